@@ -1,0 +1,82 @@
+#include "KxTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace kxtest {
+
+bool waitUntil(const std::function<bool()> &cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() >= timeoutMs)
+            return cond();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+FakeClock::FakeClock(const QDateTime &start) : m_startMs(start.toMSecsSinceEpoch())
+{
+    CKxClock::setInstance(this);
+}
+
+FakeClock::~FakeClock()
+{
+    CKxClock::setInstance(nullptr);
+}
+
+QDateTime FakeClock::currentDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_startMs.load() + m_ns.load() / 1000000);
+}
+
+void FakeClock::advanceNs(qint64 ns)
+{
+    m_ns.fetch_add(ns);
+}
+
+void FakeClock::setDateTime(const QDateTime &dt)
+{
+    m_startMs.store(dt.toMSecsSinceEpoch() - m_ns.load() / 1000000);
+}
+
+TempDataRoot::TempDataRoot() : m_dir(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX")) {}
+
+TempDataRoot::~TempDataRoot() = default;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+} // namespace kxtest

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CKxClock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+
+namespace kxtest {
+
+// Spins the Qt event loop until cond() holds or timeoutMs passes; returns cond()'s last value.
+bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// Runs the event loop for at least ms milliseconds (to prove something does NOT happen).
+void spinFor(int ms);
+
+// A clock that stands still until the test moves it. Installed on construction, the system
+// clock is restored on destruction.
+class FakeClock : public IKxClock
+{
+public:
+    explicit FakeClock(const QDateTime &start = QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)));
+    ~FakeClock() override;
+
+    QDateTime currentDateTime() const override;
+    qint64 monotonicNs() const override { return m_ns.load(); }
+
+    void advanceMs(qint64 ms) { advanceNs(ms * 1000000); }
+    void advanceNs(qint64 ns);
+    void setDateTime(const QDateTime &dt);
+
+private:
+    std::atomic<qint64> m_startMs;
+    std::atomic<qint64> m_ns{0};
+};
+
+// A private temporary folder that is removed at the end of the test.
+class TempDataRoot
+{
+public:
+    TempDataRoot();
+    ~TempDataRoot();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Reads a whole file; empty when it cannot be opened.
+QByteArray readFile(const QString &path);
+// Writes a whole file, creating folders; returns success.
+bool writeFile(const QString &path, const QByteArray &data);
+
+} // namespace kxtest
