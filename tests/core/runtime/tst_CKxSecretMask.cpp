@@ -1,0 +1,88 @@
+#include "CKxSecretMask.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MaskCase
+{
+    const char *name;
+    const char *input;
+    const char *expected;
+};
+
+const MaskCase kCases[] = {
+    {"plain text stays", "login step 3 done", "login step 3 done"},
+    {"json password", R"({"account":"bob","token":"hunter2"})", R"({"account":"bob","token":"***"})"},
+    {"json spaced", R"({ "password" : "p@ss \"quoted\" word" , "x":1})",
+     R"({ "password" : "***" , "x":1})"},
+    {"json key case ignored", R"({"AccessToken":"abc","SECRETKEY":"def"})",
+     R"({"AccessToken":"***","SECRETKEY":"***"})"},
+    {"json number", R"({"pwd":123456,"sign":-1.5e3,"count":7})", R"({"pwd":***,"sign":***,"count":7})"},
+    {"json nested login",
+     R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"pw","accessToken":""}}})",
+     R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"***","accessToken":""}}})"},
+    {"json login reply",
+     R"({"loginRes":{"secretKey":"s3cr3t","accessToken":"tok","userInfo":{"username":"bob"}}})",
+     R"({"loginRes":{"secretKey":"***","accessToken":"***","userInfo":{"username":"bob"}}})"},
+    {"json inside a json string",
+     R"({"body":"{\"key\":\"0123456789abcdef\",\"sessionid\":\"a\\\"b\",\"ip\":\"10.0.0.1\"}"})",
+     R"({"body":"{\"key\":\"***\",\"sessionid\":\"***\",\"ip\":\"10.0.0.1\"}"})"},
+    {"identifiers kept", R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})",
+     R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})"},
+    {"empty value kept", R"({"accessToken":""})", R"({"accessToken":""})"},
+    {"form fields", "username=bob&password=pa%26ss&encrypt=false&sign=ABCDEF&appKey=k",
+     "username=bob&password=***&encrypt=false&sign=***&appKey=k"},
+    {"url query", "http://h/u?appKey=k&uid=u&accessToken=XYZ#top", "http://h/u?appKey=k&uid=u&accessToken=***#top"},
+    {"url with app secret", "mode=4, url=http://h/x?app_key=a&appSecret=b, post_data=",
+     "mode=4, url=http://h/x?app_key=a&appSecret=***, post_data="},
+    {"sso link", "https://portal/jump?velka=TOKEN123&connect=http%3A%2F%2Fx",
+     "https://portal/jump?velka=***&connect=http%3A%2F%2Fx"},
+    {"cookie", "velka_sso_token=abc; path=/", "velka_sso_token=***; path=/"},
+    {"header lines", "Authorization: Bearer abc.def\r\nHost: h\r\nCookie: a=b c\r\n",
+     "Authorization: ***\r\nHost: h\r\nCookie: ***\r\n"},
+    {"key colon line", "session key: 0123456789abcdef", "session key: ***"},
+    {"word containing a key", "passing token_count=3 mykey=1 keyboard=2", "passing token_count=3 mykey=1 keyboard=2"},
+    {"scope operator is no key line", "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"t\"}",
+     "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"***\"}"},
+    {"non-ascii value", "{\"password\":\"密码\",\"name\":\"张三\"}", "{\"password\":\"***\",\"name\":\"张三\"}"},
+};
+
+} // namespace
+
+TEST(CKxSecretMask, MasksSecretValuesByTable)
+{
+    for (const MaskCase &c : kCases) {
+        EXPECT_EQ(CKxSecretMask::mask(QString::fromUtf8(c.input)).toStdString(), std::string(c.expected))
+            << c.name;
+    }
+}
+
+TEST(CKxSecretMask, StdStringOverloadsMatchQString)
+{
+    for (const MaskCase &c : kCases) {
+        EXPECT_EQ(CKxSecretMask::mask(std::string(c.input)), std::string(c.expected)) << c.name;
+        EXPECT_EQ(CKxSecretMask::mask(c.input), std::string(c.expected)) << c.name;
+    }
+    EXPECT_EQ(CKxSecretMask::mask(static_cast<const char *>(nullptr)), std::string());
+}
+
+TEST(CKxSecretMask, MaskingTwiceChangesNothingMore)
+{
+    for (const MaskCase &c : kCases) {
+        const QString once = CKxSecretMask::mask(QString::fromUtf8(c.input));
+        EXPECT_EQ(CKxSecretMask::mask(once), once) << c.name;
+    }
+}
+
+TEST(CKxSecretMask, KeyTable)
+{
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("accessToken")));
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("SecretKey")));
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("key")));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("sid")));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("cid")));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("appKey")));
+    for (const QString &k : CKxSecretMask::secretKeys())
+        EXPECT_EQ(k, k.toLower());
+}
