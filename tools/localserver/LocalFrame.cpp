@@ -1,0 +1,59 @@
+#include "LocalFrame.h"
+
+uint16_t CLocalFrame::crc16(const QByteArray &body)
+{
+    uint16_t crc = 0xFFFF;
+    for (const char c : body) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int i = 0; i < 8; ++i) {
+            if (crc & 0x0001)
+                crc = (crc >> 1) ^ 0xA001;
+            else
+                crc >>= 1;
+        }
+    }
+    return crc;
+}
+
+QByteArray CLocalFrame::header(char type, uint32_t length)
+{
+    QByteArray h;
+    h.append(type);
+    h.append(char((length >> 24) & 0xFF));
+    h.append(char((length >> 16) & 0xFF));
+    h.append(char((length >> 8) & 0xFF));
+    h.append(char(length & 0xFF));
+    return h;
+}
+
+QByteArray CLocalFrame::encodeWithCrc(char type, const QByteArray &body, uint16_t crc)
+{
+    QByteArray out = header(type, uint32_t(body.size()));
+    out.append(body);
+    out.append(char(crc >> 8));
+    out.append(char(crc & 0xFF));
+    return out;
+}
+
+QByteArray CLocalFrame::encode(char type, const QByteArray &body)
+{
+    return encodeWithCrc(type, body, body.isEmpty() ? 0xFFFF : crc16(body));
+}
+
+CLocalFrameParser::Result CLocalFrameParser::next(CLocalPacket &out)
+{
+    if (m_buffer.size() < 5)
+        return NeedMore;
+    const auto *b = reinterpret_cast<const uint8_t *>(m_buffer.constData());
+    const uint32_t n = (uint32_t(b[1]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 8) | b[4];
+    if (n > CLocalFrame::kMaxBody)
+        return TooLong;
+    if (uint64_t(m_buffer.size()) < uint64_t(n) + 7)
+        return NeedMore;
+    out.type = char(b[0]);
+    out.body = m_buffer.mid(5, int(n));
+    out.crc = uint16_t((uint16_t(b[5 + n]) << 8) | b[6 + n]);
+    out.crcOk = out.crc == (out.body.isEmpty() ? 0xFFFF : CLocalFrame::crc16(out.body));
+    m_buffer.remove(0, int(n) + 7);
+    return Packet;
+}

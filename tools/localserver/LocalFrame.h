@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// The server's own reading of the IM packet frame, written apart from the client's classes so
+// that a mistake on one side is not mirrored on the other.
+//   byte 0      type
+//   bytes 1-4   body length, big-endian
+//   body        n bytes
+//   2 bytes     CRC-16/MODBUS of the body, high byte first; FF FF for an empty body
+class CLocalFrame
+{
+public:
+    static constexpr uint32_t kMaxBody = 51200000;
+
+    // Plain CRC-16/MODBUS value ("123456789" -> 0x4B37).
+    static uint16_t crc16(const QByteArray &body);
+    static QByteArray encode(char type, const QByteArray &body);
+    // A frame with a chosen CRC (for corrupt or zero CRC tests).
+    static QByteArray encodeWithCrc(char type, const QByteArray &body, uint16_t crc);
+    // Only the 5 header bytes, announcing `length` body bytes.
+    static QByteArray header(char type, uint32_t length);
+};
+
+struct CLocalPacket
+{
+    char type = 0;
+    QByteArray body;
+    uint16_t crc = 0; // as received, high byte first
+    bool crcOk = false;
+};
+
+// Accumulates received bytes and cuts them into packets.
+class CLocalFrameParser
+{
+public:
+    enum Result { NeedMore, Packet, TooLong };
+
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    Result next(CLocalPacket &out);
+    void clear() { m_buffer.clear(); }
+
+private:
+    QByteArray m_buffer;
+};

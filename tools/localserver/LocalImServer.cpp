@@ -1,0 +1,365 @@
+#include "LocalImServer.h"
+
+#include "LocalCipher.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const int kSplitDelayMs = 3;
+
+void serverLog(const QString &line)
+{
+    // Never the bodies: they carry passwords and tokens.
+    std::fprintf(stderr, "kx-localserver: %s\n", qPrintable(line));
+}
+
+} // namespace
+
+CLocalImConnection::CLocalImConnection(CLocalImServer *server, QTcpSocket *socket)
+    : QObject(server), m_pServer(server), m_pSocket(socket)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &CLocalImConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &CLocalImConnection::closed);
+}
+
+CLocalImConnection::~CLocalImConnection() = default;
+
+bool CLocalImConnection::isOpen() const
+{
+    return m_pSocket && m_pSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+int CLocalImConnection::countPackets(char type) const
+{
+    int n = 0;
+    for (const CLocalPacket &p : m_packets)
+        n += p.type == type ? 1 : 0;
+    return n;
+}
+
+void CLocalImConnection::onReadyRead()
+{
+    const QByteArray bytes = m_pSocket->readAll();
+    m_raw.append(bytes);
+    m_parser.append(bytes);
+    for (;;) {
+        CLocalPacket packet;
+        const CLocalFrameParser::Result r = m_parser.next(packet);
+        if (r == CLocalFrameParser::NeedMore)
+            return;
+        if (r == CLocalFrameParser::TooLong) {
+            serverLog(QStringLiteral("oversized packet header from the client; closing"));
+            m_parser.clear();
+            close();
+            return;
+        }
+        m_packets.append(packet);
+        handlePacket(packet);
+    }
+}
+
+void CLocalImConnection::handlePacket(const CLocalPacket &packet)
+{
+    const CLocalFixture &fx = m_pServer->fixture();
+    if (!packet.crcOk) {
+        serverLog(QStringLiteral("packet '%1' with a bad CRC dropped").arg(QChar(packet.type)));
+        return;
+    }
+    switch (packet.type) {
+    case 'd':
+    case 'e':
+        if (packet.body.isEmpty()) {
+            if (fx.heartbeatReply != '\0')
+                sendPacket(fx.heartbeatReply, QByteArray());
+            return;
+        }
+        break;
+    case 'f':
+        if (fx.encrypt)
+            setEncryption(true);
+        return;
+    default:
+        break;
+    }
+    QByteArray text = packet.body;
+    if (packet.type == '*') {
+        if (!CLocalCipher::open(fx.sessionKey, packet.body, text)) {
+            serverLog(QStringLiteral("encrypted packet that does not decrypt dropped"));
+            return;
+        }
+    }
+    handleText(text);
+}
+
+void CLocalImConnection::handleText(const QByteArray &text)
+{
+    m_texts.append(text);
+    emit textReceived(text);
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (!doc.isObject()) {
+        serverLog(QStringLiteral("received text is not a JSON object"));
+        return;
+    }
+    const QJsonObject envelope = doc.object();
+    const QString sid = envelope.value("sid").toString();
+    const QString cid = envelope.value("cid").toString();
+    serverLog(QStringLiteral("command %1/%2 sq=%3").arg(sid, cid).arg(envelope.value("sq").toInt()));
+    if (sid == QLatin1String("auth") && cid == QLatin1String("login")) {
+        handleLogin(envelope);
+        return;
+    }
+    QJsonObject err;
+    if (!m_bLoggedIn) {
+        err.insert("code", 403);
+        err.insert("msg", "not logged in");
+    } else {
+        err.insert("code", 404);
+        err.insert("msg", "unsupported command");
+    }
+    reply(envelope, "err", err);
+}
+
+void CLocalImConnection::handleLogin(const QJsonObject &envelope)
+{
+    const CLocalFixture &fx = m_pServer->fixture();
+    const QJsonObject login = envelope.value("data").toObject().value("login").toObject();
+    const QString account = login.value("account").toString();
+    const QString password = login.value("token").toString();
+    const QString appKey = login.value("appKey").toString();
+
+    QJsonObject err;
+    const CLocalUser *user = fx.findUser(account);
+    if (!fx.appKey.isEmpty() && !appKey.isEmpty() && appKey != fx.appKey) {
+        err.insert("code", 12002);
+        err.insert("msg", "unknown enterprise");
+    } else if (!user || user->password != password) {
+        err.insert("code", 12001);
+        err.insert("msg", "account or password error");
+    } else if (user->loginErrorCode != 0) {
+        err.insert("code", user->loginErrorCode);
+        err.insert("msg", user->loginErrorMsg);
+    }
+    if (!err.isEmpty()) {
+        reply(envelope, "err", err);
+        return;
+    }
+
+    QJsonObject userInfo;
+    userInfo.insert("username", user->username);
+    userInfo.insert("mobile", user->mobile);
+    userInfo.insert("email", user->email);
+    QJsonObject privileges;
+    privileges.insert("app_access", user->privileges);
+    QJsonObject loginRes;
+    loginRes.insert("secretKey", user->secretKey);
+    loginRes.insert("accessToken", user->accessToken);
+    loginRes.insert("privileges", privileges);
+    loginRes.insert("userInfo", userInfo);
+    QJsonObject data;
+    if (!fx.servers.isEmpty())
+        data.insert("servers", fx.servers);
+    data.insert("loginRes", loginRes);
+
+    m_bLoggedIn = true;
+    m_strUser = user->username;
+    reply(envelope, "data", data);
+    emit m_pServer->loggedIn(this, m_strUser);
+}
+
+void CLocalImConnection::reply(const QJsonObject &envelope, const QString &key,
+                               const QJsonValue &value)
+{
+    QJsonObject out;
+    out.insert("sid", envelope.value("sid"));
+    out.insert("cid", envelope.value("cid"));
+    out.insert("sq", envelope.value("sq"));
+    out.insert(key, value);
+    sendJson(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+void CLocalImConnection::sendJson(const QByteArray &text)
+{
+    if (!m_bEncrypt || text.isEmpty()) {
+        sendPacket(' ', text);
+        return;
+    }
+    QByteArray body;
+    if (!CLocalCipher::seal(m_pServer->fixture().sessionKey, text, body)) {
+        serverLog(QStringLiteral("cannot encrypt an outgoing text"));
+        return;
+    }
+    sendPacket('*', body);
+}
+
+void CLocalImConnection::sendPacket(char type, const QByteArray &body)
+{
+    const CLocalImFailures &f = m_pServer->failures();
+    if (f.silent)
+        return;
+    QByteArray frame;
+    if (f.zeroCrc)
+        frame = CLocalFrame::encodeWithCrc(type, body, 0);
+    else if (f.corruptCrc)
+        frame = CLocalFrame::encodeWithCrc(type, body, uint16_t(CLocalFrame::crc16(body) ^ 0x5A5A));
+    else
+        frame = CLocalFrame::encode(type, body);
+    writeFrame(frame);
+}
+
+void CLocalImConnection::setEncryption(bool on)
+{
+    sendPacket('g', QByteArray(1, on ? '*' : '-'));
+    m_bEncrypt = on;
+}
+
+void CLocalImConnection::sendOversizedHeader(uint32_t length)
+{
+    sendRaw(CLocalFrame::header(' ', length));
+}
+
+void CLocalImConnection::sendKicked()
+{
+    sendJson(QByteArrayLiteral("{\"sid\":\"auth\",\"cid\":\"kicked\",\"sq\":0,\"data\":{}}"));
+}
+
+void CLocalImConnection::writeFrame(const QByteArray &frame)
+{
+    const CLocalImFailures &f = m_pServer->failures();
+    if (f.mergeWrites) {
+        m_merged.append(frame);
+        return;
+    }
+    if (f.splitChunk > 0) {
+        const bool idle = m_splitPending.isEmpty();
+        m_splitPending.append(frame);
+        if (idle)
+            pumpSplit();
+        return;
+    }
+    sendRaw(frame);
+}
+
+void CLocalImConnection::pumpSplit()
+{
+    if (!m_pSocket || m_splitPending.isEmpty())
+        return;
+    const int chunk = qMax(1, m_pServer->failures().splitChunk);
+    sendRaw(m_splitPending.left(chunk));
+    m_splitPending.remove(0, chunk);
+    if (!m_splitPending.isEmpty())
+        QTimer::singleShot(kSplitDelayMs, this, &CLocalImConnection::pumpSplit);
+}
+
+void CLocalImConnection::flushMerged()
+{
+    if (m_merged.isEmpty())
+        return;
+    const QByteArray all = m_merged;
+    m_merged.clear();
+    sendRaw(all);
+}
+
+void CLocalImConnection::sendRaw(const QByteArray &bytes)
+{
+    if (!m_pSocket)
+        return;
+    m_pSocket->write(bytes);
+    m_pSocket->flush();
+}
+
+void CLocalImConnection::close()
+{
+    if (m_pSocket)
+        m_pSocket->abort();
+}
+
+CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
+    : QObject(parent), m_fixture(fixture), m_pServer(new QTcpServer(this))
+{
+    connect(m_pServer, &QTcpServer::newConnection, this, &CLocalImServer::onNewConnection);
+}
+
+CLocalImServer::~CLocalImServer() = default;
+
+bool CLocalImServer::listen(quint16 port)
+{
+    return m_pServer->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 CLocalImServer::port() const
+{
+    return m_pServer->serverPort();
+}
+
+void CLocalImServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_pServer->nextPendingConnection()) {
+        ++m_nAccepted;
+        if (m_failures.refuse) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *connection = new CLocalImConnection(this, socket);
+        m_connections.append(connection);
+        emit connectionAccepted(connection);
+    }
+}
+
+void CLocalImServer::dropAll()
+{
+    for (const QPointer<CLocalImConnection> &c : m_connections)
+        if (c)
+            c->close();
+}
+
+int CLocalImServer::kick(const QString &user)
+{
+    int n = 0;
+    for (const QPointer<CLocalImConnection> &c : m_connections) {
+        if (c && c->isOpen() && c->user() == user) {
+            c->sendKicked();
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CLocalImServer::pushToUser(const QString &user, const QByteArray &json)
+{
+    int n = 0;
+    for (const QPointer<CLocalImConnection> &c : m_connections) {
+        if (c && c->isOpen() && c->isLoggedIn() && c->user() == user) {
+            c->sendJson(json);
+            ++n;
+        }
+    }
+    return n;
+}
+
+QList<CLocalImConnection *> CLocalImServer::connections() const
+{
+    QList<CLocalImConnection *> out;
+    for (const QPointer<CLocalImConnection> &c : m_connections)
+        if (c)
+            out.append(c);
+    return out;
+}
+
+CLocalImConnection *CLocalImServer::lastConnection() const
+{
+    for (int i = m_connections.size() - 1; i >= 0; --i)
+        if (m_connections.at(i))
+            return m_connections.at(i);
+    return nullptr;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "LocalFixture.h"
+#include "LocalFrame.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QTcpServer;
+class QTcpSocket;
+class CLocalImServer;
+
+// Failure switches of the IM listener (house style: a fake peer with knobs).
+struct CLocalImFailures
+{
+    bool refuse = false;     // close every new connection at once
+    bool silent = false;     // send nothing at all: no replies, no heartbeats
+    bool corruptCrc = false; // outgoing packets carry a wrong CRC
+    bool zeroCrc = false;    // outgoing packets carry the CRC 00 00
+    int splitChunk = 0;      // > 0: write every packet in pieces of this many bytes, apart in time
+    bool mergeWrites = false; // hold outgoing packets until flushMerged() writes them at once
+};
+
+// One client connection of the IM listener.
+class CLocalImConnection : public QObject
+{
+    Q_OBJECT
+public:
+    CLocalImConnection(CLocalImServer *server, QTcpSocket *socket);
+    ~CLocalImConnection() override;
+
+    // Frames a JSON text (encrypted while encryption is on) and sends it.
+    void sendJson(const QByteArray &text);
+    // A packet of any type with a plain body.
+    void sendPacket(char type, const QByteArray &body);
+    // Bytes exactly as given, outside the failure switches.
+    void sendRaw(const QByteArray &bytes);
+    // Sends 'g' with '*' (on) or '-' (off) and encrypts what follows accordingly.
+    void setEncryption(bool on);
+    // A header that announces more body bytes than any client accepts.
+    void sendOversizedHeader(uint32_t length = 0x7FFFFFF0u);
+    void sendKicked();
+    void flushMerged();
+    void close();
+
+    bool isOpen() const;
+    bool isEncrypted() const { return m_bEncrypt; }
+    bool isLoggedIn() const { return m_bLoggedIn; }
+    QString user() const { return m_strUser; }
+    QByteArray rawReceived() const { return m_raw; }
+    // Every received packet, bodies as on the wire.
+    QList<CLocalPacket> packets() const { return m_packets; }
+    // Every received JSON text, decrypted.
+    QList<QByteArray> texts() const { return m_texts; }
+    int countPackets(char type) const;
+
+signals:
+    void textReceived(const QByteArray &text);
+    void closed();
+
+private:
+    void onReadyRead();
+    void handlePacket(const CLocalPacket &packet);
+    void handleText(const QByteArray &text);
+    void handleLogin(const QJsonObject &envelope);
+    void reply(const QJsonObject &envelope, const QString &key, const QJsonValue &value);
+    void writeFrame(const QByteArray &frame);
+    void pumpSplit();
+
+    CLocalImServer *m_pServer;
+    QPointer<QTcpSocket> m_pSocket;
+    CLocalFrameParser m_parser;
+    QByteArray m_raw;
+    QList<CLocalPacket> m_packets;
+    QList<QByteArray> m_texts;
+    QByteArray m_merged;
+    QByteArray m_splitPending;
+    bool m_bEncrypt = false;
+    bool m_bLoggedIn = false;
+    QString m_strUser;
+};
+
+// The IM listener of the test server: frame both ways, heartbeats, the encryption switch and
+// the login command, with users from the fixture.
+class CLocalImServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CLocalImServer(const CLocalFixture &fixture, QObject *parent = nullptr);
+    ~CLocalImServer() override;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    const CLocalFixture &fixture() const { return m_fixture; }
+
+    CLocalImFailures &failures() { return m_failures; }
+    // Closes every open connection at once.
+    void dropAll();
+    // Sends the "kicked" push to every connection of that user; returns how many got it.
+    int kick(const QString &user);
+    // Sends a push to every logged-in connection of that user.
+    int pushToUser(const QString &user, const QByteArray &json);
+
+    QList<CLocalImConnection *> connections() const;
+    CLocalImConnection *lastConnection() const;
+    int acceptedCount() const { return m_nAccepted; }
+
+signals:
+    void connectionAccepted(CLocalImConnection *connection);
+    void loggedIn(CLocalImConnection *connection, const QString &user);
+
+private:
+    void onNewConnection();
+
+    CLocalFixture m_fixture;
+    CLocalImFailures m_failures;
+    QTcpServer *m_pServer;
+    QList<QPointer<CLocalImConnection>> m_connections;
+    int m_nAccepted = 0;
+
+    friend class CLocalImConnection;
+};

@@ -1,0 +1,47 @@
+// kx-localserver: plays the platform's servers on 127.0.0.1 for tests and for trying the client.
+#include "LocalFixture.h"
+#include "LocalServerSet.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx-localserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local test server of VelkaConnect"));
+    parser.addHelpOption();
+    const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
+                                           QStringLiteral("JSON fixture with users and settings."),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption imPortOption(QStringLiteral("im-port"),
+                                          QStringLiteral("IM listener port (0: any free port)."),
+                                          QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOption(fixtureOption);
+    parser.addOption(imPortOption);
+    parser.process(app);
+
+    CLocalFixture fixture;
+    QString error;
+    if (parser.isSet(fixtureOption) && !fixture.loadFile(parser.value(fixtureOption), &error)) {
+        std::fprintf(stderr, "kx-localserver: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    CLocalServerOptions options;
+    options.imPort = static_cast<quint16>(parser.value(imPortOption).toUInt());
+
+    CLocalServerSet servers;
+    if (!servers.start(fixture, options, &error)) {
+        std::fprintf(stderr, "kx-localserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    for (const QString &line : servers.portLines())
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+    return app.exec();
+}
