@@ -2,11 +2,11 @@
 
 #include "CKxClock.h"
 #include "CKxSecretMask.h"
-#include "CUtil.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <curl/curl.h>
 
@@ -105,6 +105,19 @@ void addTextPart(curl_mime *mime, const QByteArray &name, const QByteArray &valu
     curl_mimepart *part = curl_mime_addpart(mime);
     curl_mime_name(part, name.constData());
     curl_mime_data(part, value.constData(), size_t(value.size()));
+}
+
+// Form text "a=1&b=2" as pairs: a part with exactly one "=" is kept, a later key replaces.
+QMap<QString, QString> formPairs(const QString &text)
+{
+    QMap<QString, QString> pairs;
+    const QStringList parts = text.split(QLatin1Char('&'));
+    for (const QString &part : parts) {
+        const QStringList pieces = part.split(QLatin1Char('='));
+        if (pieces.size() == 2)
+            pairs.insert(pieces[0], pieces[1]);
+    }
+    return pairs;
 }
 
 QString maskedUrl(const std::string &url)
@@ -223,7 +236,7 @@ int CHttpClientThread::execute(QByteArray &result)
         request.mime = curl_mime_init(curl);
         if (!m_strPostData.empty()) {
             const QMap<QString, QString> pairs =
-                CUtil::string2map(QString::fromStdString(m_strPostData));
+                formPairs(QString::fromStdString(m_strPostData));
             for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
                 addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
         }

@@ -401,9 +401,9 @@ bool LocalHttpServer::serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &r
     }
     if (name == QLatin1String("redirect")) {
         const QString to = request.queryValue(QStringLiteral("to"));
-        if (!to.startsWith('/'))
+        if (to.isEmpty())
             return false;
-        const QString location = tls ? httpsUrl(to) : httpUrl(to);
+        const QString location = !to.startsWith('/') ? to : tls ? httpsUrl(to) : httpUrl(to);
         respond(socket, 302, "text/plain", "moved", "Location: " + location.toUtf8() + "\r\n");
         return true;
     }

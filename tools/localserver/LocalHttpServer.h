@@ -27,7 +27,7 @@ class QTcpSocket;
 //   /test/bytes?size=N      N bytes of testBytes()
 //   /test/cut?size=N        announces N bytes of testBytes(), sends half, closes
 //   /test/stall?size=N      announces N bytes, sends half, then goes silent
-//   /test/redirect?to=PATH  302 to PATH on the same listener
+//   /test/redirect?to=X     302 to X: a path on the same listener, or any URL as given
 // Every request is recorded (requests()) and announced (requestReceived).
 class LocalHttpServer : public QObject
 {
