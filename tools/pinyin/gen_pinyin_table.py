@@ -116,6 +116,18 @@ def level1_ranges(codes, cands):
     return [tuple(r) for r in ranges]
 
 
+def wrap(items, width=99):
+    """Source rows of at most `width` columns, indented by four."""
+    rows, row = [], "   "
+    for item in items:
+        if len(row) + 1 + len(item) > width:
+            rows.append(row)
+            row = "   "
+        row += " " + item
+    rows.append(row)
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--unihan", default="/usr/share/unicode")
@@ -160,24 +172,10 @@ def main():
         f"const int kSyllableCount = {len(syllables)};",
         "const char *const kSyllables[] = {",
     ]
-    row = "   "
-    for s in syllables:
-        item = f' "{s}",'
-        if len(row) + len(item) > 99:
-            lines.append(row)
-            row = "   "
-        row += item
-    lines.append(row)
+    lines += wrap([f'"{s}",' for s in syllables])
     lines += ["};", "", f"const int kLevel1RangeCount = {len(ranges)};",
               "const Level1Range kLevel1Ranges[] = {"]
-    row = "   "
-    for a, b, s in ranges:
-        item = f" {{{a}, {b}, {index[s]}}},"
-        if len(row) + len(item) > 99:
-            lines.append(row)
-            row = "   "
-        row += item
-    lines.append(row)
+    lines += wrap([f"{{{a}, {b}, {index[s]}}}," for a, b, s in ranges])
     lines += ["};", "",
               "// Index into kSyllables per code from 5601 on; kNoSyllable where GB2312 has none.",
               f"const unsigned short kLevel2[{len(level2)}] = {{"]
