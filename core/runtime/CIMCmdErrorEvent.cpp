@@ -1,0 +1,5 @@
+#include "CIMCmdErrorEvent.h"
+
+CIMCmdErrorEvent::~CIMCmdErrorEvent() = default;
+
+CIMAlertCmdErrorEvent::~CIMAlertCmdErrorEvent() = default;

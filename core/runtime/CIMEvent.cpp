@@ -1,0 +1,6 @@
+#include "CIMBaseEvent.h"
+#include "CIMEvent.h"
+
+CIMEvent::~CIMEvent() = default;
+
+CIMBaseEvent::~CIMBaseEvent() = default;

@@ -1,0 +1,192 @@
+#include "CIMEventBus.h"
+
+#include "CIMEvent.h"
+#include "IIMEventHandler.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimerEvent>
+
+std::atomic<CIMEventBus *> CIMEventBus::m_pInstance{nullptr};
+
+namespace {
+QBasicMutex g_instanceMutex;
+} // namespace
+
+CIMEventBus::CIMEventBus() = default;
+
+CIMEventBus::~CIMEventBus()
+{
+    if (m_nTimerId != 0)
+        killTimer(m_nTimerId);
+    QMutexLocker lock(&m_mutex);
+    for (CIMEvent *event : qAsConst(m_listEvents))
+        delete event;
+    m_listEvents.clear();
+    m_setQueued.clear();
+}
+
+CIMEventBus *CIMEventBus::GetInstance()
+{
+    CIMEventBus *bus = m_pInstance.load(std::memory_order_acquire);
+    if (bus)
+        return bus;
+    // Worker threads post from the start; creating the bus twice would lose events.
+    QMutexLocker lock(&g_instanceMutex);
+    bus = m_pInstance.load(std::memory_order_acquire);
+    if (!bus) {
+        bus = new CIMEventBus;
+        // Delivery belongs on the GUI thread, whoever asked first.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && bus->thread() != app->thread())
+            bus->moveToThread(app->thread());
+        m_pInstance.store(bus, std::memory_order_release);
+    }
+    return bus;
+}
+
+void CIMEventBus::Release()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete m_pInstance.exchange(nullptr);
+}
+
+CIMEventBus *CIMEventBus::instanceIfCreated()
+{
+    return m_pInstance.load(std::memory_order_acquire);
+}
+
+void CIMEventBus::startEventBus()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { startEventBus(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_nTimerId == 0)
+        m_nTimerId = startTimer(m_nIntervalMs, Qt::CoarseTimer);
+}
+
+void CIMEventBus::setDispatchInterval(int ms)
+{
+    m_nIntervalMs = qMax(0, ms);
+    if (m_nTimerId != 0) {
+        killTimer(m_nTimerId);
+        m_nTimerId = startTimer(m_nIntervalMs, Qt::CoarseTimer);
+    }
+}
+
+void CIMEventBus::postEvent(CIMEvent *pEvent)
+{
+    if (!pEvent)
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (m_setQueued.contains(pEvent))
+        return;
+    m_setQueued.insert(pEvent);
+    m_listEvents.append(pEvent);
+}
+
+void CIMEventBus::subscribeEvent(IIMEventHandler *pHandler, int type)
+{
+    if (!pHandler)
+        return;
+    QList<IIMEventHandler *> &handlers = m_mapHandlers[type];
+    if (!handlers.contains(pHandler))
+        handlers.append(pHandler);
+}
+
+void CIMEventBus::removeHandler(IIMEventHandler *pHandler)
+{
+    for (auto it = m_mapHandlers.begin(); it != m_mapHandlers.end(); ++it) {
+        if (it.value().removeOne(pHandler))
+            ++m_nRemovals;
+    }
+}
+
+void CIMEventBus::setGroupGotCheck(std::function<bool()> check)
+{
+    m_fnGroupGot = std::move(check);
+}
+
+void CIMEventBus::setOrgFetchedCheck(std::function<bool()> check)
+{
+    m_fnOrgFetched = std::move(check);
+}
+
+int CIMEventBus::dispatchPendingEvents()
+{
+    return HandleEvents();
+}
+
+int CIMEventBus::pendingEventCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_listEvents.size();
+}
+
+void CIMEventBus::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_nTimerId)
+        HandleEvents();
+    else
+        QObject::timerEvent(event);
+}
+
+bool CIMEventBus::isCoreReady()
+{
+    const bool groupGot = !m_fnGroupGot || m_fnGroupGot();
+    if (!groupGot)
+        return false;
+    if (m_bOrgFetchedLatched || !m_fnOrgFetched)
+        return true;
+    if (!m_fnOrgFetched())
+        return false;
+    m_bOrgFetchedLatched = true;
+    return true;
+}
+
+int CIMEventBus::HandleEvents()
+{
+    // A handler that spins an event loop (a modal box) must not start a second pass over the
+    // events it is still being handed.
+    if (m_bDispatching)
+        return 0;
+    m_bDispatching = true;
+
+    const bool ready = isCoreReady();
+    QList<CIMEvent *> batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (CIMEvent *event : qAsConst(m_listEvents)) {
+            if (!ready && IMEventWaitsForCore(event->GetEventType()))
+                continue;
+            batch.append(event);
+            if (batch.size() >= MaxEventsPerPass)
+                break;
+        }
+    }
+
+    for (CIMEvent *event : qAsConst(batch)) {
+        const int type = event->GetEventType();
+        const QList<IIMEventHandler *> handlers = m_mapHandlers.value(type);
+        const quint64 removals = m_nRemovals;
+        for (IIMEventHandler *handler : handlers) {
+            // A handler removed or destroyed by an earlier handler is not called any more.
+            if (m_nRemovals != removals && !m_mapHandlers.value(type).contains(handler))
+                continue;
+            handler->HandleEvent(event);
+        }
+    }
+
+    for (CIMEvent *event : qAsConst(batch)) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_listEvents.removeOne(event);
+            m_setQueued.remove(event);
+        }
+        delete event;
+    }
+
+    m_bDispatching = false;
+    return batch.size();
+}

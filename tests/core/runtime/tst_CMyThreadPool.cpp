@@ -1,0 +1,417 @@
+#include "CMyThreadPool.h"
+#include "CTask.h"
+#include "CThreadPortectBase.h"
+#include "CThreadPortectManager.h"
+#include "KxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A latch the test opens by hand; tasks block on it to keep a worker busy.
+class Gate
+{
+public:
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_open = false;
+};
+
+// What the tasks of one test report: which ran, in what order, and which were deleted.
+struct Journal
+{
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::vector<int> deleted;
+    std::atomic<int> started{0};
+};
+
+class JournalTask : public CTask
+{
+public:
+    JournalTask(Journal *journal, int id, Gate *gate = nullptr)
+        : m_journal(journal)
+        , m_id(id)
+        , m_gate(gate)
+    {
+    }
+    ~JournalTask() override
+    {
+        std::lock_guard<std::mutex> lock(m_journal->mutex);
+        m_journal->deleted.push_back(m_id);
+    }
+    void run() override
+    {
+        ++m_journal->started;
+        if (m_gate)
+            m_gate->wait();
+        std::lock_guard<std::mutex> lock(m_journal->mutex);
+        m_journal->ran.push_back(m_id);
+    }
+
+private:
+    Journal *m_journal;
+    int m_id;
+    Gate *m_gate;
+};
+
+std::vector<int> snapshot(Journal &j, std::vector<int> Journal::*field)
+{
+    std::lock_guard<std::mutex> lock(j.mutex);
+    return j.*field;
+}
+
+std::vector<int> range(int n)
+{
+    std::vector<int> r;
+    for (int i = 0; i < n; ++i)
+        r.push_back(i);
+    return r;
+}
+
+} // namespace
+
+TEST(CMyThreadPool, InitRejectsNonPositiveArguments)
+{
+    struct Row
+    {
+        int threads;
+        int queue;
+    };
+    for (const Row &r : {Row{0, 5}, Row{5, 0}, Row{-1, 1}, Row{0, 0}}) {
+        CMyThreadPool pool;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(pool.init(r.threads, r.queue), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "pool_size<1 or  queue_size <1\n");
+        EXPECT_EQ(pool.getState(), CMyThreadPool::STATE_STOPPED);
+        EXPECT_EQ(pool.getThreadCount(), 10);
+        EXPECT_EQ(pool.getQueueLimit(), 50);
+    }
+}
+
+TEST(CMyThreadPool, OneThreadRunsTasksInOrderAndFreesThem)
+{
+    Journal j;
+    {
+        CMyThreadPool pool;
+        ASSERT_EQ(pool.init(1, 1000), 0);
+        EXPECT_EQ(pool.getState(), CMyThreadPool::STATE_RUNNING);
+        EXPECT_EQ(pool.init(1, 1000), -1);  // not started twice
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(pool.addTask(new JournalTask(&j, i)));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::deleted).size() == 200; }));
+    }
+    EXPECT_EQ(j.ran, range(200));
+    EXPECT_EQ(j.deleted, range(200));
+}
+
+TEST(CMyThreadPool, PlainFunctionTask)
+{
+    static std::atomic<int> sum{0};
+    struct Local
+    {
+        static int add(void *data)
+        {
+            sum += *static_cast<int *>(data);
+            return 0;
+        }
+    };
+    int values[] = {1, 2, 3};
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(2, 10), 0);
+    for (int &v : values)
+        ASSERT_TRUE(pool.addTask(new CTask(&Local::add, &v)));
+    EXPECT_TRUE(kxtest::waitUntil([] { return sum == 6; }));
+    EXPECT_FALSE(pool.addTask(nullptr));
+}
+
+TEST(CMyThreadPool, QueueLimitCountsOnlyWaitingTasks)
+{
+    Journal j;
+    Gate gate;
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(1, 2), 0);
+    ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0, &gate)));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));  // the worker is busy
+    EXPECT_TRUE(pool.addTask(new JournalTask(&j, 1)));
+    EXPECT_TRUE(pool.addTask(new JournalTask(&j, 2)));
+    auto *refused = new JournalTask(&j, 3);
+    EXPECT_FALSE(pool.addTask(refused));
+    EXPECT_EQ(pool.getQueuedCount(), 2);
+    delete refused;  // still the caller's
+    gate.open();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 3; }));
+    EXPECT_EQ(snapshot(j, &Journal::ran), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(CMyThreadPool, StopEndsWorkersAndDeletesQueuedTasksUnrun)
+{
+    Journal j;
+    Gate gate;
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(1, 100), 0);
+    ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0, &gate)));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(pool.addTask(new JournalTask(&j, i)));
+
+    std::thread stopper([&] { EXPECT_EQ(pool.stop(), 0); });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return pool.getState() == CMyThreadPool::STATE_STOPPED; }));
+    gate.open();  // the running task finishes; the worker then sees the stop
+    stopper.join();
+
+    EXPECT_EQ(j.ran, std::vector<int>{0});
+    std::vector<int> deleted = j.deleted;
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(pool.getQueuedCount(), 0);
+
+    auto *late = new JournalTask(&j, 9);
+    EXPECT_FALSE(pool.addTask(late));  // a stopped pool takes nothing it would never run
+    delete late;
+    EXPECT_EQ(pool.stop(), 0);          // already stopped
+}
+
+TEST(CMyThreadPool, TasksQueuedBeforeInitRunAfterIt)
+{
+    Journal j;
+    {
+        CMyThreadPool pool;
+        ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0)));
+        kxtest::spinFor(10);
+        EXPECT_TRUE(snapshot(j, &Journal::ran).empty());
+        ASSERT_EQ(pool.init(1, 10), 0);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 1; }));
+    }
+    Journal never;
+    {
+        CMyThreadPool pool;  // never started: its queue is freed with it
+        ASSERT_TRUE(pool.addTask(new JournalTask(&never, 0)));
+    }
+    EXPECT_TRUE(never.ran.empty());
+    EXPECT_EQ(never.deleted, std::vector<int>{0});
+}
+
+TEST(CMyThreadPool, SeveralThreadsRunConcurrently)
+{
+    Journal j;
+    Gate gate;
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(4, 10), 0);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(pool.addTask(new JournalTask(&j, i, &gate)));
+    // All four are inside run at once, which only four workers can do.
+    EXPECT_TRUE(kxtest::waitUntil([&] { return j.started == 4; }));
+    gate.open();
+    EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 4; }));
+}
+
+TEST(CMyThreadPool, ATaskThatThrowsDoesNotEndItsWorker)
+{
+    class Throwing : public CTask
+    {
+    public:
+        void run() override { throw std::runtime_error("boom"); }
+    };
+    Journal j;
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(1, 10), 0);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(pool.addTask(new Throwing));
+    ASSERT_TRUE(pool.addTask(new JournalTask(&j, 1)));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 1; }));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
+}
+
+TEST(CMyThreadPool, SharedPools)
+{
+    struct Row
+    {
+        const char *name;
+        CMyThreadPool *(*get)();
+        int threads;
+        int queue;
+    };
+    const Row rows[] = {
+        {"org", &CMyThreadPool::GetOrgInstance, 1, 1000000},
+        {"db", &CMyThreadPool::GetDbInstance, 1, 1000000},
+        {"file", &CMyThreadPool::GetFileInstance, 10, 100000},
+    };
+    for (const Row &r : rows) {
+        CMyThreadPool *pool = r.get();
+        ASSERT_NE(pool, nullptr) << r.name;
+        EXPECT_EQ(pool, r.get()) << r.name;
+        EXPECT_EQ(pool->getThreadCount(), r.threads) << r.name;
+        EXPECT_EQ(pool->getQueueLimit(), r.queue) << r.name;
+        EXPECT_EQ(pool->getState(), CMyThreadPool::STATE_RUNNING) << r.name;
+        Journal j;
+        ASSERT_TRUE(pool->addTask(new JournalTask(&j, 1))) << r.name;
+        EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::deleted).size() == 1; })) << r.name;
+    }
+    EXPECT_NE(CMyThreadPool::GetOrgInstance(), CMyThreadPool::GetDbInstance());
+}
+
+namespace {
+
+class Model : public CThreadPortectBase
+{
+public:
+    Model()
+        : CThreadPortectBase(this)
+    {
+    }
+    int value = 0;
+};
+
+// A second base in front, so the registered object and the registry base are at different
+// addresses.
+struct Padding
+{
+    virtual ~Padding() = default;
+    char bytes[24] = {};
+};
+
+class PaddedModel : public Padding, public CThreadPortectBase
+{
+public:
+    PaddedModel()
+        : CThreadPortectBase(this)
+    {
+    }
+    PaddedModel(const PaddedModel &other) = default;
+    PaddedModel &operator=(const PaddedModel &other) = default;
+};
+
+} // namespace
+
+TEST(CThreadPortect, ConsecutiveNumbersAndNullOnceGone)
+{
+    CThreadPortectManager *registry = CThreadPortectManager::getInstance();
+    EXPECT_EQ(registry, CThreadPortectManager::getInstance());
+    const int next = registry->getSeq();
+    auto *a = new Model;
+    auto *b = new Model;
+    EXPECT_EQ(a->getSeq(), next);
+    EXPECT_EQ(b->getSeq(), next + 1);
+    EXPECT_EQ(registry->getSeq(), next + 2);
+    EXPECT_EQ(registry->getTask(a->getSeq()), a);
+    EXPECT_EQ(b->getTaskPtr(), b);
+    const int seqA = a->getSeq();
+    delete a;
+    EXPECT_EQ(registry->getTask(seqA), nullptr);
+    EXPECT_EQ(b->getTaskPtr(), b);
+    delete b;
+    EXPECT_EQ(registry->getTask(next + 1), nullptr);
+    auto *c = new Model;
+    EXPECT_EQ(c->getSeq(), next + 2);  // numbers are never reused
+    delete c;
+}
+
+TEST(CThreadPortect, ManagerEntries)
+{
+    CThreadPortectManager *registry = CThreadPortectManager::getInstance();
+    int x = 0, y = 0;
+    const int seq = registry->getSeq();
+    registry->insertTask(seq, &x);
+    EXPECT_EQ(registry->getSeq(), seq + 1);
+    EXPECT_EQ(registry->getTask(seq), &x);
+    registry->insertTask(seq, &y);  // replaces
+    EXPECT_EQ(registry->getTask(seq), &y);
+    registry->removeTask(seq);
+    registry->removeTask(seq);  // absent: nothing
+    EXPECT_EQ(registry->getTask(seq), nullptr);
+    EXPECT_EQ(registry->getTask(-5), nullptr);
+}
+
+TEST(CThreadPortect, ResultOfAJobSkipsAnObjectDestroyedMeanwhile)
+{
+    struct Job
+    {
+        int seq;
+        Gate *gate;
+        std::atomic<int> *outcome;  // 1 delivered, 2 skipped
+    };
+    struct Local
+    {
+        static int run(void *data)
+        {
+            auto *job = static_cast<Job *>(data);
+            job->gate->wait();
+            auto *model = static_cast<Model *>(CThreadPortectManager::getInstance()->getTask(job->seq));
+            if (model)
+                model->value = 42;
+            *job->outcome = model ? 1 : 2;
+            return 0;
+        }
+    };
+    CMyThreadPool pool;
+    ASSERT_EQ(pool.init(1, 10), 0);
+    Gate gate;
+    std::atomic<int> outcome{0};
+    auto *model = new Model;
+    Job job{model->getSeq(), &gate, &outcome};
+    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job)));
+    delete model;  // gone before the job reports
+    gate.open();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome != 0; }));
+    EXPECT_EQ(outcome, 2);
+
+    Gate gate2;
+    std::atomic<int> outcome2{0};
+    Model alive;
+    Job job2{alive.getSeq(), &gate2, &outcome2};
+    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job2)));
+    gate2.open();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome2 != 0; }));
+    EXPECT_EQ(outcome2, 1);
+    pool.stop();
+    EXPECT_EQ(alive.value, 42);
+}
+
+TEST(CThreadPortect, CopiesAndAssignmentsKeepTheirOwnEntries)
+{
+    CThreadPortectManager *registry = CThreadPortectManager::getInstance();
+    auto *source = new PaddedModel;
+    ASSERT_NE(static_cast<void *>(source), static_cast<void *>(static_cast<CThreadPortectBase *>(source)));
+    auto *copy = new PaddedModel(*source);
+    EXPECT_NE(copy->getSeq(), source->getSeq());
+    EXPECT_EQ(copy->getTaskPtr(), static_cast<void *>(copy));
+    EXPECT_EQ(source->getTaskPtr(), static_cast<void *>(source));
+
+    PaddedModel assigned;
+    const int assignedSeq = assigned.getSeq();
+    assigned = *source;
+    EXPECT_EQ(assigned.getSeq(), assignedSeq);
+    EXPECT_EQ(assigned.getTaskPtr(), static_cast<void *>(&assigned));
+
+    const int sourceSeq = source->getSeq();
+    delete source;
+    EXPECT_EQ(registry->getTask(sourceSeq), nullptr);
+    EXPECT_EQ(copy->getTaskPtr(), static_cast<void *>(copy));
+    EXPECT_EQ(assigned.getTaskPtr(), static_cast<void *>(&assigned));
+    const int copySeq = copy->getSeq();
+    delete copy;
+    EXPECT_EQ(registry->getTask(copySeq), nullptr);
+}
