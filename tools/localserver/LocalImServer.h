@@ -96,6 +96,8 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
     const CLocalFixture &fixture() const { return m_fixture; }
+    // Changes apply to what the server does next (new connections, next login).
+    CLocalFixture &mutableFixture() { return m_fixture; }
 
     CLocalImFailures &failures() { return m_failures; }
     // Closes every open connection at once.
