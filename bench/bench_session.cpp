@@ -25,8 +25,12 @@ const int kBatch = 500;
 QByteArray jsonText1K()
 {
     QByteArray text = R"({"sid":"talk","cid":"msg","sq":0,"data":{"body":")";
-    while (text.size() < 1024 - 3)
-        text.append(char('a' + text.size() % 26));
+    // Letters from a fixed pseudo-random sequence: compresses about as well as real chat text.
+    uint32_t seed = 12345;
+    while (text.size() < 1024 - 3) {
+        seed = seed * 1103515245u + 12345u;
+        text.append(char('a' + (seed >> 16) % 26));
+    }
     text.append("\"}}");
     return text;
 }
