@@ -19,10 +19,10 @@ std::string jsonText(size_t size)
 {
     std::string s = "{\"sid\":\"im\",\"cid\":\"msg\",\"list\":[";
     for (int i = 0; s.size() + 160 < size; ++i) {
-        s += "{\"mid\":\"" + std::to_string(6000000011LL + i * 7919LL) +
-             "\",\"fId\":\"user" + std::to_string(i % 37) +
-             "\",\"scene\":\"p2p\",\"type\":1,\"timestamp\":" + std::to_string(1700000000 + i * 13) +
-             ",\"body\":\"meeting moved to room " + std::to_string(i * 3 % 101) + "\"},";
+        s += "{\"mid\":\"" + std::to_string(6000000011LL + i * 7919LL) + "\",\"fId\":\"user"
+            + std::to_string(i % 37)
+            + "\",\"scene\":\"p2p\",\"type\":1,\"timestamp\":" + std::to_string(1700000000 + i * 13)
+            + ",\"body\":\"meeting moved to room " + std::to_string(i * 3 % 101) + "\"},";
     }
     s += "{}]}";
     s.resize(size, ' ');
@@ -80,7 +80,8 @@ void BM_CodecDecode(benchmark::State &state)
     for (auto _ : state) {
         boost::shared_array<char> data = toArray(std::string(p.data.get(), packetLength));
         uint32_t length = packetLength;
-        if (CCryptAes::aes_decrypt(kKey, data, &length) != 0 || CGZip::gzdecompress(data, length) != 0)
+        if (CCryptAes::aes_decrypt(kKey, data, &length) != 0
+            || CGZip::gzdecompress(data, length) != 0)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(data.get());
     }
@@ -94,13 +95,13 @@ bool rawAes(const unsigned char *in, int length, unsigned char *out, bool encryp
     static const unsigned char iv[16] = {};
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int n = 0, tail = 0;
-    bool ok = ctx &&
-              EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
-                                reinterpret_cast<const unsigned char *>(kKey.data()), iv,
-                                encrypt ? 1 : 0) == 1 &&
-              EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-              EVP_CipherUpdate(ctx, out, &n, in, length) == 1 &&
-              EVP_CipherFinal_ex(ctx, out + n, &tail) == 1;
+    bool ok = ctx
+        && EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+               reinterpret_cast<const unsigned char *>(kKey.data()), iv, encrypt ? 1 : 0)
+            == 1
+        && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
+        && EVP_CipherUpdate(ctx, out, &n, in, length) == 1
+        && EVP_CipherFinal_ex(ctx, out + n, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
     return ok;
 }
@@ -109,7 +110,7 @@ void BM_RawEncode(benchmark::State &state)
 {
     const std::string text = jsonText(size_t(state.range(0)));
     for (auto _ : state) {
-        z_stream zs{};
+        z_stream zs {};
         deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
         std::vector<unsigned char> gz(deflateBound(&zs, uLong(text.size())));
         zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
@@ -142,7 +143,7 @@ void BM_RawDecode(benchmark::State &state)
         if (!rawAes(in.data(), int(packetLength), plain.data(), false))
             state.SkipWithError("decrypt failed");
         std::vector<unsigned char> out(text.size()); // the bare call knows the size
-        z_stream zs{};
+        z_stream zs {};
         inflateInit2(&zs, 31);
         zs.next_in = plain.data();
         zs.avail_in = packetLength;

@@ -10,8 +10,8 @@ size_t CBase64::encodedLength(size_t count, size_t lineLength)
     return lineLength ? chars + chars / lineLength * 2 : chars;
 }
 
-int64_t CBase64::encode(const unsigned char *in, size_t count, char *out, size_t outSize,
-                        size_t lineLength)
+int64_t CBase64::encode(
+    const unsigned char *in, size_t count, char *out, size_t outSize, size_t lineLength)
 {
     const size_t needed = encodedLength(count, lineLength);
     if (!out || needed >= outSize || (count && !in))
@@ -56,7 +56,7 @@ std::string CBase64::encode(const std::string &bytes, size_t lineLength)
 {
     std::string text(encodedLength(bytes.size(), lineLength) + 1, '\0');
     const int64_t n = encode(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                             &text[0], text.size(), lineLength);
+        &text[0], text.size(), lineLength);
     text.resize(n < 0 ? 0 : size_t(n));
     return text;
 }

@@ -16,7 +16,7 @@ public:
 
     // Writes the text and a terminating NUL into `out`, which holds `outSize` bytes.
     // Returns the text's length, or -1 (nothing written) when `out` is too small.
-    static int64_t encode(const unsigned char *in, size_t count, char *out, size_t outSize,
-                          size_t lineLength);
+    static int64_t encode(
+        const unsigned char *in, size_t count, char *out, size_t outSize, size_t lineLength);
     static std::string encode(const std::string &bytes, size_t lineLength = 0);
 };

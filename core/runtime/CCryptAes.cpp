@@ -51,7 +51,8 @@ uint32_t CCryptAes::paddedLength(uint32_t length)
     return length <= 16 ? 16 : (length / 16 + 1) * 16;
 }
 
-int CCryptAes::aes_encrypt(const std::string &key, boost::shared_array<char> &data, uint32_t *length)
+int CCryptAes::aes_encrypt(
+    const std::string &key, boost::shared_array<char> &data, uint32_t *length)
 {
     if (!data || !length || *length > kMaxLength)
         return -1;
@@ -66,7 +67,8 @@ int CCryptAes::aes_encrypt(const std::string &key, boost::shared_array<char> &da
     return 0;
 }
 
-int CCryptAes::aes_decrypt(const std::string &key, boost::shared_array<char> &data, uint32_t *length)
+int CCryptAes::aes_decrypt(
+    const std::string &key, boost::shared_array<char> &data, uint32_t *length)
 {
     if (!data || !length || *length > kMaxLength)
         return -1;

@@ -23,7 +23,9 @@ public:
 
     // On success replace `data` by a new array holding the result, update `*length` and
     // return 0. On failure return -1 and leave both untouched.
-    static int aes_encrypt(const std::string &key, boost::shared_array<char> &data, uint32_t *length);
+    static int aes_encrypt(
+        const std::string &key, boost::shared_array<char> &data, uint32_t *length);
     // The zero padding added by the sender stays in the plain text.
-    static int aes_decrypt(const std::string &key, boost::shared_array<char> &data, uint32_t *length);
+    static int aes_decrypt(
+        const std::string &key, boost::shared_array<char> &data, uint32_t *length);
 };

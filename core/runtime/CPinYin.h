@@ -16,6 +16,6 @@ public:
     // letter; other GB2312 symbols give "?". A character outside GB2312 is skipped with
     // `skipUnknown`, otherwise the call returns false and leaves both outputs unchanged.
     // Both results are upper case.
-    static bool genPinYin(const QString &text, QString &pinyin, QString &initials,
-                          bool skipUnknown);
+    static bool genPinYin(
+        const QString &text, QString &pinyin, QString &initials, bool skipUnknown);
 };

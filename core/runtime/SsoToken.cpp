@@ -31,7 +31,7 @@ std::string encryptSsoToken(const std::string &data, const std::string &key)
     std::string cipher(plain.size(), '\0');
     for (size_t off = 0; off < plain.size(); off += 8) {
         DES_ecb_encrypt(reinterpret_cast<const_DES_cblock *>(plain.data() + off),
-                        reinterpret_cast<DES_cblock *>(&cipher[off]), &schedule, DES_ENCRYPT);
+            reinterpret_cast<DES_cblock *>(&cipher[off]), &schedule, DES_ENCRYPT);
     }
     OPENSSL_cleanse(&plain[0], plain.size()); // the text carries the user's password
     OPENSSL_cleanse(&schedule, sizeof schedule);

@@ -9,9 +9,17 @@
 
 TEST(CBase64, Rfc4648Vectors)
 {
-    const struct { const char *in, *out; } cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        { "", "" },
+        { "f", "Zg==" },
+        { "fo", "Zm8=" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg==" },
+        { "fooba", "Zm9vYmE=" },
+        { "foobar", "Zm9vYmFy" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CBase64::encode(c.in), c.out) << c.in;
@@ -20,12 +28,12 @@ TEST(CBase64, Rfc4648Vectors)
 
 TEST(CBase64, BufferFormWritesNulAndRefusesSmallBuffers)
 {
-    const unsigned char in[] = {'f', 'o', 'o', 'b'};
+    const unsigned char in[] = { 'f', 'o', 'o', 'b' };
     char out[9];
     EXPECT_EQ(CBase64::encode(in, 4, out, sizeof out, 0), 8);
     EXPECT_STREQ(out, "Zm9vYg==");
 
-    char small[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+    char small[8] = { '#', '#', '#', '#', '#', '#', '#', '#' };
     EXPECT_EQ(CBase64::encode(in, 4, small, sizeof small, 0), -1); // no room for the NUL
     EXPECT_EQ(small[0], '#');
 }
@@ -38,11 +46,11 @@ TEST(CBase64, LineBreaksAfterEveryCompleteLine)
         size_t lineLength;
         std::string out;
     } cases[] = {
-        {"foobar", 4, "Zm9v\r\nYmFy\r\n"},
-        {"foobar", 5, "Zm9vY\r\nmFy"},
-        {"foob", 3, "Zm9\r\nvYg\r\n=="},
-        {"foobar", 8, "Zm9vYmFy\r\n"},
-        {"foobar", 70000, "Zm9vYmFy"},
+        { "foobar", 4, "Zm9v\r\nYmFy\r\n" },
+        { "foobar", 5, "Zm9vY\r\nmFy" },
+        { "foob", 3, "Zm9\r\nvYg\r\n==" },
+        { "foobar", 8, "Zm9vYmFy\r\n" },
+        { "foobar", 70000, "Zm9vYmFy" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lineLength);

@@ -41,13 +41,13 @@ struct AesVector
 };
 
 const AesVector kVectors[] = {
-    {"empty becomes one zero block", std::string(), 16, "0b9b15da4b44a0f5151dcfc4c01f35d5"},
-    {"13 bytes pad to 16", "hello, velka!", 16, "1f177d928703adc7f24943516fd75cda"},
-    {"21 bytes pad to 32", "{\"cid\":\"login\",\"x\":1}", 32,
-     "be5e033bd5401dd4728fae8b5390c3828809db6f93e04e6890cc057cb8f72e17"},
-    {"32 bytes gain a whole block", "0123456789ABCDEF0123456789ABCDEF", 48,
-     "f2d11f0627a8d83b5191f4f9590923d0bb484ca98f9a17bd406bcc6951a9af7e"
-     "11abc822bb759c37532b2a9d375e4b2d"},
+    { "empty becomes one zero block", std::string(), 16, "0b9b15da4b44a0f5151dcfc4c01f35d5" },
+    { "13 bytes pad to 16", "hello, velka!", 16, "1f177d928703adc7f24943516fd75cda" },
+    { "21 bytes pad to 32", "{\"cid\":\"login\",\"x\":1}", 32,
+        "be5e033bd5401dd4728fae8b5390c3828809db6f93e04e6890cc057cb8f72e17" },
+    { "32 bytes gain a whole block", "0123456789ABCDEF0123456789ABCDEF", 48,
+        "f2d11f0627a8d83b5191f4f9590923d0bb484ca98f9a17bd406bcc6951a9af7e"
+        "11abc822bb759c37532b2a9d375e4b2d" },
 };
 
 } // namespace
@@ -73,9 +73,20 @@ TEST(CCryptAes, EncryptMatchesOpensslVectors)
 
 TEST(CCryptAes, PaddedLengthRule)
 {
-    const struct { uint32_t in, out; } cases[] = {
-        {0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {31, 32}, {32, 48}, {47, 48}, {48, 64},
-        {204800, 204816},
+    const struct
+    {
+        uint32_t in, out;
+    } cases[] = {
+        { 0, 16 },
+        { 1, 16 },
+        { 15, 16 },
+        { 16, 16 },
+        { 17, 32 },
+        { 31, 32 },
+        { 32, 48 },
+        { 47, 48 },
+        { 48, 64 },
+        { 204800, 204816 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CCryptAes::paddedLength(c.in), c.out) << c.in;
@@ -101,11 +112,11 @@ TEST(CCryptAes, RefusalsLeaveTheCallerBufferUntouched)
         std::string input;
         bool encrypt;
     } cases[] = {
-        {"encrypt above 204800 bytes", kKey, big, true},
-        {"decrypt above 204800 bytes", kKey, big, false},
-        {"encrypt with a short key", "short", block, true},
-        {"decrypt with a short key", "short", block, false},
-        {"decrypt a partial block", kKey, std::string(20, 'z'), false},
+        { "encrypt above 204800 bytes", kKey, big, true },
+        { "decrypt above 204800 bytes", kKey, big, false },
+        { "encrypt with a short key", "short", block, true },
+        { "decrypt with a short key", "short", block, false },
+        { "decrypt a partial block", kKey, std::string(20, 'z'), false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

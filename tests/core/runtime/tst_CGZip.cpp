@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -20,8 +21,8 @@ std::string jsonText(size_t approxSize)
 {
     std::string s = "{\"cid\":\"msg\",\"list\":[";
     for (int i = 0; s.size() < approxSize; ++i)
-        s += "{\"mid\":\"" + std::to_string(100000 + i * 7919) + "\",\"body\":\"text " +
-             std::to_string(i) + "\"},";
+        s += "{\"mid\":\"" + std::to_string(100000 + i * 7919) + "\",\"body\":\"text "
+            + std::to_string(i) + "\"},";
     s += "{}]}";
     return s;
 }
@@ -91,14 +92,13 @@ TEST(CGZip, EmptyInputGivesHeaderAndTrailerOnly)
 TEST(CGZip, ReadsStreamsOfTheGzipTool)
 {
     // printf 'hello, gzip\n' | gzip -n -9
-    const unsigned char fromTool[] = {
-        0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xcb, 0x48,
-        0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0x48, 0xaf, 0xca, 0x2c, 0xe0, 0x02, 0x00,
-        0x86, 0x1f, 0x82, 0xa4, 0x0c, 0x00, 0x00, 0x00};
+    const unsigned char fromTool[] = { 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
+        0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0x48, 0xaf, 0xca, 0x2c, 0xe0, 0x02, 0x00, 0x86,
+        0x1f, 0x82, 0xa4, 0x0c, 0x00, 0x00, 0x00 };
     std::string unpacked;
     ASSERT_EQ(decompress(std::string(reinterpret_cast<const char *>(fromTool), sizeof fromTool),
-                         &unpacked),
-              0);
+                  &unpacked),
+        0);
     EXPECT_EQ(unpacked, "hello, gzip\n");
 }
 
@@ -128,15 +128,15 @@ TEST(CGZip, IncompleteOrForeignInputFails)
         const char *name;
         std::string input;
     } cases[] = {
-        {"empty input", std::string()},
-        {"raw zlib stream", rawZlib},
-        {"header only", packed.substr(0, 10)},
-        {"cut in the middle", packed.substr(0, packed.size() / 2)},
-        {"trailer missing", packed.substr(0, packed.size() - 8)},
-        {"last byte missing", packed.substr(0, packed.size() - 1)},
-        {"damaged data", damaged},
-        {"wrong checksum", badCrc},
-        {"plain text", plain},
+        { "empty input", std::string() },
+        { "raw zlib stream", rawZlib },
+        { "header only", packed.substr(0, 10) },
+        { "cut in the middle", packed.substr(0, packed.size() / 2) },
+        { "trailer missing", packed.substr(0, packed.size() - 8) },
+        { "last byte missing", packed.substr(0, packed.size() - 1) },
+        { "damaged data", damaged },
+        { "wrong checksum", badCrc },
+        { "plain text", plain },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,4 +164,25 @@ TEST(CGZip, DecompressedOutputStopsAtTheCap)
     length = uint32_t(atCap.size());
     ASSERT_EQ(CGZip::gzdecompress(data, length), 0);
     EXPECT_EQ(length, CGZip::kMaxOutput);
+}
+
+TEST(CGZip, CompressedOutputOverTheCapReportsTheInputLeft)
+{
+    // Random bytes do not compress, so a little more than the cap cannot fit.
+    std::string noise(CGZip::kMaxOutput + 1000000, '\0');
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < noise.size(); i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(&noise[i], &x, std::min<size_t>(8, noise.size() - i));
+    }
+    boost::shared_array<char> data = toArray(noise);
+    const char *before = data.get();
+    uint32_t length = uint32_t(noise.size());
+    const int rc = CGZip::gzcompress(data, length);
+    EXPECT_GT(rc, 0);
+    EXPECT_LT(rc, int(noise.size()));
+    EXPECT_EQ(data.get(), before);
+    EXPECT_EQ(length, noise.size());
 }

@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
 }
+} // namespace
 
 TEST(CPinYin, ConvertsNamesAndPassesAscii)
 {
-    const struct { const char *name, *text, *pinyin, *initials; } cases[] = {
-        {"two level-1 characters", "张三", "ZHANGSAN", "ZS"},
-        {"Latin letters first", "abc张三", "ABCZHANGSAN", "ABCZS"},
-        {"full-width comma reads ?", "张，三", "ZHANG?SAN", "Z?S"},
-        {"digits and spaces pass", "Li 4号", "LI 4HAO", "LI 4H"},
-        {"u-umlaut is written U", "吕女驴", "LUNULU", "LNL"},
-        {"level-2 name characters", "琪瑾璐婕昊璇钰", "QIJINLUJIEHAOXUANYU", "QJLJHXY"},
-        {"a character GBK lacks passes as ?", "张😀", "ZHANG?", "Z?"},
-        {"empty text", "", "", ""},
+    const struct
+    {
+        const char *name, *text, *pinyin, *initials;
+    } cases[] = {
+        { "two level-1 characters", "张三", "ZHANGSAN", "ZS" },
+        { "Latin letters first", "abc张三", "ABCZHANGSAN", "ABCZS" },
+        { "full-width comma reads ?", "张，三", "ZHANG?SAN", "Z?S" },
+        { "digits and spaces pass", "Li 4号", "LI 4HAO", "LI 4H" },
+        { "u-umlaut is written U", "吕女驴", "LUNULU", "LNL" },
+        { "level-2 name characters", "琪瑾璐婕昊璇钰", "QIJINLUJIEHAOXUANYU", "QJLJHXY" },
+        { "a character GBK lacks passes as ?", "张😀", "ZHANG?", "Z?" },
+        { "empty text", "", "", "" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,16 +55,45 @@ TEST(CPinYin, GbkExtensionCharacters)
 
 TEST(CPinYin, SyllableTable)
 {
-    const struct { int code; const char *syllable; } cases[] = {
+    const struct
+    {
+        int code;
+        const char *syllable;
+    } cases[] = {
         // level-1 ranges
-        {1601, "A"}, {1602, "A"}, {1603, "AI"}, {1615, "AI"}, {1616, "AN"}, {1625, "ANG"},
-        {1628, "AO"}, {1637, "BA"}, {1654, "BA"}, {5566, "ZU"}, {5573, "ZU"}, {5574, "ZUAN"},
-        {5576, "ZUI"}, {5580, "ZUN"}, {5582, "ZUO"}, {5589, "ZUO"},
+        { 1601, "A" },
+        { 1602, "A" },
+        { 1603, "AI" },
+        { 1615, "AI" },
+        { 1616, "AN" },
+        { 1625, "ANG" },
+        { 1628, "AO" },
+        { 1637, "BA" },
+        { 1654, "BA" },
+        { 5566, "ZU" },
+        { 5573, "ZU" },
+        { 5574, "ZUAN" },
+        { 5576, "ZUI" },
+        { 5580, "ZUN" },
+        { 5582, "ZUO" },
+        { 5589, "ZUO" },
         // level-2 readings
-        {5601, "CHU"}, {5603, "WU"}, {5701, "TONG"}, {8701, "AO"}, {8793, "HAN"}, {8794, "ZHA"},
-        {7187, "QI"}, {7220, "LU"},
+        { 5601, "CHU" },
+        { 5603, "WU" },
+        { 5701, "TONG" },
+        { 8701, "AO" },
+        { 8793, "HAN" },
+        { 8794, "ZHA" },
+        { 7187, "QI" },
+        { 7220, "LU" },
         // no syllable
-        {101, "?"}, {1600, "?"}, {5590, "?"}, {5600, "?"}, {5695, "?"}, {8795, "?"}, {9494, "?"},
+        { 101, "?" },
+        { 1600, "?" },
+        { 5590, "?" },
+        { 5600, "?" },
+        { 5695, "?" },
+        { 8795, "?" },
+        { 9494, "?" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CPinYin::syllable(c.code).toStdString(), c.syllable) << c.code;

@@ -29,13 +29,18 @@ QByteArray binaryOf(const QString &cipherText)
 // when shorter, XOR chain with the key bytes lowest first, Base64, pairs swapped).
 TEST(CStringCipher, FixedCipherTexts)
 {
-    const struct { const char *name; QString plain; const char *cipher; } cases[] = {
-        {"short text, not compressed", "secret", "wA3KNZmwAJTJ6N=w"},
-        {"empty text", "", "wA3Kte=E"},
-        {"repetitive text is compressed", QString("Zugangswort ").repeated(8),
-         "wA3Ok5Ofeqvyu1lOOJIDSQHksxAR94YUZmtlEogBTI=0"},
-        {"non-Latin text goes as UTF-8", QString::fromUtf8("Kennwort-ä€😀"),
-         "wA3KH74qpucHiqVquSK52qprpqjels=U"},
+    const struct
+    {
+        const char *name;
+        QString plain;
+        const char *cipher;
+    } cases[] = {
+        { "short text, not compressed", "secret", "wA3KNZmwAJTJ6N=w" },
+        { "empty text", "", "wA3Kte=E" },
+        { "repetitive text is compressed", QString("Zugangswort ").repeated(8),
+            "wA3Ok5Ofeqvyu1lOOJIDSQHksxAR94YUZmtlEogBTI=0" },
+        { "non-Latin text goes as UTF-8", QString::fromUtf8("Kennwort-ä€😀"),
+            "wA3KH74qpucHiqVquSK52qprpqjels=U" },
     };
     kxtest::FakeClock clock(fixedTime());
     for (const auto &c : cases) {
@@ -103,8 +108,9 @@ TEST(CStringCipher, FailuresGiveEmptyTextAndTheirError)
     EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
 
     // Fewer than 3 bytes: empty, last error kept.
-    EXPECT_EQ(cipher.decryptToString(CStringCipher::swapPairs(QString::fromLatin1(QByteArray("ab").toBase64()))),
-              QString());
+    EXPECT_EQ(cipher.decryptToString(
+                  CStringCipher::swapPairs(QString::fromLatin1(QByteArray("ab").toBase64()))),
+        QString());
     EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
     EXPECT_EQ(cipher.decryptToString(QString()), QString());
     EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
@@ -133,8 +139,15 @@ TEST(CStringCipher, NoiseCharactersAreSkipped)
 
 TEST(CStringCipher, PairSwap)
 {
-    const struct { const char *in, *out; } cases[] = {
-        {"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "bac"}, {"abcdefgh", "badcfehg"},
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        { "", "" },
+        { "a", "a" },
+        { "ab", "ba" },
+        { "abc", "bac" },
+        { "abcdefgh", "badcfehg" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(CStringCipher::swapPairs(c.in), QString(c.out));
