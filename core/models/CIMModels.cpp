@@ -1,0 +1,227 @@
+#include "CIMModels.h"
+
+#include "CSystemSettings.h"
+#include "CUserAccount.h"
+#include "IKnownFolders.h"
+#include "KxPlatform.h"
+
+#include <QDebug>
+#include <QDir>
+
+CIMModels *CIMModels::m_pInstance = nullptr;
+
+CIMLocalizer::~CIMLocalizer() = default;
+
+namespace {
+// One folder level at a time: every parent exists already, a failure is ignored.
+void makeFolder(const QString &path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        QDir().mkdir(path);
+}
+} // namespace
+
+CIMModels *CIMModels::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new CIMModels();
+    return m_pInstance;
+}
+
+void CIMModels::Release()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+bool CIMModels::init(const QString &applicationName, const QString &productName,
+                     const QString &version)
+{
+    m_strApplicationName = applicationName;
+
+    const QString appData = getSpecialFolderPath(IKnownFolders::AppData);
+    if (appData.isEmpty())
+        return false;
+    const QString productPath = appData + QStringLiteral("/%1/").arg(productName);
+    makeFolder(productPath);
+
+    delete m_pSystemSettings;
+    m_pSystemSettings = new CSystemSettings();
+    m_pSystemSettings->setApplicationName(applicationName);
+    m_pSystemSettings->setAppVersion(version);
+
+    const QString appKey = m_pSystemSettings->getAppKey();
+    if (appKey.isEmpty()) {
+        qDebug() << "AppKey is empty";
+        return false;
+    }
+    const QString root = productPath + QStringLiteral("%1/").arg(appKey);
+    makeFolder(root);
+    m_strRootPath = root;
+    makeFolder(getVCardPath());
+
+    m_pSystemSettings->setDataPath(root);
+    m_pSystemSettings->loadSettings();
+
+    m_pUserAccount = new CUserAccount();
+    return true;
+}
+
+CIMModels::~CIMModels()
+{
+    if (m_pUserAccount && m_pUserAccount->getLogin())
+        m_pUserAccount->saveDB();
+    delete m_pUserAccount;
+    m_pUserAccount = nullptr;
+    if (m_pSystemSettings) {
+        m_pSystemSettings->saveSettings();
+        delete m_pSystemSettings;
+        m_pSystemSettings = nullptr;
+    }
+}
+
+QString CIMModels::getUserHomePath() const
+{
+    if (m_pUserAccount) {
+        const QString userId = m_pUserAccount->getUserId();
+        if (!userId.isEmpty()) {
+            const QString home = m_strRootPath + userId + QLatin1Char('/');
+            makeFolder(home);
+            return home;
+        }
+    }
+    return m_strRootPath;
+}
+
+QString CIMModels::getVCardPath() const
+{
+    return m_strRootPath + QStringLiteral("VCard/");
+}
+
+QString CIMModels::getSpecialFolderPath(int kind)
+{
+    switch (kind) {
+    case IKnownFolders::Documents:
+    case IKnownFolders::AppData:
+    case IKnownFolders::Profile:
+        return KxPlatform::knownFolders()->folderPath(kind);
+    default:
+        return QString();
+    }
+}
+
+QString CIMModels::getUserServerURL() const
+{
+    if (!m_pSystemSettings)
+        return QString();
+    const QString host = m_pSystemSettings->getUserServerIP();
+    const int port = m_pSystemSettings->getUserServerPort();
+    if (port == 80)
+        return QStringLiteral("http://%1/imm-api").arg(host);
+    return QStringLiteral("https://%1:%2/imm-api").arg(host).arg(port);
+}
+
+QString CIMModels::getTaskmngServerURL() const
+{
+    return m_strTaskmngServerURL;
+}
+
+QString CIMModels::getResString(const QString &key) const
+{
+    return m_pLocalizer ? m_pLocalizer->translate(key) : QString();
+}
+
+QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                                       bool fromOrgDb) const
+{
+    Q_UNUSED(fromOrgDb);
+    if (jid == QLatin1String("all_member_jid"))
+        return getResString(QStringLiteral("IDS_TITLE_AT_ALLMEMBER"));
+    if (jid == QLatin1String("group_helper_notice"))
+        return getResString(QStringLiteral("IDS_TAB_TITLE_GROUPHELPER"));
+    if (jid == QLatin1String("serviceNo_helper_notice"))
+        return getResString(QStringLiteral("IDS_TAB_TITLE_SNHELPER"));
+
+    int kind = type;
+    if (kind == JID_TYPE_UNKNOWN) {
+        if (jid.startsWith(QLatin1String("notice==group")))
+            kind = JID_TYPE_GROUP_NOTICE;
+        else
+            kind = isGroupJID(jid) ? JID_TYPE_GROUP : JID_TYPE_USER;
+    }
+
+    switch (kind) {
+    case JID_TYPE_USER: {
+        if (ownIdIsMyDevice && m_pUserAccount && jid == m_pUserAccount->getUserId())
+            return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
+        QString userId, appKey;
+        splitUserId(jid, userId, appKey);
+        return userId;
+    }
+    case JID_TYPE_MYDEVICE:
+        return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
+    case JID_TYPE_GROUP_NOTICE:
+        return getResString(QStringLiteral("IDS_JID_GROUPNOTIFY"));
+    case JID_TYPE_SERVICE_NO: {
+        // Without the service-number model the conversation id stands for the name.
+        const QString tag = QStringLiteral("service_no_");
+        if (!jid.contains(tag))
+            return tag + QLatin1Char('0');
+        bool ok = false;
+        const int sid = QString(jid).remove(tag).toInt(&ok);
+        return tag + QString::number(ok ? sid : 0);
+    }
+    default:
+        return jid;
+    }
+}
+
+QString CIMModels::mergeUserId(const QString &userId, const QString &appKey)
+{
+    if (appKey.isEmpty())
+        return userId;
+    const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
+    if (settings && appKey == settings->getAppKey())
+        return userId;
+    return userId + QLatin1Char('@') + appKey;
+}
+
+QString CIMModels::removeAppkey(const QString &id)
+{
+    const int at = id.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? id : id.left(at);
+}
+
+void CIMModels::splitUserId(const QString &id, QString &userId, QString &appKey)
+{
+    userId = id;
+    appKey.clear();
+    const int at = id.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        appKey = id.mid(at + 1);
+        userId = id.left(at);
+    }
+}
+
+void CIMModels::splitUserId(const std::string &id, std::string &userId, std::string &appKey)
+{
+    userId = id;
+    appKey.clear();
+    const std::string::size_type at = id.find('@');
+    if (at != std::string::npos) {
+        appKey = id.substr(at + 1);
+        userId = id.substr(0, at);
+    }
+}
+
+bool CIMModels::isGroupJID(const QString &id)
+{
+    if (id.size() != 16 && id.size() != 17)
+        return false;
+    for (const QChar c : id) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}

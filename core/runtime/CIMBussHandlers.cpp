@@ -1,0 +1,38 @@
+#include "CIMBussHandlers.h"
+
+#include "CKxLogUtil.h"
+
+CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
+
+CIMBussHandlers *CIMBussHandlers::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new CIMBussHandlers();
+    return m_pInstance;
+}
+
+void CIMBussHandlers::Release()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+CIMBussHandlers::CIMBussHandlers() = default;
+
+CIMBussHandlers::~CIMBussHandlers() = default;
+
+void CIMBussHandlers::SetLogOpen(bool open)
+{
+    CKxLogUtil::m_bLogOpen = open;
+    if (open) {
+        CKxLogUtil::CreateLogDialog(nullptr);
+        CKxLogUtil::OpenLogWindow();
+    } else {
+        CKxLogUtil::CloseLogWindow();
+    }
+}
+
+bool CIMBussHandlers::GetLogOpen()
+{
+    return CKxLogUtil::m_bLogOpen;
+}

@@ -1,0 +1,183 @@
+#include "CIMModels.h"
+#include "CSystemSettings.h"
+#include "CUserAccount.h"
+#include "IKnownFolders.h"
+#include "KxPlatform.h"
+#include "KxTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FakeLocalizer : public CIMLocalizer
+{
+public:
+    QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
+};
+
+// A hub initialised under a temporary root with the app key "appk1".
+class ModelHub : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_folders = std::make_shared<CKnownFolders>(m_root.path());
+        KxPlatform::setKnownFolders(m_folders);
+        // The installation's copy of the settings names the deployment.
+        ASSERT_TRUE(kxtest::writeFile(m_folders->applicationDir() + "/settings/sys_prod.ini",
+                                      "[sys]\r\nAppKey=appk1\r\n"));
+    }
+    void TearDown() override
+    {
+        CIMModels::Release();
+        KxPlatform::setKnownFolders(nullptr);
+    }
+    QString appData() const { return m_folders->folderPath(IKnownFolders::AppData); }
+
+    kxtest::TempDataRoot m_root;
+    std::shared_ptr<CKnownFolders> m_folders;
+};
+
+} // namespace
+
+TEST(CIMModelsIds, GroupJidIsSixteenOrSeventeenDigits)
+{
+    const struct {
+        const char *id;
+        bool group;
+    } cases[] = {
+        {"1234567890123456", true},   {"12345678901234567", true},
+        {"123456789012345", false},   {"123456789012345678", false},
+        {"123456789012345a", false},  {"", false},
+        {"１２３４５６７８９０１２３４５６", false}, // full-width digits are not ASCII digits
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CIMModels::isGroupJID(QString::fromUtf8(c.id)), c.group) << c.id;
+}
+
+TEST(CIMModelsIds, SplitAndRemoveAppKey)
+{
+    QString user, key;
+    CIMModels::splitUserId(QStringLiteral("a@b@c"), user, key);
+    EXPECT_EQ(user, "a@b");
+    EXPECT_EQ(key, "c");
+    CIMModels::splitUserId(QStringLiteral("abc"), user, key);
+    EXPECT_EQ(user, "abc");
+    EXPECT_TRUE(key.isEmpty());
+
+    // The byte form splits at the first at sign.
+    std::string u, k;
+    CIMModels::splitUserId(std::string("a@b@c"), u, k);
+    EXPECT_EQ(u, "a");
+    EXPECT_EQ(k, "b@c");
+    CIMModels::splitUserId(std::string("abc"), u, k);
+    EXPECT_EQ(u, "abc");
+    EXPECT_EQ(k, "");
+
+    EXPECT_EQ(CIMModels::removeAppkey("a@b@c"), "a@b");
+    EXPECT_EQ(CIMModels::removeAppkey("abc"), "abc");
+}
+
+TEST_F(ModelHub, InitLaysOutFoldersUnderTheApplicationData)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    EXPECT_EQ(hub, CIMModels::GetInstance());
+    ASSERT_TRUE(hub->init("VelkaConnect", "VelkaProduct", "1.2.3"));
+
+    const QString root = appData() + "/VelkaProduct/appk1/";
+    EXPECT_EQ(hub->getRootPath(), root);
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_TRUE(QFileInfo(root + "VCard").isDir());
+    EXPECT_EQ(hub->getVCardPath(), root + "VCard/");
+    EXPECT_EQ(hub->getApplicationName(), "VelkaConnect");
+    ASSERT_NE(hub->getSystemSettings(), nullptr);
+    EXPECT_EQ(hub->getSystemSettings()->getAppVersion(), "1.2.3");
+    ASSERT_NE(hub->getUserAccount(), nullptr);
+
+    // Before sign-in the home path is the root and nothing is created.
+    const QStringList before = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(hub->getUserHomePath(), root);
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(ModelHub, InitFailsWithoutAppKey)
+{
+    ASSERT_TRUE(QFile::remove(m_folders->applicationDir() + "/settings/sys_prod.ini"));
+    CIMModels *hub = CIMModels::GetInstance();
+    EXPECT_FALSE(hub->init("VelkaConnect", "VelkaProduct", "1.0"));
+    EXPECT_TRUE(hub->getRootPath().isEmpty());
+    EXPECT_NE(hub->getSystemSettings(), nullptr);
+    EXPECT_EQ(hub->getUserAccount(), nullptr);
+}
+
+TEST_F(ModelHub, MergeUserIdKeepsOwnAppKeyBare)
+{
+    ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
+    EXPECT_EQ(CIMModels::mergeUserId("u1", ""), "u1");
+    EXPECT_EQ(CIMModels::mergeUserId("u1", "appk1"), "u1");
+    EXPECT_EQ(CIMModels::mergeUserId("u1", "k2"), "u1@k2");
+}
+
+TEST_F(ModelHub, UserServerUrlFollowsThePort)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    hub->getSystemSettings()->setUserServerIP("10.1.2.3");
+    hub->getSystemSettings()->setUserServerPort(80);
+    EXPECT_EQ(hub->getUserServerURL(), "http://10.1.2.3/imm-api");
+    hub->getSystemSettings()->setUserServerPort(443);
+    EXPECT_EQ(hub->getUserServerURL(), "https://10.1.2.3:443/imm-api");
+}
+
+TEST_F(ModelHub, DisplayNamesOfSpecialAndUnknownIds)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    // Without a localizer the special names are empty.
+    EXPECT_TRUE(hub->getDisplayNameByJID("all_member_jid", JID_TYPE_USER).isEmpty());
+
+    FakeLocalizer localizer;
+    hub->SetLocalizer(&localizer);
+    EXPECT_EQ(hub->getResString("IDS_X"), "<IDS_X>");
+    const struct {
+        const char *jid;
+        JID_TYPE type;
+        const char *name;
+    } cases[] = {
+        {"all_member_jid", JID_TYPE_SERVICE_NO, "<IDS_TITLE_AT_ALLMEMBER>"},
+        {"group_helper_notice", JID_TYPE_USER, "<IDS_TAB_TITLE_GROUPHELPER>"},
+        {"serviceNo_helper_notice", JID_TYPE_UNKNOWN, "<IDS_TAB_TITLE_SNHELPER>"},
+        {"notice==group123", JID_TYPE_UNKNOWN, "<IDS_JID_GROUPNOTIFY>"},
+        {"anything", JID_TYPE_MYDEVICE, "<IDS_CONTACTS_MYPHONE>"},
+        {"1234567890123456", JID_TYPE_UNKNOWN, "1234567890123456"},
+        {"zhang@k2@k3", JID_TYPE_UNKNOWN, "zhang@k2"},
+        {"service_no_42", JID_TYPE_SERVICE_NO, "service_no_42"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hub->getDisplayNameByJID(c.jid, c.type), c.name) << c.jid;
+    hub->SetLocalizer(nullptr);
+}
+
+TEST_F(ModelHub, SignInCreatesTheUserHomeAndReleaseSavesUserSettings)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    CUserAccount *account = hub->getUserAccount();
+    account->changeCurrentAccount("alice", "secret", 1);
+    EXPECT_TRUE(account->getLogin());
+    EXPECT_EQ(account->getUserId(), "alice");
+    EXPECT_EQ(account->getUserName(), "alice");
+    const QString home = hub->getRootPath() + "alice/";
+    EXPECT_EQ(hub->getUserHomePath(), home);
+    EXPECT_TRUE(QFileInfo(home).isDir());
+    EXPECT_EQ(account->getOrganizationDBPath(), home);
+
+    CIMModels::Release();
+    EXPECT_TRUE(QFileInfo(home + "user.ini").isFile());
+}
