@@ -47,16 +47,21 @@ bool spinUntil(const std::function<bool()> &cond, int ms)
     return true;
 }
 
+CIMRawPacket decodeOne(QByteArray wire)
+{
+    QBuffer device(&wire);
+    device.open(QIODevice::ReadOnly);
+    CIMPacketFrameReader reader;
+    CIMRawPacket packet;
+    reader.next(device, packet);
+    return packet;
+}
+
 void BM_CodecPlain(benchmark::State &state)
 {
     const QByteArray text = jsonText1K();
     for (auto _ : state) {
-        QByteArray wire = CIMPacketFrame::encode(' ', text);
-        QBuffer device(&wire);
-        device.open(QIODevice::ReadOnly);
-        CIMPacketFrameReader reader;
-        CIMRawPacket packet;
-        reader.next(device, packet);
+        const CIMRawPacket packet = decodeOne(CIMPacketFrame::encode(' ', text));
         benchmark::DoNotOptimize(CIMPacketFrame::crcAccepted(packet));
     }
     state.SetItemsProcessed(state.iterations());
@@ -69,12 +74,7 @@ void BM_CodecEncrypted(benchmark::State &state)
     for (auto _ : state) {
         QByteArray body;
         CIMPacketCipher::encrypt(kKey, text.constData(), uint32_t(text.size()), body);
-        QByteArray wire = CIMPacketFrame::encode('*', body);
-        QBuffer device(&wire);
-        device.open(QIODevice::ReadOnly);
-        CIMPacketFrameReader reader;
-        CIMRawPacket packet;
-        reader.next(device, packet);
+        const CIMRawPacket packet = decodeOne(CIMPacketFrame::encode('*', body));
         std::string out;
         CIMPacketCipher::decrypt(kKey, packet.body.constData(), uint32_t(packet.body.size()), out);
         benchmark::DoNotOptimize(out);

@@ -4,18 +4,37 @@
 
 #include <QByteArray>
 
-#include <limits>
 #include <memory>
 
 namespace {
 
-bool parseTextInt(const Json::Value &value, qlonglong &out)
+// A text read as a base-10 integer of a 32-bit long; 0 when it is not one.
+int textToInt(const Json::Value &value)
 {
     bool ok = false;
-    const QByteArray text = QByteArray::fromStdString(value.asString());
-    const int n = text.toInt(&ok, 10);
-    out = ok ? n : 0;
-    return true;
+    const int n = QByteArray::fromStdString(value.asString()).toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+// The shared rule of the lenient integer readers: a number in range, or any text.
+template <typename InRange, typename TakeNumber, typename TakeText>
+bool readLenientInteger(const Json::Value &value, InRange inRange, TakeNumber takeNumber,
+                        TakeText takeText)
+{
+    try {
+        if (value.isNumeric()) {
+            if (!inRange(value))
+                return false;
+            takeNumber(value);
+            return true;
+        }
+        if (value.isString()) {
+            takeText(textToInt(value));
+            return true;
+        }
+    } catch (const std::exception &) {
+    }
+    return false;
 }
 
 } // namespace
@@ -75,22 +94,9 @@ bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
 
 bool CJsonParam::getInt(Json::Value value, int &out)
 {
-    try {
-        if (value.isNumeric()) {
-            if (!value.isInt())
-                return false;
-            out = value.asInt();
-            return true;
-        }
-        if (value.isString()) {
-            qlonglong n = 0;
-            parseTextInt(value, n);
-            out = static_cast<int>(n);
-            return true;
-        }
-    } catch (const std::exception &) {
-    }
-    return false;
+    return readLenientInteger(
+        value, [](const Json::Value &v) { return v.isInt(); },
+        [&out](const Json::Value &v) { out = v.asInt(); }, [&out](int n) { out = n; });
 }
 
 bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
@@ -104,22 +110,12 @@ bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
 
 bool CJsonParam::getLong(Json::Value value, int32_t &out)
 {
-    try {
-        if (value.isNumeric()) {
-            if (!value.isInt64())
-                return false;
-            out = static_cast<int32_t>(static_cast<uint32_t>(value.asInt64() & 0xFFFFFFFF));
-            return true;
-        }
-        if (value.isString()) {
-            qlonglong n = 0;
-            parseTextInt(value, n);
-            out = static_cast<int32_t>(n);
-            return true;
-        }
-    } catch (const std::exception &) {
-    }
-    return false;
+    return readLenientInteger(
+        value, [](const Json::Value &v) { return v.isInt64(); },
+        [&out](const Json::Value &v) {
+            out = static_cast<int32_t>(static_cast<uint32_t>(v.asInt64() & 0xFFFFFFFF));
+        },
+        [&out](int n) { out = n; });
 }
 
 bool CJsonParam::getDouble(Json::Value value, double &out)

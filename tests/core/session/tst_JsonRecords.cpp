@@ -6,6 +6,8 @@
 #include "CUserPhoneAreaParam.h"
 #include "CVNCControlInfo.h"
 
+#include "SessionTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,12 +15,7 @@
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    EXPECT_TRUE(CJsonParam::parseJson(text, v)) << text;
-    return v;
-}
+using sessiontest::parse;
 
 std::string write(CJsonParam &param)
 {
