@@ -1,9 +1,10 @@
 #include "CKxSecretMask.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <cstdio>
-#include <mutex>
+#include <atomic>
 
 namespace {
 
@@ -48,36 +49,37 @@ struct Patterns
 
 const Patterns &patterns()
 {
-    static const Patterns p = [] {
+    // Kept to the very end of the process: messages are still masked during shutdown.
+    static const Patterns *const p = [] {
         const QString k = keyAlternation();
         const auto ci = QRegularExpression::CaseInsensitiveOption;
         const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?(?:[eE][+-]?\\d+)?)");
-        Patterns r;
+        auto *r = new Patterns;
         // "key" : "value"  (value with JSON escapes)
-        r.jsonString = QRegularExpression(
+        r->jsonString = QRegularExpression(
             QStringLiteral("\"(?:%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(k), ci);
         // \"key\" : \"value\"  (a JSON text carried inside a JSON string); an inner escaped
         // quote appears as \\\" and does not end the value.
-        r.escapedJsonString = QRegularExpression(
+        r->escapedJsonString = QRegularExpression(
             QStringLiteral("\\\\\"(?:%1)\\\\\"\\s*:\\s*\\\\\"((?:\\\\\\\\\\\\\"|\\\\\\\\|\\\\[^\"]|[^\"\\\\])*)\\\\\"")
                 .arg(k),
             ci);
         // "key" : 123   and   \"key\" : 123
-        r.jsonNumber = QRegularExpression(
+        r->jsonNumber = QRegularExpression(
             QStringLiteral("\\\\?\"(?:%1)\\\\?\"\\s*:\\s*%2").arg(k, number), ci);
         // key=value in forms, URLs and cookies
-        r.form = QRegularExpression(
+        r->form = QRegularExpression(
             QStringLiteral("(?<![A-Za-z0-9_.\\-])(?:%1)=([^&\\s\"'#;,<>\\\\]+)").arg(k), ci);
         // key: value lines (headers, hand-written log texts); the value runs to the line end
-        r.line = QRegularExpression(
+        r->line = QRegularExpression(
             QStringLiteral("(?<![A-Za-z0-9_.\\-\"'\\\\:])(?:%1)[ \\t]*:(?!:)[ \\t]*([^\\r\\n]+)").arg(k),
             ci | QRegularExpression::MultilineOption);
         for (QRegularExpression *re :
-             {&r.jsonString, &r.escapedJsonString, &r.jsonNumber, &r.form, &r.line})
+             {&r->jsonString, &r->escapedJsonString, &r->jsonNumber, &r->form, &r->line})
             re->optimize();
         return r;
     }();
-    return p;
+    return *p;
 }
 
 // Replaces capture group 1 of every match by the mask; empty values are left alone.
@@ -102,13 +104,14 @@ QString maskGroup(const QString &text, const QRegularExpression &re)
     return out;
 }
 
-QtMessageHandler g_previousHandler = nullptr;
+std::atomic<QtMessageHandler> g_previousHandler{nullptr};
+QBasicMutex g_installMutex;
 
 void maskingMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
     const QString masked = CKxSecretMask::mask(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, masked);
+    if (QtMessageHandler previous = g_previousHandler.load())
+        previous(type, context, masked);
     else
         std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
 }
@@ -155,7 +158,10 @@ std::string CKxSecretMask::mask(const std::string &text)
 {
     if (text.empty())
         return text;
-    return mask(QString::fromStdString(text)).toStdString();
+    const QString wide = QString::fromStdString(text);
+    const QString masked = mask(wide);
+    // Nothing hidden: hand back the bytes as they were (the text need not be valid UTF-8).
+    return masked == wide ? text : masked.toStdString();
 }
 
 std::string CKxSecretMask::mask(const char *text)
@@ -165,6 +171,17 @@ std::string CKxSecretMask::mask(const char *text)
 
 void CKxSecretMask::installMessageFilter()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(maskingMessageHandler); });
+    QMutexLocker lock(&g_installMutex);
+    const QtMessageHandler current = qInstallMessageHandler(maskingMessageHandler);
+    if (current != maskingMessageHandler)
+        g_previousHandler.store(current);
 }
+
+namespace {
+// The core's own debug lines must be masked from the first one on, whoever loads the library.
+void installFilterOnLoad()
+{
+    CKxSecretMask::installMessageFilter();
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(installFilterOnLoad)

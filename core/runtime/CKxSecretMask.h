@@ -30,6 +30,7 @@ public:
     static bool isSecretKey(const QString &key);
 
     // Routes every qDebug/qWarning/... message of the process through mask() before the
-    // previous message handler sees it. Safe to call more than once.
+    // previous message handler sees it. Done when the library loads; a program that installs
+    // a message handler of its own calls it again afterwards to put the mask in front of it.
     static void installMessageFilter();
 };

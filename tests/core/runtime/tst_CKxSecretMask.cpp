@@ -1,5 +1,7 @@
 #include "CKxSecretMask.h"
 
+#include <QDebug>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,4 +87,33 @@ TEST(CKxSecretMask, KeyTable)
     EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("appKey")));
     for (const QString &k : CKxSecretMask::secretKeys())
         EXPECT_EQ(k, k.toLower());
+}
+
+namespace {
+QStringList g_seen;
+void recordingHandler(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    g_seen << msg;
+}
+} // namespace
+
+TEST(CKxSecretMask, DebugOutputIsMaskedAlsoInFrontOfALaterHandler)
+{
+    qInstallMessageHandler(recordingHandler);
+    CKxSecretMask::installMessageFilter();
+    CKxSecretMask::installMessageFilter();  // twice: still one mask in front of the recorder
+    g_seen.clear();
+    qDebug("login {\"token\":\"%s\"}", "hunter2");
+    qWarning() << "url" << "http://h/x?accessToken=abc&uid=1";
+    qInstallMessageHandler(nullptr);  // Qt's own handler, with the mask in front again
+    CKxSecretMask::installMessageFilter();
+    ASSERT_EQ(g_seen.size(), 2);
+    EXPECT_EQ(g_seen[0], QStringLiteral("login {\"token\":\"***\"}"));
+    EXPECT_FALSE(g_seen[1].contains(QStringLiteral("abc")));
+}
+
+TEST(CKxSecretMask, BytesWithoutSecretsComeBackUnchanged)
+{
+    const std::string binary("\xff\xfe ok \x80", 7);
+    EXPECT_EQ(CKxSecretMask::mask(binary), binary);
 }

@@ -147,51 +147,61 @@ TEST(CMyThreadPool, PlainFunctionTask)
     EXPECT_FALSE(pool.addTask(nullptr));
 }
 
-TEST(CMyThreadPool, QueueLimitCountsOnlyWaitingTasks)
+namespace {
+
+// A pool whose only worker is held inside task 0 until the test opens the gate.
+class BusyPoolTest : public ::testing::Test
 {
-    Journal j;
-    Gate gate;
-    CMyThreadPool pool;
-    ASSERT_EQ(pool.init(1, 2), 0);
-    ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0, &gate)));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));  // the worker is busy
-    EXPECT_TRUE(pool.addTask(new JournalTask(&j, 1)));
-    EXPECT_TRUE(pool.addTask(new JournalTask(&j, 2)));
-    auto *refused = new JournalTask(&j, 3);
-    EXPECT_FALSE(pool.addTask(refused));
-    EXPECT_EQ(pool.getQueuedCount(), 2);
+protected:
+    void startBusy(int queueLimit)
+    {
+        ASSERT_EQ(m_pool.init(1, queueLimit), 0);
+        ASSERT_TRUE(m_pool.addTask(new JournalTask(&m_journal, 0, &m_gate)));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return m_journal.started == 1; }));
+    }
+
+    Journal m_journal;
+    Gate m_gate;
+    CMyThreadPool m_pool;  // declared last: stopped before the journal and gate go
+};
+
+} // namespace
+
+TEST_F(BusyPoolTest, QueueLimitCountsOnlyWaitingTasks)
+{
+    startBusy(2);
+    EXPECT_TRUE(m_pool.addTask(new JournalTask(&m_journal, 1)));
+    EXPECT_TRUE(m_pool.addTask(new JournalTask(&m_journal, 2)));
+    auto *refused = new JournalTask(&m_journal, 3);
+    EXPECT_FALSE(m_pool.addTask(refused));
+    EXPECT_EQ(m_pool.getQueuedCount(), 2);
     delete refused;  // still the caller's
-    gate.open();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 3; }));
-    EXPECT_EQ(snapshot(j, &Journal::ran), (std::vector<int>{0, 1, 2}));
+    m_gate.open();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(m_journal, &Journal::ran).size() == 3; }));
+    EXPECT_EQ(snapshot(m_journal, &Journal::ran), (std::vector<int>{0, 1, 2}));
 }
 
-TEST(CMyThreadPool, StopEndsWorkersAndDeletesQueuedTasksUnrun)
+TEST_F(BusyPoolTest, StopEndsWorkersAndDeletesQueuedTasksUnrun)
 {
-    Journal j;
-    Gate gate;
-    CMyThreadPool pool;
-    ASSERT_EQ(pool.init(1, 100), 0);
-    ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0, &gate)));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+    startBusy(100);
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(pool.addTask(new JournalTask(&j, i)));
+        ASSERT_TRUE(m_pool.addTask(new JournalTask(&m_journal, i)));
 
-    std::thread stopper([&] { EXPECT_EQ(pool.stop(), 0); });
-    ASSERT_TRUE(kxtest::waitUntil([&] { return pool.getState() == CMyThreadPool::STATE_STOPPED; }));
-    gate.open();  // the running task finishes; the worker then sees the stop
+    std::thread stopper([&] { EXPECT_EQ(m_pool.stop(), 0); });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_pool.getState() == CMyThreadPool::STATE_STOPPED; }));
+    m_gate.open();  // the running task finishes; the worker then sees the stop
     stopper.join();
 
-    EXPECT_EQ(j.ran, std::vector<int>{0});
-    std::vector<int> deleted = j.deleted;
+    EXPECT_EQ(m_journal.ran, std::vector<int>{0});
+    std::vector<int> deleted = m_journal.deleted;
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(pool.getQueuedCount(), 0);
+    EXPECT_EQ(m_pool.getQueuedCount(), 0);
 
-    auto *late = new JournalTask(&j, 9);
-    EXPECT_FALSE(pool.addTask(late));  // a stopped pool takes nothing it would never run
+    auto *late = new JournalTask(&m_journal, 9);
+    EXPECT_FALSE(m_pool.addTask(late));  // a stopped pool takes nothing it would never run
     delete late;
-    EXPECT_EQ(pool.stop(), 0);          // already stopped
+    EXPECT_EQ(m_pool.stop(), 0);  // already stopped
 }
 
 TEST(CMyThreadPool, TasksQueuedBeforeInitRunAfterIt)
