@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KxPlatformGlobal.h"
+
+#include <QString>
+
+// The user's well-known folders (documents, application data, profile) and the program's own
+// folder.
+class KXPLATFORM_EXPORT IKnownFolders
+{
+public:
+    // The numbers are the shell folder ids that the callers pass around.
+    enum Folder { Documents = 5, AppData = 26, Profile = 40 };
+
+    virtual ~IKnownFolders();
+    // The folder without a trailing separator, created when missing; empty for an unknown id or
+    // when the folder cannot be made.
+    virtual QString folderPath(int folder) const = 0;
+    // The folder of the program file; the installation's own files lie below it.
+    virtual QString applicationDir() const = 0;
+};
+
+class KXPLATFORM_EXPORT CKnownFolders : public IKnownFolders
+{
+public:
+    // An empty root uses the desktop's standard locations. A root puts every folder below it
+    // ("Documents", "AppData", "Profile", "Program"), so tests keep to a temporary folder.
+    explicit CKnownFolders(const QString &root = QString());
+
+    QString folderPath(int folder) const override;
+    QString applicationDir() const override;
+    QString root() const { return m_root; }
+
+private:
+    QString m_root;
+};

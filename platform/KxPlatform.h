@@ -1,0 +1,63 @@
+#pragma once
+
+#include "IAutoStart.h"
+#include "IDefaultBrowser.h"
+#include "IFirewall.h"
+#include "IIdleTime.h"
+#include "IKnownFolders.h"
+#include "INetworkState.h"
+#include "IOsFacts.h"
+#include "KxPlatformGlobal.h"
+
+#include <memory>
+
+// The process-wide platform facilities. Each accessor creates the Linux implementation on first
+// use; a setter installs another one (a fake in tests) and returns the one it replaces, and
+// nullptr puts the Linux implementation back. The accessors may be called from any thread; a
+// caller keeps the returned pointer for the duration of its call only.
+namespace KxPlatform {
+
+KXPLATFORM_EXPORT std::shared_ptr<IKnownFolders> knownFolders();
+KXPLATFORM_EXPORT std::shared_ptr<IKnownFolders> setKnownFolders(std::shared_ptr<IKnownFolders> f);
+
+KXPLATFORM_EXPORT std::shared_ptr<IAutoStart> autoStart();
+KXPLATFORM_EXPORT std::shared_ptr<IAutoStart> setAutoStart(std::shared_ptr<IAutoStart> a);
+
+KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> defaultBrowser();
+KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> setDefaultBrowser(
+    std::shared_ptr<IDefaultBrowser> b);
+
+KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> osFacts();
+KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> setOsFacts(std::shared_ptr<IOsFacts> f);
+
+KXPLATFORM_EXPORT std::shared_ptr<INetworkState> networkState();
+KXPLATFORM_EXPORT std::shared_ptr<INetworkState> setNetworkState(std::shared_ptr<INetworkState> n);
+
+// The Linux idle time watches the application's input, so make the first call on the GUI thread
+// after the application object exists.
+KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> idleTime();
+KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> setIdleTime(std::shared_ptr<IIdleTime> i);
+
+KXPLATFORM_EXPORT std::shared_ptr<IFirewall> firewall();
+KXPLATFORM_EXPORT std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f);
+
+// Installs a facility for the lifetime of a scope and puts the previous one back after it.
+template <class I>
+class ScopedOverride
+{
+public:
+    using Setter = std::shared_ptr<I> (*)(std::shared_ptr<I>);
+    ScopedOverride(Setter setter, std::shared_ptr<I> replacement)
+        : m_setter(setter), m_previous(setter(std::move(replacement)))
+    {
+    }
+    ~ScopedOverride() { m_setter(std::move(m_previous)); }
+    ScopedOverride(const ScopedOverride &) = delete;
+    ScopedOverride &operator=(const ScopedOverride &) = delete;
+
+private:
+    Setter m_setter;
+    std::shared_ptr<I> m_previous;
+};
+
+} // namespace KxPlatform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "IOsFacts.h"
+
+// Machine facts set by the test.
+class FakeOsFacts : public IOsFacts
+{
+public:
+    int majorVersion() const override { return major; }
+    int minorVersion() const override { return minor; }
+    bool isNtFamily() const override { return ntFamily; }
+    QString osVersionText() const override { return versionText; }
+    void setOsVersionText(const QString &text) override { versionText = text; }
+    QString boardVendor() const override { return board_vendor; }
+    QString boardName() const override { return board_name; }
+    QString systemVendor() const override { return sys_vendor; }
+    QString productFamily() const override { return product_family; }
+    QString kernelName() const override { return kernel_name; }
+    QString kernelRelease() const override { return kernel_release; }
+
+    int major = 10;
+    int minor = 0;
+    bool ntFamily = true;
+    QString versionText = QStringLiteral("10");
+    QString board_vendor;
+    QString board_name;
+    QString sys_vendor;
+    QString product_family;
+    QString kernel_name = QStringLiteral("Linux");
+    QString kernel_release = QStringLiteral("6.1.0");
+};
