@@ -1,0 +1,206 @@
+#pragma once
+
+#include "CServerInfo.h"
+#include "KxCore2Global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The settings of the installation (sys_prod.ini): the deployment's app key, server addresses,
+// service URLs, language, start with the session, a few window options, the keys the client
+// shares with its servers, and, in memory only, the app-management login state. The program
+// folder's "settings/sys_prod.ini" is the installation's copy; the program writes its own copy
+// into the data folder and prefers it on the next start.
+class KXCORE2_EXPORT CSystemSettings
+{
+public:
+    CSystemSettings();
+    CSystemSettings(const CSystemSettings &other);
+    CSystemSettings &operator=(const CSystemSettings &other);
+    ~CSystemSettings();
+
+    // Test system: set by the constructor, not changed by the core.
+    bool IsTestServer;
+
+    // Where the files lie. The data folder is the model hub's root folder; the program folder
+    // defaults to the known folders' application folder; the application name names the
+    // autostart entry.
+    QString getDataPath() const { return m_strDataPath; }
+    void setDataPath(const QString &path) { m_strDataPath = path; }
+    QString getProgramPath() const;
+    void setProgramPath(const QString &path) { m_strProgramPath = path; }
+    QString getApplicationName() const;
+    void setApplicationName(const QString &name) { m_strApplicationName = name; }
+    // data folder + "sys_prod.ini"; empty while the data folder is unknown.
+    QString userFilePath() const;
+    // program folder + "/settings/sys_prod.ini".
+    QString installationFilePath() const;
+
+    // While empty, each call looks in the installation copy.
+    QString getAppKey() const;
+    void setAppKey(const QString &appKey) { m_strAppKey = appKey; }
+
+    void loadSettings();
+    // False when nothing could be written (no data folder, or the write failed).
+    bool saveSettings();
+    // Whether this user may register the program to start with the session.
+    bool hasRegistryRight() const;
+
+    QString getMsgServerIP() const;
+    int getMsgServerPort() const;
+    // Takes ownership of the records; an empty list changes nothing.
+    void setMsgServers(const QList<CServerInfo *> &servers);
+    const QList<CServerInfo *> &getMsgServers() const { return m_msgServers; }
+    // Replaces the repeaters with the entries, each once; an empty list changes nothing.
+    void addVNCRepeaterServerIP(const QStringList &repeaters);
+    // A repeater chosen at random; empty when there is none.
+    QString getVNCRepeaterServerIP() const;
+    QStringList getVNCRepeaterServerIPs() const { return m_vncRepeaters; }
+
+    QString getAppVersion() const { return m_strAppVersion; }
+    void setAppVersion(const QString &version) { m_strAppVersion = version; }
+    bool isAutoStartup() const { return m_bAutoStartup; }
+    void setAutoStartup(bool on) { m_bAutoStartup = on; }
+    bool isEnableAutoStartup() const { return m_bEnableAutoStartup; }
+    bool isMinimizeWhenClose() const { return m_bMinimizeWhenClose; }
+    void setMinimizeWhenClose(bool on) { m_bMinimizeWhenClose = on; }
+    bool isOpenLogHotKey() const { return m_bOpenLogKey; }
+    QString getSsoToken() const { return m_strSsoToken; }
+    QString getZevServiceUrl() const { return m_strZevServiceUrl; }
+    QString getZevServiceDataUrl() const { return m_strZevServiceDataUrl; }
+    QString getZevTobeDoneUrl() const { return m_strZevTobeDoneUrl; }
+    QString getZevTobeReadUrl() const { return m_strZevTobeReadUrl; }
+    QString getZevMailUrl() const { return m_strZevMailUrl; }
+    QString getZevIndexUrl() const { return m_strZevIndexUrl; }
+    QString getUserInfoUrl() const { return m_strUserInfoUrl; }
+    QString getRV7300Url() const { return m_strRV7300Url; }
+    QString get4AToken() const { return m_str4AToken; }
+    QString getMapUrl() const { return m_strMapUrl; }
+    QString getNetDiskApiUrl() const { return m_strNetDiskApi; }
+    QString getNetDiskApiTokenName() const { return m_strNetDiskTokenName; }
+    QString getTaskmngUrl() const { return m_strTaskmngUrl; }
+    QString getOldVersionUrl() const { return m_strOldVersionUrl; }
+    QString getMapServerUrl() const { return m_strMapServerUrl; }
+    void setMapServerUrl(const QString &url) { m_strMapServerUrl = url; }
+    QString getMapAccessToken() const { return m_strMapAccessToken; }
+    void setMapAccessToken(const QString &token) { m_strMapAccessToken = token; }
+    QString getUserActionServerUrl() const { return m_strUserActionUrl; }
+    QString getSNArticleDetailUrl() const { return m_strSNArticleDetailUrl; }
+    QString getSNServerUrl() const { return m_strSNBaseUrl; }
+    QString getUserServerIP() const { return m_strUserServerIP; }
+    void setUserServerIP(const QString &ip) { m_strUserServerIP = ip; }
+    int32_t getUserServerPort() const { return m_nUserServerPort; }
+    void setUserServerPort(int32_t port) { m_nUserServerPort = port; }
+    QString getFileServerIP() const { return m_strFileServerIP; }
+    void setFileServerIP(const QString &ip) { m_strFileServerIP = ip; }
+    int32_t getFileServerPort() const { return m_nFileServerPort; }
+    void setFileServerPort(int32_t port) { m_nFileServerPort = port; }
+    QString getOpenLogHotKey() const { return m_strOpenLogHotKey; }
+    void setOptnLogHotKey(const QString &keys) { m_strOpenLogHotKey = keys; }
+    int32_t getLanguage() const { return m_nLanguage; }
+    void setLanguage(int32_t language) { m_nLanguage = language; }
+    QString getXIdentity() const { return m_strXIdentity; }
+    void setXIdentity(const QString &identity) { m_strXIdentity = identity; }
+    QString getSecretKey() const { return m_strSecretKey; }
+    void setSecretKey(const QString &key) { m_strSecretKey = key; }
+    uint32_t getSecrectGotTime() const { return m_nSecretKeyGotTime; }
+    void setSecretKeyGotTime(uint32_t time) { m_nSecretKeyGotTime = time; }
+
+    // Deployment values the client shares with its servers ([security], [map]); never logged.
+    // The message session's AES key: 16 ASCII characters equal to the IM server's.
+    QString getMsgSessionKey() const { return m_strMsgSessionKey; }
+    void setMsgSessionKey(const QString &key) { m_strMsgSessionKey = key; }
+    // The key of the saved-password cipher.
+    quint64 getPasswordCipherKey() const { return m_nPasswordCipherKey; }
+    void setPasswordCipherKey(quint64 key) { m_nPasswordCipherKey = key; }
+    // The 11-character constant that signs app-management logins.
+    QString getSignKey() const { return m_strSignKey; }
+    void setSignKey(const QString &key) { m_strSignKey = key; }
+    // The 8-byte DES key of the portal's single-sign-on token.
+    QByteArray getSsoTokenKey() const { return m_ssoTokenKey; }
+    void setSsoTokenKey(const QByteArray &key) { m_ssoTokenKey = key; }
+    QString getStaticMapUrl() const { return m_strStaticMapUrl; }
+    void setStaticMapUrl(const QString &url) { m_strStaticMapUrl = url; }
+    QString getStaticMapKey() const { return m_strStaticMapKey; }
+    void setStaticMapKey(const QString &key) { m_strStaticMapKey = key; }
+    // The web map's navigation page, "%1" latitude, "%2" longitude, "%3" description; the web
+    // map key follows the template's "key=".
+    QString getMapNaviUrl() const { return m_strMapNaviUrl; }
+    void setMapNaviUrl(const QString &url) { m_strMapNaviUrl = url; }
+    QString getWebMapKey() const { return m_strWebMapKey; }
+    void setWebMapKey(const QString &key) { m_strWebMapKey = key; }
+    // Base of the task-management service (scheme, host and port, no trailing slash).
+    QString getTaskmngServerUrl() const { return m_strTaskmngServerUrl; }
+    void setTaskmngServerUrl(const QString &url) { m_strTaskmngServerUrl = url; }
+    // CA certificates (PEM bundle) that HTTPS trusts; empty: the system's.
+    QString getCaCertificatesFile() const { return m_strCaCertificatesFile; }
+    void setCaCertificatesFile(const QString &path) { m_strCaCertificatesFile = path; }
+    // The OS version text sent to the servers ("10" by default); loading hands it to the
+    // platform's OS facts, which CUtil::GetOSVersion reads.
+    QString getOSVersionText() const { return m_strOSVersionText; }
+    void setOSVersionText(const QString &text);
+
+private:
+    void copyFrom(const CSystemSettings &other);
+    void clearMsgServers();
+
+    // Filled lazily from the installation copy by getAppKey.
+    mutable QString m_strAppKey;
+    QString m_strAppVersion;
+    bool m_bAutoStartup;
+    bool m_bEnableAutoStartup;
+    bool m_bMinimizeWhenClose;
+    bool m_bOpenLogKey;
+    QString m_strSsoToken;
+    QString m_strZevServiceUrl;
+    QString m_strZevServiceDataUrl;
+    QString m_strZevTobeDoneUrl;
+    QString m_strZevTobeReadUrl;
+    QString m_strZevMailUrl;
+    QString m_strZevIndexUrl;
+    QString m_strUserInfoUrl;
+    QString m_strRV7300Url;
+    QString m_str4AToken;
+    QString m_strMapUrl;
+    QString m_strNetDiskApi;
+    QString m_strNetDiskTokenName;
+    QString m_strTaskmngUrl;
+    QString m_strOldVersionUrl;
+    QString m_strMapServerUrl;
+    QString m_strMapAccessToken;
+    QString m_strUserActionUrl;
+    QString m_strSNArticleDetailUrl;
+    QString m_strSNBaseUrl;
+    QList<CServerInfo *> m_msgServers;
+    int32_t m_nCurMsgServer;
+    QString m_strUserServerIP;
+    int32_t m_nUserServerPort;
+    QString m_strFileServerIP;
+    int32_t m_nFileServerPort;
+    QStringList m_vncRepeaters;
+    QString m_strOpenLogHotKey;
+    int32_t m_nLanguage;
+    QString m_strXIdentity;
+    QString m_strSecretKey;
+    uint32_t m_nSecretKeyGotTime;
+
+    QString m_strMsgSessionKey;
+    quint64 m_nPasswordCipherKey;
+    QString m_strSignKey;
+    QByteArray m_ssoTokenKey;
+    QString m_strStaticMapUrl;
+    QString m_strStaticMapKey;
+    QString m_strMapNaviUrl;
+    QString m_strWebMapKey;
+    QString m_strTaskmngServerUrl;
+    QString m_strCaCertificatesFile;
+    QString m_strOSVersionText;
+
+    QString m_strDataPath;
+    QString m_strProgramPath;
+    QString m_strApplicationName;
+};

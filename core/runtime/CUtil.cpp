@@ -1,0 +1,504 @@
+#include "CUtil.h"
+
+#include "CKxClock.h"
+#include "CPinYin.h"
+#include "KxPlatform.h"
+#include "QTMD5.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+bool isAsciiAlnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool copyDirectory(const QString &fromDir, const QString &toDir, bool overwrite,
+                   QSet<QString> &open)
+{
+    QDir target(toDir);
+    if (!target.exists() && !QDir().mkdir(toDir))
+        return false;
+    QDir source(fromDir);
+    const QString canonical = source.canonicalPath();
+    // A link back to a folder being copied would never end.
+    if (canonical.isEmpty() || open.contains(canonical))
+        return true;
+    open.insert(canonical);
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    bool ok = true;
+    for (const QFileInfo &entry : entries) {
+        const QString destination = target.filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!copyDirectory(entry.filePath(), destination, overwrite, open)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (overwrite && QFileInfo::exists(destination))
+            QFile::remove(destination);
+        if (!QFile::copy(entry.filePath(), destination)) {
+            ok = false;
+            break;
+        }
+    }
+    open.remove(canonical);
+    return ok;
+}
+
+} // namespace
+
+QString CUtil::CalFileMD5Hash(const QString &filePath)
+{
+    QString md5;
+    if (!QTMD5::GetFileMd5(filePath, md5))
+        return QString();
+    return md5;
+}
+
+QString CUtil::GetStringMD5(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString CUtil::GenerateGUIDString()
+{
+    return QUuid::createUuid().toString();
+}
+
+QString CUtil::GetOSVersion()
+{
+    return KxPlatform::osFacts()->osVersionText();
+}
+
+bool CUtil::isWin7Up()
+{
+    const std::shared_ptr<IOsFacts> os = KxPlatform::osFacts();
+    if (!os->isNtFamily())
+        return false;
+    // Windows 7 is 6.1; every later major version counts as well.
+    return os->majorVersion() > 6 || (os->majorVersion() == 6 && os->minorVersion() >= 1);
+}
+
+QString CUtil::getDeviceID()
+{
+    const std::shared_ptr<IOsFacts> os = KxPlatform::osFacts();
+    QString id = os->boardVendor();
+    if (!id.isEmpty()) {
+        const QString product = os->boardName();
+        if (!product.isEmpty())
+            id += QLatin1Char(' ') + product;
+    }
+    if (id.trimmed().isEmpty())
+        id = QStringLiteral("pc");
+    return id;
+}
+
+QString CUtil::getDeviceName()
+{
+    const std::shared_ptr<IOsFacts> os = KxPlatform::osFacts();
+    QString name = os->systemVendor();
+    if (!name.isEmpty()) {
+        const QString family = os->productFamily();
+        if (!family.isEmpty())
+            name += QLatin1Char(' ') + family;
+    }
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("windows ") + GetOSVersion();
+    return name;
+}
+
+bool CUtil::isInternetConnected()
+{
+    return KxPlatform::networkState()->isNetworkAlive();
+}
+
+qint64 CUtil::getUserIdleTime()
+{
+    return KxPlatform::idleTime()->idleMs();
+}
+
+QString CUtil::getSpecialFolderPath(int folder)
+{
+    return KxPlatform::knownFolders()->folderPath(folder);
+}
+
+QString CUtil::HtmlEncode(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("&"), QLatin1String("&amp;"));
+    out.replace(QLatin1String("<"), QLatin1String("&lt;"));
+    out.replace(QLatin1String(">"), QLatin1String("&gt;"));
+    out.replace(QLatin1String("\""), QLatin1String("&quot;"));
+    out.replace(QLatin1String("'"), QLatin1String("&apos;"));
+    return out;
+}
+
+QString CUtil::HtmlDecode(const QString &text)
+{
+    // "&amp;" goes last, or an encoded "&lt;" ("&amp;lt;") would come back as "<".
+    QString out = text;
+    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return out;
+}
+
+unsigned char CUtil::ToHex(unsigned char x)
+{
+    x &= 0x0F;
+    return x > 9 ? x + 55 : x + 48;
+}
+
+unsigned char CUtil::FromHex(unsigned char x)
+{
+    if (x >= '0' && x <= '9')
+        return x - '0';
+    if (x >= 'A' && x <= 'Z')
+        return x - 'A' + 10;
+    if (x >= 'a' && x <= 'z')
+        return x - 'a' + 10;
+    return 0;
+}
+
+std::string CUtil::UrlEncode(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (isAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += char(ToHex(c >> 4));
+            out += char(ToHex(c & 0x0F));
+        }
+    }
+    return out;
+}
+
+QString CUtil::UrlEncode2(const QString &text)
+{
+    return QString::fromLocal8Bit(UrlEncode(text.toLocal8Bit().toStdString()).c_str());
+}
+
+std::string CUtil::UrlDecode(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size()
+                   && isAsciiAlnum(static_cast<unsigned char>(text[i + 1]))
+                   && isAsciiAlnum(static_cast<unsigned char>(text[i + 2]))) {
+            const unsigned high = FromHex(static_cast<unsigned char>(text[i + 1]));
+            const unsigned low = FromHex(static_cast<unsigned char>(text[i + 2]));
+            out += char((high * 16 + low) & 0xFF);
+            i += 2;
+        } else {
+            // A "%" without two letters or digits after it stays as it is.
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+QString CUtil::fileNameUrlEncode(const QString &name)
+{
+    QString out = name;
+    out.replace(QLatin1String("%"), QLatin1String("%25"));
+    out.replace(QLatin1String("#"), QLatin1String("%23"));
+    out.replace(QLatin1String("?"), QLatin1String("%3F"));
+    out.replace(QLatin1String("&"), QLatin1String("%26"));
+    out.replace(QLatin1String("="), QLatin1String("%3D"));
+    out.replace(QLatin1String(","), QLatin1String("%2C"));
+    return out;
+}
+
+QString CUtil::fileNameUrlDecode(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("%23"), QLatin1String("#"));
+    out.replace(QLatin1String("%3F"), QLatin1String("?"));
+    out.replace(QLatin1String("%26"), QLatin1String("&"));
+    out.replace(QLatin1String("%3D"), QLatin1String("="));
+    out.replace(QLatin1String("%2C"), QLatin1String(","));
+    out.replace(QLatin1String("%25"), QLatin1String("%"));
+    return out;
+}
+
+bool CUtil::isUnFormatFileName(const QString &name)
+{
+    return name.contains(QLatin1Char('&')) || name.contains(QLatin1Char('='))
+        || name.contains(QLatin1Char('%'));
+}
+
+QString CUtil::filePath2FileName(const QString &path)
+{
+    const int sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (sep < 0 || sep == path.size() - 1)
+        return path;
+    return path.mid(sep + 1);
+}
+
+QString CUtil::getFileExt(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? path.mid(dot + 1) : QString();
+}
+
+QString CUtil::removeFileExt(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? path.left(dot) : path;
+}
+
+QString CUtil::getShortFileName(const QString &name)
+{
+    if (name.size() > 60)
+        return name.left(60) + QStringLiteral("...");
+    return name;
+}
+
+qint64 CUtil::getFileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() ? info.size() : 0;
+}
+
+QFileInfoList CUtil::GetFileList(const QString &folder, bool recursive)
+{
+    QDir dir(folder);
+    QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                                            QDir::Name | QDir::IgnoreCase);
+    if (recursive) {
+        // Linked folders are left out, so a link loop cannot recurse for ever.
+        const QFileInfoList folders =
+            dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                              QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &sub : folders)
+            files += GetFileList(sub.filePath(), true);
+    }
+    return files;
+}
+
+bool CUtil::copyDirectoryFiles(const QString &fromDir, const QString &toDir, bool overwrite)
+{
+    // Copying a folder into itself would grow without end.
+    const QString source = QDir(fromDir).canonicalPath();
+    const QString target = QDir::cleanPath(QDir(toDir).absolutePath());
+    if (!source.isEmpty()) {
+        const QString targetCanonical =
+            QFileInfo::exists(target) ? QDir(target).canonicalPath() : target;
+        if (targetCanonical == source || targetCanonical.startsWith(source + QLatin1Char('/')))
+            return false;
+    }
+    QSet<QString> open;
+    return copyDirectory(fromDir, toDir, overwrite, open);
+}
+
+bool CUtil::makeSureDirExsit(const std::string &path)
+{
+    QString folder = QFile::decodeName(QByteArray::fromStdString(path));
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty())
+        return false;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QDir dir;
+    for (int i = 1; i < folder.size(); ++i) {
+        if (folder.at(i) != QLatin1Char('/'))
+            continue;
+        const QString part = folder.left(i);
+        if (!QFileInfo(part).isDir())
+            dir.mkdir(part);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+void CUtil::WriteBinaryFile(const QString &path, const char *data, qint64 length)
+{
+    if (length < 0 || (!data && length > 0))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (length > 0 && file.write(data, length) != length) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+bool CUtil::IsImageFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QString ext = getFileExt(path).toLower();
+    // Whole extensions only: "p" or "g,j" are not image types.
+    static const QStringList kImageExts = {QStringLiteral("png"), QStringLiteral("jpg"),
+                                           QStringLiteral("bmp"), QStringLiteral("gif")};
+    return !ext.isEmpty() && kImageExts.contains(ext);
+}
+
+bool CUtil::isPngFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.size() == 4 && head.mid(1, 3).toLower() == "png";
+}
+
+int CUtil::getImageExtFormat(const QString &ext)
+{
+    const QString lower = ext.toLower();
+    if (lower == QLatin1String("jpg"))
+        return IMAGE_FORMAT_JPG;
+    if (lower == QLatin1String("png"))
+        return IMAGE_FORMAT_PNG;
+    if (lower == QLatin1String("bmp"))
+        return IMAGE_FORMAT_BMP;
+    if (lower == QLatin1String("gif"))
+        return IMAGE_FORMAT_GIF;
+    return IMAGE_FORMAT_UNKNOWN;
+}
+
+int CUtil::getImageFileFormat(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IMAGE_FORMAT_UNKNOWN;
+    const QByteArray head = file.read(8);
+    if (head.size() >= 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8)
+        return IMAGE_FORMAT_JPG;
+    if (head.size() >= 8 && head == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        return IMAGE_FORMAT_PNG;
+    if (head.size() >= 3 && head.startsWith("GIF"))
+        return IMAGE_FORMAT_GIF;
+    if (head.size() >= 2 && head.startsWith("BM"))
+        return IMAGE_FORMAT_BMP;
+    return IMAGE_FORMAT_UNKNOWN;
+}
+
+QString CUtil::getDateString(const QDate &date)
+{
+    return date.toString(kDateFormat);
+}
+
+QDate CUtil::getDateFromString(const QString &text)
+{
+    return QDateTime::fromString(text, kDateTimeFormat).date();
+}
+
+QString CUtil::getDateTimeString(const QDateTime &dateTime)
+{
+    return dateTime.toString(kDateTimeFormat);
+}
+
+QDateTime CUtil::getDateTimeFromString(const QString &text)
+{
+    return QDateTime::fromString(text, kDateTimeFormat);
+}
+
+QString CUtil::getNowDateString()
+{
+    return CKxClock::now().toLocalTime().toString(kDateFormat);
+}
+
+QString CUtil::getNowDateTimeString()
+{
+    return CKxClock::now().toLocalTime().toString(kDateTimeFormat);
+}
+
+QString CUtil::getScreenCaptureDefaultFileName()
+{
+    return CKxClock::now().toLocalTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString CUtil::formatChatDatetime(const QString &dateTime)
+{
+    if (dateTime.size() == 19 && dateTime.left(10) == getNowDateString())
+        return dateTime.mid(11, 8);
+    return dateTime;
+}
+
+QString CUtil::formatDatetime(const QString &dateTime, bool isLong)
+{
+    if (dateTime.size() != 19)
+        return dateTime;
+    if (dateTime.left(10) == getNowDateString())
+        return isLong ? dateTime.mid(11, 8) : dateTime.mid(11, 5);
+    return isLong ? dateTime.left(10) : dateTime.mid(5, 5);
+}
+
+int CUtil::getQStringChinaLength(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5) ? 2 : 1;
+    return width;
+}
+
+void CUtil::splitString(const std::string &text, const std::string &delimiters,
+                        std::vector<std::string> &pieces)
+{
+    std::string current;
+    for (const char c : text) {
+        if (delimiters.find(c) != std::string::npos) {
+            pieces.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    pieces.push_back(current);
+}
+
+QMap<QString, QString> CUtil::string2map(const QString &text)
+{
+    QMap<QString, QString> map;
+    const QStringList parts = text.split(QLatin1Char('&'));
+    for (const QString &part : parts) {
+        const QStringList pair = part.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            map.insert(pair.at(0), pair.at(1));
+    }
+    return map;
+}
+
+void CUtil::string_replace(std::string &text, const std::string &from, const std::string &to)
+{
+    if (from.empty())
+        return;
+    std::string::size_type pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+bool CUtil::genPinYin(const QString &text, QString &pinyin, QString &initials, bool skipUnknown)
+{
+    return CPinYin::genPinYin(text, pinyin, initials, skipUnknown);
+}
