@@ -388,58 +388,113 @@ TEST_F(SessionTest, serverDropIsReportedAndQueuedTextsOfAConnectAreDropped)
     EXPECT_TRUE(failed.isEmpty());
 }
 
-// A listener whose accept queue is full keeps the client inside its connect wait, so texts can
-// be queued while the session is connecting.
+namespace {
+
+// A listener whose accept queue is full: a client's connect then hangs (its SYNs are dropped)
+// until the queue is freed, so a test can act while the session is inside its connect wait.
+class StalledListener
+{
+public:
+    StalledListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_addr.sin_family = AF_INET;
+        m_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&m_addr), sizeof(m_addr)) != 0
+            || ::listen(m_listener, 0) != 0)
+            return;
+        socklen_t len = sizeof(m_addr);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&m_addr), &len);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_ok = ::connect(m_filler, reinterpret_cast<sockaddr *>(&m_addr), sizeof(m_addr)) == 0;
+    }
+    ~StalledListener()
+    {
+        for (int fd : {m_conn, m_filler, m_listener})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    quint16 port() const { return ntohs(m_addr.sin_port); }
+
+    // Frees the queue; a retried SYN of the client then completes and is accepted here.
+    bool release()
+    {
+        const int first = ::accept(m_listener, nullptr, nullptr);
+        if (first < 0)
+            return false;
+        ::close(first);
+        ::fcntl(m_listener, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+    bool acceptClient()
+    {
+        const bool got = kxtest::waitUntil([&] {
+            m_conn = ::accept(m_listener, nullptr, nullptr);
+            return m_conn >= 0;
+        }, 10000);
+        if (got)
+            ::fcntl(m_conn, F_SETFL, O_NONBLOCK);
+        return got;
+    }
+    // Reads from the accepted client until `needle` has arrived.
+    bool readUntil(const QByteArray &needle, QByteArray &got)
+    {
+        return kxtest::waitUntil([&] {
+            char buf[4096];
+            const ssize_t n = ::read(m_conn, buf, sizeof(buf));
+            if (n > 0)
+                got.append(buf, int(n));
+            return got.contains(needle);
+        }, 10000);
+    }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_conn = -1;
+    sockaddr_in m_addr{};
+    bool m_ok = false;
+};
+
+} // namespace
+
 TEST_F(SessionTest, staleLoginQueuedDuringConnectIsRemoved)
 {
     start(false, 10);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof(addr);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-    const quint16 port = ntohs(addr.sin_port);
-    // Fill the accept queue.
-    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    StalledListener listener;
+    ASSERT_TRUE(listener.ok());
 
     session->addCmd("marker", 1, 300);
-    session->connectServer("127.0.0.1", port);
+    session->connectServer("127.0.0.1", listener.port());
     // The queue is cleared right before the connect starts.
     ASSERT_TRUE(kxtest::waitUntil([&] { return session->getQueuedCount() == 0; }));
     session->addCmd(loginText(2, "old"), 2, 1);
     session->addCmd(R"({"keep":true})", 3, 300);
 
-    // Free the queue; the client's retried SYN then completes.
-    const int first = ::accept(listener, nullptr, nullptr);
-    ASSERT_GE(first, 0);
-    ::close(first);
-    ::fcntl(listener, F_SETFL, O_NONBLOCK);
-    int conn = -1;
-    ASSERT_TRUE(kxtest::waitUntil([&] {
-        conn = ::accept(listener, nullptr, nullptr);
-        return conn >= 0;
-    }, 10000));
-    ::fcntl(conn, F_SETFL, O_NONBLOCK);
+    ASSERT_TRUE(listener.release());
+    ASSERT_TRUE(listener.acceptClient());
     QByteArray got;
-    const QByteArray keep = CLocalFrame::encode(' ', R"({"keep":true})");
-    ASSERT_TRUE(kxtest::waitUntil([&] {
-        char buf[4096];
-        const ssize_t n = ::read(conn, buf, sizeof(buf));
-        if (n > 0)
-            got.append(buf, int(n));
-        return got.contains(keep);
-    }, 10000));
+    ASSERT_TRUE(listener.readUntil(CLocalFrame::encode(' ', R"({"keep":true})"), got));
     EXPECT_TRUE(got.startsWith(hexBytes("66000000012a9f3e")));
     EXPECT_FALSE(got.contains("login"));
-    ::close(conn);
-    ::close(filler);
-    ::close(listener);
     session.reset();
+}
+
+TEST_F(SessionTest, connectWaitRunsOutAndALaterConnectWorks)
+{
+    start(false, 10);
+    StalledListener listener;
+    ASSERT_TRUE(listener.ok());
+    session->setConnectTimeout(150);
+    session->connectServer("127.0.0.1", listener.port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    EXPECT_EQ(connectedCount, 0);
+
+    // The timed-out attempt left nothing half-open behind: the next request connects.
+    session->connectServer("127.0.0.1", server->port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 1 && server->lastConnection(); }));
+    EXPECT_EQ(server->acceptedCount(), 1);
 }
 
 TEST_F(SessionTest, receivedSecretsAreMaskedInTheDebugOutput)
