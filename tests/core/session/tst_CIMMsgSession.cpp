@@ -6,7 +6,9 @@
 #include "LocalFrame.h"
 #include "LocalImServer.h"
 
+#include <QMap>
 #include <QMutex>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -522,4 +524,52 @@ TEST_F(SessionTest, receivedSecretsAreMaskedInTheDebugOutput)
     EXPECT_TRUE(all.contains("emit CmdJsonDataReaded:"));
     EXPECT_FALSE(all.contains("alice-access-token-123"));
     EXPECT_FALSE(all.contains("alice-secret-456"));
+}
+
+// The program itself, with the fixture it ships: the printed port works and users can sign in
+// by user id, mobile or e-mail.
+TEST_F(SessionTest, localServerProgramWithTheShippedFixture)
+{
+    QProcess program;
+    program.start(QStringLiteral(KX_LOCALSERVER_PROGRAM),
+                  {QStringLiteral("--fixture"), QStringLiteral(KX_LOCALSERVER_FIXTURE),
+                   QStringLiteral("--im-port"), QStringLiteral("0")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        out += program.readAllStandardOutput();
+        return out.contains('\n');
+    }, 10000));
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    ASSERT_TRUE(line.startsWith("im_port=")) << line.constData();
+    const quint16 port = quint16(line.mid(8).toUInt());
+    ASSERT_GT(port, 0);
+
+    makeSession(10);
+    session->connectServer("127.0.0.1", port);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 1; }));
+    const auto login = [](int sq, const char *account, const char *password, const char *appKey) {
+        return std::string(R"({"cid":"login","data":{"login":{"account":")") + account
+               + R"(","appKey":")" + appKey + R"(","token":")" + password + R"("}},"sid":"auth","sq":)"
+               + std::to_string(sq) + "}";
+    };
+    session->addCmd(login(1, "13800000001", "alice-pass", "velka-test"), 1, 1);
+    session->addCmd(login(2, "bob@velka.test", "bob-pass", ""), 2, 1);
+    session->addCmd(login(3, "alice", "alice-pass", "other-enterprise"), 3, 1);
+    session->addCmd(login(4, "carol", "carol-pass", "velka-test"), 4, 1);
+    ASSERT_TRUE(waitTexts(4));
+    QMap<int, Json::Value> replies;
+    for (const std::string &t : texts) {
+        Json::Value v;
+        ASSERT_TRUE(CJsonParam::parseJson(t, v));
+        replies.insert(v["sq"].asInt(), v);
+    }
+    EXPECT_EQ(replies[1]["data"]["loginRes"]["userInfo"]["username"].asString(), "alice");
+    EXPECT_EQ(replies[1]["data"]["servers"]["im_server"][0]["port"].asInt(), 7000);
+    EXPECT_EQ(replies[2]["data"]["loginRes"]["userInfo"]["username"].asString(), "bob");
+    EXPECT_EQ(replies[3]["err"]["code"].asInt(), 12002);
+    EXPECT_EQ(replies[4]["err"]["code"].asInt(), 12005);
+    session.reset();
+    program.kill();
+    program.waitForFinished(5000);
 }
