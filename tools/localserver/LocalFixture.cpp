@@ -1,6 +1,7 @@
 #include "LocalFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -21,6 +22,7 @@ bool CLocalFixture::loadFile(const QString &path, QString *error)
             *error = QStringLiteral("cannot open fixture %1: %2").arg(path, file.errorString());
         return false;
     }
+    baseDir = QFileInfo(path).absolutePath();
     return loadJson(file.readAll(), error);
 }
 

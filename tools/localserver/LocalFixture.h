@@ -39,4 +39,5 @@ public:
     QJsonObject servers;     // "servers": sent as the login reply's "servers"
     QList<CLocalUser> users; // "users"
     QJsonObject root;        // the whole document, for the sections of other listeners
+    QString baseDir;         // folder of the fixture file: relative paths inside it start here
 };

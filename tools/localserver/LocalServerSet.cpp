@@ -1,5 +1,6 @@
 #include "LocalServerSet.h"
 
+#include "LocalHttpServer.h"
 #include "LocalImServer.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
@@ -15,7 +16,28 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
             *error = QStringLiteral("cannot listen for IM on 127.0.0.1:%1").arg(options.imPort);
         return false;
     }
+    if (!startHttp(fixture, options, error))
+        return false;
     return true;
+}
+
+bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServerOptions &options,
+                                QString *error)
+{
+    m_pHttpServer = new LocalHttpServer(this);
+    const QString baseDir = fixture.baseDir.isEmpty() ? QStringLiteral(".") : fixture.baseDir;
+    if (!m_pHttpServer->loadFixture(fixture.root.value(QStringLiteral("http")).toObject(), baseDir,
+                                    error))
+        return false;
+    if (!m_pHttpServer->listenHttp(options.httpPort)) {
+        if (error)
+            *error = QStringLiteral("cannot listen for HTTP on 127.0.0.1:%1").arg(options.httpPort);
+        return false;
+    }
+    if (options.tlsCertPath.isEmpty() && options.tlsKeyPath.isEmpty())
+        return true;
+    return m_pHttpServer->listenHttps(options.tlsCertPath, options.tlsKeyPath, options.httpsPort,
+                                      error);
 }
 
 QStringList CLocalServerSet::portLines() const
@@ -23,5 +45,9 @@ QStringList CLocalServerSet::portLines() const
     QStringList lines;
     if (m_pImServer)
         lines << QStringLiteral("im_port=%1").arg(m_pImServer->port());
+    if (m_pHttpServer && m_pHttpServer->httpPort())
+        lines << QStringLiteral("http_port=%1").arg(m_pHttpServer->httpPort());
+    if (m_pHttpServer && m_pHttpServer->httpsPort())
+        lines << QStringLiteral("https_port=%1").arg(m_pHttpServer->httpsPort());
     return lines;
 }

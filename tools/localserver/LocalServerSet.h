@@ -7,11 +7,16 @@
 #include <QStringList>
 
 class CLocalImServer;
+class LocalHttpServer;
 
 // Options of one run of the test server; each listener adds its own.
 struct CLocalServerOptions
 {
     quint16 imPort = 0; // 0: any free port
+    quint16 httpPort = 0;  // HTTP/JSON services; 0: any free port
+    quint16 httpsPort = 0; // the same over TLS, started only with a certificate and key
+    QString tlsCertPath;   // PEM certificate of the HTTPS listener
+    QString tlsKeyPath;    // PEM private key of the HTTPS listener
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.
@@ -26,9 +31,14 @@ public:
                QString *error = nullptr);
 
     CLocalImServer *imServer() const { return m_pImServer; }
+    LocalHttpServer *httpServer() const { return m_pHttpServer; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
 
 private:
+    bool startHttp(const CLocalFixture &fixture, const CLocalServerOptions &options,
+                   QString *error);
+
     CLocalImServer *m_pImServer = nullptr;
+    LocalHttpServer *m_pHttpServer = nullptr;
 };

@@ -23,6 +23,19 @@ int main(int argc, char *argv[])
                                           QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(fixtureOption);
     parser.addOption(imPortOption);
+    const QCommandLineOption httpPortOption(QStringLiteral("http-port"),
+                                            QStringLiteral("HTTP listener port (0: any free port)."),
+                                            QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption httpsPortOption(QStringLiteral("https-port"),
+                                             QStringLiteral("HTTPS listener port (0: any free port)."),
+                                             QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption tlsCertOption(QStringLiteral("tls-cert"),
+                                           QStringLiteral("PEM certificate of the HTTPS listener."),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("PEM private key of the HTTPS listener."),
+                                          QStringLiteral("FILE"));
+    parser.addOptions({httpPortOption, httpsPortOption, tlsCertOption, tlsKeyOption});
     parser.process(app);
 
     CLocalFixture fixture;
@@ -34,6 +47,10 @@ int main(int argc, char *argv[])
 
     CLocalServerOptions options;
     options.imPort = static_cast<quint16>(parser.value(imPortOption).toUInt());
+    options.httpPort = static_cast<quint16>(parser.value(httpPortOption).toUInt());
+    options.httpsPort = static_cast<quint16>(parser.value(httpsPortOption).toUInt());
+    options.tlsCertPath = parser.value(tlsCertOption);
+    options.tlsKeyPath = parser.value(tlsKeyOption);
 
     CLocalServerSet servers;
     if (!servers.start(fixture, options, &error)) {
