@@ -187,7 +187,9 @@ void CIMMsgSession::EventTimer()
             emit CommandSendFailed(cmd.nCommandId);
     }
 
-    if (elapsedMoreThan(now, m_nLastHeartbeat, m_nHeartbeatMs)) {
+    // After a silence close above there is no socket to beat on.
+    if (m_pSocket->state() == QAbstractSocket::ConnectedState
+        && elapsedMoreThan(now, m_nLastHeartbeat, m_nHeartbeatMs)) {
         sendCmdData(IM_PACKET_HEARTBEAT, nullptr, 0);
         m_nLastHeartbeat = now;
     }

@@ -146,6 +146,13 @@ TEST_F(SessionTest, loginRepliesArriveAsTexts)
     // Sent plain: ' ' packets.
     EXPECT_EQ(peer()->countPackets(' '), 2);
     EXPECT_EQ(peer()->texts().first().toStdString(), loginText(1, "alice-pass"));
+
+    // The server ends alice's session with the "kicked" push.
+    EXPECT_EQ(server->kick("alice"), 1);
+    ASSERT_TRUE(waitTexts(3));
+    Json::Value kicked;
+    ASSERT_TRUE(CJsonParam::parseJson(texts[2], kicked));
+    EXPECT_EQ(kicked["cid"].asString(), "kicked");
 }
 
 TEST_F(SessionTest, encryptionSwitchedOnAndOff)
