@@ -43,7 +43,9 @@ void registerTypes()
 
 } // namespace
 
-CHttpClient::CHttpClient(QObject *parent) : QObject(parent), m_timeouts(getDefaultTimeouts())
+CHttpClient::CHttpClient(QObject *parent)
+    : QObject(parent)
+    , m_timeouts(getDefaultTimeouts())
 {
     registerTypes();
 }
@@ -80,7 +82,7 @@ bool CHttpClient::beginRequest(const char *mode, const std::string &url)
         qDebug().noquote() << QStringLiteral("CHttpClient: %1 refused, the client already "
                                              "carries a request (url=%2)")
                                   .arg(QLatin1String(mode),
-                                       CKxSecretMask::mask(QString::fromStdString(url)));
+                                      CKxSecretMask::mask(QString::fromStdString(url)));
         return false;
     }
     m_bStarted = true;
@@ -91,7 +93,9 @@ void CHttpClient::get(const std::string &url)
 {
     if (!beginRequest("get", url))
         return;
-    const QUrl target(QString::fromLatin1(url.c_str()), QUrl::TolerantMode);
+    // UTF-8, so that raw non-ASCII bytes reach the wire as the caller gave them (the same
+    // as Latin-1 for the usual percent-encoded URL).
+    const QUrl target(QString::fromUtf8(url.c_str()), QUrl::TolerantMode);
     const QString scheme = target.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         qDebug().noquote() << QStringLiteral("CHttpClient: not an HTTP URL: %1")
@@ -102,8 +106,7 @@ void CHttpClient::get(const std::string &url)
 
     m_pNetManager = new QNetworkAccessManager(this);
     connect(m_pNetManager, &QNetworkAccessManager::finished, this, &CHttpClient::slot_NetReply);
-    connect(m_pNetManager, &QNetworkAccessManager::sslErrors, this,
-            &CHttpClient::slot_sslErrors);
+    connect(m_pNetManager, &QNetworkAccessManager::sslErrors, this, &CHttpClient::slot_sslErrors);
 
     QNetworkRequest request(target);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -135,16 +138,16 @@ void CHttpClient::post(const std::string &url, const std::string &postData)
     startWorker(new CHttpClientThread(url, CHttpClientThread::METHOD_POST, postData, ""));
 }
 
-void CHttpClient::download(const std::string &url, const std::string &postData,
-                           const std::string &filePath)
+void CHttpClient::download(
+    const std::string &url, const std::string &postData, const std::string &filePath)
 {
     if (!beginRequest("download", url))
         return;
     startWorker(new CHttpClientThread(url, CHttpClientThread::METHOD_GET, postData, filePath));
 }
 
-void CHttpClient::upload(const std::string &url, const std::string &postData,
-                         const std::string &filePath)
+void CHttpClient::upload(
+    const std::string &url, const std::string &postData, const std::string &filePath)
 {
     if (!beginRequest("upload", url))
         return;
@@ -165,14 +168,14 @@ void CHttpClient::startWorker(CHttpClientThread *worker)
     worker->setTimeouts(m_timeouts);
     worker->setCaBundlePath(getCaBundlePath());
     connect(worker, &CHttpClientThread::resultReady, this, &CHttpClient::handleResults,
-            Qt::QueuedConnection);
+        Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_pThread = worker;
     worker->start(QThread::InheritPriority);
 }
 
-void CHttpClient::handleResults(int nError, const QByteArray &arrBytes,
-                                const QList<QNetworkReply::RawHeaderPair> &headerList)
+void CHttpClient::handleResults(
+    int nError, const QByteArray &arrBytes, const QList<QNetworkReply::RawHeaderPair> &headerList)
 {
     report(nError, arrBytes, headerList);
 }
@@ -207,12 +210,11 @@ void CHttpClient::reportLater(int nError)
 {
     // Callers connect to the signal after starting the request: never report synchronously.
     QMetaObject::invokeMethod(
-        this, [this, nError] { report(nError, QByteArray(), HeaderList()); },
-        Qt::QueuedConnection);
+        this, [this, nError] { report(nError, QByteArray(), HeaderList()); }, Qt::QueuedConnection);
 }
 
-void CHttpClient::report(int nError, const QByteArray &arrBytes,
-                         const QList<QNetworkReply::RawHeaderPair> &headerList)
+void CHttpClient::report(
+    int nError, const QByteArray &arrBytes, const QList<QNetworkReply::RawHeaderPair> &headerList)
 {
     if (m_bReported)
         return;

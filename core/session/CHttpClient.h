@@ -39,10 +39,8 @@ public:
     void get(const std::string &url);
     void post(const std::string &url, const std::string &postData);
     // The file is replaced only by a complete download; a failure leaves the old one.
-    void download(const std::string &url, const std::string &postData,
-                  const std::string &filePath);
-    void upload(const std::string &url, const std::string &postData,
-                const std::string &filePath);
+    void download(const std::string &url, const std::string &postData, const std::string &filePath);
+    void upload(const std::string &url, const std::string &postData, const std::string &filePath);
     void postFields(const std::string &url, const QMap<QString, QString> &fields);
 
     CHttpTimeouts getTimeouts() const { return m_timeouts; }
@@ -59,11 +57,11 @@ public:
 
 signals:
     void HttpReplyFinished(CHttpClient *pClient, int nError, const QByteArray &arrBytes,
-                           const QList<QNetworkReply::RawHeaderPair> &headerList);
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
 
 public slots:
     void handleResults(int nError, const QByteArray &arrBytes,
-                       const QList<QNetworkReply::RawHeaderPair> &headerList);
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
     void slot_NetReply(QNetworkReply *reply);
     void slot_sslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
 
@@ -72,7 +70,7 @@ private:
     void startWorker(CHttpClientThread *worker);
     void reportLater(int nError);
     void report(int nError, const QByteArray &arrBytes,
-                const QList<QNetworkReply::RawHeaderPair> &headerList);
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
 
     QPointer<CHttpClientThread> m_pThread;
     QNetworkAccessManager *m_pNetManager = nullptr;

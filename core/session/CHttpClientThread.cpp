@@ -2,11 +2,11 @@
 
 #include "CKxClock.h"
 #include "CKxSecretMask.h"
+#include "CUtil.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringList>
 
 #include <curl/curl.h>
 
@@ -107,19 +107,6 @@ void addTextPart(curl_mime *mime, const QByteArray &name, const QByteArray &valu
     curl_mime_data(part, value.constData(), size_t(value.size()));
 }
 
-// Form text "a=1&b=2" as pairs: a part with exactly one "=" is kept, a later key replaces.
-QMap<QString, QString> formPairs(const QString &text)
-{
-    QMap<QString, QString> pairs;
-    const QStringList parts = text.split(QLatin1Char('&'));
-    for (const QString &part : parts) {
-        const QStringList pieces = part.split(QLatin1Char('='));
-        if (pieces.size() == 2)
-            pairs.insert(pieces[0], pieces[1]);
-    }
-    return pairs;
-}
-
 QString maskedUrl(const std::string &url)
 {
     return CKxSecretMask::mask(QString::fromStdString(url));
@@ -128,10 +115,12 @@ QString maskedUrl(const std::string &url)
 } // namespace
 
 CHttpClientThread::CHttpClientThread(const std::string &url, int method,
-                                     const std::string &postData, const std::string &filePath,
-                                     QObject *parent)
-    : QThread(parent), m_strUrl(url), m_nMethod(method), m_strPostData(postData),
-      m_strFilePath(filePath)
+    const std::string &postData, const std::string &filePath, QObject *parent)
+    : QThread(parent)
+    , m_strUrl(url)
+    , m_nMethod(method)
+    , m_strPostData(postData)
+    , m_strFilePath(filePath)
 {
     for (size_t pos = m_strUrl.find(' '); pos != std::string::npos;
          pos = m_strUrl.find(' ', pos + 3))
@@ -173,10 +162,11 @@ void CHttpClientThread::run()
         result = "error";
     }
     if (m_nCode != RESULT_OK)
-        qDebug().noquote() << QStringLiteral("CHttpClientThread: request failed, code=%1 (%2), url=%3")
-                                  .arg(m_nCode)
-                                  .arg(QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))))
-                                  .arg(maskedUrl(m_strUrl));
+        qDebug().noquote() << QStringLiteral(
+            "CHttpClientThread: request failed, code=%1 (%2), url=%3")
+                                  .arg(QString::number(m_nCode),
+                                      QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))),
+                                      maskedUrl(m_strUrl));
     if (httpsLock.owns_lock())
         httpsLock.unlock();
     emit resultReady(m_nCode, result, QList<QNetworkReply::RawHeaderPair>());
@@ -202,7 +192,7 @@ int CHttpClientThread::execute(QByteArray &result)
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.getConnectMs()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     long(download ? m_timeouts.getDownloadMs() : m_timeouts.getRequestMs()));
+        long(download ? m_timeouts.getDownloadMs() : m_timeouts.getRequestMs()));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caBundlePath.isEmpty()) {
@@ -235,8 +225,8 @@ int CHttpClientThread::execute(QByteArray &result)
     } else if (upload) {
         request.mime = curl_mime_init(curl);
         if (!m_strPostData.empty()) {
-            const QMap<QString, QString> pairs =
-                formPairs(QString::fromStdString(m_strPostData));
+            const QMap<QString, QString> pairs
+                = CUtil::string2map(QString::fromStdString(m_strPostData));
             for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
                 addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
         }

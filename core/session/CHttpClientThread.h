@@ -26,14 +26,14 @@ public:
     // situations, so callers can treat every non-zero value alike.
     enum ResultCode {
         RESULT_OK = 0,
-        RESULT_INIT_FAILED = 2,    // the library could not be started
-        RESULT_HTTP_STATUS = 22,   // the server answered with a status of 400 or more
-        RESULT_WRITE_FAILED = 23,  // the download target cannot be written
-        RESULT_TIMED_OUT = 28,     // a time-out, a stalled download included
+        RESULT_INIT_FAILED = 2, // the library could not be started
+        RESULT_HTTP_STATUS = 22, // the server answered with a status of 400 or more
+        RESULT_WRITE_FAILED = 23, // the download target cannot be written
+        RESULT_TIMED_OUT = 28, // a time-out, a stalled download included
     };
 
     CHttpClientThread(const std::string &url, int method, const std::string &postData,
-                      const std::string &filePath, QObject *parent = nullptr);
+        const std::string &filePath, QObject *parent = nullptr);
     ~CHttpClientThread() override;
 
     // Mode 4: the request becomes a multipart POST of these fields.
@@ -46,7 +46,7 @@ public:
 
 signals:
     void resultReady(int nError, const QByteArray &arrBytes,
-                     const QList<QNetworkReply::RawHeaderPair> &headerList);
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
 
 protected:
     void run() override;

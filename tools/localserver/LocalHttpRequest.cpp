@@ -84,7 +84,8 @@ bool LocalHttpRequest::parseHead(const QByteArray &head)
             fail(400);
             return false;
         }
-        m_headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        m_headers.insert(
+            lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     m_chunked = header("transfer-encoding").toLower().contains("chunked");
     if (!m_chunked && m_headers.contains("content-length")) {
@@ -104,8 +105,7 @@ bool LocalHttpRequest::parseHead(const QByteArray &head)
 
 bool LocalHttpRequest::expectsContinue() const
 {
-    return m_headDone && m_state == NeedMore
-           && header("expect").toLower() == "100-continue";
+    return m_headDone && m_state == NeedMore && header("expect").toLower() == "100-continue";
 }
 
 LocalHttpRequest::State LocalHttpRequest::readBody()

@@ -21,7 +21,9 @@ class TlsTcpServer : public QTcpServer
 {
 public:
     TlsTcpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
-        : QTcpServer(parent), m_certificate(certificate), m_key(key)
+        : QTcpServer(parent)
+        , m_certificate(certificate)
+        , m_key(key)
     {
     }
 
@@ -48,22 +50,38 @@ private:
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -79,7 +97,7 @@ QByteArray jsonBytes(const QJsonValue &value)
     if (value.isArray())
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     // A bare scalar: wrap and strip the array brackets.
-    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return text.mid(1, text.size() - 2);
 }
 
@@ -91,15 +109,17 @@ int boundedSize(const LocalHttpRequest &request)
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(QObject *parent) : QObject(parent) {}
+LocalHttpServer::LocalHttpServer(QObject *parent)
+    : QObject(parent)
+{
+}
 
 LocalHttpServer::~LocalHttpServer()
 {
     close();
 }
 
-bool LocalHttpServer::loadFixture(const QJsonObject &http, const QString &baseDir,
-                                  QString *error)
+bool LocalHttpServer::loadFixture(const QJsonObject &http, const QString &baseDir, QString *error)
 {
     auto failed = [error](const QString &text) {
         if (error)
@@ -112,8 +132,10 @@ bool LocalHttpServer::loadFixture(const QJsonObject &http, const QString &baseDi
         const QString path = route.value(QStringLiteral("path")).toString();
         if (!path.startsWith('/'))
             return failed(QStringLiteral("http route without a path starting with '/'"));
-        const QByteArray method =
-            route.value(QStringLiteral("method")).toString(QStringLiteral("GET")).toUpper().toLatin1();
+        const QByteArray method = route.value(QStringLiteral("method"))
+                                      .toString(QStringLiteral("GET"))
+                                      .toUpper()
+                                      .toLatin1();
         const int status = route.value(QStringLiteral("status")).toInt(200);
         QByteArray body;
         QByteArray type = "application/json";
@@ -135,8 +157,8 @@ bool LocalHttpServer::loadFixture(const QJsonObject &http, const QString &baseDi
             return failed(QStringLiteral("http file without a path starting with '/'"));
         QByteArray contents;
         if (file.contains(QStringLiteral("file"))) {
-            const QString source =
-                QDir(baseDir).filePath(file.value(QStringLiteral("file")).toString());
+            const QString source
+                = QDir(baseDir).filePath(file.value(QStringLiteral("file")).toString());
             QFile input(source);
             if (!input.open(QIODevice::ReadOnly))
                 return failed(QStringLiteral("cannot read http file %1").arg(source));
@@ -148,64 +170,60 @@ bool LocalHttpServer::loadFixture(const QJsonObject &http, const QString &baseDi
             contents = file.value(QStringLiteral("text")).toString().toUtf8();
         }
         addFile(path, contents,
-                file.value(QStringLiteral("contentType"))
-                    .toString(QStringLiteral("application/octet-stream"))
-                    .toLatin1());
+            file.value(QStringLiteral("contentType"))
+                .toString(QStringLiteral("application/octet-stream"))
+                .toLatin1());
     }
     return true;
 }
 
 void LocalHttpServer::addRoute(const QByteArray &method, const QString &path, int status,
-                               const QByteArray &body, const QByteArray &contentType)
+    const QByteArray &body, const QByteArray &contentType)
 {
-    m_routes.insert(qMakePair(method.toUpper(), path), Route{status, body, contentType});
+    m_routes.insert(qMakePair(method.toUpper(), path), Route { status, body, contentType });
 }
 
-void LocalHttpServer::addFile(const QString &path, const QByteArray &contents,
-                              const QByteArray &contentType)
+void LocalHttpServer::addFile(
+    const QString &path, const QByteArray &contents, const QByteArray &contentType)
 {
-    m_files.insert(path, Route{200, contents, contentType});
+    m_files.insert(path, Route { 200, contents, contentType });
 }
 
 bool LocalHttpServer::listenHttp(quint16 port)
 {
     delete m_pHttp;
     m_pHttp = new QTcpServer(this);
-    connect(m_pHttp, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_pHttp->nextPendingConnection())
-            attach(socket, false);
-    });
-    if (!m_pHttp->listen(QHostAddress::LocalHost, port)) {
-        qWarning().noquote() << "http: cannot listen:" << m_pHttp->errorString();
-        return false;
-    }
-    return true;
+    return startListener(m_pHttp, false, port);
 }
 
-bool LocalHttpServer::listenHttps(const QSslCertificate &certificate, const QSslKey &key,
-                                  quint16 port)
+bool LocalHttpServer::listenHttps(
+    const QSslCertificate &certificate, const QSslKey &key, quint16 port)
 {
     if (certificate.isNull() || key.isNull()) {
         qWarning() << "https: no certificate or key";
         return false;
     }
-    m_certificate = certificate;
-    m_key = key;
     delete m_pHttps;
     m_pHttps = new TlsTcpServer(certificate, key, this);
-    connect(m_pHttps, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_pHttps->nextPendingConnection())
-            attach(socket, true);
+    return startListener(m_pHttps, true, port);
+}
+
+bool LocalHttpServer::startListener(QTcpServer *server, bool tls, quint16 port)
+{
+    connect(server, &QTcpServer::newConnection, this, [this, server, tls] {
+        while (QTcpSocket *socket = server->nextPendingConnection())
+            attach(socket, tls);
     });
-    if (!m_pHttps->listen(QHostAddress::LocalHost, port)) {
-        qWarning().noquote() << "https: cannot listen:" << m_pHttps->errorString();
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        qWarning().noquote() << (tls ? "https" : "http")
+                             << "cannot listen:" << server->errorString();
         return false;
     }
     return true;
 }
 
-bool LocalHttpServer::listenHttps(const QString &certPath, const QString &keyPath, quint16 port,
-                                  QString *error)
+bool LocalHttpServer::listenHttps(
+    const QString &certPath, const QString &keyPath, quint16 port, QString *error)
 {
     QFile certFile(certPath);
     QFile keyFile(keyPath);
@@ -221,7 +239,8 @@ bool LocalHttpServer::listenHttps(const QString &certPath, const QString &keyPat
         key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
     if (certificate.isNull() || key.isNull()) {
         if (error)
-            *error = QStringLiteral("%1 or %2 is not a PEM certificate or key").arg(certPath, keyPath);
+            *error
+                = QStringLiteral("%1 or %2 is not a PEM certificate or key").arg(certPath, keyPath);
         return false;
     }
     return listenHttps(certificate, key, port);
@@ -291,20 +310,20 @@ QByteArray LocalHttpServer::testBytes(int size)
 
 void LocalHttpServer::attach(QTcpSocket *socket, bool tls)
 {
-    m_connections.insert(socket, Connection{LocalHttpRequest(), tls, false, false});
+    m_connections.insert(socket, Connection { LocalHttpRequest(), tls, false, false });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         m_connections.remove(socket);
         socket->deleteLater();
     });
     if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
-        connect(ssl, &QAbstractSocket::errorOccurred, this,
-                [this, ssl](QAbstractSocket::SocketError) {
-                    if (!ssl->isEncrypted() && m_connections.contains(ssl)) {
-                        ++m_nTlsFailures;
-                        qDebug().noquote() << "https: handshake failed:" << ssl->errorString();
-                    }
-                });
+        connect(
+            ssl, &QAbstractSocket::errorOccurred, this, [this, ssl](QAbstractSocket::SocketError) {
+                if (!ssl->isEncrypted() && m_connections.contains(ssl)) {
+                    ++m_nTlsFailures;
+                    qDebug().noquote() << "https: handshake failed:" << ssl->errorString();
+                }
+            });
     }
 }
 
@@ -369,8 +388,7 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
     respond(socket, 404, "application/json", "{\"code\":404,\"msg\":\"not found\"}");
 }
 
-bool LocalHttpServer::serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &request,
-                                   bool tls)
+bool LocalHttpServer::serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &request, bool tls)
 {
     const QString name = request.path().mid(6);
     if (name.startsWith(QLatin1String("status/"))) {
@@ -414,14 +432,14 @@ void LocalHttpServer::sendPartial(QTcpSocket *socket, const LocalHttpRequest &re
 {
     const QByteArray body = testBytes(boundedSize(request));
     socket->write(statusLine(200) + "Content-Type: application/octet-stream\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
     socket->write(body.left(body.size() / 2));
     if (cut)
         socket->disconnectFromHost();
 }
 
 void LocalHttpServer::respond(QTcpSocket *socket, int status, const QByteArray &contentType,
-                              const QByteArray &body, const QByteArray &extraHeaders)
+    const QByteArray &body, const QByteArray &extraHeaders)
 {
     QByteArray head = statusLine(status);
     head += "Content-Type: " + contentType + "\r\n";
@@ -443,22 +461,21 @@ QByteArray LocalHttpServer::echo(const LocalHttpRequest &request)
     const QMap<QString, QByteArray> uploaded = request.files();
     for (auto it = uploaded.cbegin(); it != uploaded.cend(); ++it) {
         files.insert(it.key(),
-                     QJsonObject{
-                         {QStringLiteral("fileName"), request.fileNames().value(it.key())},
-                         {QStringLiteral("size"), it.value().size()},
-                         {QStringLiteral("md5"),
-                          QString::fromLatin1(
-                              QCryptographicHash::hash(it.value(), QCryptographicHash::Md5)
-                                  .toHex())},
-                     });
+            QJsonObject {
+                { QStringLiteral("fileName"), request.fileNames().value(it.key()) },
+                { QStringLiteral("size"), it.value().size() },
+                { QStringLiteral("md5"),
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex()) },
+            });
     }
-    QJsonObject reply{
-        {QStringLiteral("method"), QString::fromLatin1(request.method())},
-        {QStringLiteral("path"), request.path()},
-        {QStringLiteral("query"), request.query()},
-        {QStringLiteral("contentType"), QString::fromLatin1(request.header("content-type"))},
-        {QStringLiteral("fields"), fields},
-        {QStringLiteral("files"), files},
+    QJsonObject reply {
+        { QStringLiteral("method"), QString::fromLatin1(request.method()) },
+        { QStringLiteral("path"), request.path() },
+        { QStringLiteral("query"), request.query() },
+        { QStringLiteral("contentType"), QString::fromLatin1(request.header("content-type")) },
+        { QStringLiteral("fields"), fields },
+        { QStringLiteral("files"), files },
     };
     // File contents are summarised above, not echoed.
     if (files.isEmpty())

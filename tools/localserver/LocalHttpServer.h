@@ -53,16 +53,16 @@ public:
     // Reads the fixture's "http" object; relative "file" paths are taken from baseDir.
     bool loadFixture(const QJsonObject &http, const QString &baseDir, QString *error = nullptr);
     // Method "*" matches any method; a later route for the same method and path replaces.
-    void addRoute(const QByteArray &method, const QString &path, int status,
-                  const QByteArray &body, const QByteArray &contentType = "application/json");
+    void addRoute(const QByteArray &method, const QString &path, int status, const QByteArray &body,
+        const QByteArray &contentType = "application/json");
     void addFile(const QString &path, const QByteArray &contents,
-                 const QByteArray &contentType = "application/octet-stream");
+        const QByteArray &contentType = "application/octet-stream");
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
     // PEM files; the key may be RSA or EC.
     bool listenHttps(const QString &certPath, const QString &keyPath, quint16 port = 0,
-                     QString *error = nullptr);
+        QString *error = nullptr);
     quint16 httpPort() const;
     quint16 httpsPort() const;
     // "http://127.0.0.1:<port>" + path, and the same for HTTPS.
@@ -98,19 +98,18 @@ private:
         bool answered = false;
     };
 
+    bool startListener(QTcpServer *server, bool tls, quint16 port);
     void attach(QTcpSocket *socket, bool tls);
     void onReadyRead(QTcpSocket *socket);
     void dispatch(QTcpSocket *socket, const LocalHttpRequest &request, bool tls);
     bool serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &request, bool tls);
     void respond(QTcpSocket *socket, int status, const QByteArray &contentType,
-                 const QByteArray &body, const QByteArray &extraHeaders = QByteArray());
+        const QByteArray &body, const QByteArray &extraHeaders = QByteArray());
     void sendPartial(QTcpSocket *socket, const LocalHttpRequest &request, bool cut);
     static QByteArray echo(const LocalHttpRequest &request);
 
     QTcpServer *m_pHttp = nullptr;
     QTcpServer *m_pHttps = nullptr;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
     QMap<QPair<QByteArray, QString>, Route> m_routes;
     QMap<QString, Route> m_files;
     QHash<QTcpSocket *, Connection> m_connections;

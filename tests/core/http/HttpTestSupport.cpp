@@ -21,16 +21,16 @@ Pending startRequest(const Start &start, const CHttpTimeouts *timeouts)
     std::shared_ptr<Outcome> outcome = pending.outcome;
     CHttpClient *client = pending.client;
     QObject::connect(client, &CHttpClient::HttpReplyFinished, client,
-                     [outcome, client](CHttpClient *sender, int code, const QByteArray &body,
-                                       const HeaderList &headers) {
-                         ++outcome->signalCount;
-                         outcome->code = code;
-                         outcome->body = body;
-                         outcome->headers = headers;
-                         outcome->senderIsClient = sender == client;
-                         outcome->onGuiThread =
-                             QThread::currentThread() == QCoreApplication::instance()->thread();
-                     });
+        [outcome, client](
+            CHttpClient *sender, int code, const QByteArray &body, const HeaderList &headers) {
+            ++outcome->signalCount;
+            outcome->code = code;
+            outcome->body = body;
+            outcome->headers = headers;
+            outcome->senderIsClient = sender == client;
+            outcome->onGuiThread
+                = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
     return pending;
 }
 

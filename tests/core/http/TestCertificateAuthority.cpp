@@ -6,10 +6,9 @@
 
 namespace {
 
-const QStringList kEcKey = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes")};
+const QStringList kEcKey
+    = { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes") };
 
 } // namespace
 
@@ -46,28 +45,26 @@ bool TestCertificateAuthority::create(QString *error)
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
 
-    return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kEcKey
-                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                     QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                     QStringLiteral("-days"), QStringLiteral("2"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=Throw-away test CA"),
-                                     QStringLiteral("-addext"),
-                                     QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                     QStringLiteral("-addext"),
-                                     QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
-                   error)
-           && openssl(QStringList{QStringLiteral("req")} + kEcKey
-                          + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                        QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                        QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
-                      error)
-           && openssl(QStringList{QStringLiteral("x509"), QStringLiteral("-req"),
-                                  QStringLiteral("-in"), QStringLiteral("server.csr"),
-                                  QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                                  QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                                  QStringLiteral("-set_serial"), QStringLiteral("4242"),
-                                  QStringLiteral("-days"), QStringLiteral("2"),
-                                  QStringLiteral("-extfile"), QStringLiteral("server.ext"),
-                                  QStringLiteral("-out"), QStringLiteral("server.pem")},
-                      error);
+    return openssl(QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + kEcKey
+                   + QStringList { QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                       QStringLiteral("-out"), QStringLiteral("ca.pem"), QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=Throw-away test CA"), QStringLiteral("-addext"),
+                       QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                       QStringLiteral("-addext"),
+                       QStringLiteral("keyUsage=critical,keyCertSign,cRLSign") },
+               error)
+        && openssl(QStringList { QStringLiteral("req") } + kEcKey
+                + QStringList { QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                    QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=127.0.0.1") },
+            error)
+        && openssl(
+            QStringList { QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-set_serial"),
+                QStringLiteral("4242"), QStringLiteral("-days"), QStringLiteral("2"),
+                QStringLiteral("-extfile"), QStringLiteral("server.ext"), QStringLiteral("-out"),
+                QStringLiteral("server.pem") },
+            error);
 }

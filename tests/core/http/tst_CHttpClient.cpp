@@ -60,11 +60,16 @@ enum class Mode { Get, Post, Download, Upload, PostFields };
 const char *modeName(Mode mode)
 {
     switch (mode) {
-    case Mode::Get: return "get";
-    case Mode::Post: return "post";
-    case Mode::Download: return "download";
-    case Mode::Upload: return "upload";
-    case Mode::PostFields: return "postFields";
+    case Mode::Get:
+        return "get";
+    case Mode::Post:
+        return "post";
+    case Mode::Download:
+        return "download";
+    case Mode::Upload:
+        return "upload";
+    case Mode::PostFields:
+        return "postFields";
     }
     return "?";
 }
@@ -72,13 +77,18 @@ const char *modeName(Mode mode)
 Start startMode(Mode mode, const std::string &url, const std::string &filePath)
 {
     switch (mode) {
-    case Mode::Get: return [url](CHttpClient &c) { c.get(url); };
-    case Mode::Post: return [url](CHttpClient &c) { c.post(url, "a=1"); };
+    case Mode::Get:
+        return [url](CHttpClient &c) { c.get(url); };
+    case Mode::Post:
+        return [url](CHttpClient &c) { c.post(url, "a=1"); };
     case Mode::Download:
         return [url, filePath](CHttpClient &c) { c.download(url, "", filePath); };
-    case Mode::Upload: return [url, filePath](CHttpClient &c) { c.upload(url, "a=1", filePath); };
+    case Mode::Upload:
+        return [url, filePath](CHttpClient &c) { c.upload(url, "a=1", filePath); };
     case Mode::PostFields:
-        return [url](CHttpClient &c) { c.postFields(url, {{QStringLiteral("a"), QStringLiteral("1")}}); };
+        return [url](CHttpClient &c) {
+            c.postFields(url, { { QStringLiteral("a"), QStringLiteral("1") } });
+        };
     }
     return {};
 }
@@ -94,6 +104,15 @@ TEST_F(HttpClientTest, GetDeliversBodyAndHeadersOnceOnTheGuiThread)
     EXPECT_EQ(headerValue(result.headers, "Content-Type"), QStringLiteral("application/json"));
 }
 
+TEST_F(HttpClientTest, GetSendsRawUtf8BytesOfTheUrlUnchanged)
+{
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.get(url("/test/echo?name=\xc3\xa5 x")); });
+    ASSERT_EQ(result.code, 0);
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests().first().query, QStringLiteral("name=%C3%A5%20x"));
+}
+
 TEST_F(HttpClientTest, FormPostSendsThePostDataAsForm)
 {
     const Outcome result = runRequest(
@@ -104,7 +123,8 @@ TEST_F(HttpClientTest, FormPostSendsThePostDataAsForm)
     EXPECT_TRUE(result.headers.isEmpty());
     const QJsonObject echo = json(result.body);
     EXPECT_EQ(echo.value("method").toString(), QStringLiteral("POST"));
-    EXPECT_TRUE(echo.value("contentType").toString().startsWith("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(
+        echo.value("contentType").toString().startsWith("application/x-www-form-urlencoded"));
     const QJsonObject fields = echo.value("fields").toObject();
     EXPECT_EQ(fields.value("user").toString(), QStringLiteral("alice"));
     EXPECT_EQ(fields.value("note").toString(), QStringLiteral("a b&c"));
@@ -121,7 +141,7 @@ TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsCodeOne)
     ASSERT_EQ(result.code, 0);
     EXPECT_EQ(result.body, QByteArray("{\"code\": 1}"));
     EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(300000));
-    EXPECT_EQ(downloadDirEntries(), QStringList{QStringLiteral("picture.bin")});
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
 }
 
 TEST_F(HttpClientTest, DownloadFollowsARedirect)
@@ -150,37 +170,37 @@ TEST_F(HttpClientTest, UploadSendsTheFormFieldsAndTheFile)
     const QJsonObject part = echo.value("files").toObject().value("file").toObject();
     EXPECT_EQ(part.value("size").toInt(), contents.size());
     EXPECT_EQ(part.value("md5").toString(),
-              QString::fromLatin1(QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex()));
+        QString::fromLatin1(QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex()));
     EXPECT_EQ(part.value("fileName").toString(), QStringLiteral("photo.png"));
 }
 
 TEST_F(HttpClientTest, UploadWithoutPostDataSendsOnlyTheFilePart)
 {
     const QString file = writeUploadFile("tiny");
-    const Outcome result =
-        runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "", localPath(file)); });
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "", localPath(file)); });
     ASSERT_EQ(result.code, 0);
     const QJsonObject echo = json(result.body);
     EXPECT_TRUE(echo.value("fields").toObject().isEmpty());
-    EXPECT_EQ(echo.value("files").toObject().keys(), QStringList{QStringLiteral("file")});
+    EXPECT_EQ(echo.value("files").toObject().keys(), QStringList { QStringLiteral("file") });
 }
 
 TEST_F(HttpClientTest, UploadOfAMissingFileFails)
 {
     const std::string missing = localPath(m_temp.filePath(QStringLiteral("missing.png")));
-    const Outcome result =
-        runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "a=1", missing); });
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "a=1", missing); });
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_NE(result.code, 0);
 }
 
 TEST_F(HttpClientTest, PostFieldsSendsEachFieldAsAPart)
 {
-    const QMap<QString, QString> sent{{QStringLiteral("name"), QStringLiteral("名字")},
-                                      {QStringLiteral("empty"), QString()},
-                                      {QStringLiteral("raw"), QStringLiteral("a=b&c")}};
-    const Outcome result =
-        runRequest([&](CHttpClient &c) { c.postFields(url("/test/echo"), sent); });
+    const QMap<QString, QString> sent { { QStringLiteral("name"), QStringLiteral("名字") },
+        { QStringLiteral("empty"), QString() },
+        { QStringLiteral("raw"), QStringLiteral("a=b&c") } };
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.postFields(url("/test/echo"), sent); });
     EXPECT_EQ(result.signalCount, 1);
     ASSERT_EQ(result.code, 0);
     const QJsonObject echo = json(result.body);
@@ -196,7 +216,7 @@ TEST_F(HttpClientTest, PostFieldsSendsEachFieldAsAPart)
 TEST_F(HttpClientTest, SpacesInTheUrlAreSentAsPercent20)
 {
     const QString file = writeUploadFile("x");
-    for (Mode mode : {Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields}) {
+    for (Mode mode : { Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields }) {
         SCOPED_TRACE(modeName(mode));
         m_server.clearRequests();
         const std::string path = mode == Mode::Download ? localPath(target()) : localPath(file);
@@ -217,23 +237,22 @@ TEST_F(HttpClientTest, ErrorStatusIsAFailureInEveryMode)
         int expectedCode;
     };
     const Row rows[] = {
-        {Mode::Get, 404, QNetworkReply::ContentNotFoundError},
-        {Mode::Get, 500, QNetworkReply::InternalServerError},
-        {Mode::Post, 404, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::Post, 500, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::Download, 404, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::Download, 500, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::Upload, 404, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::Upload, 500, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::PostFields, 404, CHttpClientThread::RESULT_HTTP_STATUS},
-        {Mode::PostFields, 500, CHttpClientThread::RESULT_HTTP_STATUS},
+        { Mode::Get, 404, QNetworkReply::ContentNotFoundError },
+        { Mode::Get, 500, QNetworkReply::InternalServerError },
+        { Mode::Post, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Post, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Download, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Download, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Upload, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Upload, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::PostFields, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::PostFields, 500, CHttpClientThread::RESULT_HTTP_STATUS },
     };
     const QString file = writeUploadFile("upload");
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(modeName(row.mode)) + " " + std::to_string(row.status));
         ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
-        const std::string path =
-            row.mode == Mode::Download ? localPath(target()) : localPath(file);
+        const std::string path = row.mode == Mode::Download ? localPath(target()) : localPath(file);
         const Outcome result = runRequest(
             startMode(row.mode, url(QStringLiteral("/test/status/%1").arg(row.status)), path));
         EXPECT_EQ(result.signalCount, 1);
@@ -242,7 +261,7 @@ TEST_F(HttpClientTest, ErrorStatusIsAFailureInEveryMode)
             EXPECT_TRUE(result.body.isEmpty());
         }
         EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
-        EXPECT_EQ(downloadDirEntries(), QStringList{QStringLiteral("picture.bin")});
+        EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
     }
 }
 
@@ -254,18 +273,17 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutInEveryMode)
         int expectedCode;
     };
     const Row rows[] = {
-        {Mode::Get, QNetworkReply::TimeoutError},
-        {Mode::Post, CHttpClientThread::RESULT_TIMED_OUT},
-        {Mode::Download, CHttpClientThread::RESULT_TIMED_OUT},
-        {Mode::Upload, CHttpClientThread::RESULT_TIMED_OUT},
-        {Mode::PostFields, CHttpClientThread::RESULT_TIMED_OUT},
+        { Mode::Get, QNetworkReply::TimeoutError },
+        { Mode::Post, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::Download, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::Upload, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::PostFields, CHttpClientThread::RESULT_TIMED_OUT },
     };
     const QString file = writeUploadFile("upload");
     const CHttpTimeouts timeouts = shortTimeouts(250, 250, 0);
     for (const Row &row : rows) {
         SCOPED_TRACE(modeName(row.mode));
-        const std::string path =
-            row.mode == Mode::Download ? localPath(target()) : localPath(file);
+        const std::string path = row.mode == Mode::Download ? localPath(target()) : localPath(file);
         const Outcome result = runRequest(startMode(row.mode, url("/test/slow"), path), &timeouts);
         EXPECT_EQ(result.signalCount, 1);
         EXPECT_EQ(result.code, row.expectedCode);
@@ -287,32 +305,33 @@ TEST_F(HttpClientTest, StalledDownloadTimesOutAndKeepsTheOldFile)
     ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
     const CHttpTimeouts timeouts = shortTimeouts(30000, 30000, 200);
     const Outcome result = runRequest(
-        [&](CHttpClient &c) { c.download(url("/test/stall?size=200000"), "", localPath(target())); },
+        [&](CHttpClient &c) {
+            c.download(url("/test/stall?size=200000"), "", localPath(target()));
+        },
         &timeouts);
     EXPECT_EQ(result.code, CHttpClientThread::RESULT_TIMED_OUT);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
-    EXPECT_EQ(downloadDirEntries(), QStringList{QStringLiteral("picture.bin")});
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
 }
 
 TEST_F(HttpClientTest, InterruptedDownloadKeepsTheOldFileAndLeavesNoTempFile)
 {
     ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
-    const Outcome result = runRequest([&](CHttpClient &c) {
-        c.download(url("/test/cut?size=200000"), "", localPath(target()));
-    });
+    const Outcome result = runRequest(
+        [&](CHttpClient &c) { c.download(url("/test/cut?size=200000"), "", localPath(target())); });
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_NE(result.code, 0);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
-    EXPECT_EQ(downloadDirEntries(), QStringList{QStringLiteral("picture.bin")});
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
 }
 
 TEST_F(HttpClientTest, DownloadIntoAFolderThatCannotBeWrittenFails)
 {
     const std::string path = localPath(m_temp.filePath(QStringLiteral("no/such/folder/file.bin")));
-    const Outcome result =
-        runRequest([&](CHttpClient &c) { c.download(url("/test/bytes?size=10"), "", path); });
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.download(url("/test/bytes?size=10"), "", path); });
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_EQ(result.code, CHttpClientThread::RESULT_WRITE_FAILED);
     EXPECT_TRUE(result.body.isEmpty());
@@ -333,16 +352,16 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreFetched)
     EXPECT_NE(post.code, 0);
     EXPECT_FALSE(post.body.contains("local secret"));
 
-    const Outcome download =
-        runRequest([&](CHttpClient &c) { c.download(fileUrl, "", localPath(target())); });
+    const Outcome download
+        = runRequest([&](CHttpClient &c) { c.download(fileUrl, "", localPath(target())); });
     EXPECT_NE(download.code, 0);
     EXPECT_FALSE(QFile::exists(target()));
 
     // Nor may a redirect lead there.
     const QString redirect = QStringLiteral("/test/redirect?to=")
-                             + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(fileUrl)));
-    const Outcome redirected = runRequest(
-        [&](CHttpClient &c) { c.download(url(redirect), "", localPath(target())); });
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(fileUrl)));
+    const Outcome redirected
+        = runRequest([&](CHttpClient &c) { c.download(url(redirect), "", localPath(target())); });
     EXPECT_NE(redirected.code, 0);
     EXPECT_FALSE(QFile::exists(target()));
 }
@@ -375,8 +394,8 @@ TEST_F(HttpClientTest, FailureLinesHideTokensOfTheUrl)
         g_logLines.clear();
     }
     const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
-    const std::string target =
-        url("/test/status/500?access_token=SECRET-TOKEN-42&password=hunter2&uid=1");
+    const std::string target
+        = url("/test/status/500?access_token=SECRET-TOKEN-42&password=hunter2&uid=1");
     const Outcome post = runRequest([&](CHttpClient &c) { c.post(target, "a=1"); });
     const Outcome get = runRequest([&](CHttpClient &c) { c.get(target); });
     qInstallMessageHandler(previous);

@@ -38,8 +38,8 @@ protected:
         CHttpClient::setDefaultTimeouts(CHttpTimeouts());
         CHttpClient::setCaBundlePath(s_trusted->caPath());
         QString error;
-        ASSERT_TRUE(m_server.listenHttps(s_trusted->serverCertPath(), s_trusted->serverKeyPath(),
-                                         0, &error))
+        ASSERT_TRUE(m_server.listenHttps(
+            s_trusted->serverCertPath(), s_trusted->serverKeyPath(), 0, &error))
             << error.toStdString();
         ASSERT_TRUE(m_server.listenHttp());
         m_server.addRoute("GET", "/api/profile", 200, R"({"code":0})");
@@ -79,18 +79,24 @@ struct ModeRow
 };
 
 const ModeRow kModes[] = {
-    {"get", [](const std::string &url, const std::string &) -> Start {
-         return [url](CHttpClient &c) { c.get(url); };
-     }},
-    {"post", [](const std::string &url, const std::string &) -> Start {
-         return [url](CHttpClient &c) { c.post(url, "a=1"); };
-     }},
-    {"download", [](const std::string &url, const std::string &file) -> Start {
-         return [url, file](CHttpClient &c) { c.download(url, "", file); };
-     }},
-    {"postFields", [](const std::string &url, const std::string &) -> Start {
-         return [url](CHttpClient &c) { c.postFields(url, {{QStringLiteral("a"), QStringLiteral("1")}}); };
-     }},
+    { "get",
+        [](const std::string &url, const std::string &) -> Start {
+            return [url](CHttpClient &c) { c.get(url); };
+        } },
+    { "post",
+        [](const std::string &url, const std::string &) -> Start {
+            return [url](CHttpClient &c) { c.post(url, "a=1"); };
+        } },
+    { "download",
+        [](const std::string &url, const std::string &file) -> Start {
+            return [url, file](CHttpClient &c) { c.download(url, "", file); };
+        } },
+    { "postFields",
+        [](const std::string &url, const std::string &) -> Start {
+            return [url](CHttpClient &c) {
+                c.postFields(url, { { QStringLiteral("a"), QStringLiteral("1") } });
+            };
+        } },
 };
 
 TEST_F(HttpsClientTest, ServerSignedByTheConfiguredCaIsAccepted)
@@ -99,8 +105,8 @@ TEST_F(HttpsClientTest, ServerSignedByTheConfiguredCaIsAccepted)
         SCOPED_TRACE(mode.name);
         QFile::remove(target());
         const bool download = std::string(mode.name) == "download";
-        const std::string url = tls(download ? QStringLiteral("/test/bytes?size=5000")
-                                             : QStringLiteral("/test/echo"));
+        const std::string url = tls(
+            download ? QStringLiteral("/test/bytes?size=5000") : QStringLiteral("/test/echo"));
         const Outcome result = runRequest(mode.start(url, localPath(target())));
         EXPECT_EQ(result.signalCount, 1);
         EXPECT_EQ(result.code, 0);
@@ -111,8 +117,10 @@ TEST_F(HttpsClientTest, ServerSignedByTheConfiguredCaIsAccepted)
     EXPECT_EQ(m_server.tlsFailures(), 0);
     // The host name is checked against the certificate's names, localhost among them.
     const Outcome byName = runRequest([&](CHttpClient &c) {
-        c.post(QStringLiteral("https://localhost:%1/test/echo").arg(m_server.httpsPort()).toStdString(),
-               "a=1");
+        c.post(QStringLiteral("https://localhost:%1/test/echo")
+                   .arg(m_server.httpsPort())
+                   .toStdString(),
+            "a=1");
     });
     EXPECT_EQ(byName.code, 0);
 }
@@ -125,9 +133,9 @@ TEST_F(HttpsClientTest, ServerOfAnUnknownCaIsRefused)
         QString bundle;
     };
     const BundleRow bundles[] = {
-        {"another CA", s_stranger->caPath()},
-        {"system CAs", QString()},
-        {"missing bundle file", m_temp.filePath(QStringLiteral("none.pem"))},
+        { "another CA", s_stranger->caPath() },
+        { "system CAs", QString() },
+        { "missing bundle file", m_temp.filePath(QStringLiteral("none.pem")) },
     };
     for (const BundleRow &bundle : bundles) {
         CHttpClient::setCaBundlePath(bundle.bundle);
@@ -154,7 +162,8 @@ TEST_F(HttpsClientTest, HttpsRequestsOfWorkersRunOneAfterTheOther)
     EXPECT_EQ(holdRequests(), 1) << "the second HTTPS request did not wait for the first";
 
     m_server.releaseHeld();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return holdRequests() == 2 && m_server.heldCount() == 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return holdRequests() == 2 && m_server.heldCount() == 1; }));
     // The one that got through has finished; the other is held at the server.
     auto finished = [&] { return first.outcome->signalCount + second.outcome->signalCount; };
     EXPECT_TRUE(kxtest::waitUntil([&] { return finished() == 1; }));
