@@ -1,0 +1,218 @@
+#include "CIMModels.h"
+#include "CJsonParam.h"
+#include "CMessageTeamLists.h"
+#include "CSystemSettings.h"
+#include "CTeamMemberParam.h"
+#include "CTeamParam.h"
+#include "CUpdateTeamParam.h"
+#include "IKnownFolders.h"
+#include "KxPlatform.h"
+#include "KxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json::Value parse(const std::string &text)
+{
+    Json::Value v;
+    EXPECT_TRUE(CJsonParam::parseJson(text, v)) << text;
+    return v;
+}
+
+std::string write(CJsonParam &record)
+{
+    Json::Value v(Json::objectValue);
+    record.toJson(v);
+    return CJsonParam::JsonObjToString(v);
+}
+
+} // namespace
+
+TEST(CTeamParam, DefaultsAndLenientReading)
+{
+    CTeamParam fresh;
+    EXPECT_TRUE(fresh.getValid());
+    EXPECT_EQ(fresh.getMemberCounts(), 0);
+
+    struct Case {
+        const char *name;
+        const char *json;
+        bool valid;
+        int members;
+        unsigned created;
+    } cases[] = {
+        {"a string is no boolean", R"({"team_id":"123","valid":"1"})", false, 0, 0},
+        {"a number is a boolean", R"({"valid":1})", true, 0, 0},
+        {"a numeric text is an integer", R"({"member_num":"25","valid":true})", true, 25, 0},
+        {"a boolean is no integer", R"({"member_num":true})", false, 0, 0},
+        {"a fraction is no integer", R"({"member_num":2.5,"created_at":1700000000})", false, 0,
+         1700000000u},
+        {"null reads as all missing", "null", false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        CTeamParam team;
+        EXPECT_TRUE(team.getFromJson(parse(c.json))) << c.name;
+        EXPECT_EQ(team.getValid(), c.valid) << c.name;
+        EXPECT_EQ(team.getMemberCounts(), c.members) << c.name;
+        EXPECT_EQ(team.getCreateAt(), c.created) << c.name;
+    }
+}
+
+TEST(CTeamParam, TextsTakeNumbersAndBooleans)
+{
+    CTeamParam team;
+    ASSERT_TRUE(team.getFromJson(
+        parse(R"({"team_id":1234567890123456,"name":true,"intro":[1],"owner":{"a":1}})")));
+    EXPECT_EQ(team.getTeamId(), "1234567890123456");
+    EXPECT_EQ(team.getName(), "true");
+    EXPECT_EQ(team.getIntro(), "");
+    EXPECT_EQ(team.getOwner(), "");
+}
+
+TEST(CTeamParam, ArrayIsRefusedAndChangesNothing)
+{
+    CTeamParam team;
+    team.setName("kept");
+    EXPECT_FALSE(team.getFromJson(parse(R"([{"name":"x"}])")));
+    EXPECT_EQ(team.getName(), "kept");
+    CTeamMemberParam member;
+    EXPECT_FALSE(member.getFromJson(parse("\"text\"")));
+    EXPECT_EQ(member.getRole(), CTeamMemberParam::ROLE_MEMBER);
+}
+
+TEST(CTeamParam, RoundTripKeepsEveryField)
+{
+    CTeamParam team;
+    ASSERT_TRUE(team.getFromJson(parse(R"({
+        "team_id":"1234567890123456","app_key":"k2","type":"discussion","name":"名字",
+        "intro":"i","announcement":"a","join_mode":"noVerify","owner":"o","ownerApp":"oa",
+        "tag":"t","level":3,"member_num":25,"created_at":4000000000,"updated_at":2,
+        "member_updated_at":3,"server_sustom":{"x":[1,2]},"custom":"c","headinfo":"h",
+        "valid":false,"inviterule":4,"enable_member_invite":true,"max_admin_count":"5",
+        "taskmng_id":"tm"})")));
+    EXPECT_TRUE(team.isDisscussion());
+    // 4,000,000,000 is outside the integer reader's range and keeps the default.
+    EXPECT_EQ(team.getCreateAt(), 0u);
+    EXPECT_EQ(team.getMaxAdminCounts(), 5u);
+
+    const std::string first = write(team);
+    CTeamParam copy;
+    ASSERT_TRUE(copy.getFromJson(parse(first)));
+    EXPECT_EQ(write(copy), first);
+    EXPECT_EQ(copy.getServerCustom()["x"][1].asInt(), 2);
+    EXPECT_EQ(copy.getName(), "名字");
+}
+
+TEST(CTeamParam, MissingServerCustomIsWrittenAsNull)
+{
+    CTeamParam team;
+    team.setServerCustom(parse(R"({"old":1})"));
+    ASSERT_TRUE(team.getFromJson(parse(R"({"team_id":"1"})")));
+    EXPECT_TRUE(team.getServerCustom().isNull());
+    EXPECT_NE(write(team).find("\"server_sustom\":null"), std::string::npos);
+}
+
+TEST(CTeamParam, DiscussionIsExact)
+{
+    for (const char *type : {"Discussion", "discussion ", "group", ""}) {
+        CTeamParam team;
+        team.setType(type);
+        EXPECT_FALSE(team.isDisscussion()) << type;
+    }
+}
+
+TEST(CTeamMemberParam, RoleAndStatusSurviveARoundTrip)
+{
+    CTeamMemberParam member;
+    ASSERT_TRUE(member.getFromJson(parse(
+        R"({"team_id":"t","account":"u1","accountApp":"k","nick_in_team":"n","joined_at":"7",
+            "updated_at":8,"role":"1","status":2})")));
+    EXPECT_EQ(member.getRole(), CTeamMemberParam::ROLE_OWNER);
+    EXPECT_EQ(member.getJoinTime(), 7);
+    CTeamMemberParam copy;
+    ASSERT_TRUE(copy.getFromJson(parse(write(member))));
+    EXPECT_EQ(copy.getRole(), CTeamMemberParam::ROLE_OWNER);
+    EXPECT_EQ(static_cast<int>(copy.getStatus()), 2);
+    EXPECT_EQ(write(copy), write(member));
+
+    // A role that is neither a number nor a text keeps what the record had.
+    CTeamMemberParam fresh;
+    ASSERT_TRUE(fresh.getFromJson(parse(R"({"role":null,"status":[1]})")));
+    EXPECT_EQ(fresh.getRole(), CTeamMemberParam::ROLE_MEMBER);
+    EXPECT_EQ(fresh.getStatus(), CTeamMemberParam::STATUS_NORMAL);
+}
+
+TEST(CTeamParam, MergeAppkeyUsesTheTeamsAppKey)
+{
+    kxtest::TempDataRoot root;
+    auto folders = std::make_shared<CKnownFolders>(root.path());
+    KxPlatform::ScopedOverride<IKnownFolders> known(&KxPlatform::setKnownFolders, folders);
+    ASSERT_TRUE(kxtest::writeFile(folders->applicationDir() + "/settings/sys_prod.ini",
+                                  "[sys]\r\nAppKey=own\r\n"));
+    ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
+
+    const struct {
+        const char *appKey;
+        const char *owner;
+    } cases[] = {{"", "boss"}, {"own", "boss"}, {"k2", "boss@k2"}};
+    for (const auto &c : cases) {
+        CTeamParam team;
+        ASSERT_TRUE(team.getFromJson(parse(std::string(R"({"owner":"boss","ownerApp":"x",)") +
+                                           "\"app_key\":\"" + c.appKey + "\"}")));
+        team.mergeAppkey();
+        EXPECT_EQ(team.getOwner(), c.owner) << c.appKey;
+    }
+    CTeamMemberParam member;
+    member.setAccount("u1");
+    member.setAccountApp("k3");
+    member.mergeAppkey();
+    EXPECT_EQ(member.getAccount(), "u1@k3");
+    CIMModels::Release();
+}
+
+TEST(TeamCommandRecords, UpdateTeamReadsAndWritesTheEmbeddedTeam)
+{
+    CUpdateTeamParam update;
+    ASSERT_TRUE(update.getFromJson(parse(R"({"from":"u1","fApp":"k","team":{"name":"n"}})")));
+    EXPECT_EQ(update.getFrom(), "u1");
+    EXPECT_EQ(update.getTeaminfo().getName(), "n");
+    const std::string text = write(update);
+    EXPECT_EQ(text.rfind("{\"fApp\":\"k\",\"from\":\"u1\",\"team\":{", 0), 0u) << text;
+
+    // A "from" that is an object is a library error: false, no exception.
+    EXPECT_FALSE(update.getFromJson(parse(R"({"from":{"a":1}})")));
+}
+
+TEST(TeamCommandRecords, ListsReadAndWrite)
+{
+    CMessageTeamList list;
+    ASSERT_TRUE(list.getFromJson(parse(R"({"teamlist":[{"team_id":"1"},{"team_id":"2"}],
+                                          "timetag":123})")));
+    ASSERT_EQ(list.getTeams().size(), 2u);
+    EXPECT_EQ(list.getTeams().back().getTeamId(), "2");
+    EXPECT_EQ(list.getTimeTag(), "123");
+    // A reply without "teamlist" empties the list and the time tag.
+    ASSERT_TRUE(list.getFromJson(parse("{}")));
+    EXPECT_TRUE(list.getTeams().empty());
+    EXPECT_EQ(list.getTimeTag(), "");
+
+    CMessageTeamMembers members;
+    ASSERT_TRUE(members.getFromJson(
+        parse(R"({"team_id":"t","timetag":"9","memberlist":[{"account":"a","role":2}]})")));
+    ASSERT_EQ(members.getMembers().size(), 1u);
+    EXPECT_EQ(members.getMembers().front().getRole(), CTeamMemberParam::ROLE_MANAGER);
+    CMessageTeamMembers copy;
+    ASSERT_TRUE(copy.getFromJson(parse(write(members))));
+    EXPECT_EQ(write(copy), write(members));
+
+    CMessageTeamSearchList search;
+    EXPECT_EQ(write(search), R"({"teamlist":null,"totalcounts":0})");
+    ASSERT_TRUE(search.getFromJson(parse(R"({"teamlist":[{"name":"x"}],"totalcounts":7})")));
+    ASSERT_EQ(search.getTeams().size(), 1u);
+    EXPECT_EQ(search.getTotalCounts(), 7);
+    // "totalcounts" goes through the library's own integer conversion, which refuses a text:
+    // the read fails, without an exception, and keeps the count it had.
+    EXPECT_FALSE(search.getFromJson(parse(R"({"teamlist":[],"totalcounts":"7"})")));
+    EXPECT_EQ(search.getTotalCounts(), 7);
+}
