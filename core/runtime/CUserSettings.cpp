@@ -250,9 +250,13 @@ void CUserSettings::loadSettings()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         path = templateFilePath();
     CIniFile ini(path, kCodec);
-    if (QFileInfo(path).isFile())
-        ini.load();
-    // With no file at all every read below finds nothing and the defaults stand.
+    if (!QFileInfo(path).isFile() || !ini.load()) {
+        // No file at all: the defaults stand; only the lists that loading fills get theirs.
+        clearLists();
+        addBuiltInPhrases();
+        resolveWebBrowser(QString());
+        return;
+    }
 
     m_bMainDialogAsTopMost = ini.boolValue(gUser, QStringLiteral("MainDialogAsTopMost"));
     m_bIdleAutoSwitch = ini.boolValue(gUser, QStringLiteral("IdleAutoSwitch"));
@@ -327,14 +331,7 @@ void CUserSettings::loadSettings()
                      });
     for (const auto &phrase : qAsConst(phrases))
         addQuickReplyPhrase(phrase.second);
-    if (m_quickReplyPhrases.isEmpty()) {
-        addQuickReplyPhrase(QString::fromUtf8("\xE5\x93\xA6"));
-        addQuickReplyPhrase(QString::fromUtf8("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5"
-                                              "\xE9\x81\x93\xE4\xBA\x86"));
-        addQuickReplyPhrase(QString::fromUtf8("\xE6\x98\xAF\xE5\x90\x97?"));
-        addQuickReplyPhrase(QString::fromUtf8("\xE4\xB8\x8D\xE4\xBC\x9A\xE6\x98\xAF\xE7\x9C\x9F"
-                                              "\xE7\x9A\x84\xE5\x90\xA7?"));
-    }
+    addBuiltInPhrases();
 
     takeText(ini, gSkin, QStringLiteral("DefaultColor"), m_strSkinColor);
 
@@ -350,14 +347,7 @@ void CUserSettings::loadSettings()
     takeText(ini, gOrg, QStringLiteral("UpdateTime"), m_strOrgUpdateTime);
     m_bShowOnlineStatus = ini.boolValue(gOrganization, QStringLiteral("OnlineStatus"));
 
-    const QString browser = ini.value(gSecurity, QStringLiteral("WebBrowser"));
-    if (!browser.isEmpty() && QFileInfo(browser).isFile()) {
-        m_strWebBrowser = browser;
-    } else {
-        m_strWebBrowser = KxPlatform::defaultBrowser()->defaultBrowser();
-        if (m_strWebBrowser.isEmpty() || !QFileInfo(m_strWebBrowser).isFile())
-            m_strWebBrowser = getIEBrowser();
-    }
+    resolveWebBrowser(ini.value(gSecurity, QStringLiteral("WebBrowser")));
 
     m_strRosterGroups = ini.value(gRoster, QStringLiteral("RosterGroup"));
 
@@ -476,6 +466,29 @@ bool CUserSettings::saveSettings()
         return false;
     }
     return true;
+}
+
+void CUserSettings::addBuiltInPhrases()
+{
+    if (!m_quickReplyPhrases.isEmpty())
+        return;
+    addQuickReplyPhrase(QString::fromUtf8("\xE5\x93\xA6"));
+    addQuickReplyPhrase(QString::fromUtf8("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5"
+                                          "\xE9\x81\x93\xE4\xBA\x86"));
+    addQuickReplyPhrase(QString::fromUtf8("\xE6\x98\xAF\xE5\x90\x97?"));
+    addQuickReplyPhrase(QString::fromUtf8("\xE4\xB8\x8D\xE4\xBC\x9A\xE6\x98\xAF\xE7\x9C\x9F"
+                                          "\xE7\x9A\x84\xE5\x90\xA7?"));
+}
+
+void CUserSettings::resolveWebBrowser(const QString &stored)
+{
+    if (!stored.isEmpty() && QFileInfo(stored).isFile()) {
+        m_strWebBrowser = stored;
+        return;
+    }
+    m_strWebBrowser = KxPlatform::defaultBrowser()->defaultBrowser();
+    if (m_strWebBrowser.isEmpty() || !QFileInfo(m_strWebBrowser).isFile())
+        m_strWebBrowser = getIEBrowser();
 }
 
 CSettingItem *CUserSettings::getShortcutItem(int type)

@@ -186,6 +186,8 @@ public:
 private:
     void copyFrom(const CUserSettings &other);
     void clearLists();
+    void addBuiltInPhrases();
+    void resolveWebBrowser(const QString &stored);
     static CSettingItem *findItem(const QList<CSettingItem *> &list, const QString &name);
     static void putItem(QList<CSettingItem *> &list, const QString &name, const QString &value);
 

@@ -306,11 +306,20 @@ bool CUtil::copyDirectoryFiles(const QString &fromDir, const QString &toDir, boo
 {
     // Copying a folder into itself would grow without end.
     const QString source = QDir(fromDir).canonicalPath();
-    const QString target = QDir::cleanPath(QDir(toDir).absolutePath());
     if (!source.isEmpty()) {
-        const QString targetCanonical =
-            QFileInfo::exists(target) ? QDir(target).canonicalPath() : target;
-        if (targetCanonical == source || targetCanonical.startsWith(source + QLatin1Char('/')))
+        // The target need not exist yet: resolve the part of it that does.
+        QString existing = QDir::cleanPath(QDir(toDir).absolutePath());
+        QString rest;
+        while (!QFileInfo::exists(existing)) {
+            const int slash = existing.lastIndexOf(QLatin1Char('/'));
+            if (slash <= 0)
+                break;
+            rest.prepend(existing.mid(slash));
+            existing = existing.left(slash);
+        }
+        const QString base = QFileInfo(existing).canonicalFilePath();
+        const QString target = (base.isEmpty() ? existing : base) + rest;
+        if (target == source || target.startsWith(source + QLatin1Char('/')))
             return false;
     }
     QSet<QString> open;

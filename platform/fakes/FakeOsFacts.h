@@ -6,8 +6,8 @@
 class FakeOsFacts : public IOsFacts
 {
 public:
-    int majorVersion() const override { return major; }
-    int minorVersion() const override { return minor; }
+    int majorVersion() const override { return majorVer; }
+    int minorVersion() const override { return minorVer; }
     bool isNtFamily() const override { return ntFamily; }
     QString osVersionText() const override { return versionText; }
     void setOsVersionText(const QString &text) override { versionText = text; }
@@ -18,8 +18,8 @@ public:
     QString kernelName() const override { return kernel_name; }
     QString kernelRelease() const override { return kernel_release; }
 
-    int major = 10;
-    int minor = 0;
+    int majorVer = 10;
+    int minorVer = 0;
     bool ntFamily = true;
     QString versionText = QStringLiteral("10");
     QString board_vendor;
