@@ -29,24 +29,32 @@ bool CFirewallRecorder::setEnabled(bool on)
     return true;
 }
 
-bool CFirewallRecorder::findApplication(const QString &programPath, bool *found,
-                                        bool *enabled) const
+bool CFirewallRecorder::lookUp(const std::function<bool(const FirewallRule &)> &matches,
+                               bool *found, bool *enabled) const
 {
     QMutexLocker lock(&m_mutex);
+    const FirewallRule *hit = nullptr;
     for (const FirewallRule &rule : m_rules) {
-        if (rule.kind == FirewallRule::Application && rule.programPath == programPath) {
-            if (found)
-                *found = true;
-            if (enabled)
-                *enabled = rule.enabled;
-            return true;
+        if (matches(rule)) {
+            hit = &rule;
+            break;
         }
     }
     if (found)
-        *found = false;
+        *found = hit != nullptr;
     if (enabled)
-        *enabled = false;
+        *enabled = hit && hit->enabled;
     return true;
+}
+
+bool CFirewallRecorder::findApplication(const QString &programPath, bool *found,
+                                        bool *enabled) const
+{
+    return lookUp(
+        [&](const FirewallRule &rule) {
+            return rule.kind == FirewallRule::Application && rule.programPath == programPath;
+        },
+        found, enabled);
 }
 
 bool CFirewallRecorder::addApplication(const QString &programPath, const QString &name)
@@ -62,21 +70,12 @@ bool CFirewallRecorder::addApplication(const QString &programPath, const QString
 
 bool CFirewallRecorder::findPort(int port, int protocol, bool *found, bool *enabled) const
 {
-    QMutexLocker lock(&m_mutex);
-    for (const FirewallRule &rule : m_rules) {
-        if (rule.kind == FirewallRule::Port && rule.port == port && rule.protocol == protocol) {
-            if (found)
-                *found = true;
-            if (enabled)
-                *enabled = rule.enabled;
-            return true;
-        }
-    }
-    if (found)
-        *found = false;
-    if (enabled)
-        *enabled = false;
-    return true;
+    return lookUp(
+        [&](const FirewallRule &rule) {
+            return rule.kind == FirewallRule::Port && rule.port == port
+                && rule.protocol == protocol;
+        },
+        found, enabled);
 }
 
 bool CFirewallRecorder::addPort(int port, int protocol, const QString &name)

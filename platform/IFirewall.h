@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+
 // One rule the program asked the firewall for.
 struct KXPLATFORM_EXPORT FirewallRule
 {
@@ -51,6 +53,8 @@ public:
     QList<FirewallRule> rules() const override;
 
 protected:
+    bool lookUp(const std::function<bool(const FirewallRule &)> &matches, bool *found,
+                bool *enabled) const;
     // Puts a rule in place as it stands (tests use it for listed but disabled rules).
     void putRule(const FirewallRule &rule);
 

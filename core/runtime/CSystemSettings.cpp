@@ -119,90 +119,32 @@ CSystemSettings::CSystemSettings()
 {
 }
 
-CSystemSettings::CSystemSettings(const CSystemSettings &other)
+const QList<QPair<QString, CSystemSettings::TextField>> &CSystemSettings::zevKeys()
 {
-    copyFrom(other);
-}
-
-CSystemSettings &CSystemSettings::operator=(const CSystemSettings &other)
-{
-    if (this != &other) {
-        clearMsgServers();
-        copyFrom(other);
-    }
-    return *this;
-}
-
-CSystemSettings::~CSystemSettings()
-{
-    clearMsgServers();
-}
-
-void CSystemSettings::copyFrom(const CSystemSettings &o)
-{
-    IsTestServer = o.IsTestServer;
-    m_strAppKey = o.m_strAppKey;
-    m_strAppVersion = o.m_strAppVersion;
-    m_bAutoStartup = o.m_bAutoStartup;
-    m_bEnableAutoStartup = o.m_bEnableAutoStartup;
-    m_bMinimizeWhenClose = o.m_bMinimizeWhenClose;
-    m_bOpenLogKey = o.m_bOpenLogKey;
-    m_strSsoToken = o.m_strSsoToken;
-    m_strZevServiceUrl = o.m_strZevServiceUrl;
-    m_strZevServiceDataUrl = o.m_strZevServiceDataUrl;
-    m_strZevTobeDoneUrl = o.m_strZevTobeDoneUrl;
-    m_strZevTobeReadUrl = o.m_strZevTobeReadUrl;
-    m_strZevMailUrl = o.m_strZevMailUrl;
-    m_strZevIndexUrl = o.m_strZevIndexUrl;
-    m_strUserInfoUrl = o.m_strUserInfoUrl;
-    m_strRV7300Url = o.m_strRV7300Url;
-    m_str4AToken = o.m_str4AToken;
-    m_strMapUrl = o.m_strMapUrl;
-    m_strNetDiskApi = o.m_strNetDiskApi;
-    m_strNetDiskTokenName = o.m_strNetDiskTokenName;
-    m_strTaskmngUrl = o.m_strTaskmngUrl;
-    m_strOldVersionUrl = o.m_strOldVersionUrl;
-    m_strMapServerUrl = o.m_strMapServerUrl;
-    m_strMapAccessToken = o.m_strMapAccessToken;
-    m_strUserActionUrl = o.m_strUserActionUrl;
-    m_strSNArticleDetailUrl = o.m_strSNArticleDetailUrl;
-    m_strSNBaseUrl = o.m_strSNBaseUrl;
-    // The records are owned, so a copy gets records of its own.
-    m_msgServers.clear();
-    for (const CServerInfo *server : o.m_msgServers)
-        m_msgServers << new CServerInfo(*server);
-    m_nCurMsgServer = o.m_nCurMsgServer;
-    m_strUserServerIP = o.m_strUserServerIP;
-    m_nUserServerPort = o.m_nUserServerPort;
-    m_strFileServerIP = o.m_strFileServerIP;
-    m_nFileServerPort = o.m_nFileServerPort;
-    m_vncRepeaters = o.m_vncRepeaters;
-    m_strOpenLogHotKey = o.m_strOpenLogHotKey;
-    m_nLanguage = o.m_nLanguage;
-    m_strXIdentity = o.m_strXIdentity;
-    m_strSecretKey = o.m_strSecretKey;
-    m_nSecretKeyGotTime = o.m_nSecretKeyGotTime;
-    m_strMsgSessionKey = o.m_strMsgSessionKey;
-    m_nPasswordCipherKey = o.m_nPasswordCipherKey;
-    m_strSignKey = o.m_strSignKey;
-    m_ssoTokenKey = o.m_ssoTokenKey;
-    m_strStaticMapUrl = o.m_strStaticMapUrl;
-    m_strStaticMapKey = o.m_strStaticMapKey;
-    m_strMapNaviUrl = o.m_strMapNaviUrl;
-    m_strWebMapKey = o.m_strWebMapKey;
-    m_strTaskmngServerUrl = o.m_strTaskmngServerUrl;
-    m_strCaCertificatesFile = o.m_strCaCertificatesFile;
-    m_strOSVersionText = o.m_strOSVersionText;
-    m_strDataPath = o.m_strDataPath;
-    m_strProgramPath = o.m_strProgramPath;
-    m_strApplicationName = o.m_strApplicationName;
-}
-
-void CSystemSettings::clearMsgServers()
-{
-    qDeleteAll(m_msgServers);
-    m_msgServers.clear();
-    m_nCurMsgServer = 0;
+    static const QList<QPair<QString, TextField>> keys = {
+        {QStringLiteral("SsoToken"), &CSystemSettings::m_strSsoToken},
+        {QStringLiteral("ZevServiceUrl"), &CSystemSettings::m_strZevServiceUrl},
+        {QStringLiteral("ZevServiceDataUrl"), &CSystemSettings::m_strZevServiceDataUrl},
+        {QStringLiteral("ZevTobeDoneUrl"), &CSystemSettings::m_strZevTobeDoneUrl},
+        {QStringLiteral("ZevTobeReadUrl"), &CSystemSettings::m_strZevTobeReadUrl},
+        {QStringLiteral("ZevMailUrl"), &CSystemSettings::m_strZevMailUrl},
+        {QStringLiteral("ZevIndexUrl"), &CSystemSettings::m_strZevIndexUrl},
+        {QStringLiteral("UserInfoUrl"), &CSystemSettings::m_strUserInfoUrl},
+        {QStringLiteral("RV7300Url"), &CSystemSettings::m_strRV7300Url},
+        {QStringLiteral("4AToken"), &CSystemSettings::m_str4AToken},
+        {QStringLiteral("MAPUrl"), &CSystemSettings::m_strMapUrl},
+        {QStringLiteral("NetDiskApi"), &CSystemSettings::m_strNetDiskApi},
+        {QStringLiteral("NetDiskTokenname"), &CSystemSettings::m_strNetDiskTokenName},
+        {QStringLiteral("TaskmngUrl"), &CSystemSettings::m_strTaskmngUrl},
+        {QStringLiteral("OldVersionUrl"), &CSystemSettings::m_strOldVersionUrl},
+        {QStringLiteral("OpenLogHotKey"), &CSystemSettings::m_strOpenLogHotKey},
+        {QStringLiteral("UserActionUrl"), &CSystemSettings::m_strUserActionUrl},
+        {QStringLiteral("Language"), nullptr},
+        {QStringLiteral("SNArticleDetailUrl"), &CSystemSettings::m_strSNArticleDetailUrl},
+        {QStringLiteral("SNBaseUrl"), &CSystemSettings::m_strSNBaseUrl},
+        {QStringLiteral("TaskmngServerUrl"), &CSystemSettings::m_strTaskmngServerUrl},
+    };
+    return keys;
 }
 
 QString CSystemSettings::getProgramPath() const
@@ -273,26 +215,14 @@ void CSystemSettings::loadSettings()
     takeText(ini, kSys, QStringLiteral("OSVersion"), osVersion);
     setOSVersionText(osVersion);
 
-    m_strSsoToken = ini.value(kZev, QStringLiteral("SsoToken"));
-    takeText(ini, kZev, QStringLiteral("ZevServiceUrl"), m_strZevServiceUrl);
-    takeText(ini, kZev, QStringLiteral("ZevServiceDataUrl"), m_strZevServiceDataUrl);
-    takeText(ini, kZev, QStringLiteral("ZevTobeDoneUrl"), m_strZevTobeDoneUrl);
-    takeText(ini, kZev, QStringLiteral("ZevTobeReadUrl"), m_strZevTobeReadUrl);
-    takeText(ini, kZev, QStringLiteral("ZevMailUrl"), m_strZevMailUrl);
-    takeText(ini, kZev, QStringLiteral("ZevIndexUrl"), m_strZevIndexUrl);
-    takeText(ini, kZev, QStringLiteral("UserInfoUrl"), m_strUserInfoUrl);
-    takeText(ini, kZev, QStringLiteral("RV7300Url"), m_strRV7300Url);
-    takeText(ini, kZev, QStringLiteral("4AToken"), m_str4AToken);
-    takeText(ini, kZev, QStringLiteral("MAPUrl"), m_strMapUrl);
-    takeText(ini, kZev, QStringLiteral("NetDiskApi"), m_strNetDiskApi);
-    takeText(ini, kZev, QStringLiteral("NetDiskTokenname"), m_strNetDiskTokenName);
-    takeText(ini, kZev, QStringLiteral("TaskmngUrl"), m_strTaskmngUrl);
-    takeText(ini, kZev, QStringLiteral("OldVersionUrl"), m_strOldVersionUrl);
-    takeText(ini, kZev, QStringLiteral("OpenLogHotKey"), m_strOpenLogHotKey);
-    takeText(ini, kZev, QStringLiteral("UserActionUrl"), m_strUserActionUrl);
-    takeText(ini, kZev, QStringLiteral("SNArticleDetailUrl"), m_strSNArticleDetailUrl);
-    takeText(ini, kZev, QStringLiteral("SNBaseUrl"), m_strSNBaseUrl);
-    takeText(ini, kZev, QStringLiteral("TaskmngServerUrl"), m_strTaskmngServerUrl);
+    for (const auto &key : zevKeys()) {
+        if (!key.second)
+            continue;
+        if (key.first == QLatin1String("SsoToken"))
+            this->*key.second = ini.value(kZev, key.first); // always replaced
+        else
+            takeText(ini, kZev, key.first, this->*key.second);
+    }
     m_nLanguage = ini.intValue(kZev, QStringLiteral("Language"), -1);
 
     const QStringList ips = nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_ip")));
@@ -380,27 +310,12 @@ bool CSystemSettings::saveSettings()
     ini.setValue(kSys, QStringLiteral("OSVersion"), m_strOSVersionText);
     ini.setInt(kSys, kSize, 0);
 
-    ini.setValue(kZev, QStringLiteral("SsoToken"), m_strSsoToken);
-    ini.setValue(kZev, QStringLiteral("ZevServiceUrl"), m_strZevServiceUrl);
-    ini.setValue(kZev, QStringLiteral("ZevServiceDataUrl"), m_strZevServiceDataUrl);
-    ini.setValue(kZev, QStringLiteral("ZevTobeDoneUrl"), m_strZevTobeDoneUrl);
-    ini.setValue(kZev, QStringLiteral("ZevTobeReadUrl"), m_strZevTobeReadUrl);
-    ini.setValue(kZev, QStringLiteral("ZevMailUrl"), m_strZevMailUrl);
-    ini.setValue(kZev, QStringLiteral("ZevIndexUrl"), m_strZevIndexUrl);
-    ini.setValue(kZev, QStringLiteral("UserInfoUrl"), m_strUserInfoUrl);
-    ini.setValue(kZev, QStringLiteral("RV7300Url"), m_strRV7300Url);
-    ini.setValue(kZev, QStringLiteral("4AToken"), m_str4AToken);
-    ini.setValue(kZev, QStringLiteral("MAPUrl"), m_strMapUrl);
-    ini.setValue(kZev, QStringLiteral("NetDiskApi"), m_strNetDiskApi);
-    ini.setValue(kZev, QStringLiteral("NetDiskTokenname"), m_strNetDiskTokenName);
-    ini.setValue(kZev, QStringLiteral("TaskmngUrl"), m_strTaskmngUrl);
-    ini.setValue(kZev, QStringLiteral("OldVersionUrl"), m_strOldVersionUrl);
-    ini.setValue(kZev, QStringLiteral("OpenLogHotKey"), m_strOpenLogHotKey);
-    ini.setValue(kZev, QStringLiteral("UserActionUrl"), m_strUserActionUrl);
-    ini.setInt(kZev, QStringLiteral("Language"), m_nLanguage);
-    ini.setValue(kZev, QStringLiteral("SNArticleDetailUrl"), m_strSNArticleDetailUrl);
-    ini.setValue(kZev, QStringLiteral("SNBaseUrl"), m_strSNBaseUrl);
-    ini.setValue(kZev, QStringLiteral("TaskmngServerUrl"), m_strTaskmngServerUrl);
+    for (const auto &key : zevKeys()) {
+        if (key.second)
+            ini.setValue(kZev, key.first, this->*key.second);
+        else
+            ini.setInt(kZev, key.first, m_nLanguage);
+    }
     ini.setInt(kZev, kSize, 0);
 
     // Start with the session. Without the right to register nothing changes.
@@ -415,7 +330,7 @@ bool CSystemSettings::saveSettings()
 
     QString ips;
     QString ports;
-    for (const CServerInfo *server : qAsConst(m_msgServers)) {
+    for (const CServerInfo *server : m_msgServers.items()) {
         ips += server->getIP() + QLatin1Char(',');
         ports += QString::number(server->getPort()) + QLatin1Char(',');
     }
@@ -470,16 +385,7 @@ void CSystemSettings::setMsgServers(const QList<CServerInfo *> &servers)
 {
     if (servers.isEmpty())
         return;
-    // The new list may share records with the old one; keep those alive.
-    for (CServerInfo *old : qAsConst(m_msgServers)) {
-        if (!servers.contains(old))
-            delete old;
-    }
-    m_msgServers.clear();
-    for (CServerInfo *server : servers) {
-        if (server && !m_msgServers.contains(server))
-            m_msgServers << server;
-    }
+    m_msgServers.replace(servers);
     m_nCurMsgServer = 0;
 }
 

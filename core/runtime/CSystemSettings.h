@@ -1,10 +1,12 @@
 #pragma once
 
+#include "COwnedPtrList.h"
 #include "CServerInfo.h"
 #include "KxCore2Global.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,9 @@ class KXCORE2_EXPORT CSystemSettings
 {
 public:
     CSystemSettings();
-    CSystemSettings(const CSystemSettings &other);
-    CSystemSettings &operator=(const CSystemSettings &other);
-    ~CSystemSettings();
+    CSystemSettings(const CSystemSettings &other) = default;
+    CSystemSettings &operator=(const CSystemSettings &other) = default;
+    ~CSystemSettings() = default;
 
     // Test system: set by the constructor, not changed by the core.
     bool IsTestServer;
@@ -54,7 +56,7 @@ public:
     int getMsgServerPort() const;
     // Takes ownership of the records; an empty list changes nothing.
     void setMsgServers(const QList<CServerInfo *> &servers);
-    const QList<CServerInfo *> &getMsgServers() const { return m_msgServers; }
+    const QList<CServerInfo *> &getMsgServers() const { return m_msgServers.items(); }
     // Replaces the repeaters with the entries, each once; an empty list changes nothing.
     void addVNCRepeaterServerIP(const QStringList &repeaters);
     // A repeater chosen at random; empty when there is none.
@@ -145,8 +147,10 @@ public:
     void setOSVersionText(const QString &text);
 
 private:
-    void copyFrom(const CSystemSettings &other);
-    void clearMsgServers();
+    using TextField = QString CSystemSettings::*;
+    // The keys of [zev] in the order of the file, each with its text field; Language, a number,
+    // stands among them with no field.
+    static const QList<QPair<QString, TextField>> &zevKeys();
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;
@@ -175,7 +179,7 @@ private:
     QString m_strUserActionUrl;
     QString m_strSNArticleDetailUrl;
     QString m_strSNBaseUrl;
-    QList<CServerInfo *> m_msgServers;
+    COwnedPtrList<CServerInfo> m_msgServers;
     int32_t m_nCurMsgServer;
     QString m_strUserServerIP;
     int32_t m_nUserServerPort;

@@ -92,92 +92,9 @@ CUserSettings::CUserSettings()
     initData();
 }
 
-CUserSettings::CUserSettings(const CUserSettings &other)
-{
-    copyFrom(other);
-}
-
-CUserSettings &CUserSettings::operator=(const CUserSettings &other)
-{
-    if (this != &other) {
-        clearLists();
-        copyFrom(other);
-    }
-    return *this;
-}
-
-CUserSettings::~CUserSettings()
-{
-    clearLists();
-}
-
-void CUserSettings::copyFrom(const CUserSettings &o)
-{
-    m_bMainDialogAsTopMost = o.m_bMainDialogAsTopMost;
-    m_bExitWhenClickClose = o.m_bExitWhenClickClose;
-    m_bIdleAutoSwitch = o.m_bIdleAutoSwitch;
-    m_nIdleWaitMinutes = o.m_nIdleWaitMinutes;
-    m_nIdleStatus = o.m_nIdleStatus;
-    m_nAutoReplyNotification = o.m_nAutoReplyNotification;
-    for (int i = 0; i < 4; ++i)
-        m_shortcuts[i] = o.m_shortcuts[i];
-    m_bPromptSound = o.m_bPromptSound;
-    m_bPromptPopup = o.m_bPromptPopup;
-    m_bMemberChange = o.m_bMemberChange;
-    m_nNotifyPopupCount = o.m_nNotifyPopupCount;
-    m_nFriendOnlineRemind = o.m_nFriendOnlineRemind;
-    m_strLocalSavePath = o.m_strLocalSavePath;
-    m_strVoiceChat = o.m_strVoiceChat;
-    m_strVoiceGroupChat = o.m_strVoiceGroupChat;
-    m_strVoiceSysNotice = o.m_strVoiceSysNotice;
-    m_strVoiceNormalNotice = o.m_strVoiceNormalNotice;
-    m_strDefaultVoice = o.m_strDefaultVoice;
-    // The items are owned: a copy gets items of its own.
-    m_groupChatShowTypes.clear();
-    for (const CSettingItem *item : o.m_groupChatShowTypes)
-        m_groupChatShowTypes << new CSettingItem(*item);
-    m_chatWindowPositions.clear();
-    for (const CSettingItem *item : o.m_chatWindowPositions)
-        m_chatWindowPositions << new CSettingItem(*item);
-    m_bAutoHideMainPanel = o.m_bAutoHideMainPanel;
-    m_bAutoLogoutWhenIdle = o.m_bAutoLogoutWhenIdle;
-    m_strFontName = o.m_strFontName;
-    m_strFontSize = o.m_strFontSize;
-    m_strFontBold = o.m_strFontBold;
-    m_strFontItalic = o.m_strFontItalic;
-    m_strFontUnderline = o.m_strFontUnderline;
-    m_strFontColor = o.m_strFontColor;
-    m_nRectangleWidth = o.m_nRectangleWidth;
-    m_strRectangleColor = o.m_strRectangleColor;
-    m_nEllipseWidth = o.m_nEllipseWidth;
-    m_strEllipseColor = o.m_strEllipseColor;
-    m_nArrowWidth = o.m_nArrowWidth;
-    m_strArrowColor = o.m_strArrowColor;
-    m_nPenWidth = o.m_nPenWidth;
-    m_strPenColor = o.m_strPenColor;
-    m_nTextSize = o.m_nTextSize;
-    m_strTextColor = o.m_strTextColor;
-    m_bHideDialogWhenCapture = o.m_bHideDialogWhenCapture;
-    m_quickReplyPhrases = o.m_quickReplyPhrases;
-    m_strSkinColor = o.m_strSkinColor;
-    m_nChatDialogWidth = o.m_nChatDialogWidth;
-    m_nChatDialogHeight = o.m_nChatDialogHeight;
-    m_bShowOnlineStatus = o.m_bShowOnlineStatus;
-    m_strWebBrowser = o.m_strWebBrowser;
-    m_strRosterGroups = o.m_strRosterGroups;
-    m_bCombineChatDialog = o.m_bCombineChatDialog;
-    m_bCloseAllCombineChatDialog = o.m_bCloseAllCombineChatDialog;
-    m_bCheckUpdateOnStartup = o.m_bCheckUpdateOnStartup;
-    m_strOrgUpdateTime = o.m_strOrgUpdateTime;
-    m_strUserHomePath = o.m_strUserHomePath;
-    m_bAccountActive = o.m_bAccountActive;
-}
-
 void CUserSettings::clearLists()
 {
-    qDeleteAll(m_groupChatShowTypes);
     m_groupChatShowTypes.clear();
-    qDeleteAll(m_chatWindowPositions);
     m_chatWindowPositions.clear();
 }
 
@@ -292,11 +209,11 @@ void CUserSettings::loadSettings()
     // "size" is the group's array counter, not a conversation.
     for (const QString &jid : ini.keys(gShowType)) {
         if (jid != kSize)
-            m_groupChatShowTypes << new CSettingItem(jid, ini.value(gShowType, jid));
+            m_groupChatShowTypes.append(new CSettingItem(jid, ini.value(gShowType, jid)));
     }
     for (const QString &jid : ini.keys(gWindowPos)) {
         if (jid != kSize)
-            m_chatWindowPositions << new CSettingItem(jid, ini.value(gWindowPos, jid));
+            m_chatWindowPositions.append(new CSettingItem(jid, ini.value(gWindowPos, jid)));
     }
 
     takeText(ini, gFont, QStringLiteral("FontName"), m_strFontName);
@@ -407,10 +324,10 @@ bool CUserSettings::saveSettings()
     ini.setValue(gVoice, QStringLiteral("default"), m_strDefaultVoice);
     endGroup(gVoice);
 
-    for (const CSettingItem *item : qAsConst(m_groupChatShowTypes))
+    for (const CSettingItem *item : m_groupChatShowTypes.items())
         ini.setValue(gShowType, item->getName(), item->getValue());
     endGroup(gShowType);
-    for (const CSettingItem *item : qAsConst(m_chatWindowPositions))
+    for (const CSettingItem *item : m_chatWindowPositions.items())
         ini.setValue(gWindowPos, item->getName(), item->getValue());
     endGroup(gWindowPos);
 
@@ -551,21 +468,23 @@ void CUserSettings::setLocalSavePath(const QString &path)
         QDir().mkdir(path);
 }
 
-CSettingItem *CUserSettings::findItem(const QList<CSettingItem *> &list, const QString &name)
+CSettingItem *CUserSettings::findItem(const COwnedPtrList<CSettingItem> &list,
+                                      const QString &name)
 {
-    for (CSettingItem *item : list) {
+    for (CSettingItem *item : list.items()) {
         if (item->getName() == name)
             return item;
     }
     return nullptr;
 }
 
-void CUserSettings::putItem(QList<CSettingItem *> &list, const QString &name, const QString &value)
+void CUserSettings::putItem(COwnedPtrList<CSettingItem> &list, const QString &name,
+                            const QString &value)
 {
     if (CSettingItem *item = findItem(list, name))
         item->setValue(value);
     else
-        list << new CSettingItem(name, value);
+        list.append(new CSettingItem(name, value));
 }
 
 GroupChatShowType CUserSettings::getGroupChatShowType(const QString &jid) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "COwnedPtrList.h"
 #include "CSettingItem.h"
 #include "KxCore2Global.h"
 
@@ -33,9 +34,9 @@ class KXCORE2_EXPORT CUserSettings
 {
 public:
     CUserSettings();
-    CUserSettings(const CUserSettings &other);
-    CUserSettings &operator=(const CUserSettings &other);
-    ~CUserSettings();
+    CUserSettings(const CUserSettings &other) = default;
+    CUserSettings &operator=(const CUserSettings &other) = default;
+    ~CUserSettings() = default;
 
     // The user's home folder (the model hub's user home path); nothing is saved while it is
     // empty.
@@ -184,12 +185,12 @@ public:
     QString getIEBrowser() const;
 
 private:
-    void copyFrom(const CUserSettings &other);
     void clearLists();
     void addBuiltInPhrases();
     void resolveWebBrowser(const QString &stored);
-    static CSettingItem *findItem(const QList<CSettingItem *> &list, const QString &name);
-    static void putItem(QList<CSettingItem *> &list, const QString &name, const QString &value);
+    static CSettingItem *findItem(const COwnedPtrList<CSettingItem> &list, const QString &name);
+    static void putItem(COwnedPtrList<CSettingItem> &list, const QString &name,
+                        const QString &value);
 
     bool m_bMainDialogAsTopMost;
     bool m_bExitWhenClickClose;
@@ -209,8 +210,8 @@ private:
     QString m_strVoiceSysNotice;
     QString m_strVoiceNormalNotice;
     QString m_strDefaultVoice;
-    QList<CSettingItem *> m_groupChatShowTypes;
-    QList<CSettingItem *> m_chatWindowPositions;
+    COwnedPtrList<CSettingItem> m_groupChatShowTypes;
+    COwnedPtrList<CSettingItem> m_chatWindowPositions;
     bool m_bAutoHideMainPanel;
     bool m_bAutoLogoutWhenIdle;
     QString m_strFontName;

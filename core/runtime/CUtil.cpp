@@ -13,10 +13,22 @@
 #include <QSet>
 #include <QUuid>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// Plain, case-sensitive replace-all steps applied in the order given.
+QString replaceInOrder(QString text,
+                       std::initializer_list<std::pair<const char *, const char *>> steps)
+{
+    for (const auto &step : steps)
+        text.replace(QLatin1String(step.first), QLatin1String(step.second));
+    return text;
+}
 
 bool isAsciiAlnum(unsigned char c)
 {
@@ -138,25 +150,15 @@ QString CUtil::getSpecialFolderPath(int folder)
 
 QString CUtil::HtmlEncode(const QString &text)
 {
-    QString out = text;
-    out.replace(QLatin1String("&"), QLatin1String("&amp;"));
-    out.replace(QLatin1String("<"), QLatin1String("&lt;"));
-    out.replace(QLatin1String(">"), QLatin1String("&gt;"));
-    out.replace(QLatin1String("\""), QLatin1String("&quot;"));
-    out.replace(QLatin1String("'"), QLatin1String("&apos;"));
-    return out;
+    return replaceInOrder(text, {{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"},
+                                 {"'", "&apos;"}});
 }
 
 QString CUtil::HtmlDecode(const QString &text)
 {
     // "&amp;" goes last, or an encoded "&lt;" ("&amp;lt;") would come back as "<".
-    QString out = text;
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return out;
+    return replaceInOrder(text, {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
+                                 {"&amp;", "&"}});
 }
 
 unsigned char CUtil::ToHex(unsigned char x)
@@ -225,26 +227,14 @@ std::string CUtil::UrlDecode(const std::string &text)
 
 QString CUtil::fileNameUrlEncode(const QString &name)
 {
-    QString out = name;
-    out.replace(QLatin1String("%"), QLatin1String("%25"));
-    out.replace(QLatin1String("#"), QLatin1String("%23"));
-    out.replace(QLatin1String("?"), QLatin1String("%3F"));
-    out.replace(QLatin1String("&"), QLatin1String("%26"));
-    out.replace(QLatin1String("="), QLatin1String("%3D"));
-    out.replace(QLatin1String(","), QLatin1String("%2C"));
-    return out;
+    return replaceInOrder(name, {{"%", "%25"}, {"#", "%23"}, {"?", "%3F"}, {"&", "%26"},
+                                 {"=", "%3D"}, {",", "%2C"}});
 }
 
 QString CUtil::fileNameUrlDecode(const QString &text)
 {
-    QString out = text;
-    out.replace(QLatin1String("%23"), QLatin1String("#"));
-    out.replace(QLatin1String("%3F"), QLatin1String("?"));
-    out.replace(QLatin1String("%26"), QLatin1String("&"));
-    out.replace(QLatin1String("%3D"), QLatin1String("="));
-    out.replace(QLatin1String("%2C"), QLatin1String(","));
-    out.replace(QLatin1String("%25"), QLatin1String("%"));
-    return out;
+    return replaceInOrder(text, {{"%23", "#"}, {"%3F", "?"}, {"%26", "&"}, {"%3D", "="},
+                                 {"%2C", ","}, {"%25", "%"}});
 }
 
 bool CUtil::isUnFormatFileName(const QString &name)

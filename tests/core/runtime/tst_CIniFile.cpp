@@ -2,6 +2,7 @@
 #include "KxTestSupport.h"
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
@@ -212,4 +213,64 @@ TEST(CIniFile, SavesAtomicallyWithPermissions)
     CIniFile missing(root.filePath(QStringLiteral("none.ini")));
     EXPECT_FALSE(missing.load());
     EXPECT_TRUE(missing.groups().isEmpty());
+}
+
+// Files of earlier installations were written by the Qt settings class; what it wrote must read
+// back the same, and what we write must read the same there (a text with commas aside, which the
+// settings class splits into a list).
+TEST(CIniFile, CompatibleWithFilesOfTheSettingsClass)
+{
+    kxtest::TempDataRoot root;
+    const QString path = root.filePath(QStringLiteral("qt.ini"));
+    const QStringList values = {
+        QStringLiteral("plain"),
+        QStringLiteral("a,b,"),
+        QStringLiteral("x;y=z"),
+        QStringLiteral(" spaced "),
+        QStringLiteral("quote\"back\\slash"),
+        QStringLiteral("@at"),
+        QString::fromUtf8("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91"),
+        QStringLiteral("tab\there"),
+        QString(QChar(1)) + QStringLiteral("af"),
+    };
+    const QStringList keys = {QStringLiteral("k0"), QStringLiteral("user@app"),
+                              QStringLiteral("with space")};
+    {
+        QSettings qt(path, QSettings::IniFormat);
+        qt.setIniCodec("GBK");
+        qt.beginWriteArray(QStringLiteral("phrases"));
+        for (int i = 0; i < values.size(); ++i)
+            qt.setValue(QStringLiteral("v%1").arg(i), values.at(i));
+        for (const QString &key : keys)
+            qt.setValue(key, true);
+        qt.setValue(QStringLiteral("n"), 42);
+        qt.endArray();
+    }
+    CIniFile ours(path, "GBK");
+    ASSERT_TRUE(ours.load());
+    const QString g = QStringLiteral("phrases");
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(ours.value(g, QStringLiteral("v%1").arg(i)), values.at(i)) << i;
+    for (const QString &key : keys)
+        EXPECT_TRUE(ours.boolValue(g, key)) << qPrintable(key);
+    EXPECT_EQ(ours.intValue(g, QStringLiteral("n")), 42);
+    EXPECT_EQ(ours.value(g, QStringLiteral("size")), QStringLiteral("0"));
+
+    const QString mine = root.filePath(QStringLiteral("ours.ini"));
+    CIniFile out(mine, "GBK");
+    for (int i = 0; i < values.size(); ++i)
+        out.setValue(g, QStringLiteral("v%1").arg(i), values.at(i));
+    for (const QString &key : keys)
+        out.setBool(g, key, true);
+    ASSERT_TRUE(out.save());
+    QSettings qt(mine, QSettings::IniFormat);
+    qt.setIniCodec("GBK");
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant read = qt.value(g + QStringLiteral("/v%1").arg(i));
+        const bool list = values.at(i).contains(QLatin1Char(','));
+        EXPECT_EQ(list ? read.toStringList().join(QLatin1Char(',')) : read.toString(), values.at(i))
+            << i;
+    }
+    for (const QString &key : keys)
+        EXPECT_TRUE(qt.value(g + QLatin1Char('/') + key).toBool()) << qPrintable(key);
 }

@@ -378,3 +378,24 @@ TEST_F(SystemSettingsTest, SharedKeysAreCheckedAndNeverLogged)
         EXPECT_FALSE(line.contains(QStringLiteral("SSOKEY"))) << qPrintable(line);
     }
 }
+
+TEST_F(SystemSettingsTest, AutostartEntryOnTheDesktop)
+{
+    auto desktop = std::make_shared<CAutoStart>(m_root.path() + QStringLiteral("/config"));
+    KxPlatform::ScopedOverride<IAutoStart> scope(&KxPlatform::setAutoStart, desktop);
+    const QString program = programDir() + QStringLiteral("/VelkaConnect");
+    ASSERT_TRUE(kxtest::writeFile(program, "#!"));
+    const QString entry = m_root.path() + QStringLiteral("/config/autostart/VelkaConnect.desktop");
+
+    auto s = make();
+    s->setAutoStartup(true);
+    ASSERT_TRUE(s->saveSettings());
+    EXPECT_TRUE(kxtest::readFile(entry).contains("\nExec=" + program.toUtf8() + "\n"));
+    auto loaded = make();
+    loaded->loadSettings();
+    EXPECT_TRUE(loaded->isEnableAutoStartup());
+    EXPECT_TRUE(loaded->isAutoStartup());
+    loaded->setAutoStartup(false);
+    ASSERT_TRUE(loaded->saveSettings());
+    EXPECT_FALSE(QFileInfo::exists(entry));
+}
