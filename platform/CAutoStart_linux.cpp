@@ -10,7 +10,10 @@
 
 IAutoStart::~IAutoStart() = default;
 
-CAutoStart::CAutoStart(const QString &configDir) : m_configDir(configDir) {}
+CAutoStart::CAutoStart(const QString &configDir)
+    : m_configDir(configDir)
+{
+}
 
 QString CAutoStart::autostartDir() const
 {

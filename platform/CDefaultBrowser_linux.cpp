@@ -11,7 +11,10 @@ IDefaultBrowser::~IDefaultBrowser() = default;
 
 CDefaultBrowser::CDefaultBrowser() = default;
 
-CDefaultBrowser::CDefaultBrowser(const Options &options) : m_options(options) {}
+CDefaultBrowser::CDefaultBrowser(const Options &options)
+    : m_options(options)
+{
+}
 
 QString CDefaultBrowser::runTool(const QString &program, const QStringList &args) const
 {
@@ -68,12 +71,13 @@ QString CDefaultBrowser::programOfDesktopId(const QString &desktopId) const
 
 QString CDefaultBrowser::defaultBrowser() const
 {
-    QString id = runTool(m_options.xdgSettings, {QStringLiteral("get"),
-                                                 QStringLiteral("default-web-browser")});
+    QString id = runTool(
+        m_options.xdgSettings, { QStringLiteral("get"), QStringLiteral("default-web-browser") });
     QString program = programOfDesktopId(id);
     if (program.isEmpty()) {
-        id = runTool(m_options.xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                                         QStringLiteral("x-scheme-handler/http")});
+        id = runTool(m_options.xdgMime,
+            { QStringLiteral("query"), QStringLiteral("default"),
+                QStringLiteral("x-scheme-handler/http") });
         program = programOfDesktopId(id);
     }
     return program;

@@ -15,11 +15,21 @@ QString unescapeValue(const QString &raw)
         }
         const QChar next = raw.at(++i);
         switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
         default:
             // Not a string escape: leave both characters for the Exec quoting rules.
             out += ch;
@@ -70,11 +80,20 @@ QString CDesktopEntry::escapeValue(const QString &text)
     out.reserve(text.size());
     for (const QChar ch : text) {
         switch (ch.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += ch;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += ch;
         }
     }
     if (out.startsWith(QLatin1Char(' ')))
@@ -96,7 +115,7 @@ QStringList CDesktopEntry::splitExec(const QString &exec)
             } else if (ch == QLatin1Char('"')) {
                 quoted = false;
             } else if (ch == QLatin1Char('%') && i + 1 < exec.size()
-                       && exec.at(i + 1) == QLatin1Char('%')) {
+                && exec.at(i + 1) == QLatin1Char('%')) {
                 current += exec.at(++i);
             } else {
                 current += ch;
@@ -114,7 +133,8 @@ QStringList CDesktopEntry::splitExec(const QString &exec)
         inArg = true;
         if (ch == QLatin1Char('"'))
             quoted = true;
-        else if (ch == QLatin1Char('%') && i + 1 < exec.size() && exec.at(i + 1) == QLatin1Char('%'))
+        else if (ch == QLatin1Char('%') && i + 1 < exec.size()
+            && exec.at(i + 1) == QLatin1Char('%'))
             current += exec.at(++i);
         else
             current += ch;

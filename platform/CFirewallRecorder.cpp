@@ -24,13 +24,13 @@ bool CFirewallRecorder::setEnabled(bool on)
     QMutexLocker lock(&m_mutex);
     if (m_enabled != on)
         qInfo("firewall: recorded a request to switch %s (the host firewall is left alone)",
-              on ? "on" : "off");
+            on ? "on" : "off");
     m_enabled = on;
     return true;
 }
 
-bool CFirewallRecorder::lookUp(const std::function<bool(const FirewallRule &)> &matches,
-                               bool *found, bool *enabled) const
+bool CFirewallRecorder::lookUp(
+    const std::function<bool(const FirewallRule &)> &matches, bool *found, bool *enabled) const
 {
     QMutexLocker lock(&m_mutex);
     const FirewallRule *hit = nullptr;
@@ -47,8 +47,8 @@ bool CFirewallRecorder::lookUp(const std::function<bool(const FirewallRule &)> &
     return true;
 }
 
-bool CFirewallRecorder::findApplication(const QString &programPath, bool *found,
-                                        bool *enabled) const
+bool CFirewallRecorder::findApplication(
+    const QString &programPath, bool *found, bool *enabled) const
 {
     return lookUp(
         [&](const FirewallRule &rule) {

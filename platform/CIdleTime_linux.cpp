@@ -33,7 +33,8 @@ class InputWatcher : public QObject
 {
 public:
     InputWatcher(std::function<qint64()> clock, std::shared_ptr<std::atomic<qint64>> last)
-        : m_clock(std::move(clock)), m_last(last)
+        : m_clock(std::move(clock))
+        , m_last(last)
     {
     }
 
@@ -116,7 +117,8 @@ struct CIdleTime::Private
     }
 };
 
-CIdleTime::CIdleTime(Mode mode, std::function<qint64()> clockMs) : d(new Private)
+CIdleTime::CIdleTime(Mode mode, std::function<qint64()> clockMs)
+    : d(new Private)
 {
     d->clock = clockMs ? std::move(clockMs) : std::function<qint64()>(steadyMs);
     d->lastInput->store(d->clock());

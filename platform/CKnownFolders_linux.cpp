@@ -27,10 +27,14 @@ QString CKnownFolders::folderPath(int folder) const
 {
     if (!m_root.isEmpty()) {
         switch (folder) {
-        case Documents: return ensured(m_root + QStringLiteral("/Documents"));
-        case AppData: return ensured(m_root + QStringLiteral("/AppData"));
-        case Profile: return ensured(m_root + QStringLiteral("/Profile"));
-        default: return QString();
+        case Documents:
+            return ensured(m_root + QStringLiteral("/Documents"));
+        case AppData:
+            return ensured(m_root + QStringLiteral("/AppData"));
+        case Profile:
+            return ensured(m_root + QStringLiteral("/Profile"));
+        default:
+            return QString();
         }
     }
     switch (folder) {

@@ -8,7 +8,8 @@
 IOsFacts::~IOsFacts() = default;
 
 COsFacts::COsFacts(const QString &dmiDir)
-    : m_dmiDir(dmiDir), m_osVersionText(defaultOsVersionText())
+    : m_dmiDir(dmiDir)
+    , m_osVersionText(defaultOsVersionText())
 {
 }
 

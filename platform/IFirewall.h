@@ -16,8 +16,8 @@ struct KXPLATFORM_EXPORT FirewallRule
     Kind kind = Application;
     QString name;
     QString programPath; // Application rules
-    int port = 0;        // Port rules
-    int protocol = 0;    // Port rules: 6 TCP, 17 UDP
+    int port = 0; // Port rules
+    int protocol = 0; // Port rules: 6 TCP, 17 UDP
     bool enabled = true;
 
     bool operator==(const FirewallRule &other) const;
@@ -53,8 +53,8 @@ public:
     QList<FirewallRule> rules() const override;
 
 protected:
-    bool lookUp(const std::function<bool(const FirewallRule &)> &matches, bool *found,
-                bool *enabled) const;
+    bool lookUp(
+        const std::function<bool(const FirewallRule &)> &matches, bool *found, bool *enabled) const;
     // Puts a rule in place as it stands (tests use it for listed but disabled rules).
     void putRule(const FirewallRule &rule);
 

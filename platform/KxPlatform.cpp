@@ -5,12 +5,14 @@
 
 namespace {
 
-template <class I>
-class Slot
+template <class I> class Slot
 {
 public:
     using Factory = std::shared_ptr<I> (*)();
-    explicit Slot(Factory factory) : m_factory(factory) {}
+    explicit Slot(Factory factory)
+        : m_factory(factory)
+    {
+    }
 
     std::shared_ptr<I> get()
     {
@@ -36,9 +38,8 @@ private:
 
 Slot<IKnownFolders> &knownFoldersSlot()
 {
-    static Slot<IKnownFolders> slot([] {
-        return std::shared_ptr<IKnownFolders>(std::make_shared<CKnownFolders>());
-    });
+    static Slot<IKnownFolders> slot(
+        [] { return std::shared_ptr<IKnownFolders>(std::make_shared<CKnownFolders>()); });
     return slot;
 }
 
@@ -51,9 +52,8 @@ Slot<IAutoStart> &autoStartSlot()
 
 Slot<IDefaultBrowser> &defaultBrowserSlot()
 {
-    static Slot<IDefaultBrowser> slot([] {
-        return std::shared_ptr<IDefaultBrowser>(std::make_shared<CDefaultBrowser>());
-    });
+    static Slot<IDefaultBrowser> slot(
+        [] { return std::shared_ptr<IDefaultBrowser>(std::make_shared<CDefaultBrowser>()); });
     return slot;
 }
 
@@ -89,43 +89,64 @@ Slot<IFirewall> &firewallSlot()
 
 namespace KxPlatform {
 
-std::shared_ptr<IKnownFolders> knownFolders() { return knownFoldersSlot().get(); }
+std::shared_ptr<IKnownFolders> knownFolders()
+{
+    return knownFoldersSlot().get();
+}
 std::shared_ptr<IKnownFolders> setKnownFolders(std::shared_ptr<IKnownFolders> f)
 {
     return knownFoldersSlot().set(std::move(f));
 }
 
-std::shared_ptr<IAutoStart> autoStart() { return autoStartSlot().get(); }
+std::shared_ptr<IAutoStart> autoStart()
+{
+    return autoStartSlot().get();
+}
 std::shared_ptr<IAutoStart> setAutoStart(std::shared_ptr<IAutoStart> a)
 {
     return autoStartSlot().set(std::move(a));
 }
 
-std::shared_ptr<IDefaultBrowser> defaultBrowser() { return defaultBrowserSlot().get(); }
+std::shared_ptr<IDefaultBrowser> defaultBrowser()
+{
+    return defaultBrowserSlot().get();
+}
 std::shared_ptr<IDefaultBrowser> setDefaultBrowser(std::shared_ptr<IDefaultBrowser> b)
 {
     return defaultBrowserSlot().set(std::move(b));
 }
 
-std::shared_ptr<IOsFacts> osFacts() { return osFactsSlot().get(); }
+std::shared_ptr<IOsFacts> osFacts()
+{
+    return osFactsSlot().get();
+}
 std::shared_ptr<IOsFacts> setOsFacts(std::shared_ptr<IOsFacts> f)
 {
     return osFactsSlot().set(std::move(f));
 }
 
-std::shared_ptr<INetworkState> networkState() { return networkStateSlot().get(); }
+std::shared_ptr<INetworkState> networkState()
+{
+    return networkStateSlot().get();
+}
 std::shared_ptr<INetworkState> setNetworkState(std::shared_ptr<INetworkState> n)
 {
     return networkStateSlot().set(std::move(n));
 }
 
-std::shared_ptr<IIdleTime> idleTime() { return idleTimeSlot().get(); }
+std::shared_ptr<IIdleTime> idleTime()
+{
+    return idleTimeSlot().get();
+}
 std::shared_ptr<IIdleTime> setIdleTime(std::shared_ptr<IIdleTime> i)
 {
     return idleTimeSlot().set(std::move(i));
 }
 
-std::shared_ptr<IFirewall> firewall() { return firewallSlot().get(); }
+std::shared_ptr<IFirewall> firewall()
+{
+    return firewallSlot().get();
+}
 std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f)
 {
     return firewallSlot().set(std::move(f));

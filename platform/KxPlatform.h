@@ -42,13 +42,13 @@ KXPLATFORM_EXPORT std::shared_ptr<IFirewall> firewall();
 KXPLATFORM_EXPORT std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f);
 
 // Installs a facility for the lifetime of a scope and puts the previous one back after it.
-template <class I>
-class ScopedOverride
+template <class I> class ScopedOverride
 {
 public:
     using Setter = std::shared_ptr<I> (*)(std::shared_ptr<I>);
     ScopedOverride(Setter setter, std::shared_ptr<I> replacement)
-        : m_setter(setter), m_previous(setter(std::move(replacement)))
+        : m_setter(setter)
+        , m_previous(setter(std::move(replacement)))
     {
     }
     ~ScopedOverride() { m_setter(std::move(m_previous)); }

@@ -33,12 +33,12 @@ public:
     static HRESULT WindowsFirewallIsOn(CFirewallProfile *profile, int *on);
     static HRESULT WindowsFirewallTurnOn(CFirewallProfile *profile);
     static HRESULT WindowsFirewallTurnOff(CFirewallProfile *profile);
-    static HRESULT WindowsFirewallAppIsEnabled(CFirewallProfile *profile, const QString &programPath,
-                                               int *enabled);
-    static HRESULT WindowsFirewallAddApp(CFirewallProfile *profile, const QString &programPath,
-                                         const QString &name);
-    static HRESULT WindowsFirewallPortIsEnabled(CFirewallProfile *profile, int32_t port,
-                                                int protocol, int *enabled);
-    static HRESULT WindowsFirewallPortAdd(CFirewallProfile *profile, int32_t port, int protocol,
-                                          const QString &name);
+    static HRESULT WindowsFirewallAppIsEnabled(
+        CFirewallProfile *profile, const QString &programPath, int *enabled);
+    static HRESULT WindowsFirewallAddApp(
+        CFirewallProfile *profile, const QString &programPath, const QString &name);
+    static HRESULT WindowsFirewallPortIsEnabled(
+        CFirewallProfile *profile, int32_t port, int protocol, int *enabled);
+    static HRESULT WindowsFirewallPortAdd(
+        CFirewallProfile *profile, int32_t port, int protocol, const QString &name);
 };

@@ -45,7 +45,8 @@ QTextCodec *codecFor(const QByteArray &name)
 } // namespace
 
 CIniFile::CIniFile(const QString &path, const QByteArray &codecName)
-    : m_path(path), m_codecName(codecName.isEmpty() ? QByteArray("UTF-8") : codecName)
+    : m_path(path)
+    , m_codecName(codecName.isEmpty() ? QByteArray("UTF-8") : codecName)
 {
 }
 
@@ -98,11 +99,12 @@ void CIniFile::loadFromData(const QByteArray &data)
             }
             currentGroup = unescapedKey(line.mid(start + 1, close - start - 1).trimmed());
             if (!findGroup(currentGroup))
-                m_groups.append(Group{currentGroup, {}});
+                m_groups.append(Group { currentGroup, {} });
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='), start);
-        const QString key = eq < 0 ? QString() : unescapedKey(line.mid(start, eq - start).trimmed());
+        const QString key
+            = eq < 0 ? QString() : unescapedKey(line.mid(start, eq - start).trimmed());
         if (key.isEmpty()) {
             ++m_malformed;
             continue;
@@ -228,7 +230,7 @@ void CIniFile::setValue(const QString &group, const QString &key, const QString 
 {
     Group *g = findGroup(group);
     if (!g) {
-        m_groups.append(Group{group, {}});
+        m_groups.append(Group { group, {} });
         g = &m_groups.last();
     }
     for (auto &entry : g->entries) {
@@ -289,7 +291,7 @@ QByteArray CIniFile::escapedKey(const QString &key)
         if (ch == '/') {
             out += '\\';
         } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
-                   || ch == '_' || ch == '-' || ch == '.') {
+            || ch == '_' || ch == '-' || ch == '.') {
             out += char(ch);
         } else if (ch <= 0xFF) {
             out += '%';
@@ -313,13 +315,13 @@ QString CIniFile::unescapedKey(const QString &key)
         if (c == QLatin1Char('\\')) {
             out += QLatin1Char('/');
         } else if (c == QLatin1Char('%') && i + 5 < key.size() && key.at(i + 1) == QLatin1Char('U')
-                   && isHex(key.at(i + 2)) && isHex(key.at(i + 3)) && isHex(key.at(i + 4))
-                   && isHex(key.at(i + 5))) {
+            && isHex(key.at(i + 2)) && isHex(key.at(i + 3)) && isHex(key.at(i + 4))
+            && isHex(key.at(i + 5))) {
             out += QChar(ushort((hexValue(key.at(i + 2)) << 12) | (hexValue(key.at(i + 3)) << 8)
-                                | (hexValue(key.at(i + 4)) << 4) | hexValue(key.at(i + 5))));
+                | (hexValue(key.at(i + 4)) << 4) | hexValue(key.at(i + 5))));
             i += 5;
         } else if (c == QLatin1Char('%') && i + 2 < key.size() && isHex(key.at(i + 1))
-                   && isHex(key.at(i + 2))) {
+            && isHex(key.at(i + 2))) {
             out += QChar(ushort((hexValue(key.at(i + 1)) << 4) | hexValue(key.at(i + 2))));
             i += 2;
         } else {
@@ -352,13 +354,27 @@ QString CIniFile::unescapedValue(const QString &raw)
                 break;
             const QChar e = raw.at(i++);
             switch (e.unicode()) {
-            case 'a': out += QChar(0x07); break;
-            case 'b': out += QChar(0x08); break;
-            case 'f': out += QChar(0x0C); break;
-            case 'n': out += QChar(0x0A); break;
-            case 'r': out += QChar(0x0D); break;
-            case 't': out += QChar(0x09); break;
-            case 'v': out += QChar(0x0B); break;
+            case 'a':
+                out += QChar(0x07);
+                break;
+            case 'b':
+                out += QChar(0x08);
+                break;
+            case 'f':
+                out += QChar(0x0C);
+                break;
+            case 'n':
+                out += QChar(0x0A);
+                break;
+            case 'r':
+                out += QChar(0x0D);
+                break;
+            case 't':
+                out += QChar(0x09);
+                break;
+            case 'v':
+                out += QChar(0x0B);
+                break;
             case 'x': {
                 uint code = 0;
                 bool any = false;
@@ -420,14 +436,31 @@ QByteArray CIniFile::escapedValue(const QString &value) const
         }
         escapeNextIfHex = false;
         switch (ch) {
-        case 0: out += "\\0"; escapeNextIfHex = true; break;
-        case 0x07: out += "\\a"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0D: out += "\\r"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0B: out += "\\v"; break;
+        case 0:
+            out += "\\0";
+            escapeNextIfHex = true;
+            break;
+        case 0x07:
+            out += "\\a";
+            break;
+        case 0x08:
+            out += "\\b";
+            break;
+        case 0x0C:
+            out += "\\f";
+            break;
+        case 0x0A:
+            out += "\\n";
+            break;
+        case 0x0D:
+            out += "\\r";
+            break;
+        case 0x09:
+            out += "\\t";
+            break;
+        case 0x0B:
+            out += "\\v";
+            break;
         case '"':
         case '\\':
             out += '\\';

@@ -6,8 +6,7 @@
 
 // A list of heap records that the holder owns: copying the holder copies the records, so two
 // holders never share (and never both delete) one record.
-template <class T>
-class COwnedPtrList
+template <class T> class COwnedPtrList
 {
 public:
     COwnedPtrList() = default;

@@ -9,7 +9,11 @@ class KXCORE2_EXPORT CServerInfo
 {
 public:
     CServerInfo() = default;
-    CServerInfo(const QString &ip, int port) : m_strIP(ip), m_nPort(port) {}
+    CServerInfo(const QString &ip, int port)
+        : m_strIP(ip)
+        , m_nPort(port)
+    {
+    }
     CServerInfo(const CServerInfo &) = default;
     CServerInfo &operator=(const CServerInfo &) = default;
     ~CServerInfo() = default;

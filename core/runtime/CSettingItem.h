@@ -9,7 +9,11 @@ class KXCORE2_EXPORT CSettingItem
 {
 public:
     CSettingItem() = default;
-    CSettingItem(const QString &name, const QString &value) : m_strName(name), m_strValue(value) {}
+    CSettingItem(const QString &name, const QString &value)
+        : m_strName(name)
+        , m_strValue(value)
+    {
+    }
     CSettingItem(const CSettingItem &) = default;
     CSettingItem &operator=(const CSettingItem &) = default;
     ~CSettingItem() = default;

@@ -76,17 +76,17 @@ CSystemSettings::CSystemSettings()
     , m_strSsoToken(QStringLiteral("velka_sso_token"))
     , m_strZevServiceUrl(deploy::appPlatform + QStringLiteral("/mapservice/serviceNo/"))
     , m_strZevServiceDataUrl(deploy::portal
-                             + QStringLiteral("/zev/sys/common/datajson.jsp"
-                                              "?s_bean=sysNotifyCountService&url=")
-                             + deploy::webMail + QStringLiteral("&cookie=ObSSOCookie"))
-    , m_strZevTobeDoneUrl(deploy::portal
-                          + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=0"))
-    , m_strZevTobeReadUrl(deploy::portal
-                          + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=1"))
+          + QStringLiteral("/zev/sys/common/datajson.jsp"
+                           "?s_bean=sysNotifyCountService&url=")
+          + deploy::webMail + QStringLiteral("&cookie=ObSSOCookie"))
+    , m_strZevTobeDoneUrl(
+          deploy::portal + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=0"))
+    , m_strZevTobeReadUrl(
+          deploy::portal + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=1"))
     , m_strZevMailUrl(deploy::webMail + QStringLiteral("/coremail/cmcu_addon/webmailsso.jsp"))
     , m_strZevIndexUrl(deploy::portal + QStringLiteral("/index.jsp"))
-    , m_strUserInfoUrl(deploy::appPlatform
-                       + QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2"))
+    , m_strUserInfoUrl(
+          deploy::appPlatform + QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2"))
     , m_strRV7300Url(deploy::portal + QStringLiteral("/sys/velka2/rv7300/faultReport.jsp"))
     , m_str4AToken(deploy::sso + QStringLiteral("/velkaidm-ssows/sumwebservice/accessServiceImpl/"))
     , m_strMapUrl(deploy::appPlatform + QStringLiteral("/"))
@@ -122,27 +122,27 @@ CSystemSettings::CSystemSettings()
 const QList<QPair<QString, CSystemSettings::TextField>> &CSystemSettings::zevKeys()
 {
     static const QList<QPair<QString, TextField>> keys = {
-        {QStringLiteral("SsoToken"), &CSystemSettings::m_strSsoToken},
-        {QStringLiteral("ZevServiceUrl"), &CSystemSettings::m_strZevServiceUrl},
-        {QStringLiteral("ZevServiceDataUrl"), &CSystemSettings::m_strZevServiceDataUrl},
-        {QStringLiteral("ZevTobeDoneUrl"), &CSystemSettings::m_strZevTobeDoneUrl},
-        {QStringLiteral("ZevTobeReadUrl"), &CSystemSettings::m_strZevTobeReadUrl},
-        {QStringLiteral("ZevMailUrl"), &CSystemSettings::m_strZevMailUrl},
-        {QStringLiteral("ZevIndexUrl"), &CSystemSettings::m_strZevIndexUrl},
-        {QStringLiteral("UserInfoUrl"), &CSystemSettings::m_strUserInfoUrl},
-        {QStringLiteral("RV7300Url"), &CSystemSettings::m_strRV7300Url},
-        {QStringLiteral("4AToken"), &CSystemSettings::m_str4AToken},
-        {QStringLiteral("MAPUrl"), &CSystemSettings::m_strMapUrl},
-        {QStringLiteral("NetDiskApi"), &CSystemSettings::m_strNetDiskApi},
-        {QStringLiteral("NetDiskTokenname"), &CSystemSettings::m_strNetDiskTokenName},
-        {QStringLiteral("TaskmngUrl"), &CSystemSettings::m_strTaskmngUrl},
-        {QStringLiteral("OldVersionUrl"), &CSystemSettings::m_strOldVersionUrl},
-        {QStringLiteral("OpenLogHotKey"), &CSystemSettings::m_strOpenLogHotKey},
-        {QStringLiteral("UserActionUrl"), &CSystemSettings::m_strUserActionUrl},
-        {QStringLiteral("Language"), nullptr},
-        {QStringLiteral("SNArticleDetailUrl"), &CSystemSettings::m_strSNArticleDetailUrl},
-        {QStringLiteral("SNBaseUrl"), &CSystemSettings::m_strSNBaseUrl},
-        {QStringLiteral("TaskmngServerUrl"), &CSystemSettings::m_strTaskmngServerUrl},
+        { QStringLiteral("SsoToken"), &CSystemSettings::m_strSsoToken },
+        { QStringLiteral("ZevServiceUrl"), &CSystemSettings::m_strZevServiceUrl },
+        { QStringLiteral("ZevServiceDataUrl"), &CSystemSettings::m_strZevServiceDataUrl },
+        { QStringLiteral("ZevTobeDoneUrl"), &CSystemSettings::m_strZevTobeDoneUrl },
+        { QStringLiteral("ZevTobeReadUrl"), &CSystemSettings::m_strZevTobeReadUrl },
+        { QStringLiteral("ZevMailUrl"), &CSystemSettings::m_strZevMailUrl },
+        { QStringLiteral("ZevIndexUrl"), &CSystemSettings::m_strZevIndexUrl },
+        { QStringLiteral("UserInfoUrl"), &CSystemSettings::m_strUserInfoUrl },
+        { QStringLiteral("RV7300Url"), &CSystemSettings::m_strRV7300Url },
+        { QStringLiteral("4AToken"), &CSystemSettings::m_str4AToken },
+        { QStringLiteral("MAPUrl"), &CSystemSettings::m_strMapUrl },
+        { QStringLiteral("NetDiskApi"), &CSystemSettings::m_strNetDiskApi },
+        { QStringLiteral("NetDiskTokenname"), &CSystemSettings::m_strNetDiskTokenName },
+        { QStringLiteral("TaskmngUrl"), &CSystemSettings::m_strTaskmngUrl },
+        { QStringLiteral("OldVersionUrl"), &CSystemSettings::m_strOldVersionUrl },
+        { QStringLiteral("OpenLogHotKey"), &CSystemSettings::m_strOpenLogHotKey },
+        { QStringLiteral("UserActionUrl"), &CSystemSettings::m_strUserActionUrl },
+        { QStringLiteral("Language"), nullptr },
+        { QStringLiteral("SNArticleDetailUrl"), &CSystemSettings::m_strSNArticleDetailUrl },
+        { QStringLiteral("SNBaseUrl"), &CSystemSettings::m_strSNBaseUrl },
+        { QStringLiteral("TaskmngServerUrl"), &CSystemSettings::m_strTaskmngServerUrl },
     };
     return keys;
 }
@@ -226,8 +226,7 @@ void CSystemSettings::loadSettings()
     m_nLanguage = ini.intValue(kZev, QStringLiteral("Language"), -1);
 
     const QStringList ips = nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_ip")));
-    const QStringList ports =
-        nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_port")));
+    const QStringList ports = nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_port")));
     if (!ips.isEmpty() && ips.size() == ports.size()) {
         QList<CServerInfo *> servers;
         for (int i = 0; i < ips.size(); ++i) {
@@ -238,11 +237,11 @@ void CSystemSettings::loadSettings()
         setMsgServers(servers);
     } else if (ips.size() != ports.size()) {
         qWarning("settings: %d message server address(es) but %d port(s); server list kept",
-                 int(ips.size()), int(ports.size()));
+            int(ips.size()), int(ports.size()));
     }
     const QString repeater = ini.value(kNetwork, QStringLiteral("vnc_repeaterserver_ip"));
     if (!repeater.isEmpty())
-        m_vncRepeaters = QStringList{repeater};
+        m_vncRepeaters = QStringList { repeater };
     takeText(ini, kNetwork, QStringLiteral("user_server_ip"), m_strUserServerIP);
     takeText(ini, kNetwork, QStringLiteral("file_server_ip"), m_strFileServerIP);
     const int userPort = ini.intValue(kNetwork, QStringLiteral("user_server_port"));
@@ -347,10 +346,10 @@ bool CSystemSettings::saveSettings()
 
     ini.setValue(kSecurity, QStringLiteral("MsgSessionKey"), m_strMsgSessionKey);
     ini.setValue(kSecurity, QStringLiteral("PasswordCipherKey"),
-                 QStringLiteral("%1").arg(m_nPasswordCipherKey, 16, 16, QLatin1Char('0')).toUpper());
+        QStringLiteral("%1").arg(m_nPasswordCipherKey, 16, 16, QLatin1Char('0')).toUpper());
     ini.setValue(kSecurity, QStringLiteral("SignKey"), m_strSignKey);
     ini.setValue(kSecurity, QStringLiteral("SsoTokenKey"),
-                 QString::fromLatin1(m_ssoTokenKey.toHex().toUpper()));
+        QString::fromLatin1(m_ssoTokenKey.toHex().toUpper()));
     ini.setInt(kSecurity, kSize, 0);
 
     ini.setValue(kMap, QStringLiteral("StaticMapUrl"), m_strStaticMapUrl);

@@ -39,11 +39,10 @@ const QString gMainPanel = QStringLiteral("mainpanel");
 
 // Close-session and screen-capture shared the key "CloseSession" in earlier files, which lost
 // the close-session shortcut at every save; screen capture now has a key of its own.
-const QString kShortcutNames[4] = {QStringLiteral("SendMessage"), QStringLiteral("OpenSession"),
-                                   QStringLiteral("CloseSession"),
-                                   QStringLiteral("ScreenCapture")};
-const QString kShortcutDefaults[4] = {QStringLiteral("Enter"), QStringLiteral("Ctrl+Shift+Z"),
-                                      QStringLiteral("Ctrl+Shift+C"), QStringLiteral("Ctrl+Alt+P")};
+const QString kShortcutNames[4] = { QStringLiteral("SendMessage"), QStringLiteral("OpenSession"),
+    QStringLiteral("CloseSession"), QStringLiteral("ScreenCapture") };
+const QString kShortcutDefaults[4] = { QStringLiteral("Enter"), QStringLiteral("Ctrl+Shift+Z"),
+    QStringLiteral("Ctrl+Shift+C"), QStringLiteral("Ctrl+Alt+P") };
 
 QString soundPath(const QString &file)
 {
@@ -186,8 +185,8 @@ void CUserSettings::loadSettings()
         m_shortcuts[i].setValue(ini.value(gShortcut, kShortcutNames[i]));
     // Files of earlier versions keep the capture shortcut under the shared key.
     m_shortcuts[3].setValue(ini.contains(gShortcut, kShortcutNames[3])
-                                ? ini.value(gShortcut, kShortcutNames[3])
-                                : ini.value(gShortcut, kShortcutNames[2]));
+            ? ini.value(gShortcut, kShortcutNames[3])
+            : ini.value(gShortcut, kShortcutNames[2]));
 
     m_bPromptSound = ini.boolValue(gNotification, QStringLiteral("PromptSound"));
     m_bPromptPopup = ini.boolValue(gNotification, QStringLiteral("PromptPopup"));
@@ -243,9 +242,9 @@ void CUserSettings::loadSettings()
             phrases << qMakePair(number, ini.value(gPhrase, key));
     }
     std::stable_sort(phrases.begin(), phrases.end(),
-                     [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
-                         return a.first < b.first;
-                     });
+        [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
+            return a.first < b.first;
+        });
     for (const auto &phrase : qAsConst(phrases))
         addQuickReplyPhrase(phrase.second);
     addBuiltInPhrases();
@@ -268,15 +267,16 @@ void CUserSettings::loadSettings()
 
     m_strRosterGroups = ini.value(gRoster, QStringLiteral("RosterGroup"));
 
-    m_bCombineChatDialog =
-        ini.boolValue(gCombine, QStringLiteral("CombineDialogEnable"), m_bCombineChatDialog);
-    m_bCloseAllCombineChatDialog = ini.boolValue(gCombine, QStringLiteral("CombineDialogCloseAll"),
-                                                 m_bCloseAllCombineChatDialog);
-    m_bAutoHideMainPanel =
-        ini.boolValue(gMainPanel, QStringLiteral("MainPanelAutoHide"), m_bAutoHideMainPanel);
-    m_bAutoLogoutWhenIdle =
-        ini.boolValue(gMainPanel, QStringLiteral("AutoLogoutWhenIdelNew"), m_bAutoLogoutWhenIdle);
-    m_bCheckUpdateOnStartup = ini.boolValue(gMainPanel, QStringLiteral("CheckUpdateOnStartup"), true);
+    m_bCombineChatDialog
+        = ini.boolValue(gCombine, QStringLiteral("CombineDialogEnable"), m_bCombineChatDialog);
+    m_bCloseAllCombineChatDialog = ini.boolValue(
+        gCombine, QStringLiteral("CombineDialogCloseAll"), m_bCloseAllCombineChatDialog);
+    m_bAutoHideMainPanel
+        = ini.boolValue(gMainPanel, QStringLiteral("MainPanelAutoHide"), m_bAutoHideMainPanel);
+    m_bAutoLogoutWhenIdle
+        = ini.boolValue(gMainPanel, QStringLiteral("AutoLogoutWhenIdelNew"), m_bAutoLogoutWhenIdle);
+    m_bCheckUpdateOnStartup
+        = ini.boolValue(gMainPanel, QStringLiteral("CheckUpdateOnStartup"), true);
 }
 
 bool CUserSettings::saveSettings()
@@ -359,7 +359,7 @@ bool CUserSettings::saveSettings()
     ini.setValue(gSkin, QStringLiteral("DefaultColor"), m_strSkinColor);
     endGroup(gSkin);
     ini.setValue(gDialogSize, QStringLiteral("ChatDialogSize"),
-                 QStringLiteral("%1,%2").arg(m_nChatDialogWidth).arg(m_nChatDialogHeight));
+        QStringLiteral("%1,%2").arg(m_nChatDialogWidth).arg(m_nChatDialogHeight));
     endGroup(gDialogSize);
     ini.setValue(gOrg, QStringLiteral("UpdateTime"), m_strOrgUpdateTime);
     endGroup(gOrg);
@@ -378,8 +378,8 @@ bool CUserSettings::saveSettings()
     endGroup(gMainPanel);
 
     if (!ini.save()) {
-        qWarning("user settings: cannot write %s: %s", qPrintable(path),
-                 qPrintable(ini.errorString()));
+        qWarning(
+            "user settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
         return false;
     }
     return true;
@@ -426,8 +426,8 @@ bool CUserSettings::checkShortcut(int type, QKeyEvent *event) const
 {
     if (type < 0 || type > 3 || !event)
         return false;
-    const QKeySequence stored =
-        QKeySequence::fromString(m_shortcuts[type].getValue(), QKeySequence::NativeText);
+    const QKeySequence stored
+        = QKeySequence::fromString(m_shortcuts[type].getValue(), QKeySequence::NativeText);
     int key = event->key();
     if (key != Qt::Key_unknown && key != Qt::Key_Control && key != Qt::Key_Shift
         && key != Qt::Key_Alt) {
@@ -451,8 +451,8 @@ QString CUserSettings::getLocalSavePath()
     QDir dir;
     if (!QFileInfo(m_strLocalSavePath).isDir())
         dir.mkdir(m_strLocalSavePath);
-    static const char *const kSubFolders[] = {"/images", "/downloadimages", "/captures",
-                                              "/filerecv", "/position", "/voice"};
+    static const char *const kSubFolders[]
+        = { "/images", "/downloadimages", "/captures", "/filerecv", "/position", "/voice" };
     for (const char *sub : kSubFolders) {
         const QString folder = m_strLocalSavePath + QLatin1String(sub);
         if (!QFileInfo(folder).isDir())
@@ -468,8 +468,7 @@ void CUserSettings::setLocalSavePath(const QString &path)
         QDir().mkdir(path);
 }
 
-CSettingItem *CUserSettings::findItem(const COwnedPtrList<CSettingItem> &list,
-                                      const QString &name)
+CSettingItem *CUserSettings::findItem(const COwnedPtrList<CSettingItem> &list, const QString &name)
 {
     for (CSettingItem *item : list.items()) {
         if (item->getName() == name)
@@ -478,8 +477,8 @@ CSettingItem *CUserSettings::findItem(const COwnedPtrList<CSettingItem> &list,
     return nullptr;
 }
 
-void CUserSettings::putItem(COwnedPtrList<CSettingItem> &list, const QString &name,
-                            const QString &value)
+void CUserSettings::putItem(
+    COwnedPtrList<CSettingItem> &list, const QString &name, const QString &value)
 {
     if (CSettingItem *item = findItem(list, name))
         item->setValue(value);
@@ -509,17 +508,17 @@ QRect CUserSettings::getChatWindowPosition(const QString &jid) const
     if (parts.size() != 4)
         return QRect();
     return QRect(toIntOrZero(parts.at(0)), toIntOrZero(parts.at(1)), toIntOrZero(parts.at(2)),
-                 toIntOrZero(parts.at(3)));
+        toIntOrZero(parts.at(3)));
 }
 
 void CUserSettings::setChatWindowPosition(const QString &jid, const QRect &rect)
 {
     putItem(m_chatWindowPositions, jid,
-            QStringLiteral("%1,%2,%3,%4")
-                .arg(rect.left())
-                .arg(rect.top())
-                .arg(rect.width())
-                .arg(rect.height()));
+        QStringLiteral("%1,%2,%3,%4")
+            .arg(rect.left())
+            .arg(rect.top())
+            .arg(rect.width())
+            .arg(rect.height()));
 }
 
 QString CUserSettings::getQuickReplyPhrase(int index) const

@@ -160,7 +160,10 @@ public:
 
     QString getSkinColor() const { return m_strSkinColor; }
     void setSkinColor(const QString &color) { m_strSkinColor = color; }
-    QSize getChatDialogDefaultSize() const { return QSize(m_nChatDialogWidth, m_nChatDialogHeight); }
+    QSize getChatDialogDefaultSize() const
+    {
+        return QSize(m_nChatDialogWidth, m_nChatDialogHeight);
+    }
     void setChatDialogDefaultSize(const QSize &size)
     {
         m_nChatDialogWidth = size.width();
@@ -189,8 +192,8 @@ private:
     void addBuiltInPhrases();
     void resolveWebBrowser(const QString &stored);
     static CSettingItem *findItem(const COwnedPtrList<CSettingItem> &list, const QString &name);
-    static void putItem(COwnedPtrList<CSettingItem> &list, const QString &name,
-                        const QString &value);
+    static void putItem(
+        COwnedPtrList<CSettingItem> &list, const QString &name, const QString &value);
 
     bool m_bMainDialogAsTopMost;
     bool m_bExitWhenClickClose;

@@ -22,8 +22,8 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // Plain, case-sensitive replace-all steps applied in the order given.
-QString replaceInOrder(QString text,
-                       std::initializer_list<std::pair<const char *, const char *>> steps)
+QString replaceInOrder(
+    QString text, std::initializer_list<std::pair<const char *, const char *>> steps)
 {
     for (const auto &step : steps)
         text.replace(QLatin1String(step.first), QLatin1String(step.second));
@@ -35,8 +35,8 @@ bool isAsciiAlnum(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool copyDirectory(const QString &fromDir, const QString &toDir, bool overwrite,
-                   QSet<QString> &open)
+bool copyDirectory(
+    const QString &fromDir, const QString &toDir, bool overwrite, QSet<QString> &open)
 {
     QDir target(toDir);
     if (!target.exists() && !QDir().mkdir(toDir))
@@ -47,8 +47,8 @@ bool copyDirectory(const QString &fromDir, const QString &toDir, bool overwrite,
     if (canonical.isEmpty() || open.contains(canonical))
         return true;
     open.insert(canonical);
-    const QFileInfoList entries =
-        source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = source.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     bool ok = true;
     for (const QFileInfo &entry : entries) {
         const QString destination = target.filePath(entry.fileName());
@@ -150,15 +150,17 @@ QString CUtil::getSpecialFolderPath(int folder)
 
 QString CUtil::HtmlEncode(const QString &text)
 {
-    return replaceInOrder(text, {{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"},
-                                 {"'", "&apos;"}});
+    return replaceInOrder(text,
+        { { "&", "&amp;" }, { "<", "&lt;" }, { ">", "&gt;" }, { "\"", "&quot;" },
+            { "'", "&apos;" } });
 }
 
 QString CUtil::HtmlDecode(const QString &text)
 {
     // "&amp;" goes last, or an encoded "&lt;" ("&amp;lt;") would come back as "<".
-    return replaceInOrder(text, {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
-                                 {"&amp;", "&"}});
+    return replaceInOrder(text,
+        { { "&lt;", "<" }, { "&gt;", ">" }, { "&quot;", "\"" }, { "&apos;", "'" },
+            { "&amp;", "&" } });
 }
 
 unsigned char CUtil::ToHex(unsigned char x)
@@ -211,8 +213,8 @@ std::string CUtil::UrlDecode(const std::string &text)
         if (c == '+') {
             out += ' ';
         } else if (c == '%' && i + 2 < text.size()
-                   && isAsciiAlnum(static_cast<unsigned char>(text[i + 1]))
-                   && isAsciiAlnum(static_cast<unsigned char>(text[i + 2]))) {
+            && isAsciiAlnum(static_cast<unsigned char>(text[i + 1]))
+            && isAsciiAlnum(static_cast<unsigned char>(text[i + 2]))) {
             const unsigned high = FromHex(static_cast<unsigned char>(text[i + 1]));
             const unsigned low = FromHex(static_cast<unsigned char>(text[i + 2]));
             out += char((high * 16 + low) & 0xFF);
@@ -227,14 +229,16 @@ std::string CUtil::UrlDecode(const std::string &text)
 
 QString CUtil::fileNameUrlEncode(const QString &name)
 {
-    return replaceInOrder(name, {{"%", "%25"}, {"#", "%23"}, {"?", "%3F"}, {"&", "%26"},
-                                 {"=", "%3D"}, {",", "%2C"}});
+    return replaceInOrder(name,
+        { { "%", "%25" }, { "#", "%23" }, { "?", "%3F" }, { "&", "%26" }, { "=", "%3D" },
+            { ",", "%2C" } });
 }
 
 QString CUtil::fileNameUrlDecode(const QString &text)
 {
-    return replaceInOrder(text, {{"%23", "#"}, {"%3F", "?"}, {"%26", "&"}, {"%3D", "="},
-                                 {"%2C", ","}, {"%25", "%"}});
+    return replaceInOrder(text,
+        { { "%23", "#" }, { "%3F", "?" }, { "%26", "&" }, { "%3D", "=" }, { "%2C", "," },
+            { "%25", "%" } });
 }
 
 bool CUtil::isUnFormatFileName(const QString &name)
@@ -279,13 +283,12 @@ qint64 CUtil::getFileSize(const QString &path)
 QFileInfoList CUtil::GetFileList(const QString &folder, bool recursive)
 {
     QDir dir(folder);
-    QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                                            QDir::Name | QDir::IgnoreCase);
+    QFileInfoList files = dir.entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     if (recursive) {
         // Linked folders are left out, so a link loop cannot recurse for ever.
-        const QFileInfoList folders =
-            dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                              QDir::Name | QDir::IgnoreCase);
+        const QFileInfoList folders = dir.entryInfoList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo &sub : folders)
             files += GetFileList(sub.filePath(), true);
     }
@@ -355,8 +358,8 @@ bool CUtil::IsImageFile(const QString &path)
         return false;
     const QString ext = getFileExt(path).toLower();
     // Whole extensions only: "p" or "g,j" are not image types.
-    static const QStringList kImageExts = {QStringLiteral("png"), QStringLiteral("jpg"),
-                                           QStringLiteral("bmp"), QStringLiteral("gif")};
+    static const QStringList kImageExts = { QStringLiteral("png"), QStringLiteral("jpg"),
+        QStringLiteral("bmp"), QStringLiteral("gif") };
     return !ext.isEmpty() && kImageExts.contains(ext);
 }
 
@@ -459,8 +462,8 @@ int CUtil::getQStringChinaLength(const QString &text)
     return width;
 }
 
-void CUtil::splitString(const std::string &text, const std::string &delimiters,
-                        std::vector<std::string> &pieces)
+void CUtil::splitString(
+    const std::string &text, const std::string &delimiters, std::vector<std::string> &pieces)
 {
     std::string current;
     for (const char c : text) {

@@ -84,12 +84,12 @@ public:
 
     // Strings.
     static int getQStringChinaLength(const QString &text);
-    static void splitString(const std::string &text, const std::string &delimiters,
-                            std::vector<std::string> &pieces);
+    static void splitString(
+        const std::string &text, const std::string &delimiters, std::vector<std::string> &pieces);
     static QMap<QString, QString> string2map(const QString &text);
     static void string_replace(std::string &text, const std::string &from, const std::string &to);
 
     // Full pinyin and initials of a Chinese text.
-    static bool genPinYin(const QString &text, QString &pinyin, QString &initials,
-                          bool skipUnknown);
+    static bool genPinYin(
+        const QString &text, QString &pinyin, QString &initials, bool skipUnknown);
 };

@@ -5,9 +5,10 @@
 class FakeDefaultBrowser : public IDefaultBrowser
 {
 public:
-    FakeDefaultBrowser(const QString &defaultBrowser = QString(),
-                       const QString &systemBrowser = QString())
-        : m_default(defaultBrowser), m_system(systemBrowser)
+    FakeDefaultBrowser(
+        const QString &defaultBrowser = QString(), const QString &systemBrowser = QString())
+        : m_default(defaultBrowser)
+        , m_system(systemBrowser)
     {
     }
     QString defaultBrowser() const override

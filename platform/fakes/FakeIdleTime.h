@@ -8,7 +8,10 @@
 class FakeIdleTime : public IIdleTime
 {
 public:
-    explicit FakeIdleTime(qint64 idleMs = 0) : m_idleMs(idleMs) {}
+    explicit FakeIdleTime(qint64 idleMs = 0)
+        : m_idleMs(idleMs)
+    {
+    }
     qint64 idleMs() const override { return m_idleMs.load(); }
     void setIdleMs(qint64 ms) { m_idleMs.store(ms); }
     void advanceMs(qint64 ms) { m_idleMs.fetch_add(ms); }

@@ -9,7 +9,10 @@
 class FakeKnownFolders : public IKnownFolders
 {
 public:
-    explicit FakeKnownFolders(const QString &root) : m_real(root) {}
+    explicit FakeKnownFolders(const QString &root)
+        : m_real(root)
+    {
+    }
 
     QString folderPath(int folder) const override
     {

@@ -7,7 +7,10 @@
 class FakeNetworkState : public INetworkState
 {
 public:
-    explicit FakeNetworkState(bool alive = true) : m_alive(alive) {}
+    explicit FakeNetworkState(bool alive = true)
+        : m_alive(alive)
+    {
+    }
     bool isNetworkAlive() const override
     {
         ++m_asked;
@@ -18,5 +21,5 @@ public:
 
 private:
     std::atomic<bool> m_alive;
-    mutable std::atomic<int> m_asked{0};
+    mutable std::atomic<int> m_asked { 0 };
 };

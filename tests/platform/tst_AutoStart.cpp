@@ -37,8 +37,8 @@ TEST(AutoStart, RefusesNamesThatAreNoPlainFileName)
 {
     kxtest::TempDataRoot root;
     CAutoStart autoStart(root.path());
-    for (const QString &name : {QStringLiteral("../evil"), QStringLiteral("a/b"),
-                                QStringLiteral("a\\b"), QStringLiteral(".hidden"), QString()}) {
+    for (const QString &name : { QStringLiteral("../evil"), QStringLiteral("a/b"),
+             QStringLiteral("a\\b"), QStringLiteral(".hidden"), QString() }) {
         EXPECT_EQ(autoStart.desktopFilePath(name), QString()) << qPrintable(name);
         EXPECT_FALSE(autoStart.registerProgram(name, QStringLiteral("/bin/true")));
     }
@@ -58,7 +58,7 @@ TEST(AutoStart, FollowsTheXdgConfigFolderAndHiddenEntries)
 
     // An entry the desktop hides does not start anything.
     ASSERT_TRUE(kxtest::writeFile(root.path() + QStringLiteral("/autostart/Hidden.desktop"),
-                                  "[Desktop Entry]\nExec=/bin/app\nHidden=true\n"));
+        "[Desktop Entry]\nExec=/bin/app\nHidden=true\n"));
     EXPECT_EQ(autoStart.registeredProgram(QStringLiteral("Hidden")), QString());
     if (saved.isNull())
         qunsetenv("XDG_CONFIG_HOME");

@@ -14,8 +14,8 @@ class DefaultBrowserTest : public ::testing::Test
 protected:
     DefaultBrowserTest()
     {
-        m_options.applicationDirs = QStringList{m_root.filePath(QStringLiteral("applications"))};
-        m_options.searchPaths = QStringList{m_root.filePath(QStringLiteral("bin"))};
+        m_options.applicationDirs = QStringList { m_root.filePath(QStringLiteral("applications")) };
+        m_options.searchPaths = QStringList { m_root.filePath(QStringLiteral("bin")) };
         m_options.xdgSettings = m_root.filePath(QStringLiteral("tools/xdg-settings"));
         m_options.xdgMime = m_root.filePath(QStringLiteral("tools/xdg-mime"));
         m_options.timeoutMs = 2000;
@@ -32,12 +32,12 @@ protected:
     void tool(const QString &name, const QByteArray &output, int exitCode = 0)
     {
         program(QStringLiteral("tools/") + name,
-                "#!/bin/sh\necho '" + output + "'\nexit " + QByteArray::number(exitCode) + "\n");
+            "#!/bin/sh\necho '" + output + "'\nexit " + QByteArray::number(exitCode) + "\n");
     }
     void entry(const QString &id, const QByteArray &exec)
     {
         ASSERT_TRUE(kxtest::writeFile(m_root.filePath(QStringLiteral("applications/") + id),
-                                      "[Desktop Entry]\nType=Application\nExec=" + exec + "\n"));
+            "[Desktop Entry]\nType=Application\nExec=" + exec + "\n"));
     }
 
     kxtest::TempDataRoot m_root;
@@ -74,10 +74,10 @@ TEST_F(DefaultBrowserTest, EmptyWhenUnknown)
         QByteArray id;
         QByteArray exec;
     } cases[] = {
-        {"entry missing", "none.desktop", ""},
-        {"program missing", "web.desktop", "/nowhere/browser %u"},
-        {"not a desktop id", "web", "browser"},
-        {"id leaves the folder", "../web.desktop", "browser"},
+        { "entry missing", "none.desktop", "" },
+        { "program missing", "web.desktop", "/nowhere/browser %u" },
+        { "not a desktop id", "web", "browser" },
+        { "id leaves the folder", "../web.desktop", "browser" },
     };
     tool(QStringLiteral("xdg-mime"), "", 1);
     for (const auto &c : cases) {
@@ -106,7 +106,8 @@ TEST_F(DefaultBrowserTest, AHangingToolIsCutOff)
 TEST_F(DefaultBrowserTest, SystemBrowser)
 {
     program(QStringLiteral("bin/x-www-browser"));
-    EXPECT_EQ(CDefaultBrowser(m_options).systemBrowser(), m_root.filePath(QStringLiteral("bin/x-www-browser")));
+    EXPECT_EQ(CDefaultBrowser(m_options).systemBrowser(),
+        m_root.filePath(QStringLiteral("bin/x-www-browser")));
     m_options.systemBrowserName = QStringLiteral("no-such-browser");
     EXPECT_EQ(CDefaultBrowser(m_options).systemBrowser(), QString());
 }

@@ -9,13 +9,13 @@ TEST(DesktopEntry, SplitsExecLines)
         QString exec;
         QStringList args;
     } cases[] = {
-        {QStringLiteral("firefox %u"), {QStringLiteral("firefox"), QStringLiteral("%u")}},
-        {QStringLiteral("\"/opt/my app/run\" --new"),
-         {QStringLiteral("/opt/my app/run"), QStringLiteral("--new")}},
-        {QStringLiteral("\"/a \\\"q\\\" \\$HOME\"  x"),
-         {QStringLiteral("/a \"q\" $HOME"), QStringLiteral("x")}},
-        {QStringLiteral("run 100%%"), {QStringLiteral("run"), QStringLiteral("100%")}},
-        {QStringLiteral("   "), {}},
+        { QStringLiteral("firefox %u"), { QStringLiteral("firefox"), QStringLiteral("%u") } },
+        { QStringLiteral("\"/opt/my app/run\" --new"),
+            { QStringLiteral("/opt/my app/run"), QStringLiteral("--new") } },
+        { QStringLiteral("\"/a \\\"q\\\" \\$HOME\"  x"),
+            { QStringLiteral("/a \"q\" $HOME"), QStringLiteral("x") } },
+        { QStringLiteral("run 100%%"), { QStringLiteral("run"), QStringLiteral("100%") } },
+        { QStringLiteral("   "), {} },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CDesktopEntry::splitExec(c.exec), c.args) << qPrintable(c.exec);
@@ -25,18 +25,21 @@ TEST(DesktopEntry, SplitsExecLines)
 TEST(DesktopEntry, QuotesWhatNeedsIt)
 {
     const QString args[] = {
-        QStringLiteral("/usr/bin/velka"),     QStringLiteral("/opt/Velka Connect/VelkaConnect"),
-        QStringLiteral("/x/\"q\"/$v/`b`/\\"), QStringLiteral("/p/100%"),
-        QStringLiteral("/a;b&c|d"),           QString(),
+        QStringLiteral("/usr/bin/velka"),
+        QStringLiteral("/opt/Velka Connect/VelkaConnect"),
+        QStringLiteral("/x/\"q\"/$v/`b`/\\"),
+        QStringLiteral("/p/100%"),
+        QStringLiteral("/a;b&c|d"),
+        QString(),
     };
     for (const QString &arg : args) {
         const QString quoted = CDesktopEntry::quoteExecArg(arg);
         EXPECT_EQ(CDesktopEntry::splitExec(quoted + QStringLiteral(" %u")),
-                  (QStringList{arg, QStringLiteral("%u")}))
+            (QStringList { arg, QStringLiteral("%u") }))
             << qPrintable(quoted);
     }
     EXPECT_EQ(CDesktopEntry::quoteExecArg(QStringLiteral("/usr/bin/velka")),
-              QStringLiteral("/usr/bin/velka"));
+        QStringLiteral("/usr/bin/velka"));
 }
 
 TEST(DesktopEntry, ReadsOnlyTheDesktopEntryGroup)
@@ -46,11 +49,12 @@ TEST(DesktopEntry, ReadsOnlyTheDesktopEntryGroup)
                             "[Desktop Entry]\nName=Velka\\sConnect\nExec = \"/a b/c\" %u\r\n"
                             "Comment=line\\nbreak \\\\ end\n";
     EXPECT_EQ(CDesktopEntry::readValueFromData(data, QStringLiteral("Exec")),
-              QStringLiteral("\"/a b/c\" %u"));
+        QStringLiteral("\"/a b/c\" %u"));
     EXPECT_EQ(CDesktopEntry::readValueFromData(data, QStringLiteral("Name")),
-              QStringLiteral("Velka Connect"));
+        QStringLiteral("Velka Connect"));
     EXPECT_EQ(CDesktopEntry::readValueFromData(data, QStringLiteral("Comment")),
-              QStringLiteral("line\nbreak \\ end"));
+        QStringLiteral("line\nbreak \\ end"));
     EXPECT_TRUE(CDesktopEntry::readValueFromData(data, QStringLiteral("Icon")).isNull());
-    EXPECT_EQ(CDesktopEntry::escapeValue(QStringLiteral(" a\\b\nc")), QStringLiteral("\\sa\\\\b\\nc"));
+    EXPECT_EQ(
+        CDesktopEntry::escapeValue(QStringLiteral(" a\\b\nc")), QStringLiteral("\\sa\\\\b\\nc"));
 }

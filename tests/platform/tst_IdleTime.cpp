@@ -15,7 +15,7 @@
 
 TEST(IdleTime, CountsFromTheLastInputTheApplicationSees)
 {
-    std::atomic<qint64> now{1000};
+    std::atomic<qint64> now { 1000 };
     CIdleTime idle(CIdleTime::Mode::ApplicationInput, [&now] { return now.load(); });
     EXPECT_EQ(idle.mode(), CIdleTime::Mode::ApplicationInput);
     EXPECT_EQ(idle.idleMs(), 0);

@@ -16,9 +16,8 @@ TEST(KnownFolders, RedirectedRootKeepsEveryFolderBelowIt)
     {
         int id;
         const char *sub;
-    } cases[] = {{IKnownFolders::Documents, "/Documents"},
-                 {IKnownFolders::AppData, "/AppData"},
-                 {IKnownFolders::Profile, "/Profile"}};
+    } cases[] = { { IKnownFolders::Documents, "/Documents" },
+        { IKnownFolders::AppData, "/AppData" }, { IKnownFolders::Profile, "/Profile" } };
     for (const auto &c : cases) {
         const QString path = folders.folderPath(c.id);
         EXPECT_EQ(path, root.path() + QLatin1String(c.sub));
@@ -48,7 +47,7 @@ TEST(KnownFolders, AccessorTakesAFakeAndGoesBack)
         KxPlatform::ScopedOverride<IKnownFolders> scope(&KxPlatform::setKnownFolders, fake);
         EXPECT_EQ(KxPlatform::knownFolders(), fake);
         EXPECT_EQ(KxPlatform::knownFolders()->folderPath(IKnownFolders::AppData),
-                  root.path() + QStringLiteral("/AppData"));
+            root.path() + QStringLiteral("/AppData"));
         fake->setFailing(IKnownFolders::AppData, true);
         EXPECT_EQ(KxPlatform::knownFolders()->folderPath(IKnownFolders::AppData), QString());
     }

@@ -15,20 +15,24 @@ TEST(NetworkState, OnlineNeedsAnUpInterfaceWithARealAddress)
         QList<QHostAddress> addresses;
         bool alive;
     } cases[] = {
-        {"loopback only", up | F::IsLoopBack, {QHostAddress(QStringLiteral("127.0.0.1"))}, false},
-        {"down", F::CanBroadcast, {QHostAddress(QStringLiteral("192.168.1.2"))}, false},
-        {"up without address", up, {}, false},
-        {"link-local only", up,
-         {QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("169.254.3.4"))}, false},
-        {"private IPv4", up, {QHostAddress(QStringLiteral("192.168.1.2"))}, true},
-        {"global IPv6", up, {QHostAddress(QStringLiteral("2001:db8::5"))}, true},
-        {"up but not running still counts", F::IsUp, {QHostAddress(QStringLiteral("10.1.2.3"))}, true},
+        { "loopback only", up | F::IsLoopBack, { QHostAddress(QStringLiteral("127.0.0.1")) },
+            false },
+        { "down", F::CanBroadcast, { QHostAddress(QStringLiteral("192.168.1.2")) }, false },
+        { "up without address", up, {}, false },
+        { "link-local only", up,
+            { QHostAddress(QStringLiteral("fe80::1")),
+                QHostAddress(QStringLiteral("169.254.3.4")) },
+            false },
+        { "private IPv4", up, { QHostAddress(QStringLiteral("192.168.1.2")) }, true },
+        { "global IPv6", up, { QHostAddress(QStringLiteral("2001:db8::5")) }, true },
+        { "up but not running still counts", F::IsUp, { QHostAddress(QStringLiteral("10.1.2.3")) },
+            true },
     };
     for (const auto &c : cases) {
         CNetworkState::InterfaceFacts facts;
         facts.flags = c.flags;
         facts.addresses = c.addresses;
-        EXPECT_EQ(CNetworkState::anyUsable({facts}), c.alive) << c.name;
+        EXPECT_EQ(CNetworkState::anyUsable({ facts }), c.alive) << c.name;
     }
     EXPECT_FALSE(CNetworkState::anyUsable({}));
 }

@@ -25,10 +25,10 @@ protected:
         FW::HRESULT hr = FW::WindowsFirewallTurnOn(m_profile);
         if (FW::succeeded(hr))
             hr = FW::WindowsFirewallAddApp(m_profile, QStringLiteral("/opt/velka/VelkaConnect"),
-                                           QStringLiteral("VeklaConnect"));
+                QStringLiteral("VeklaConnect"));
         if (FW::succeeded(hr))
-            hr = FW::WindowsFirewallPortAdd(m_profile, 256, FW::NET_FW_IP_PROTOCOL_TCP,
-                                            QStringLiteral("vnc"));
+            hr = FW::WindowsFirewallPortAdd(
+                m_profile, 256, FW::NET_FW_IP_PROTOCOL_TCP, QStringLiteral("vnc"));
         return hr;
     }
 
@@ -64,13 +64,15 @@ TEST_F(FirewallTest, StartUpRecordsTheRulesOnce)
     EXPECT_EQ(startUp(), FW::kS_OK);
     const std::string first = testing::internal::GetCapturedStdout();
     EXPECT_NE(first.find("The firewall is now on.\n"), std::string::npos);
-    EXPECT_NE(first.find("Authorized application /opt/velka/VelkaConnect is now enabled in the firewall.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        first.find(
+            "Authorized application /opt/velka/VelkaConnect is now enabled in the firewall.\n"),
+        std::string::npos);
     EXPECT_NE(first.find("Port 256 is now open in the firewall.\n"), std::string::npos);
     EXPECT_EQ(m_firewall->rules(),
-              (QList<FirewallRule>{appRule(QStringLiteral("/opt/velka/VelkaConnect"),
-                                           QStringLiteral("VeklaConnect")),
-                                   portRule(256, 6, QStringLiteral("vnc"))}));
+        (QList<FirewallRule> {
+            appRule(QStringLiteral("/opt/velka/VelkaConnect"), QStringLiteral("VeklaConnect")),
+            portRule(256, 6, QStringLiteral("vnc")) }));
 
     // Everything is in place: a second start changes nothing.
     testing::internal::CaptureStdout();
@@ -98,12 +100,14 @@ TEST_F(FirewallTest, StateIsCheckedBeforeItIsChanged)
 
     // Listed but disabled: added again.
     int enabled = 1;
-    EXPECT_EQ(FW::WindowsFirewallAppIsEnabled(m_profile, QStringLiteral("/p"), &enabled), FW::kS_OK);
+    EXPECT_EQ(
+        FW::WindowsFirewallAppIsEnabled(m_profile, QStringLiteral("/p"), &enabled), FW::kS_OK);
     EXPECT_EQ(enabled, 0);
     EXPECT_EQ(FW::WindowsFirewallAddApp(m_profile, QStringLiteral("/p"), QStringLiteral("new")),
-              FW::kS_OK);
+        FW::kS_OK);
     EXPECT_EQ(m_firewall->addApplicationCalls, 1);
-    EXPECT_EQ(FW::WindowsFirewallAppIsEnabled(m_profile, QStringLiteral("/p"), &enabled), FW::kS_OK);
+    EXPECT_EQ(
+        FW::WindowsFirewallAppIsEnabled(m_profile, QStringLiteral("/p"), &enabled), FW::kS_OK);
     EXPECT_EQ(enabled, 1);
 
     EXPECT_EQ(FW::WindowsFirewallPortAdd(m_profile, 256, 6, QStringLiteral("vnc")), FW::kS_OK);
@@ -119,13 +123,13 @@ TEST_F(FirewallTest, StateIsCheckedBeforeItIsChanged)
 TEST_F(FirewallTest, EmptyNamesAreRefused)
 {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(FW::WindowsFirewallAddApp(m_profile, QStringLiteral("/p"), QString()),
-              FW::kE_OUTOFMEMORY);
+    EXPECT_EQ(
+        FW::WindowsFirewallAddApp(m_profile, QStringLiteral("/p"), QString()), FW::kE_OUTOFMEMORY);
     EXPECT_EQ(FW::WindowsFirewallAddApp(m_profile, QStringLiteral("/p"), QStringLiteral("")),
-              FW::kE_OUTOFMEMORY);
+        FW::kE_OUTOFMEMORY);
     EXPECT_EQ(FW::WindowsFirewallPortAdd(m_profile, 256, 6, QString()), FW::kE_OUTOFMEMORY);
-    EXPECT_EQ(FW::WindowsFirewallAddApp(m_profile, QString(), QStringLiteral("x")),
-              FW::kE_OUTOFMEMORY);
+    EXPECT_EQ(
+        FW::WindowsFirewallAddApp(m_profile, QString(), QStringLiteral("x")), FW::kE_OUTOFMEMORY);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("SysAllocString failed: 0x8007000e\n"), std::string::npos);
     EXPECT_TRUE(m_firewall->rules().isEmpty());
@@ -139,13 +143,16 @@ TEST_F(FirewallTest, FailuresEndTheStepWithTheirCode)
         bool FakeFirewall::*knob;
         const char *message;
     } cases[] = {
-        {"state unreadable", &FakeFirewall::failIsEnabled, "get_FirewallEnabled failed: 0x80004005\n"},
-        {"cannot switch on", &FakeFirewall::failSetEnabled, "put_FirewallEnabled failed: 0x80004005\n"},
-        {"programs unreadable", &FakeFirewall::failFindApplication,
-         "get_AuthorizedApplications failed: 0x80004005\n"},
-        {"program not added", &FakeFirewall::failAddApplication, "Add failed: 0x80004005\n"},
-        {"ports unreadable", &FakeFirewall::failFindPort, "get_GloballyOpenPorts failed: 0x80004005\n"},
-        {"port not added", &FakeFirewall::failAddPort, "Add failed: 0x80004005\n"},
+        { "state unreadable", &FakeFirewall::failIsEnabled,
+            "get_FirewallEnabled failed: 0x80004005\n" },
+        { "cannot switch on", &FakeFirewall::failSetEnabled,
+            "put_FirewallEnabled failed: 0x80004005\n" },
+        { "programs unreadable", &FakeFirewall::failFindApplication,
+            "get_AuthorizedApplications failed: 0x80004005\n" },
+        { "program not added", &FakeFirewall::failAddApplication, "Add failed: 0x80004005\n" },
+        { "ports unreadable", &FakeFirewall::failFindPort,
+            "get_GloballyOpenPorts failed: 0x80004005\n" },
+        { "port not added", &FakeFirewall::failAddPort, "Add failed: 0x80004005\n" },
     };
     for (const auto &c : cases) {
         auto firewall = std::make_shared<FakeFirewall>();
@@ -175,8 +182,8 @@ TEST_F(FirewallTest, AMissingProfileIsReportedNotFollowed)
     EXPECT_EQ(FW::WindowsFirewallIsOn(nullptr, &on), FW::kE_POINTER);
     EXPECT_EQ(on, 0);
     EXPECT_FALSE(FW::succeeded(FW::WindowsFirewallTurnOn(nullptr)));
-    EXPECT_FALSE(FW::succeeded(FW::WindowsFirewallAddApp(nullptr, QStringLiteral("/p"),
-                                                         QStringLiteral("n"))));
+    EXPECT_FALSE(FW::succeeded(
+        FW::WindowsFirewallAddApp(nullptr, QStringLiteral("/p"), QStringLiteral("n"))));
     EXPECT_FALSE(FW::succeeded(FW::WindowsFirewallPortAdd(nullptr, 1, 6, QStringLiteral("n"))));
     EXPECT_EQ(FW::WindowsFirewallInitialize(nullptr), FW::kE_POINTER);
     testing::internal::GetCapturedStdout();

@@ -24,21 +24,21 @@ struct ValueCase
 TEST(CIniFile, ReadsHandWrittenAndQtWrittenValues)
 {
     const ValueCase cases[] = {
-        {"comma list stays one text", "a,b", QStringLiteral("a,b")},
-        {"trailing comma kept", "a,b,", QStringLiteral("a,b,")},
-        {"quoted list", "\"a,b,\"", QStringLiteral("a,b,")},
-        {"blanks around are dropped", "  spaced out  ", QStringLiteral("spaced out")},
-        {"quoted blanks are kept", "\" x \"", QStringLiteral(" x ")},
-        {"semicolon starts a comment", "x ; note", QStringLiteral("x")},
-        {"quoted semicolon", "\"x;y\"", QStringLiteral("x;y")},
-        {"hex escapes", "\\x4e2d\\x6587z", QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87z")},
-        {"double at", "@@foo", QStringLiteral("@foo")},
-        {"backslash escapes", "a\\\\b\\n\\t\\\"", QStringLiteral("a\\b\n\t\"")},
-        {"quotes inside", "ab\"c,d\"e", QStringLiteral("abc,de")},
-        {"empty", "", QString()},
-        {"equals in value", "x=y", QStringLiteral("x=y")},
-        {"url with query", "http://h/p?a=1&b=2", QStringLiteral("http://h/p?a=1&b=2")},
-        {"raw utf-8", "\xE4\xB8\xAD", QString::fromUtf8("\xE4\xB8\xAD")},
+        { "comma list stays one text", "a,b", QStringLiteral("a,b") },
+        { "trailing comma kept", "a,b,", QStringLiteral("a,b,") },
+        { "quoted list", "\"a,b,\"", QStringLiteral("a,b,") },
+        { "blanks around are dropped", "  spaced out  ", QStringLiteral("spaced out") },
+        { "quoted blanks are kept", "\" x \"", QStringLiteral(" x ") },
+        { "semicolon starts a comment", "x ; note", QStringLiteral("x") },
+        { "quoted semicolon", "\"x;y\"", QStringLiteral("x;y") },
+        { "hex escapes", "\\x4e2d\\x6587z", QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87z") },
+        { "double at", "@@foo", QStringLiteral("@foo") },
+        { "backslash escapes", "a\\\\b\\n\\t\\\"", QStringLiteral("a\\b\n\t\"") },
+        { "quotes inside", "ab\"c,d\"e", QStringLiteral("abc,de") },
+        { "empty", "", QString() },
+        { "equals in value", "x=y", QStringLiteral("x=y") },
+        { "url with query", "http://h/p?a=1&b=2", QStringLiteral("http://h/p?a=1&b=2") },
+        { "raw utf-8", "\xE4\xB8\xAD", QString::fromUtf8("\xE4\xB8\xAD") },
     };
     for (const ValueCase &c : cases) {
         CIniFile ini;
@@ -51,10 +51,10 @@ TEST(CIniFile, UnescapesKeysAndGroupsLikeQt)
 {
     CIniFile ini;
     ini.loadFromData("[a%20b%40]\nuser%40app=1\n%U4E2D=2\nx\\y=3\n");
-    EXPECT_EQ(ini.groups(), QStringList{QStringLiteral("a b@")});
+    EXPECT_EQ(ini.groups(), QStringList { QStringLiteral("a b@") });
     EXPECT_EQ(ini.keys(QStringLiteral("a b@")),
-              (QStringList{QStringLiteral("user@app"), QString::fromUtf8("\xE4\xB8\xAD"),
-                           QStringLiteral("x/y")}));
+        (QStringList { QStringLiteral("user@app"), QString::fromUtf8("\xE4\xB8\xAD"),
+            QStringLiteral("x/y") }));
     EXPECT_EQ(CIniFile::escapedKey(QStringLiteral("user@app")), QByteArray("user%40app"));
     EXPECT_EQ(CIniFile::escapedKey(QString::fromUtf8("\xE4\xB8\xAD")), QByteArray("%U4E2D"));
     EXPECT_EQ(CIniFile::escapedKey(QStringLiteral("x-identity")), QByteArray("x-identity"));
@@ -63,19 +63,22 @@ TEST(CIniFile, UnescapesKeysAndGroupsLikeQt)
 TEST(CIniFile, WritesTheHandWrittenForm)
 {
     CIniFile ini;
-    ini.setValue(QStringLiteral("network"), QStringLiteral("msg_server_ip"), QStringLiteral("a,b,"));
-    ini.setValue(QStringLiteral("network"), QStringLiteral("msg_server_port"), QStringLiteral("1,2,"));
+    ini.setValue(
+        QStringLiteral("network"), QStringLiteral("msg_server_ip"), QStringLiteral("a,b,"));
+    ini.setValue(
+        QStringLiteral("network"), QStringLiteral("msg_server_port"), QStringLiteral("1,2,"));
     ini.setInt(QStringLiteral("network"), QStringLiteral("size"), 0);
     ini.setBool(QStringLiteral("sys"), QStringLiteral("AutoStartup"), true);
     ini.setValue(QStringLiteral("sys"), QStringLiteral("x-identity"), QString());
-    EXPECT_EQ(ini.toData(), QByteArray("[network]\n"
-                                       "msg_server_ip=a,b,\n"
-                                       "msg_server_port=1,2,\n"
-                                       "size=0\n"
-                                       "\n"
-                                       "[sys]\n"
-                                       "AutoStartup=true\n"
-                                       "x-identity=\n"));
+    EXPECT_EQ(ini.toData(),
+        QByteArray("[network]\n"
+                   "msg_server_ip=a,b,\n"
+                   "msg_server_port=1,2,\n"
+                   "size=0\n"
+                   "\n"
+                   "[sys]\n"
+                   "AutoStartup=true\n"
+                   "x-identity=\n"));
 }
 
 TEST(CIniFile, KeepsOrderAndRewritesItsOwnFilesUnchanged)
@@ -90,10 +93,10 @@ TEST(CIniFile, KeepsOrderAndRewritesItsOwnFilesUnchanged)
                             "msg_server_ip=10.1.1.1,10.1.1.2,\n";
     CIniFile ini;
     ini.loadFromData(file);
-    EXPECT_EQ(ini.groups(), (QStringList{QStringLiteral("zev"), QStringLiteral("network")}));
+    EXPECT_EQ(ini.groups(), (QStringList { QStringLiteral("zev"), QStringLiteral("network") }));
     EXPECT_EQ(ini.keys(QStringLiteral("zev")),
-              (QStringList{QStringLiteral("SsoToken"), QStringLiteral("Language"),
-                           QStringLiteral("size")}));
+        (QStringList {
+            QStringLiteral("SsoToken"), QStringLiteral("Language"), QStringLiteral("size") }));
     EXPECT_EQ(ini.toData(), file);
 }
 
@@ -115,7 +118,7 @@ TEST(CIniFile, RoundTripsAwkwardValues)
         QStringLiteral("%25 percent"),
         QStringLiteral("[not a group]"),
     };
-    for (const QByteArray &codec : {QByteArray("UTF-8"), QByteArray("GBK")}) {
+    for (const QByteArray &codec : { QByteArray("UTF-8"), QByteArray("GBK") }) {
         CIniFile out(QString(), codec);
         int n = 0;
         for (const QString &v : values)
@@ -160,7 +163,7 @@ TEST(CIniFile, DuplicatesCommentsAndMalformedLines)
     ini.loadFromData("; comment\n# also a comment\n[g]\na=1\nb=2\na=3\nnot a key line\n=4\n"
                      "[broken\nc=5\r\n");
     EXPECT_EQ(ini.keys(QStringLiteral("g")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
     EXPECT_EQ(ini.value(QStringLiteral("g"), QStringLiteral("a")), QStringLiteral("3"));
     EXPECT_EQ(ini.value(QStringLiteral("g"), QStringLiteral("c")), QStringLiteral("5"));
     EXPECT_EQ(ini.malformedLines(), 3);
@@ -233,8 +236,8 @@ TEST(CIniFile, CompatibleWithFilesOfTheSettingsClass)
         QStringLiteral("tab\there"),
         QString(QChar(1)) + QStringLiteral("af"),
     };
-    const QStringList keys = {QStringLiteral("k0"), QStringLiteral("user@app"),
-                              QStringLiteral("with space")};
+    const QStringList keys
+        = { QStringLiteral("k0"), QStringLiteral("user@app"), QStringLiteral("with space") };
     {
         QSettings qt(path, QSettings::IniFormat);
         qt.setIniCodec("GBK");

@@ -38,7 +38,10 @@ protected:
     }
 
     QString programDir() const { return m_folders->applicationDir(); }
-    QString installationCopy() const { return programDir() + QStringLiteral("/settings/sys_prod.ini"); }
+    QString installationCopy() const
+    {
+        return programDir() + QStringLiteral("/settings/sys_prod.ini");
+    }
     QString userCopy() const { return m_dataPath + QStringLiteral("sys_prod.ini"); }
 
     void writeInstallation(const QByteArray &text)
@@ -90,8 +93,8 @@ TEST_F(SystemSettingsTest, DefaultsStandWithoutAnyFile)
     EXPECT_EQ(s->getMsgServerIP(), QString());
     EXPECT_EQ(s->getMsgServerPort(), 0);
     EXPECT_EQ(s->getVNCRepeaterServerIP(), QString());
-    EXPECT_TRUE(s->getUserInfoUrl().endsWith(
-        QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2")));
+    EXPECT_TRUE(
+        s->getUserInfoUrl().endsWith(QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2")));
     EXPECT_TRUE(s->getZevServiceDataUrl().contains(
         QStringLiteral("/zev/sys/common/datajson.jsp?s_bean=sysNotifyCountService&url=")));
     EXPECT_TRUE(s->getZevServiceDataUrl().endsWith(QStringLiteral("&cookie=ObSSOCookie")));
@@ -145,7 +148,7 @@ TEST_F(SystemSettingsTest, ReadsTheHandWrittenInstallationCopy)
     EXPECT_EQ(*s->getMsgServers().at(1), CServerInfo(QStringLiteral("b"), 2));
     EXPECT_EQ(s->getMsgServerIP(), QStringLiteral("a"));
     EXPECT_EQ(s->getMsgServerPort(), 1);
-    EXPECT_EQ(s->getVNCRepeaterServerIPs(), QStringList{QStringLiteral("r1,r2")});
+    EXPECT_EQ(s->getVNCRepeaterServerIPs(), QStringList { QStringLiteral("r1,r2") });
     EXPECT_EQ(s->getUserServerIP(), QStringLiteral("10.9.9.9"));
     EXPECT_EQ(s->getUserServerPort(), 8443); // 0 keeps the default
     EXPECT_EQ(s->getFileServerPort(), 7000);
@@ -161,14 +164,14 @@ TEST_F(SystemSettingsTest, MessageServerListsByTable)
         QList<CServerInfo> expected; // empty: the list stays as it was (empty)
     };
     const Case cases[] = {
-        {"two and two", "a,b", "1,2", {{"a", 1}, {"b", 2}}},
-        {"trailing commas as saved", "a,b,", "1,2,", {{"a", 1}, {"b", 2}}},
-        {"quoted as Qt writes it", "\"a,b,\"", "\"1,2,\"", {{"a", 1}, {"b", 2}}},
-        {"blanks around parts", "a , b", "1, 2", {{"a", 1}, {"b", 2}}},
-        {"two servers, one port", "a,b", "1", {}},
-        {"no servers", "", "1", {}},
-        {"port that is no number", "a", "x", {{"a", 0}}},
-        {"single", "h", "5222", {{"h", 5222}}},
+        { "two and two", "a,b", "1,2", { { "a", 1 }, { "b", 2 } } },
+        { "trailing commas as saved", "a,b,", "1,2,", { { "a", 1 }, { "b", 2 } } },
+        { "quoted as Qt writes it", "\"a,b,\"", "\"1,2,\"", { { "a", 1 }, { "b", 2 } } },
+        { "blanks around parts", "a , b", "1, 2", { { "a", 1 }, { "b", 2 } } },
+        { "two servers, one port", "a,b", "1", {} },
+        { "no servers", "", "1", {} },
+        { "port that is no number", "a", "x", { { "a", 0 } } },
+        { "single", "h", "5222", { { "h", 5222 } } },
     };
     for (const Case &c : cases) {
         writeUser("[network]\nmsg_server_ip=" + c.ips + "\nmsg_server_port=" + c.ports + "\n");
@@ -202,9 +205,9 @@ TEST_F(SystemSettingsTest, SavesAFileThatReadsBackTheSame)
     writeInstallation("[sys]\nAppKey=ent-001\n");
     auto s = make();
     EXPECT_EQ(s->getAppKey(), QStringLiteral("ent-001"));
-    s->setMsgServers({new CServerInfo(QStringLiteral("10.0.0.1"), 5222),
-                      new CServerInfo(QStringLiteral("10.0.0.2"), 5223)});
-    s->addVNCRepeaterServerIP({QStringLiteral("rep1"), QStringLiteral("rep2")});
+    s->setMsgServers({ new CServerInfo(QStringLiteral("10.0.0.1"), 5222),
+        new CServerInfo(QStringLiteral("10.0.0.2"), 5223) });
+    s->addVNCRepeaterServerIP({ QStringLiteral("rep1"), QStringLiteral("rep2") });
     s->setLanguage(2);
     s->setXIdentity(QStringLiteral("VELKA"));
     s->setMinimizeWhenClose(false);
@@ -220,7 +223,7 @@ TEST_F(SystemSettingsTest, SavesAFileThatReadsBackTheSame)
     EXPECT_TRUE(text.contains("\nmsg_server_port=5222,5223,\n"));
     EXPECT_TRUE(text.contains("\nvnc_repeaterserver_ip=rep1\n"));
     EXPECT_TRUE(text.startsWith("[sys]\nAutoStartup=false\nMinimizeWhenClose=false\n"));
-    for (const char *group : {"[sys]", "[zev]", "[network]"}) {
+    for (const char *group : { "[sys]", "[zev]", "[network]" }) {
         const int start = text.indexOf(group);
         ASSERT_GE(start, 0) << group;
         int end = text.indexOf("\n[", start + 1);
@@ -240,7 +243,7 @@ TEST_F(SystemSettingsTest, SavesAFileThatReadsBackTheSame)
     again->loadSettings();
     ASSERT_EQ(again->getMsgServers().size(), 2);
     EXPECT_EQ(*again->getMsgServers().at(1), CServerInfo(QStringLiteral("10.0.0.2"), 5223));
-    EXPECT_EQ(again->getVNCRepeaterServerIPs(), QStringList{QStringLiteral("rep1")});
+    EXPECT_EQ(again->getVNCRepeaterServerIPs(), QStringList { QStringLiteral("rep1") });
     EXPECT_EQ(again->getLanguage(), 2);
     EXPECT_EQ(again->getXIdentity(), QStringLiteral("VELKA"));
     EXPECT_FALSE(again->isMinimizeWhenClose());
@@ -308,32 +311,34 @@ TEST_F(SystemSettingsTest, ServerListsAndRepeaters)
     CSystemSettings s;
     s.setMsgServers({});
     EXPECT_TRUE(s.getMsgServers().isEmpty());
-    s.setMsgServers({new CServerInfo(QStringLiteral("a"), 1)});
+    s.setMsgServers({ new CServerInfo(QStringLiteral("a"), 1) });
     s.setMsgServers({});
     ASSERT_EQ(s.getMsgServers().size(), 1); // an empty list changes nothing
-    s.setMsgServers({new CServerInfo(QStringLiteral("b"), 2), new CServerInfo(QStringLiteral("c"), 3)});
+    s.setMsgServers(
+        { new CServerInfo(QStringLiteral("b"), 2), new CServerInfo(QStringLiteral("c"), 3) });
     EXPECT_EQ(s.getMsgServerIP(), QStringLiteral("b"));
     EXPECT_EQ(s.getMsgServerPort(), 2);
 
     s.addVNCRepeaterServerIP({});
     EXPECT_TRUE(s.getVNCRepeaterServerIPs().isEmpty());
-    s.addVNCRepeaterServerIP({QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r1")});
-    EXPECT_EQ(s.getVNCRepeaterServerIPs(), (QStringList{QStringLiteral("r1"), QStringLiteral("r2")}));
+    s.addVNCRepeaterServerIP({ QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r1") });
+    EXPECT_EQ(
+        s.getVNCRepeaterServerIPs(), (QStringList { QStringLiteral("r1"), QStringLiteral("r2") }));
     QSet<QString> seen;
     for (int i = 0; i < 200; ++i)
         seen.insert(s.getVNCRepeaterServerIP());
-    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("r1"), QStringLiteral("r2")}));
+    EXPECT_EQ(seen, (QSet<QString> { QStringLiteral("r1"), QStringLiteral("r2") }));
 }
 
 TEST_F(SystemSettingsTest, CopiesAreIndependent)
 {
     CSystemSettings a;
-    a.setMsgServers({new CServerInfo(QStringLiteral("a"), 1)});
+    a.setMsgServers({ new CServerInfo(QStringLiteral("a"), 1) });
     a.setSecretKey(QStringLiteral("k"));
     CSystemSettings b(a);
     CSystemSettings c;
     c = a;
-    a.setMsgServers({new CServerInfo(QStringLiteral("z"), 9)});
+    a.setMsgServers({ new CServerInfo(QStringLiteral("z"), 9) });
     a.setSecretKey(QStringLiteral("changed"));
     EXPECT_EQ(b.getMsgServerIP(), QStringLiteral("a"));
     EXPECT_EQ(c.getMsgServerIP(), QStringLiteral("a"));

@@ -78,7 +78,8 @@ TEST_F(UserSettingsTest, DefaultsWithoutAnyFile)
     EXPECT_EQ(s->getNotifyPopupCount(), 20);
     EXPECT_EQ(s->getShortcutItem(SHORTCUT_SENDMESSAGE)->getValue(), QStringLiteral("Enter"));
     EXPECT_EQ(s->getShortcutItem(SHORTCUT_OPENSESSION)->getValue(), QStringLiteral("Ctrl+Shift+Z"));
-    EXPECT_EQ(s->getShortcutItem(SHORTCUT_CLOSESESSION)->getValue(), QStringLiteral("Ctrl+Shift+C"));
+    EXPECT_EQ(
+        s->getShortcutItem(SHORTCUT_CLOSESESSION)->getValue(), QStringLiteral("Ctrl+Shift+C"));
     EXPECT_EQ(s->getShortcutItem(SHORTCUT_SCREENCAPTURE)->getValue(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_EQ(s->getShortcutItem(4), nullptr);
     EXPECT_EQ(s->getShortcutItem(-1), nullptr);
@@ -97,9 +98,11 @@ TEST_F(UserSettingsTest, DefaultsWithoutAnyFile)
     EXPECT_TRUE(s->getCheckUpdateOnStartup());
     ASSERT_EQ(s->getQuickReplyPhraseCount(), 4);
     EXPECT_EQ(s->getQuickReplyPhrase(0), zh("\xE5\x93\xA6"));
-    EXPECT_EQ(s->getQuickReplyPhrase(1), zh("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5\xE9\x81\x93\xE4\xBA\x86"));
+    EXPECT_EQ(s->getQuickReplyPhrase(1),
+        zh("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5\xE9\x81\x93\xE4\xBA\x86"));
     EXPECT_EQ(s->getQuickReplyPhrase(2), zh("\xE6\x98\xAF\xE5\x90\x97?"));
-    EXPECT_EQ(s->getQuickReplyPhrase(3), zh("\xE4\xB8\x8D\xE4\xBC\x9A\xE6\x98\xAF\xE7\x9C\x9F\xE7\x9A\x84\xE5\x90\xA7?"));
+    EXPECT_EQ(s->getQuickReplyPhrase(3),
+        zh("\xE4\xB8\x8D\xE4\xBC\x9A\xE6\x98\xAF\xE7\x9C\x9F\xE7\x9A\x84\xE5\x90\xA7?"));
     EXPECT_EQ(s->getQuickReplyPhraseMaxCount(), 10);
 
     CUserSettings fresh; // defined values before any load
@@ -142,14 +145,15 @@ TEST_F(UserSettingsTest, CloseSessionAndCaptureShortcutsAreKeptApart)
                   "CloseSession=Ctrl+Alt+Q\nsize=0\n");
     auto old = loaded();
     EXPECT_EQ(old->getShortcutItem(SHORTCUT_SENDMESSAGE)->getValue(), QStringLiteral("Ctrl+Enter"));
-    EXPECT_EQ(old->getShortcutItem(SHORTCUT_SCREENCAPTURE)->getValue(), QStringLiteral("Ctrl+Alt+Q"));
+    EXPECT_EQ(
+        old->getShortcutItem(SHORTCUT_SCREENCAPTURE)->getValue(), QStringLiteral("Ctrl+Alt+Q"));
 }
 
 TEST_F(UserSettingsTest, PhrasesLoadInNumericOrder)
 {
     QByteArray file = "[quick_reply_phrase]\n";
     // Written in text order, as the settings class lists keys: 1, 10, 11, 2, ...
-    for (int n : {1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9})
+    for (int n : { 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9 })
         file += QByteArray::number(n) + "=p" + QByteArray::number(n) + "\n";
     file += "size=0\n0=zero\nx=word\n";
     writeUserFile(file);
@@ -181,8 +185,12 @@ TEST_F(UserSettingsTest, ChatDialogSizeByTable)
         QByteArray value;
         QSize expected;
     } cases[] = {
-        {"800,600", QSize(800, 600)}, {"800", QSize(757, 548)}, {"1,2,3", QSize(757, 548)},
-        {"a,600", QSize(0, 600)},     {"", QSize(757, 548)},     {",", QSize(0, 0)},
+        { "800,600", QSize(800, 600) },
+        { "800", QSize(757, 548) },
+        { "1,2,3", QSize(757, 548) },
+        { "a,600", QSize(0, 600) },
+        { "", QSize(757, 548) },
+        { ",", QSize(0, 0) },
     };
     for (const auto &c : cases) {
         writeUserFile("[chat_dialog_size]\nChatDialogSize=\"" + c.value + "\"\n");
@@ -250,7 +258,8 @@ TEST_F(UserSettingsTest, LocalSaveFolder)
     s.setAccountActive(true);
     const QString save = s.getLocalSavePath();
     EXPECT_EQ(save, m_home + QStringLiteral("save"));
-    for (const char *sub : {"images", "downloadimages", "captures", "filerecv", "position", "voice"})
+    for (const char *sub :
+        { "images", "downloadimages", "captures", "filerecv", "position", "voice" })
         EXPECT_TRUE(QFileInfo(save + QLatin1Char('/') + QLatin1String(sub)).isDir()) << sub;
 
     // A stored folder that no longer exists is not taken.
@@ -287,13 +296,14 @@ TEST_F(UserSettingsTest, SavedFileFormat)
     EXPECT_TRUE(text.contains("\nDefaultColor=#2F9AF5\n"));
     // Phrases numbered from 1, in GBK like the files of earlier versions.
     EXPECT_TRUE(text.contains("\n1=" + gbk(zh("\xE5\x93\xA6")) + "\n"));
-    EXPECT_TRUE(text.contains("\n2=" + gbk(zh("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5"
-                                              "\xE9\x81\x93\xE4\xBA\x86")) + "\n"));
-    const QStringList order = {"[user]", "[shortcut]", "[notification]", "[storage]", "[voicefile]",
-                               "[groupchat_showtype]", "[chat_window_pos]", "[chat_font]",
-                               "[screen_capture]", "[quick_reply_phrase]", "[skin_color]",
-                               "[chat_dialog_size]", "[org]", "[organization]", "[security]",
-                               "[rostergroup]", "[combine_chat_dialog]", "[mainpanel]"};
+    EXPECT_TRUE(text.contains("\n2="
+        + gbk(zh("\xE5\xA5\xBD\xE4\xBA\x86,\xE6\x88\x91\xE7\x9F\xA5"
+                 "\xE9\x81\x93\xE4\xBA\x86"))
+        + "\n"));
+    const QStringList order = { "[user]", "[shortcut]", "[notification]", "[storage]",
+        "[voicefile]", "[groupchat_showtype]", "[chat_window_pos]", "[chat_font]",
+        "[screen_capture]", "[quick_reply_phrase]", "[skin_color]", "[chat_dialog_size]", "[org]",
+        "[organization]", "[security]", "[rostergroup]", "[combine_chat_dialog]", "[mainpanel]" };
     int last = -1;
     for (const QString &group : order) {
         const int at = text.indexOf(group.toLatin1());
@@ -364,8 +374,9 @@ TEST_F(UserSettingsTest, ReadsAnEarlierGbkFileAndTheTemplate)
 {
     // The installation's template stands in while the user has no file of his own.
     const QString templ = m_folders->applicationDir() + QStringLiteral("/settings/user.ini");
-    ASSERT_TRUE(kxtest::writeFile(templ, "[user]\nIdleWaitMinutes=15\n[quick_reply_phrase]\n1="
-                                             + gbk(zh("\xE5\x93\xA6\xE5\x93\xA6")) + "\n"));
+    ASSERT_TRUE(kxtest::writeFile(templ,
+        "[user]\nIdleWaitMinutes=15\n[quick_reply_phrase]\n1=" + gbk(zh("\xE5\x93\xA6\xE5\x93\xA6"))
+            + "\n"));
     auto s = loaded();
     EXPECT_EQ(s->getIdleWaitMinutes(), 15);
     ASSERT_EQ(s->getQuickReplyPhraseCount(), 1);
@@ -388,15 +399,15 @@ TEST_F(UserSettingsTest, CheckShortcutByTable)
         Qt::KeyboardModifiers mods;
         bool expected;
     } cases[] = {
-        {SHORTCUT_SCREENCAPTURE, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, true},
-        {SHORTCUT_SCREENCAPTURE, Qt::Key_P, Qt::ControlModifier, false},
-        {SHORTCUT_SCREENCAPTURE, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier,
-         true},
-        {SHORTCUT_OPENSESSION, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
-        {SHORTCUT_OPENSESSION, Qt::Key_Z, Qt::ShiftModifier, false},
-        {SHORTCUT_SENDMESSAGE, Qt::Key_Enter, Qt::NoModifier, true},
-        {SHORTCUT_SENDMESSAGE, Qt::Key_Control, Qt::ControlModifier, false},
-        {4, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, false},
+        { SHORTCUT_SCREENCAPTURE, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, true },
+        { SHORTCUT_SCREENCAPTURE, Qt::Key_P, Qt::ControlModifier, false },
+        { SHORTCUT_SCREENCAPTURE, Qt::Key_P,
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, true },
+        { SHORTCUT_OPENSESSION, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true },
+        { SHORTCUT_OPENSESSION, Qt::Key_Z, Qt::ShiftModifier, false },
+        { SHORTCUT_SENDMESSAGE, Qt::Key_Enter, Qt::NoModifier, true },
+        { SHORTCUT_SENDMESSAGE, Qt::Key_Control, Qt::ControlModifier, false },
+        { 4, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, false },
     };
     for (const auto &c : cases) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.mods);

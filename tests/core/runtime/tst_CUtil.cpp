@@ -36,10 +36,11 @@ QStringList names(const QFileInfoList &list, const QString &base)
 TEST(CUtil, HtmlEscaping)
 {
     const TextCase encode[] = {
-        {"all five", QStringLiteral("<a href=\"x\">'&'</a>"),
-         QStringLiteral("&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;")},
-        {"already escaped text is escaped again", QStringLiteral("&lt;"), QStringLiteral("&amp;lt;")},
-        {"plain", QStringLiteral("plain"), QStringLiteral("plain")},
+        { "all five", QStringLiteral("<a href=\"x\">'&'</a>"),
+            QStringLiteral("&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;&lt;/a&gt;") },
+        { "already escaped text is escaped again", QStringLiteral("&lt;"),
+            QStringLiteral("&amp;lt;") },
+        { "plain", QStringLiteral("plain"), QStringLiteral("plain") },
     };
     for (const TextCase &c : encode) {
         EXPECT_EQ(CUtil::HtmlEncode(c.in), c.out) << c.name;
@@ -47,8 +48,8 @@ TEST(CUtil, HtmlEscaping)
         EXPECT_EQ(CUtil::HtmlDecode(c.out), c.in) << c.name;
     }
     EXPECT_EQ(CUtil::HtmlDecode(QStringLiteral("&amp;lt;")), QStringLiteral("&lt;"));
-    EXPECT_EQ(CUtil::HtmlDecode(QStringLiteral("a &gt; b &quot;c&quot;")),
-              QStringLiteral("a > b \"c\""));
+    EXPECT_EQ(
+        CUtil::HtmlDecode(QStringLiteral("a &gt; b &quot;c&quot;")), QStringLiteral("a > b \"c\""));
 }
 
 TEST(CUtil, UrlEncoding)
@@ -58,11 +59,11 @@ TEST(CUtil, UrlEncoding)
         std::string in;
         std::string out;
     } encode[] = {
-        {"AZaz09-_.~", "AZaz09-_.~"},
-        {"a b", "a+b"},
-        {"a+b/c?d=e&f", "a%2Bb%2Fc%3Fd%3De%26f"},
-        {"\xE4\xB8\xAD", "%E4%B8%AD"},
-        {std::string("\0\xFF", 2), "%00%FF"},
+        { "AZaz09-_.~", "AZaz09-_.~" },
+        { "a b", "a+b" },
+        { "a+b/c?d=e&f", "a%2Bb%2Fc%3Fd%3De%26f" },
+        { "\xE4\xB8\xAD", "%E4%B8%AD" },
+        { std::string("\0\xFF", 2), "%00%FF" },
     };
     for (const auto &c : encode) {
         EXPECT_EQ(CUtil::UrlEncode(c.in), c.out);
@@ -73,12 +74,18 @@ TEST(CUtil, UrlEncoding)
         std::string in;
         std::string out;
     } decode[] = {
-        {"%41%62", "Ab"}, {"%e4%b8%ad", "\xE4\xB8\xAD"}, {"a+b", "a b"}, {"100%", "100%"},
-        {"%4", "%4"},     {"%-1x", "%-1x"},              {"", ""},
+        { "%41%62", "Ab" },
+        { "%e4%b8%ad", "\xE4\xB8\xAD" },
+        { "a+b", "a b" },
+        { "100%", "100%" },
+        { "%4", "%4" },
+        { "%-1x", "%-1x" },
+        { "", "" },
     };
     for (const auto &c : decode)
         EXPECT_EQ(CUtil::UrlDecode(c.in), c.out) << c.in;
-    EXPECT_EQ(CUtil::UrlEncode2(QString::fromUtf8("\xE4\xB8\xAD a")), QStringLiteral("%E4%B8%AD+a"));
+    EXPECT_EQ(
+        CUtil::UrlEncode2(QString::fromUtf8("\xE4\xB8\xAD a")), QStringLiteral("%E4%B8%AD+a"));
     EXPECT_EQ(CUtil::ToHex(10), 'A');
     EXPECT_EQ(CUtil::ToHex(9), '9');
     EXPECT_EQ(CUtil::FromHex('f'), 15);
@@ -91,12 +98,17 @@ TEST(CUtil, FileNameEncodingRoundTrips)
     EXPECT_EQ(CUtil::fileNameUrlEncode(QStringLiteral("100%")), QStringLiteral("100%25"));
     EXPECT_EQ(CUtil::fileNameUrlEncode(QStringLiteral("a%23b")), QStringLiteral("a%2523b"));
     const QString names[] = {
-        QStringLiteral("a#b"),          QStringLiteral("a%23b"),       QStringLiteral("a%2523b"),
-        QStringLiteral("x,y=z&w?#.txt"), QStringLiteral("%%%"),         QStringLiteral("%2C,%3D"),
+        QStringLiteral("a#b"),
+        QStringLiteral("a%23b"),
+        QStringLiteral("a%2523b"),
+        QStringLiteral("x,y=z&w?#.txt"),
+        QStringLiteral("%%%"),
+        QStringLiteral("%2C,%3D"),
         QStringLiteral("C:\\files\\r&d 50%.doc"),
     };
     for (const QString &name : names)
-        EXPECT_EQ(CUtil::fileNameUrlDecode(CUtil::fileNameUrlEncode(name)), name) << qPrintable(name);
+        EXPECT_EQ(CUtil::fileNameUrlDecode(CUtil::fileNameUrlEncode(name)), name)
+            << qPrintable(name);
     EXPECT_TRUE(CUtil::isUnFormatFileName(QStringLiteral("a&b")));
     EXPECT_TRUE(CUtil::isUnFormatFileName(QStringLiteral("50%")));
     EXPECT_FALSE(CUtil::isUnFormatFileName(QStringLiteral("a#b,c")));
@@ -105,23 +117,23 @@ TEST(CUtil, FileNameEncodingRoundTrips)
 TEST(CUtil, PathPieces)
 {
     const TextCase fileNames[] = {
-        {"backslashes", QStringLiteral("C:\\dir\\file.txt"), QStringLiteral("file.txt")},
-        {"slashes", QStringLiteral("/a/b/c.png"), QStringLiteral("c.png")},
-        {"mixed", QStringLiteral("dir/sub\\f.doc"), QStringLiteral("f.doc")},
-        {"mixed other way", QStringLiteral("dir\\sub/f.doc"), QStringLiteral("f.doc")},
-        {"ends with a separator", QStringLiteral("dir/"), QStringLiteral("dir/")},
-        {"no separator", QStringLiteral("name"), QStringLiteral("name")},
-        {"empty", QString(), QString()},
+        { "backslashes", QStringLiteral("C:\\dir\\file.txt"), QStringLiteral("file.txt") },
+        { "slashes", QStringLiteral("/a/b/c.png"), QStringLiteral("c.png") },
+        { "mixed", QStringLiteral("dir/sub\\f.doc"), QStringLiteral("f.doc") },
+        { "mixed other way", QStringLiteral("dir\\sub/f.doc"), QStringLiteral("f.doc") },
+        { "ends with a separator", QStringLiteral("dir/"), QStringLiteral("dir/") },
+        { "no separator", QStringLiteral("name"), QStringLiteral("name") },
+        { "empty", QString(), QString() },
     };
     for (const TextCase &c : fileNames)
         EXPECT_EQ(CUtil::filePath2FileName(c.in), c.out) << c.name;
 
     const TextCase exts[] = {
-        {"simple", QStringLiteral("a.txt"), QStringLiteral("txt")},
-        {"last dot", QStringLiteral("x.tar.gz"), QStringLiteral("gz")},
-        {"hidden file", QStringLiteral(".bashrc"), QString()},
-        {"dot in the folder", QStringLiteral("a.b\\file"), QStringLiteral("b\\file")},
-        {"none", QStringLiteral("noext"), QString()},
+        { "simple", QStringLiteral("a.txt"), QStringLiteral("txt") },
+        { "last dot", QStringLiteral("x.tar.gz"), QStringLiteral("gz") },
+        { "hidden file", QStringLiteral(".bashrc"), QString() },
+        { "dot in the folder", QStringLiteral("a.b\\file"), QStringLiteral("b\\file") },
+        { "none", QStringLiteral("noext"), QString() },
     };
     for (const TextCase &c : exts)
         EXPECT_EQ(CUtil::getFileExt(c.in), c.out) << c.name;
@@ -136,18 +148,18 @@ TEST(CUtil, PathPieces)
 
 TEST(CUtil, StringTools)
 {
-    const QMap<QString, QString> map =
-        CUtil::string2map(QStringLiteral("a=1&b=2&c&d=x=y&a=3"));
-    EXPECT_EQ(map, (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("3")},
-                                           {QStringLiteral("b"), QStringLiteral("2")}}));
+    const QMap<QString, QString> map = CUtil::string2map(QStringLiteral("a=1&b=2&c&d=x=y&a=3"));
+    EXPECT_EQ(map,
+        (QMap<QString, QString> { { QStringLiteral("a"), QStringLiteral("3") },
+            { QStringLiteral("b"), QStringLiteral("2") } }));
     EXPECT_TRUE(CUtil::string2map(QString()).isEmpty());
 
     std::vector<std::string> pieces;
     CUtil::splitString("a,b,", ",", pieces);
-    EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(pieces, (std::vector<std::string> { "a", "b", "" }));
     pieces.clear();
     CUtil::splitString("a;b,,c", ",;", pieces);
-    EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(pieces, (std::vector<std::string> { "a", "b", "", "c" }));
 
     std::string text = "aaa";
     CUtil::string_replace(text, "a", "aa");
@@ -159,7 +171,8 @@ TEST(CUtil, StringTools)
     EXPECT_EQ(text, "1 two 1");
 
     EXPECT_EQ(CUtil::getQStringChinaLength(QString::fromUtf8("ab\xE4\xB8\xAD\xE6\x96\x87")), 6);
-    EXPECT_EQ(CUtil::getQStringChinaLength(QString::fromUtf8("\xEF\xBC\x8C")), 1); // full-width comma
+    EXPECT_EQ(
+        CUtil::getQStringChinaLength(QString::fromUtf8("\xEF\xBC\x8C")), 1); // full-width comma
 
     QString pinyin;
     QString initials;
@@ -202,13 +215,13 @@ TEST(CUtil, ImageTypes)
         QByteArray bytes;
         int format;
     } files[] = {
-        {"a.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4), IMAGE_FORMAT_JPG},
-        {"b.png", QByteArray("\x89PNG\r\n\x1A\n\0\0", 10), IMAGE_FORMAT_PNG},
-        {"c.gif", "GIF89a", IMAGE_FORMAT_GIF},
-        {"d.bmp", "BM\0\0", IMAGE_FORMAT_BMP},
-        {"e.png", QByteArray("\x89PNG\r\n", 6), IMAGE_FORMAT_UNKNOWN}, // signature cut short
-        {"f.bin", "\xFF", IMAGE_FORMAT_UNKNOWN},
-        {"g.txt", "hello", IMAGE_FORMAT_UNKNOWN},
+        { "a.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4), IMAGE_FORMAT_JPG },
+        { "b.png", QByteArray("\x89PNG\r\n\x1A\n\0\0", 10), IMAGE_FORMAT_PNG },
+        { "c.gif", "GIF89a", IMAGE_FORMAT_GIF },
+        { "d.bmp", "BM\0\0", IMAGE_FORMAT_BMP },
+        { "e.png", QByteArray("\x89PNG\r\n", 6), IMAGE_FORMAT_UNKNOWN }, // signature cut short
+        { "f.bin", "\xFF", IMAGE_FORMAT_UNKNOWN },
+        { "g.txt", "hello", IMAGE_FORMAT_UNKNOWN },
     };
     for (const auto &f : files) {
         const QString path = root.filePath(QLatin1String(f.file));
@@ -223,7 +236,8 @@ TEST(CUtil, ImageTypes)
     {
         const char *ext;
         int format;
-    } exts[] = {{"jpg", 1}, {"JPG", 1}, {"png", 2}, {"gif", 3}, {"Bmp", 4}, {"jpeg", 0}, {"", 0}};
+    } exts[] = { { "jpg", 1 }, { "JPG", 1 }, { "png", 2 }, { "gif", 3 }, { "Bmp", 4 },
+        { "jpeg", 0 }, { "", 0 } };
     for (const auto &e : exts)
         EXPECT_EQ(CUtil::getImageExtFormat(QLatin1String(e.ext)), e.format) << e.ext;
 
@@ -251,15 +265,16 @@ TEST(CUtil, HashesAndIds)
     EXPECT_EQ(CUtil::CalFileMD5Hash(abc), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     EXPECT_EQ(CUtil::CalFileMD5Hash(empty), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(CUtil::CalFileMD5Hash(big),
-              QString::fromLatin1(QCryptographicHash::hash(bigData, QCryptographicHash::Md5).toHex()));
+        QString::fromLatin1(QCryptographicHash::hash(bigData, QCryptographicHash::Md5).toHex()));
     EXPECT_EQ(CUtil::CalFileMD5Hash(root.filePath(QStringLiteral("missing"))), QString());
     QString untouched = QStringLiteral("keep");
     EXPECT_FALSE(QTMD5::GetFileMd5(root.filePath(QStringLiteral("missing")), untouched));
     EXPECT_EQ(untouched, QStringLiteral("keep"));
-    EXPECT_EQ(CUtil::GetStringMD5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(CUtil::GetStringMD5(QStringLiteral("abc")),
+        QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
 
-    const QRegularExpression guid(QStringLiteral(
-        "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
+    const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
     const QString a = CUtil::GenerateGUIDString();
     EXPECT_TRUE(guid.match(a).hasMatch()) << qPrintable(a);
     EXPECT_NE(a, CUtil::GenerateGUIDString());
@@ -278,10 +293,11 @@ TEST(CUtil, FilesAndFolders)
     ASSERT_TRUE(QFile::link(src, src + QStringLiteral("/sub/loop")));
 
     EXPECT_EQ(names(CUtil::GetFileList(src, false), src),
-              (QStringList{QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt")}));
+        (QStringList {
+            QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt") }));
     EXPECT_EQ(names(CUtil::GetFileList(src, true), src),
-              (QStringList{QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt"),
-                           QStringLiteral("sub/c.txt")}));
+        (QStringList { QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt"),
+            QStringLiteral("sub/c.txt") }));
 
     EXPECT_EQ(CUtil::getFileSize(src + QStringLiteral("/A.txt")), 1);
     EXPECT_EQ(CUtil::getFileSize(src), 0);
@@ -323,8 +339,12 @@ TEST(CUtil, MachineFactsComeFromThePlatform)
         bool nt;
         bool win7Up;
     } versions[] = {
-        {5, 1, true, false}, {6, 0, true, false}, {6, 1, true, true},
-        {6, 3, true, true},  {10, 0, true, true}, {10, 0, false, false},
+        { 5, 1, true, false },
+        { 6, 0, true, false },
+        { 6, 1, true, true },
+        { 6, 3, true, true },
+        { 10, 0, true, true },
+        { 10, 0, false, false },
     };
     for (const auto &v : versions) {
         os->majorVer = v.majorVer;
@@ -339,10 +359,10 @@ TEST(CUtil, MachineFactsComeFromThePlatform)
         QString product;
         QString id;
     } ids[] = {
-        {QStringLiteral("LENOVO"), QStringLiteral("20XW"), QStringLiteral("LENOVO 20XW")},
-        {QStringLiteral("LENOVO"), QString(), QStringLiteral("LENOVO")},
-        {QString(), QStringLiteral("20XW"), QStringLiteral("pc")},
-        {QStringLiteral("  "), QString(), QStringLiteral("pc")},
+        { QStringLiteral("LENOVO"), QStringLiteral("20XW"), QStringLiteral("LENOVO 20XW") },
+        { QStringLiteral("LENOVO"), QString(), QStringLiteral("LENOVO") },
+        { QString(), QStringLiteral("20XW"), QStringLiteral("pc") },
+        { QStringLiteral("  "), QString(), QStringLiteral("pc") },
     };
     for (const auto &c : ids) {
         os->board_vendor = c.vendor;
@@ -372,7 +392,8 @@ TEST(CUtil, MachineFactsComeFromThePlatform)
     kxtest::TempDataRoot root;
     auto folders = std::make_shared<FakeKnownFolders>(root.path());
     KxPlatform::ScopedOverride<IKnownFolders> foldersScope(&KxPlatform::setKnownFolders, folders);
-    EXPECT_EQ(CUtil::getSpecialFolderPath(IKnownFolders::AppData), root.path() + QStringLiteral("/AppData"));
+    EXPECT_EQ(CUtil::getSpecialFolderPath(IKnownFolders::AppData),
+        root.path() + QStringLiteral("/AppData"));
     EXPECT_TRUE(QFileInfo(CUtil::getSpecialFolderPath(IKnownFolders::Documents)).isDir());
     EXPECT_EQ(CUtil::getSpecialFolderPath(7), QString());
     folders->setFailing(IKnownFolders::Profile, true);
