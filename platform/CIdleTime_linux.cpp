@@ -74,6 +74,8 @@ struct CIdleTime::Private
     // Shared with the watcher, which may outlive this object until its deferred deletion.
     std::shared_ptr<std::atomic<qint64>> lastInput = std::make_shared<std::atomic<qint64>>(0);
     QPointer<InputWatcher> watcher;
+    QMutex watchMutex;
+    bool watching = false;
     mutable QMutex xMutex;
     XScreenSaverIdle *x11 = nullptr;
 
@@ -97,11 +99,16 @@ struct CIdleTime::Private
         x11 = nullptr;
     }
 
-    void installWatcher()
+    // Without an application object nothing can be watched yet; a later call tries again.
+    bool installWatcher()
     {
+        QMutexLocker lock(&watchMutex);
+        if (watching)
+            return true;
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
-            return;
+            return false;
+        lastInput->store(clock());
         auto *w = new InputWatcher(clock, lastInput);
         w->moveToThread(app->thread());
         watcher = w;
@@ -114,6 +121,8 @@ struct CIdleTime::Private
             },
             QThread::currentThread() == app->thread() ? Qt::DirectConnection
                                                       : Qt::QueuedConnection);
+        watching = true;
+        return true;
     }
 };
 
@@ -151,6 +160,9 @@ qint64 CIdleTime::idleMs() const
 {
     if (d->mode == Mode::X11)
         return d->x11IdleMs();
+    // Input that cannot be seen is no proof of absence: not idle until watched.
+    if (!d->installWatcher())
+        return 0;
     const qint64 idle = d->clock() - d->lastInput->load();
     return idle > 0 ? idle : 0;
 }

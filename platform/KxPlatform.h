@@ -33,8 +33,8 @@ KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> setOsFacts(std::shared_ptr<IOsFacts>
 KXPLATFORM_EXPORT std::shared_ptr<INetworkState> networkState();
 KXPLATFORM_EXPORT std::shared_ptr<INetworkState> setNetworkState(std::shared_ptr<INetworkState> n);
 
-// The Linux idle time watches the application's input, so make the first call on the GUI thread
-// after the application object exists.
+// Off X11 the Linux idle time watches the application's input; until an application object
+// exists it reports 0 (not idle).
 KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> idleTime();
 KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> setIdleTime(std::shared_ptr<IIdleTime> i);
 
