@@ -114,6 +114,17 @@ void CLocalImConnection::handleText(const QByteArray &text)
     const QString sid = envelope.value("sid").toString();
     const QString cid = envelope.value("cid").toString();
     serverLog(QStringLiteral("command %1/%2 sq=%3").arg(sid, cid).arg(envelope.value("sq").toInt()));
+    const auto canned = m_pServer->m_commandReplies.constFind(sid + QLatin1Char('/') + cid);
+    if (canned != m_pServer->m_commandReplies.constEnd()) {
+        if (canned->isEmpty())
+            return;
+        QJsonObject out = *canned;
+        out.insert("sid", sid);
+        out.insert("cid", cid);
+        out.insert("sq", envelope.value("sq"));
+        sendJson(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        return;
+    }
     if (sid == QLatin1String("auth") && cid == QLatin1String("login")) {
         handleLogin(envelope);
         return;
@@ -345,6 +356,12 @@ int CLocalImServer::pushToUser(const QString &user, const QByteArray &json)
         }
     }
     return n;
+}
+
+void CLocalImServer::setCommandReply(const QString &sid, const QString &cid,
+                                     const QJsonObject &answer)
+{
+    m_commandReplies.insert(sid + QLatin1Char('/') + cid, answer);
 }
 
 QList<CLocalImConnection *> CLocalImServer::connections() const

@@ -4,6 +4,8 @@
 #include "LocalFrame.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -106,6 +108,11 @@ public:
     int kick(const QString &user);
     // Sends a push to every logged-in connection of that user.
     int pushToUser(const QString &user, const QByteArray &json);
+    // How every connection answers the command sid/cid (the login included) instead of the
+    // server's own answer: the members of `answer` ("data" or "err") go into the reply
+    // envelope; an empty answer sends no reply at all. A canned login reply logs nobody in.
+    void setCommandReply(const QString &sid, const QString &cid, const QJsonObject &answer);
+    void clearCommandReplies() { m_commandReplies.clear(); }
 
     QList<CLocalImConnection *> connections() const;
     CLocalImConnection *lastConnection() const;
@@ -120,6 +127,7 @@ private:
 
     CLocalFixture m_fixture;
     CLocalImFailures m_failures;
+    QHash<QString, QJsonObject> m_commandReplies; // "sid/cid" -> answer
     QTcpServer *m_pServer;
     QList<QPointer<CLocalImConnection>> m_connections;
     int m_nAccepted = 0;
