@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CIMUserPrivileges.h"
 #include "KxCore2Global.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ public:
     QString getUserIP() const { return m_strUserIP; }
     void setUserIP(const QString &v) { m_strUserIP = v; }
     bool getLogin() const { return m_bLogin; }
+    // The privileges that came with the login reply.
+    CIMUserPrivileges &GetUserPrivileges() { return m_userPrivileges; }
 
     // The user's home folder (the folder, despite the name).
     QString getOrganizationDBPath() const;
@@ -55,4 +58,5 @@ private:
     bool m_bLogin = false;
     int m_nPresenceStatus = 0;
     CUserSettings *m_pUserSettings = nullptr;
+    CIMUserPrivileges m_userPrivileges;
 };
