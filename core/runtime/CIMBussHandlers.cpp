@@ -1,5 +1,6 @@
 #include "CIMBussHandlers.h"
 
+#include "CIMConnectHandler.h"
 #include "CKxLogUtil.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
@@ -17,9 +18,17 @@ void CIMBussHandlers::Release()
     m_pInstance = nullptr;
 }
 
-CIMBussHandlers::CIMBussHandlers() = default;
+// The connection handler comes first, in creation and in deletion.
+CIMBussHandlers::CIMBussHandlers()
+    : m_pConnectHandler(new CIMConnectHandler())
+{
+}
 
-CIMBussHandlers::~CIMBussHandlers() = default;
+CIMBussHandlers::~CIMBussHandlers()
+{
+    delete m_pConnectHandler;
+    m_pConnectHandler = nullptr;
+}
 
 void CIMBussHandlers::SetLogOpen(bool open)
 {

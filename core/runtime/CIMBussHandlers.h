@@ -2,6 +2,8 @@
 
 #include "KxCore2Global.h"
 
+class CIMConnectHandler;
+
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
 // Release.
@@ -15,6 +17,9 @@ public:
     static void SetLogOpen(bool open);
     static bool GetLogOpen();
 
+    // Never null; the registry keeps ownership.
+    CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
 
@@ -23,4 +28,6 @@ private:
     ~CIMBussHandlers();
 
     static CIMBussHandlers *m_pInstance;
+
+    CIMConnectHandler *m_pConnectHandler = nullptr;
 };
