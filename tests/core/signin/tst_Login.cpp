@@ -190,6 +190,24 @@ TEST_F(SigninTest, ServerStillBusyWithTheLoginGivesNoEvent)
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_SENT);
 }
 
+// A login that is never answered never times out, but a new connection forgets it.
+TEST_F(SigninTest, UnansweredLoginIsForgottenOnTheNextConnection)
+{
+    startServer();
+    server->failures().silent = true;
+    connector->Login("alice", "alice-pass");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("login").size() == 1; }));
+    clock.advanceMs(10 * CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS);
+    kxtest::spinFor(30);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 1);
+    EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_SENT);
+
+    server->dropAll();
+    ASSERT_TRUE(driveReconnectsUntil([&] { return serverCommands("login").size() == 2; }));
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 1);
+    EXPECT_TRUE(events->logins.isEmpty());
+}
+
 TEST_F(SigninTest, NoServerGivesCodeOneAfterMoreThanThreeTries)
 {
     QTcpServer closed;
