@@ -84,6 +84,7 @@ CIMCommandHandler::CIMCommandHandler()
     , m_bReconnectScheduled(false)
     , m_bLogoutRequested(false)
     , m_bRetryClosePending(false)
+    , m_bConnectAfterClose(false)
     , m_nReconnectDueMs(0)
     , m_nTimerId(0)
     , m_pMsgSession(new CIMMsgSession())
@@ -508,7 +509,14 @@ int CIMCommandHandler::Login(
         CSystemSettings *settings = systemSettings();
         if (settings)
             m_pMsgSession->setSessionKey(settings->getMsgSessionKey().toStdString());
-        m_pMsgSession->connectServer(host, static_cast<quint16>(port));
+        if (m_nSessionStatus == IM_SESSION_LOGIN_FAILED) {
+            // The failed login left its connection open, and the session ignores a connect
+            // while connected: connect once it is closed.
+            m_bConnectAfterClose = true;
+            m_pMsgSession->requestClose();
+        } else {
+            m_pMsgSession->connectServer(host, static_cast<quint16>(port));
+        }
         m_nSessionStatus = IM_SESSION_CONNECTING;
         m_bFirstLoginPending = true;
         m_nReconnectTries = 0;
@@ -531,6 +539,7 @@ int CIMCommandHandler::Logout()
         ? IM_SESSION_LOGGING_OUT
         : IM_SESSION_NONE;
     m_bLogoutRequested = true;
+    m_bConnectAfterClose = false;
     m_pMsgSession->requestClose();
     stopTimer();
     m_bReconnectScheduled = false;
@@ -728,6 +737,14 @@ void CIMCommandHandler::SLOT_MsgSessionDisconnected()
                   .arg(m_nSessionStatus));
     windowLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionDisconnected"));
     m_bRetryClosePending = false;
+    if (m_bConnectAfterClose) {
+        m_bConnectAfterClose = false;
+        if (!m_bIdleClosed) {
+            m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
+            m_nSessionStatus = IM_SESSION_CONNECTING;
+            return;
+        }
+    }
     // The service-number list is marked as not fetched (CIMSNModel::setSNListGot) once the
     // model exists.
     switch (m_nSessionStatus) {

@@ -147,6 +147,7 @@ private:
     bool m_bReconnectScheduled;
     bool m_bLogoutRequested;
     bool m_bRetryClosePending; // a failed login's connection is being closed for the retry
+    bool m_bConnectAfterClose; // a new login waits for the failed login's connection to close
     qint64 m_nReconnectDueMs;
     int m_nTimerId;
     QMap<int, CIMBaseCommand *> m_mapCommands; // owned

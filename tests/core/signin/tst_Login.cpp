@@ -156,6 +156,29 @@ TEST_F(SigninTest, RefusedLoginGivesCodeTwoWithTheServersText)
     EXPECT_EQ(server->acceptedCount(), 1);
 }
 
+// The user mistypes the password and tries again: the refused login's connection is still
+// open, and the session ignores a connect while connected, so the new login must not wait on it.
+TEST_F(SigninTest, LoginAgainAfterARefusalSignsIn)
+{
+    startServer();
+    connector->Login("alice", "wrong");
+    ASSERT_TRUE(waitLogins(1));
+    ASSERT_EQ(events->logins.first().getErrorCode(), 2);
+    ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_FAILED);
+
+    connector->Login("alice", "alice-pass");
+    ASSERT_TRUE(waitLogins(2)); // at once, not after a reconnect delay
+    const CIMLoginResultEvent &result = events->logins.last();
+    EXPECT_EQ(result.getErrorCode(), 0);
+    EXPECT_FALSE(result.getIsReconnecting());
+    EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+    EXPECT_EQ(CIMModels::GetInstance()->getUserAccount()->getUserId(), "alice");
+    EXPECT_EQ(serverCommands("login").size(), 2);
+    EXPECT_EQ(server->acceptedCount(), 2);
+    EXPECT_EQ(dispatcher->getReconnectTries(), 0);
+    EXPECT_FALSE(server->connections().first()->isOpen());
+}
+
 // Another failure of the first login is retried by itself; the last try ends the wait.
 TEST_F(SigninTest, OtherFailureGivesCodeThreeAndIsRetriedThreeMoreTimes)
 {
