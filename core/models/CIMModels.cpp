@@ -20,6 +20,21 @@ void makeFolder(const QString &path)
     if (!dir.exists())
         QDir().mkdir(path);
 }
+
+// The user id comes from the server's login reply: it names one folder under the root and
+// never another place. Separators and leading dots become underscores, so "../x" or "a/b"
+// stay inside; ordinary ids (mail addresses, id@appkey) are unchanged.
+QString userFolderName(const QString &userId)
+{
+    QString name = userId;
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            c = QLatin1Char('_');
+    }
+    for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
+    return name;
+}
 } // namespace
 
 CIMModels *CIMModels::GetInstance()
@@ -86,7 +101,7 @@ QString CIMModels::getUserHomePath() const
     if (m_pUserAccount) {
         const QString userId = m_pUserAccount->getUserId();
         if (!userId.isEmpty()) {
-            const QString home = m_strRootPath + userId + QLatin1Char('/');
+            const QString home = m_strRootPath + userFolderName(userId) + QLatin1Char('/');
             makeFolder(home);
             return home;
         }

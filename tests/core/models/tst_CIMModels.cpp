@@ -181,3 +181,40 @@ TEST_F(ModelHub, SignInCreatesTheUserHomeAndReleaseSavesUserSettings)
     CIMModels::Release();
     EXPECT_TRUE(QFileInfo(home + "user.ini").isFile());
 }
+
+// The user id of the login reply names the user's folder: whatever it holds, the folder is one
+// level below the root.
+TEST_F(ModelHub, UserHomeStaysInsideTheRoot)
+{
+    const struct {
+        const char *userId;
+        const char *folder;
+    } cases[] = {
+        {"../evil", "___evil"},
+        {"..", "__"},
+        {"a/b", "a_b"},
+        {"..\\..\\win", "___.._win"},
+        {".hidden", "_hidden"},
+        {"zhang.san@mail.example", "zhang.san@mail.example"},
+        {"u1@k2", "u1@k2"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1")) << c.userId;
+        CIMModels *hub = CIMModels::GetInstance();
+        const QString root = hub->getRootPath();
+        hub->getUserAccount()->changeCurrentAccount(QString::fromUtf8(c.userId), "pw", 1);
+        const QString home = hub->getUserHomePath();
+        EXPECT_EQ(home, root + QString::fromUtf8(c.folder) + "/") << c.userId;
+        EXPECT_TRUE(QFileInfo(home).isDir()) << c.userId;
+        EXPECT_EQ(QFileInfo(home).canonicalFilePath(),
+                  QDir(root).canonicalPath() + "/" + QString::fromUtf8(c.folder))
+            << c.userId;
+        CIMModels::Release();
+        EXPECT_TRUE(QFileInfo(home + "user.ini").isFile()) << c.userId;
+    }
+    // Nothing was made beside the app-key folder or above it.
+    EXPECT_EQ(QDir(appData() + "/P").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"appk1"});
+    EXPECT_EQ(QDir(appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"P"});
+}
