@@ -84,6 +84,7 @@ CIMCommandHandler::CIMCommandHandler()
     , m_bReconnectScheduled(false)
     , m_bLogoutRequested(false)
     , m_bRetryClosePending(false)
+    , m_bSessionOpen(false)
     , m_bConnectAfterClose(false)
     , m_nReconnectDueMs(0)
     , m_nTimerId(0)
@@ -509,14 +510,7 @@ int CIMCommandHandler::Login(
         CSystemSettings *settings = systemSettings();
         if (settings)
             m_pMsgSession->setSessionKey(settings->getMsgSessionKey().toStdString());
-        if (m_nSessionStatus == IM_SESSION_LOGIN_FAILED) {
-            // The failed login left its connection open, and the session ignores a connect
-            // while connected: connect once it is closed.
-            m_bConnectAfterClose = true;
-            m_pMsgSession->requestClose();
-        } else {
-            m_pMsgSession->connectServer(host, static_cast<quint16>(port));
-        }
+        connectSession();
         m_nSessionStatus = IM_SESSION_CONNECTING;
         m_bFirstLoginPending = true;
         m_nReconnectTries = 0;
@@ -552,14 +546,27 @@ void CIMCommandHandler::forceReConnect()
     if (!CUtil::isInternetConnected())
         return;
     m_bLogoutRequested = false;
-    m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
+    connectSession();
     m_nSessionStatus = IM_SESSION_CONNECTING;
+}
+
+void CIMCommandHandler::connectSession()
+{
+    // A refused or failed login, or a "kicked" push, leaves the connection open, and the
+    // session ignores a connect while connected: close it and connect once it is closed.
+    if (m_bSessionOpen && m_nSessionStatus != IM_SESSION_LOGGED_IN) {
+        m_bConnectAfterClose = true;
+        m_pMsgSession->requestClose();
+        return;
+    }
+    m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
 }
 
 void CIMCommandHandler::SLOT_MsgSessionConnected()
 {
     debugLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionConnected"));
     windowLine(QStringLiteral("host connected"));
+    m_bSessionOpen = true;
     if (m_bLogoutRequested) {
         // A connect that was under way when the user logged out: no login behind his back.
         debugLine(QStringLiteral("CIMCommandHandler: connected after a logout; closing"));
@@ -737,6 +744,7 @@ void CIMCommandHandler::SLOT_MsgSessionDisconnected()
                   .arg(m_nSessionStatus));
     windowLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionDisconnected"));
     m_bRetryClosePending = false;
+    m_bSessionOpen = false;
     if (m_bConnectAfterClose) {
         m_bConnectAfterClose = false;
         if (!m_bIdleClosed) {

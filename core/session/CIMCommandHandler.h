@@ -122,6 +122,7 @@ private:
 
     void SendCommandToMsgSession(CIMTcpCommand *command);
     void startHttpCommand(int commandId, CIMHttpCommand *command);
+    void connectSession();
     void sendLoginCommand();
     void dropStaleLoginCommands();
     void handleLoginReply(CIMTcpCommand *command);
@@ -147,7 +148,8 @@ private:
     bool m_bReconnectScheduled;
     bool m_bLogoutRequested;
     bool m_bRetryClosePending; // a failed login's connection is being closed for the retry
-    bool m_bConnectAfterClose; // a new login waits for the failed login's connection to close
+    bool m_bSessionOpen; // connected, as far as the session's signals have told
+    bool m_bConnectAfterClose; // a new login waits for the open connection to close
     qint64 m_nReconnectDueMs;
     int m_nTimerId;
     QMap<int, CIMBaseCommand *> m_mapCommands; // owned

@@ -156,27 +156,52 @@ TEST_F(SigninTest, RefusedLoginGivesCodeTwoWithTheServersText)
     EXPECT_EQ(server->acceptedCount(), 1);
 }
 
-// The user mistypes the password and tries again: the refused login's connection is still
-// open, and the session ignores a connect while connected, so the new login must not wait on it.
-TEST_F(SigninTest, LoginAgainAfterARefusalSignsIn)
+// The connection stays open after a refused login and after a "kicked" push, and the session
+// ignores a connect while connected: signing in again must not wait on that connection.
+TEST_F(SigninTest, LoginAgainOnAConnectionLeftOpenSignsIn)
 {
-    startServer();
-    connector->Login("alice", "wrong");
-    ASSERT_TRUE(waitLogins(1));
-    ASSERT_EQ(events->logins.first().getErrorCode(), 2);
-    ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_FAILED);
+    const struct
+    {
+        const char *name;
+        bool kicked; // else a mistyped password
+    } cases[] = {
+        { "after a refused login", false },
+        { "after a kick", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        startServer();
+        const int logins = events->logins.size();
+        const int lost = events->disconnects.size();
+        if (c.kicked) {
+            loginAlice();
+            ASSERT_EQ(server->kick("alice"), 1);
+            ASSERT_TRUE(waitDisconnects(lost + 1));
+            ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_NONE);
+        } else {
+            connector->Login("alice", "wrong");
+            ASSERT_TRUE(waitLogins(logins + 1));
+            ASSERT_EQ(events->logins.last().getErrorCode(), 2);
+            ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_FAILED);
+        }
+        ASSERT_TRUE(server->lastConnection()->isOpen());
+        const int before = events->logins.size();
 
-    connector->Login("alice", "alice-pass");
-    ASSERT_TRUE(waitLogins(2)); // at once, not after a reconnect delay
-    const CIMLoginResultEvent &result = events->logins.last();
-    EXPECT_EQ(result.getErrorCode(), 0);
-    EXPECT_FALSE(result.getIsReconnecting());
-    EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
-    EXPECT_EQ(CIMModels::GetInstance()->getUserAccount()->getUserId(), "alice");
-    EXPECT_EQ(serverCommands("login").size(), 2);
-    EXPECT_EQ(server->acceptedCount(), 2);
-    EXPECT_EQ(dispatcher->getReconnectTries(), 0);
-    EXPECT_FALSE(server->connections().first()->isOpen());
+        connector->Login("alice", "alice-pass");
+        ASSERT_TRUE(waitLogins(before + 1)); // at once, not after a reconnect delay
+        const CIMLoginResultEvent &result = events->logins.last();
+        EXPECT_EQ(result.getErrorCode(), 0);
+        EXPECT_FALSE(result.getIsReconnecting());
+        EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+        EXPECT_EQ(dispatcher->getReconnectTries(), 0);
+        EXPECT_EQ(server->acceptedCount(), 2);
+        EXPECT_FALSE(server->connections().first()->isOpen());
+        EXPECT_EQ(serverCommands("login").size(), 2);
+        connector->LogOut();
+        ASSERT_TRUE(waitStatus(IM_SESSION_NONE));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !server->lastConnection()->isOpen(); }));
+    }
 }
 
 // Another failure of the first login is retried by itself; the last try ends the wait.
