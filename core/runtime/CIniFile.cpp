@@ -118,13 +118,18 @@ void CIniFile::loadFromData(const QByteArray &data)
 QByteArray CIniFile::toData() const
 {
     QByteArray out;
-    bool firstGroup = true;
+    // Keys without a group have no header, so they must come before the first one: written
+    // after another group they would read back as that group's.
+    if (const Group *root = findGroup(QString())) {
+        for (const auto &entry : root->entries)
+            out += escapedKey(entry.first) + '=' + escapedValue(entry.second) + '\n';
+    }
     for (const Group &group : m_groups) {
-        if (!firstGroup)
+        if (group.name.isEmpty())
+            continue;
+        if (!out.isEmpty())
             out += '\n';
-        firstGroup = false;
-        if (!group.name.isEmpty())
-            out += '[' + escapedKey(group.name) + "]\n";
+        out += '[' + escapedKey(group.name) + "]\n";
         for (const auto &entry : group.entries)
             out += escapedKey(entry.first) + '=' + escapedValue(entry.second) + '\n';
     }

@@ -81,6 +81,21 @@ TEST(CIniFile, WritesTheHandWrittenForm)
                    "x-identity=\n"));
 }
 
+TEST(CIniFile, KeysWithoutAGroupStayOutsideEveryGroup)
+{
+    CIniFile out;
+    out.setValue(QStringLiteral("sys"), QStringLiteral("a"), QStringLiteral("1"));
+    out.setValue(QString(), QStringLiteral("loose"), QStringLiteral("2"));
+    out.setValue(QStringLiteral("zev"), QStringLiteral("b"), QStringLiteral("3"));
+    CIniFile in;
+    in.loadFromData(out.toData());
+    EXPECT_EQ(in.value(QString(), QStringLiteral("loose")), QStringLiteral("2")) << out.toData().constData();
+    EXPECT_FALSE(in.contains(QStringLiteral("sys"), QStringLiteral("loose")));
+    EXPECT_FALSE(in.contains(QStringLiteral("zev"), QStringLiteral("loose")));
+    EXPECT_EQ(in.value(QStringLiteral("sys"), QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(in.value(QStringLiteral("zev"), QStringLiteral("b")), QStringLiteral("3"));
+}
+
 TEST(CIniFile, KeepsOrderAndRewritesItsOwnFilesUnchanged)
 {
     const QByteArray file = "[zev]\n"
