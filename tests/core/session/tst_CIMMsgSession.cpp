@@ -358,11 +358,12 @@ TEST_F(SessionTest, heartbeatRepliesKeepTheSessionAlive)
 {
     start();
     session->setHeartbeatInterval(50);
-    session->setSilenceTimeout(300);
+    session->setSilenceTimeout(1000);
     connectAndWait();
-    kxtest::spinFor(700);
+    // Beats for well past the silence limit; a silent server would have been cut off by then.
+    // Counted, not timed, so a loaded machine cannot fail it.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') >= 30; }, 20000));
     EXPECT_EQ(disconnectedCount, 0);
-    EXPECT_GE(peer()->countPackets('d'), 5);
 }
 
 TEST_F(SessionTest, closeRequestAndRefusedConnect)
