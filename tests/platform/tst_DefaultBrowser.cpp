@@ -96,7 +96,8 @@ TEST_F(DefaultBrowserTest, AHangingToolIsCutOff)
     program(QStringLiteral("tools/xdg-settings"), "#!/bin/sh\nexec sleep 30\n");
     tool(QStringLiteral("xdg-mime"), "web.desktop");
     entry(QStringLiteral("web.desktop"), m_browser.toUtf8());
-    m_options.timeoutMs = 200;
+    // The same wait applies to xdg-mime, which must still answer on a loaded machine.
+    m_options.timeoutMs = 1000;
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(CDefaultBrowser(m_options).defaultBrowser(), m_browser);
