@@ -18,16 +18,18 @@ void readRecords(const Json::Value &value, const char *key, std::list<Record> &o
     }
 }
 
-// An empty list stays null on the wire.
+// An empty list stays null on the wire. The member is replaced, never appended to: the object
+// may already carry one (a reply written back, a second write).
 template <typename Record>
 void writeRecords(Json::Value &value, const char *key, std::list<Record> &records)
 {
-    Json::Value &array = value[key];
+    Json::Value array;
     for (Record &record : records) {
         Json::Value object(Json::objectValue);
         record.toJson(object);
         array.append(object);
     }
+    value[key] = array;
 }
 
 } // namespace

@@ -206,8 +206,23 @@ TEST(TeamCommandRecords, ListsReadAndWrite)
     ASSERT_TRUE(copy.getFromJson(parse(write(members))));
     EXPECT_EQ(write(copy), write(members));
 
+    // Writing into an object that already holds the list replaces it: no doubled members, and a
+    // member of another type is no error.
+    Json::Value twice(Json::objectValue);
+    members.toJson(twice);
+    members.toJson(twice);
+    EXPECT_EQ(twice["memberlist"].size(), 1u);
+    Json::Value stale = parse(R"({"memberlist":"old","other":1})");
+    members.toJson(stale);
+    ASSERT_TRUE(stale["memberlist"].isArray());
+    EXPECT_EQ(stale["memberlist"].size(), 1u);
+    EXPECT_EQ(stale["other"].asInt(), 1);
+
     CMessageTeamSearchList search;
     EXPECT_EQ(write(search), R"({"teamlist":null,"totalcounts":0})");
+    Json::Value held = parse(R"({"teamlist":[{"name":"gone"}]})");
+    search.toJson(held);
+    EXPECT_TRUE(held["teamlist"].isNull());
     ASSERT_TRUE(search.getFromJson(parse(R"({"teamlist":[{"name":"x"}],"totalcounts":7})")));
     ASSERT_EQ(search.getTeams().size(), 1u);
     EXPECT_EQ(search.getTotalCounts(), 7);
