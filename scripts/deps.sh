@@ -24,8 +24,8 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo drops the environment, so the frontend is passed on the command line.
+SUDO=(env DEBIAN_FRONTEND=noninteractive)
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo DEBIAN_FRONTEND=noninteractive)
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
