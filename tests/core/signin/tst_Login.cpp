@@ -198,7 +198,9 @@ TEST_F(SigninTest, LoginAgainOnAConnectionLeftOpenSignsIn)
         EXPECT_EQ(server->acceptedCount(), 2);
         EXPECT_FALSE(server->connections().first()->isOpen());
         EXPECT_EQ(serverCommands("login").size(), 2);
+        const int beforeLogout = events->disconnects.size();
         connector->LogOut();
+        ASSERT_TRUE(waitDisconnects(beforeLogout + 1)); // the next row counts from here
         ASSERT_TRUE(waitStatus(IM_SESSION_NONE));
         ASSERT_TRUE(kxtest::waitUntil([&] { return !server->lastConnection()->isOpen(); }));
     }
