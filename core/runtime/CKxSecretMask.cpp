@@ -109,11 +109,18 @@ QBasicMutex g_installMutex;
 
 void maskingMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
+    // A handler installed after the mask that hands its messages on to the handler it replaced
+    // (the mask) would bring each message back here, and round again for ever.
+    static thread_local bool inside = false;
     const QString masked = CKxSecretMask::mask(msg);
-    if (QtMessageHandler previous = g_previousHandler.load())
+    QtMessageHandler previous = g_previousHandler.load();
+    if (previous && !inside) {
+        inside = true;
         previous(type, context, masked);
-    else
+        inside = false;
+    } else {
         std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
+    }
 }
 
 } // namespace

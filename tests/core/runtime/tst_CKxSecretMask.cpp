@@ -112,6 +112,39 @@ TEST(CKxSecretMask, DebugOutputIsMaskedAlsoInFrontOfALaterHandler)
     EXPECT_FALSE(g_seen[1].contains(QStringLiteral("abc")));
 }
 
+namespace {
+QtMessageHandler g_replaced = nullptr;
+QStringList g_chained;
+int g_depth = 0;
+// A program's handler that also hands every message on to the handler it replaced.
+void chainingHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    g_chained << msg;
+    if (g_depth > 3 || !g_replaced)
+        return;
+    ++g_depth;
+    g_replaced(type, context, msg);
+    --g_depth;
+}
+} // namespace
+
+TEST(CKxSecretMask, HandlerThatChainsBackToTheMaskSeesEachMessageOnce)
+{
+    CKxSecretMask::installMessageFilter();
+    g_replaced = qInstallMessageHandler(chainingHandler);
+    CKxSecretMask::installMessageFilter();  // the mask in front of the program's handler
+    g_chained.clear();
+    testing::internal::CaptureStderr();
+    qDebug("login {\"token\":\"%s\"}", "hunter2");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(nullptr);
+    CKxSecretMask::installMessageFilter();
+    g_replaced = nullptr;
+    ASSERT_EQ(g_chained.size(), 1) << g_chained.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g_chained[0], QStringLiteral("login {\"token\":\"***\"}"));
+    EXPECT_EQ(printed.find("hunter2"), std::string::npos);
+}
+
 TEST(CKxSecretMask, BytesWithoutSecretsComeBackUnchanged)
 {
     const std::string binary("\xff\xfe ok \x80", 7);
