@@ -1,6 +1,7 @@
 #include "CSystemSettings.h"
 
 #include "CIniFile.h"
+#include "CStringCipher.h"
 #include "KxPlatform.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ const QString mapNavi = QStringLiteral(
 const QString taskmngServer = QStringLiteral("https://web.velka.example");
 // Keys shared with the servers of this deployment.
 const QString msgSessionKey = QStringLiteral("VelkaTestKey0001");
-const quint64 passwordCipherKey = Q_UINT64_C(0x4B78436F6E6E6563);
+// One default for the saved-password key: the cipher's own.
+const quint64 passwordCipherKey = CStringCipher::defaultKey();
 const QString signKey = QStringLiteral("VelkaSign01");
 const QByteArray ssoTokenKey = QByteArrayLiteral("VelkaSSO");
 const QString staticMapKey = QStringLiteral("00000000000000000000000000000000");

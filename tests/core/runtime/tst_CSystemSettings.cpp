@@ -1,3 +1,4 @@
+#include "CStringCipher.h"
 #include "CSystemSettings.h"
 #include "CUtil.h"
 #include "KxPlatform.h"
@@ -104,6 +105,8 @@ TEST_F(SystemSettingsTest, DefaultsStandWithoutAnyFile)
     EXPECT_EQ(s->getMsgSessionKey().size(), 16);
     EXPECT_EQ(s->getSignKey().size(), 11);
     EXPECT_EQ(s->getSsoTokenKey().size(), 8);
+    // Saved passwords are written and read under one key, whoever asks for its default.
+    EXPECT_EQ(s->getPasswordCipherKey(), CStringCipher::defaultKey());
     EXPECT_TRUE(s->getCaCertificatesFile().isEmpty());
     EXPECT_EQ(s->getOSVersionText(), QStringLiteral("10"));
     EXPECT_TRUE(s->getMapAccessToken().isEmpty());
