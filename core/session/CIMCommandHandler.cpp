@@ -659,8 +659,10 @@ void CIMCommandHandler::handleLoginReply(CIMTcpCommand *command)
         CUserAccount *account = userAccount();
         CIMCmdLoginResponse response;
         response.setSystemSettings(settings);
-        if (account)
-            response.setPrivilegesTarget(&account->GetUserPrivileges());
+        // Read into a copy: the privileges belong to the account only once the reply is
+        // accepted as the typed user's.
+        CIMUserPrivileges privileges = account ? account->GetUserPrivileges() : CIMUserPrivileges();
+        response.setPrivilegesTarget(&privileges);
         // A member of an unexpected type ends the reading; what was read is used.
         response.getFromJson(command->getResult());
 
@@ -686,6 +688,7 @@ void CIMCommandHandler::handleLoginReply(CIMTcpCommand *command)
             code = 3;
             m_nSessionStatus = IM_SESSION_LOGIN_FAILED;
         } else {
+            account->GetUserPrivileges() = privileges;
             account->changeCurrentAccount(loginAccount, password, 1);
             if (settings) {
                 const std::string accessToken = response.getAccessToken();

@@ -1,6 +1,7 @@
 // Signing in: the login command, the evaluation of its reply and events 50 and 51.
 #include "SigninFixture.h"
 
+#include "CIMUserPrivileges.h"
 #include "CKxLogUtil.h"
 
 #include <QMutex>
@@ -109,6 +110,8 @@ TEST_F(SigninTest, ReplyForAnotherUserIsNotAccepted)
         QJsonObject loginRes;
         loginRes.insert("userInfo", QJsonDocument::fromJson(c.userInfo).object());
         loginRes.insert("accessToken", "tok-x");
+        loginRes.insert("privileges",
+            QJsonDocument::fromJson(R"({"app_access":{"FILE_LIMIT":"77"}})").object());
         QJsonObject data;
         data.insert("loginRes", loginRes);
         QJsonObject answer;
@@ -123,6 +126,11 @@ TEST_F(SigninTest, ReplyForAnotherUserIsNotAccepted)
         EXPECT_TRUE(result.getErrorMsg().empty());
         EXPECT_EQ(CIMModels::GetInstance()->getUserAccount()->getUserId(), c.account);
         EXPECT_EQ(settings->getMapAccessToken(), c.code == 0 ? "tok-x" : "");
+        // The privileges of a reply that is not accepted never reach the account.
+        CIMUserPrivileges &privileges
+            = CIMModels::GetInstance()->getUserAccount()->GetUserPrivileges();
+        EXPECT_EQ(privileges.getFileLimit(), c.code == 0 ? 77 : CIMUserPrivileges().getFileLimit());
+        privileges = CIMUserPrivileges();
         if (c.code == 0)
             EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
         else
