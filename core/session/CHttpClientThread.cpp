@@ -10,7 +10,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -125,8 +124,6 @@ CHttpClientThread::CHttpClientThread(const std::string &url, int method,
     for (size_t pos = m_strUrl.find(' '); pos != std::string::npos;
          pos = m_strUrl.find(' ', pos + 3))
         m_strUrl.replace(pos, 1, "%20");
-    // The dispatcher's reconnect delay draws from the C library's generator.
-    srand(unsigned(CKxClock::currentSecsSinceEpoch()));
     curlReady();
 }
 
