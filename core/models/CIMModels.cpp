@@ -1,5 +1,6 @@
 #include "CIMModels.h"
 
+#include "CHttpClient.h"
 #include "CSystemSettings.h"
 #include "CUserAccount.h"
 #include "IKnownFolders.h"
@@ -78,6 +79,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
 
     m_pSystemSettings->setDataPath(root);
     m_pSystemSettings->loadSettings();
+    // Every HTTPS request of the core trusts the certificates the installation names.
+    CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
 
     m_pUserAccount = new CUserAccount();
     return true;

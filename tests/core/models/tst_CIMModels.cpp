@@ -1,3 +1,4 @@
+#include "CHttpClient.h"
 #include "CIMModels.h"
 #include "CSystemSettings.h"
 #include "CUserAccount.h"
@@ -104,6 +105,16 @@ TEST_F(ModelHub, InitLaysOutFoldersUnderTheApplicationData)
     const QStringList before = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(hub->getUserHomePath(), root);
     EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(ModelHub, InitHandsTheInstallationsCertificatesToHttps)
+{
+    ASSERT_TRUE(kxtest::writeFile(m_folders->applicationDir() + "/settings/sys_prod.ini",
+                                  "[sys]\r\nAppKey=appk1\r\n[network]\r\n"
+                                  "ca_certificates=/etc/velka/ca.pem\r\n"));
+    ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
+    EXPECT_EQ(CHttpClient::getCaBundlePath(), "/etc/velka/ca.pem");
+    CHttpClient::setCaBundlePath(QString());
 }
 
 TEST_F(ModelHub, InitFailsWithoutAppKey)
