@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThread>
 
 namespace kxtest {
@@ -61,6 +62,52 @@ void FakeClock::setDateTime(const QDateTime &dt)
 TempDataRoot::TempDataRoot() : m_dir(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX")) {}
 
 TempDataRoot::~TempDataRoot() = default;
+
+namespace {
+
+QMutex g_captureMutex;
+QStringList *g_captureLines = nullptr;
+
+void captureHandler(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_captureMutex);
+    if (g_captureLines)
+        g_captureLines->append(text);
+}
+
+} // namespace
+
+MessageCapture::MessageCapture()
+{
+    {
+        QMutexLocker lock(&g_captureMutex);
+        Q_ASSERT(!g_captureLines);
+        g_captureLines = &m_lines;
+    }
+    m_previous = qInstallMessageHandler(captureHandler);
+    m_active = true;
+}
+
+MessageCapture::~MessageCapture()
+{
+    stop();
+}
+
+void MessageCapture::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    qInstallMessageHandler(m_previous);
+    QMutexLocker lock(&g_captureMutex);
+    g_captureLines = nullptr;
+}
+
+QStringList MessageCapture::lines() const
+{
+    QMutexLocker lock(&g_captureMutex);
+    return m_lines;
+}
 
 QByteArray readFile(const QString &path)
 {

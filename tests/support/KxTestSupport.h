@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -49,6 +51,27 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Collects the debug output of the whole process, from any thread, in place of the handler that
+// was installed before; stop() or the destructor puts that handler back. One at a time.
+class MessageCapture
+{
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture &) = delete;
+    MessageCapture &operator=(const MessageCapture &) = delete;
+
+    void stop();
+    QStringList lines() const;
+    // The lines joined by line breaks.
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+    bool m_active = false;
+    QStringList m_lines;
 };
 
 // Reads a whole file; empty when it cannot be opened.

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QStringList>
 #include <QUrl>
 
@@ -378,33 +377,19 @@ TEST_F(HttpClientTest, ASecondRequestOnOneClientIsRefused)
     EXPECT_EQ(m_server.requests().size(), 1);
 }
 
-QMutex g_logMutex;
-QStringList g_logLines;
-
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    QMutexLocker lock(&g_logMutex);
-    g_logLines.append(text);
-}
-
 TEST_F(HttpClientTest, FailureLinesHideTokensOfTheUrl)
 {
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_logLines.clear();
-    }
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    kxtest::MessageCapture capture;
     const std::string target
         = url("/test/status/500?access_token=SECRET-TOKEN-42&password=hunter2&uid=1");
     const Outcome post = runRequest([&](CHttpClient &c) { c.post(target, "a=1"); });
     const Outcome get = runRequest([&](CHttpClient &c) { c.get(target); });
-    qInstallMessageHandler(previous);
+    capture.stop();
 
     EXPECT_NE(post.code, 0);
     EXPECT_NE(get.code, 0);
-    QMutexLocker lock(&g_logMutex);
-    const QString all = g_logLines.join('\n');
-    EXPECT_FALSE(g_logLines.isEmpty());
+    const QString all = capture.text();
+    EXPECT_FALSE(capture.lines().isEmpty());
     EXPECT_TRUE(all.contains(QStringLiteral("uid=1"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("SECRET-TOKEN-42"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("hunter2"))) << all.toStdString();

@@ -16,13 +16,6 @@
 
 namespace {
 
-QStringList g_messages;
-
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_messages << text;
-}
-
 class SystemSettingsTest : public ::testing::Test
 {
 protected:
@@ -371,17 +364,16 @@ TEST_F(SystemSettingsTest, SharedKeysAreCheckedAndNeverLogged)
     auto s = make();
     const QString defaultSessionKey = s->getMsgSessionKey();
     const QByteArray defaultSsoKey = s->getSsoTokenKey();
-    g_messages.clear();
-    QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    kxtest::MessageCapture capture;
     s->loadSettings();
-    qInstallMessageHandler(previous);
+    capture.stop();
 
     EXPECT_EQ(s->getMsgSessionKey(), defaultSessionKey); // not 16 characters
     EXPECT_EQ(s->getPasswordCipherKey(), Q_UINT64_C(0x0123456789ABCDEF));
     EXPECT_EQ(s->getSignKey(), QStringLiteral("SignSecret1"));
     EXPECT_EQ(s->getSsoTokenKey(), defaultSsoKey); // not hexadecimal
     EXPECT_EQ(s->getStaticMapKey(), QStringLiteral("abcdef0123456789abcdef0123456789"));
-    for (const QString &line : qAsConst(g_messages)) {
+    for (const QString &line : capture.lines()) {
         EXPECT_FALSE(line.contains(QStringLiteral("SECRET"))) << qPrintable(line);
         EXPECT_FALSE(line.contains(QStringLiteral("SSOKEY"))) << qPrintable(line);
     }

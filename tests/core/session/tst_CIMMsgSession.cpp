@@ -7,7 +7,6 @@
 #include "LocalImServer.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -509,26 +508,15 @@ TEST_F(SessionTest, connectWaitRunsOutAndALaterConnectWorks)
 
 TEST_F(SessionTest, receivedSecretsAreMaskedInTheDebugOutput)
 {
-    static QMutex mutex;
-    static QStringList lines;
-    {
-        QMutexLocker lock(&mutex);
-        lines.clear();
-    }
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &msg) {
-            QMutexLocker lock(&mutex);
-            lines.append(msg);
-        });
+    kxtest::MessageCapture capture;
     start();
     connectAndWait();
     session->addCmd(loginText(1, "alice-pass"), 1, 1);
     ASSERT_TRUE(waitTexts(1));
     ASSERT_NE(texts[0].find("alice-access-token-123"), std::string::npos);
     session.reset();
-    qInstallMessageHandler(previous);
-    QMutexLocker lock(&mutex);
-    const QString all = lines.join('\n');
+    capture.stop();
+    const QString all = capture.text();
     EXPECT_TRUE(all.contains("emit CmdJsonDataReaded:"));
     EXPECT_FALSE(all.contains("alice-access-token-123"));
     EXPECT_FALSE(all.contains("alice-secret-456"));

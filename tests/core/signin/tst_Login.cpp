@@ -4,24 +4,9 @@
 #include "CIMUserPrivileges.h"
 #include "CKxLogUtil.h"
 
-#include <QMutex>
-#include <QStringList>
 #include <QTcpServer>
 
 using namespace signintest;
-
-namespace {
-
-// Debug output of the whole process while a test runs, seen before any filter.
-QMutex g_captureMutex;
-QStringList g_captured;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    QMutexLocker lock(&g_captureMutex);
-    g_captured.append(text);
-}
-
-} // namespace
 
 TEST_F(SigninTest, LoginSwitchesTheAccountAndStoresWhatTheReplyCarries)
 {
@@ -353,16 +338,16 @@ TEST_F(SigninTest, LoginWhileConnectingChangesNothing)
 
 TEST_F(SigninTest, SecretsNeverReachTheDebugOutputOrTheLogWindow)
 {
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    // Debug output of the whole process, seen before any filter.
+    kxtest::MessageCapture capture;
     CKxLogUtil::m_bLogOpen = true;
     loginAlice();
     CKxLogUtil::m_bLogOpen = false;
-    qInstallMessageHandler(previous);
+    capture.stop();
 
-    QMutexLocker lock(&g_captureMutex);
     bool sawReply = false;
     bool sawLogin = false;
-    for (const QString &line : g_captured) {
+    for (const QString &line : capture.lines()) {
         EXPECT_FALSE(line.contains("alice-pass")) << qPrintable(line);
         EXPECT_FALSE(line.contains("alice-access-token-77")) << qPrintable(line);
         EXPECT_FALSE(line.contains("alice-secret-key-88")) << qPrintable(line);
@@ -371,7 +356,6 @@ TEST_F(SigninTest, SecretsNeverReachTheDebugOutputOrTheLogWindow)
     }
     EXPECT_TRUE(sawReply);
     EXPECT_TRUE(sawLogin);
-    g_captured.clear();
 }
 
 TEST_F(SigninTest, EventsCopyEveryField)
