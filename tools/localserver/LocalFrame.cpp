@@ -37,7 +37,7 @@ QByteArray CLocalFrame::encodeWithCrc(char type, const QByteArray &body, uint16_
 
 QByteArray CLocalFrame::encode(char type, const QByteArray &body)
 {
-    return encodeWithCrc(type, body, body.isEmpty() ? 0xFFFF : crc16(body));
+    return encodeWithCrc(type, body, crc16(body));
 }
 
 CLocalFrameParser::Result CLocalFrameParser::next(CLocalPacket &out)
@@ -53,7 +53,7 @@ CLocalFrameParser::Result CLocalFrameParser::next(CLocalPacket &out)
     out.type = char(b[0]);
     out.body = m_buffer.mid(5, int(n));
     out.crc = uint16_t((uint16_t(b[5 + n]) << 8) | b[6 + n]);
-    out.crcOk = out.crc == (out.body.isEmpty() ? 0xFFFF : CLocalFrame::crc16(out.body));
+    out.crcOk = out.crc == CLocalFrame::crc16(out.body);
     m_buffer.remove(0, int(n) + 7);
     return Packet;
 }

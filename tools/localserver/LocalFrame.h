@@ -9,13 +9,14 @@
 //   byte 0      type
 //   bytes 1-4   body length, big-endian
 //   body        n bytes
-//   2 bytes     CRC-16/MODBUS of the body, high byte first; FF FF for an empty body
+//   2 bytes     CRC-16/MODBUS of the body, high byte first (FF FF, its start value, for an
+//               empty body)
 class CLocalFrame
 {
 public:
     static constexpr uint32_t kMaxBody = 51200000;
 
-    // Plain CRC-16/MODBUS value ("123456789" -> 0x4B37).
+    // Plain CRC-16/MODBUS value ("123456789" -> 0x4B37; 0xFFFF for no bytes).
     static uint16_t crc16(const QByteArray &body);
     static QByteArray encode(char type, const QByteArray &body);
     // A frame with a chosen CRC (for corrupt or zero CRC tests).
