@@ -116,13 +116,8 @@ void CLocalImConnection::handleText(const QByteArray &text)
     serverLog(QStringLiteral("command %1/%2 sq=%3").arg(sid, cid).arg(envelope.value("sq").toInt()));
     const auto canned = m_pServer->m_commandReplies.constFind(sid + QLatin1Char('/') + cid);
     if (canned != m_pServer->m_commandReplies.constEnd()) {
-        if (canned->isEmpty())
-            return;
-        QJsonObject out = *canned;
-        out.insert("sid", sid);
-        out.insert("cid", cid);
-        out.insert("sq", envelope.value("sq"));
-        sendJson(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        if (!canned->isEmpty())
+            reply(envelope, *canned);
         return;
     }
     if (sid == QLatin1String("auth") && cid == QLatin1String("login")) {
@@ -190,12 +185,15 @@ void CLocalImConnection::handleLogin(const QJsonObject &envelope)
 void CLocalImConnection::reply(const QJsonObject &envelope, const QString &key,
                                const QJsonValue &value)
 {
-    QJsonObject out;
-    out.insert("sid", envelope.value("sid"));
-    out.insert("cid", envelope.value("cid"));
-    out.insert("sq", envelope.value("sq"));
-    out.insert(key, value);
-    sendJson(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    reply(envelope, QJsonObject{{key, value}});
+}
+
+void CLocalImConnection::reply(const QJsonObject &envelope, QJsonObject members)
+{
+    members.insert("sid", envelope.value("sid"));
+    members.insert("cid", envelope.value("cid"));
+    members.insert("sq", envelope.value("sq"));
+    sendJson(QJsonDocument(members).toJson(QJsonDocument::Compact));
 }
 
 void CLocalImConnection::sendJson(const QByteArray &text)

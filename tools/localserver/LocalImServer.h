@@ -70,6 +70,8 @@ private:
     void handleText(const QByteArray &text);
     void handleLogin(const QJsonObject &envelope);
     void reply(const QJsonObject &envelope, const QString &key, const QJsonValue &value);
+    // The members with the envelope's sid, cid and sq added.
+    void reply(const QJsonObject &envelope, QJsonObject members);
     void writeFrame(const QByteArray &frame);
     void pumpSplit();
 
