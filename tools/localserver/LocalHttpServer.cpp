@@ -90,6 +90,14 @@ QByteArray statusLine(int status)
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
 }
 
+// Every answer closes the connection after it.
+QByteArray responseHead(
+    int status, const QByteArray &contentType, int length, const QByteArray &extraHeaders = {})
+{
+    return statusLine(status) + "Content-Type: " + contentType + "\r\nContent-Length: "
+        + QByteArray::number(length) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n";
+}
+
 QByteArray jsonBytes(const QJsonValue &value)
 {
     if (value.isObject())
@@ -373,9 +381,9 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
 
     if (request.path().startsWith(QLatin1String("/test/")) && serveBuiltIn(socket, request, tls))
         return;
-    if (request.method() == "GET" && m_files.contains(request.path())) {
-        const Route &file = m_files[request.path()];
-        respond(socket, file.status, file.contentType, file.body);
+    const auto file = m_files.constFind(request.path());
+    if (request.method() == "GET" && file != m_files.constEnd()) {
+        respond(socket, file->status, file->contentType, file->body);
         return;
     }
     auto route = m_routes.constFind(qMakePair(request.method(), request.path()));
@@ -431,8 +439,7 @@ bool LocalHttpServer::serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &r
 void LocalHttpServer::sendPartial(QTcpSocket *socket, const LocalHttpRequest &request, bool cut)
 {
     const QByteArray body = testBytes(boundedSize(request));
-    socket->write(statusLine(200) + "Content-Type: application/octet-stream\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+    socket->write(responseHead(200, "application/octet-stream", body.size()));
     socket->write(body.left(body.size() / 2));
     if (cut)
         socket->disconnectFromHost();
@@ -441,12 +448,7 @@ void LocalHttpServer::sendPartial(QTcpSocket *socket, const LocalHttpRequest &re
 void LocalHttpServer::respond(QTcpSocket *socket, int status, const QByteArray &contentType,
     const QByteArray &body, const QByteArray &extraHeaders)
 {
-    QByteArray head = statusLine(status);
-    head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    head += extraHeaders;
-    head += "Connection: close\r\n\r\n";
-    socket->write(head);
+    socket->write(responseHead(status, contentType, body.size(), extraHeaders));
     socket->write(body);
     socket->disconnectFromHost();
 }
