@@ -3,6 +3,36 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+FirewallRule FirewallRule::forApplication(
+    const QString &programPath, const QString &name, bool enabled)
+{
+    FirewallRule rule;
+    rule.kind = Application;
+    rule.programPath = programPath;
+    rule.name = name;
+    rule.enabled = enabled;
+    return rule;
+}
+
+FirewallRule FirewallRule::forPort(int port, int protocol, const QString &name, bool enabled)
+{
+    FirewallRule rule;
+    rule.kind = Port;
+    rule.port = port;
+    rule.protocol = protocol;
+    rule.name = name;
+    rule.enabled = enabled;
+    return rule;
+}
+
+bool FirewallRule::sameTarget(const FirewallRule &other) const
+{
+    if (kind != other.kind)
+        return false;
+    return kind == Application ? programPath == other.programPath
+                               : port == other.port && protocol == other.protocol;
+}
+
 bool FirewallRule::operator==(const FirewallRule &other) const
 {
     return kind == other.kind && name == other.name && programPath == other.programPath
@@ -29,13 +59,12 @@ bool CFirewallRecorder::setEnabled(bool on)
     return true;
 }
 
-bool CFirewallRecorder::lookUp(
-    const std::function<bool(const FirewallRule &)> &matches, bool *found, bool *enabled) const
+bool CFirewallRecorder::lookUp(const FirewallRule &probe, bool *found, bool *enabled) const
 {
     QMutexLocker lock(&m_mutex);
     const FirewallRule *hit = nullptr;
     for (const FirewallRule &rule : m_rules) {
-        if (matches(rule)) {
+        if (rule.sameTarget(probe)) {
             hit = &rule;
             break;
         }
@@ -50,43 +79,25 @@ bool CFirewallRecorder::lookUp(
 bool CFirewallRecorder::findApplication(
     const QString &programPath, bool *found, bool *enabled) const
 {
-    return lookUp(
-        [&](const FirewallRule &rule) {
-            return rule.kind == FirewallRule::Application && rule.programPath == programPath;
-        },
-        found, enabled);
+    return lookUp(FirewallRule::forApplication(programPath, QString()), found, enabled);
 }
 
 bool CFirewallRecorder::addApplication(const QString &programPath, const QString &name)
 {
-    FirewallRule rule;
-    rule.kind = FirewallRule::Application;
-    rule.programPath = programPath;
-    rule.name = name;
     qInfo("firewall: recorded rule \"%s\" allowing %s", qPrintable(name), qPrintable(programPath));
-    putRule(rule);
+    putRule(FirewallRule::forApplication(programPath, name));
     return true;
 }
 
 bool CFirewallRecorder::findPort(int port, int protocol, bool *found, bool *enabled) const
 {
-    return lookUp(
-        [&](const FirewallRule &rule) {
-            return rule.kind == FirewallRule::Port && rule.port == port
-                && rule.protocol == protocol;
-        },
-        found, enabled);
+    return lookUp(FirewallRule::forPort(port, protocol, QString()), found, enabled);
 }
 
 bool CFirewallRecorder::addPort(int port, int protocol, const QString &name)
 {
-    FirewallRule rule;
-    rule.kind = FirewallRule::Port;
-    rule.port = port;
-    rule.protocol = protocol;
-    rule.name = name;
     qInfo("firewall: recorded rule \"%s\" opening port %d/%d", qPrintable(name), port, protocol);
-    putRule(rule);
+    putRule(FirewallRule::forPort(port, protocol, name));
     return true;
 }
 
@@ -100,11 +111,7 @@ void CFirewallRecorder::putRule(const FirewallRule &rule)
 {
     QMutexLocker lock(&m_mutex);
     for (FirewallRule &held : m_rules) {
-        const bool same = held.kind == rule.kind
-            && (rule.kind == FirewallRule::Application
-                    ? held.programPath == rule.programPath
-                    : held.port == rule.port && held.protocol == rule.protocol);
-        if (same) {
+        if (held.sameTarget(rule)) {
             held = rule;
             return;
         }

@@ -6,8 +6,6 @@
 #include <QMutex>
 #include <QString>
 
-#include <functional>
-
 // One rule the program asked the firewall for.
 struct KXPLATFORM_EXPORT FirewallRule
 {
@@ -19,6 +17,12 @@ struct KXPLATFORM_EXPORT FirewallRule
     int port = 0; // Port rules
     int protocol = 0; // Port rules: 6 TCP, 17 UDP
     bool enabled = true;
+
+    static FirewallRule forApplication(
+        const QString &programPath, const QString &name, bool enabled = true);
+    static FirewallRule forPort(int port, int protocol, const QString &name, bool enabled = true);
+    // Whether both rules are about the same program, or the same port and protocol.
+    bool sameTarget(const FirewallRule &other) const;
 
     bool operator==(const FirewallRule &other) const;
 };
@@ -53,8 +57,8 @@ public:
     QList<FirewallRule> rules() const override;
 
 protected:
-    bool lookUp(
-        const std::function<bool(const FirewallRule &)> &matches, bool *found, bool *enabled) const;
+    // Finds the rule with the target of probe.
+    bool lookUp(const FirewallRule &probe, bool *found, bool *enabled) const;
     // Puts a rule in place as it stands (tests use it for listed but disabled rules).
     void putRule(const FirewallRule &rule);
 

@@ -37,22 +37,11 @@ public:
     void presetEnabled(bool on) { CFirewallRecorder::setEnabled(on); }
     void presetApplication(const QString &path, const QString &name, bool enabled)
     {
-        FirewallRule rule;
-        rule.kind = FirewallRule::Application;
-        rule.programPath = path;
-        rule.name = name;
-        rule.enabled = enabled;
-        putRule(rule);
+        putRule(FirewallRule::forApplication(path, name, enabled));
     }
     void presetPort(int port, int protocol, const QString &name, bool enabled)
     {
-        FirewallRule rule;
-        rule.kind = FirewallRule::Port;
-        rule.port = port;
-        rule.protocol = protocol;
-        rule.name = name;
-        rule.enabled = enabled;
-        putRule(rule);
+        putRule(FirewallRule::forPort(port, protocol, name, enabled));
     }
 
     bool failIsEnabled = false;
