@@ -27,8 +27,7 @@ QString CAutoStart::autostartDir() const
 
 QString CAutoStart::desktopFilePath(const QString &name) const
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+    if (!CDesktopEntry::isPlainFileName(name))
         return QString();
     return autostartDir() + QLatin1Char('/') + name + QStringLiteral(".desktop");
 }

@@ -53,8 +53,8 @@ QString CDefaultBrowser::resolveProgram(const QString &program) const
 QString CDefaultBrowser::programOfDesktopId(const QString &desktopId) const
 {
     // A desktop id is a plain file name; anything else is not looked up.
-    if (!desktopId.endsWith(QLatin1String(".desktop")) || desktopId.startsWith(QLatin1Char('.'))
-        || desktopId.contains(QLatin1Char('/')) || desktopId.contains(QLatin1Char('\\')))
+    if (!desktopId.endsWith(QLatin1String(".desktop"))
+        || !CDesktopEntry::isPlainFileName(desktopId))
         return QString();
     QStringList dirs = m_options.applicationDirs;
     if (dirs.isEmpty())

@@ -109,17 +109,15 @@ QStringList CDesktopEntry::splitExec(const QString &exec)
     bool quoted = false;
     for (int i = 0; i < exec.size(); ++i) {
         const QChar ch = exec.at(i);
+        const bool hasNext = i + 1 < exec.size();
         if (quoted) {
-            if (ch == QLatin1Char('\\') && i + 1 < exec.size()) {
+            if ((ch == QLatin1Char('\\') && hasNext)
+                || (ch == QLatin1Char('%') && hasNext && exec.at(i + 1) == QLatin1Char('%')))
                 current += exec.at(++i);
-            } else if (ch == QLatin1Char('"')) {
+            else if (ch == QLatin1Char('"'))
                 quoted = false;
-            } else if (ch == QLatin1Char('%') && i + 1 < exec.size()
-                && exec.at(i + 1) == QLatin1Char('%')) {
-                current += exec.at(++i);
-            } else {
+            else
                 current += ch;
-            }
             continue;
         }
         if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
@@ -133,8 +131,7 @@ QStringList CDesktopEntry::splitExec(const QString &exec)
         inArg = true;
         if (ch == QLatin1Char('"'))
             quoted = true;
-        else if (ch == QLatin1Char('%') && i + 1 < exec.size()
-            && exec.at(i + 1) == QLatin1Char('%'))
+        else if (ch == QLatin1Char('%') && hasNext && exec.at(i + 1) == QLatin1Char('%'))
             current += exec.at(++i);
         else
             current += ch;
@@ -172,4 +169,10 @@ QString CDesktopEntry::programOfExec(const QString &exec)
 {
     const QStringList args = splitExec(exec);
     return args.isEmpty() ? QString() : args.first();
+}
+
+bool CDesktopEntry::isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }

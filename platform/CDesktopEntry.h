@@ -24,4 +24,7 @@ public:
     static QString quoteExecArg(const QString &arg);
     // The program of a command line: its first argument; empty when there is none.
     static QString programOfExec(const QString &exec);
+    // A name that stays inside the folder it is joined to: not empty, no leading dot, no '/',
+    // '\\' or NUL.
+    static bool isPlainFileName(const QString &name);
 };
