@@ -130,13 +130,9 @@ CIdleTime::CIdleTime(Mode mode, std::function<qint64()> clockMs)
     : d(new Private)
 {
     d->clock = clockMs ? std::move(clockMs) : std::function<qint64()>(steadyMs);
-    d->lastInput->store(d->clock());
-    bool x11 = false;
-    if (mode == Mode::X11)
-        x11 = d->openX11();
-    else if (mode == Mode::Auto && QGuiApplication::platformName() == QLatin1String("xcb"))
-        x11 = d->openX11();
-    if (x11) {
+    const bool tryX11 = mode == Mode::X11
+        || (mode == Mode::Auto && QGuiApplication::platformName() == QLatin1String("xcb"));
+    if (tryX11 && d->openX11()) {
         d->mode = Mode::X11;
     } else {
         d->mode = Mode::ApplicationInput;
