@@ -8,6 +8,11 @@
 #include <QMutex>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kxtest {
 
 bool waitUntil(const std::function<bool()> &cond, int timeoutMs)
@@ -107,6 +112,28 @@ QStringList MessageCapture::lines() const
 {
     QMutexLocker lock(&g_captureMutex);
     return m_lines;
+}
+
+ClosedPort::ClosedPort()
+{
+    // No SO_REUSEADDR: while this socket holds the port, nobody else can bind it.
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0)
+        return;
+    m_port = ntohs(addr.sin_port);
+}
+
+ClosedPort::~ClosedPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 QByteArray readFile(const QString &path)

@@ -74,6 +74,24 @@ private:
     QStringList m_lines;
 };
 
+// A port on 127.0.0.1 that refuses every connection: bound but not listening, and held while the
+// object lives, so no other test running beside this one can take the port up meanwhile.
+class ClosedPort
+{
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    bool isValid() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 // Reads a whole file; empty when it cannot be opened.
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating folders; returns success.

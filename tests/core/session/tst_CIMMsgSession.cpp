@@ -373,10 +373,12 @@ TEST_F(SessionTest, closeRequestAndRefusedConnect)
     ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
     EXPECT_TRUE(kxtest::waitUntil([&] { return !peer()->isOpen(); }));
 
-    // Nothing listens any more: the connect fails with an error and disconnected.
-    const quint16 port = server->port();
+    // Nothing listens there: the connect fails with an error and disconnected. The port stays
+    // held, so no test running beside this one can start listening on it meanwhile.
     server.reset();
-    session->connectServer("127.0.0.1", port);
+    kxtest::ClosedPort closed;
+    ASSERT_TRUE(closed.isValid());
+    session->connectServer("127.0.0.1", closed.port());
     ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 2; }));
     EXPECT_TRUE(errors.contains(int(QAbstractSocket::ConnectionRefusedError)));
 }

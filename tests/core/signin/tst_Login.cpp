@@ -4,8 +4,6 @@
 #include "CIMUserPrivileges.h"
 #include "CKxLogUtil.h"
 
-#include <QTcpServer>
-
 using namespace signintest;
 
 TEST_F(SigninTest, LoginSwitchesTheAccountAndStoresWhatTheReplyCarries)
@@ -253,11 +251,10 @@ TEST_F(SigninTest, UnansweredLoginIsForgottenOnTheNextConnection)
 
 TEST_F(SigninTest, NoServerGivesCodeOneAfterMoreThanThreeTries)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const int port = closed.serverPort();
-    closed.close();
-    useServerPort(port);
+    // Held for the whole test: every retry meets the refusal, never another test's server.
+    kxtest::ClosedPort closed;
+    ASSERT_TRUE(closed.isValid());
+    useServerPort(closed.port());
 
     connector->Login("alice", "alice-pass");
     ASSERT_TRUE(driveReconnectsUntil([&] { return !events->logins.isEmpty(); }));
