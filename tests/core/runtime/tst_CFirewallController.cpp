@@ -37,25 +37,6 @@ protected:
     CFirewallProfile *m_profile = nullptr;
 };
 
-FirewallRule appRule(const QString &path, const QString &name)
-{
-    FirewallRule rule;
-    rule.kind = FirewallRule::Application;
-    rule.programPath = path;
-    rule.name = name;
-    return rule;
-}
-
-FirewallRule portRule(int port, int protocol, const QString &name)
-{
-    FirewallRule rule;
-    rule.kind = FirewallRule::Port;
-    rule.port = port;
-    rule.protocol = protocol;
-    rule.name = name;
-    return rule;
-}
-
 } // namespace
 
 TEST_F(FirewallTest, StartUpRecordsTheRulesOnce)
@@ -71,8 +52,8 @@ TEST_F(FirewallTest, StartUpRecordsTheRulesOnce)
     EXPECT_NE(first.find("Port 256 is now open in the firewall.\n"), std::string::npos);
     EXPECT_EQ(m_firewall->rules(),
         (QList<FirewallRule> {
-            appRule(QStringLiteral("/opt/velka/VelkaConnect"), QStringLiteral("VeklaConnect")),
-            portRule(256, 6, QStringLiteral("vnc")) }));
+            FirewallRule::forApplication(QStringLiteral("/opt/velka/VelkaConnect"), QStringLiteral("VeklaConnect")),
+            FirewallRule::forPort(256, 6, QStringLiteral("vnc")) }));
 
     // Everything is in place: a second start changes nothing.
     testing::internal::CaptureStdout();
