@@ -2,12 +2,12 @@
 #include "CHttpClient.h"
 #include "CHttpClientThread.h"
 #include "HttpTestSupport.h"
+#include "KxTestJson.h"
 #include "KxTestSupport.h"
 #include "LocalHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrl>
@@ -17,11 +17,6 @@
 using namespace httptest;
 
 namespace {
-
-QJsonObject json(const QByteArray &body)
-{
-    return QJsonDocument::fromJson(body).object();
-}
 
 class HttpClientTest : public ::testing::Test
 {
@@ -120,7 +115,7 @@ TEST_F(HttpClientTest, FormPostSendsThePostDataAsForm)
     EXPECT_TRUE(result.onGuiThread);
     ASSERT_EQ(result.code, 0);
     EXPECT_TRUE(result.headers.isEmpty());
-    const QJsonObject echo = json(result.body);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
     EXPECT_EQ(echo.value("method").toString(), QStringLiteral("POST"));
     EXPECT_TRUE(
         echo.value("contentType").toString().startsWith("application/x-www-form-urlencoded"));
@@ -160,7 +155,7 @@ TEST_F(HttpClientTest, UploadSendsTheFormFieldsAndTheFile)
         [&](CHttpClient &c) { c.upload(url("/test/echo"), "uid=7&kind=head", localPath(file)); });
     EXPECT_EQ(result.signalCount, 1);
     ASSERT_EQ(result.code, 0);
-    const QJsonObject echo = json(result.body);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
     EXPECT_TRUE(echo.value("contentType").toString().startsWith("multipart/form-data"));
     const QJsonObject fields = echo.value("fields").toObject();
     EXPECT_EQ(fields.size(), 2);
@@ -179,7 +174,7 @@ TEST_F(HttpClientTest, UploadWithoutPostDataSendsOnlyTheFilePart)
     const Outcome result
         = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "", localPath(file)); });
     ASSERT_EQ(result.code, 0);
-    const QJsonObject echo = json(result.body);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
     EXPECT_TRUE(echo.value("fields").toObject().isEmpty());
     EXPECT_EQ(echo.value("files").toObject().keys(), QStringList { QStringLiteral("file") });
 }
@@ -202,7 +197,7 @@ TEST_F(HttpClientTest, PostFieldsSendsEachFieldAsAPart)
         = runRequest([&](CHttpClient &c) { c.postFields(url("/test/echo"), sent); });
     EXPECT_EQ(result.signalCount, 1);
     ASSERT_EQ(result.code, 0);
-    const QJsonObject echo = json(result.body);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
     EXPECT_TRUE(echo.value("contentType").toString().startsWith("multipart/form-data"));
     QMap<QString, QString> received;
     const QJsonObject fields = echo.value("fields").toObject();

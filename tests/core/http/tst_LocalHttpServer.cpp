@@ -1,12 +1,11 @@
 // The local test server's HTTP side, spoken to over raw sockets.
+#include "KxTestJson.h"
 #include "KxTestSupport.h"
 #include "LocalFixture.h"
 #include "LocalHttpServer.h"
 #include "LocalServerSet.h"
 
 #include <QHostAddress>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -171,7 +170,7 @@ TEST(LocalHttpServerTest, BadFixtureSectionIsRefusedWithAReason)
         LocalHttpServer server;
         QString error;
         EXPECT_FALSE(server.loadFixture(
-            QJsonDocument::fromJson(row.json).object(), QStringLiteral("/nonexistent"), &error));
+            kxtest::jsonObject(row.json), QStringLiteral("/nonexistent"), &error));
         EXPECT_FALSE(error.isEmpty());
     }
 }

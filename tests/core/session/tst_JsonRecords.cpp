@@ -6,7 +6,7 @@
 #include "CUserPhoneAreaParam.h"
 #include "CVNCControlInfo.h"
 
-#include "SessionTestUtil.h"
+#include "KxTestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using sessiontest::parse;
+using kxtest::parseJson;
 
 std::string write(CJsonParam &param)
 {
@@ -51,7 +51,7 @@ TEST(JsonParam, lenientIntReaders)
         {"[[1]]", false, 99},
     };
     for (const Case &c : cases) {
-        const Json::Value v = parse(c.json)[0];
+        const Json::Value v = parseJson(c.json)[0];
         int out = 99;
         EXPECT_EQ(CJsonParam::getInt(v, out), c.ok) << c.json;
         EXPECT_EQ(out, c.value) << c.json;
@@ -82,7 +82,7 @@ TEST(JsonParam, lenientLongAndDoubleReaders)
     };
     for (const LongCase &c : longs) {
         int32_t out = 42;
-        EXPECT_EQ(CJsonParam::getLong(parse(c.json)[0], out), c.ok) << c.json;
+        EXPECT_EQ(CJsonParam::getLong(parseJson(c.json)[0], out), c.ok) << c.json;
         EXPECT_EQ(out, c.value) << c.json;
     }
 
@@ -98,7 +98,7 @@ TEST(JsonParam, lenientLongAndDoubleReaders)
     };
     for (const DoubleCase &c : doubles) {
         double out = -1.0;
-        EXPECT_EQ(CJsonParam::getDouble(parse(c.json)[0], out), c.ok) << c.json;
+        EXPECT_EQ(CJsonParam::getDouble(parseJson(c.json)[0], out), c.ok) << c.json;
         EXPECT_DOUBLE_EQ(out, c.value) << c.json;
     }
 }
@@ -233,49 +233,49 @@ TEST(JsonRecords, writtenTexts)
 TEST(JsonRecords, onlineStatusReading)
 {
     CUserOnlineStatus s;
-    EXPECT_TRUE(s.getFromJson(parse(R"({"user_id":7,"app":"a","pc_online_status":1,"mobile_online_status":2.9})")));
+    EXPECT_TRUE(s.getFromJson(parseJson(R"({"user_id":7,"app":"a","pc_online_status":1,"mobile_online_status":2.9})")));
     EXPECT_EQ(s.getUserId(), "7"); // numbers read as their text
     EXPECT_EQ(s.getUserPCOnlineStatus(), USER_STATUS_ONLINE);
     EXPECT_EQ(s.getUserMobileOnlineStatus(), 2);
 
     // A status sent as text cannot be read as int: false, what was read stays.
     CUserOnlineStatus t;
-    EXPECT_FALSE(t.getFromJson(parse(R"({"user_id":"u","app":"a","pc_online_status":"1"})")));
+    EXPECT_FALSE(t.getFromJson(parseJson(R"({"user_id":"u","app":"a","pc_online_status":"1"})")));
     EXPECT_EQ(t.getUserId(), "u");
     EXPECT_EQ(t.getUserPCOnlineStatus(), USER_STATUS_OFFLINE);
-    EXPECT_FALSE(t.getFromJson(parse("[1,2]")));
+    EXPECT_FALSE(t.getFromJson(parseJson("[1,2]")));
 
     CMessageUserOnlineStatusList list;
-    EXPECT_TRUE(list.getFromJson(parse(R"({"users":[{"user_id":"a","pc_online_status":1},{"user_id":"b"}]})")));
+    EXPECT_TRUE(list.getFromJson(parseJson(R"({"users":[{"user_id":"a","pc_online_status":1},{"user_id":"b"}]})")));
     ASSERT_EQ(list.getOnlineStatusList().size(), 2u);
     EXPECT_EQ(list.getOnlineStatusList().back().getUserId(), "b");
-    EXPECT_FALSE(list.getFromJson(parse(R"({"users":[{"user_id":"a"},{"user_id":{}}]})")));
+    EXPECT_FALSE(list.getFromJson(parseJson(R"({"users":[{"user_id":"a"},{"user_id":{}}]})")));
     EXPECT_EQ(list.getOnlineStatusList().size(), 1u);
-    EXPECT_TRUE(list.getFromJson(parse("{}")));
+    EXPECT_TRUE(list.getFromJson(parseJson("{}")));
     EXPECT_TRUE(list.getOnlineStatusList().empty());
 
     CUserOnlineStatusParam q;
     q.setUsers({"old"});
-    EXPECT_TRUE(q.getFromJson(parse(R"({"users":["x","y"],"appkeys":["k"]})")));
+    EXPECT_TRUE(q.getFromJson(parseJson(R"({"users":["x","y"],"appkeys":["k"]})")));
     EXPECT_EQ(q.getUsers(), (std::list<std::string>{"x", "y"}));
     EXPECT_EQ(q.getAppkeys(), (std::list<std::string>{"k"}));
-    EXPECT_FALSE(q.getFromJson(parse(R"({"users":[{}]})")));
+    EXPECT_FALSE(q.getFromJson(parseJson(R"({"users":[{}]})")));
 }
 
 TEST(JsonRecords, loginLinksAccumulate)
 {
     CUserLoginHrefParam links;
-    const Json::Value data = parse(R"([{"hrefContent":"c1","hrefName":"n1"},{"hrefName":"n2"}])");
+    const Json::Value data = parseJson(R"([{"hrefContent":"c1","hrefName":"n1"},{"hrefName":"n2"}])");
     EXPECT_TRUE(links.getFromJson(data));
     EXPECT_TRUE(links.getFromJson(data));
     const QList<CUserLoginHrefItemParam> got = links.getHrefInfos();
     ASSERT_EQ(got.size(), 4);
     EXPECT_EQ(got[0].getHrefContent(), "c1");
     EXPECT_EQ(got[3].getHrefName(), "n2");
-    EXPECT_TRUE(links.getFromJson(parse(R"({"hrefName":"not an array"})")));
+    EXPECT_TRUE(links.getFromJson(parseJson(R"({"hrefName":"not an array"})")));
     EXPECT_EQ(links.getHrefInfos().size(), 4);
     // A malformed link still takes a place in the list.
-    EXPECT_TRUE(links.getFromJson(parse(R"([{"hrefName":[]}])")));
+    EXPECT_TRUE(links.getFromJson(parseJson(R"([{"hrefName":[]}])")));
     EXPECT_EQ(links.getHrefInfos().size(), 5);
 }
 
@@ -302,7 +302,7 @@ TEST(JsonRecords, phoneAreaReading)
         CUserPhoneAreaParam area;
         area.setCity("old-c");
         area.setProvince("old-p");
-        EXPECT_EQ(area.getFromJson(parse(c.json)), c.ok) << c.name;
+        EXPECT_EQ(area.getFromJson(parseJson(c.json)), c.ok) << c.name;
         EXPECT_EQ(area.getCity(), c.city) << c.name;
         EXPECT_EQ(area.getProvince(), c.province) << c.name;
     }
@@ -311,19 +311,19 @@ TEST(JsonRecords, phoneAreaReading)
 TEST(JsonRecords, remoteHelpAndTaskReading)
 {
     CVNCControlInfo info;
-    EXPECT_TRUE(info.getFromJson(parse("{\"sessionid\":\"s\xC3\xA9\",\"ip\":\"1.2.3.4\"}")));
+    EXPECT_TRUE(info.getFromJson(parseJson("{\"sessionid\":\"s\xC3\xA9\",\"ip\":\"1.2.3.4\"}")));
     EXPECT_EQ(info.getSessionId(), QString::fromUtf8("s\xC3\xA9"));
     EXPECT_EQ(info.getIP(), "1.2.3.4");
-    EXPECT_FALSE(info.getFromJson(parse(R"({"sessionid":["x"]})")));
+    EXPECT_FALSE(info.getFromJson(parseJson(R"({"sessionid":["x"]})")));
 
     CVNCRepeaterInfo repeater;
-    EXPECT_TRUE(repeater.getFromJson(parse(R"({"sessionid":"s","repeaterip":"r","connectid":12})")));
+    EXPECT_TRUE(repeater.getFromJson(parseJson(R"({"sessionid":"s","repeaterip":"r","connectid":12})")));
     EXPECT_EQ(repeater.getConnectId(), "12");
 
     CUpdateTeamTaskmngParam task;
-    EXPECT_TRUE(task.getFromJson(parse(R"({"from":"f","fApp":"a","id":"t","taskmng_id":"k"})")));
+    EXPECT_TRUE(task.getFromJson(parseJson(R"({"from":"f","fApp":"a","id":"t","taskmng_id":"k"})")));
     EXPECT_EQ(task.getTaskmngId(), "k");
-    EXPECT_FALSE(task.getFromJson(parse(R"({"from":{}})")));
+    EXPECT_FALSE(task.getFromJson(parseJson(R"({"from":{}})")));
 
     // Round trip through the writer.
     CUpdateTeamTaskmngParam back;

@@ -7,13 +7,13 @@
 #include "CSystemSettings.h"
 #include "CUtil.h"
 
-#include "SessionTestUtil.h"
+#include "KxTestJson.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using sessiontest::parse;
+using kxtest::parseJson;
 
 const char kFullReply[] = R"({
   "servers": {
@@ -68,7 +68,7 @@ TEST(LoginRecords, loginDataOnTheWire)
     EXPECT_FALSE(facts.getDeviceName().empty());
 
     // The base reader of a command param reads nothing and succeeds.
-    EXPECT_TRUE(param->getFromJson(parse("[1]")));
+    EXPECT_TRUE(param->getFromJson(parseJson("[1]")));
 }
 
 TEST(LoginRecords, errorObject)
@@ -90,7 +90,7 @@ TEST(LoginRecords, errorObject)
     };
     for (const Case &c : cases) {
         CIMCmdErrResponse err;
-        EXPECT_EQ(err.getFromJson(parse(c.json)), c.ok) << c.json;
+        EXPECT_EQ(err.getFromJson(parseJson(c.json)), c.ok) << c.json;
         EXPECT_EQ(err.getCode(), c.code) << c.json;
         EXPECT_EQ(err.getMsg(), c.msg) << c.json;
     }
@@ -119,7 +119,7 @@ TEST(LoginRecords, fullReplyIsStored)
     CIMCmdLoginResponse reply;
     reply.setSystemSettings(&settings);
     reply.setPrivilegesTarget(&account);
-    ASSERT_TRUE(reply.getFromJson(parse(kFullReply)));
+    ASSERT_TRUE(reply.getFromJson(parseJson(kFullReply)));
 
     EXPECT_EQ(settings.getFileServerIP(), "10.1.1.1");
     EXPECT_EQ(settings.getFileServerPort(), 7001);
@@ -158,7 +158,7 @@ TEST(LoginRecords, partialReplies)
     settings.setMsgServers({new CServerInfo("old", 1)});
     CIMCmdLoginResponse noServers;
     noServers.setSystemSettings(&settings);
-    ASSERT_TRUE(noServers.getFromJson(parse(R"({"loginRes":{"userInfo":{"username":"u"}}})")));
+    ASSERT_TRUE(noServers.getFromJson(parseJson(R"({"loginRes":{"userInfo":{"username":"u"}}})")));
     EXPECT_EQ(settings.getFileServerIP(), "keep");
     EXPECT_EQ(settings.getMapServerUrl(), "keep-url");
     EXPECT_EQ(settings.getMsgServerIP(), "old");
@@ -168,7 +168,7 @@ TEST(LoginRecords, partialReplies)
     // Every message server skipped: the list stays.
     CIMCmdLoginResponse skipped;
     skipped.setSystemSettings(&settings);
-    ASSERT_TRUE(skipped.getFromJson(parse(R"({"servers":{"im_server":[{"ip":"","port":5},{"ip":"x","port":0}]}})")));
+    ASSERT_TRUE(skipped.getFromJson(parseJson(R"({"servers":{"im_server":[{"ip":"","port":5},{"ip":"x","port":0}]}})")));
     EXPECT_EQ(settings.getMsgServerIP(), "old");
     EXPECT_EQ(settings.getMsgServers().size(), 1);
 
@@ -176,7 +176,7 @@ TEST(LoginRecords, partialReplies)
     CSystemSettings settings2;
     CIMCmdLoginResponse bad;
     bad.setSystemSettings(&settings2);
-    EXPECT_FALSE(bad.getFromJson(parse(
+    EXPECT_FALSE(bad.getFromJson(parseJson(
         R"({"servers":{"file_server":{"ip":"f","port":1},"user_server":{"ip":"u","port":"80"}},)"
         R"("loginRes":{"accessToken":"never"}})")));
     EXPECT_EQ(settings2.getFileServerIP(), "f");
@@ -185,12 +185,12 @@ TEST(LoginRecords, partialReplies)
 
     // A user info of the wrong type: false, the tokens read before it stay.
     CIMCmdLoginResponse badUser;
-    EXPECT_FALSE(badUser.getFromJson(parse(R"({"loginRes":{"accessToken":"t","userInfo":{"username":[]}}})")));
+    EXPECT_FALSE(badUser.getFromJson(parseJson(R"({"loginRes":{"accessToken":"t","userInfo":{"username":[]}}})")));
     EXPECT_EQ(badUser.getAccessToken(), "t");
 
     // Without settings the addresses are skipped, nothing leaks, the rest is read.
     CIMCmdLoginResponse detached;
-    EXPECT_TRUE(detached.getFromJson(parse(kFullReply)));
+    EXPECT_TRUE(detached.getFromJson(parseJson(kFullReply)));
     EXPECT_EQ(detached.getUserInfo().getUserID(), "u1");
     EXPECT_EQ(detached.getPrivileges().getFileLimit(), 55);
 }
@@ -198,10 +198,10 @@ TEST(LoginRecords, partialReplies)
 TEST(LoginRecords, privilegesReaderAndCopies)
 {
     CIMUserPrivileges p;
-    EXPECT_FALSE(p.getFromJson(parse(R"({"FILE_ACCESS":"1","FILE_LIMIT":{}})")));
+    EXPECT_FALSE(p.getFromJson(parseJson(R"({"FILE_ACCESS":"1","FILE_LIMIT":{}})")));
     EXPECT_TRUE(p.getFileAccess());
     EXPECT_EQ(p.getFileLimit(), 20);
-    EXPECT_FALSE(p.getFromJson(parse("[]")));
+    EXPECT_FALSE(p.getFromJson(parseJson("[]")));
 
     CIMUserPrivileges q;
     q.setCrossGroupApps({"k"});
@@ -214,7 +214,7 @@ TEST(LoginRecords, privilegesReaderAndCopies)
     CIMLoginUserInfo copy = info;
     copy.setUserID("other");
     EXPECT_EQ(info.getUserID(), "id");
-    EXPECT_TRUE(info.getFromJson(parse(R"({"username":5})")));
+    EXPECT_TRUE(info.getFromJson(parseJson(R"({"username":5})")));
     EXPECT_EQ(info.getUserID(), "5");
     EXPECT_EQ(info.getMobile(), "");
 }

@@ -22,12 +22,13 @@
 #include "ICmdResultHandler.h"
 #include "IKnownFolders.h"
 #include "KxPlatform.h"
+#include "KxTestJson.h"
 #include "KxTestSupport.h"
 #include "LocalImServer.h"
 #include "fakes/FakeIdleTime.h"
 #include "fakes/FakeNetworkState.h"
 
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 
 #include <gtest/gtest.h>
@@ -241,18 +242,13 @@ protected:
             ms);
     }
 
-    // A text the server received as JSON.
-    static QJsonObject json(const QByteArray &text)
-    {
-        return QJsonDocument::fromJson(text).object();
-    }
     QList<QJsonObject> serverCommands(const QString &cid) const
     {
         QList<QJsonObject> out;
         for (CLocalImConnection *c : server->connections())
             for (const QByteArray &t : c->texts())
-                if (json(t).value("cid").toString() == cid)
-                    out.append(json(t));
+                if (kxtest::jsonObject(t).value("cid").toString() == cid)
+                    out.append(kxtest::jsonObject(t));
         return out;
     }
 

@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 
 using namespace signintest;
+using kxtest::jsonObject;
 
 namespace {
 
@@ -13,11 +14,6 @@ const int kType = TCP_CMD_REFRESH_ONLINE_STATUS; // "user"/"refreshOnlineStatus"
 CIMTcpCommand *tcpCommand(ICmdResultHandler *handler)
 {
     return new CIMTcpCommand(handler, kType, nullptr);
-}
-
-QJsonObject answer(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
 }
 
 } // namespace
@@ -37,7 +33,7 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
 TEST_F(SigninTest, DataReplyReachesTheHandler)
 {
     loginAlice();
-    server->setCommandReply("user", "refreshOnlineStatus", answer(R"({"data":{"n":7}})"));
+    server->setCommandReply("user", "refreshOnlineStatus", jsonObject(R"({"data":{"n":7}})"));
     CommandRecorder handler;
     const int id = dispatcher->DoCommand(tcpCommand(&handler));
     ASSERT_TRUE(kxtest::waitUntil([&] { return handler.results.size() == 1; }));
@@ -72,7 +68,7 @@ TEST_F(SigninTest, ErrorReplyReachesTheHandlerAndIsShownAsEventTwo)
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        server->setCommandReply("user", "refreshOnlineStatus", answer(c.reply));
+        server->setCommandReply("user", "refreshOnlineStatus", jsonObject(c.reply));
         CommandRecorder handler;
         const int id = dispatcher->DoCommand(tcpCommand(&handler));
         ++n;
@@ -135,7 +131,7 @@ TEST_F(SigninTest, InjectedTimeOutIsUsed)
 TEST_F(SigninTest, CommandBeforeLoginIsNeverSentAndTimesOut)
 {
     startServer();
-    server->setCommandReply("user", "refreshOnlineStatus", answer(R"({"data":{}})"));
+    server->setCommandReply("user", "refreshOnlineStatus", jsonObject(R"({"data":{}})"));
     CommandRecorder handler;
     const int id = dispatcher->DoCommand(tcpCommand(&handler));
     loginAlice();
@@ -151,14 +147,14 @@ TEST_F(SigninTest, CommandBeforeLoginIsNeverSentAndTimesOut)
 TEST_F(SigninTest, ResultForADestroyedHandlerIsDropped)
 {
     loginAlice();
-    server->setCommandReply("user", "refreshOnlineStatus", answer(R"({"data":{}})"));
+    server->setCommandReply("user", "refreshOnlineStatus", jsonObject(R"({"data":{}})"));
     int delivered = 0;
     auto *gone = new CommandRecorder(&delivered);
     const int id = dispatcher->DoCommand(tcpCommand(gone));
     delete gone;
     ASSERT_TRUE(kxtest::waitUntil([&] { return !dispatcher->isCommandPending(id); }));
     // An error reply still reaches the user as event 2, but not the dead handler.
-    server->setCommandReply("user", "refreshOnlineStatus", answer(R"({"err":{"code":9}})"));
+    server->setCommandReply("user", "refreshOnlineStatus", jsonObject(R"({"err":{"code":9}})"));
     auto *goneToo = new CommandRecorder(&delivered);
     const int failed = dispatcher->DoCommand(tcpCommand(goneToo));
     delete goneToo;
@@ -201,7 +197,7 @@ TEST_F(SigninTest, MalformedAndUnknownPushesAreIgnored)
     };
     for (const QByteArray &push : pushes)
         ASSERT_EQ(server->pushToUser("alice", push), 1);
-    server->setCommandReply("user", "refreshOnlineStatus", answer(R"({"data":{}})"));
+    server->setCommandReply("user", "refreshOnlineStatus", jsonObject(R"({"data":{}})"));
     CommandRecorder handler;
     dispatcher->DoCommand(tcpCommand(&handler));
     ASSERT_TRUE(kxtest::waitUntil([&] { return handler.results.size() == 1; }));

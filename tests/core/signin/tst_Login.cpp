@@ -91,10 +91,10 @@ TEST_F(SigninTest, ReplyForAnotherUserIsNotAccepted)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QJsonObject loginRes;
-        loginRes.insert("userInfo", QJsonDocument::fromJson(c.userInfo).object());
+        loginRes.insert("userInfo", kxtest::jsonObject(c.userInfo));
         loginRes.insert("accessToken", "tok-x");
-        loginRes.insert("privileges",
-            QJsonDocument::fromJson(R"({"app_access":{"FILE_LIMIT":"77"}})").object());
+        loginRes.insert(
+            "privileges", kxtest::jsonObject(R"({"app_access":{"FILE_LIMIT":"77"}})"));
         QJsonObject data;
         data.insert("loginRes", loginRes);
         QJsonObject answer;

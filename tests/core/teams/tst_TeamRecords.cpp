@@ -7,18 +7,14 @@
 #include "CUpdateTeamParam.h"
 #include "IKnownFolders.h"
 #include "KxPlatform.h"
+#include "KxTestJson.h"
 #include "KxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    EXPECT_TRUE(CJsonParam::parseJson(text, v)) << text;
-    return v;
-}
+using kxtest::parseJson;
 
 std::string write(CJsonParam &record)
 {
@@ -52,7 +48,7 @@ TEST(CTeamParam, DefaultsAndLenientReading)
     };
     for (const auto &c : cases) {
         CTeamParam team;
-        EXPECT_TRUE(team.getFromJson(parse(c.json))) << c.name;
+        EXPECT_TRUE(team.getFromJson(parseJson(c.json))) << c.name;
         EXPECT_EQ(team.getValid(), c.valid) << c.name;
         EXPECT_EQ(team.getMemberCounts(), c.members) << c.name;
         EXPECT_EQ(team.getCreateAt(), c.created) << c.name;
@@ -63,7 +59,7 @@ TEST(CTeamParam, TextsTakeNumbersAndBooleans)
 {
     CTeamParam team;
     ASSERT_TRUE(team.getFromJson(
-        parse(R"({"team_id":1234567890123456,"name":true,"intro":[1],"owner":{"a":1}})")));
+        parseJson(R"({"team_id":1234567890123456,"name":true,"intro":[1],"owner":{"a":1}})")));
     EXPECT_EQ(team.getTeamId(), "1234567890123456");
     EXPECT_EQ(team.getName(), "true");
     EXPECT_EQ(team.getIntro(), "");
@@ -74,17 +70,17 @@ TEST(CTeamParam, ArrayIsRefusedAndChangesNothing)
 {
     CTeamParam team;
     team.setName("kept");
-    EXPECT_FALSE(team.getFromJson(parse(R"([{"name":"x"}])")));
+    EXPECT_FALSE(team.getFromJson(parseJson(R"([{"name":"x"}])")));
     EXPECT_EQ(team.getName(), "kept");
     CTeamMemberParam member;
-    EXPECT_FALSE(member.getFromJson(parse("\"text\"")));
+    EXPECT_FALSE(member.getFromJson(parseJson("\"text\"")));
     EXPECT_EQ(member.getRole(), CTeamMemberParam::ROLE_MEMBER);
 }
 
 TEST(CTeamParam, RoundTripKeepsEveryField)
 {
     CTeamParam team;
-    ASSERT_TRUE(team.getFromJson(parse(R"({
+    ASSERT_TRUE(team.getFromJson(parseJson(R"({
         "team_id":"1234567890123456","app_key":"k2","type":"discussion","name":"名字",
         "intro":"i","announcement":"a","join_mode":"noVerify","owner":"o","ownerApp":"oa",
         "tag":"t","level":3,"member_num":25,"created_at":4000000000,"updated_at":2,
@@ -98,7 +94,7 @@ TEST(CTeamParam, RoundTripKeepsEveryField)
 
     const std::string first = write(team);
     CTeamParam copy;
-    ASSERT_TRUE(copy.getFromJson(parse(first)));
+    ASSERT_TRUE(copy.getFromJson(parseJson(first)));
     EXPECT_EQ(write(copy), first);
     EXPECT_EQ(copy.getServerCustom()["x"][1].asInt(), 2);
     EXPECT_EQ(copy.getName(), "名字");
@@ -107,8 +103,8 @@ TEST(CTeamParam, RoundTripKeepsEveryField)
 TEST(CTeamParam, MissingServerCustomIsWrittenAsNull)
 {
     CTeamParam team;
-    team.setServerCustom(parse(R"({"old":1})"));
-    ASSERT_TRUE(team.getFromJson(parse(R"({"team_id":"1"})")));
+    team.setServerCustom(parseJson(R"({"old":1})"));
+    ASSERT_TRUE(team.getFromJson(parseJson(R"({"team_id":"1"})")));
     EXPECT_TRUE(team.getServerCustom().isNull());
     EXPECT_NE(write(team).find("\"server_sustom\":null"), std::string::npos);
 }
@@ -125,20 +121,20 @@ TEST(CTeamParam, DiscussionIsExact)
 TEST(CTeamMemberParam, RoleAndStatusSurviveARoundTrip)
 {
     CTeamMemberParam member;
-    ASSERT_TRUE(member.getFromJson(parse(
+    ASSERT_TRUE(member.getFromJson(parseJson(
         R"({"team_id":"t","account":"u1","accountApp":"k","nick_in_team":"n","joined_at":"7",
             "updated_at":8,"role":"1","status":2})")));
     EXPECT_EQ(member.getRole(), CTeamMemberParam::ROLE_OWNER);
     EXPECT_EQ(member.getJoinTime(), 7);
     CTeamMemberParam copy;
-    ASSERT_TRUE(copy.getFromJson(parse(write(member))));
+    ASSERT_TRUE(copy.getFromJson(parseJson(write(member))));
     EXPECT_EQ(copy.getRole(), CTeamMemberParam::ROLE_OWNER);
     EXPECT_EQ(static_cast<int>(copy.getStatus()), 2);
     EXPECT_EQ(write(copy), write(member));
 
     // A role that is neither a number nor a text keeps what the record had.
     CTeamMemberParam fresh;
-    ASSERT_TRUE(fresh.getFromJson(parse(R"({"role":null,"status":[1]})")));
+    ASSERT_TRUE(fresh.getFromJson(parseJson(R"({"role":null,"status":[1]})")));
     EXPECT_EQ(fresh.getRole(), CTeamMemberParam::ROLE_MEMBER);
     EXPECT_EQ(fresh.getStatus(), CTeamMemberParam::STATUS_NORMAL);
 }
@@ -158,7 +154,7 @@ TEST(CTeamParam, MergeAppkeyUsesTheTeamsAppKey)
     } cases[] = {{"", "boss"}, {"own", "boss"}, {"k2", "boss@k2"}};
     for (const auto &c : cases) {
         CTeamParam team;
-        ASSERT_TRUE(team.getFromJson(parse(std::string(R"({"owner":"boss","ownerApp":"x",)") +
+        ASSERT_TRUE(team.getFromJson(parseJson(std::string(R"({"owner":"boss","ownerApp":"x",)") +
                                            "\"app_key\":\"" + c.appKey + "\"}")));
         team.mergeAppkey();
         EXPECT_EQ(team.getOwner(), c.owner) << c.appKey;
@@ -174,36 +170,36 @@ TEST(CTeamParam, MergeAppkeyUsesTheTeamsAppKey)
 TEST(TeamCommandRecords, UpdateTeamReadsAndWritesTheEmbeddedTeam)
 {
     CUpdateTeamParam update;
-    ASSERT_TRUE(update.getFromJson(parse(R"({"from":"u1","fApp":"k","team":{"name":"n"}})")));
+    ASSERT_TRUE(update.getFromJson(parseJson(R"({"from":"u1","fApp":"k","team":{"name":"n"}})")));
     EXPECT_EQ(update.getFrom(), "u1");
     EXPECT_EQ(update.getTeaminfo().getName(), "n");
     const std::string text = write(update);
     EXPECT_EQ(text.rfind("{\"fApp\":\"k\",\"from\":\"u1\",\"team\":{", 0), 0u) << text;
 
     // A "from" that is an object is a library error: false, no exception.
-    EXPECT_FALSE(update.getFromJson(parse(R"({"from":{"a":1}})")));
+    EXPECT_FALSE(update.getFromJson(parseJson(R"({"from":{"a":1}})")));
 }
 
 TEST(TeamCommandRecords, ListsReadAndWrite)
 {
     CMessageTeamList list;
-    ASSERT_TRUE(list.getFromJson(parse(R"({"teamlist":[{"team_id":"1"},{"team_id":"2"}],
+    ASSERT_TRUE(list.getFromJson(parseJson(R"({"teamlist":[{"team_id":"1"},{"team_id":"2"}],
                                           "timetag":123})")));
     ASSERT_EQ(list.getTeams().size(), 2u);
     EXPECT_EQ(list.getTeams().back().getTeamId(), "2");
     EXPECT_EQ(list.getTimeTag(), "123");
     // A reply without "teamlist" empties the list and the time tag.
-    ASSERT_TRUE(list.getFromJson(parse("{}")));
+    ASSERT_TRUE(list.getFromJson(parseJson("{}")));
     EXPECT_TRUE(list.getTeams().empty());
     EXPECT_EQ(list.getTimeTag(), "");
 
     CMessageTeamMembers members;
     ASSERT_TRUE(members.getFromJson(
-        parse(R"({"team_id":"t","timetag":"9","memberlist":[{"account":"a","role":2}]})")));
+        parseJson(R"({"team_id":"t","timetag":"9","memberlist":[{"account":"a","role":2}]})")));
     ASSERT_EQ(members.getMembers().size(), 1u);
     EXPECT_EQ(members.getMembers().front().getRole(), CTeamMemberParam::ROLE_MANAGER);
     CMessageTeamMembers copy;
-    ASSERT_TRUE(copy.getFromJson(parse(write(members))));
+    ASSERT_TRUE(copy.getFromJson(parseJson(write(members))));
     EXPECT_EQ(write(copy), write(members));
 
     // Writing into an object that already holds the list replaces it: no doubled members, and a
@@ -212,7 +208,7 @@ TEST(TeamCommandRecords, ListsReadAndWrite)
     members.toJson(twice);
     members.toJson(twice);
     EXPECT_EQ(twice["memberlist"].size(), 1u);
-    Json::Value stale = parse(R"({"memberlist":"old","other":1})");
+    Json::Value stale = parseJson(R"({"memberlist":"old","other":1})");
     members.toJson(stale);
     ASSERT_TRUE(stale["memberlist"].isArray());
     EXPECT_EQ(stale["memberlist"].size(), 1u);
@@ -220,14 +216,14 @@ TEST(TeamCommandRecords, ListsReadAndWrite)
 
     CMessageTeamSearchList search;
     EXPECT_EQ(write(search), R"({"teamlist":null,"totalcounts":0})");
-    Json::Value held = parse(R"({"teamlist":[{"name":"gone"}]})");
+    Json::Value held = parseJson(R"({"teamlist":[{"name":"gone"}]})");
     search.toJson(held);
     EXPECT_TRUE(held["teamlist"].isNull());
-    ASSERT_TRUE(search.getFromJson(parse(R"({"teamlist":[{"name":"x"}],"totalcounts":7})")));
+    ASSERT_TRUE(search.getFromJson(parseJson(R"({"teamlist":[{"name":"x"}],"totalcounts":7})")));
     ASSERT_EQ(search.getTeams().size(), 1u);
     EXPECT_EQ(search.getTotalCounts(), 7);
     // "totalcounts" goes through the library's own integer conversion, which refuses a text:
     // the read fails, without an exception, and keeps the count it had.
-    EXPECT_FALSE(search.getFromJson(parse(R"({"teamlist":[],"totalcounts":"7"})")));
+    EXPECT_FALSE(search.getFromJson(parseJson(R"({"teamlist":[],"totalcounts":"7"})")));
     EXPECT_EQ(search.getTotalCounts(), 7);
 }
