@@ -3,7 +3,7 @@
 #include "CSystemSettings.h"
 #include "CUserAccount.h"
 #include "IKnownFolders.h"
-#include "KxPlatform.h"
+#include "KxTestModels.h"
 #include "KxTestSupport.h"
 
 #include <QDir>
@@ -15,34 +15,19 @@
 
 namespace {
 
-class FakeLocalizer : public CIMLocalizer
-{
-public:
-    QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
-};
-
 // A hub initialised under a temporary root with the app key "appk1".
 class ModelHub : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        m_folders = std::make_shared<CKnownFolders>(m_root.path());
-        KxPlatform::setKnownFolders(m_folders);
-        // The installation's copy of the settings names the deployment.
-        ASSERT_TRUE(kxtest::writeFile(m_folders->applicationDir() + "/settings/sys_prod.ini",
-                                      "[sys]\r\nAppKey=appk1\r\n"));
+        ASSERT_TRUE(m_install.isValid());
+        ASSERT_TRUE(m_install.writeAppKey("appk1"));
     }
-    void TearDown() override
-    {
-        CIMModels::Release();
-        KxPlatform::setKnownFolders(nullptr);
-    }
-    QString appData() const { return m_folders->folderPath(IKnownFolders::AppData); }
+    void TearDown() override { CIMModels::Release(); }
+    QString appData() const { return m_install.folders()->folderPath(IKnownFolders::AppData); }
 
-    kxtest::TempDataRoot m_root;
-    std::shared_ptr<CKnownFolders> m_folders;
+    kxtest::TempInstallation m_install;
 };
 
 } // namespace
@@ -109,7 +94,7 @@ TEST_F(ModelHub, InitLaysOutFoldersUnderTheApplicationData)
 
 TEST_F(ModelHub, InitHandsTheInstallationsCertificatesToHttps)
 {
-    ASSERT_TRUE(kxtest::writeFile(m_folders->applicationDir() + "/settings/sys_prod.ini",
+    ASSERT_TRUE(kxtest::writeFile(m_install.systemSettingsPath(),
                                   "[sys]\r\nAppKey=appk1\r\n[network]\r\n"
                                   "ca_certificates=/etc/velka/ca.pem\r\n"));
     ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
@@ -119,7 +104,7 @@ TEST_F(ModelHub, InitHandsTheInstallationsCertificatesToHttps)
 
 TEST_F(ModelHub, InitFailsWithoutAppKey)
 {
-    ASSERT_TRUE(QFile::remove(m_folders->applicationDir() + "/settings/sys_prod.ini"));
+    ASSERT_TRUE(QFile::remove(m_install.systemSettingsPath()));
     CIMModels *hub = CIMModels::GetInstance();
     EXPECT_FALSE(hub->init("VelkaConnect", "VelkaProduct", "1.0"));
     EXPECT_TRUE(hub->getRootPath().isEmpty());
@@ -153,7 +138,7 @@ TEST_F(ModelHub, DisplayNamesOfSpecialAndUnknownIds)
     // Without a localizer the special names are empty.
     EXPECT_TRUE(hub->getDisplayNameByJID("all_member_jid", JID_TYPE_USER).isEmpty());
 
-    FakeLocalizer localizer;
+    kxtest::FakeLocalizer localizer;
     hub->SetLocalizer(&localizer);
     EXPECT_EQ(hub->getResString("IDS_X"), "<IDS_X>");
     const struct {

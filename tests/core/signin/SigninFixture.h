@@ -20,9 +20,9 @@
 #include "CUserAccount.h"
 #include "CUserSettings.h"
 #include "ICmdResultHandler.h"
-#include "IKnownFolders.h"
 #include "KxPlatform.h"
 #include "KxTestJson.h"
+#include "KxTestModels.h"
 #include "KxTestSupport.h"
 #include "LocalImServer.h"
 #include "fakes/FakeIdleTime.h"
@@ -136,24 +136,15 @@ private:
     int *m_pDelivered;
 };
 
-class FakeLocalizer : public CIMLocalizer
-{
-public:
-    QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
-};
-
 class SigninTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        folders = std::make_shared<CKnownFolders>(root.path());
-        previousFolders = KxPlatform::setKnownFolders(folders);
+        ASSERT_TRUE(install.isValid());
         previousNetwork = KxPlatform::setNetworkState(network);
         previousIdle = KxPlatform::setIdleTime(idle);
-        ASSERT_TRUE(kxtest::writeFile(folders->applicationDir() + "/settings/sys_prod.ini",
-            "[sys]\r\nAppKey=velka-test\r\n"));
+        ASSERT_TRUE(install.writeAppKey("velka-test"));
         ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "Velka", "1.2.3"));
         CIMModels::GetInstance()->SetLocalizer(&localizer);
         settings = CIMModels::GetInstance()->getSystemSettings();
@@ -185,7 +176,6 @@ protected:
         CIMEventBus::Release();
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
-        KxPlatform::setKnownFolders(previousFolders);
     }
 
     // Starts the IM listener and points the installation's message server at it.
@@ -253,14 +243,12 @@ protected:
     }
 
     kxtest::FakeClock clock; // first in, last out: the session thread reads it
-    kxtest::TempDataRoot root;
-    std::shared_ptr<CKnownFolders> folders;
+    kxtest::TempInstallation install; // the known folders, put back after TearDown
     std::shared_ptr<FakeNetworkState> network = std::make_shared<FakeNetworkState>(true);
     std::shared_ptr<FakeIdleTime> idle = std::make_shared<FakeIdleTime>(0);
-    std::shared_ptr<IKnownFolders> previousFolders;
     std::shared_ptr<INetworkState> previousNetwork;
     std::shared_ptr<IIdleTime> previousIdle;
-    FakeLocalizer localizer;
+    kxtest::FakeLocalizer localizer;
     CSystemSettings *settings = nullptr;
     std::unique_ptr<EventRecorder> events;
     std::unique_ptr<CLocalImServer> server;

@@ -5,9 +5,8 @@
 #include "CTeamMemberParam.h"
 #include "CTeamParam.h"
 #include "CUpdateTeamParam.h"
-#include "IKnownFolders.h"
-#include "KxPlatform.h"
 #include "KxTestJson.h"
+#include "KxTestModels.h"
 #include "KxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -141,11 +140,9 @@ TEST(CTeamMemberParam, RoleAndStatusSurviveARoundTrip)
 
 TEST(CTeamParam, MergeAppkeyUsesTheTeamsAppKey)
 {
-    kxtest::TempDataRoot root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::ScopedOverride<IKnownFolders> known(&KxPlatform::setKnownFolders, folders);
-    ASSERT_TRUE(kxtest::writeFile(folders->applicationDir() + "/settings/sys_prod.ini",
-                                  "[sys]\r\nAppKey=own\r\n"));
+    kxtest::TempInstallation install;
+    ASSERT_TRUE(install.isValid());
+    ASSERT_TRUE(install.writeAppKey("own"));
     ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
 
     const struct {

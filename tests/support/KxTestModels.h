@@ -1,0 +1,57 @@
+#pragma once
+
+// Surroundings for tests that bring up the model hub.
+
+#include "CIMLocalizer.h"
+#include "IKnownFolders.h"
+#include "KxPlatform.h"
+#include "KxTestSupport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace kxtest {
+
+// Shows each text id as "<id>", so a test sees which text was asked for.
+class FakeLocalizer : public CIMLocalizer
+{
+public:
+    QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
+};
+
+// The known folders below a private temporary root, installed while the object lives; the
+// folders used before come back with its end.
+class TempInstallation
+{
+public:
+    // Without its temporary folder it points nowhere rather than at the user's own folders.
+    TempInstallation()
+        : m_folders(std::make_shared<CKnownFolders>(
+            m_root.isValid() ? m_root.path() : QStringLiteral("/nonexistent/kxtest")))
+        , m_scope(&KxPlatform::setKnownFolders, m_folders)
+    {
+    }
+
+    bool isValid() const { return m_root.isValid(); }
+    QString path() const { return m_root.path(); }
+    const std::shared_ptr<CKnownFolders> &folders() const { return m_folders; }
+
+    // The installation's copy of the system settings, which names the deployment.
+    QString systemSettingsPath() const
+    {
+        return m_folders->applicationDir() + QStringLiteral("/settings/sys_prod.ini");
+    }
+    bool writeAppKey(const QByteArray &appKey) const
+    {
+        return writeFile(systemSettingsPath(), "[sys]\r\nAppKey=" + appKey + "\r\n");
+    }
+
+private:
+    TempDataRoot m_root;
+    std::shared_ptr<CKnownFolders> m_folders;
+    KxPlatform::ScopedOverride<IKnownFolders> m_scope;
+};
+
+} // namespace kxtest
