@@ -1,7 +1,7 @@
 // Packet codec path of the message session (gzip then AES-128-CBC, and back) beside the same
 // work done with bare zlib and OpenSSL EVP calls, on the same input in the same run.
-#include "CCryptAes.h"
-#include "CGZip.h"
+#include "runtime/CCryptAes.h"
+#include "runtime/CGZip.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

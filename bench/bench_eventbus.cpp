@@ -1,8 +1,8 @@
 // Events posted and delivered per second by the event bus, with the dispatch passes driven
 // directly (the 200 ms timer is what limits a running client; this measures the bus itself).
-#include "CIMBaseEvent.h"
-#include "CIMEventBus.h"
-#include "CIMEventHandler.h"
+#include "runtime/CIMBaseEvent.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CIMEventHandler.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "IAutoStart.h"
+#include "platform/IAutoStart.h"
 
-#include "CDesktopEntry.h"
+#include "platform/CDesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

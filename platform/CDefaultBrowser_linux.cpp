@@ -1,6 +1,6 @@
-#include "IDefaultBrowser.h"
+#include "platform/IDefaultBrowser.h"
 
-#include "CDesktopEntry.h"
+#include "platform/CDesktopEntry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "CDesktopEntry.h"
+#include "platform/CDesktopEntry.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KxPlatformGlobal.h"
+#include "platform/KxPlatformGlobal.h"
 
 #include <QString>
 #include <QStringList>

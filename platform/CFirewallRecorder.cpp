@@ -1,4 +1,4 @@
-#include "IFirewall.h"
+#include "platform/IFirewall.h"
 
 #include <QMutexLocker>
 #include <QtDebug>

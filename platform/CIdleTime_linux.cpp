@@ -1,4 +1,4 @@
-#include "IIdleTime.h"
+#include "platform/IIdleTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-#include "XScreenSaverIdle_linux.h"
+#include "platform/XScreenSaverIdle_linux.h"
 
 IIdleTime::~IIdleTime() = default;
 

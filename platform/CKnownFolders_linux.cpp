@@ -1,4 +1,4 @@
-#include "IKnownFolders.h"
+#include "platform/IKnownFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

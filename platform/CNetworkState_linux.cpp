@@ -1,4 +1,4 @@
-#include "INetworkState.h"
+#include "platform/INetworkState.h"
 
 INetworkState::~INetworkState() = default;
 

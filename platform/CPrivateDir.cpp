@@ -1,4 +1,4 @@
-#include "CPrivateDir.h"
+#include "platform/CPrivateDir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "KxPlatform.h"
+#include "platform/KxPlatform.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "IAutoStart.h"
-#include "IDefaultBrowser.h"
-#include "IFirewall.h"
-#include "IIdleTime.h"
-#include "IKnownFolders.h"
-#include "INetworkState.h"
-#include "IOsFacts.h"
-#include "KxPlatformGlobal.h"
+#include "platform/IAutoStart.h"
+#include "platform/IDefaultBrowser.h"
+#include "platform/IFirewall.h"
+#include "platform/IIdleTime.h"
+#include "platform/IKnownFolders.h"
+#include "platform/INetworkState.h"
+#include "platform/IOsFacts.h"
+#include "platform/KxPlatformGlobal.h"
 
 #include <memory>
 

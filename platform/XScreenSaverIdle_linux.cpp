@@ -1,4 +1,4 @@
-#include "XScreenSaverIdle_linux.h"
+#include "platform/XScreenSaverIdle_linux.h"
 
 #ifdef KX_HAVE_XSS
 #include <X11/Xlib.h>

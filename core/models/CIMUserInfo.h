@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KxCore2Global.h"
+#include "runtime/KxCore2Global.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CCryptAes.h"
+#include "runtime/CCryptAes.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "CGZip.h"
+#include "runtime/CGZip.h"
 
 #include <zlib.h>
 

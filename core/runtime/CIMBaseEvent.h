@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CIMEvent.h"
+#include "runtime/CIMEvent.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CIMCmdErrorEvent.h"
+#include "runtime/CIMCmdErrorEvent.h"
 
 CIMCmdErrorEvent::~CIMCmdErrorEvent() = default;
 

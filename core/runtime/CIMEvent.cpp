@@ -1,5 +1,5 @@
-#include "CIMBaseEvent.h"
-#include "CIMEvent.h"
+#include "runtime/CIMBaseEvent.h"
+#include "runtime/CIMEvent.h"
 
 CIMEvent::~CIMEvent() = default;
 

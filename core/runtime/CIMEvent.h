@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IMEventType.h"
-#include "KxCore2Global.h"
+#include "runtime/IMEventType.h"
+#include "runtime/KxCore2Global.h"
 
 // The base of every event: its type number. Events are created with new, posted to the bus,
 // which owns them from then on and deletes them through this base after delivery.

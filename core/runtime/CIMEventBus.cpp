@@ -1,7 +1,7 @@
-#include "CIMEventBus.h"
+#include "runtime/CIMEventBus.h"
 
-#include "CIMEvent.h"
-#include "IIMEventHandler.h"
+#include "runtime/CIMEvent.h"
+#include "runtime/IIMEventHandler.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "CIMEventHandler.h"
+#include "runtime/CIMEventHandler.h"
 
-#include "CIMEventBus.h"
+#include "runtime/CIMEventBus.h"
 
 CIMEventHandler::CIMEventHandler() = default;
 

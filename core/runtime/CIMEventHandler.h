@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IIMEventHandler.h"
+#include "runtime/IIMEventHandler.h"
 
 // Base of the objects that want events: subscribe in the constructor, and the destructor takes
 // the object off the bus for every type at once.

@@ -1,4 +1,4 @@
-#include "CKxClock.h"
+#include "runtime/CKxClock.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "CKxCore2.h"
+#include "runtime/CKxCore2.h"
 
 CKxCore2 *CKxCore2::m_pInstance = nullptr;
 

@@ -1,8 +1,8 @@
-#include "CKxLog.h"
+#include "runtime/CKxLog.h"
 
-#include "CKxClock.h"
-#include "CKxSecretMask.h"
-#include "CPrivateDir.h"
+#include "runtime/CKxClock.h"
+#include "runtime/CKxSecretMask.h"
+#include "platform/CPrivateDir.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "CKxSecretMask.h"
+#include "runtime/CKxSecretMask.h"
 
 #include <QMutex>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "CMyThreadPool.h"
+#include "runtime/CMyThreadPool.h"
 
-#include "CTask.h"
+#include "runtime/CTask.h"
 
 #include <exception>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "CPinYin.h"
+#include "runtime/CPinYin.h"
 
-#include "PinYinTable.h"
+#include "runtime/PinYinTable.h"
 
 #include <QByteArray>
 #include <QTextCodec>

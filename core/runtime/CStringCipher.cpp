@@ -1,6 +1,6 @@
-#include "CStringCipher.h"
+#include "runtime/CStringCipher.h"
 
-#include "CKxClock.h"
+#include "runtime/CKxClock.h"
 
 #include <QCryptographicHash>
 #include <QtDebug>

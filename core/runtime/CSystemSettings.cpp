@@ -1,8 +1,8 @@
-#include "CSystemSettings.h"
+#include "runtime/CSystemSettings.h"
 
-#include "CIniFile.h"
-#include "CStringCipher.h"
-#include "KxPlatform.h"
+#include "runtime/CIniFile.h"
+#include "runtime/CStringCipher.h"
+#include "platform/KxPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "COwnedPtrList.h"
-#include "CServerInfo.h"
-#include "KxCore2Global.h"
+#include "runtime/COwnedPtrList.h"
+#include "runtime/CServerInfo.h"
+#include "runtime/KxCore2Global.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "CTask.h"
+#include "runtime/CTask.h"
 
 CTask::CTask(TaskFunc func, void *pUserData)
     : m_pFunc(func)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KxCore2Global.h"
+#include "runtime/KxCore2Global.h"
 
 // One job for a CMyThreadPool: a plain function and one pointer of user data, which the task
 // does not own. Subclasses override run with work of their own; the pool deletes every task

@@ -1,6 +1,6 @@
-#include "CThreadPortectBase.h"
+#include "runtime/CThreadPortectBase.h"
 
-#include "CThreadPortectManager.h"
+#include "runtime/CThreadPortectManager.h"
 
 #include <QtGlobal>
 

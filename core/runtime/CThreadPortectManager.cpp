@@ -1,4 +1,4 @@
-#include "CThreadPortectManager.h"
+#include "runtime/CThreadPortectManager.h"
 
 CThreadPortectManager *CThreadPortectManager::getInstance()
 {

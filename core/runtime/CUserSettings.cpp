@@ -1,7 +1,7 @@
-#include "CUserSettings.h"
+#include "runtime/CUserSettings.h"
 
-#include "CIniFile.h"
-#include "KxPlatform.h"
+#include "runtime/CIniFile.h"
+#include "platform/KxPlatform.h"
 
 #include <QDir>
 #include <QFile>

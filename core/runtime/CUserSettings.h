@@ -1,8 +1,8 @@
 #pragma once
 
-#include "COwnedPtrList.h"
-#include "CSettingItem.h"
-#include "KxCore2Global.h"
+#include "runtime/COwnedPtrList.h"
+#include "runtime/CSettingItem.h"
+#include "runtime/KxCore2Global.h"
 
 #include <QList>
 #include <QRect>

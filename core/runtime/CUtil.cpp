@@ -1,9 +1,9 @@
-#include "CUtil.h"
+#include "runtime/CUtil.h"
 
-#include "CKxClock.h"
-#include "CPinYin.h"
-#include "KxPlatform.h"
-#include "QTMD5.h"
+#include "runtime/CKxClock.h"
+#include "runtime/CPinYin.h"
+#include "platform/KxPlatform.h"
+#include "runtime/QTMD5.h"
 
 #include <QCryptographicHash>
 #include <QDir>

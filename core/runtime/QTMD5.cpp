@@ -1,4 +1,4 @@
-#include "QTMD5.h"
+#include "runtime/QTMD5.h"
 
 #include <QCryptographicHash>
 #include <QFile>

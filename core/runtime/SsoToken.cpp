@@ -1,6 +1,6 @@
-#include "SsoToken.h"
+#include "runtime/SsoToken.h"
 
-#include "CBase64.h"
+#include "runtime/CBase64.h"
 
 // Single DES lives only in OpenSSL 3's legacy provider for EVP; the low-level block
 // functions need no provider, and the portal fixes the algorithm.

@@ -1,7 +1,14 @@
-#include "CUserAccount.h"
+#include "store/CUserAccount.h"
 
-#include "CIMModels.h"
-#include "CUserSettings.h"
+#include "store/IUserAccountHost.h"
+#include "runtime/CUserSettings.h"
+
+IUserAccountHost::~IUserAccountHost() = default;
+
+CUserAccount::CUserAccount(IUserAccountHost *host)
+    : m_pHost(host)
+{
+}
 
 CUserAccount::~CUserAccount()
 {
@@ -16,9 +23,9 @@ void CUserAccount::changeCurrentAccount(const QString &userId, const QString &pa
         m_strUserId = userId;
         m_strPassword = password;
         m_strUserName =
-            CIMModels::GetInstance()->getDisplayNameByJID(userId, JID_TYPE_UNKNOWN, false, true);
+            m_pHost ? m_pHost->displayNameOfUser(userId) : userId;
         CUserSettings *settings = getUserSettings();
-        settings->setUserHomePath(CIMModels::GetInstance()->getUserHomePath());
+        settings->setUserHomePath(getOrganizationDBPath());
         settings->setAccountActive(true);
         settings->loadSettings();
     }
@@ -49,7 +56,7 @@ CUserSettings *CUserAccount::getUserSettings()
 
 QString CUserAccount::getOrganizationDBPath() const
 {
-    return CIMModels::GetInstance()->getUserHomePath();
+    return m_pHost ? m_pHost->userHomePath(m_strUserId) : QString();
 }
 
 QString CUserAccount::outUserDomain()

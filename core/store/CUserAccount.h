@@ -1,18 +1,20 @@
 #pragma once
 
-#include "CIMUserPrivileges.h"
-#include "KxCore2Global.h"
+#include "session/records/CIMUserPrivileges.h"
+#include "runtime/KxCore2Global.h"
 
 #include <QString>
 
 class CUserSettings;
+class IUserAccountHost;
 
 // The signed-in user's account: identity, presence and the per-user stores. One object, owned by
 // the model hub; a sign-in as another user switches it in place.
 class KXCORE2_EXPORT CUserAccount
 {
 public:
-    CUserAccount() = default;
+    // host: the folder layout and names (the model hub); may be null in tests.
+    explicit CUserAccount(IUserAccountHost *host = nullptr);
     ~CUserAccount();
     CUserAccount(const CUserAccount &) = delete;
     CUserAccount &operator=(const CUserAccount &) = delete;
@@ -50,6 +52,7 @@ public:
     static QString outUserDomain();
 
 private:
+    IUserAccountHost *m_pHost = nullptr;
     QString m_strUserId;
     QString m_strPassword;
     QString m_strUserName;

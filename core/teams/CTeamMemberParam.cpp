@@ -1,7 +1,7 @@
-#include "CTeamMemberParam.h"
+#include "teams/CTeamMemberParam.h"
 
-#include "CIMModels.h"
-#include "TeamJson.h"
+#include "models/CIMJid.h"
+#include "teams/TeamJson.h"
 
 #include <QString>
 
@@ -39,7 +39,7 @@ void CTeamMemberParam::toJson(Json::Value &value)
 
 void CTeamMemberParam::mergeAppkey()
 {
-    m_strAccount = CIMModels::mergeUserId(QString::fromStdString(m_strAccount),
+    m_strAccount = CIMJid::mergeUserId(QString::fromStdString(m_strAccount),
                                           QString::fromStdString(m_strAccountApp))
                        .toStdString();
 }

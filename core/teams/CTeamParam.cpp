@@ -1,7 +1,7 @@
-#include "CTeamParam.h"
+#include "teams/CTeamParam.h"
 
-#include "CIMModels.h"
-#include "TeamJson.h"
+#include "models/CIMJid.h"
+#include "teams/TeamJson.h"
 
 #include <QString>
 
@@ -69,7 +69,7 @@ void CTeamParam::toJson(Json::Value &value)
 
 void CTeamParam::mergeAppkey()
 {
-    m_strOwner = CIMModels::mergeUserId(QString::fromStdString(m_strOwner),
+    m_strOwner = CIMJid::mergeUserId(QString::fromStdString(m_strOwner),
                                         QString::fromStdString(m_strAppKey))
                      .toStdString();
 }

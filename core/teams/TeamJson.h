@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CJsonParam.h"
+#include "session/json/CJsonParam.h"
 
 #include <json/json.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IAutoStart.h"
+#include "platform/IAutoStart.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDefaultBrowser.h"
+#include "platform/IDefaultBrowser.h"
 
 class FakeDefaultBrowser : public IDefaultBrowser
 {

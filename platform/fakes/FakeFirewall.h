@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IFirewall.h"
+#include "platform/IFirewall.h"
 
 // The recorder with a starting state and switches that make single calls fail.
 class FakeFirewall : public CFirewallRecorder

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IIdleTime.h"
+#include "platform/IIdleTime.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IKnownFolders.h"
+#include "platform/IKnownFolders.h"
 
 #include <QDir>
 #include <QMap>

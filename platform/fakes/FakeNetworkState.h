@@ -1,6 +1,6 @@
 #pragma once
 
-#include "INetworkState.h"
+#include "platform/INetworkState.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IOsFacts.h"
+#include "platform/IOsFacts.h"
 
 // Machine facts set by the test.
 class FakeOsFacts : public IOsFacts

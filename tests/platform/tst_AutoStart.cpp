@@ -1,4 +1,4 @@
-#include "IAutoStart.h"
+#include "platform/IAutoStart.h"
 #include "KxTestSupport.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "IDefaultBrowser.h"
+#include "platform/IDefaultBrowser.h"
 #include "KxTestSupport.h"
 
 #include <QElapsedTimer>

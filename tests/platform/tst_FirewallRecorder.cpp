@@ -1,5 +1,5 @@
-#include "IFirewall.h"
-#include "KxPlatform.h"
+#include "platform/IFirewall.h"
+#include "platform/KxPlatform.h"
 
 #include <gtest/gtest.h>
 

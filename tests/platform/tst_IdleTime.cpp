@@ -1,7 +1,7 @@
-#include "IIdleTime.h"
-#include "KxPlatform.h"
+#include "platform/IIdleTime.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "fakes/FakeIdleTime.h"
+#include "platform/fakes/FakeIdleTime.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

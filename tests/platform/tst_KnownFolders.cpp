@@ -1,6 +1,6 @@
-#include "KxPlatform.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "fakes/FakeKnownFolders.h"
+#include "platform/fakes/FakeKnownFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

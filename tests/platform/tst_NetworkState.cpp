@@ -1,6 +1,6 @@
-#include "INetworkState.h"
-#include "KxPlatform.h"
-#include "fakes/FakeNetworkState.h"
+#include "platform/INetworkState.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeNetworkState.h"
 
 #include <gtest/gtest.h>
 

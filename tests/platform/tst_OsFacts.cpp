@@ -1,4 +1,4 @@
-#include "IOsFacts.h"
+#include "platform/IOsFacts.h"
 #include "KxTestSupport.h"
 
 #include <gtest/gtest.h>

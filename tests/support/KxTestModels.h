@@ -2,9 +2,9 @@
 
 // Surroundings for tests that bring up the model hub.
 
-#include "CIMLocalizer.h"
-#include "IKnownFolders.h"
-#include "KxPlatform.h"
+#include "models/CIMLocalizer.h"
+#include "platform/IKnownFolders.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CKxClock.h"
+#include "runtime/CKxClock.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "CBase64.h"
+#include "runtime/CBase64.h"
 
 #include <QByteArray>
 

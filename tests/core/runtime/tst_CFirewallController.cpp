@@ -1,6 +1,6 @@
-#include "CFirewallController.h"
-#include "KxPlatform.h"
-#include "fakes/FakeFirewall.h"
+#include "runtime/CFirewallController.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeFirewall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "CIMBaseEvent.h"
-#include "CIMCmdErrorEvent.h"
-#include "CIMEventBus.h"
-#include "CIMEventHandler.h"
+#include "runtime/CIMBaseEvent.h"
+#include "runtime/CIMCmdErrorEvent.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CIMEventHandler.h"
 #include "KxTestSupport.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "CIniFile.h"
+#include "runtime/CIniFile.h"
 #include "KxTestSupport.h"
 
 #include <QFileInfo>

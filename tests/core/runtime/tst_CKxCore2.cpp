@@ -1,4 +1,4 @@
-#include "CKxCore2.h"
+#include "runtime/CKxCore2.h"
 
 #include <gtest/gtest.h>
 

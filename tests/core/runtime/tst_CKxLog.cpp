@@ -1,4 +1,4 @@
-#include "CKxLog.h"
+#include "runtime/CKxLog.h"
 #include "KxTestSupport.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "CMyThreadPool.h"
-#include "CTask.h"
-#include "CThreadPortectBase.h"
-#include "CThreadPortectManager.h"
+#include "runtime/CMyThreadPool.h"
+#include "runtime/CTask.h"
+#include "runtime/CThreadPortectBase.h"
+#include "runtime/CThreadPortectManager.h"
 #include "KxTestSupport.h"
 
 #include <gtest/gtest.h>

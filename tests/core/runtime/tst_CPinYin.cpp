@@ -1,4 +1,4 @@
-#include "CPinYin.h"
+#include "runtime/CPinYin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CStringCipher.h"
+#include "runtime/CStringCipher.h"
 #include "KxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "CStringCipher.h"
-#include "CSystemSettings.h"
-#include "CUtil.h"
-#include "KxPlatform.h"
+#include "runtime/CStringCipher.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/CUtil.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "fakes/FakeAutoStart.h"
-#include "fakes/FakeKnownFolders.h"
-#include "fakes/FakeOsFacts.h"
+#include "platform/fakes/FakeAutoStart.h"
+#include "platform/fakes/FakeKnownFolders.h"
+#include "platform/fakes/FakeOsFacts.h"
 
 #include <QDir>
 #include <QFileInfo>

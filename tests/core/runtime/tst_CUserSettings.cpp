@@ -1,8 +1,8 @@
-#include "CUserSettings.h"
-#include "KxPlatform.h"
+#include "runtime/CUserSettings.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "fakes/FakeDefaultBrowser.h"
-#include "fakes/FakeKnownFolders.h"
+#include "platform/fakes/FakeDefaultBrowser.h"
+#include "platform/fakes/FakeKnownFolders.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "CUtil.h"
-#include "KxPlatform.h"
+#include "runtime/CUtil.h"
+#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "QTMD5.h"
-#include "fakes/FakeIdleTime.h"
-#include "fakes/FakeKnownFolders.h"
-#include "fakes/FakeNetworkState.h"
-#include "fakes/FakeOsFacts.h"
+#include "runtime/QTMD5.h"
+#include "platform/fakes/FakeIdleTime.h"
+#include "platform/fakes/FakeKnownFolders.h"
+#include "platform/fakes/FakeNetworkState.h"
+#include "platform/fakes/FakeOsFacts.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SsoToken.h"
+#include "runtime/SsoToken.h"
 
 #include <gtest/gtest.h>
 

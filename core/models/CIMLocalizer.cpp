@@ -1,0 +1,3 @@
+#include "models/CIMLocalizer.h"
+
+CIMLocalizer::~CIMLocalizer() = default;

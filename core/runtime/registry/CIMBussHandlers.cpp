@@ -1,0 +1,47 @@
+#include "runtime/registry/CIMBussHandlers.h"
+
+#include "session/command/CIMConnectHandler.h"
+#include "runtime/logwindow/CKxLogUtil.h"
+
+CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
+
+CIMBussHandlers *CIMBussHandlers::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new CIMBussHandlers();
+    return m_pInstance;
+}
+
+void CIMBussHandlers::Release()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+// The connection handler comes first, in creation and in deletion.
+CIMBussHandlers::CIMBussHandlers()
+    : m_pConnectHandler(new CIMConnectHandler())
+{
+}
+
+CIMBussHandlers::~CIMBussHandlers()
+{
+    delete m_pConnectHandler;
+    m_pConnectHandler = nullptr;
+}
+
+void CIMBussHandlers::SetLogOpen(bool open)
+{
+    CKxLogUtil::m_bLogOpen = open;
+    if (open) {
+        CKxLogUtil::CreateLogDialog(nullptr);
+        CKxLogUtil::OpenLogWindow();
+    } else {
+        CKxLogUtil::CloseLogWindow();
+    }
+}
+
+bool CIMBussHandlers::GetLogOpen()
+{
+    return CKxLogUtil::m_bLogOpen;
+}

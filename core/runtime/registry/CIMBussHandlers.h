@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runtime/KxCore2Global.h"
+
+class CIMConnectHandler;
+
+// The one place from which the client and the core reach the business handlers. All handlers
+// are created together on the first GetInstance (on the GUI thread) and deleted together by
+// Release.
+class KXCORE2_EXPORT CIMBussHandlers
+{
+public:
+    static CIMBussHandlers *GetInstance();
+    static void Release();
+
+    // The switch of the diagnostic log window.
+    static void SetLogOpen(bool open);
+    static bool GetLogOpen();
+
+    // Never null; the registry keeps ownership.
+    CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+
+    CIMBussHandlers(const CIMBussHandlers &) = delete;
+    CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
+
+private:
+    CIMBussHandlers();
+    ~CIMBussHandlers();
+
+    static CIMBussHandlers *m_pInstance;
+
+    CIMConnectHandler *m_pConnectHandler = nullptr;
+};

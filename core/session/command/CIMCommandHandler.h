@@ -1,0 +1,177 @@
+#pragma once
+
+#include "session/command/ICmdResultHandler.h"
+#include "runtime/KxCore2Global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+
+class CHttpClient;
+class CIMBaseCommand;
+class CIMHttpCommand;
+class CIMMsgSession;
+class CIMTcpCommand;
+class CSystemSettings;
+class CUserAccount;
+class ICommandContext;
+
+// Login state of the dispatcher.
+enum IM_SESSION_STATUS {
+    IM_SESSION_NONE = 0, // not connected, nothing under way
+    IM_SESSION_CONNECTING = 1, // the session was asked to connect
+    IM_SESSION_LOGIN_SENT = 2,
+    IM_SESSION_LOGIN_FAILED = 3,
+    IM_SESSION_LOGGING_OUT = 4,
+    IM_SESSION_LOGGED_IN = 5, // TCP commands are sent only in this state
+};
+
+// The one dispatcher through which every command goes out and every reply and push comes in.
+// It numbers commands, keeps them until their result is known, fails TCP commands without a
+// reply after a time-out, routes pushes, and owns the session's life: connect and log in,
+// reconnect after a random delay, close the session while the user is idle.
+// GUI thread only: the session's signals arrive by queued connection.
+class KXCORE2_EXPORT CIMCommandHandler : public QObject, public ICmdResultHandler
+{
+    Q_OBJECT
+public:
+    static constexpr int DEFAULT_TICK_MS = 2000;
+    static constexpr int DEFAULT_COMMAND_TIMEOUT_MS = 20000;
+    static constexpr qint64 DEFAULT_IDLE_LIMIT_MS = 300000;
+    static constexpr int DEFAULT_RECONNECT_MIN_MS = 5000;
+    static constexpr int DEFAULT_RECONNECT_MAX_MS = 34000;
+    // A login is retried by itself until this many reconnect attempts have been made.
+    static constexpr int MAX_FIRST_LOGIN_TRIES = 3;
+
+    static CIMCommandHandler *GetInstance();
+    // The dispatcher lives for the process; tests and the shutdown path end it here (pending
+    // commands are deleted without a result).
+    static void Release();
+
+    CIMCommandHandler(const CIMCommandHandler &) = delete;
+    CIMCommandHandler &operator=(const CIMCommandHandler &) = delete;
+
+    // Takes ownership of the command and returns its id (0 for a null or unsendable command,
+    // which is deleted).
+    int DoCommand(CIMBaseCommand *command);
+    int Login(const QString &host, int port, const QString &account, const QString &password);
+    int Logout();
+    void forceReConnect();
+    void setSystemLocked(bool locked) { m_bSystemLocked = locked; }
+
+    void OnCmdComplete(CIMBaseCommand *command) override;
+    void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
+
+    int getSessionStatus() const { return m_nSessionStatus; }
+    bool isSystemLocked() const { return m_bSystemLocked; }
+    bool isIdleClosed() const { return m_bIdleClosed; }
+    bool isFirstLoginPending() const { return m_bFirstLoginPending; }
+    bool isReconnectScheduled() const { return m_bReconnectScheduled; }
+    // On CKxClock's monotonic millisecond counter, so a change of the wall clock neither
+    // stalls nor hurries the reconnection.
+    qint64 getReconnectDueTime() const { return m_nReconnectDueMs; }
+    int getReconnectTries() const { return m_nReconnectTries; }
+    bool isTimerRunning() const { return m_nTimerId != 0; }
+    bool isCommandPending(int commandId) const { return m_mapCommands.contains(commandId); }
+    int getPendingCommandCount() const { return m_mapCommands.size(); }
+    CIMMsgSession *getMsgSession() const { return m_pMsgSession; }
+
+    // Intervals, so that tests run in milliseconds. A running tick timer is restarted.
+    void setTickInterval(int ms);
+    int getTickInterval() const { return m_nTickMs; }
+    void setCommandTimeout(int ms) { m_nCommandTimeoutMs = ms; }
+    int getCommandTimeout() const { return m_nCommandTimeoutMs; }
+    void setIdleLimit(qint64 ms) { m_nIdleLimitMs = ms; }
+    qint64 getIdleLimit() const { return m_nIdleLimitMs; }
+    // The reconnect delay is drawn from [minMs, maxMs] in whole seconds when both are whole
+    // seconds (the usual 5 to 34 s), else in milliseconds.
+    void setReconnectDelayRange(int minMs, int maxMs);
+    // Whether file transfers are unfinished: while it answers true the idle rule keeps the
+    // session open. Without a check none are.
+    void setUnfinishedTransfersCheck(std::function<bool()> check)
+    {
+        m_fnUnfinishedTransfers = std::move(check);
+    }
+
+    // The installation and account the dispatcher works for (the model hub while it lives).
+    static void setContext(ICommandContext *context);
+    static ICommandContext *context();
+    static CSystemSettings *systemSettings();
+    static CUserAccount *userAccount();
+
+public slots:
+    void SLOT_MsgSessionConnected();
+    void SLOT_MsgSessionDisconnected();
+    void SLOT_CmdJsonDataReaded(const std::string &strData);
+    void SLOT_HttpReplyFinished(CHttpClient *pClient, int nError, const QByteArray &arBytes,
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
+    void SLOT_MsgSessionError(int code);
+    void SLOT_CommandSendFailed(int nCommandID);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    CIMCommandHandler();
+    ~CIMCommandHandler() override;
+
+    static int nextCommandId();
+
+    void SendCommandToMsgSession(CIMTcpCommand *command);
+    void startHttpCommand(int commandId, CIMHttpCommand *command);
+    void connectSession();
+    void sendLoginCommand();
+    void dropStaleLoginCommands();
+    void handleLoginReply(CIMTcpCommand *command);
+    void failTcpCommand(CIMBaseCommand *command, int code, const char *message);
+    void postAlertError(int commandId, int commandType, const Json::Value &error);
+    void routePush(const std::string &cid, const Json::Value &data);
+    void postLoginResult(int code, bool reconnecting, const std::string &text = std::string());
+    void postDisconnect(int type, bool reconnecting);
+
+    void idleCheck();
+    void timeoutSweep();
+    void reconnectCheck();
+    void scheduleReconnect();
+    void startTimer();
+    void stopTimer();
+    qint64 nextReconnectDelay() const;
+
+    static CIMCommandHandler *m_pInstance;
+
+    bool m_bIdleClosed;
+    bool m_bSystemLocked;
+    bool m_bFirstLoginPending;
+    bool m_bReconnectScheduled;
+    bool m_bLogoutRequested;
+    bool m_bRetryClosePending; // a failed login's connection is being closed for the retry
+    bool m_bSessionOpen; // connected, as far as the session's signals have told
+    bool m_bConnectAfterClose; // a new login waits for the open connection to close
+    qint64 m_nReconnectDueMs;
+    int m_nTimerId;
+    QMap<int, CIMBaseCommand *> m_mapCommands; // owned
+    QMap<int, qint64> m_mapSendTimes; // TCP commands only, monotonic ms
+    CIMMsgSession *m_pMsgSession; // owned
+    QString m_strHost;
+    int m_nPort;
+    QString m_strAccount;
+    QString m_strPassword;
+    QMap<CHttpClient *, int> m_mapHttpClients;
+    int m_nSessionStatus;
+    int m_nReconnectTries;
+
+    int m_nTickMs;
+    int m_nCommandTimeoutMs;
+    qint64 m_nIdleLimitMs;
+    int m_nReconnectMinMs;
+    int m_nReconnectMaxMs;
+    std::function<bool()> m_fnUnfinishedTransfers;
+};

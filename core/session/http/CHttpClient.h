@@ -1,0 +1,82 @@
+#pragma once
+
+#include "session/http/CHttpTimeouts.h"
+#include "runtime/KxCore2Global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslError>
+#include <QString>
+
+#include <string>
+
+class CHttpClientThread;
+class QNetworkAccessManager;
+class QTimer;
+
+// Carries out one HTTP command and reports it with exactly one HttpReplyFinished, on the
+// thread that owns the client (the GUI thread). A plain GET runs on Qt's network access
+// manager, every other mode on a libcurl worker thread.
+//
+// Result codes: 0 success. GET: the reply's QNetworkReply::NetworkError (an HTTP status of
+// 400 or more gives Qt's content or server error, a time-out TimeoutError). Other modes:
+// libcurl's code; an HTTP status of 400 or more gives 22 (CHttpClientThread::RESULT_HTTP_STATUS)
+// instead of success with the error page, a time-out or stalled download 28, a download
+// target that cannot be written 23, a library that cannot start 2.
+class KXCORE2_EXPORT CHttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CHttpClient(QObject *parent = nullptr);
+    ~CHttpClient() override;
+
+    // One request per client; a second call is refused with a log line.
+    void get(const std::string &url);
+    void post(const std::string &url, const std::string &postData);
+    // The file is replaced only by a complete download; a failure leaves the old one.
+    void download(const std::string &url, const std::string &postData, const std::string &filePath);
+    void upload(const std::string &url, const std::string &postData, const std::string &filePath);
+    void postFields(const std::string &url, const QMap<QString, QString> &fields);
+
+    CHttpTimeouts getTimeouts() const { return m_timeouts; }
+    // Applies to the request started after the call.
+    void setTimeouts(const CHttpTimeouts &timeouts) { m_timeouts = timeouts; }
+
+    // Time-outs that new clients start with.
+    static CHttpTimeouts getDefaultTimeouts();
+    static void setDefaultTimeouts(const CHttpTimeouts &timeouts);
+    // PEM bundle of the certificate authorities that HTTPS servers are checked against; it
+    // replaces the system's list. Empty = the system's list. Verification is never off.
+    static QString getCaBundlePath();
+    static void setCaBundlePath(const QString &path);
+
+signals:
+    void HttpReplyFinished(CHttpClient *pClient, int nError, const QByteArray &arrBytes,
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
+
+public slots:
+    void handleResults(int nError, const QByteArray &arrBytes,
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
+    void slot_NetReply(QNetworkReply *reply);
+    void slot_sslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+
+private:
+    bool beginRequest(const char *mode, const std::string &url);
+    void startWorker(CHttpClientThread *worker);
+    void reportLater(int nError);
+    void report(int nError, const QByteArray &arrBytes,
+        const QList<QNetworkReply::RawHeaderPair> &headerList);
+
+    QPointer<CHttpClientThread> m_pThread;
+    QNetworkAccessManager *m_pNetManager = nullptr;
+    QTimer *m_pTimeoutTimer = nullptr;
+    CHttpTimeouts m_timeouts;
+    bool m_bStarted = false;
+    bool m_bReported = false;
+    bool m_bTimedOut = false;
+};

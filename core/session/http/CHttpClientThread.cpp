@@ -1,0 +1,268 @@
+#include "session/http/CHttpClientThread.h"
+
+#include "runtime/CKxClock.h"
+#include "runtime/CKxSecretMask.h"
+#include "runtime/CUtil.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+// A body kept in memory larger than this is refused rather than growing without end.
+constexpr int kMaxBodyBytes = 256 * 1024 * 1024;
+
+std::mutex &httpsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool curlReady()
+{
+    // curl_global_init is not thread-safe; the first worker is built on the GUI thread.
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+struct BodySink
+{
+    CURL *curl = nullptr;
+    QByteArray *memory = nullptr;
+    QSaveFile *file = nullptr;
+    bool statusChecked = false;
+    bool discard = false;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *userData)
+{
+    auto *sink = static_cast<BodySink *>(userData);
+    const size_t bytes = size * count;
+    if (sink->file) {
+        if (!sink->statusChecked) {
+            long status = 0;
+            curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+            // An error page must not end up as the downloaded file.
+            sink->discard = status >= 400;
+            sink->statusChecked = true;
+        }
+        if (sink->discard)
+            return bytes;
+        return sink->file->write(data, qint64(bytes)) == qint64(bytes) ? bytes : 0;
+    }
+    if (bytes > size_t(kMaxBodyBytes - sink->memory->size()))
+        return 0;
+    sink->memory->append(data, int(bytes));
+    return bytes;
+}
+
+struct StallWatch
+{
+    qint64 stallMs = 0;
+    curl_off_t lastBytes = -1;
+    qint64 lastChangeMs = 0;
+    bool stalled = false;
+};
+
+int watchProgress(void *userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t)
+{
+    auto *watch = static_cast<StallWatch *>(userData);
+    const qint64 now = CKxClock::monotonicMs();
+    if (downloaded != watch->lastBytes) {
+        watch->lastBytes = downloaded;
+        watch->lastChangeMs = now;
+        return 0;
+    }
+    if (now - watch->lastChangeMs >= watch->stallMs) {
+        watch->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Releases the handle and the form however the request ends.
+struct CurlRequest
+{
+    CURL *curl = nullptr;
+    curl_mime *mime = nullptr;
+    ~CurlRequest()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        if (mime)
+            curl_mime_free(mime);
+    }
+};
+
+void addTextPart(curl_mime *mime, const QByteArray &name, const QByteArray &value)
+{
+    curl_mimepart *part = curl_mime_addpart(mime);
+    curl_mime_name(part, name.constData());
+    curl_mime_data(part, value.constData(), size_t(value.size()));
+}
+
+QString maskedUrl(const std::string &url)
+{
+    return CKxSecretMask::mask(QString::fromStdString(url));
+}
+
+} // namespace
+
+CHttpClientThread::CHttpClientThread(const std::string &url, int method,
+    const std::string &postData, const std::string &filePath, QObject *parent)
+    : QThread(parent)
+    , m_strUrl(url)
+    , m_nMethod(method)
+    , m_strPostData(postData)
+    , m_strFilePath(filePath)
+{
+    for (size_t pos = m_strUrl.find(' '); pos != std::string::npos;
+         pos = m_strUrl.find(' ', pos + 3))
+        m_strUrl.replace(pos, 1, "%20");
+    curlReady();
+}
+
+CHttpClientThread::~CHttpClientThread() = default;
+
+void CHttpClientThread::setFields(const QMap<QString, QString> &fields)
+{
+    m_mapFields = fields;
+    m_bFieldsSet = true;
+}
+
+void CHttpClientThread::setTimeouts(const CHttpTimeouts &timeouts)
+{
+    m_timeouts = timeouts;
+}
+
+void CHttpClientThread::setCaBundlePath(const QString &path)
+{
+    m_caBundlePath = QFile::encodeName(path);
+}
+
+void CHttpClientThread::run()
+{
+    std::unique_lock<std::mutex> httpsLock(httpsMutex(), std::defer_lock);
+    if (m_strUrl.find("https:") != std::string::npos)
+        httpsLock.lock();
+
+    QByteArray result;
+    m_nCode = RESULT_INIT_FAILED;
+    try {
+        m_nCode = execute(result);
+    } catch (...) {
+        result = "error";
+    }
+    if (m_nCode != RESULT_OK)
+        qDebug().noquote() << QStringLiteral(
+            "CHttpClientThread: request failed, code=%1 (%2), url=%3")
+                                  .arg(QString::number(m_nCode),
+                                      QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))),
+                                      maskedUrl(m_strUrl));
+    if (httpsLock.owns_lock())
+        httpsLock.unlock();
+    emit resultReady(m_nCode, result, QList<QNetworkReply::RawHeaderPair>());
+}
+
+int CHttpClientThread::execute(QByteArray &result)
+{
+    if (!curlReady())
+        return RESULT_INIT_FAILED;
+    CurlRequest request;
+    request.curl = curl_easy_init();
+    if (!request.curl)
+        return RESULT_INIT_FAILED;
+    CURL *curl = request.curl;
+
+    const bool download = !m_strFilePath.empty() && m_nMethod == METHOD_GET;
+    const bool upload = !m_strFilePath.empty() && m_nMethod == METHOD_POST;
+
+    curl_easy_setopt(curl, CURLOPT_URL, m_strUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A link from a message or a server must not read local files or speak other protocols.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.getConnectMs()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+        long(download ? m_timeouts.getDownloadMs() : m_timeouts.getRequestMs()));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caBundlePath.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundlePath.constData());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char *>(nullptr));
+    }
+
+    QSaveFile target(QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+    BodySink sink;
+    sink.curl = curl;
+    sink.memory = &result;
+    StallWatch stall;
+    if (download) {
+        // The old file stays until the new one is complete.
+        if (!target.open(QIODevice::WriteOnly)) {
+            qDebug().noquote() << QStringLiteral("CHttpClientThread: cannot write %1: %2")
+                                      .arg(target.fileName(), target.errorString());
+            return RESULT_WRITE_FAILED;
+        }
+        sink.file = &target;
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        if (m_timeouts.getDownloadStallMs() > 0) {
+            stall.stallMs = m_timeouts.getDownloadStallMs();
+            stall.lastChangeMs = CKxClock::monotonicMs();
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stall);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        }
+    } else if (upload) {
+        request.mime = curl_mime_init(curl);
+        if (!m_strPostData.empty()) {
+            const QMap<QString, QString> pairs
+                = CUtil::string2map(QString::fromStdString(m_strPostData));
+            for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+                addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
+        }
+        curl_mimepart *part = curl_mime_addpart(request.mime);
+        curl_mime_name(part, "file");
+        curl_mime_filedata(part, m_strFilePath.c_str());
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, request.mime);
+    } else if (m_nMethod == METHOD_POST && m_bFieldsSet) {
+        request.mime = curl_mime_init(curl);
+        for (auto it = m_mapFields.cbegin(); it != m_mapFields.cend(); ++it)
+            addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, request.mime);
+    } else if (m_nMethod == METHOD_POST) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_strPostData.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_strPostData.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    int code = curl_easy_perform(curl);
+    if (stall.stalled)
+        code = RESULT_TIMED_OUT;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK && status >= 400) {
+        qDebug().noquote() << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);
+        code = RESULT_HTTP_STATUS;
+    }
+    if (download) {
+        if (code == CURLE_OK && !target.commit()) {
+            qDebug().noquote() << QStringLiteral("CHttpClientThread: cannot save %1: %2")
+                                      .arg(target.fileName(), target.errorString());
+            code = RESULT_WRITE_FAILED;
+        }
+        if (code == CURLE_OK)
+            result = "{\"code\": 1}";
+        else
+            target.cancelWriting();
+    }
+    return code;
+}

@@ -1,0 +1,173 @@
+#include "session/json/CJsonParam.h"
+
+#include "session/json/KxJsonRead.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace {
+
+// A text read as a base-10 integer of a 32-bit long; 0 when it is not one.
+int textToInt(const Json::Value &value)
+{
+    bool ok = false;
+    const int n = QByteArray::fromStdString(value.asString()).toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+// The shared rule of the lenient integer readers: a number in range, or any text.
+template <typename InRange, typename TakeNumber, typename TakeText>
+bool readLenientInteger(const Json::Value &value, InRange inRange, TakeNumber takeNumber,
+                        TakeText takeText)
+{
+    try {
+        if (value.isNumeric()) {
+            if (!inRange(value))
+                return false;
+            takeNumber(value);
+            return true;
+        }
+        if (value.isString()) {
+            takeText(textToInt(value));
+            return true;
+        }
+    } catch (const std::exception &) {
+    }
+    return false;
+}
+
+} // namespace
+
+CJsonParam::CJsonParam() = default;
+CJsonParam::CJsonParam(const CJsonParam &) = default;
+CJsonParam &CJsonParam::operator=(const CJsonParam &) = default;
+CJsonParam::~CJsonParam() = default;
+
+bool CJsonParam::getFromJsonString(const std::string &text)
+{
+    Json::Value value;
+    if (!parseJson(text, value))
+        return false;
+    try {
+        getFromJson(value);
+    } catch (const std::exception &) {
+        // The reader failed part way; its result is not reported here.
+    }
+    return true;
+}
+
+std::string CJsonParam::toJsonString()
+{
+    Json::Value value;
+    toJson(value);
+    return JsonObjToString(value);
+}
+
+std::string CJsonParam::JsonObjToString(Json::Value value)
+{
+    static const Json::StreamWriterBuilder builder = [] {
+        Json::StreamWriterBuilder b;
+        b["indentation"] = "";
+        b["emitUTF8"] = true;
+        return b;
+    }();
+    return Json::writeString(builder, value);
+}
+
+bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
+{
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder b;
+        b["allowComments"] = true;
+        b["collectComments"] = false;
+        return b;
+    }();
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+        return false;
+    out.swap(value);
+    return true;
+}
+
+bool CJsonParam::getInt(Json::Value value, int &out)
+{
+    return readLenientInteger(
+        value, [](const Json::Value &v) { return v.isInt(); },
+        [&out](const Json::Value &v) { out = v.asInt(); }, [&out](int n) { out = n; });
+}
+
+bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
+{
+    int n = 0;
+    if (!getInt(value, n))
+        return false;
+    out = static_cast<unsigned int>(n);
+    return true;
+}
+
+bool CJsonParam::getLong(Json::Value value, int32_t &out)
+{
+    return readLenientInteger(
+        value, [](const Json::Value &v) { return v.isInt64(); },
+        [&out](const Json::Value &v) {
+            out = static_cast<int32_t>(static_cast<uint32_t>(v.asInt64() & 0xFFFFFFFF));
+        },
+        [&out](int n) { out = n; });
+}
+
+bool CJsonParam::getDouble(Json::Value value, double &out)
+{
+    try {
+        if (value.isNumeric()) {
+            out = value.asDouble();
+            return true;
+        }
+        if (value.isString()) {
+            bool ok = false;
+            const double d = QByteArray::fromStdString(value.asString()).toDouble(&ok);
+            out = ok ? d : 0.0;
+            return true;
+        }
+    } catch (const std::exception &) {
+    }
+    return false;
+}
+
+CIMCmdBaseParam::CIMCmdBaseParam() = default;
+CIMCmdBaseParam::CIMCmdBaseParam(const CIMCmdBaseParam &other) : CJsonParam(other) {}
+CIMCmdBaseParam &CIMCmdBaseParam::operator=(const CIMCmdBaseParam &) { return *this; }
+CIMCmdBaseParam::~CIMCmdBaseParam() = default;
+
+bool CIMCmdBaseParam::getFromJson(const Json::Value &)
+{
+    return true;
+}
+
+CIMCmdBaseResponse::CIMCmdBaseResponse() = default;
+CIMCmdBaseResponse::CIMCmdBaseResponse(const CIMCmdBaseResponse &) = default;
+CIMCmdBaseResponse &CIMCmdBaseResponse::operator=(const CIMCmdBaseResponse &) = default;
+CIMCmdBaseResponse::~CIMCmdBaseResponse() = default;
+
+bool CIMCmdBaseResponse::getFromJson(const Json::Value &)
+{
+    return true;
+}
+
+CIMCmdErrResponse::CIMCmdErrResponse() : m_nCode(0) {}
+CIMCmdErrResponse::CIMCmdErrResponse(const CIMCmdErrResponse &) = default;
+CIMCmdErrResponse &CIMCmdErrResponse::operator=(const CIMCmdErrResponse &) = default;
+CIMCmdErrResponse::~CIMCmdErrResponse() = default;
+
+bool CIMCmdErrResponse::getFromJson(const Json::Value &value)
+{
+    try {
+        m_nCode = kxjson::integer(value, "code");
+        m_strMsg = kxjson::text(value, "msg");
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

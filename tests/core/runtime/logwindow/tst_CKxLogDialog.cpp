@@ -1,0 +1,191 @@
+#include "runtime/logwindow/CKxLogDialog.h"
+#include "runtime/logwindow/CKxLogUtil.h"
+#include "KxTestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class CKxLogDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        CKxLogUtil::CreateLogDialog(nullptr);
+        m_dialog = CKxLogUtil::GetLogDialog();
+        ASSERT_NE(m_dialog, nullptr);
+    }
+    void TearDown() override
+    {
+        CKxLogDialog::setUpdateDbAction(nullptr);
+        CKxLogDialog::setSaveFileChooser(nullptr);
+        CKxLogUtil::DestroyLogDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString text() const { return m_dialog->textEdit()->toPlainText(); }
+    QMessageBox *messageBox() const { return m_dialog->findChild<QMessageBox *>(); }
+
+    kxtest::TempDataRoot m_root;
+    CKxLogDialog *m_dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(CKxLogDialogTest, CreatedOnceHiddenWithItsLayout)
+{
+    CKxLogUtil::CreateLogDialog(nullptr);
+    EXPECT_EQ(CKxLogUtil::GetLogDialog(), m_dialog);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+    EXPECT_EQ(m_dialog->geometry(), QRect(50, 50, 500, 500));
+    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("VeklaConnect Logs"));
+    EXPECT_EQ(m_dialog->saveButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(m_dialog->clearButton()->text(), QStringLiteral("Clear"));
+    EXPECT_EQ(m_dialog->updateDbButton()->text(), QStringLiteral("UpdateDb"));
+    QLayout *row = m_dialog->layout()->itemAt(0)->layout();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->itemAt(0)->widget(), m_dialog->saveButton());
+    EXPECT_EQ(row->itemAt(1)->widget(), m_dialog->clearButton());
+    EXPECT_EQ(row->itemAt(2)->widget(), m_dialog->updateDbButton());
+    EXPECT_EQ(m_dialog->layout()->itemAt(1)->widget(), m_dialog->textEdit());
+}
+
+TEST_F(CKxLogDialogTest, LogWhileClosedShowsNothing)
+{
+    CKxLogUtil::Log("nothing %d\r\n", 1);
+    EXPECT_TRUE(text().isEmpty());
+}
+
+TEST_F(CKxLogDialogTest, LogShowsStampAndPlainMaskedMessage)
+{
+    kxtest::FakeClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    CKxLogUtil::OpenLogWindow();
+    EXPECT_TRUE(CKxLogUtil::m_bLogOpen);
+    EXPECT_TRUE(m_dialog->isVisible());
+    CKxLogUtil::Log("send <b>%s</b> {\"token\":\"%s\"}\r\n", "bold", "hunter2");
+    EXPECT_EQ(text(), QStringLiteral("26-05-06 07:08:09>>\nsend <b>bold</b> {\"token\":\"***\"}"));
+}
+
+TEST_F(CKxLogDialogTest, MessagesOfOtherThreadsArriveOnTheGuiThread)
+{
+    CKxLogUtil::OpenLogWindow();
+    std::thread worker([] {
+        for (int i = 0; i < 5; ++i)
+            CKxLogUtil::Log("worker %d\r\n", i);
+    });
+    worker.join();
+    EXPECT_FALSE(text().contains(QStringLiteral("worker")));  // queued, not touched off-thread
+    ASSERT_TRUE(kxtest::waitUntil([&] { return text().contains(QStringLiteral("worker 4")); }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(text().contains(QStringLiteral("worker %1").arg(i)));
+}
+
+TEST_F(CKxLogDialogTest, ClosingInAnyWaySwitchesLoggingOff)
+{
+    CKxLogUtil::OpenLogWindow();
+    m_dialog->close();
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+
+    CKxLogUtil::OpenLogWindow();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(m_dialog, &escape);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+
+    CKxLogUtil::OpenLogWindow();
+    CKxLogUtil::Log("kept\r\n");
+    CKxLogUtil::CloseLogWindow();
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+    EXPECT_FALSE(m_dialog->isVisible());
+    CKxLogUtil::OpenLogWindow();
+    EXPECT_TRUE(text().contains(QStringLiteral("kept")));  // reopening shows the earlier text
+}
+
+TEST_F(CKxLogDialogTest, SaveTwiceAppendsTwiceAndClearEmpties)
+{
+    const QString path = m_root.filePath(QStringLiteral("KXLog.log"));
+    int asked = 0;
+    CKxLogDialog::setSaveFileChooser([&](QWidget *) {
+        ++asked;
+        return path;
+    });
+    m_dialog->appendParagraph(QStringLiteral("line one"));
+    m_dialog->appendParagraph(QStringLiteral("line two"));
+    m_dialog->saveButton()->click();
+    m_dialog->saveButton()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(kxtest::readFile(path), QByteArray("line one\nline two\nline one\nline two\n"));
+
+    CKxLogDialog::setSaveFileChooser([](QWidget *) { return QString(); });  // cancelled
+    m_dialog->saveButton()->click();
+    EXPECT_EQ(kxtest::readFile(path).count("line one"), 2);
+
+    m_dialog->clearButton()->click();
+    EXPECT_TRUE(text().isEmpty());
+}
+
+TEST_F(CKxLogDialogTest, UpdateDbReportsOnlyWithASignedInUser)
+{
+    m_dialog->updateDbButton()->click();  // no action installed
+    EXPECT_EQ(messageBox(), nullptr);
+
+    int result = -1;
+    int calls = 0;
+    CKxLogDialog::setUpdateDbAction([&] {
+        ++calls;
+        return result;
+    });
+    m_dialog->updateDbButton()->click();  // nobody signed in
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(messageBox(), nullptr);
+
+    struct Row
+    {
+        int result;
+        const char *text;
+    };
+    for (const Row &r : {Row{1, "update finished!"}, Row{0, "update failed!"}}) {
+        result = r.result;
+        m_dialog->updateDbButton()->click();
+        QMessageBox *box = messageBox();
+        ASSERT_NE(box, nullptr) << r.text;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Information"));
+        EXPECT_EQ(box->text(), QString::fromLatin1(r.text));
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(messageBox(), nullptr);
+    }
+}
+
+TEST_F(CKxLogDialogTest, DestroySwitchesOffAndForgetsTheWindow)
+{
+    CKxLogUtil::OpenLogWindow();
+    CKxLogUtil::DestroyLogDialog();
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+    EXPECT_EQ(CKxLogUtil::GetLogDialog(), nullptr);
+    CKxLogUtil::OpenLogWindow();  // no window: nothing happens
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+    CKxLogUtil::Log("ignored\r\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A window deleted through its parent does not leave a dangling pointer behind.
+    auto *parent = new QWidget;
+    CKxLogUtil::CreateLogDialog(parent);
+    CKxLogUtil::OpenLogWindow();
+    delete parent;
+    EXPECT_EQ(CKxLogUtil::GetLogDialog(), nullptr);
+    EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
+    CKxLogUtil::CreateLogDialog(nullptr);  // for TearDown
+    m_dialog = CKxLogUtil::GetLogDialog();
+}

@@ -1,0 +1,393 @@
+// The HTTP client against the local test server over real sockets on 127.0.0.1.
+#include "session/http/CHttpClient.h"
+#include "session/http/CHttpClientThread.h"
+#include "HttpTestSupport.h"
+#include "KxTestJson.h"
+#include "KxTestSupport.h"
+#include "LocalHttpServer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace httptest;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CHttpClient::setCaBundlePath(QString());
+        CHttpClient::setDefaultTimeouts(CHttpTimeouts());
+        ASSERT_TRUE(m_server.listenHttp());
+        m_server.addRoute("GET", "/api/profile", 200, R"({"code":0,"name":"Alice"})");
+        ASSERT_TRUE(QDir().mkpath(downloadDir()));
+    }
+
+    std::string url(const QString &path) const { return m_server.httpUrl(path).toStdString(); }
+    QString downloadDir() const { return m_temp.filePath(QStringLiteral("downloads")); }
+    QString target() const { return downloadDir() + QStringLiteral("/picture.bin"); }
+    QStringList downloadDirEntries() const
+    {
+        return QDir(downloadDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString writeUploadFile(const QByteArray &contents)
+    {
+        const QString path = m_temp.filePath(QStringLiteral("photo.png"));
+        EXPECT_TRUE(kxtest::writeFile(path, contents));
+        return path;
+    }
+
+    LocalHttpServer m_server;
+    kxtest::TempDataRoot m_temp;
+};
+
+// Every mode, by the name the tables below use.
+enum class Mode { Get, Post, Download, Upload, PostFields };
+
+const char *modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Get:
+        return "get";
+    case Mode::Post:
+        return "post";
+    case Mode::Download:
+        return "download";
+    case Mode::Upload:
+        return "upload";
+    case Mode::PostFields:
+        return "postFields";
+    }
+    return "?";
+}
+
+Start startMode(Mode mode, const std::string &url, const std::string &filePath)
+{
+    switch (mode) {
+    case Mode::Get:
+        return [url](CHttpClient &c) { c.get(url); };
+    case Mode::Post:
+        return [url](CHttpClient &c) { c.post(url, "a=1"); };
+    case Mode::Download:
+        return [url, filePath](CHttpClient &c) { c.download(url, "", filePath); };
+    case Mode::Upload:
+        return [url, filePath](CHttpClient &c) { c.upload(url, "a=1", filePath); };
+    case Mode::PostFields:
+        return [url](CHttpClient &c) {
+            c.postFields(url, { { QStringLiteral("a"), QStringLiteral("1") } });
+        };
+    }
+    return {};
+}
+
+TEST_F(HttpClientTest, GetDeliversBodyAndHeadersOnceOnTheGuiThread)
+{
+    const Outcome result = runRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_TRUE(result.onGuiThread);
+    EXPECT_TRUE(result.senderIsClient);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.body, QByteArray(R"({"code":0,"name":"Alice"})"));
+    EXPECT_EQ(headerValue(result.headers, "Content-Type"), QStringLiteral("application/json"));
+}
+
+TEST_F(HttpClientTest, GetSendsRawUtf8BytesOfTheUrlUnchanged)
+{
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.get(url("/test/echo?name=\xc3\xa5 x")); });
+    ASSERT_EQ(result.code, 0);
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests().first().query, QStringLiteral("name=%C3%A5%20x"));
+}
+
+TEST_F(HttpClientTest, FormPostSendsThePostDataAsForm)
+{
+    const Outcome result = runRequest(
+        [&](CHttpClient &c) { c.post(url("/test/echo"), "user=alice&note=a%20b%26c"); });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_TRUE(result.onGuiThread);
+    ASSERT_EQ(result.code, 0);
+    EXPECT_TRUE(result.headers.isEmpty());
+    const QJsonObject echo = kxtest::jsonObject(result.body);
+    EXPECT_EQ(echo.value("method").toString(), QStringLiteral("POST"));
+    EXPECT_TRUE(
+        echo.value("contentType").toString().startsWith("application/x-www-form-urlencoded"));
+    const QJsonObject fields = echo.value("fields").toObject();
+    EXPECT_EQ(fields.value("user").toString(), QStringLiteral("alice"));
+    EXPECT_EQ(fields.value("note").toString(), QStringLiteral("a b&c"));
+}
+
+TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsCodeOne)
+{
+    ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
+    const Outcome result = runRequest([&](CHttpClient &c) {
+        c.download(url("/test/bytes?size=300000"), "", localPath(target()));
+    });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_TRUE(result.onGuiThread);
+    ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(result.body, QByteArray("{\"code\": 1}"));
+    EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(300000));
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
+}
+
+TEST_F(HttpClientTest, DownloadFollowsARedirect)
+{
+    const Outcome result = runRequest([&](CHttpClient &c) {
+        c.download(url("/test/redirect?to=/test/bytes%3Fsize%3D1000"), "", localPath(target()));
+    });
+    ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(1000));
+}
+
+TEST_F(HttpClientTest, UploadSendsTheFormFieldsAndTheFile)
+{
+    const QByteArray contents = LocalHttpServer::testBytes(50000);
+    const QString file = writeUploadFile(contents);
+    const Outcome result = runRequest(
+        [&](CHttpClient &c) { c.upload(url("/test/echo"), "uid=7&kind=head", localPath(file)); });
+    EXPECT_EQ(result.signalCount, 1);
+    ASSERT_EQ(result.code, 0);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
+    EXPECT_TRUE(echo.value("contentType").toString().startsWith("multipart/form-data"));
+    const QJsonObject fields = echo.value("fields").toObject();
+    EXPECT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields.value("uid").toString(), QStringLiteral("7"));
+    EXPECT_EQ(fields.value("kind").toString(), QStringLiteral("head"));
+    const QJsonObject part = echo.value("files").toObject().value("file").toObject();
+    EXPECT_EQ(part.value("size").toInt(), contents.size());
+    EXPECT_EQ(part.value("md5").toString(),
+        QString::fromLatin1(QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(part.value("fileName").toString(), QStringLiteral("photo.png"));
+}
+
+TEST_F(HttpClientTest, UploadWithoutPostDataSendsOnlyTheFilePart)
+{
+    const QString file = writeUploadFile("tiny");
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "", localPath(file)); });
+    ASSERT_EQ(result.code, 0);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
+    EXPECT_TRUE(echo.value("fields").toObject().isEmpty());
+    EXPECT_EQ(echo.value("files").toObject().keys(), QStringList { QStringLiteral("file") });
+}
+
+TEST_F(HttpClientTest, UploadOfAMissingFileFails)
+{
+    const std::string missing = localPath(m_temp.filePath(QStringLiteral("missing.png")));
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "a=1", missing); });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_NE(result.code, 0);
+}
+
+TEST_F(HttpClientTest, PostFieldsSendsEachFieldAsAPart)
+{
+    const QMap<QString, QString> sent { { QStringLiteral("name"), QStringLiteral("名字") },
+        { QStringLiteral("empty"), QString() },
+        { QStringLiteral("raw"), QStringLiteral("a=b&c") } };
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.postFields(url("/test/echo"), sent); });
+    EXPECT_EQ(result.signalCount, 1);
+    ASSERT_EQ(result.code, 0);
+    const QJsonObject echo = kxtest::jsonObject(result.body);
+    EXPECT_TRUE(echo.value("contentType").toString().startsWith("multipart/form-data"));
+    QMap<QString, QString> received;
+    const QJsonObject fields = echo.value("fields").toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        received.insert(it.key(), it.value().toString());
+    EXPECT_EQ(received, sent);
+    EXPECT_TRUE(echo.value("files").toObject().isEmpty());
+}
+
+TEST_F(HttpClientTest, SpacesInTheUrlAreSentAsPercent20)
+{
+    const QString file = writeUploadFile("x");
+    for (Mode mode : { Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields }) {
+        SCOPED_TRACE(modeName(mode));
+        m_server.clearRequests();
+        const std::string path = mode == Mode::Download ? localPath(target()) : localPath(file);
+        const Outcome result = runRequest(startMode(mode, url("/test/echo?q=a b c"), path));
+        EXPECT_EQ(result.code, 0);
+        ASSERT_EQ(m_server.requests().size(), 1);
+        EXPECT_EQ(m_server.requests().first().query, QStringLiteral("q=a%20b%20c"));
+    }
+}
+
+// An HTTP status of 400 or more is a failure in every mode; a download keeps the old file.
+TEST_F(HttpClientTest, ErrorStatusIsAFailureInEveryMode)
+{
+    struct Row
+    {
+        Mode mode;
+        int status;
+        int expectedCode;
+    };
+    const Row rows[] = {
+        { Mode::Get, 404, QNetworkReply::ContentNotFoundError },
+        { Mode::Get, 500, QNetworkReply::InternalServerError },
+        { Mode::Post, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Post, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Download, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Download, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Upload, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::Upload, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::PostFields, 404, CHttpClientThread::RESULT_HTTP_STATUS },
+        { Mode::PostFields, 500, CHttpClientThread::RESULT_HTTP_STATUS },
+    };
+    const QString file = writeUploadFile("upload");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(modeName(row.mode)) + " " + std::to_string(row.status));
+        ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
+        const std::string path = row.mode == Mode::Download ? localPath(target()) : localPath(file);
+        const Outcome result = runRequest(
+            startMode(row.mode, url(QStringLiteral("/test/status/%1").arg(row.status)), path));
+        EXPECT_EQ(result.signalCount, 1);
+        EXPECT_EQ(result.code, row.expectedCode);
+        if (row.mode == Mode::Get || row.mode == Mode::Download) {
+            EXPECT_TRUE(result.body.isEmpty());
+        }
+        EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
+        EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
+    }
+}
+
+TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutInEveryMode)
+{
+    struct Row
+    {
+        Mode mode;
+        int expectedCode;
+    };
+    const Row rows[] = {
+        { Mode::Get, QNetworkReply::TimeoutError },
+        { Mode::Post, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::Download, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::Upload, CHttpClientThread::RESULT_TIMED_OUT },
+        { Mode::PostFields, CHttpClientThread::RESULT_TIMED_OUT },
+    };
+    const QString file = writeUploadFile("upload");
+    const CHttpTimeouts timeouts = shortTimeouts(250, 250, 0);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(modeName(row.mode));
+        const std::string path = row.mode == Mode::Download ? localPath(target()) : localPath(file);
+        const Outcome result = runRequest(startMode(row.mode, url("/test/slow"), path), &timeouts);
+        EXPECT_EQ(result.signalCount, 1);
+        EXPECT_EQ(result.code, row.expectedCode);
+    }
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_TRUE(downloadDirEntries().isEmpty());
+}
+
+TEST_F(HttpClientTest, DefaultTimeoutsReachNewClients)
+{
+    CHttpClient::setDefaultTimeouts(shortTimeouts(200, 200, 0));
+    const Outcome result = runRequest([&](CHttpClient &c) { c.post(url("/test/slow"), "a=1"); });
+    CHttpClient::setDefaultTimeouts(CHttpTimeouts());
+    EXPECT_EQ(result.code, CHttpClientThread::RESULT_TIMED_OUT);
+}
+
+TEST_F(HttpClientTest, StalledDownloadTimesOutAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
+    const CHttpTimeouts timeouts = shortTimeouts(30000, 30000, 200);
+    const Outcome result = runRequest(
+        [&](CHttpClient &c) {
+            c.download(url("/test/stall?size=200000"), "", localPath(target()));
+        },
+        &timeouts);
+    EXPECT_EQ(result.code, CHttpClientThread::RESULT_TIMED_OUT);
+    EXPECT_TRUE(result.body.isEmpty());
+    EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
+}
+
+TEST_F(HttpClientTest, InterruptedDownloadKeepsTheOldFileAndLeavesNoTempFile)
+{
+    ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
+    const Outcome result = runRequest(
+        [&](CHttpClient &c) { c.download(url("/test/cut?size=200000"), "", localPath(target())); });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_NE(result.code, 0);
+    EXPECT_TRUE(result.body.isEmpty());
+    EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
+    EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
+}
+
+TEST_F(HttpClientTest, DownloadIntoAFolderThatCannotBeWrittenFails)
+{
+    const std::string path = localPath(m_temp.filePath(QStringLiteral("no/such/folder/file.bin")));
+    const Outcome result
+        = runRequest([&](CHttpClient &c) { c.download(url("/test/bytes?size=10"), "", path); });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_EQ(result.code, CHttpClientThread::RESULT_WRITE_FAILED);
+    EXPECT_TRUE(result.body.isEmpty());
+}
+
+// Links come from messages and servers: they must not make the client read local files.
+TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreFetched)
+{
+    const QString secret = m_temp.filePath(QStringLiteral("secret.txt"));
+    ASSERT_TRUE(kxtest::writeFile(secret, "local secret"));
+    const std::string fileUrl = QUrl::fromLocalFile(secret).toString().toStdString();
+
+    const Outcome get = runRequest([&](CHttpClient &c) { c.get(fileUrl); });
+    EXPECT_EQ(get.code, QNetworkReply::ProtocolUnknownError);
+    EXPECT_TRUE(get.body.isEmpty());
+
+    const Outcome post = runRequest([&](CHttpClient &c) { c.post(fileUrl, "a=1"); });
+    EXPECT_NE(post.code, 0);
+    EXPECT_FALSE(post.body.contains("local secret"));
+
+    const Outcome download
+        = runRequest([&](CHttpClient &c) { c.download(fileUrl, "", localPath(target())); });
+    EXPECT_NE(download.code, 0);
+    EXPECT_FALSE(QFile::exists(target()));
+
+    // Nor may a redirect lead there.
+    const QString redirect = QStringLiteral("/test/redirect?to=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(fileUrl)));
+    const Outcome redirected
+        = runRequest([&](CHttpClient &c) { c.download(url(redirect), "", localPath(target())); });
+    EXPECT_NE(redirected.code, 0);
+    EXPECT_FALSE(QFile::exists(target()));
+}
+
+TEST_F(HttpClientTest, ASecondRequestOnOneClientIsRefused)
+{
+    const Outcome result = runRequest([&](CHttpClient &c) {
+        c.get(url("/api/profile"));
+        c.post(url("/test/echo"), "a=1");
+    });
+    EXPECT_EQ(result.signalCount, 1);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.body, QByteArray(R"({"code":0,"name":"Alice"})"));
+    EXPECT_EQ(m_server.requests().size(), 1);
+}
+
+TEST_F(HttpClientTest, FailureLinesHideTokensOfTheUrl)
+{
+    kxtest::MessageCapture capture;
+    const std::string target
+        = url("/test/status/500?access_token=SECRET-TOKEN-42&password=hunter2&uid=1");
+    const Outcome post = runRequest([&](CHttpClient &c) { c.post(target, "a=1"); });
+    const Outcome get = runRequest([&](CHttpClient &c) { c.get(target); });
+    capture.stop();
+
+    EXPECT_NE(post.code, 0);
+    EXPECT_NE(get.code, 0);
+    const QString all = capture.text();
+    EXPECT_FALSE(capture.lines().isEmpty());
+    EXPECT_TRUE(all.contains(QStringLiteral("uid=1"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("SECRET-TOKEN-42"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("hunter2"))) << all.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,573 @@
+// The message session over real sockets on 127.0.0.1 against the local test server.
+#include "session/net/CIMMsgSession.h"
+#include "session/json/CJsonParam.h"
+#include "KxTestSupport.h"
+#include "LocalCipher.h"
+#include "LocalFrame.h"
+#include "LocalImServer.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"map_server": {"url": "http://127.0.0.1/api/"}},
+  "users": [{"username": "alice", "password": "alice-pass", "mobile": "1380",
+             "accessToken": "alice-access-token-123", "secretKey": "alice-secret-456"}]
+})";
+
+QByteArray hexBytes(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+std::string loginText(int sq, const char *password)
+{
+    return std::string(R"({"cid":"login","data":{"login":{"account":"alice","appKey":"velka-test","token":")")
+           + password + R"("}},"sid":"auth","sq":)" + std::to_string(sq) + "}";
+}
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void start(bool encrypt = false, int tickMs = 10)
+    {
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        fixture.encrypt = encrypt;
+        server = std::make_unique<CLocalImServer>(fixture);
+        ASSERT_TRUE(server->listen(0));
+        makeSession(tickMs);
+    }
+
+    void makeSession(int tickMs)
+    {
+        session = std::make_unique<CIMMsgSession>();
+        session->setSessionKey("VelkaTestKey0001");
+        session->setTickInterval(tickMs);
+        session->setConnectTimeout(3000);
+        QObject::connect(session.get(), &CIMMsgSession::CmdJsonDataReaded, &ctx,
+                         [this](const std::string &t) { texts.append(t); });
+        QObject::connect(session.get(), &CIMMsgSession::connected, &ctx, [this] { ++connectedCount; });
+        QObject::connect(session.get(), &CIMMsgSession::disconnected, &ctx, [this] { ++disconnectedCount; });
+        QObject::connect(session.get(), &CIMMsgSession::error, &ctx, [this](int c) { errors.append(c); });
+        QObject::connect(session.get(), &CIMMsgSession::CommandSendFailed, &ctx,
+                         [this](int id) { failed.append(id); });
+    }
+
+    void connectAndWait()
+    {
+        session->connectServer("127.0.0.1", server->port());
+        ASSERT_TRUE(kxtest::waitUntil([this] { return connectedCount > 0 && server->lastConnection(); }));
+    }
+
+    CLocalImConnection *peer() { return server->lastConnection(); }
+
+    bool waitTexts(int n) { return kxtest::waitUntil([&] { return texts.size() >= n; }); }
+    bool waitServerTexts(int n)
+    {
+        return kxtest::waitUntil([&] { return peer() && peer()->texts().size() >= n; });
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        server.reset();
+    }
+
+    QObject ctx;
+    std::unique_ptr<CLocalImServer> server;
+    std::unique_ptr<CIMMsgSession> session;
+    QList<std::string> texts;
+    int connectedCount = 0;
+    int disconnectedCount = 0;
+    QList<int> errors;
+    QList<int> failed;
+};
+
+} // namespace
+
+TEST_F(SessionTest, helloAndHeartbeatBytesOnTheWire)
+{
+    start();
+    connectAndWait();
+    EXPECT_EQ(session->getLocalAddress(), "127.0.0.1");
+    // 'f' with the body '*' first, then the heartbeat 64 00 00 00 00 FF FF.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->rawReceived().size() >= 15; }));
+    EXPECT_EQ(peer()->rawReceived().left(15).toHex(' '),
+              hexBytes("66000000012a9f3e" "6400000000ffff").toHex(' '));
+}
+
+TEST_F(SessionTest, heartbeatEveryThreeSecondsOfTheInjectedClock)
+{
+    kxtest::FakeClock clock;
+    start();
+    connectAndWait();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') == 1; }));
+    clock.advanceMs(2900);
+    kxtest::spinFor(100);
+    EXPECT_EQ(peer()->countPackets('d'), 1);
+    clock.advanceMs(200);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') == 2; }));
+    session.reset(); // before the clock goes
+}
+
+TEST_F(SessionTest, loginRepliesArriveAsTexts)
+{
+    start();
+    connectAndWait();
+    session->addCmd(loginText(1, "alice-pass"), 1, 1);
+    session->addCmd(loginText(2, "wrong"), 2, 1);
+    ASSERT_TRUE(waitTexts(2));
+    Json::Value ok;
+    Json::Value bad;
+    ASSERT_TRUE(CJsonParam::parseJson(texts[0], ok));
+    ASSERT_TRUE(CJsonParam::parseJson(texts[1], bad));
+    EXPECT_EQ(ok["sq"].asInt(), 1);
+    EXPECT_EQ(ok["data"]["loginRes"]["userInfo"]["username"].asString(), "alice");
+    EXPECT_EQ(ok["data"]["loginRes"]["accessToken"].asString(), "alice-access-token-123");
+    EXPECT_EQ(bad["sq"].asInt(), 2);
+    EXPECT_EQ(bad["err"]["code"].asInt(), 12001);
+    // Sent plain: ' ' packets.
+    EXPECT_EQ(peer()->countPackets(' '), 2);
+    EXPECT_EQ(peer()->texts().first().toStdString(), loginText(1, "alice-pass"));
+
+    // The server ends alice's session with the "kicked" push.
+    EXPECT_EQ(server->kick("alice"), 1);
+    ASSERT_TRUE(waitTexts(3));
+    Json::Value kicked;
+    ASSERT_TRUE(CJsonParam::parseJson(texts[2], kicked));
+    EXPECT_EQ(kicked["cid"].asString(), "kicked");
+}
+
+TEST_F(SessionTest, encryptionSwitchedOnAndOff)
+{
+    start(true);
+    connectAndWait();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+
+    session->addCmd(R"({"cid":"x","sid":"y","sq":5})", 5, 300);
+    ASSERT_TRUE(waitServerTexts(1));
+    EXPECT_EQ(peer()->countPackets('*'), 1);
+    EXPECT_EQ(peer()->texts().at(0), QByteArray(R"({"cid":"x","sid":"y","sq":5})"));
+    // The reply came back encrypted; the text keeps the peer's final NUL.
+    ASSERT_TRUE(waitTexts(1));
+    EXPECT_EQ(texts[0].back(), '\0');
+    Json::Value reply;
+    ASSERT_TRUE(CJsonParam::parseJson(std::string(texts[0].c_str()), reply));
+    EXPECT_EQ(reply["err"]["code"].asInt(), 403);
+
+    // An empty text is still sent plain, even while encryption is on.
+    session->addCmd(std::string(), 6, 300);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets(' ') == 1; }));
+
+    // A plain-typed packet is decrypted too while the flag is on.
+    QByteArray sealed;
+    ASSERT_TRUE(CLocalCipher::seal("VelkaTestKey0001", R"({"cid":"msg","n":1})", sealed));
+    peer()->sendRaw(CLocalFrame::encode(' ', sealed));
+    ASSERT_TRUE(waitTexts(2));
+    EXPECT_STREQ(texts[1].c_str(), R"({"cid":"msg","n":1})");
+
+    peer()->setEncryption(false);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !session->isEncrypted(); }));
+    session->addCmd(R"({"plain":true})", 7, 300);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets(' ') == 2; }));
+    EXPECT_EQ(peer()->texts().last(), QByteArray(R"({"plain":true})"));
+}
+
+TEST_F(SessionTest, encryptionFlagSurvivesAReconnect)
+{
+    start(true);
+    connectAndWait();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+    // The next connection is not switched on by the server.
+    server->mutableFixture().encrypt = false;
+    server->dropAll();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount > 0; }));
+    session->connectServer("127.0.0.1", server->port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 2 && server->connections().size() == 2; }));
+    EXPECT_TRUE(session->isEncrypted());
+    session->addCmd(R"({"after":"reconnect"})", 9, 300);
+    ASSERT_TRUE(waitServerTexts(1));
+    EXPECT_EQ(peer()->countPackets('*'), 1);
+}
+
+TEST_F(SessionTest, splitAndMergedPackets)
+{
+    start();
+    connectAndWait();
+    server->failures().splitChunk = 3;
+    peer()->sendJson(R"({"n":1,"pad":"aaaaaaaaaaaaaaaaaaaa"})");
+    peer()->sendJson(R"({"n":2})");
+    ASSERT_TRUE(waitTexts(2));
+    EXPECT_EQ(texts[0], R"({"n":1,"pad":"aaaaaaaaaaaaaaaaaaaa"})");
+    EXPECT_EQ(texts[1], R"({"n":2})");
+
+    server->failures().splitChunk = 0;
+    server->failures().mergeWrites = true;
+    peer()->sendJson(R"({"n":3})");
+    peer()->sendPacket('e', QByteArray());
+    peer()->sendJson(R"({"n":4})");
+    peer()->flushMerged();
+    ASSERT_TRUE(waitTexts(4));
+    EXPECT_EQ(texts[2], R"({"n":3})");
+    EXPECT_EQ(texts[3], R"({"n":4})");
+}
+
+TEST_F(SessionTest, crcCases)
+{
+    start();
+    connectAndWait();
+    struct Case
+    {
+        const char *name;
+        bool zero;
+        bool corrupt;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"correct CRC delivered", false, false, true},
+        {"CRC 00 00 accepted", true, false, true},
+        {"bad CRC dropped", false, true, false},
+    };
+    for (const Case &c : cases) {
+        server->failures().zeroCrc = c.zero;
+        server->failures().corruptCrc = c.corrupt;
+        const QByteArray text = QByteArray("{\"case\":\"") + c.name + "\"}";
+        peer()->sendJson(text);
+        server->failures().zeroCrc = false;
+        server->failures().corruptCrc = false;
+        // The next packet is always read: the framing is not disturbed by a drop.
+        peer()->sendJson(R"({"next":true})");
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !texts.isEmpty() && texts.last() == R"({"next":true})"; }))
+            << c.name;
+        const bool found = texts.contains(text.toStdString());
+        EXPECT_EQ(found, c.delivered) << c.name;
+        texts.clear();
+    }
+    // A 'g' packet is never CRC-checked.
+    server->failures().corruptCrc = true;
+    peer()->setEncryption(true);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+    EXPECT_EQ(connectedCount, 1);
+    EXPECT_EQ(disconnectedCount, 0);
+}
+
+TEST_F(SessionTest, heartbeatTypesWithABodyAreTexts)
+{
+    start();
+    connectAndWait();
+    peer()->sendPacket('d', R"({"from":"d"})");
+    peer()->sendPacket('e', QByteArray());
+    peer()->sendPacket('e', R"({"from":"e"})");
+    peer()->sendPacket('q', R"({"from":"q"})");
+    ASSERT_TRUE(waitTexts(3));
+    EXPECT_EQ(texts[0], R"({"from":"d"})");
+    EXPECT_EQ(texts[1], R"({"from":"e"})");
+    EXPECT_EQ(texts[2], R"({"from":"q"})");
+}
+
+TEST_F(SessionTest, announcedLengthIsBounded)
+{
+    start();
+    connectAndWait();
+    peer()->sendOversizedHeader(CIMPacketFrame::MAX_BODY_LENGTH + 1);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !peer()->isOpen(); }));
+    EXPECT_TRUE(texts.isEmpty());
+
+    // A smaller bound (injected) applies the same way, and the session connects again.
+    session->setMaxBodyLength(100);
+    session->connectServer("127.0.0.1", server->port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 2 && server->connections().size() == 2; }));
+    peer()->sendJson(QByteArray(R"({"small":1})"));
+    ASSERT_TRUE(waitTexts(1));
+    peer()->sendJson(QByteArray("{\"big\":\"") + QByteArray(200, 'b') + "\"}");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 2; }));
+    EXPECT_EQ(texts.size(), 1);
+}
+
+TEST_F(SessionTest, oversizedEncryptedBodyDroppedAndNextRead)
+{
+    start(true);
+    connectAndWait();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+    peer()->sendRaw(CLocalFrame::encode(' ', QByteArray(204816, '\x33')));
+    peer()->sendJson(R"({"after":"big"})");
+    ASSERT_TRUE(waitTexts(1));
+    EXPECT_STREQ(texts[0].c_str(), R"({"after":"big"})");
+    EXPECT_EQ(disconnectedCount, 0);
+}
+
+TEST_F(SessionTest, textTooLongToEncryptIsReportedNotSent)
+{
+    start(true);
+    connectAndWait();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+    std::string random(300000, '\0');
+    for (char &c : random)
+        c = char('!' + QRandomGenerator::global()->bounded(90));
+    session->addCmd(random, 41, 300);
+    session->addCmd(R"({"small":true})", 42, 300);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return failed.contains(41); }));
+    ASSERT_TRUE(waitServerTexts(1));
+    EXPECT_EQ(peer()->texts().size(), 1);
+    EXPECT_FALSE(failed.contains(42));
+}
+
+TEST_F(SessionTest, connectRequestWhileConnectedIsIgnored)
+{
+    start();
+    connectAndWait();
+    session->connectServer("127.0.0.1", server->port());
+    kxtest::spinFor(150);
+    EXPECT_EQ(server->acceptedCount(), 1);
+    EXPECT_EQ(peer()->countPackets('f'), 1);
+    EXPECT_EQ(connectedCount, 1);
+    EXPECT_EQ(disconnectedCount, 0);
+}
+
+TEST_F(SessionTest, silenceLeadsToDisconnected)
+{
+    start();
+    connectAndWait();
+    session->setSilenceTimeout(300);
+    server->failures().silent = true;
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !peer()->isOpen(); }));
+    kxtest::spinFor(100);
+    EXPECT_EQ(disconnectedCount, 1); // reported once
+}
+
+TEST_F(SessionTest, heartbeatRepliesKeepTheSessionAlive)
+{
+    start();
+    session->setHeartbeatInterval(50);
+    session->setSilenceTimeout(1000);
+    connectAndWait();
+    // Beats for well past the silence limit; a silent server would have been cut off by then.
+    // Counted, not timed, so a loaded machine cannot fail it.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') >= 30; }, 20000));
+    EXPECT_EQ(disconnectedCount, 0);
+}
+
+TEST_F(SessionTest, closeRequestAndRefusedConnect)
+{
+    start();
+    connectAndWait();
+    session->requestClose();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !peer()->isOpen(); }));
+
+    // Nothing listens there: the connect fails with an error and disconnected. The port stays
+    // held, so no test running beside this one can start listening on it meanwhile.
+    server.reset();
+    kxtest::ClosedPort closed;
+    ASSERT_TRUE(closed.isValid());
+    session->connectServer("127.0.0.1", closed.port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 2; }));
+    EXPECT_TRUE(errors.contains(int(QAbstractSocket::ConnectionRefusedError)));
+}
+
+TEST_F(SessionTest, serverDropIsReportedAndQueuedTextsOfAConnectAreDropped)
+{
+    start();
+    connectAndWait();
+    server->dropAll();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    // Texts queued while disconnected are dropped silently by the next connect.
+    session->addCmd(R"({"stale":1})", 77, 300);
+    session->connectServer("127.0.0.1", server->port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 2 && server->connections().size() == 2; }));
+    session->addCmd(R"({"fresh":1})", 78, 300);
+    ASSERT_TRUE(waitServerTexts(1));
+    EXPECT_EQ(peer()->texts(), QList<QByteArray>{QByteArray(R"({"fresh":1})")});
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+namespace {
+
+// A listener whose accept queue is full: a client's connect then hangs (its SYNs are dropped)
+// until the queue is freed, so a test can act while the session is inside its connect wait.
+class StalledListener
+{
+public:
+    StalledListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_addr.sin_family = AF_INET;
+        m_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&m_addr), sizeof(m_addr)) != 0
+            || ::listen(m_listener, 0) != 0)
+            return;
+        socklen_t len = sizeof(m_addr);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&m_addr), &len);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_ok = ::connect(m_filler, reinterpret_cast<sockaddr *>(&m_addr), sizeof(m_addr)) == 0;
+    }
+    ~StalledListener()
+    {
+        for (int fd : {m_conn, m_filler, m_listener})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    quint16 port() const { return ntohs(m_addr.sin_port); }
+
+    // Frees the queue; a retried SYN of the client then completes and is accepted here.
+    bool release()
+    {
+        const int first = ::accept(m_listener, nullptr, nullptr);
+        if (first < 0)
+            return false;
+        ::close(first);
+        ::fcntl(m_listener, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+    bool acceptClient()
+    {
+        const bool got = kxtest::waitUntil([&] {
+            m_conn = ::accept(m_listener, nullptr, nullptr);
+            return m_conn >= 0;
+        }, 10000);
+        if (got)
+            ::fcntl(m_conn, F_SETFL, O_NONBLOCK);
+        return got;
+    }
+    // Reads from the accepted client until `needle` has arrived.
+    bool readUntil(const QByteArray &needle, QByteArray &got)
+    {
+        return kxtest::waitUntil([&] {
+            char buf[4096];
+            const ssize_t n = ::read(m_conn, buf, sizeof(buf));
+            if (n > 0)
+                got.append(buf, int(n));
+            return got.contains(needle);
+        }, 10000);
+    }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_conn = -1;
+    sockaddr_in m_addr{};
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST_F(SessionTest, staleLoginQueuedDuringConnectIsRemoved)
+{
+    start(false, 10);
+    StalledListener listener;
+    ASSERT_TRUE(listener.ok());
+
+    session->addCmd("marker", 1, 300);
+    session->connectServer("127.0.0.1", listener.port());
+    // The queue is cleared right before the connect starts.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->getQueuedCount() == 0; }));
+    session->addCmd(loginText(2, "old"), 2, 1);
+    session->addCmd(R"({"keep":true})", 3, 300);
+
+    ASSERT_TRUE(listener.release());
+    ASSERT_TRUE(listener.acceptClient());
+    QByteArray got;
+    ASSERT_TRUE(listener.readUntil(CLocalFrame::encode(' ', R"({"keep":true})"), got));
+    EXPECT_TRUE(got.startsWith(hexBytes("66000000012a9f3e")));
+    EXPECT_FALSE(got.contains("login"));
+    session.reset();
+}
+
+TEST_F(SessionTest, connectWaitRunsOutAndALaterConnectWorks)
+{
+    start(false, 10);
+    StalledListener listener;
+    ASSERT_TRUE(listener.ok());
+    session->setConnectTimeout(150);
+    session->connectServer("127.0.0.1", listener.port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
+    EXPECT_EQ(connectedCount, 0);
+
+    // The timed-out attempt left nothing half-open behind: the next request connects.
+    session->connectServer("127.0.0.1", server->port());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 1 && server->lastConnection(); }));
+    EXPECT_EQ(server->acceptedCount(), 1);
+}
+
+TEST_F(SessionTest, receivedSecretsAreMaskedInTheDebugOutput)
+{
+    kxtest::MessageCapture capture;
+    start();
+    connectAndWait();
+    session->addCmd(loginText(1, "alice-pass"), 1, 1);
+    ASSERT_TRUE(waitTexts(1));
+    ASSERT_NE(texts[0].find("alice-access-token-123"), std::string::npos);
+    session.reset();
+    capture.stop();
+    const QString all = capture.text();
+    EXPECT_TRUE(all.contains("emit CmdJsonDataReaded:"));
+    EXPECT_FALSE(all.contains("alice-access-token-123"));
+    EXPECT_FALSE(all.contains("alice-secret-456"));
+}
+
+// The program itself, with the fixture it ships: the printed port works and users can sign in
+// by user id, mobile or e-mail.
+TEST_F(SessionTest, localServerProgramWithTheShippedFixture)
+{
+    QProcess program;
+    program.start(QStringLiteral(KX_LOCALSERVER_PROGRAM),
+                  {QStringLiteral("--fixture"), QStringLiteral(KX_LOCALSERVER_FIXTURE),
+                   QStringLiteral("--im-port"), QStringLiteral("0")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        out += program.readAllStandardOutput();
+        return out.contains('\n');
+    }, 10000));
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    ASSERT_TRUE(line.startsWith("im_port=")) << line.constData();
+    const quint16 port = quint16(line.mid(8).toUInt());
+    ASSERT_GT(port, 0);
+
+    makeSession(10);
+    session->connectServer("127.0.0.1", port);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 1; }));
+    const auto login = [](int sq, const char *account, const char *password, const char *appKey) {
+        return std::string(R"({"cid":"login","data":{"login":{"account":")") + account
+               + R"(","appKey":")" + appKey + R"(","token":")" + password + R"("}},"sid":"auth","sq":)"
+               + std::to_string(sq) + "}";
+    };
+    session->addCmd(login(1, "13800000001", "alice-pass", "velka-test"), 1, 1);
+    session->addCmd(login(2, "bob@velka.test", "bob-pass", ""), 2, 1);
+    session->addCmd(login(3, "alice", "alice-pass", "other-enterprise"), 3, 1);
+    session->addCmd(login(4, "carol", "carol-pass", "velka-test"), 4, 1);
+    ASSERT_TRUE(waitTexts(4));
+    QMap<int, Json::Value> replies;
+    for (const std::string &t : texts) {
+        Json::Value v;
+        ASSERT_TRUE(CJsonParam::parseJson(t, v));
+        replies.insert(v["sq"].asInt(), v);
+    }
+    EXPECT_EQ(replies[1]["data"]["loginRes"]["userInfo"]["username"].asString(), "alice");
+    EXPECT_EQ(replies[1]["data"]["servers"]["im_server"][0]["port"].asInt(), 7000);
+    EXPECT_EQ(replies[2]["data"]["loginRes"]["userInfo"]["username"].asString(), "bob");
+    EXPECT_EQ(replies[3]["err"]["code"].asInt(), 12002);
+    EXPECT_EQ(replies[4]["err"]["code"].asInt(), 12005);
+    session.reset();
+    program.kill();
+    program.waitForFinished(5000);
+}

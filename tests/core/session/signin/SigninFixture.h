@@ -1,0 +1,259 @@
+#pragma once
+
+// Sign-in end to end: the dispatcher and the connection handler against the in-process local
+// server on 127.0.0.1, with the fake clock, network state and idle time.
+
+#include "runtime/registry/CIMBussHandlers.h"
+#include "runtime/CIMCmdErrorEvent.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/command/CIMDisconnectEvent.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CIMEventHandler.h"
+#include "session/command/CIMHttpCommand.h"
+#include "session/command/CIMLoginResultEvent.h"
+#include "models/hub/CIMModels.h"
+#include "session/net/CIMMsgSession.h"
+#include "session/command/CIMTcpCommand.h"
+#include "runtime/CServerInfo.h"
+#include "runtime/CSystemSettings.h"
+#include "store/CUserAccount.h"
+#include "runtime/CUserSettings.h"
+#include "session/command/ICmdResultHandler.h"
+#include "platform/KxPlatform.h"
+#include "KxTestJson.h"
+#include "KxTestModels.h"
+#include "KxTestSupport.h"
+#include "LocalImServer.h"
+#include "platform/fakes/FakeIdleTime.h"
+#include "platform/fakes/FakeNetworkState.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace signintest {
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"file_server": {"ip": "127.0.0.9", "port": 6109}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "mobile": "13800000001",
+     "email": "alice@velka.test", "accessToken": "alice-access-token-77",
+     "secretKey": "alice-secret-key-88", "privileges": {"FILE_LIMIT": "50", "GROUP_ACCESS": "0"}},
+    {"username": "bob", "password": "bob-pass"},
+    {"username": "carol", "password": "carol-pass",
+     "loginError": {"code": 12005, "msg": "account locked"}},
+    {"username": "dave", "password": "dave-pass", "loginError": {"code": 12000}}
+  ]
+})";
+
+// Copies of the events 50, 51 and 2 that the bus delivered.
+class EventRecorder : public CIMEventHandler
+{
+public:
+    EventRecorder()
+    {
+        subscribeEvent(IMEVENT_LOGIN_RESULT);
+        subscribeEvent(IMEVENT_DISCONNECT);
+        subscribeEvent(IMEVENT_ALERT_CMD_ERROR);
+    }
+    void HandleEvent(CIMEvent *pEvent) override
+    {
+        switch (pEvent->GetEventType()) {
+        case IMEVENT_LOGIN_RESULT:
+            logins.append(*static_cast<CIMLoginResultEvent *>(pEvent));
+            break;
+        case IMEVENT_DISCONNECT:
+            disconnects.append(*static_cast<CIMDisconnectEvent *>(pEvent));
+            break;
+        case IMEVENT_ALERT_CMD_ERROR:
+            alerts.append(*static_cast<CIMAlertCmdErrorEvent *>(pEvent));
+            break;
+        default:
+            break;
+        }
+    }
+
+    QList<CIMLoginResultEvent> logins;
+    QList<CIMDisconnectEvent> disconnects;
+    QList<CIMAlertCmdErrorEvent> alerts;
+};
+
+// One delivered command result.
+struct CmdResult
+{
+    int id = 0;
+    bool error = false;
+    Json::Value result; // TCP
+    QByteArray body; // HTTP
+    int httpErrorCode = 0; // OnCmdError
+    bool viaOnCmdError = false;
+};
+
+// Issues commands and keeps what comes back. `delivered` outlives the handler.
+class CommandRecorder : public ICmdResultHandler
+{
+public:
+    explicit CommandRecorder(int *delivered = nullptr)
+        : m_pDelivered(delivered)
+    {
+    }
+
+    void OnCmdComplete(CIMBaseCommand *command) override
+    {
+        CmdResult r;
+        r.id = int(command->getCommandId());
+        if (auto *tcp = dynamic_cast<CIMTcpCommand *>(command)) {
+            r.error = tcp->isError();
+            r.result = tcp->getResult();
+        } else if (auto *http = dynamic_cast<CIMHttpCommand *>(command)) {
+            r.body = http->getResponse();
+        }
+        results.append(r);
+        if (m_pDelivered)
+            ++*m_pDelivered;
+    }
+    void OnCmdError(int code, const QString &, CIMBaseCommand *command) override
+    {
+        CmdResult r;
+        r.id = int(command->getCommandId());
+        r.error = true;
+        r.httpErrorCode = code;
+        r.viaOnCmdError = true;
+        results.append(r);
+        if (m_pDelivered)
+            ++*m_pDelivered;
+    }
+
+    QList<CmdResult> results;
+
+private:
+    int *m_pDelivered;
+};
+
+class SigninTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(install.isValid());
+        previousNetwork = KxPlatform::setNetworkState(network);
+        previousIdle = KxPlatform::setIdleTime(idle);
+        ASSERT_TRUE(install.writeAppKey("velka-test"));
+        ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "Velka", "1.2.3"));
+        CIMModels::GetInstance()->SetLocalizer(&localizer);
+        settings = CIMModels::GetInstance()->getSystemSettings();
+        settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
+
+        CIMEventBus *bus = CIMEventBus::GetInstance();
+        bus->setDispatchInterval(5);
+        bus->startEventBus();
+        events = std::make_unique<EventRecorder>();
+
+        dispatcher = CIMCommandHandler::GetInstance();
+        dispatcher->setTickInterval(10);
+        dispatcher->setReconnectDelayRange(1000, 1000);
+        CIMMsgSession *session = dispatcher->getMsgSession();
+        session->setTickInterval(5);
+        session->setConnectTimeout(2000);
+        // The fake clock jumps; only tests of the silence close want it.
+        session->setSilenceTimeout(1000000000);
+        connector = CIMBussHandlers::GetInstance()->GetConnectHandler();
+    }
+
+    void TearDown() override
+    {
+        CIMCommandHandler::Release();
+        CIMBussHandlers::Release();
+        events.reset();
+        server.reset();
+        CIMModels::Release();
+        CIMEventBus::Release();
+        KxPlatform::setIdleTime(previousIdle);
+        KxPlatform::setNetworkState(previousNetwork);
+    }
+
+    // Starts the IM listener and points the installation's message server at it.
+    void startServer(bool encrypt = false)
+    {
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        fixture.encrypt = encrypt;
+        server = std::make_unique<CLocalImServer>(fixture);
+        ASSERT_TRUE(server->listen(0));
+        useServerPort(server->port());
+    }
+    void useServerPort(int port)
+    {
+        settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), port) });
+    }
+
+    bool waitLogins(int n, int ms = 5000)
+    {
+        return kxtest::waitUntil([&] { return events->logins.size() >= n; }, ms);
+    }
+    bool waitDisconnects(int n)
+    {
+        return kxtest::waitUntil([&] { return events->disconnects.size() >= n; });
+    }
+    bool waitStatus(int status)
+    {
+        return kxtest::waitUntil([&] { return dispatcher->getSessionStatus() == status; });
+    }
+
+    // Signs alice in and waits for the result.
+    void loginAlice()
+    {
+        if (!server)
+            startServer();
+        const int before = events->logins.size();
+        connector->Login("alice", "alice-pass");
+        ASSERT_TRUE(waitLogins(before + 1));
+        ASSERT_EQ(events->logins.last().getErrorCode(), 0);
+        ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+    }
+
+    // Moves the fake clock past every due reconnect until done() holds.
+    bool driveReconnectsUntil(const std::function<bool()> &done, int ms = 10000)
+    {
+        return kxtest::waitUntil(
+            [&] {
+                if (dispatcher->isReconnectScheduled()
+                    && CKxClock::monotonicMs() <= dispatcher->getReconnectDueTime())
+                    clock.advanceMs(
+                        dispatcher->getReconnectDueTime() - CKxClock::monotonicMs() + 1);
+                return done();
+            },
+            ms);
+    }
+
+    QList<QJsonObject> serverCommands(const QString &cid) const
+    {
+        QList<QJsonObject> out;
+        for (CLocalImConnection *c : server->connections())
+            for (const QByteArray &t : c->texts())
+                if (kxtest::jsonObject(t).value("cid").toString() == cid)
+                    out.append(kxtest::jsonObject(t));
+        return out;
+    }
+
+    kxtest::FakeClock clock; // first in, last out: the session thread reads it
+    kxtest::TempInstallation install; // the known folders, put back after TearDown
+    std::shared_ptr<FakeNetworkState> network = std::make_shared<FakeNetworkState>(true);
+    std::shared_ptr<FakeIdleTime> idle = std::make_shared<FakeIdleTime>(0);
+    std::shared_ptr<INetworkState> previousNetwork;
+    std::shared_ptr<IIdleTime> previousIdle;
+    kxtest::FakeLocalizer localizer;
+    CSystemSettings *settings = nullptr;
+    std::unique_ptr<EventRecorder> events;
+    std::unique_ptr<CLocalImServer> server;
+    CIMCommandHandler *dispatcher = nullptr;
+    CIMConnectHandler *connector = nullptr;
+};
+
+} // namespace signintest
