@@ -1,11 +1,11 @@
 // Packets per second that the message session receives and delivers as CmdJsonDataReaded, for
 // 1 KB JSON texts over loopback, plain and encrypted, beside the raw codec cost of one packet.
-#include "session/net/CIMMsgSession.h"
-#include "session/net/CIMPacketCipher.h"
-#include "session/net/CIMPacketFrame.h"
 #include "LocalCipher.h"
 #include "LocalFrame.h"
 #include "LocalImServer.h"
+#include "session/net/CIMMsgSession.h"
+#include "session/net/CIMPacketCipher.h"
+#include "session/net/CIMPacketFrame.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

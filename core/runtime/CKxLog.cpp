@@ -1,8 +1,8 @@
 #include "runtime/CKxLog.h"
 
+#include "platform/CPrivateDir.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
-#include "platform/CPrivateDir.h"
 
 #include <QFile>
 #include <QFileInfo>

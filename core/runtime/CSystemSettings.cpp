@@ -1,8 +1,8 @@
 #include "runtime/CSystemSettings.h"
 
+#include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CStringCipher.h"
-#include "platform/KxPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "runtime/CUserSettings.h"
 
-#include "runtime/CIniFile.h"
 #include "platform/KxPlatform.h"
+#include "runtime/CIniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "runtime/CUtil.h"
 
+#include "platform/KxPlatform.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CPinYin.h"
-#include "platform/KxPlatform.h"
 #include "runtime/QTMD5.h"
 
 #include <QCryptographicHash>

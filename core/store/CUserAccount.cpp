@@ -1,7 +1,7 @@
 #include "store/CUserAccount.h"
 
-#include "store/IUserAccountHost.h"
 #include "runtime/CUserSettings.h"
+#include "store/IUserAccountHost.h"
 
 IUserAccountHost::~IUserAccountHost() = default;
 

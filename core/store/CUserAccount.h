@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/records/CIMUserPrivileges.h"
 #include "runtime/KxCore2Global.h"
+#include "session/records/CIMUserPrivileges.h"
 
 #include <QString>
 

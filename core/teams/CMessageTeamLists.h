@@ -1,9 +1,9 @@
 #pragma once
 
+#include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
-#include "runtime/KxCore2Global.h"
 
 #include <list>
 #include <string>

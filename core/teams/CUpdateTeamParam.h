@@ -1,8 +1,8 @@
 #pragma once
 
+#include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
 #include "teams/CTeamParam.h"
-#include "runtime/KxCore2Global.h"
 
 #include <string>
 

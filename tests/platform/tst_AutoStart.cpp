@@ -1,5 +1,5 @@
-#include "platform/IAutoStart.h"
 #include "KxTestSupport.h"
+#include "platform/IAutoStart.h"
 
 #include <QFileInfo>
 

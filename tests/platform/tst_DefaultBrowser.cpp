@@ -1,5 +1,5 @@
-#include "platform/IDefaultBrowser.h"
 #include "KxTestSupport.h"
+#include "platform/IDefaultBrowser.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "KxTestSupport.h"
 #include "platform/IIdleTime.h"
 #include "platform/KxPlatform.h"
-#include "KxTestSupport.h"
 #include "platform/fakes/FakeIdleTime.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
+#include "platform/KxPlatform.h"
 #include "platform/fakes/FakeKnownFolders.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "platform/IOsFacts.h"
 #include "KxTestSupport.h"
+#include "platform/IOsFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 // Surroundings for tests that bring up the model hub.
 
+#include "KxTestSupport.h"
 #include "models/CIMLocalizer.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
-#include "KxTestSupport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "models/hub/CIMModels.h"
 
-#include "session/http/CHttpClient.h"
-#include "runtime/CSystemSettings.h"
-#include "store/CUserAccount.h"
 #include "models/CIMJid.h"
-#include "session/command/CIMCommandHandler.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
+#include "runtime/CSystemSettings.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/http/CHttpClient.h"
+#include "store/CUserAccount.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
+#include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
 #include "store/IUserAccountHost.h"
-#include "runtime/KxCore2Global.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "runtime/logwindow/CKxLogUtil.h"
 
 #include "runtime/CKxClock.h"
-#include "runtime/logwindow/CKxLogDialog.h"
 #include "runtime/CKxSecretMask.h"
+#include "runtime/logwindow/CKxLogDialog.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "runtime/registry/CIMBussHandlers.h"
 
-#include "session/command/CIMConnectHandler.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "session/command/CIMConnectHandler.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/command/ICmdResultHandler.h"
 #include "runtime/KxCore2Global.h"
+#include "session/command/ICmdResultHandler.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "session/command/CIMConnectHandler.h"
 
+#include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMLoginResultEvent.h"
-#include "runtime/CSystemSettings.h"
 
 CIMConnectHandler::CIMConnectHandler()
 {

@@ -1,8 +1,8 @@
 #include "session/command/CIMTcpCommand.h"
 
 #include "session/command/CIMCommandTypes.h"
-#include "session/json/CJsonParam.h"
 #include "session/command/ICmdResultHandler.h"
+#include "session/json/CJsonParam.h"
 
 CIMTcpCommand::CIMTcpCommand() : CIMTcpCommand(nullptr, 0, nullptr) {}
 

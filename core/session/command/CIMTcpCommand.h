@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/command/CIMBaseCommand.h"
 #include "runtime/KxCore2Global.h"
+#include "session/command/CIMBaseCommand.h"
 
 #include <json/json.h>
 

@@ -1,7 +1,7 @@
 #include "session/http/CHttpClient.h"
 
-#include "session/http/CHttpClientThread.h"
 #include "runtime/CKxSecretMask.h"
+#include "session/http/CHttpClientThread.h"
 
 #include <QDebug>
 #include <QMetaType>

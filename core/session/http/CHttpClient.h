@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/http/CHttpTimeouts.h"
 #include "runtime/KxCore2Global.h"
+#include "session/http/CHttpTimeouts.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "session/net/CIMMsgSession.h"
 
-#include "session/net/CIMPacketCipher.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxLog.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 #include "runtime/CKxSecretMask.h"
+#include "runtime/logwindow/CKxLogUtil.h"
+#include "session/net/CIMPacketCipher.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "runtime/KxCore2Global.h"
 #include "session/net/CIMPacketFrame.h"
 #include "session/net/CIMSessionCmdList.h"
-#include "runtime/KxCore2Global.h"
 
 #include <QAbstractSocket>
 #include <QMutex>

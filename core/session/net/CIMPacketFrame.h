@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/net/CIMPacketHeader.h"
 #include "runtime/KxCore2Global.h"
+#include "session/net/CIMPacketHeader.h"
 
 #include <QByteArray>
 

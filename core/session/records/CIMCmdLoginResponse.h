@@ -1,9 +1,9 @@
 #pragma once
 
+#include "runtime/KxCore2Global.h"
+#include "session/json/CJsonParam.h"
 #include "session/records/CIMLoginUserInfo.h"
 #include "session/records/CIMUserPrivileges.h"
-#include "session/json/CJsonParam.h"
-#include "runtime/KxCore2Global.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/json/CJsonParam.h"
 #include "runtime/KxCore2Global.h"
+#include "session/json/CJsonParam.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "runtime/CFirewallController.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeFirewall.h"
+#include "runtime/CFirewallController.h"
 
 #include <gtest/gtest.h>
 

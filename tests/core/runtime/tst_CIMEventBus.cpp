@@ -1,8 +1,8 @@
+#include "KxTestSupport.h"
 #include "runtime/CIMBaseEvent.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
-#include "KxTestSupport.h"
 
 #include <QCoreApplication>
 

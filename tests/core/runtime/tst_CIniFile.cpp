@@ -1,5 +1,5 @@
-#include "runtime/CIniFile.h"
 #include "KxTestSupport.h"
+#include "runtime/CIniFile.h"
 
 #include <QFileInfo>
 #include <QSettings>

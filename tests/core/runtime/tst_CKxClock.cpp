@@ -1,5 +1,5 @@
-#include "runtime/CKxClock.h"
 #include "KxTestSupport.h"
+#include "runtime/CKxClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "runtime/CKxLog.h"
 #include "KxTestSupport.h"
+#include "runtime/CKxLog.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

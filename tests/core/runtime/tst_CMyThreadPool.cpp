@@ -1,8 +1,8 @@
+#include "KxTestSupport.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CThreadPortectBase.h"
 #include "runtime/CThreadPortectManager.h"
-#include "KxTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "runtime/CStringCipher.h"
 #include "KxTestSupport.h"
+#include "runtime/CStringCipher.h"
 
 #include <gtest/gtest.h>
 

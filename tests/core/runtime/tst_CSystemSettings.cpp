@@ -1,11 +1,11 @@
-#include "runtime/CStringCipher.h"
-#include "runtime/CSystemSettings.h"
-#include "runtime/CUtil.h"
-#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
+#include "platform/KxPlatform.h"
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
 #include "platform/fakes/FakeOsFacts.h"
+#include "runtime/CStringCipher.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/CUtil.h"
 
 #include <QDir>
 #include <QFileInfo>

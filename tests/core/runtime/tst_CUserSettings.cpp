@@ -1,8 +1,8 @@
-#include "runtime/CUserSettings.h"
-#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
+#include "platform/KxPlatform.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
 #include "platform/fakes/FakeKnownFolders.h"
+#include "runtime/CUserSettings.h"
 
 #include <QColor>
 #include <QDir>

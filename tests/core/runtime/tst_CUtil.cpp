@@ -1,11 +1,11 @@
-#include "runtime/CUtil.h"
-#include "platform/KxPlatform.h"
 #include "KxTestSupport.h"
-#include "runtime/QTMD5.h"
+#include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
 #include "platform/fakes/FakeKnownFolders.h"
 #include "platform/fakes/FakeNetworkState.h"
 #include "platform/fakes/FakeOsFacts.h"
+#include "runtime/CUtil.h"
+#include "runtime/QTMD5.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "models/hub/CIMModels.h"
-#include "session/json/CJsonParam.h"
-#include "teams/CMessageTeamLists.h"
-#include "runtime/CSystemSettings.h"
-#include "teams/CTeamMemberParam.h"
-#include "teams/CTeamParam.h"
-#include "teams/CUpdateTeamParam.h"
 #include "KxTestJson.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "models/hub/CIMModels.h"
+#include "runtime/CSystemSettings.h"
+#include "session/json/CJsonParam.h"
+#include "teams/CMessageTeamLists.h"
+#include "teams/CTeamMemberParam.h"
+#include "teams/CTeamParam.h"
+#include "teams/CUpdateTeamParam.h"
 
 #include <gtest/gtest.h>
 

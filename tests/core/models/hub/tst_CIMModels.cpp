@@ -1,10 +1,10 @@
-#include "session/http/CHttpClient.h"
-#include "models/hub/CIMModels.h"
-#include "runtime/CSystemSettings.h"
-#include "store/CUserAccount.h"
-#include "platform/IKnownFolders.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "models/hub/CIMModels.h"
+#include "platform/IKnownFolders.h"
+#include "runtime/CSystemSettings.h"
+#include "session/http/CHttpClient.h"
+#include "store/CUserAccount.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
+#include "KxTestSupport.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
-#include "KxTestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "runtime/registry/CIMBussHandlers.h"
+#include "KxTestSupport.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
-#include "KxTestSupport.h"
+#include "runtime/registry/CIMBussHandlers.h"
 
 #include <gtest/gtest.h>
 

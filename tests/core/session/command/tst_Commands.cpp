@@ -2,9 +2,9 @@
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMHttpCommand.h"
 #include "session/command/CIMTcpCommand.h"
+#include "session/command/ICmdResultHandler.h"
 #include "session/json/CJsonParam.h"
 #include "session/records/CUserOnlineStatus.h"
-#include "session/command/ICmdResultHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The HTTP client against the local test server over real sockets on 127.0.0.1.
-#include "session/http/CHttpClient.h"
-#include "session/http/CHttpClientThread.h"
 #include "HttpTestSupport.h"
 #include "KxTestJson.h"
 #include "KxTestSupport.h"
 #include "LocalHttpServer.h"
+#include "session/http/CHttpClient.h"
+#include "session/http/CHttpClientThread.h"
 
 #include <QCryptographicHash>
 #include <QDir>

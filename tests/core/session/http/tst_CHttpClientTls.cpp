@@ -1,9 +1,9 @@
 // HTTPS: certificates checked against a throw-away CA, HTTPS workers one at a time.
-#include "session/http/CHttpClient.h"
 #include "HttpTestSupport.h"
 #include "KxTestSupport.h"
 #include "LocalHttpServer.h"
 #include "TestCertificateAuthority.h"
+#include "session/http/CHttpClient.h"
 
 #include <QDir>
 #include <QFile>

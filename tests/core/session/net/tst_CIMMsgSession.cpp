@@ -1,10 +1,10 @@
 // The message session over real sockets on 127.0.0.1 against the local test server.
-#include "session/net/CIMMsgSession.h"
-#include "session/json/CJsonParam.h"
 #include "KxTestSupport.h"
 #include "LocalCipher.h"
 #include "LocalFrame.h"
 #include "LocalImServer.h"
+#include "session/json/CJsonParam.h"
+#include "session/net/CIMMsgSession.h"
 
 #include <QMap>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // Frame codec, CRC and body cipher, cross-checked against the local server's own codec.
+#include "LocalCipher.h"
+#include "LocalFrame.h"
 #include "session/net/CIMCrc16.h"
 #include "session/net/CIMPacketCipher.h"
 #include "session/net/CIMPacketFrame.h"
 #include "session/net/CIMPacketHeader.h"
-#include "LocalCipher.h"
-#include "LocalFrame.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 // JSON base helpers and the command records: byte-exact texts and the reading conventions.
 #include "session/json/CJsonParam.h"
-#include "teams/CUpdateTeamTaskmngParam.h"
 #include "session/records/CUserLoginHrefParam.h"
 #include "session/records/CUserOnlineStatus.h"
 #include "session/records/CUserPhoneAreaParam.h"
 #include "session/records/CVNCControlInfo.h"
+#include "teams/CUpdateTeamTaskmngParam.h"
 
 #include "KxTestJson.h"
 

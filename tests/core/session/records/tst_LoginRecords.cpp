@@ -1,11 +1,11 @@
 // Login records: the login data on the wire and the reading of the login reply.
+#include "runtime/CSystemSettings.h"
+#include "runtime/CUtil.h"
+#include "session/command/CIMTcpCommand.h"
 #include "session/records/CIMCmdLoginParam.h"
 #include "session/records/CIMCmdLoginResponse.h"
 #include "session/records/CIMLoginUserInfo.h"
-#include "session/command/CIMTcpCommand.h"
 #include "session/records/CIMUserPrivileges.h"
-#include "runtime/CSystemSettings.h"
-#include "runtime/CUtil.h"
 
 #include "KxTestJson.h"
 

@@ -1,8 +1,8 @@
 // Commands through the dispatcher: ids, replies, error events, time-outs and living handlers.
 #include "SigninFixture.h"
 
-#include "session/command/CIMCommandTypes.h"
 #include "LocalHttpServer.h"
+#include "session/command/CIMCommandTypes.h"
 
 using namespace signintest;
 using kxtest::jsonObject;

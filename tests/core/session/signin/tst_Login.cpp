@@ -1,8 +1,8 @@
 // Signing in: the login command, the evaluation of its reply and events 50 and 51.
 #include "SigninFixture.h"
 
-#include "session/records/CIMUserPrivileges.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "session/records/CIMUserPrivileges.h"
 
 using namespace signintest;
 
