@@ -1,11 +1,12 @@
 #include "runtime/CIniFile.h"
 
+#include "runtime/RuntimeLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
-#include <QtDebug>
 
 namespace {
 
@@ -36,7 +37,7 @@ QTextCodec *codecFor(const QByteArray &name)
 {
     QTextCodec *codec = QTextCodec::codecForName(name);
     if (!codec) {
-        qWarning("ini: text codec %s is missing, using UTF-8", name.constData());
+        qCWarning(lcKxRuntime, "ini: text codec %s is missing, using UTF-8", name.constData());
         codec = QTextCodec::codecForName("UTF-8");
     }
     return codec;
@@ -62,7 +63,7 @@ bool CIniFile::load()
     const qint64 kLimit = 16 * 1024 * 1024;
     if (file.size() > kLimit) {
         m_error = QStringLiteral("file too large");
-        qWarning("ini: %s is larger than %lld bytes, not read", qPrintable(m_path), kLimit);
+        qCWarning(lcKxRuntime, "ini: %s is larger than %lld bytes, not read", qPrintable(m_path), kLimit);
         return false;
     }
     loadFromData(file.readAll());
@@ -112,7 +113,7 @@ void CIniFile::loadFromData(const QByteArray &data)
         setValue(currentGroup, key, unescapedValue(line.mid(eq + 1)));
     }
     if (m_malformed > 0)
-        qWarning("ini: %d malformed line(s) in %s skipped", m_malformed, qPrintable(m_path));
+        qCWarning(lcKxRuntime, "ini: %d malformed line(s) in %s skipped", m_malformed, qPrintable(m_path));
 }
 
 QByteArray CIniFile::toData() const

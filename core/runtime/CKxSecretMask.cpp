@@ -1,5 +1,7 @@
 #include "runtime/CKxSecretMask.h"
 
+#include "runtime/CKxLog.h"
+
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -107,22 +109,6 @@ QString maskGroup(const QString &text, const QRegularExpression &re)
 std::atomic<QtMessageHandler> g_previousHandler{nullptr};
 QBasicMutex g_installMutex;
 
-void maskingMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    // A handler installed after the mask that hands its messages on to the handler it replaced
-    // (the mask) would bring each message back here, and round again for ever.
-    static thread_local bool inside = false;
-    const QString masked = CKxSecretMask::mask(msg);
-    QtMessageHandler previous = g_previousHandler.load();
-    if (previous && !inside) {
-        inside = true;
-        previous(type, context, masked);
-        inside = false;
-    } else {
-        std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
-    }
-}
-
 } // namespace
 
 QString CKxSecretMask::maskText()
@@ -176,11 +162,32 @@ std::string CKxSecretMask::mask(const char *text)
     return text ? mask(std::string(text)) : std::string();
 }
 
+void CKxSecretMask::handleMessage(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &msg)
+{
+    // A handler installed after the mask that hands its messages on to the handler it replaced
+    // (the mask) would bring each message back here, and round again for ever; so would a sink
+    // of the core log that logs. Such a message goes to the standard error only.
+    static thread_local bool inside = false;
+    const QString masked = mask(msg);
+    if (inside) {
+        std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
+        return;
+    }
+    inside = true;
+    if (QtMessageHandler previous = g_previousHandler.load())
+        previous(type, context, masked);
+    else
+        std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
+    CKxLog::Record(type, context.category, masked);
+    inside = false;
+}
+
 void CKxSecretMask::installMessageFilter()
 {
     QMutexLocker lock(&g_installMutex);
-    const QtMessageHandler current = qInstallMessageHandler(maskingMessageHandler);
-    if (current != maskingMessageHandler)
+    const QtMessageHandler current = qInstallMessageHandler(handleMessage);
+    if (current != handleMessage)
         g_previousHandler.store(current);
 }
 

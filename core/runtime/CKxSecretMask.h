@@ -30,7 +30,13 @@ public:
     static bool isSecretKey(const QString &key);
 
     // Routes every qDebug/qWarning/... message of the process through mask() before the
-    // previous message handler sees it. Done when the library loads; a program that installs
-    // a message handler of its own calls it again afterwards to put the mask in front of it.
+    // previous message handler sees it, and then hands the masked records of the core's
+    // categories to the core log (CKxLog: its file and its sinks). Done when the library loads;
+    // a program that installs a message handler of its own calls it again afterwards to put the
+    // mask in front of it.
     static void installMessageFilter();
+
+private:
+    static void handleMessage(QtMsgType type, const QMessageLogContext &context,
+                              const QString &msg);
 };

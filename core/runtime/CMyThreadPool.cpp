@@ -1,9 +1,9 @@
 #include "runtime/CMyThreadPool.h"
 
 #include "runtime/CTask.h"
+#include "runtime/RuntimeLog.h"
 
 #include <exception>
-#include <iostream>
 #include <system_error>
 
 CMyThreadPool::CMyThreadPool() = default;
@@ -20,7 +20,7 @@ CMyThreadPool::~CMyThreadPool()
 int CMyThreadPool::init(int nThreads, int nQueueLimit)
 {
     if (nThreads < 1 || nQueueLimit < 1) {
-        std::cerr << "pool_size<1 or  queue_size <1" << std::endl;
+        qCWarning(lcKxRuntime, "pool_size<1 or  queue_size <1");
         return -1;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -35,7 +35,7 @@ int CMyThreadPool::init(int nThreads, int nQueueLimit)
             m_vecThreads.emplace_back(&CMyThreadPool::workerLoop, this);
             ++started;
         } catch (const std::system_error &) {
-            std::cerr << "create thread failed()!" << std::endl;
+            qCWarning(lcKxRuntime, "create thread failed()!");
         }
     }
     return started - nThreads;
@@ -123,9 +123,9 @@ void CMyThreadPool::workerLoop()
         try {
             task->run();
         } catch (const std::exception &e) {
-            std::cerr << "CMyThreadPool: task failed: " << e.what() << std::endl;
+            qCWarning(lcKxRuntime, "CMyThreadPool: task failed: %s", e.what());
         } catch (...) {
-            std::cerr << "CMyThreadPool: task failed" << std::endl;
+            qCWarning(lcKxRuntime, "CMyThreadPool: task failed");
         }
         delete task;
     }

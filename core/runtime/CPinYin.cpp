@@ -1,10 +1,10 @@
 #include "runtime/CPinYin.h"
 
 #include "runtime/PinYinTable.h"
+#include "runtime/RuntimeLog.h"
 
 #include <QByteArray>
 #include <QTextCodec>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -46,7 +46,7 @@ bool CPinYin::genPinYin(const QString &text, QString &pinyin, QString &initials,
 {
     QTextCodec *codec = gbk();
     if (!codec) {
-        qWarning("CPinYin: no GBK text codec");
+        qCWarning(lcKxRuntime, "CPinYin: no GBK text codec");
         return false;
     }
     // Characters GBK cannot hold come out as '?' and pass as ASCII.

@@ -1,9 +1,9 @@
 #include "runtime/CStringCipher.h"
 
 #include "runtime/CKxClock.h"
+#include "runtime/RuntimeLog.h"
 
 #include <QCryptographicHash>
-#include <QtDebug>
 
 #include <random>
 
@@ -49,7 +49,7 @@ void CStringCipher::setKey(quint64 key)
 QByteArray CStringCipher::encryptBytes(const QByteArray &plain)
 {
     if (m_keyParts.isEmpty()) {
-        qWarning() << "No key set.";
+        qCWarning(lcKxRuntime) << "No key set.";
         m_lastError = ErrorNoKeySet;
         return QByteArray();
     }
@@ -100,7 +100,7 @@ QByteArray CStringCipher::encryptBytes(const QByteArray &plain)
 QByteArray CStringCipher::decryptBytes(const QByteArray &cipher)
 {
     if (m_keyParts.isEmpty()) {
-        qWarning() << "No key set.";
+        qCWarning(lcKxRuntime) << "No key set.";
         m_lastError = ErrorNoKeySet;
         return QByteArray();
     }
@@ -108,7 +108,7 @@ QByteArray CStringCipher::decryptBytes(const QByteArray &cipher)
         return QByteArray();
     if (cipher.at(0) != kVersion) {
         m_lastError = ErrorUnknownVersion;
-        qWarning() << "Invalid version or not a cyphertext.";
+        qCWarning(lcKxRuntime) << "Invalid version or not a cyphertext.";
         return QByteArray();
     }
 

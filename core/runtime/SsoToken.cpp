@@ -1,6 +1,7 @@
 #include "runtime/SsoToken.h"
 
 #include "runtime/CBase64.h"
+#include "runtime/RuntimeLog.h"
 
 // Single DES lives only in OpenSSL 3's legacy provider for EVP; the low-level block
 // functions need no provider, and the portal fixes the algorithm.
@@ -8,14 +9,12 @@
 #include <openssl/crypto.h>
 #include <openssl/des.h>
 
-#include <QtGlobal>
-
 #include <cstring>
 
 std::string encryptSsoToken(const std::string &data, const std::string &key)
 {
     if (key.size() < 8) {
-        qWarning("encryptSsoToken: the token key must hold 8 bytes");
+        qCWarning(lcKxRuntime, "encryptSsoToken: the token key must hold 8 bytes");
         return std::string();
     }
     DES_cblock keyBlock;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/CKxClock.h"
+#include "runtime/CKxLog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -72,6 +73,17 @@ private:
     QtMessageHandler m_previous = nullptr;
     bool m_active = false;
     QStringList m_lines;
+};
+
+// Switches the debug lines of the core's categories ("kx.*", off by default) on while it lives,
+// as an open log window does; a test that reads debug output holds one.
+class CoreDebugLines
+{
+public:
+    CoreDebugLines() { CKxLog::SetDebugEnabled(true); }
+    ~CoreDebugLines() { CKxLog::SetDebugEnabled(false); }
+    CoreDebugLines(const CoreDebugLines &) = delete;
+    CoreDebugLines &operator=(const CoreDebugLines &) = delete;
 };
 
 // A port on 127.0.0.1 that refuses every connection: bound but not listening, and held while the

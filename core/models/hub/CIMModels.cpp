@@ -1,6 +1,7 @@
 #include "models/hub/CIMModels.h"
 
 #include "models/CIMJid.h"
+#include "models/hub/HubLog.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSystemSettings.h"
@@ -8,7 +9,6 @@
 #include "session/http/CHttpClient.h"
 #include "store/CUserAccount.h"
 
-#include <QDebug>
 #include <QDir>
 
 CIMModels *CIMModels::m_pInstance = nullptr;
@@ -78,7 +78,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
 
     const QString appKey = m_pSystemSettings->getAppKey();
     if (appKey.isEmpty()) {
-        qDebug() << "AppKey is empty";
+        qCWarning(lcKxHub) << "AppKey is empty";
         return false;
     }
     const QString root = productPath + QStringLiteral("%1/").arg(appKey);

@@ -60,8 +60,8 @@ CKxLogDialog::~CKxLogDialog()
 {
     // Deleted with its parent rather than through DestroyLogDialog: leave no dangling window.
     if (CKxLogUtil::m_pLogDialog == this) {
+        CKxLogUtil::SwitchLog(false);
         CKxLogUtil::m_pLogDialog = nullptr;
-        CKxLogUtil::m_bLogOpen = false;
     }
 }
 
@@ -120,13 +120,13 @@ void CKxLogDialog::OnUpdateDBClicked()
 
 void CKxLogDialog::closeEvent(QCloseEvent *event)
 {
-    CKxLogUtil::m_bLogOpen = false;
+    CKxLogUtil::SwitchLog(false);
     QDialog::closeEvent(event);
 }
 
 void CKxLogDialog::reject()
 {
     // Escape hides the window without a close event; it must switch logging off too.
-    CKxLogUtil::m_bLogOpen = false;
+    CKxLogUtil::SwitchLog(false);
     QDialog::reject();
 }

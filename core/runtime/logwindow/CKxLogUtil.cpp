@@ -1,12 +1,8 @@
 #include "runtime/logwindow/CKxLogUtil.h"
 
-#include "runtime/CKxClock.h"
-#include "runtime/CKxSecretMask.h"
+#include "runtime/CKxLog.h"
 #include "runtime/logwindow/CKxLogDialog.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QThread>
+#include "runtime/logwindow/LogWindowLog.h"
 
 #include <cstdarg>
 
@@ -14,6 +10,8 @@ bool CKxLogUtil::m_bLogOpen = false;
 CKxLogDialog *CKxLogUtil::m_pLogDialog = nullptr;
 
 namespace {
+
+int g_sinkId = 0;  // the window's feed while logging is open; GUI thread only
 
 QString withoutLineEnd(QString text)
 {
@@ -28,29 +26,32 @@ CKxLogUtil::CKxLogUtil() = default;
 
 void CKxLogUtil::Log(const char *fmt, ...)
 {
-    if (!m_bLogOpen || !fmt)
+    if (!m_bLogOpen || !fmt || !lcKxLogWindow().isDebugEnabled())
         return;
     va_list ap;
     va_start(ap, fmt);
-    const QString message = withoutLineEnd(CKxSecretMask::mask(QString::vasprintf(fmt, ap)));
+    const QString message = withoutLineEnd(QString::vasprintf(fmt, ap));
     va_end(ap);
-    const QString stamp = CKxClock::now().toString(QStringLiteral("yy-MM-dd hh:mm:ss>>"));
+    qCDebug(lcKxLogWindow).noquote() << message;
+}
 
-    // The window is looked up when the text is shown: it may be gone by the time a message
-    // queued by another thread arrives.
-    auto show = [stamp, message] {
-        if (CKxLogDialog *dialog = m_pLogDialog) {
-            dialog->appendParagraph(stamp);
-            dialog->appendParagraph(message);
-        }
-    };
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (QThread::currentThread() == app->thread())
-            show();
-        else
-            QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+void CKxLogUtil::SwitchLog(bool open)
+{
+    m_bLogOpen = open;
+    CKxLog::SetDebugEnabled(open);
+    if (open && m_pLogDialog && !g_sinkId) {
+        CKxLogDialog *dialog = m_pLogDialog;
+        g_sinkId = CKxLog::AddSink(dialog, [dialog](const CKxLogRecord &record) {
+            // A record queued by another thread may arrive after the window was given up.
+            if (m_pLogDialog != dialog)
+                return;
+            dialog->appendParagraph(record.time.toString(QStringLiteral("yy-MM-dd hh:mm:ss>>")));
+            dialog->appendParagraph(withoutLineEnd(record.text));
+        });
+    } else if (!open && g_sinkId) {
+        CKxLog::RemoveSink(g_sinkId);
+        g_sinkId = 0;
     }
-    qDebug().noquote() << message;
 }
 
 void CKxLogUtil::CreateLogDialog(QWidget *parent)
@@ -65,7 +66,7 @@ void CKxLogUtil::OpenLogWindow()
 {
     if (!m_pLogDialog)
         return;
-    m_bLogOpen = true;
+    SwitchLog(true);
     m_pLogDialog->show();
 }
 
@@ -73,7 +74,7 @@ void CKxLogUtil::CloseLogWindow()
 {
     if (!m_pLogDialog)
         return;
-    m_bLogOpen = false;
+    SwitchLog(false);
     m_pLogDialog->close();
 }
 
@@ -81,7 +82,7 @@ void CKxLogUtil::DestroyLogDialog()
 {
     if (!m_pLogDialog)
         return;
-    m_bLogOpen = false;
+    SwitchLog(false);
     CKxLogDialog *dialog = m_pLogDialog;
     m_pLogDialog = nullptr;
     dialog->close();

@@ -5,10 +5,12 @@
 class CKxLogDialog;
 class QWidget;
 
-// The switchable diagnostic channel: while logging is open, Log shows each message in the log
-// window and passes it to the debug output; while it is closed a call costs one flag test.
-// Log may be called from any thread: the window's text is changed on the GUI thread only,
-// messages of other threads are queued to it. Secrets in messages are masked.
+// The switchable diagnostic channel and the log window. While logging is open, the window shows
+// every record of the core's logging categories ("kx.*", see CKxLog) and their debug level is on;
+// Log is one more such record (category "kx.logwindow", debug level), so it reaches the window
+// and the debug output, masked by the process message handler, and never the log file. While
+// logging is closed a call of Log costs one flag test. Records of any thread may arrive: the
+// window's text is changed on the GUI thread only, records of other threads are queued to it.
 class KXCORE2_EXPORT CKxLogUtil
 {
 public:
@@ -33,5 +35,9 @@ public:
 
 private:
     friend class CKxLogDialog;
+    // Opens or closes logging: the flag, the debug level of the core's categories and the
+    // window's feed of records. GUI thread.
+    static void SwitchLog(bool open);
+
     static CKxLogDialog *m_pLogDialog;
 };

@@ -1,5 +1,6 @@
 #include "runtime/registry/CIMBussHandlers.h"
 
+#include "runtime/CKxLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMConnectHandler.h"
 
@@ -33,6 +34,8 @@ CIMBussHandlers::~CIMBussHandlers()
 void CIMBussHandlers::SetLogOpen(bool open)
 {
     CKxLogUtil::m_bLogOpen = open;
+    // The debug lines of the core's categories follow the switch, window or not.
+    CKxLog::SetDebugEnabled(open);
     if (open) {
         CKxLogUtil::CreateLogDialog(nullptr);
         CKxLogUtil::OpenLogWindow();

@@ -13,7 +13,8 @@ public:
     static CIMBussHandlers *GetInstance();
     static void Release();
 
-    // The switch of the diagnostic log window.
+    // The switch of the diagnostic log window; it also switches the debug level of the core's
+    // logging categories ("kx.*") on and off.
     static void SetLogOpen(bool open);
     static bool GetLogOpen();
 

@@ -1,13 +1,11 @@
 #include "session/net/CIMMsgSession.h"
 
 #include "runtime/CKxClock.h"
-#include "runtime/CKxLog.h"
 #include "runtime/CKxSecretMask.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 #include "session/net/CIMPacketCipher.h"
+#include "session/net/NetLog.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,13 +14,11 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSession, "kx.session")
-
 // Debug output of the session. Every line is masked: received texts carry tokens and keys.
 void debugLine(const QString &text)
 {
-    if (lcSession().isDebugEnabled())
-        qCDebug(lcSession).noquote() << CKxSecretMask::mask(text);
+    if (lcKxNet().isDebugEnabled())
+        qCDebug(lcKxNet).noquote() << CKxSecretMask::mask(text);
 }
 
 } // namespace
@@ -174,8 +170,7 @@ void CIMMsgSession::EventTimer()
     const qint64 now = nowMs();
     const qint64 lastData = m_nLastDataReceived;
     if (lastData != 0 && elapsedMoreThan(now, lastData, m_nSilenceMs)) {
-        if (CKxLogUtil::m_bLogOpen)
-            CKxLogUtil::Log("no heart to disconnect\r\n");
+        qCInfo(lcKxNet, "no heart to disconnect");
         SLOT_MsgSessionDisconnected();
     }
 
@@ -240,8 +235,7 @@ void CIMMsgSession::processReadyRead()
                 m_reader.getHeader().getLength(),
                 static_cast<unsigned char>(m_reader.getHeader().getType()),
                 static_cast<unsigned>(m_nMaxBodyLength));
-            CKxLog::KX_LOG(line);
-            debugLine(line);
+            qCWarning(lcKxNet).noquote() << line;
             m_reader.reset();
             SLOT_MsgSessionDisconnected();
             return;
@@ -280,7 +274,7 @@ void CIMMsgSession::handlePacket(const CIMRawPacket &packet)
     } else {
         text.assign(packet.body.constData(), static_cast<size_t>(n));
     }
-    if (lcSession().isDebugEnabled())
+    if (lcKxNet().isDebugEnabled())
         debugLine(QStringLiteral("emit CmdJsonDataReaded:") + QString::fromUtf8(text.c_str()));
     emit CmdJsonDataReaded(text);
 }

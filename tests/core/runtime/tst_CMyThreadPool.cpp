@@ -102,9 +102,10 @@ TEST(CMyThreadPool, InitRejectsNonPositiveArguments)
     };
     for (const Row &r : {Row{0, 5}, Row{5, 0}, Row{-1, 1}, Row{0, 0}}) {
         CMyThreadPool pool;
-        testing::internal::CaptureStderr();
+        kxtest::MessageCapture capture;
         EXPECT_EQ(pool.init(r.threads, r.queue), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "pool_size<1 or  queue_size <1\n");
+        capture.stop();
+        EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("pool_size<1 or  queue_size <1")});
         EXPECT_EQ(pool.getState(), CMyThreadPool::STATE_STOPPED);
         EXPECT_EQ(pool.getThreadCount(), 10);
         EXPECT_EQ(pool.getQueueLimit(), 50);

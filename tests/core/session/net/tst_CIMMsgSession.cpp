@@ -510,6 +510,7 @@ TEST_F(SessionTest, connectWaitRunsOutAndALaterConnectWorks)
 
 TEST_F(SessionTest, receivedSecretsAreMaskedInTheDebugOutput)
 {
+    kxtest::CoreDebugLines debugLines;
     kxtest::MessageCapture capture;
     start();
     connectAndWait();

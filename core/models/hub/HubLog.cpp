@@ -1,0 +1,3 @@
+#include "models/hub/HubLog.h"
+
+Q_LOGGING_CATEGORY(lcKxHub, "kx.hub", QtInfoMsg)

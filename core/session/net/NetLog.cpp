@@ -1,0 +1,3 @@
+#include "session/net/NetLog.h"
+
+Q_LOGGING_CATEGORY(lcKxNet, "kx.net", QtInfoMsg)
