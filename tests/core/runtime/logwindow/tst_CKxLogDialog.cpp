@@ -1,6 +1,9 @@
 #include "KxTestSupport.h"
+#include "runtime/CKxLog.h"
+#include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "session/net/NetLog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -89,6 +92,42 @@ TEST_F(CKxLogDialogTest, MessagesOfOtherThreadsArriveOnTheGuiThread)
     ASSERT_TRUE(kxtest::waitUntil([&] { return text().contains(QStringLiteral("worker 4")); }));
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(text().contains(QStringLiteral("worker %1").arg(i)));
+}
+
+TEST_F(CKxLogDialogTest, RecordsOfTheCoreCategoriesFromAnotherThread)
+{
+    CKxLogUtil::OpenLogWindow();
+    std::thread([] {
+        qCDebug(lcKxNet, "net debug from the worker");
+        qCWarning(lcKxRuntime, "runtime warning from the worker");
+    }).join();
+    EXPECT_FALSE(text().contains(QStringLiteral("from the worker")));  // queued to the GUI thread
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return text().contains(QStringLiteral("runtime warning from the worker")); }));
+    EXPECT_TRUE(text().contains(QStringLiteral("net debug from the worker")));
+
+    CKxLogUtil::CloseLogWindow();
+    EXPECT_FALSE(lcKxNet().isDebugEnabled());
+    std::thread([] { qCWarning(lcKxRuntime, "after closing"); }).join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(text().contains(QStringLiteral("after closing")));
+}
+
+TEST_F(CKxLogDialogTest, LogLinesStayOutOfTheLogFile)
+{
+    const QString previous = CKxLog::GetLogFile();
+    const QString file = m_root.filePath(QStringLiteral("VelkaConnect.log"));
+    CKxLog::SetLogFile(file);
+    CKxLogUtil::OpenLogWindow();
+    CKxLogUtil::Log("only for the window\r\n");
+    qCWarning(lcKxRuntime, "for the file too");
+    CKxLogUtil::CloseLogWindow();
+    CKxLog::SetLogFile(previous);
+    EXPECT_TRUE(text().contains(QStringLiteral("only for the window")));
+    EXPECT_TRUE(text().contains(QStringLiteral("for the file too")));
+    const QByteArray data = kxtest::readFile(file);
+    EXPECT_TRUE(data.contains("for the file too"));
+    EXPECT_FALSE(data.contains("only for the window"));
 }
 
 TEST_F(CKxLogDialogTest, ClosingInAnyWaySwitchesLoggingOff)

@@ -1,9 +1,36 @@
 #include "KxTestSupport.h"
+#include "models/hub/HubLog.h"
+#include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "runtime/logwindow/LogWindowLog.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/net/NetLog.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+using Category = const QLoggingCategory &(*)();
+
+struct NamedCategory
+{
+    const char *name;
+    Category category;
+};
+
+const NamedCategory kCoreCategories[] = {
+    {"kx.runtime", lcKxRuntime},
+    {"kx.logwindow", lcKxLogWindow},
+    {"kx.net", lcKxNet},
+    {"kx.hub", lcKxHub},
+};
+
+} // namespace
 
 TEST(CIMBussHandlers, OneRegistryAndOneLogWindow)
 {
@@ -30,4 +57,60 @@ TEST(CIMBussHandlers, OneRegistryAndOneLogWindow)
 
     CKxLogUtil::DestroyLogDialog();
     CIMBussHandlers::Release();
+}
+
+TEST(CIMBussHandlers, OpeningTheLogSwitchesTheCoreDebugLinesOn)
+{
+    for (const NamedCategory &c : kCoreCategories) {
+        EXPECT_STREQ(c.category().categoryName(), c.name);
+        EXPECT_FALSE(c.category().isDebugEnabled()) << c.name;
+        EXPECT_TRUE(c.category().isInfoEnabled()) << c.name;
+    }
+    CIMBussHandlers::SetLogOpen(true);
+    for (const NamedCategory &c : kCoreCategories)
+        EXPECT_TRUE(c.category().isDebugEnabled()) << c.name;
+
+    // Closing the window by hand closes the log: the debug lines go off with it.
+    CKxLogUtil::GetLogDialog()->close();
+    for (const NamedCategory &c : kCoreCategories)
+        EXPECT_FALSE(c.category().isDebugEnabled()) << c.name;
+
+    CIMBussHandlers::SetLogOpen(true);
+    CIMBussHandlers::SetLogOpen(false);
+    for (const NamedCategory &c : kCoreCategories)
+        EXPECT_FALSE(c.category().isDebugEnabled()) << c.name;
+    CKxLogUtil::DestroyLogDialog();
+}
+
+// Rules given in QT_LOGGING_RULES are read when the application starts, so the test runs itself
+// once more with rules of a user: one category always on, one always off.
+TEST(CIMBussHandlers, RulesOfTheEnvironmentOutliveTheSwitch)
+{
+    const char *const marker = "KX_TEST_LOGGING_RULES_CHILD";
+    if (qEnvironmentVariableIsSet(marker)) {
+        EXPECT_TRUE(lcKxHub().isDebugEnabled());
+        EXPECT_FALSE(lcKxNet().isDebugEnabled());
+        CIMBussHandlers::SetLogOpen(true);
+        EXPECT_TRUE(lcKxRuntime().isDebugEnabled());
+        EXPECT_FALSE(lcKxNet().isDebugEnabled());
+        CIMBussHandlers::SetLogOpen(false);
+        EXPECT_FALSE(lcKxRuntime().isDebugEnabled());
+        EXPECT_TRUE(lcKxHub().isDebugEnabled());
+        CKxLogUtil::DestroyLogDialog();
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("kx.hub.debug=true;kx.net.debug=false"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CIMBussHandlers.RulesOfTheEnvironmentOutliveTheSwitch")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
