@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "SettingsTableWalk.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
@@ -597,4 +598,17 @@ TEST_F(SystemSettingsTest, SavedBytesStayAsTheyWere)
         ASSERT_TRUE(s->saveSettings()) << c.name;
         EXPECT_EQ(kxtest::readFile(userCopy()).toStdString(), c.expected.toStdString()) << c.name;
     }
+}
+
+TEST_F(SystemSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
+{
+    kxtest::expectEveryRowRoundTrips<CSystemSettings>(
+        CSystemSettings::fileTable(),
+        [this] {
+            auto s = make();
+            s->loadSettings();
+            return s;
+        },
+        [](CSystemSettings &s) { return s.saveSettings(); }, userCopy(),
+        { { QStringLiteral("MsgSessionKey"), QStringLiteral("Sample-Key-00016") } });
 }

@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "SettingsTableWalk.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
 #include "platform/fakes/FakeKnownFolders.h"
@@ -714,4 +715,14 @@ TEST_F(UserSettingsTest, SavedBytesStayAsTheyWere)
         EXPECT_EQ(kxtest::readFile(userFile()).toStdString(), placed(c.expected).toStdString())
             << c.name;
     }
+}
+
+TEST_F(UserSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
+{
+    const QString folder = m_root.filePath(QStringLiteral("saved here"));
+    QDir().mkpath(folder);
+    kxtest::expectEveryRowRoundTrips<CUserSettings>(
+        CUserSettings::fileTable(), [this] { return loaded(); },
+        [](CUserSettings &s) { return s.saveSettings(); }, userFile(),
+        { { QStringLiteral("Path"), folder } }, "GBK");
 }
