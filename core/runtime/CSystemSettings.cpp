@@ -1,5 +1,6 @@
 #include "runtime/CSystemSettings.h"
 
+#include "platform/COsFacts.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CSettingsTable.h"

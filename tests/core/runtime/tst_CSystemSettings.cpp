@@ -1,5 +1,6 @@
 #include "KxTestSupport.h"
 #include "SettingsTableWalk.h"
+#include "platform/CAutoStart.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
