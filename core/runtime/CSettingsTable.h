@@ -85,7 +85,8 @@ template <class Owner> class CSettingsTable
 public:
     using LoadCode = void (Owner::*)(const CIniFile &);
     using SaveCode = void (Owner::*)(CIniFile &) const;
-    // Which defaults a reset puts in place.
+    // Construction puts every default in place; Init, the reset before each load, leaves the
+    // construction-only rows as they are.
     enum class Reset { Construction, Init };
 
     class Field : public CSettingField
@@ -127,40 +128,21 @@ public:
             return f;
         }
 
-        Field taken(SettingTake take) const
-        {
-            Field f = *this;
-            f.m_take = take;
-            return f;
-        }
+        Field taken(SettingTake take) const { return with(&Field::m_take, take); }
         // The value a missing key gives under SettingTake::Always.
-        Field ifMissing(const QVariant &value) const
-        {
-            Field f = *this;
-            f.m_ifMissing = value;
-            return f;
-        }
-        // rejected: the log's words after the key ("must be ..."); null keeps silent.
+        Field ifMissing(const QVariant &value) const { return with(&Field::m_ifMissing, value); }
+        // check may be null when the kind's own conversion is the check. rejected: the log's
+        // words after the key ("must be ..."); null keeps silent.
         Field checked(Check check, const char *rejected) const
         {
-            Field f = *this;
-            f.m_check = check;
-            f.m_rejected = rejected;
-            return f;
+            return with(&Field::m_check, check).with(&Field::m_rejected, rejected);
         }
         // A default that depends on the installation, taken at each reset.
         Field defaultFrom(DefaultFunction function) const
         {
-            Field f = *this;
-            f.m_defaultFunction = function;
-            return f;
+            return with(&Field::m_defaultFunction, function);
         }
-        Field constructionOnly() const
-        {
-            Field f = *this;
-            f.m_constructionOnly = true;
-            return f;
-        }
+        Field constructionOnly() const { return with(&Field::m_constructionOnly, true); }
 
         // The member's value; invalid for a Code row.
         QVariant value(const Owner &owner) const
@@ -215,6 +197,13 @@ public:
             : CSettingField(group, QString::fromLatin1(key), kind, std::move(def))
             , m_member(member)
         {
+        }
+
+        template <class M, class V> Field with(M member, V value) const
+        {
+            Field f = *this;
+            f.*member = value;
+            return f;
         }
 
         Member m_member;
