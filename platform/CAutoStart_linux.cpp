@@ -1,4 +1,4 @@
-#include "platform/IAutoStart.h"
+#include "platform/CAutoStart.h"
 
 #include "platform/CDesktopEntry.h"
 

@@ -1,4 +1,4 @@
-#include "platform/IDefaultBrowser.h"
+#include "platform/CDefaultBrowser.h"
 
 #include "platform/CDesktopEntry.h"
 

@@ -1,4 +1,4 @@
-#include "platform/IIdleTime.h"
+#include "platform/CIdleTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

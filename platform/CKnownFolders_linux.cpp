@@ -1,4 +1,4 @@
-#include "platform/IKnownFolders.h"
+#include "platform/CKnownFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/INetworkState.h"
+#include "platform/CNetworkState.h"
 
 INetworkState::~INetworkState() = default;
 

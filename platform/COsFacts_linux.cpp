@@ -1,4 +1,4 @@
-#include "platform/IOsFacts.h"
+#include "platform/COsFacts.h"
 
 #include <QFile>
 #include <QMutexLocker>

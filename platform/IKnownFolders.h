@@ -19,18 +19,3 @@ public:
     // The folder of the program file; the installation's own files lie below it.
     virtual QString applicationDir() const = 0;
 };
-
-class KXPLATFORM_EXPORT CKnownFolders : public IKnownFolders
-{
-public:
-    // An empty root uses the desktop's standard locations. A root puts every folder below it
-    // ("Documents", "AppData", "Profile", "Program"), so tests keep to a temporary folder.
-    explicit CKnownFolders(const QString &root = QString());
-
-    QString folderPath(int folder) const override;
-    QString applicationDir() const override;
-    QString root() const { return m_root; }
-
-private:
-    QString m_root;
-};

@@ -2,30 +2,10 @@
 
 #include "platform/KxPlatformGlobal.h"
 
-#include <QHostAddress>
-#include <QList>
-#include <QNetworkInterface>
-
 // Whether the machine is online.
 class KXPLATFORM_EXPORT INetworkState
 {
 public:
     virtual ~INetworkState();
     virtual bool isNetworkAlive() const = 0;
-};
-
-// Online means: some interface is up, is no loopback and carries an address that is neither a
-// loopback nor a link-local one (those appear without any network).
-class KXPLATFORM_EXPORT CNetworkState : public INetworkState
-{
-public:
-    struct InterfaceFacts
-    {
-        QNetworkInterface::InterfaceFlags flags;
-        QList<QHostAddress> addresses;
-    };
-
-    bool isNetworkAlive() const override;
-
-    static bool anyUsable(const QList<InterfaceFacts> &interfaces);
 };

@@ -1,5 +1,13 @@
 #include "platform/KxPlatform.h"
 
+#include "platform/CAutoStart.h"
+#include "platform/CDefaultBrowser.h"
+#include "platform/CFirewallRecorder.h"
+#include "platform/CIdleTime.h"
+#include "platform/CKnownFolders.h"
+#include "platform/CNetworkState.h"
+#include "platform/COsFacts.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 

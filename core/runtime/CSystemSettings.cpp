@@ -1,7 +1,9 @@
 #include "runtime/CSystemSettings.h"
 
+#include "platform/COsFacts.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
+#include "runtime/CSettingsTable.h"
 #include "runtime/CStringCipher.h"
 
 #include <QDir>
@@ -17,7 +19,6 @@ const QString kZev = QStringLiteral("zev");
 const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
-const QString kSize = QStringLiteral("size");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
 // what the services expect. An installation replaces them in its sys_prod.ini.
@@ -48,12 +49,22 @@ const QString staticMapKey = QStringLiteral("00000000000000000000000000000000");
 const QString webMapKey = QStringLiteral("00000000000000000000000000000000");
 } // namespace deploy
 
-// A text key replaces its field only when it is not empty.
-void takeText(const CIniFile &ini, const QString &group, const QString &key, QString &field)
+// The message session's key: 16 printable ASCII characters.
+bool isSessionKey(const QString &text)
 {
-    const QString text = ini.value(group, key);
-    if (!text.isEmpty())
-        field = text;
+    if (text.size() != 16)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// An 8-byte DES key written as 16 hexadecimal digits.
+bool isDesKeyText(const QString &text)
+{
+    return text.size() == 16 && QByteArray::fromHex(text.toLatin1()).size() == 8;
 }
 
 QStringList nonEmptyParts(const QString &list)
@@ -73,80 +84,120 @@ CSystemSettings::CSystemSettings()
     : IsTestServer(true)
     , m_bAutoStartup(false)
     , m_bEnableAutoStartup(false)
-    , m_bMinimizeWhenClose(true)
-    , m_bOpenLogKey(true)
-    , m_strSsoToken(QStringLiteral("velka_sso_token"))
-    , m_strZevServiceUrl(deploy::appPlatform + QStringLiteral("/mapservice/serviceNo/"))
-    , m_strZevServiceDataUrl(deploy::portal
-          + QStringLiteral("/zev/sys/common/datajson.jsp"
-                           "?s_bean=sysNotifyCountService&url=")
-          + deploy::webMail + QStringLiteral("&cookie=ObSSOCookie"))
-    , m_strZevTobeDoneUrl(
-          deploy::portal + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=0"))
-    , m_strZevTobeReadUrl(
-          deploy::portal + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=1"))
-    , m_strZevMailUrl(deploy::webMail + QStringLiteral("/coremail/cmcu_addon/webmailsso.jsp"))
-    , m_strZevIndexUrl(deploy::portal + QStringLiteral("/index.jsp"))
-    , m_strUserInfoUrl(
-          deploy::appPlatform + QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2"))
-    , m_strRV7300Url(deploy::portal + QStringLiteral("/sys/velka2/rv7300/faultReport.jsp"))
-    , m_str4AToken(deploy::sso + QStringLiteral("/velkaidm-ssows/sumwebservice/accessServiceImpl/"))
-    , m_strMapUrl(deploy::appPlatform + QStringLiteral("/"))
-    , m_strNetDiskApi(deploy::netDisk + QStringLiteral("/"))
-    , m_strNetDiskTokenName(QStringLiteral("velka_sso_token"))
-    , m_strTaskmngUrl(deploy::internalWeb + QStringLiteral("/h5-dev-taskManager-pc/index.html#"))
-    , m_strOldVersionUrl(deploy::imWeb)
     , m_strMapServerUrl(deploy::webApi + QStringLiteral("/api/"))
-    , m_strUserActionUrl(deploy::actions + QStringLiteral("/kafka-producer/actions/sendmsg"))
-    , m_strSNArticleDetailUrl(deploy::snFront + QStringLiteral("/"))
-    , m_strSNBaseUrl(deploy::webApi + QStringLiteral("/mpm-api"))
     , m_nCurMsgServer(0)
-    , m_strUserServerIP(deploy::userServer)
-    , m_nUserServerPort(8443)
-    , m_strFileServerIP(deploy::fileServer)
-    , m_nFileServerPort(6102)
-    , m_strOpenLogHotKey(QStringLiteral("Ctrl+Shift+Alt+d"))
-    , m_nLanguage(0)
     , m_nSecretKeyGotTime(0)
-    , m_strMsgSessionKey(deploy::msgSessionKey)
-    , m_nPasswordCipherKey(deploy::passwordCipherKey)
-    , m_strSignKey(deploy::signKey)
-    , m_ssoTokenKey(deploy::ssoTokenKey)
-    , m_strStaticMapUrl(deploy::staticMap)
-    , m_strStaticMapKey(deploy::staticMapKey)
-    , m_strMapNaviUrl(deploy::mapNavi)
-    , m_strWebMapKey(deploy::webMapKey)
-    , m_strTaskmngServerUrl(deploy::taskmngServer)
-    , m_strOSVersionText(COsFacts::defaultOsVersionText())
 {
+    fileTable().reset(*this, CSettingsTable<CSystemSettings>::Reset::Construction);
 }
 
-const QList<QPair<QString, CSystemSettings::TextField>> &CSystemSettings::zevKeys()
+const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
 {
-    static const QList<QPair<QString, TextField>> keys = {
-        { QStringLiteral("SsoToken"), &CSystemSettings::m_strSsoToken },
-        { QStringLiteral("ZevServiceUrl"), &CSystemSettings::m_strZevServiceUrl },
-        { QStringLiteral("ZevServiceDataUrl"), &CSystemSettings::m_strZevServiceDataUrl },
-        { QStringLiteral("ZevTobeDoneUrl"), &CSystemSettings::m_strZevTobeDoneUrl },
-        { QStringLiteral("ZevTobeReadUrl"), &CSystemSettings::m_strZevTobeReadUrl },
-        { QStringLiteral("ZevMailUrl"), &CSystemSettings::m_strZevMailUrl },
-        { QStringLiteral("ZevIndexUrl"), &CSystemSettings::m_strZevIndexUrl },
-        { QStringLiteral("UserInfoUrl"), &CSystemSettings::m_strUserInfoUrl },
-        { QStringLiteral("RV7300Url"), &CSystemSettings::m_strRV7300Url },
-        { QStringLiteral("4AToken"), &CSystemSettings::m_str4AToken },
-        { QStringLiteral("MAPUrl"), &CSystemSettings::m_strMapUrl },
-        { QStringLiteral("NetDiskApi"), &CSystemSettings::m_strNetDiskApi },
-        { QStringLiteral("NetDiskTokenname"), &CSystemSettings::m_strNetDiskTokenName },
-        { QStringLiteral("TaskmngUrl"), &CSystemSettings::m_strTaskmngUrl },
-        { QStringLiteral("OldVersionUrl"), &CSystemSettings::m_strOldVersionUrl },
-        { QStringLiteral("OpenLogHotKey"), &CSystemSettings::m_strOpenLogHotKey },
-        { QStringLiteral("UserActionUrl"), &CSystemSettings::m_strUserActionUrl },
-        { QStringLiteral("Language"), nullptr },
-        { QStringLiteral("SNArticleDetailUrl"), &CSystemSettings::m_strSNArticleDetailUrl },
-        { QStringLiteral("SNBaseUrl"), &CSystemSettings::m_strSNBaseUrl },
-        { QStringLiteral("TaskmngServerUrl"), &CSystemSettings::m_strTaskmngServerUrl },
-    };
-    return keys;
+    using C = CSystemSettings;
+    using F = CSettingsTable<C>::Field;
+    const SettingTake kept = SettingTake::IfNotEmpty;
+    const SettingTake positive = SettingTake::IfPositive;
+    static const CSettingsTable<C> table("settings",
+        {
+            // Written only; loading asks the autostart entry.
+            F::code(kSys, nullptr, &C::saveAutoStartup),
+            // A missing key reads as false, whatever the default.
+            F::boolean(kSys, "MinimizeWhenClose", &C::m_bMinimizeWhenClose, true),
+            F::boolean(kSys, "OpenLogKey", &C::m_bOpenLogKey, true),
+            F::text(kSys, "x-identity", &C::m_strXIdentity).taken(kept),
+            F::text(kSys, "OSVersion", &C::m_strOSVersionText, COsFacts::defaultOsVersionText())
+                .taken(kept),
+
+            // Always replaced: empty when missing.
+            F::text(kZev, "SsoToken", &C::m_strSsoToken, QStringLiteral("velka_sso_token")),
+            F::text(kZev, "ZevServiceUrl", &C::m_strZevServiceUrl,
+                deploy::appPlatform + QStringLiteral("/mapservice/serviceNo/"))
+                .taken(kept),
+            F::text(kZev, "ZevServiceDataUrl", &C::m_strZevServiceDataUrl,
+                deploy::portal
+                    + QStringLiteral("/zev/sys/common/datajson.jsp"
+                                     "?s_bean=sysNotifyCountService&url=")
+                    + deploy::webMail + QStringLiteral("&cookie=ObSSOCookie"))
+                .taken(kept),
+            F::text(kZev, "ZevTobeDoneUrl", &C::m_strZevTobeDoneUrl,
+                deploy::portal
+                    + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=0"))
+                .taken(kept),
+            F::text(kZev, "ZevTobeReadUrl", &C::m_strZevTobeReadUrl,
+                deploy::portal
+                    + QStringLiteral("/sys/velka2/include/popup_todoSumbit.jsp?tdType=1"))
+                .taken(kept),
+            F::text(kZev, "ZevMailUrl", &C::m_strZevMailUrl,
+                deploy::webMail + QStringLiteral("/coremail/cmcu_addon/webmailsso.jsp"))
+                .taken(kept),
+            F::text(kZev, "ZevIndexUrl", &C::m_strZevIndexUrl,
+                deploy::portal + QStringLiteral("/index.jsp"))
+                .taken(kept),
+            F::text(kZev, "UserInfoUrl", &C::m_strUserInfoUrl,
+                deploy::appPlatform + QStringLiteral("/mapservice/user/detail?uid=%1&ssoToken=%2"))
+                .taken(kept),
+            F::text(kZev, "RV7300Url", &C::m_strRV7300Url,
+                deploy::portal + QStringLiteral("/sys/velka2/rv7300/faultReport.jsp"))
+                .taken(kept),
+            F::text(kZev, "4AToken", &C::m_str4AToken,
+                deploy::sso + QStringLiteral("/velkaidm-ssows/sumwebservice/accessServiceImpl/"))
+                .taken(kept),
+            F::text(kZev, "MAPUrl", &C::m_strMapUrl, deploy::appPlatform + QStringLiteral("/"))
+                .taken(kept),
+            F::text(kZev, "NetDiskApi", &C::m_strNetDiskApi, deploy::netDisk + QStringLiteral("/"))
+                .taken(kept),
+            F::text(kZev, "NetDiskTokenname", &C::m_strNetDiskTokenName,
+                QStringLiteral("velka_sso_token"))
+                .taken(kept),
+            F::text(kZev, "TaskmngUrl", &C::m_strTaskmngUrl,
+                deploy::internalWeb + QStringLiteral("/h5-dev-taskManager-pc/index.html#"))
+                .taken(kept),
+            F::text(kZev, "OldVersionUrl", &C::m_strOldVersionUrl, deploy::imWeb).taken(kept),
+            F::text(
+                kZev, "OpenLogHotKey", &C::m_strOpenLogHotKey, QStringLiteral("Ctrl+Shift+Alt+d"))
+                .taken(kept),
+            F::text(kZev, "UserActionUrl", &C::m_strUserActionUrl,
+                deploy::actions + QStringLiteral("/kafka-producer/actions/sendmsg"))
+                .taken(kept),
+            F::number(kZev, "Language", &C::m_nLanguage, 0).ifMissing(-1),
+            F::text(kZev, "SNArticleDetailUrl", &C::m_strSNArticleDetailUrl,
+                deploy::snFront + QStringLiteral("/"))
+                .taken(kept),
+            F::text(
+                kZev, "SNBaseUrl", &C::m_strSNBaseUrl, deploy::webApi + QStringLiteral("/mpm-api"))
+                .taken(kept),
+            F::text(kZev, "TaskmngServerUrl", &C::m_strTaskmngServerUrl, deploy::taskmngServer)
+                .taken(kept),
+
+            // msg_server_ip, msg_server_port and vnc_repeaterserver_ip.
+            F::code(kNetwork, &C::loadMessageServers, &C::saveMessageServers),
+            F::text(kNetwork, "user_server_ip", &C::m_strUserServerIP, deploy::userServer)
+                .taken(kept),
+            F::number(kNetwork, "user_server_port", &C::m_nUserServerPort, 8443).taken(positive),
+            F::text(kNetwork, "file_server_ip", &C::m_strFileServerIP, deploy::fileServer)
+                .taken(kept),
+            F::number(kNetwork, "file_server_port", &C::m_nFileServerPort, 6102).taken(positive),
+            F::text(kNetwork, "ca_certificates", &C::m_strCaCertificatesFile).taken(kept),
+
+            // Shared with the servers: a value that breaks the format is refused by name only.
+            F::text(kSecurity, "MsgSessionKey", &C::m_strMsgSessionKey, deploy::msgSessionKey)
+                .taken(kept)
+                .checked(isSessionKey, "must be 16 ASCII characters"),
+            F::hex64(
+                kSecurity, "PasswordCipherKey", &C::m_nPasswordCipherKey, deploy::passwordCipherKey)
+                .taken(kept)
+                .checked(nullptr, "is no hexadecimal number"),
+            F::text(kSecurity, "SignKey", &C::m_strSignKey, deploy::signKey).taken(kept),
+            F::hexBytes(kSecurity, "SsoTokenKey", &C::m_ssoTokenKey, deploy::ssoTokenKey)
+                .taken(kept)
+                .checked(isDesKeyText, "must be 16 hexadecimal digits"),
+
+            F::text(kMap, "StaticMapUrl", &C::m_strStaticMapUrl, deploy::staticMap).taken(kept),
+            F::text(kMap, "StaticMapKey", &C::m_strStaticMapKey, deploy::staticMapKey).taken(kept),
+            F::text(kMap, "NaviUrl", &C::m_strMapNaviUrl, deploy::mapNavi).taken(kept),
+            F::text(kMap, "WebMapKey", &C::m_strWebMapKey, deploy::webMapKey).taken(kept),
+        });
+    return table;
 }
 
 QString CSystemSettings::getProgramPath() const
@@ -210,23 +261,52 @@ void CSystemSettings::loadSettings()
         return;
     }
 
-    m_bMinimizeWhenClose = ini.boolValue(kSys, QStringLiteral("MinimizeWhenClose"));
-    m_bOpenLogKey = ini.boolValue(kSys, QStringLiteral("OpenLogKey"));
-    takeText(ini, kSys, QStringLiteral("x-identity"), m_strXIdentity);
-    QString osVersion = m_strOSVersionText;
-    takeText(ini, kSys, QStringLiteral("OSVersion"), osVersion);
-    setOSVersionText(osVersion);
+    fileTable().load(*this, ini);
+    // The OS facts report the version text from now on.
+    setOSVersionText(m_strOSVersionText);
 
-    for (const auto &key : zevKeys()) {
-        if (!key.second)
-            continue;
-        if (key.first == QLatin1String("SsoToken"))
-            this->*key.second = ini.value(kZev, key.first); // always replaced
-        else
-            takeText(ini, kZev, key.first, this->*key.second);
+    m_bEnableAutoStartup = hasRegistryRight();
+    if (m_bEnableAutoStartup) {
+        const QString program = KxPlatform::autoStart()->registeredProgram(getApplicationName());
+        if (!program.isEmpty() && QFileInfo::exists(program))
+            m_bAutoStartup = true;
     }
-    m_nLanguage = ini.intValue(kZev, QStringLiteral("Language"), -1);
+}
 
+bool CSystemSettings::saveSettings()
+{
+    const QString path = userFilePath();
+    if (path.isEmpty())
+        return false;
+
+    CIniFile ini(path);
+    fileTable().save(*this, ini);
+
+    // Start with the session. Without the right to register nothing changes.
+    const std::shared_ptr<IAutoStart> autoStart = KxPlatform::autoStart();
+    if (autoStart->canWrite()) {
+        const QString name = getApplicationName();
+        if (m_bAutoStartup)
+            autoStart->registerProgram(name, getProgramPath() + QLatin1Char('/') + name);
+        else if (!autoStart->registeredProgram(name).isEmpty())
+            autoStart->unregisterProgram(name);
+    }
+
+    // The copy holds the keys shared with the servers: only its owner may read it.
+    if (!ini.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning("settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CSystemSettings::saveAutoStartup(CIniFile &ini) const
+{
+    ini.setBool(kSys, QStringLiteral("AutoStartup"), m_bAutoStartup);
+}
+
+void CSystemSettings::loadMessageServers(const CIniFile &ini)
+{
     const QStringList ips = nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_ip")));
     const QStringList ports = nonEmptyParts(ini.value(kNetwork, QStringLiteral("msg_server_port")));
     if (!ips.isEmpty() && ips.size() == ports.size()) {
@@ -244,91 +324,10 @@ void CSystemSettings::loadSettings()
     const QString repeater = ini.value(kNetwork, QStringLiteral("vnc_repeaterserver_ip"));
     if (!repeater.isEmpty())
         m_vncRepeaters = QStringList { repeater };
-    takeText(ini, kNetwork, QStringLiteral("user_server_ip"), m_strUserServerIP);
-    takeText(ini, kNetwork, QStringLiteral("file_server_ip"), m_strFileServerIP);
-    const int userPort = ini.intValue(kNetwork, QStringLiteral("user_server_port"));
-    if (userPort > 0)
-        m_nUserServerPort = userPort;
-    const int filePort = ini.intValue(kNetwork, QStringLiteral("file_server_port"));
-    if (filePort > 0)
-        m_nFileServerPort = filePort;
-    takeText(ini, kNetwork, QStringLiteral("ca_certificates"), m_strCaCertificatesFile);
-
-    const QString sessionKey = ini.value(kSecurity, QStringLiteral("MsgSessionKey"));
-    if (!sessionKey.isEmpty()) {
-        bool ascii = sessionKey.size() == 16;
-        for (const QChar c : sessionKey)
-            ascii = ascii && c.unicode() > 0x20 && c.unicode() < 0x7F;
-        if (ascii)
-            m_strMsgSessionKey = sessionKey;
-        else
-            qWarning("settings: MsgSessionKey must be 16 ASCII characters; ignored");
-    }
-    QString cipherKey = ini.value(kSecurity, QStringLiteral("PasswordCipherKey"));
-    if (!cipherKey.isEmpty()) {
-        if (cipherKey.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-            cipherKey = cipherKey.mid(2);
-        bool ok = false;
-        const quint64 key = cipherKey.toULongLong(&ok, 16);
-        if (ok)
-            m_nPasswordCipherKey = key;
-        else
-            qWarning("settings: PasswordCipherKey is no hexadecimal number; ignored");
-    }
-    takeText(ini, kSecurity, QStringLiteral("SignKey"), m_strSignKey);
-    const QString ssoKey = ini.value(kSecurity, QStringLiteral("SsoTokenKey"));
-    if (!ssoKey.isEmpty()) {
-        const QByteArray bytes = QByteArray::fromHex(ssoKey.toLatin1());
-        if (ssoKey.size() == 16 && bytes.size() == 8)
-            m_ssoTokenKey = bytes;
-        else
-            qWarning("settings: SsoTokenKey must be 16 hexadecimal digits; ignored");
-    }
-    takeText(ini, kMap, QStringLiteral("StaticMapUrl"), m_strStaticMapUrl);
-    takeText(ini, kMap, QStringLiteral("StaticMapKey"), m_strStaticMapKey);
-    takeText(ini, kMap, QStringLiteral("NaviUrl"), m_strMapNaviUrl);
-    takeText(ini, kMap, QStringLiteral("WebMapKey"), m_strWebMapKey);
-
-    m_bEnableAutoStartup = hasRegistryRight();
-    if (m_bEnableAutoStartup) {
-        const QString program = KxPlatform::autoStart()->registeredProgram(getApplicationName());
-        if (!program.isEmpty() && QFileInfo::exists(program))
-            m_bAutoStartup = true;
-    }
 }
 
-bool CSystemSettings::saveSettings()
+void CSystemSettings::saveMessageServers(CIniFile &ini) const
 {
-    const QString path = userFilePath();
-    if (path.isEmpty())
-        return false;
-
-    CIniFile ini(path);
-    ini.setBool(kSys, QStringLiteral("AutoStartup"), m_bAutoStartup);
-    ini.setBool(kSys, QStringLiteral("MinimizeWhenClose"), m_bMinimizeWhenClose);
-    ini.setBool(kSys, QStringLiteral("OpenLogKey"), m_bOpenLogKey);
-    ini.setValue(kSys, QStringLiteral("x-identity"), m_strXIdentity);
-    ini.setValue(kSys, QStringLiteral("OSVersion"), m_strOSVersionText);
-    ini.setInt(kSys, kSize, 0);
-
-    for (const auto &key : zevKeys()) {
-        if (key.second)
-            ini.setValue(kZev, key.first, this->*key.second);
-        else
-            ini.setInt(kZev, key.first, m_nLanguage);
-    }
-    ini.setInt(kZev, kSize, 0);
-
-    // Start with the session. Without the right to register nothing changes.
-    const std::shared_ptr<IAutoStart> autoStart = KxPlatform::autoStart();
-    if (autoStart->canWrite()) {
-        const QString name = getApplicationName();
-        if (m_bAutoStartup)
-            autoStart->registerProgram(name, getProgramPath() + QLatin1Char('/') + name);
-        else if (!autoStart->registeredProgram(name).isEmpty())
-            autoStart->unregisterProgram(name);
-    }
-
     QString ips;
     QString ports;
     for (const CServerInfo *server : m_msgServers.items()) {
@@ -339,33 +338,6 @@ bool CSystemSettings::saveSettings()
     ini.setValue(kNetwork, QStringLiteral("msg_server_port"), ports);
     if (!m_vncRepeaters.isEmpty())
         ini.setValue(kNetwork, QStringLiteral("vnc_repeaterserver_ip"), m_vncRepeaters.first());
-    ini.setValue(kNetwork, QStringLiteral("user_server_ip"), m_strUserServerIP);
-    ini.setInt(kNetwork, QStringLiteral("user_server_port"), m_nUserServerPort);
-    ini.setValue(kNetwork, QStringLiteral("file_server_ip"), m_strFileServerIP);
-    ini.setInt(kNetwork, QStringLiteral("file_server_port"), m_nFileServerPort);
-    ini.setValue(kNetwork, QStringLiteral("ca_certificates"), m_strCaCertificatesFile);
-    ini.setInt(kNetwork, kSize, 0);
-
-    ini.setValue(kSecurity, QStringLiteral("MsgSessionKey"), m_strMsgSessionKey);
-    ini.setValue(kSecurity, QStringLiteral("PasswordCipherKey"),
-        QStringLiteral("%1").arg(m_nPasswordCipherKey, 16, 16, QLatin1Char('0')).toUpper());
-    ini.setValue(kSecurity, QStringLiteral("SignKey"), m_strSignKey);
-    ini.setValue(kSecurity, QStringLiteral("SsoTokenKey"),
-        QString::fromLatin1(m_ssoTokenKey.toHex().toUpper()));
-    ini.setInt(kSecurity, kSize, 0);
-
-    ini.setValue(kMap, QStringLiteral("StaticMapUrl"), m_strStaticMapUrl);
-    ini.setValue(kMap, QStringLiteral("StaticMapKey"), m_strStaticMapKey);
-    ini.setValue(kMap, QStringLiteral("NaviUrl"), m_strMapNaviUrl);
-    ini.setValue(kMap, QStringLiteral("WebMapKey"), m_strWebMapKey);
-    ini.setInt(kMap, kSize, 0);
-
-    // The copy holds the keys shared with the servers: only its owner may read it.
-    if (!ini.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning("settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
-        return false;
-    }
-    return true;
 }
 
 QString CSystemSettings::getMsgServerIP() const

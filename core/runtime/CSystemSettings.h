@@ -6,11 +6,13 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+
+class CIniFile;
+template <class Owner> class CSettingsTable;
 
 // The settings of the installation (sys_prod.ini): the deployment's app key, server addresses,
 // service URLs, language, start with the session, a few window options, the keys the client
@@ -146,11 +148,14 @@ public:
     QString getOSVersionText() const { return m_strOSVersionText; }
     void setOSVersionText(const QString &text);
 
+    // The keys of sys_prod.ini in the order of the file (tests walk it).
+    static const CSettingsTable<CSystemSettings> &fileTable();
+
 private:
-    using TextField = QString CSystemSettings::*;
-    // The keys of [zev] in the order of the file, each with its text field; Language, a number,
-    // stands among them with no field.
-    static const QList<QPair<QString, TextField>> &zevKeys();
+    // Keys with rules of their own.
+    void saveAutoStartup(CIniFile &ini) const;
+    void loadMessageServers(const CIniFile &ini);
+    void saveMessageServers(CIniFile &ini) const;
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;

@@ -2,6 +2,7 @@
 
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
+#include "runtime/CSettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,18 +57,44 @@ int toIntOrZero(const QString &text)
     return ok ? n : 0;
 }
 
-void takeText(const CIniFile &ini, const QString &group, const QString &key, QString &field)
+// The sounds an installation brings, below its program folder.
+QVariant chatSound()
 {
-    const QString text = ini.value(group, key);
-    if (!text.isEmpty())
-        field = text;
+    return soundPath(QStringLiteral("chat.wav"));
+}
+QVariant groupChatSound()
+{
+    return soundPath(QStringLiteral("groupchat.wav"));
+}
+QVariant sysNoticeSound()
+{
+    return soundPath(QStringLiteral("headline.wav"));
+}
+QVariant normalNoticeSound()
+{
+    return soundPath(QStringLiteral("global.wav"));
 }
 
-void takePositive(const CIniFile &ini, const QString &group, const QString &key, int &field)
+bool isFolder(const QString &path)
 {
-    const int n = ini.intValue(group, key);
-    if (n > 0)
-        field = n;
+    return QFileInfo(path).isDir();
+}
+
+// The entries of a per-conversation group; "size" is the group's array counter, not a
+// conversation.
+void loadItems(const CIniFile &ini, const QString &group, COwnedPtrList<CSettingItem> &list)
+{
+    list.clear();
+    for (const QString &jid : ini.keys(group)) {
+        if (jid != kSize)
+            list.append(new CSettingItem(jid, ini.value(group, jid)));
+    }
+}
+
+void saveItems(CIniFile &ini, const QString &group, const COwnedPtrList<CSettingItem> &list)
+{
+    for (const CSettingItem *item : list.items())
+        ini.setValue(group, item->getName(), item->getValue());
 }
 
 QString withSeparator(const QString &folder)
@@ -80,15 +107,105 @@ QString withSeparator(const QString &folder)
 } // namespace
 
 CUserSettings::CUserSettings()
-    : m_bAutoHideMainPanel(true)
-    , m_bAutoLogoutWhenIdle(false)
-    , m_nChatDialogWidth(-1)
+    : m_nChatDialogWidth(-1)
     , m_nChatDialogHeight(-1)
-    , m_bCheckUpdateOnStartup(true)
     , m_bAccountActive(false)
 {
+    fileTable().reset(*this, CSettingsTable<CUserSettings>::Reset::Construction);
     // Every scalar gets its default here already, not only at the first load.
     initData();
+}
+
+const CSettingsTable<CUserSettings> &CUserSettings::fileTable()
+{
+    using C = CUserSettings;
+    using F = CSettingsTable<C>::Field;
+    const SettingTake kept = SettingTake::IfNotEmpty;
+    const SettingTake positive = SettingTake::IfPositive;
+    const SettingTake present = SettingTake::IfPresent;
+    static const CSettingsTable<C> table("user settings",
+        {
+            // Missing keys give false or 0, not the defaults.
+            F::flag(gUser, "MainDialogAsTopMost", &C::m_bMainDialogAsTopMost, false),
+            F::flag(gUser, "IdleAutoSwitch", &C::m_bIdleAutoSwitch, true),
+            F::flag(gUser, "ExitWhenCloseMainDlg", &C::m_bExitWhenClickClose, false),
+            F::number(gUser, "IdleWaitMinutes", &C::m_nIdleWaitMinutes, 10),
+            F::number(gUser, "IdleStatus", &C::m_nIdleStatus, 2),
+            F::number(gUser, "AutoReplyNotification", &C::m_nAutoReplyNotification, 0),
+
+            F::code(gShortcut, &C::loadShortcuts, &C::saveShortcuts),
+
+            F::flag(gNotification, "PromptSound", &C::m_bPromptSound, false),
+            F::flag(gNotification, "PromptPopup", &C::m_bPromptPopup, true),
+            F::flag(gNotification, "MemberChange", &C::m_bMemberChange, true),
+            F::number(gNotification, "NotifyPopupCount", &C::m_nNotifyPopupCount, 20),
+            F::number(gNotification, "FriendOnlineRemind", &C::m_nFriendOnlineRemind, 0),
+
+            // A folder that is gone is not taken.
+            F::text(gStorage, "Path", &C::m_strLocalSavePath)
+                .taken(kept)
+                .checked(isFolder, nullptr),
+
+            F::text(gVoice, "chat", &C::m_strVoiceChat).defaultFrom(chatSound).taken(kept),
+            F::text(gVoice, "groupchat", &C::m_strVoiceGroupChat)
+                .defaultFrom(groupChatSound)
+                .taken(kept),
+            F::text(gVoice, "sysnotice", &C::m_strVoiceSysNotice)
+                .defaultFrom(sysNoticeSound)
+                .taken(kept),
+            F::text(gVoice, "normal", &C::m_strVoiceNormalNotice)
+                .defaultFrom(normalNoticeSound)
+                .taken(kept),
+            F::text(gVoice, "default", &C::m_strDefaultVoice).defaultFrom(chatSound).taken(kept),
+
+            F::code(gShowType, &C::loadShowTypes, &C::saveShowTypes),
+            F::code(gWindowPos, &C::loadWindowPositions, &C::saveWindowPositions),
+
+            F::text(gFont, "FontName", &C::m_strFontName).taken(kept),
+            F::text(gFont, "FontSize", &C::m_strFontSize).taken(kept),
+            F::text(gFont, "FontBold", &C::m_strFontBold).taken(kept),
+            F::text(gFont, "FontItalic", &C::m_strFontItalic).taken(kept),
+            F::text(gFont, "FontUnderline", &C::m_strFontUnderline).taken(kept),
+            F::text(gFont, "FontColor", &C::m_strFontColor).taken(kept),
+
+            F::number(gCapture, "SC_RectangleWidth", &C::m_nRectangleWidth, 0).taken(positive),
+            F::number(gCapture, "SC_EllipseWidth", &C::m_nEllipseWidth, 0).taken(positive),
+            F::number(gCapture, "SC_ArrowWidth", &C::m_nArrowWidth, 0).taken(positive),
+            F::number(gCapture, "SC_PenWidth", &C::m_nPenWidth, 0).taken(positive),
+            F::number(gCapture, "SC_TextSize", &C::m_nTextSize, 0).taken(positive),
+            F::text(gCapture, "SC_RectangleColor", &C::m_strRectangleColor).taken(kept),
+            F::text(gCapture, "SC_EllipseColor", &C::m_strEllipseColor).taken(kept),
+            F::text(gCapture, "SC_ArrowColor", &C::m_strArrowColor).taken(kept),
+            F::text(gCapture, "SC_PenColor", &C::m_strPenColor).taken(kept),
+            F::text(gCapture, "SC_TextColor", &C::m_strTextColor).taken(kept),
+            F::boolean(gCapture, "SC_HideDialog", &C::m_bHideDialogWhenCapture, false),
+
+            F::code(gPhrase, &C::loadPhrases, &C::savePhrases),
+
+            F::text(gSkin, "DefaultColor", &C::m_strSkinColor, QStringLiteral("#2F9AF5"))
+                .taken(kept),
+            F::code(gDialogSize, &C::loadDialogSize, &C::saveDialogSize),
+            F::text(gOrg, "UpdateTime", &C::m_strOrgUpdateTime).taken(kept),
+            F::flag(gOrganization, "OnlineStatus", &C::m_bShowOnlineStatus, false),
+            F::code(gSecurity, &C::loadWebBrowser, &C::saveWebBrowser),
+
+            // The last four keep their values across a switch of user; loading reads them.
+            F::text(gRoster, "RosterGroup", &C::m_strRosterGroups).constructionOnly(),
+            F::boolean(gCombine, "CombineDialogEnable", &C::m_bCombineChatDialog, true)
+                .taken(present),
+            F::boolean(gCombine, "CombineDialogCloseAll", &C::m_bCloseAllCombineChatDialog, false)
+                .taken(present),
+            F::boolean(gMainPanel, "MainPanelAutoHide", &C::m_bAutoHideMainPanel, true)
+                .taken(present)
+                .constructionOnly(),
+            F::boolean(gMainPanel, "AutoLogoutWhenIdelNew", &C::m_bAutoLogoutWhenIdle, false)
+                .taken(present)
+                .constructionOnly(),
+            F::boolean(gMainPanel, "CheckUpdateOnStartup", &C::m_bCheckUpdateOnStartup, true)
+                .ifMissing(true)
+                .constructionOnly(),
+        });
+    return table;
 }
 
 void CUserSettings::clearLists()
@@ -99,50 +216,12 @@ void CUserSettings::clearLists()
 
 void CUserSettings::initData()
 {
-    m_bMainDialogAsTopMost = false;
-    m_bExitWhenClickClose = false;
-    m_bIdleAutoSwitch = true;
-    m_nIdleWaitMinutes = 10;
-    m_nIdleStatus = 2;
-    m_nAutoReplyNotification = 0;
+    fileTable().reset(*this, CSettingsTable<CUserSettings>::Reset::Init);
     for (int i = 0; i < 4; ++i)
         m_shortcuts[i] = CSettingItem(kShortcutNames[i], kShortcutDefaults[i]);
-    m_bPromptSound = false;
-    m_bPromptPopup = true;
-    m_bMemberChange = true;
-    m_nNotifyPopupCount = 20;
-    m_nFriendOnlineRemind = 0;
-    m_strLocalSavePath.clear();
-    m_strVoiceChat = soundPath(QStringLiteral("chat.wav"));
-    m_strVoiceGroupChat = soundPath(QStringLiteral("groupchat.wav"));
-    m_strVoiceSysNotice = soundPath(QStringLiteral("headline.wav"));
-    m_strVoiceNormalNotice = soundPath(QStringLiteral("global.wav"));
-    m_strDefaultVoice = m_strVoiceChat;
-    m_strFontName.clear();
-    m_strFontSize.clear();
-    m_strFontBold.clear();
-    m_strFontItalic.clear();
-    m_strFontUnderline.clear();
-    m_strFontColor.clear();
-    m_nRectangleWidth = 0;
-    m_strRectangleColor.clear();
-    m_nEllipseWidth = 0;
-    m_strEllipseColor.clear();
-    m_nArrowWidth = 0;
-    m_strArrowColor.clear();
-    m_nPenWidth = 0;
-    m_strPenColor.clear();
-    m_nTextSize = 0;
-    m_strTextColor.clear();
-    m_bHideDialogWhenCapture = false;
-    m_strSkinColor = QStringLiteral("#2F9AF5");
     m_nChatDialogWidth = 757;
     m_nChatDialogHeight = 548;
-    m_bShowOnlineStatus = false;
     m_strWebBrowser.clear();
-    m_bCombineChatDialog = true;
-    m_bCloseAllCombineChatDialog = false;
-    m_strOrgUpdateTime.clear();
 }
 
 QString CUserSettings::userFilePath() const
@@ -173,67 +252,67 @@ void CUserSettings::loadSettings()
         resolveWebBrowser(QString());
         return;
     }
+    fileTable().load(*this, ini);
+}
 
-    m_bMainDialogAsTopMost = ini.boolValue(gUser, QStringLiteral("MainDialogAsTopMost"));
-    m_bIdleAutoSwitch = ini.boolValue(gUser, QStringLiteral("IdleAutoSwitch"));
-    m_bExitWhenClickClose = ini.boolValue(gUser, QStringLiteral("ExitWhenCloseMainDlg"));
-    m_nIdleWaitMinutes = ini.intValue(gUser, QStringLiteral("IdleWaitMinutes"));
-    m_nIdleStatus = ini.intValue(gUser, QStringLiteral("IdleStatus"));
-    m_nAutoReplyNotification = ini.intValue(gUser, QStringLiteral("AutoReplyNotification"));
+bool CUserSettings::saveSettings()
+{
+    const QString path = userFilePath();
+    if (path.isEmpty())
+        return false;
+    // A lock file left by an earlier version would only confuse it.
+    const QString lockFile = path + QStringLiteral(".lock");
+    if (QFile::exists(lockFile))
+        QFile::remove(lockFile);
 
+    CIniFile ini(path, kCodec);
+    fileTable().save(*this, ini);
+    if (!ini.save()) {
+        qWarning(
+            "user settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CUserSettings::loadShortcuts(const CIniFile &ini)
+{
     for (int i = 0; i < 3; ++i)
         m_shortcuts[i].setValue(ini.value(gShortcut, kShortcutNames[i]));
     // Files of earlier versions keep the capture shortcut under the shared key.
     m_shortcuts[3].setValue(ini.contains(gShortcut, kShortcutNames[3])
             ? ini.value(gShortcut, kShortcutNames[3])
             : ini.value(gShortcut, kShortcutNames[2]));
+}
 
-    m_bPromptSound = ini.boolValue(gNotification, QStringLiteral("PromptSound"));
-    m_bPromptPopup = ini.boolValue(gNotification, QStringLiteral("PromptPopup"));
-    m_bMemberChange = ini.boolValue(gNotification, QStringLiteral("MemberChange"));
-    m_nNotifyPopupCount = ini.intValue(gNotification, QStringLiteral("NotifyPopupCount"));
-    m_nFriendOnlineRemind = ini.intValue(gNotification, QStringLiteral("FriendOnlineRemind"));
+void CUserSettings::saveShortcuts(CIniFile &ini) const
+{
+    for (int i = 0; i < 4; ++i)
+        ini.setValue(gShortcut, m_shortcuts[i].getName(), m_shortcuts[i].getValue());
+}
 
-    const QString storage = ini.value(gStorage, QStringLiteral("Path"));
-    if (!storage.isEmpty() && QFileInfo(storage).isDir())
-        m_strLocalSavePath = storage;
+void CUserSettings::loadShowTypes(const CIniFile &ini)
+{
+    loadItems(ini, gShowType, m_groupChatShowTypes);
+}
 
-    takeText(ini, gVoice, QStringLiteral("chat"), m_strVoiceChat);
-    takeText(ini, gVoice, QStringLiteral("groupchat"), m_strVoiceGroupChat);
-    takeText(ini, gVoice, QStringLiteral("sysnotice"), m_strVoiceSysNotice);
-    takeText(ini, gVoice, QStringLiteral("normal"), m_strVoiceNormalNotice);
-    takeText(ini, gVoice, QStringLiteral("default"), m_strDefaultVoice);
+void CUserSettings::saveShowTypes(CIniFile &ini) const
+{
+    saveItems(ini, gShowType, m_groupChatShowTypes);
+}
 
-    clearLists();
-    // "size" is the group's array counter, not a conversation.
-    for (const QString &jid : ini.keys(gShowType)) {
-        if (jid != kSize)
-            m_groupChatShowTypes.append(new CSettingItem(jid, ini.value(gShowType, jid)));
-    }
-    for (const QString &jid : ini.keys(gWindowPos)) {
-        if (jid != kSize)
-            m_chatWindowPositions.append(new CSettingItem(jid, ini.value(gWindowPos, jid)));
-    }
+void CUserSettings::loadWindowPositions(const CIniFile &ini)
+{
+    loadItems(ini, gWindowPos, m_chatWindowPositions);
+}
 
-    takeText(ini, gFont, QStringLiteral("FontName"), m_strFontName);
-    takeText(ini, gFont, QStringLiteral("FontSize"), m_strFontSize);
-    takeText(ini, gFont, QStringLiteral("FontBold"), m_strFontBold);
-    takeText(ini, gFont, QStringLiteral("FontItalic"), m_strFontItalic);
-    takeText(ini, gFont, QStringLiteral("FontUnderline"), m_strFontUnderline);
-    takeText(ini, gFont, QStringLiteral("FontColor"), m_strFontColor);
+void CUserSettings::saveWindowPositions(CIniFile &ini) const
+{
+    saveItems(ini, gWindowPos, m_chatWindowPositions);
+}
 
-    takePositive(ini, gCapture, QStringLiteral("SC_RectangleWidth"), m_nRectangleWidth);
-    takePositive(ini, gCapture, QStringLiteral("SC_EllipseWidth"), m_nEllipseWidth);
-    takePositive(ini, gCapture, QStringLiteral("SC_ArrowWidth"), m_nArrowWidth);
-    takePositive(ini, gCapture, QStringLiteral("SC_PenWidth"), m_nPenWidth);
-    takePositive(ini, gCapture, QStringLiteral("SC_TextSize"), m_nTextSize);
-    takeText(ini, gCapture, QStringLiteral("SC_RectangleColor"), m_strRectangleColor);
-    takeText(ini, gCapture, QStringLiteral("SC_EllipseColor"), m_strEllipseColor);
-    takeText(ini, gCapture, QStringLiteral("SC_ArrowColor"), m_strArrowColor);
-    takeText(ini, gCapture, QStringLiteral("SC_PenColor"), m_strPenColor);
-    takeText(ini, gCapture, QStringLiteral("SC_TextColor"), m_strTextColor);
-    m_bHideDialogWhenCapture = ini.boolValue(gCapture, QStringLiteral("SC_HideDialog"));
-
+void CUserSettings::loadPhrases(const CIniFile &ini)
+{
     // Phrases in the order of their numbers ("2" before "10").
     QList<QPair<int, QString>> phrases;
     for (const QString &key : ini.keys(gPhrase)) {
@@ -248,9 +327,16 @@ void CUserSettings::loadSettings()
     for (const auto &phrase : qAsConst(phrases))
         addQuickReplyPhrase(phrase.second);
     addBuiltInPhrases();
+}
 
-    takeText(ini, gSkin, QStringLiteral("DefaultColor"), m_strSkinColor);
+void CUserSettings::savePhrases(CIniFile &ini) const
+{
+    for (int i = 0; i < m_quickReplyPhrases.size(); ++i)
+        ini.setValue(gPhrase, QString::number(i + 1), m_quickReplyPhrases.at(i));
+}
 
+void CUserSettings::loadDialogSize(const CIniFile &ini)
+{
     const QString dialogSize = ini.value(gDialogSize, QStringLiteral("ChatDialogSize"));
     if (!dialogSize.isEmpty()) {
         const QStringList parts = dialogSize.split(QLatin1Char(','));
@@ -259,130 +345,22 @@ void CUserSettings::loadSettings()
             m_nChatDialogHeight = toIntOrZero(parts.at(1));
         }
     }
-
-    takeText(ini, gOrg, QStringLiteral("UpdateTime"), m_strOrgUpdateTime);
-    m_bShowOnlineStatus = ini.boolValue(gOrganization, QStringLiteral("OnlineStatus"));
-
-    resolveWebBrowser(ini.value(gSecurity, QStringLiteral("WebBrowser")));
-
-    m_strRosterGroups = ini.value(gRoster, QStringLiteral("RosterGroup"));
-
-    m_bCombineChatDialog
-        = ini.boolValue(gCombine, QStringLiteral("CombineDialogEnable"), m_bCombineChatDialog);
-    m_bCloseAllCombineChatDialog = ini.boolValue(
-        gCombine, QStringLiteral("CombineDialogCloseAll"), m_bCloseAllCombineChatDialog);
-    m_bAutoHideMainPanel
-        = ini.boolValue(gMainPanel, QStringLiteral("MainPanelAutoHide"), m_bAutoHideMainPanel);
-    m_bAutoLogoutWhenIdle
-        = ini.boolValue(gMainPanel, QStringLiteral("AutoLogoutWhenIdelNew"), m_bAutoLogoutWhenIdle);
-    m_bCheckUpdateOnStartup
-        = ini.boolValue(gMainPanel, QStringLiteral("CheckUpdateOnStartup"), true);
 }
 
-bool CUserSettings::saveSettings()
+void CUserSettings::saveDialogSize(CIniFile &ini) const
 {
-    const QString path = userFilePath();
-    if (path.isEmpty())
-        return false;
-    // A lock file left by an earlier version would only confuse it.
-    const QString lockFile = path + QStringLiteral(".lock");
-    if (QFile::exists(lockFile))
-        QFile::remove(lockFile);
-
-    CIniFile ini(path, kCodec);
-    auto flag = [&ini](const QString &group, const QString &key, bool on) {
-        ini.setInt(group, key, on ? 1 : 0);
-    };
-    auto endGroup = [&ini](const QString &group) { ini.setInt(group, kSize, 0); };
-
-    flag(gUser, QStringLiteral("MainDialogAsTopMost"), m_bMainDialogAsTopMost);
-    flag(gUser, QStringLiteral("IdleAutoSwitch"), m_bIdleAutoSwitch);
-    flag(gUser, QStringLiteral("ExitWhenCloseMainDlg"), m_bExitWhenClickClose);
-    ini.setInt(gUser, QStringLiteral("IdleWaitMinutes"), m_nIdleWaitMinutes);
-    ini.setInt(gUser, QStringLiteral("IdleStatus"), m_nIdleStatus);
-    ini.setInt(gUser, QStringLiteral("AutoReplyNotification"), m_nAutoReplyNotification);
-    endGroup(gUser);
-
-    for (int i = 0; i < 4; ++i)
-        ini.setValue(gShortcut, m_shortcuts[i].getName(), m_shortcuts[i].getValue());
-    endGroup(gShortcut);
-
-    flag(gNotification, QStringLiteral("PromptSound"), m_bPromptSound);
-    flag(gNotification, QStringLiteral("PromptPopup"), m_bPromptPopup);
-    flag(gNotification, QStringLiteral("MemberChange"), m_bMemberChange);
-    ini.setInt(gNotification, QStringLiteral("NotifyPopupCount"), m_nNotifyPopupCount);
-    ini.setInt(gNotification, QStringLiteral("FriendOnlineRemind"), m_nFriendOnlineRemind);
-    endGroup(gNotification);
-
-    ini.setValue(gStorage, QStringLiteral("Path"), m_strLocalSavePath);
-    endGroup(gStorage);
-
-    ini.setValue(gVoice, QStringLiteral("chat"), m_strVoiceChat);
-    ini.setValue(gVoice, QStringLiteral("groupchat"), m_strVoiceGroupChat);
-    ini.setValue(gVoice, QStringLiteral("sysnotice"), m_strVoiceSysNotice);
-    ini.setValue(gVoice, QStringLiteral("normal"), m_strVoiceNormalNotice);
-    ini.setValue(gVoice, QStringLiteral("default"), m_strDefaultVoice);
-    endGroup(gVoice);
-
-    for (const CSettingItem *item : m_groupChatShowTypes.items())
-        ini.setValue(gShowType, item->getName(), item->getValue());
-    endGroup(gShowType);
-    for (const CSettingItem *item : m_chatWindowPositions.items())
-        ini.setValue(gWindowPos, item->getName(), item->getValue());
-    endGroup(gWindowPos);
-
-    ini.setValue(gFont, QStringLiteral("FontName"), m_strFontName);
-    ini.setValue(gFont, QStringLiteral("FontSize"), m_strFontSize);
-    ini.setValue(gFont, QStringLiteral("FontBold"), m_strFontBold);
-    ini.setValue(gFont, QStringLiteral("FontItalic"), m_strFontItalic);
-    ini.setValue(gFont, QStringLiteral("FontUnderline"), m_strFontUnderline);
-    ini.setValue(gFont, QStringLiteral("FontColor"), m_strFontColor);
-    endGroup(gFont);
-
-    ini.setInt(gCapture, QStringLiteral("SC_RectangleWidth"), m_nRectangleWidth);
-    ini.setInt(gCapture, QStringLiteral("SC_EllipseWidth"), m_nEllipseWidth);
-    ini.setInt(gCapture, QStringLiteral("SC_ArrowWidth"), m_nArrowWidth);
-    ini.setInt(gCapture, QStringLiteral("SC_PenWidth"), m_nPenWidth);
-    ini.setInt(gCapture, QStringLiteral("SC_TextSize"), m_nTextSize);
-    ini.setValue(gCapture, QStringLiteral("SC_RectangleColor"), m_strRectangleColor);
-    ini.setValue(gCapture, QStringLiteral("SC_EllipseColor"), m_strEllipseColor);
-    ini.setValue(gCapture, QStringLiteral("SC_ArrowColor"), m_strArrowColor);
-    ini.setValue(gCapture, QStringLiteral("SC_PenColor"), m_strPenColor);
-    ini.setValue(gCapture, QStringLiteral("SC_TextColor"), m_strTextColor);
-    ini.setBool(gCapture, QStringLiteral("SC_HideDialog"), m_bHideDialogWhenCapture);
-    endGroup(gCapture);
-
-    for (int i = 0; i < m_quickReplyPhrases.size(); ++i)
-        ini.setValue(gPhrase, QString::number(i + 1), m_quickReplyPhrases.at(i));
-    endGroup(gPhrase);
-
-    ini.setValue(gSkin, QStringLiteral("DefaultColor"), m_strSkinColor);
-    endGroup(gSkin);
     ini.setValue(gDialogSize, QStringLiteral("ChatDialogSize"),
         QStringLiteral("%1,%2").arg(m_nChatDialogWidth).arg(m_nChatDialogHeight));
-    endGroup(gDialogSize);
-    ini.setValue(gOrg, QStringLiteral("UpdateTime"), m_strOrgUpdateTime);
-    endGroup(gOrg);
-    flag(gOrganization, QStringLiteral("OnlineStatus"), m_bShowOnlineStatus);
-    endGroup(gOrganization);
-    ini.setValue(gSecurity, QStringLiteral("WebBrowser"), m_strWebBrowser);
-    endGroup(gSecurity);
-    ini.setValue(gRoster, QStringLiteral("RosterGroup"), m_strRosterGroups);
-    endGroup(gRoster);
-    ini.setBool(gCombine, QStringLiteral("CombineDialogEnable"), m_bCombineChatDialog);
-    ini.setBool(gCombine, QStringLiteral("CombineDialogCloseAll"), m_bCloseAllCombineChatDialog);
-    endGroup(gCombine);
-    ini.setBool(gMainPanel, QStringLiteral("MainPanelAutoHide"), m_bAutoHideMainPanel);
-    ini.setBool(gMainPanel, QStringLiteral("AutoLogoutWhenIdelNew"), m_bAutoLogoutWhenIdle);
-    ini.setBool(gMainPanel, QStringLiteral("CheckUpdateOnStartup"), m_bCheckUpdateOnStartup);
-    endGroup(gMainPanel);
+}
 
-    if (!ini.save()) {
-        qWarning(
-            "user settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
-        return false;
-    }
-    return true;
+void CUserSettings::loadWebBrowser(const CIniFile &ini)
+{
+    resolveWebBrowser(ini.value(gSecurity, QStringLiteral("WebBrowser")));
+}
+
+void CUserSettings::saveWebBrowser(CIniFile &ini) const
+{
+    ini.setValue(gSecurity, QStringLiteral("WebBrowser"), m_strWebBrowser);
 }
 
 void CUserSettings::addBuiltInPhrases()

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class CIniFile;
 class QKeyEvent;
+template <class Owner> class CSettingsTable;
 
 // The four keyboard shortcuts of the per-user settings.
 enum SHORTCUTKEY_TYPE {
@@ -187,7 +189,24 @@ public:
     // The system's own browser (the one every installation has); empty when there is none.
     QString getIEBrowser() const;
 
+    // The keys of user.ini in the order of the file (tests walk it).
+    static const CSettingsTable<CUserSettings> &fileTable();
+
 private:
+    // Keys with rules of their own.
+    void loadShortcuts(const CIniFile &ini);
+    void saveShortcuts(CIniFile &ini) const;
+    void loadShowTypes(const CIniFile &ini);
+    void saveShowTypes(CIniFile &ini) const;
+    void loadWindowPositions(const CIniFile &ini);
+    void saveWindowPositions(CIniFile &ini) const;
+    void loadPhrases(const CIniFile &ini);
+    void savePhrases(CIniFile &ini) const;
+    void loadDialogSize(const CIniFile &ini);
+    void saveDialogSize(CIniFile &ini) const;
+    void loadWebBrowser(const CIniFile &ini);
+    void saveWebBrowser(CIniFile &ini) const;
+
     void clearLists();
     void addBuiltInPhrases();
     void resolveWebBrowser(const QString &stored);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IFirewall.h"
+#include "platform/CFirewallRecorder.h"
 
 // The recorder with a starting state and switches that make single calls fail.
 class FakeFirewall : public CFirewallRecorder

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IKnownFolders.h"
+#include "platform/CKnownFolders.h"
 
 #include <QDir>
 #include <QMap>

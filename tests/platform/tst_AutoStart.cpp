@@ -1,5 +1,5 @@
 #include "KxTestSupport.h"
-#include "platform/IAutoStart.h"
+#include "platform/CAutoStart.h"
 
 #include <QFileInfo>
 

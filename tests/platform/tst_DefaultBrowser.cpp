@@ -1,5 +1,5 @@
 #include "KxTestSupport.h"
-#include "platform/IDefaultBrowser.h"
+#include "platform/CDefaultBrowser.h"
 
 #include <QElapsedTimer>
 #include <QFile>

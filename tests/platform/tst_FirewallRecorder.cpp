@@ -1,4 +1,4 @@
-#include "platform/IFirewall.h"
+#include "platform/CFirewallRecorder.h"
 #include "platform/KxPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "KxTestSupport.h"
-#include "platform/IIdleTime.h"
+#include "platform/CIdleTime.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
 

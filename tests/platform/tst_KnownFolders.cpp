@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "platform/CKnownFolders.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeKnownFolders.h"
 

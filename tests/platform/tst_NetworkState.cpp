@@ -1,4 +1,4 @@
-#include "platform/INetworkState.h"
+#include "platform/CNetworkState.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeNetworkState.h"
 

@@ -1,5 +1,5 @@
 #include "KxTestSupport.h"
-#include "platform/IOsFacts.h"
+#include "platform/COsFacts.h"
 
 #include <gtest/gtest.h>
 

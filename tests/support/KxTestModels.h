@@ -4,7 +4,7 @@
 
 #include "KxTestSupport.h"
 #include "models/CIMLocalizer.h"
-#include "platform/IKnownFolders.h"
+#include "platform/CKnownFolders.h"
 #include "platform/KxPlatform.h"
 
 #include <QByteArray>

@@ -1,4 +1,6 @@
 #include "KxTestSupport.h"
+#include "SettingsTableWalk.h"
+#include "platform/CAutoStart.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
@@ -398,4 +400,216 @@ TEST_F(SystemSettingsTest, AutostartEntryOnTheDesktop)
     loaded->setAutoStartup(false);
     ASSERT_TRUE(loaded->saveSettings());
     EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+namespace {
+
+// A user copy that sets every key the file knows to a value of its own.
+const QByteArray kEveryKeySet = "[sys]\n"
+                                "AutoStartup=false\n"
+                                "MinimizeWhenClose=false\n"
+                                "OpenLogKey=false\n"
+                                "x-identity=\"VELKA; \\\"one\\\"\"\n"
+                                "OSVersion=11\n"
+                                "[zev]\n"
+                                "SsoToken=tok\n"
+                                "ZevServiceUrl=https://z.test/service/\n"
+                                "ZevServiceDataUrl=\"https://z.test/data?a=1&b=2,3\"\n"
+                                "ZevTobeDoneUrl=https://z.test/done\n"
+                                "ZevTobeReadUrl=https://z.test/read\n"
+                                "ZevMailUrl=https://z.test/mail\n"
+                                "ZevIndexUrl=https://z.test/index\n"
+                                "UserInfoUrl=https://z.test/user?uid=%1&t=%2\n"
+                                "RV7300Url=https://z.test/rv\n"
+                                "4AToken=https://z.test/4a\n"
+                                "MAPUrl=https://z.test/map/\n"
+                                "NetDiskApi=https://z.test/disk/\n"
+                                "NetDiskTokenname=disk_token\n"
+                                "TaskmngUrl=https://z.test/task#\n"
+                                "OldVersionUrl=https://z.test/old\n"
+                                "OpenLogHotKey=Ctrl+Alt+L\n"
+                                "UserActionUrl=https://z.test/actions\n"
+                                "Language=2\n"
+                                "SNArticleDetailUrl=https://z.test/sn/\n"
+                                "SNBaseUrl=https://z.test/sn-api\n"
+                                "TaskmngServerUrl=https://z.test:8080\n"
+                                "[network]\n"
+                                "msg_server_ip=h1,h2,\n"
+                                "msg_server_port=5222,5223,\n"
+                                "vnc_repeaterserver_ip=rep1\n"
+                                "user_server_ip=10.1.1.1\n"
+                                "user_server_port=9443\n"
+                                "file_server_ip=10.1.1.2\n"
+                                "file_server_port=7102\n"
+                                "ca_certificates=/etc/velka/ca.pem\n"
+                                "[security]\n"
+                                "MsgSessionKey=0123456789abcdef\n"
+                                "PasswordCipherKey=0x00A1B2C3D4E5F607\n"
+                                "SignKey=SignKey0001\n"
+                                "SsoTokenKey=0102030405a6b7c8\n"
+                                "[map]\n"
+                                "StaticMapUrl=https://m.test/static\n"
+                                "StaticMapKey=static-key\n"
+                                "NaviUrl=https://m.test/navi?d=%2,%1&n=%3&key=\n"
+                                "WebMapKey=web-key\n";
+
+// What this writer has always written for the same values; files of earlier runs and the
+// installation's tools read exactly these bytes.
+const QByteArray kSavedDefaults
+    = "[sys]\n"
+      "AutoStartup=false\n"
+      "MinimizeWhenClose=true\n"
+      "OpenLogKey=true\n"
+      "x-identity=\n"
+      "OSVersion=10\n"
+      "size=0\n"
+      "\n"
+      "[zev]\n"
+      "SsoToken=velka_sso_token\n"
+      "ZevServiceUrl=https://map.velka.example/mapservice/serviceNo/\n"
+      "ZevServiceDataUrl=https://portal.velka.example/zev/sys/common/"
+      "datajson.jsp?s_bean=sysNotifyCountService&url=https://"
+      "mail.velka.example&cookie=ObSSOCookie\n"
+      "ZevTobeDoneUrl=https://portal.velka.example/sys/velka2/include/"
+      "popup_todoSumbit.jsp?tdType=0\n"
+      "ZevTobeReadUrl=https://portal.velka.example/sys/velka2/include/"
+      "popup_todoSumbit.jsp?tdType=1\n"
+      "ZevMailUrl=https://mail.velka.example/coremail/cmcu_addon/webmailsso.jsp\n"
+      "ZevIndexUrl=https://portal.velka.example/index.jsp\n"
+      "UserInfoUrl=https://map.velka.example/mapservice/user/detail?uid=%1&ssoToken=%2\n"
+      "RV7300Url=https://portal.velka.example/sys/velka2/rv7300/faultReport.jsp\n"
+      "4AToken=https://idm.velka.example/velkaidm-ssows/sumwebservice/accessServiceImpl/\n"
+      "MAPUrl=https://map.velka.example/\n"
+      "NetDiskApi=https://disk.velka.example/\n"
+      "NetDiskTokenname=velka_sso_token\n"
+      "TaskmngUrl=https://web.velka.example/h5-dev-taskManager-pc/index.html#\n"
+      "OldVersionUrl=https://im.velka.example\n"
+      "OpenLogHotKey=Ctrl+Shift+Alt+d\n"
+      "UserActionUrl=https://actions.velka.example/kafka-producer/actions/sendmsg\n"
+      "Language=0\n"
+      "SNArticleDetailUrl=https://sn.velka.example/\n"
+      "SNBaseUrl=https://api.velka.example/mpm-api\n"
+      "TaskmngServerUrl=https://web.velka.example\n"
+      "size=0\n"
+      "\n"
+      "[network]\n"
+      "msg_server_ip=\n"
+      "msg_server_port=\n"
+      "user_server_ip=10.0.0.10\n"
+      "user_server_port=8443\n"
+      "file_server_ip=10.0.0.11\n"
+      "file_server_port=6102\n"
+      "ca_certificates=\n"
+      "size=0\n"
+      "\n"
+      "[security]\n"
+      "MsgSessionKey=VelkaTestKey0001\n"
+      "PasswordCipherKey=3A7C19E4B25D8F06\n"
+      "SignKey=VelkaSign01\n"
+      "SsoTokenKey=56656C6B6153534F\n"
+      "size=0\n"
+      "\n"
+      "[map]\n"
+      "StaticMapUrl=https://maps.velka.example/staticmap\n"
+      "StaticMapKey=00000000000000000000000000000000\n"
+      "NaviUrl=https://maps.velka.example/navi/?dest=%2,%1&destName=%3&hideRouteIcon=1&key=\n"
+      "WebMapKey=00000000000000000000000000000000\n"
+      "size=0\n";
+
+const QByteArray kSavedEveryKeySet = "[sys]\n"
+                                     "AutoStartup=true\n"
+                                     "MinimizeWhenClose=false\n"
+                                     "OpenLogKey=false\n"
+                                     "x-identity=\"VELKA; \\\"one\\\"\"\n"
+                                     "OSVersion=11\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[zev]\n"
+                                     "SsoToken=tok\n"
+                                     "ZevServiceUrl=https://z.test/service/\n"
+                                     "ZevServiceDataUrl=https://z.test/data?a=1&b=2,3\n"
+                                     "ZevTobeDoneUrl=https://z.test/done\n"
+                                     "ZevTobeReadUrl=https://z.test/read\n"
+                                     "ZevMailUrl=https://z.test/mail\n"
+                                     "ZevIndexUrl=https://z.test/index\n"
+                                     "UserInfoUrl=https://z.test/user?uid=%1&t=%2\n"
+                                     "RV7300Url=https://z.test/rv\n"
+                                     "4AToken=https://z.test/4a\n"
+                                     "MAPUrl=https://z.test/map/\n"
+                                     "NetDiskApi=https://z.test/disk/\n"
+                                     "NetDiskTokenname=disk_token\n"
+                                     "TaskmngUrl=https://z.test/task#\n"
+                                     "OldVersionUrl=https://z.test/old\n"
+                                     "OpenLogHotKey=Ctrl+Alt+L\n"
+                                     "UserActionUrl=https://z.test/actions\n"
+                                     "Language=2\n"
+                                     "SNArticleDetailUrl=https://z.test/sn/\n"
+                                     "SNBaseUrl=https://z.test/sn-api\n"
+                                     "TaskmngServerUrl=https://z.test:8080\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[network]\n"
+                                     "msg_server_ip=h1,h2,\n"
+                                     "msg_server_port=5222,5223,\n"
+                                     "vnc_repeaterserver_ip=rep2\n"
+                                     "user_server_ip=10.1.1.1\n"
+                                     "user_server_port=9443\n"
+                                     "file_server_ip=10.1.1.2\n"
+                                     "file_server_port=7102\n"
+                                     "ca_certificates=/etc/velka/ca.pem\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[security]\n"
+                                     "MsgSessionKey=0123456789abcdef\n"
+                                     "PasswordCipherKey=00A1B2C3D4E5F607\n"
+                                     "SignKey=SignKey0001\n"
+                                     "SsoTokenKey=0102030405A6B7C8\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[map]\n"
+                                     "StaticMapUrl=https://m.test/static\n"
+                                     "StaticMapKey=static-key\n"
+                                     "NaviUrl=https://m.test/navi?d=%2,%1&n=%3&key=\n"
+                                     "WebMapKey=web-key\n"
+                                     "size=0\n";
+
+} // namespace
+
+TEST_F(SystemSettingsTest, SavedBytesStayAsTheyWere)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray input; // empty: no file, the defaults stand
+        QByteArray expected;
+    } cases[] = {
+        { "defaults", QByteArray(), kSavedDefaults },
+        { "every key set", kEveryKeySet, kSavedEveryKeySet },
+    };
+    for (const auto &c : cases) {
+        QFile::remove(userCopy());
+        if (!c.input.isEmpty())
+            writeUser(c.input);
+        auto s = make();
+        s->loadSettings();
+        if (!c.input.isEmpty()) {
+            s->setAutoStartup(true);
+            s->addVNCRepeaterServerIP({ QStringLiteral("rep2"), QStringLiteral("rep3") });
+        }
+        ASSERT_TRUE(s->saveSettings()) << c.name;
+        EXPECT_EQ(kxtest::readFile(userCopy()).toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
+TEST_F(SystemSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
+{
+    kxtest::expectEveryRowRoundTrips<CSystemSettings>(
+        CSystemSettings::fileTable(),
+        [this] {
+            auto s = make();
+            s->loadSettings();
+            return s;
+        },
+        [](CSystemSettings &s) { return s.saveSettings(); }, userCopy(),
+        { { QStringLiteral("MsgSessionKey"), QStringLiteral("Sample-Key-00016") } });
 }

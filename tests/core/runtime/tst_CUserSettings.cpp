@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "SettingsTableWalk.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
 #include "platform/fakes/FakeKnownFolders.h"
@@ -429,4 +430,299 @@ TEST_F(UserSettingsTest, CopiesAreIndependent)
     EXPECT_EQ(b.getChatWindowPosition(QStringLiteral("x")), QRect(1, 2, 3, 4));
     EXPECT_EQ(c.getChatWindowPosition(QStringLiteral("x")), QRect(1, 2, 3, 4));
     EXPECT_EQ(b.getQuickReplyPhraseCount(), 1);
+}
+
+namespace {
+
+// What this writer has always written for the same values; earlier versions read exactly these
+// bytes.
+// @ROOT@ stands for the temporary folder, @BROWSER@ for the browser found.
+const QByteArray kSavedDefaults = "[user]\n"
+                                  "MainDialogAsTopMost=0\n"
+                                  "IdleAutoSwitch=1\n"
+                                  "ExitWhenCloseMainDlg=0\n"
+                                  "IdleWaitMinutes=10\n"
+                                  "IdleStatus=2\n"
+                                  "AutoReplyNotification=0\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[shortcut]\n"
+                                  "SendMessage=Enter\n"
+                                  "OpenSession=Ctrl+Shift+Z\n"
+                                  "CloseSession=Ctrl+Shift+C\n"
+                                  "ScreenCapture=Ctrl+Alt+P\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[notification]\n"
+                                  "PromptSound=0\n"
+                                  "PromptPopup=1\n"
+                                  "MemberChange=1\n"
+                                  "NotifyPopupCount=20\n"
+                                  "FriendOnlineRemind=0\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[storage]\n"
+                                  "Path=\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[voicefile]\n"
+                                  "chat=@ROOT@/Program/Sounds/chat.wav\n"
+                                  "groupchat=@ROOT@/Program/Sounds/groupchat.wav\n"
+                                  "sysnotice=@ROOT@/Program/Sounds/headline.wav\n"
+                                  "normal=@ROOT@/Program/Sounds/global.wav\n"
+                                  "default=@ROOT@/Program/Sounds/chat.wav\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[groupchat_showtype]\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[chat_window_pos]\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[chat_font]\n"
+                                  "FontName=\n"
+                                  "FontSize=\n"
+                                  "FontBold=\n"
+                                  "FontItalic=\n"
+                                  "FontUnderline=\n"
+                                  "FontColor=\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[screen_capture]\n"
+                                  "SC_RectangleWidth=0\n"
+                                  "SC_EllipseWidth=0\n"
+                                  "SC_ArrowWidth=0\n"
+                                  "SC_PenWidth=0\n"
+                                  "SC_TextSize=0\n"
+                                  "SC_RectangleColor=\n"
+                                  "SC_EllipseColor=\n"
+                                  "SC_ArrowColor=\n"
+                                  "SC_PenColor=\n"
+                                  "SC_TextColor=\n"
+                                  "SC_HideDialog=false\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[quick_reply_phrase]\n"
+                                  "1=\xC5\xB6\n"
+                                  "2=\xBA\xC3\xC1\xCB,\xCE\xD2\xD6\xAA\xB5\xC0\xC1\xCB\n"
+                                  "3=\xCA\xC7\xC2\xF0?\n"
+                                  "4=\xB2\xBB\xBB\xE1\xCA\xC7\xD5\xE6\xB5\xC4\xB0\xC9?\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[skin_color]\n"
+                                  "DefaultColor=#2F9AF5\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[chat_dialog_size]\n"
+                                  "ChatDialogSize=757,548\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[org]\n"
+                                  "UpdateTime=\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[organization]\n"
+                                  "OnlineStatus=0\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[security]\n"
+                                  "WebBrowser=@BROWSER@\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[rostergroup]\n"
+                                  "RosterGroup=\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[combine_chat_dialog]\n"
+                                  "CombineDialogEnable=true\n"
+                                  "CombineDialogCloseAll=false\n"
+                                  "size=0\n"
+                                  "\n"
+                                  "[mainpanel]\n"
+                                  "MainPanelAutoHide=true\n"
+                                  "AutoLogoutWhenIdelNew=false\n"
+                                  "CheckUpdateOnStartup=true\n"
+                                  "size=0\n";
+
+const QByteArray kSavedEveryKeySet = "[user]\n"
+                                     "MainDialogAsTopMost=1\n"
+                                     "IdleAutoSwitch=0\n"
+                                     "ExitWhenCloseMainDlg=1\n"
+                                     "IdleWaitMinutes=25\n"
+                                     "IdleStatus=3\n"
+                                     "AutoReplyNotification=1\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[shortcut]\n"
+                                     "SendMessage=Ctrl+Enter\n"
+                                     "OpenSession=Ctrl+O\n"
+                                     "CloseSession=Ctrl+W\n"
+                                     "ScreenCapture=Ctrl+Alt+A\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[notification]\n"
+                                     "PromptSound=1\n"
+                                     "PromptPopup=0\n"
+                                     "MemberChange=0\n"
+                                     "NotifyPopupCount=5\n"
+                                     "FriendOnlineRemind=2\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[storage]\n"
+                                     "Path=@ROOT@/store\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[voicefile]\n"
+                                     "chat=/s/chat.wav\n"
+                                     "groupchat=/s/group.wav\n"
+                                     "sysnotice=/s/sys.wav\n"
+                                     "normal=/s/normal.wav\n"
+                                     "default=/s/default.wav\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[groupchat_showtype]\n"
+                                     "g1%40conf=2\n"
+                                     "g2=0\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[chat_window_pos]\n"
+                                     "u%40x=1,2,3,4\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[chat_font]\n"
+                                     "FontName=\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA\n"
+                                     "FontSize=12\n"
+                                     "FontBold=1\n"
+                                     "FontItalic=0\n"
+                                     "FontUnderline=1\n"
+                                     "FontColor=#112233\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[screen_capture]\n"
+                                     "SC_RectangleWidth=2\n"
+                                     "SC_EllipseWidth=3\n"
+                                     "SC_ArrowWidth=4\n"
+                                     "SC_PenWidth=5\n"
+                                     "SC_TextSize=16\n"
+                                     "SC_RectangleColor=#010101\n"
+                                     "SC_EllipseColor=#020202\n"
+                                     "SC_ArrowColor=#030303\n"
+                                     "SC_PenColor=#040404\n"
+                                     "SC_TextColor=#050505\n"
+                                     "SC_HideDialog=true\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[quick_reply_phrase]\n"
+                                     "1=\"a = b; c\"\n"
+                                     "2=\\\"quoted\\\"\n"
+                                     "3=\xC5\xB6\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[skin_color]\n"
+                                     "DefaultColor=#000000\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[chat_dialog_size]\n"
+                                     "ChatDialogSize=900,700\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[org]\n"
+                                     "UpdateTime=2026-01-02 10:00:00\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[organization]\n"
+                                     "OnlineStatus=1\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[security]\n"
+                                     "WebBrowser=@BROWSER@\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[rostergroup]\n"
+                                     "RosterGroup=\"a;b,c\"\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[combine_chat_dialog]\n"
+                                     "CombineDialogEnable=false\n"
+                                     "CombineDialogCloseAll=true\n"
+                                     "size=0\n"
+                                     "\n"
+                                     "[mainpanel]\n"
+                                     "MainPanelAutoHide=false\n"
+                                     "AutoLogoutWhenIdelNew=true\n"
+                                     "CheckUpdateOnStartup=false\n"
+                                     "size=0\n";
+
+} // namespace
+
+TEST_F(UserSettingsTest, SavedBytesStayAsTheyWere)
+{
+    // Every key set to a value of its own, in GBK, with the characters the file format escapes.
+    const QString root = m_root.path();
+    QDir().mkpath(root + QStringLiteral("/store"));
+    const QString browser = makeFile(QStringLiteral("bin/browser"));
+    const QByteArray everyKey
+        = "[user]\nMainDialogAsTopMost=1\nIdleAutoSwitch=0\n"
+          "ExitWhenCloseMainDlg=1\nIdleWaitMinutes=25\nIdleStatus=3\n"
+          "AutoReplyNotification=1\n"
+          "[shortcut]\nSendMessage=Ctrl+Enter\nOpenSession=Ctrl+O\n"
+          "CloseSession=Ctrl+W\nScreenCapture=Ctrl+Alt+A\n"
+          "[notification]\nPromptSound=1\nPromptPopup=0\nMemberChange=0\n"
+          "NotifyPopupCount=5\nFriendOnlineRemind=2\n"
+          "[storage]\nPath=@ROOT@/store\n"
+          "[voicefile]\nchat=/s/chat.wav\ngroupchat=/s/group.wav\n"
+          "sysnotice=/s/sys.wav\nnormal=/s/normal.wav\ndefault=/s/default.wav\n"
+          "[groupchat_showtype]\ng1%40conf=2\ng2=0\n"
+          "[chat_window_pos]\nu%40x=1,2,3,4\n"
+          "[chat_font]\nFontName="
+        + gbk(zh("\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91"))
+        + "\nFontSize=12\nFontBold=1\nFontItalic=0\n"
+          "FontUnderline=1\nFontColor=#112233\n"
+          "[screen_capture]\nSC_RectangleWidth=2\nSC_EllipseWidth=3\nSC_ArrowWidth=4\n"
+          "SC_PenWidth=5\nSC_TextSize=16\nSC_RectangleColor=#010101\nSC_EllipseColor=#020202\n"
+          "SC_ArrowColor=#030303\nSC_PenColor=#040404\nSC_TextColor=#050505\nSC_HideDialog=true\n"
+          "[quick_reply_phrase]\n1=\"a = b; c\"\n2=\\\"quoted\\\"\n3="
+        + gbk(zh("\xE5\x93\xA6"))
+        + "\n"
+          "[skin_color]\nDefaultColor=#000000\n"
+          "[chat_dialog_size]\nChatDialogSize=\"900,700\"\n"
+          "[org]\nUpdateTime=2026-01-02 10:00:00\n"
+          "[organization]\nOnlineStatus=1\n"
+          "[security]\nWebBrowser=@BROWSER@\n"
+          "[rostergroup]\nRosterGroup=\"a;b,c\"\n"
+          "[combine_chat_dialog]\nCombineDialogEnable=false\nCombineDialogCloseAll=true\n"
+          "[mainpanel]\nMainPanelAutoHide=false\nAutoLogoutWhenIdelNew=true\n"
+          "CheckUpdateOnStartup=false\n";
+    const auto placed = [&](QByteArray text) {
+        return text.replace("@BROWSER@", browser.toUtf8()).replace("@ROOT@", root.toUtf8());
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray input; // empty: no file, the defaults stand
+        QByteArray expected;
+    } cases[] = {
+        { "defaults", QByteArray(), kSavedDefaults },
+        { "every key set", everyKey, kSavedEveryKeySet },
+    };
+    m_browser->setSystemBrowser(browser);
+    for (const auto &c : cases) {
+        QFile::remove(userFile());
+        if (!c.input.isEmpty())
+            writeUserFile(placed(c.input));
+        auto s = loaded();
+        ASSERT_TRUE(s->saveSettings()) << c.name;
+        EXPECT_EQ(kxtest::readFile(userFile()).toStdString(), placed(c.expected).toStdString())
+            << c.name;
+    }
+}
+
+TEST_F(UserSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
+{
+    const QString folder = m_root.filePath(QStringLiteral("saved here"));
+    QDir().mkpath(folder);
+    kxtest::expectEveryRowRoundTrips<CUserSettings>(
+        CUserSettings::fileTable(), [this] { return loaded(); },
+        [](CUserSettings &s) { return s.saveSettings(); }, userFile(),
+        { { QStringLiteral("Path"), folder } }, "GBK");
 }
