@@ -1,5 +1,7 @@
 #include "runtime/CSettingsTable.h"
 
+#include "runtime/RuntimeLog.h"
+
 #include <QtDebug>
 
 namespace {
@@ -67,7 +69,7 @@ bool CSettingField::read(const CIniFile &ini, const char *logName, QVariant *val
     }
     if (!ok) {
         if (m_rejected)
-            qWarning("%s: %s %s; ignored", logName, qPrintable(m_key), m_rejected);
+            qCWarning(lcKxRuntime, "%s: %s %s; ignored", logName, qPrintable(m_key), m_rejected);
         return false;
     }
     return m_take != SettingTake::IfPositive || value->toInt() > 0;

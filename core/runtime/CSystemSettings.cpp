@@ -5,6 +5,7 @@
 #include "runtime/CIniFile.h"
 #include "runtime/CSettingsTable.h"
 #include "runtime/CStringCipher.h"
+#include "runtime/RuntimeLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -294,7 +295,7 @@ bool CSystemSettings::saveSettings()
 
     // The copy holds the keys shared with the servers: only its owner may read it.
     if (!ini.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning("settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
+        qCWarning(lcKxRuntime, "settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
         return false;
     }
     return true;
@@ -318,7 +319,7 @@ void CSystemSettings::loadMessageServers(const CIniFile &ini)
         }
         setMsgServers(servers);
     } else if (ips.size() != ports.size()) {
-        qWarning("settings: %d message server address(es) but %d port(s); server list kept",
+        qCWarning(lcKxRuntime, "settings: %d message server address(es) but %d port(s); server list kept",
             int(ips.size()), int(ports.size()));
     }
     const QString repeater = ini.value(kNetwork, QStringLiteral("vnc_repeaterserver_ip"));

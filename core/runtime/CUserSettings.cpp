@@ -3,6 +3,7 @@
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CSettingsTable.h"
+#include "runtime/RuntimeLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,7 +269,7 @@ bool CUserSettings::saveSettings()
     CIniFile ini(path, kCodec);
     fileTable().save(*this, ini);
     if (!ini.save()) {
-        qWarning(
+        qCWarning(lcKxRuntime, 
             "user settings: cannot write %s: %s", qPrintable(path), qPrintable(ini.errorString()));
         return false;
     }
