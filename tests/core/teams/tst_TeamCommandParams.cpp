@@ -23,7 +23,7 @@ const char *const kTeam = "1000000000000001";
 
 // Users acted upon go out split into ids and app keys, in step.
 void splitInto(const std::list<std::string> &users, std::list<std::string> &ids,
-               std::list<std::string> &appKeys)
+    std::list<std::string> &appKeys)
 {
     for (const std::string &user : users) {
         std::string id, appKey;
@@ -52,7 +52,7 @@ template <typename T> void target(T &param, const std::string &user)
 struct WireCase
 {
     std::string name;
-    std::function<std::unique_ptr<CJsonParam>()> make;  // filled as a handler would
+    std::function<std::unique_ptr<CJsonParam>()> make; // filled as a handler would
     std::function<std::unique_ptr<CJsonParam>()> fresh; // the same class, untouched
     std::string expected;
     std::string readBack; // what the record read back writes, where reading changes it
@@ -60,16 +60,16 @@ struct WireCase
 
 template <typename T>
 WireCase row(std::string name, std::function<void(T &)> fill, std::string expected,
-             std::string readBack = std::string())
+    std::string readBack = std::string())
 {
-    return {std::move(name),
-            [fill] {
-                auto param = std::make_unique<T>();
-                fill(*param);
-                return std::unique_ptr<CJsonParam>(std::move(param));
-            },
-            [] { return std::unique_ptr<CJsonParam>(std::make_unique<T>()); },
-            expected, readBack.empty() ? expected : readBack};
+    return { std::move(name),
+        [fill] {
+            auto param = std::make_unique<T>();
+            fill(*param);
+            return std::unique_ptr<CJsonParam>(std::move(param));
+        },
+        [] { return std::unique_ptr<CJsonParam>(std::make_unique<T>()); }, expected,
+        readBack.empty() ? expected : readBack };
 }
 
 std::vector<WireCase> wireCases()
@@ -77,19 +77,27 @@ std::vector<WireCase> wireCases()
     const std::string ids = R"("fApp":"k1","from":"u1","id":"1000000000000001")";
     std::vector<WireCase> cases;
     cases.push_back(row<CApplyTeamParam>(
-        "apply", [](auto &p) { signedIn(p); p.setPs("let me in"); },
+        "apply",
+        [](auto &p) {
+            signedIn(p);
+            p.setPs("let me in");
+        },
         "{" + ids + R"(,"ps":"let me in"})"));
     cases.push_back(row<CPassTeamApplyParam>(
         "pass an application from another tenant", [](auto &p) { target(p, "u2@k2"); },
         "{" + ids + R"(,"to":"u2","toApp":"k2"})"));
     cases.push_back(row<CRejectTeamApplyParam>(
-        "reject, own tenant", [](auto &p) { target(p, "u2"); p.setPs("no"); },
+        "reject, own tenant",
+        [](auto &p) {
+            target(p, "u2");
+            p.setPs("no");
+        },
         "{" + ids + R"(,"ps":"no","to":"u2","toApp":""})"));
     cases.push_back(row<CAddTeamMemberParam>(
         "add members of two tenants",
         [](auto &p) {
             signedIn(p);
-            splitInto({"u2@k2", "u3"}, p.getAccounts(), p.getAccountAppkeys());
+            splitInto({ "u2@k2", "u3" }, p.getAccounts(), p.getAccountAppkeys());
             p.setPs("join us");
         },
         R"({"account_appkeys":["k2",""],"accounts":["u2","u3"],)" + ids + R"(,"ps":"join us"})"));
@@ -99,7 +107,8 @@ std::vector<WireCase> wireCases()
     cases.push_back(row<CAcceptTeamInviteParam>(
         "accept an invitation", [](auto &p) { target(p, "boss@k9"); },
         "{" + ids + R"(,"to":"boss","toApp":"k9"})"));
-    cases.push_back(row<CLeaveTeamParam>("leave", [](auto &p) { signedIn(p); }, "{" + ids + "}"));
+    cases.push_back(row<CLeaveTeamParam>(
+        "leave", [](auto &p) { signedIn(p); }, "{" + ids + "}"));
     cases.push_back(row<CGetTeamInfoParam>(
         "get one team: no app key",
         [](auto &p) {
@@ -115,20 +124,28 @@ std::vector<WireCase> wireCases()
         },
         R"({"app_key":"k1","from":"u1"})"));
     cases.push_back(row<CGetTeamMembersParam>(
-        "get members since a time tag", [](auto &p) { signedIn(p); p.setTimeTag("1700000000"); },
+        "get members since a time tag",
+        [](auto &p) {
+            signedIn(p);
+            p.setTimeTag("1700000000");
+        },
         "{" + ids + R"(,"timetag":"1700000000"})"));
-    cases.push_back(row<CDismissTeamParam>("dismiss", [](auto &p) { signedIn(p); },
-                                           "{" + ids + "}"));
+    cases.push_back(row<CDismissTeamParam>(
+        "dismiss", [](auto &p) { signedIn(p); }, "{" + ids + "}"));
     cases.push_back(row<CAddTeamManagerParam>(
         "add managers",
         [](auto &p) {
             signedIn(p);
-            p.setAccounts({"u2"});
-            p.setAccountAppkeys({""});
+            p.setAccounts({ "u2" });
+            p.setAccountAppkeys({ "" });
         },
         R"({"account_appkeys":[""],"accounts":["u2"],)" + ids + "}"));
     cases.push_back(row<CTransferTeamParam>(
-        "transfer and leave", [](auto &p) { target(p, "u2@k2"); p.setLeave(true); },
+        "transfer and leave",
+        [](auto &p) {
+            target(p, "u2@k2");
+            p.setLeave(true);
+        },
         "{" + ids + R"(,"leave":true,"to":"u2","toApp":"k2"})"));
     cases.push_back(row<CTransferTeamParam>(
         "transfer and stay", [](auto &p) { target(p, "u2"); },
@@ -166,13 +183,17 @@ std::vector<WireCase> wireCases()
             p.setCreateDateFrom(1600000000);
             p.setPageIndex(2);
             p.setPageSize(20);
-            p.setOrderBy({"name", "created_at"});
+            p.setOrderBy({ "name", "created_at" });
         },
         R"({"app_key":"","createdate_from":1600000000,"createdate_to":0,"desc":"","id":"",)"
         R"("level_from":-1,"level_to":0,"membercount_from":2,"membercount_to":50,"name":"chess",)"
         R"("orderby":["name","created_at"],"owner":"","pageno":3,"pagesize":20,"type":""})"));
     cases.push_back(row<CUpdateTeamHeadParam>(
-        "a new portrait", [](auto &p) { signedIn(p); p.setHeadInfo("photo/abc.png"); },
+        "a new portrait",
+        [](auto &p) {
+            signedIn(p);
+            p.setHeadInfo("photo/abc.png");
+        },
         R"({"fApp":"k1","from":"u1","headinfo":"photo/abc.png","id":"1000000000000001"})"));
     cases.push_back(row<CBulletinAddParam>(
         "publish a bulletin",
@@ -182,13 +203,13 @@ std::vector<WireCase> wireCases()
             p.getBulletininfo().setContent("Meeting at 10");
             p.getBulletininfo().setTag("t");
         },
-        "{" + ids +
-            R"(,"team_bulletin":{"account":"","bulletin_id":0,"content":"Meeting at 10",)"
-            R"("created_at":0,"status":1,"subject":"Subject","tag":"t","team_id":"","updated_at":0}})",
-        "{" + ids +
-            R"(,"team_bulletin":{"account":"u1","bulletin_id":0,"content":"Meeting at 10",)"
-            R"("created_at":0,"status":1,"subject":"Subject","tag":"t",)"
-            R"("team_id":"1000000000000001","updated_at":0}})"));
+        "{" + ids
+            + R"(,"team_bulletin":{"account":"","bulletin_id":0,"content":"Meeting at 10",)"
+              R"("created_at":0,"status":1,"subject":"Subject","tag":"t","team_id":"","updated_at":0}})",
+        "{" + ids
+            + R"(,"team_bulletin":{"account":"u1","bulletin_id":0,"content":"Meeting at 10",)"
+              R"("created_at":0,"status":1,"subject":"Subject","tag":"t",)"
+              R"("team_id":"1000000000000001","updated_at":0}})"));
     cases.push_back(row<CBulletinUpdateParam>(
         "change a bulletin",
         [](auto &p) {
@@ -198,14 +219,18 @@ std::vector<WireCase> wireCases()
             bulletin.setContent("c");
             p.setBulletinInfo(bulletin);
         },
-        "{" + ids +
-            R"(,"team_bulletin":{"account":"","bulletin_id":7,"content":"c","created_at":0,)"
-            R"("status":1,"subject":"","tag":"","team_id":"","updated_at":0}})",
-        "{" + ids +
-            R"(,"team_bulletin":{"account":"u1","bulletin_id":7,"content":"c","created_at":0,)"
-            R"("status":1,"subject":"","tag":"","team_id":"1000000000000001","updated_at":0}})"));
+        "{" + ids
+            + R"(,"team_bulletin":{"account":"","bulletin_id":7,"content":"c","created_at":0,)"
+              R"("status":1,"subject":"","tag":"","team_id":"","updated_at":0}})",
+        "{" + ids
+            + R"(,"team_bulletin":{"account":"u1","bulletin_id":7,"content":"c","created_at":0,)"
+              R"("status":1,"subject":"","tag":"","team_id":"1000000000000001","updated_at":0}})"));
     cases.push_back(row<CBulletinRemoveParam>(
-        "remove a bulletin", [](auto &p) { signedIn(p); p.setBulletinIds({7}); },
+        "remove a bulletin",
+        [](auto &p) {
+            signedIn(p);
+            p.setBulletinIds({ 7 });
+        },
         R"({"bulletins":[7],)" + ids + "}"));
     cases.push_back(row<CBulletinGetListParam>(
         "the newest bulletin: page 1 of size 1",
@@ -240,7 +265,7 @@ std::vector<WireCase> wireCases()
         [](auto &p) {
             signedIn(p);
             p.setFromNick("Nick");
-            p.setShareFileIds({3, 4});
+            p.setShareFileIds({ 3, 4 });
         },
         R"({"fApp":"k1","fName":"Nick","from":"u1","id":"1000000000000001","sharefiles":[3,4]})"));
     cases.push_back(row<CShareFileGetListParam>(
@@ -270,7 +295,7 @@ TEST(TeamCommandParams, WriteExactlyTheirKeysAndReadThemBack)
         EXPECT_EQ(wire(*copy), c.readBack) << c.name;
 
         // Unreadable data stops the read and changes nothing.
-        for (const char *bad : {"[{\"id\":\"x\"}]", "\"text\"", "12"}) {
+        for (const char *bad : { "[{\"id\":\"x\"}]", "\"text\"", "12" }) {
             EXPECT_FALSE(param->getFromJson(parseJson(bad))) << c.name << " " << bad;
             EXPECT_EQ(wire(*param), c.expected) << c.name << " " << bad;
         }
@@ -283,20 +308,21 @@ TEST(TeamCommandParams, CreateTeamEmbedsTheWholeTeam)
     create.getTeaminfo().setName("Chess club");
     create.getTeaminfo().setType("group");
     create.getTeaminfo().setJoinMode("needVerify");
-    splitInto({"u2@k2", "u3"}, create.getAccounts(), create.getAccountAppkeys());
+    splitInto({ "u2@k2", "u3" }, create.getAccounts(), create.getAccountAppkeys());
     create.setPs("welcome");
 
     CTeamParam team = create.getTeaminfo();
     Json::Value teamObject(Json::objectValue);
     team.toJson(teamObject);
     const std::string text = wire(create);
-    EXPECT_EQ(text, R"({"account_appkeys":["k2",""],"accounts":["u2","u3"],"ps":"welcome","team":)" +
-                        CJsonParam::JsonObjToString(teamObject) + "}");
+    EXPECT_EQ(text,
+        R"({"account_appkeys":["k2",""],"accounts":["u2","u3"],"ps":"welcome","team":)"
+            + CJsonParam::JsonObjToString(teamObject) + "}");
 
     CCreateTeamParam back;
     ASSERT_TRUE(back.getFromJson(parseJson(text)));
     EXPECT_EQ(back.getTeaminfo().getName(), "Chess club");
-    EXPECT_EQ(back.getAccountAppkeys(), (std::list<std::string>{"k2", ""}));
+    EXPECT_EQ(back.getAccountAppkeys(), (std::list<std::string> { "k2", "" }));
     EXPECT_EQ(wire(back), text);
 
     // The nested team is read whatever it holds: an array leaves it as it was, and the
@@ -310,15 +336,16 @@ TEST(TeamCommandParams, CreateTeamEmbedsTheWholeTeam)
 TEST(TeamCommandParams, ReadingFollowsEachFieldsRule)
 {
     // Pages: "pageno" by the integer rule, one subtracted when read; missing keeps the index.
-    const struct {
+    const struct
+    {
         const char *json;
         int32_t index;
         int32_t size;
     } pages[] = {
-        {R"({"pageno":"3"})", 2, 10},
-        {R"({"pageno":3,"pagesize":"25"})", 2, 25},
-        {R"({"pagesize":5})", 6, 5},
-        {R"({"pageno":true,"pagesize":null})", 6, 10},
+        { R"({"pageno":"3"})", 2, 10 },
+        { R"({"pageno":3,"pagesize":"25"})", 2, 25 },
+        { R"({"pagesize":5})", 6, 5 },
+        { R"({"pageno":true,"pagesize":null})", 6, 10 },
     };
     for (const auto &c : pages) {
         CBulletinGetListParam list;
@@ -341,9 +368,8 @@ TEST(TeamCommandParams, ReadingFollowsEachFieldsRule)
     EXPECT_EQ(search.getPageIndex(), 1);
 
     // "leave" is a boolean: a text is none.
-    for (const auto &c : {std::make_pair(R"({"leave":"true"})", false),
-                          std::make_pair(R"({"leave":1})", true),
-                          std::make_pair(R"({"leave":true})", true)}) {
+    for (const auto &c : { std::make_pair(R"({"leave":"true"})", false),
+             std::make_pair(R"({"leave":1})", true), std::make_pair(R"({"leave":true})", true) }) {
         CTransferTeamParam transfer;
         ASSERT_TRUE(transfer.getFromJson(parseJson(c.first)));
         EXPECT_EQ(transfer.getLeave(), c.second) << c.first;
@@ -352,7 +378,7 @@ TEST(TeamCommandParams, ReadingFollowsEachFieldsRule)
     // Id lists: each element by the integer rule; one entry per element.
     CBulletinRemoveParam remove;
     ASSERT_TRUE(remove.getFromJson(parseJson(R"({"bulletins":[7,"8",null]})")));
-    EXPECT_EQ(remove.getBulletinIds(), (std::list<int32_t>{7, 8, 0}));
+    EXPECT_EQ(remove.getBulletinIds(), (std::list<int32_t> { 7, 8, 0 }));
 }
 
 TEST(TeamCommandParams, NestedRecordsBelongToTheCommandsTeamAndUser)
@@ -391,19 +417,20 @@ TEST(TeamRecords, BulletinAndSharedFileFollowTheirRules)
     EXPECT_EQ(bulletin.getStatus(), 1);
     EXPECT_EQ(bulletin.getBulletinId(), 12);
     EXPECT_EQ(bulletin.getCreateAt(), 1700000000u);
-    EXPECT_EQ(bulletin.getUpdateAt(), 0u);  // a fraction is no integer
+    EXPECT_EQ(bulletin.getUpdateAt(), 0u); // a fraction is no integer
 
     // Shared files read their numbers plainly: texts give 0, fractions are cut off.
-    const struct {
+    const struct
+    {
         const char *json;
         int32_t id;
         uint64_t size;
         uint32_t expire;
     } files[] = {
-        {R"({"sharefile_id":5,"file_size":5000000000,"expire_time":1.9})", 5, 5000000000ull, 1u},
-        {R"({"sharefile_id":"5","file_size":"12","expire_time":"3"})", 0, 0u, 0u},
-        {R"({"sharefile_id":true,"file_size":-1,"expire_time":4294967295})", 1, 0u, 4294967295u},
-        {R"({"file_size":18446744073709551615})", 0, 18446744073709551615ull, 0u},
+        { R"({"sharefile_id":5,"file_size":5000000000,"expire_time":1.9})", 5, 5000000000ull, 1u },
+        { R"({"sharefile_id":"5","file_size":"12","expire_time":"3"})", 0, 0u, 0u },
+        { R"({"sharefile_id":true,"file_size":-1,"expire_time":4294967295})", 1, 0u, 4294967295u },
+        { R"({"file_size":18446744073709551615})", 0, 18446744073709551615ull, 0u },
     };
     for (const auto &c : files) {
         CShareFileParam file;

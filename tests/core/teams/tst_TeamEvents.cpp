@@ -23,9 +23,9 @@ template <typename T> EventCase event(IMEVENT_TYPE type)
 {
     // Every team event is a copyable value deleted through its base.
     static_assert(std::is_copy_constructible<T>::value && std::is_copy_assignable<T>::value,
-                  "team events copy every field");
+        "team events copy every field");
     static_assert(std::has_virtual_destructor<T>::value, "the bus deletes through CIMEvent");
-    return {type, [] { return new T; }, std::is_base_of<CIMBaseEvent, T>::value};
+    return { type, [] { return new T; }, std::is_base_of<CIMBaseEvent, T>::value };
 }
 
 const std::vector<EventCase> &eventCases()
@@ -88,8 +88,9 @@ public:
         if (auto *dismissed = dynamic_cast<CIMGroupDismissedEvent *>(pEvent))
             m_seen.push_back(dismissed->getTeamID() + "/" + dismissed->getTeamName());
         if (auto *added = dynamic_cast<CIMGroupBulletinAddedEvent *>(pEvent))
-            m_seen.push_back(added->getGroupId() + "/" + added->getBulletin().getBulletin().getContent() +
-                             "/" + std::to_string(added->getErrorCode()));
+            m_seen.push_back(added->getGroupId() + "/"
+                + added->getBulletin().getBulletin().getContent() + "/"
+                + std::to_string(added->getErrorCode()));
     }
     std::vector<std::string> m_seen;
 };
@@ -127,7 +128,7 @@ TEST(TeamEvents, FieldsStartEmptyAndCopiesAreIndependent)
     CTeamParam a, b;
     a.setTeamId("1");
     b.setTeamId("2");
-    found.setTeams({a, b});
+    found.setTeams({ a, b });
     CIMGroupSearchResultEvent copy(found);
     std::list<CTeamParam> teams = copy.getTeams();
     teams.front().setName("changed");
@@ -140,12 +141,12 @@ TEST(TeamEvents, FieldsStartEmptyAndCopiesAreIndependent)
 
     CIMGroupShareFileRemovedEvent files;
     files.setGroupId("1");
-    files.setShareFiles({3, 4});
+    files.setShareFiles({ 3, 4 });
     files.setErrorCode(200);
     CIMGroupShareFileRemovedEvent assigned;
     assigned = files;
     files.setShareFiles({});
-    EXPECT_EQ(assigned.getShareFiles(), (std::list<int32_t>{3, 4}));
+    EXPECT_EQ(assigned.getShareFiles(), (std::list<int32_t> { 3, 4 }));
     EXPECT_EQ(assigned.getErrorCode(), 200);
 }
 
@@ -172,8 +173,9 @@ TEST(TeamEvents, TheBusOwnsAPostedEvent)
     bus->postEvent(added);
 
     EXPECT_EQ(bus->dispatchPendingEvents(), 2);
-    EXPECT_EQ(recorder.m_seen, (std::vector<std::string>{"1000000000000001/Chess",
-                                                         "1000000000000001/Meeting at 10/0"}));
+    EXPECT_EQ(recorder.m_seen,
+        (std::vector<std::string> {
+            "1000000000000001/Chess", "1000000000000001/Meeting at 10/0" }));
     EXPECT_EQ(deleted, 1);
     // Nothing is left to deliver or delete again.
     EXPECT_EQ(bus->dispatchPendingEvents(), 0);

@@ -30,49 +30,49 @@ template <typename T> std::function<std::unique_ptr<CJsonParam>()> make()
     return [] { return std::unique_ptr<CJsonParam>(std::make_unique<T>()); };
 }
 
-const char *const kNamed =
-    R"({"team_id":"1000000000000001","from":"u2","fApp":"k2","teamname":"Chess"})";
+const char *const kNamed
+    = R"({"team_id":"1000000000000001","from":"u2","fApp":"k2","teamname":"Chess"})";
 
 const std::vector<BodyCase> &bodyCases()
 {
     static const std::vector<BodyCase> cases = {
-        {"1 invite", make<CMessageTeamInvite>(), kNamed},
-        {"2 apply", make<CMessageTeamApply>(), kNamed},
-        {"3 reject", make<CMessageTeamReject>(),
-         R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","operator":"boss"})"},
-        {"4 add", make<CMessageTeamAdd>(), kNamed},
-        {"5 leave", make<CMessageTeamLeave>(),
-         R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","reason":1})"},
-        {"6 transfer", make<CMessageTeamTransfered>(),
-         R"({"team_id":"1","from":"u1","fApp":"k1","to":"u2","toApp":"k2"})"},
-        {"7 managers", make<CMessageTeamManagerAdded>(),
-         R"({"team_id":"1","from":"u1","fApp":"k1","accounts":["u2","u3"],
-             "account_appkeys":["k2",""]})"},
-        {"8 no managers", make<CMessageTeamManagerAdded>(),
-         R"({"team_id":"1","from":"u1","fApp":"k1","accounts":null,"account_appkeys":null})"},
-        {"11 dismissed", make<CMessageTeamDismissed>(), kNamed},
-        {"19 invite accepted", make<CMessageTeamInviteAccept>(),
-         R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","operator":"u3"})"},
-        {"bulletin list", make<CMessageBulletinList>(),
-         R"({"team_id":"1","totalcounts":2,"bulletinlist":[
+        { "1 invite", make<CMessageTeamInvite>(), kNamed },
+        { "2 apply", make<CMessageTeamApply>(), kNamed },
+        { "3 reject", make<CMessageTeamReject>(),
+            R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","operator":"boss"})" },
+        { "4 add", make<CMessageTeamAdd>(), kNamed },
+        { "5 leave", make<CMessageTeamLeave>(),
+            R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","reason":1})" },
+        { "6 transfer", make<CMessageTeamTransfered>(),
+            R"({"team_id":"1","from":"u1","fApp":"k1","to":"u2","toApp":"k2"})" },
+        { "7 managers", make<CMessageTeamManagerAdded>(),
+            R"({"team_id":"1","from":"u1","fApp":"k1","accounts":["u2","u3"],
+             "account_appkeys":["k2",""]})" },
+        { "8 no managers", make<CMessageTeamManagerAdded>(),
+            R"({"team_id":"1","from":"u1","fApp":"k1","accounts":null,"account_appkeys":null})" },
+        { "11 dismissed", make<CMessageTeamDismissed>(), kNamed },
+        { "19 invite accepted", make<CMessageTeamInviteAccept>(),
+            R"({"team_id":"1","from":"u2","fApp":"k2","teamname":"Chess","operator":"u3"})" },
+        { "bulletin list", make<CMessageBulletinList>(),
+            R"({"team_id":"1","totalcounts":2,"bulletinlist":[
              {"bulletin_id":2,"team_id":"1","account":"u1","subject":"s","content":"newest",
               "tag":"","status":1,"created_at":20,"updated_at":21},
              {"bulletin_id":1,"team_id":"1","account":"u1","subject":"s","content":"older",
-              "tag":"","status":1,"created_at":10,"updated_at":11}]})"},
-        {"shared-file list", make<CMessageShareFileList>(),
-         R"({"team_id":"1","totalcounts":9,"sharefilelist":[
+              "tag":"","status":1,"created_at":10,"updated_at":11}]})" },
+        { "shared-file list", make<CMessageShareFileList>(),
+            R"({"team_id":"1","totalcounts":9,"sharefilelist":[
              {"sharefile_id":4,"team_id":"1","account":"u1","accountApp":"k1","task_id":"t4",
               "file_name":"a.txt","file_size":5000000000,"expire_time":1800000000,"status":1,
-              "created_at":1700000000,"updated_at":1700000001}]})"},
-        {"one bulletin", make<CMessageBulletin>(),
-         R"({"bulletin_id":3,"team_id":"1","account":"u1","subject":"s","content":"c","tag":"t",
+              "created_at":1700000000,"updated_at":1700000001}]})" },
+        { "one bulletin", make<CMessageBulletin>(),
+            R"({"bulletin_id":3,"team_id":"1","account":"u1","subject":"s","content":"c","tag":"t",
              "status":1,"created_at":5,"updated_at":6})",
-         true},
-        {"one shared file", make<CMessageShareFile>(),
-         R"({"sharefile_id":4,"team_id":"1","account":"u1","accountApp":"k1","task_id":"t4",
+            true },
+        { "one shared file", make<CMessageShareFile>(),
+            R"({"sharefile_id":4,"team_id":"1","account":"u1","accountApp":"k1","task_id":"t4",
              "file_name":"a.txt","file_size":12,"expire_time":0,"status":1,"created_at":7,
              "updated_at":8})",
-         true},
+            true },
     };
     return cases;
 }
@@ -99,7 +99,7 @@ TEST(TeamNotices, UnreadableBodiesDoNotThrow)
         const auto body = c.make();
         ASSERT_TRUE(body->getFromJson(parseJson(c.json))) << c.name;
         const std::string before = wire(*body);
-        for (const char *bad : {"[1,2]", "\"text\"", "3", "false"}) {
+        for (const char *bad : { "[1,2]", "\"text\"", "3", "false" }) {
             bool read = !c.whole;
             EXPECT_NO_THROW(read = body->getFromJson(parseJson(bad))) << c.name << " " << bad;
             EXPECT_EQ(read, c.whole) << c.name << " " << bad;
@@ -113,17 +113,17 @@ TEST(TeamNotices, UnreadableBodiesDoNotThrow)
                 "totalcounts":"9","timetag":[],"teaminfo":7})")))
             << c.name;
         const Json::Value written = parseJson(wire(*odd));
-        for (const char *key : {"team_id", "from"}) {
+        for (const char *key : { "team_id", "from" }) {
             if (written.isMember(key)) {
                 EXPECT_EQ(written[key].asString(), "") << c.name << " " << key;
             }
         }
-        for (const char *key : {"accounts", "account_appkeys", "bulletinlist", "sharefilelist"}) {
+        for (const char *key : { "accounts", "account_appkeys", "bulletinlist", "sharefilelist" }) {
             if (written.isMember(key)) {
                 EXPECT_TRUE(written[key].isNull()) << c.name << " " << key;
             }
         }
-        for (const char *key : {"reason", "totalcounts"}) {
+        for (const char *key : { "reason", "totalcounts" }) {
             if (written.isMember(key)) {
                 EXPECT_EQ(written[key].asInt(), 0) << c.name << " " << key;
             }
@@ -133,15 +133,16 @@ TEST(TeamNotices, UnreadableBodiesDoNotThrow)
 
 TEST(TeamNotices, FieldsReadByTheirRules)
 {
-    const struct {
+    const struct
+    {
         const char *json;
         int32_t reason;
     } leaves[] = {
-        {R"({"team_id":"1","reason":"1"})", 0}, // a text is no plain number
-        {R"({"reason":1})", 1},
-        {R"({"reason":1.7})", 1},
-        {R"({"reason":true})", 1},
-        {R"({})", 0},
+        { R"({"team_id":"1","reason":"1"})", 0 }, // a text is no plain number
+        { R"({"reason":1})", 1 },
+        { R"({"reason":1.7})", 1 },
+        { R"({"reason":true})", 1 },
+        { R"({})", 0 },
     };
     for (const auto &c : leaves) {
         CMessageTeamLeave leave;
@@ -171,8 +172,8 @@ TEST(TeamNotices, FieldsReadByTheirRules)
     CMessageTeamManagerAdded managers;
     ASSERT_TRUE(managers.getFromJson(
         parseJson(R"({"team_id":"1","accounts":["u2",3,true],"account_appkeys":["k2"]})")));
-    EXPECT_EQ(managers.getAccounts(), (std::list<std::string>{"u2", "3", "true"}));
-    EXPECT_EQ(managers.getAccountAppkeys(), std::list<std::string>{"k2"});
+    EXPECT_EQ(managers.getAccounts(), (std::list<std::string> { "u2", "3", "true" }));
+    EXPECT_EQ(managers.getAccountAppkeys(), std::list<std::string> { "k2" });
 }
 
 TEST(TeamNotices, TeamBodies)
@@ -206,7 +207,8 @@ TEST(TeamNotices, TeamBodies)
 TEST(TeamReplyBodies, ListsKeepOneEntryPerElement)
 {
     CMessageBulletinList list;
-    ASSERT_TRUE(list.getFromJson(parseJson(R"({"team_id":"1","bulletinlist":[],"totalcounts":7})")));
+    ASSERT_TRUE(
+        list.getFromJson(parseJson(R"({"team_id":"1","bulletinlist":[],"totalcounts":7})")));
     EXPECT_TRUE(list.getBulletinItems().empty());
     EXPECT_EQ(list.getTotalCounts(), 7u);
     EXPECT_EQ(wire(list), R"({"bulletinlist":null,"team_id":"1","totalcounts":7})");
