@@ -1,7 +1,9 @@
 // Signing in: the login command, the evaluation of its reply and events 50 and 51.
 #include "SigninFixture.h"
 
+#include "../command/ScopedCategoryDebug.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "session/command/CIMCommandTypes.h"
 #include "session/records/CIMUserPrivileges.h"
 
 using namespace signintest;
@@ -140,7 +142,7 @@ TEST_F(SigninTest, RefusedLoginGivesCodeTwoWithTheServersText)
     // The error reply is also shown to the user.
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->alerts.size() == 1; }));
     EXPECT_EQ(events->alerts.first().getErrorCode(), 12001);
-    EXPECT_EQ(events->alerts.first().getCommandType(), 1);
+    EXPECT_EQ(events->alerts.first().getCommandType(), TCP_CMD_LOGIN);
     // A refusal leaves the connection open and is not retried.
     kxtest::spinFor(50);
     EXPECT_TRUE(server->lastConnection()->isOpen());
@@ -335,7 +337,8 @@ TEST_F(SigninTest, LoginWhileConnectingChangesNothing)
 
 TEST_F(SigninTest, SecretsNeverReachTheDebugOutputOrTheLogWindow)
 {
-    // Debug output of the whole process, seen before any filter.
+    // Debug output of the whole process, seen before any filter, with the dispatcher's debug on.
+    kxtest::ScopedCategoryDebug debug("kx.command");
     kxtest::MessageCapture capture;
     CKxLogUtil::m_bLogOpen = true;
     loginAlice();
