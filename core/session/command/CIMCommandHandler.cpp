@@ -301,8 +301,7 @@ void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
     Json::Value parsed;
     if (!CJsonParam::parseJson(strData, parsed) || !parsed.isObject()) {
         qCWarning(lcKxCommand,
-            "CIMCommandHandler: a received text of %zu bytes is not a JSON "
-            "object; dropped",
+            "CIMCommandHandler: a received text of %zu bytes is not a JSON object; dropped",
             strData.size());
         return;
     }
