@@ -28,7 +28,7 @@ enum class SessionState {
     LoggedOut, // (0) the user logged out; a connect that completes now is closed again
     IdleClosingLoggedIn, // (5) closing a logged-in session while the user is idle
     IdleClosingLoggingIn, // (2) closing a session that was logging in while the user is idle
-    IdleClosed, // (0) closed while the user is idle or the workstation locked; no reconnect
+    IdleClosed, // (0) closed while the user is idle or the workstation locked; a reconnect waits
 };
 
 // What moves the session from one state to another.
