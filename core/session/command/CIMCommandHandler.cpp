@@ -4,24 +4,16 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
-#include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
-#include "runtime/CUtil.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMCommandTypes.h"
-#include "session/command/CIMDisconnectEvent.h"
 #include "session/command/CIMHttpCommand.h"
-#include "session/command/CIMLoginResultEvent.h"
 #include "session/command/CIMTcpCommand.h"
+#include "session/command/CommandLog.h"
 #include "session/command/ICommandContext.h"
 #include "session/http/CHttpClient.h"
 #include "session/json/CJsonParam.h"
 #include "session/net/CIMMsgSession.h"
-#include "session/records/CIMCmdLoginParam.h"
-#include "session/records/CIMCmdLoginResponse.h"
 #include "store/CUserAccount.h"
-
-#include <QLoggingCategory>
 
 #include <QRandomGenerator>
 #include <QTimerEvent>
@@ -30,24 +22,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDispatcher, "kx.dispatcher")
-
-// Debug output of the dispatcher. Sent and received texts carry passwords, tokens and keys.
-void debugLine(const QString &text)
-{
-    if (lcDispatcher().isDebugEnabled())
-        qCDebug(lcDispatcher).noquote() << CKxSecretMask::mask(text);
-}
-
-// The same text to the core log window while it is open (the window masks what it shows).
-void windowLine(const QString &text)
-{
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("%s", text.toUtf8().constData());
-}
-
-const int kServerCodeLoginPending = 12000; // the server is still busy with the login: wait
-const int kServerCodeLoginRefused = 12001;
 const int kCodeTimeout = 1000;
 const int kCodeSendFailed = 1001;
 // An HTTP command whose mode the client does not know (libcurl's "unsupported protocol").
@@ -81,27 +55,22 @@ void CIMCommandHandler::Release()
 }
 
 CIMCommandHandler::CIMCommandHandler()
-    : m_bIdleClosed(false)
-    , m_bSystemLocked(false)
+    : m_bSystemLocked(false)
+    , m_bSocketUp(false)
     , m_bFirstLoginPending(false)
     , m_bReconnectScheduled(false)
-    , m_bLogoutRequested(false)
-    , m_bRetryClosePending(false)
-    , m_bSessionOpen(false)
-    , m_bConnectAfterClose(false)
     , m_nReconnectDueMs(0)
     , m_nTimerId(0)
     , m_pMsgSession(new CIMMsgSession())
     , m_nPort(0)
-    , m_nSessionStatus(IM_SESSION_NONE)
     , m_nReconnectTries(0)
+    , m_nNextPushToken(1)
     , m_nTickMs(DEFAULT_TICK_MS)
     , m_nCommandTimeoutMs(DEFAULT_COMMAND_TIMEOUT_MS)
     , m_nIdleLimitMs(DEFAULT_IDLE_LIMIT_MS)
     , m_nReconnectMinMs(DEFAULT_RECONNECT_MIN_MS)
     , m_nReconnectMaxMs(DEFAULT_RECONNECT_MAX_MS)
 {
-    // The received-message handler becomes a member here once it exists.
     connect(m_pMsgSession, &CIMMsgSession::CmdJsonDataReaded, this,
         &CIMCommandHandler::SLOT_CmdJsonDataReaded, Qt::QueuedConnection);
     connect(m_pMsgSession, &CIMMsgSession::connected, this,
@@ -112,6 +81,12 @@ CIMCommandHandler::CIMCommandHandler()
         Qt::QueuedConnection);
     connect(m_pMsgSession, &CIMMsgSession::CommandSendFailed, this,
         &CIMCommandHandler::SLOT_CommandSendFailed, Qt::QueuedConnection);
+
+    // The dispatcher's own push. The others register where their handlers are made: the
+    // received-message handler takes "msg" and "offMsg" (HandlerMsgRecved with the data, sid,
+    // cid and sq) and "setCache" (read into a CSetCacheParam; when that succeeds,
+    // HandleCacheInfoNotify) once it exists.
+    registerPushHandler("kicked", [this](const Json::Value &, const Json::Value &) { onKicked(); });
 }
 
 CIMCommandHandler::~CIMCommandHandler()
@@ -137,7 +112,7 @@ int CIMCommandHandler::nextCommandId()
 }
 
 namespace {
-std::atomic<ICommandContext *> g_pContext{nullptr};
+std::atomic<ICommandContext *> g_pContext { nullptr };
 } // namespace
 
 ICommandContext::~ICommandContext() = default;
@@ -207,7 +182,8 @@ void CIMCommandHandler::stopTimer()
 int CIMCommandHandler::DoCommand(CIMBaseCommand *command)
 {
     if (!command) {
-        qWarning("%s:%d: CIMCommandHandler::DoCommand without a command", __FILE__, __LINE__);
+        qCWarning(lcKxCommand, "%s:%d: CIMCommandHandler::DoCommand without a command", __FILE__,
+            __LINE__);
         return 0;
     }
     auto *tcp
@@ -215,7 +191,8 @@ int CIMCommandHandler::DoCommand(CIMBaseCommand *command)
     auto *http = command->GetExecType() == CMD_EXEC_HTTP ? dynamic_cast<CIMHttpCommand *>(command)
                                                          : nullptr;
     if (!tcp && !http) {
-        qWarning("%s:%d: CIMCommandHandler::DoCommand: command type %d cannot be sent; dropped",
+        qCWarning(lcKxCommand,
+            "%s:%d: CIMCommandHandler::DoCommand: command type %d cannot be sent; dropped",
             __FILE__, __LINE__, command->getCommandType());
         delete command;
         return 0;
@@ -226,11 +203,12 @@ int CIMCommandHandler::DoCommand(CIMBaseCommand *command)
     m_mapCommands.insert(id, command);
     if (tcp) {
         m_mapSendTimes.insert(id, CKxClock::monotonicMs());
-        if (m_nSessionStatus == IM_SESSION_LOGGED_IN) {
+        if (m_session.state() == SessionState::LoggedIn) {
             SendCommandToMsgSession(tcp);
-        } else if (CKxLogUtil::m_bLogOpen) {
+        } else {
             // Not sent: it stays pending and fails by the time-out.
-            CKxLogUtil::Log("CIMCommandHandler::DoCommand session status:%d", m_nSessionStatus);
+            qCDebug(
+                lcKxCommand, "CIMCommandHandler::DoCommand session status:%d", m_session.status());
         }
     } else {
         startHttpCommand(id, http);
@@ -241,28 +219,24 @@ int CIMCommandHandler::DoCommand(CIMBaseCommand *command)
 void CIMCommandHandler::SendCommandToMsgSession(CIMTcpCommand *command)
 {
     const std::string text = command->buildSendText();
-    const QString line = QStringLiteral("CIMCommandHandler::SendCommandToMsgSession:")
-        + QString::fromStdString(text);
-    debugLine(line);
-    windowLine(line);
+    qCDebug(lcKxCommand).noquote() << QStringLiteral("CIMCommandHandler::SendCommandToMsgSession:")
+            + CKxSecretMask::mask(QString::fromStdString(text));
     m_pMsgSession->addCmd(
         text, static_cast<int>(command->getCommandId()), command->getCommandType());
 }
 
 void CIMCommandHandler::startHttpCommand(int commandId, CIMHttpCommand *command)
 {
-    if (CKxLogUtil::m_bLogOpen) {
-        const QString request = QStringLiteral("mode=%1, url=%2, post_data=%3, strPath=%4")
-                                    .arg(command->getMode())
-                                    .arg(QString::fromStdString(command->getUrl()),
-                                        QString::fromStdString(command->getPostData()),
-                                        QString::fromStdString(command->getFilePath()));
-        CKxLogUtil::Log("http request:%s", request.toUtf8().constData());
-    }
+    qCDebug(lcKxCommand).noquote() << QStringLiteral("http request:")
+            + CKxSecretMask::mask(QStringLiteral("mode=%1, url=%2, post_data=%3, strPath=%4")
+                                      .arg(command->getMode())
+                                      .arg(QString::fromStdString(command->getUrl()),
+                                          QString::fromStdString(command->getPostData()),
+                                          QString::fromStdString(command->getFilePath())));
     const int mode = command->getMode();
     if (mode < HTTP_MODE_GET || mode > HTTP_MODE_MULTIPART) {
-        qWarning(
-            "CIMCommandHandler: HTTP command %d has the unknown mode %d; failed", commandId, mode);
+        qCWarning(lcKxCommand, "CIMCommandHandler: HTTP command %d has the unknown mode %d; failed",
+            commandId, mode);
         m_mapCommands.remove(commandId);
         command->setError(kCodeUnknownHttpMode, QString());
         delete command;
@@ -297,11 +271,9 @@ void CIMCommandHandler::SLOT_HttpReplyFinished(CHttpClient *pClient, int nError,
 {
     if (!pClient)
         return;
-    if (CKxLogUtil::m_bLogOpen) {
-        const QString response
-            = QStringLiteral("error=%1, result=").arg(nError) + QString::fromUtf8(arBytes);
-        CKxLogUtil::Log("http response:%s", response.toUtf8().constData());
-    }
+    qCDebug(lcKxCommand).noquote() << QStringLiteral("http response:")
+            + CKxSecretMask::mask(
+                QStringLiteral("error=%1, result=").arg(nError) + QString::fromUtf8(arBytes));
     const auto found = m_mapHttpClients.find(pClient);
     if (found == m_mapHttpClients.end())
         return;
@@ -323,15 +295,14 @@ void CIMCommandHandler::SLOT_HttpReplyFinished(CHttpClient *pClient, int nError,
 
 void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
 {
-    const QString line = QStringLiteral("CIMCommandHandler::SLOT_CmdJsonDataReaded:")
-        + QString::fromStdString(strData);
-    debugLine(line);
-    windowLine(line);
+    qCDebug(lcKxCommand).noquote() << QStringLiteral("CIMCommandHandler::SLOT_CmdJsonDataReaded:")
+            + CKxSecretMask::mask(QString::fromStdString(strData));
 
     Json::Value parsed;
     if (!CJsonParam::parseJson(strData, parsed) || !parsed.isObject()) {
-        debugLine(
-            QStringLiteral("CIMCommandHandler: a received text is not a JSON object; dropped"));
+        qCWarning(lcKxCommand,
+            "CIMCommandHandler: a received text of %zu bytes is not a JSON object; dropped",
+            strData.size());
         return;
     }
     const Json::Value &root = parsed;
@@ -362,7 +333,7 @@ void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
         delete command;
         return;
     }
-    routePush(cid, root["data"]);
+    routePush(cid, root);
 }
 
 void CIMCommandHandler::postAlertError(int commandId, int commandType, const Json::Value &error)
@@ -377,18 +348,66 @@ void CIMCommandHandler::postAlertError(int commandId, int commandType, const Jso
     CIMEventBus::GetInstance()->postEvent(event);
 }
 
-void CIMCommandHandler::routePush(const std::string &cid, const Json::Value &data)
+int CIMCommandHandler::registerPushHandler(const std::string &cid, PushHandler handler)
 {
-    Q_UNUSED(data);
-    if (cid == "kicked") {
-        postDisconnect(EVENT_DISCONNECT_KICKED, false);
-        m_nSessionStatus = IM_SESSION_NONE;
-    } else if (cid == "msg" || cid == "offMsg") {
-        // Pushed messages go to the received-message handler (HandlerMsgRecved) once it exists.
-    } else if (cid == "setCache") {
-        // The settings cache goes to the received-message handler (HandleCacheInfoNotify) once
-        // it and the cache record exist.
+    if (!handler)
+        return 0;
+    const int token = m_nNextPushToken++;
+    m_mapPushHandlers[cid].push_back({ token, std::make_shared<PushHandler>(std::move(handler)) });
+    m_mapPushTokens.emplace(token, cid);
+    return token;
+}
+
+bool CIMCommandHandler::unregisterPushHandler(int token)
+{
+    const auto found = m_mapPushTokens.find(token);
+    if (found == m_mapPushTokens.end())
+        return false;
+    const auto list = m_mapPushHandlers.find(found->second);
+    if (list != m_mapPushHandlers.end()) {
+        std::vector<PushEntry> &entries = list->second;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->token == token) {
+                entries.erase(it);
+                break;
+            }
+        }
+        if (entries.empty())
+            m_mapPushHandlers.erase(list);
     }
+    m_mapPushTokens.erase(found);
+    return true;
+}
+
+int CIMCommandHandler::getPushHandlerCount(const std::string &cid) const
+{
+    const auto found = m_mapPushHandlers.find(cid);
+    return found == m_mapPushHandlers.end() ? 0 : int(found->second.size());
+}
+
+void CIMCommandHandler::routePush(const std::string &cid, const Json::Value &whole)
+{
+    const auto found = m_mapPushHandlers.find(cid);
+    if (found == m_mapPushHandlers.end()) {
+        // A late reply after its time-out lands here too.
+        qCInfo(lcKxCommand).noquote()
+            << QStringLiteral("CIMCommandHandler: no handler for the push \"%1\"; dropped")
+                   .arg(CKxSecretMask::mask(QString::fromStdString(cid)));
+        return;
+    }
+    // A copy: a handler may register or unregister handlers from inside its call.
+    const std::vector<PushEntry> entries = found->second;
+    const Json::Value &data = whole["data"];
+    for (const PushEntry &entry : entries) {
+        if (m_mapPushTokens.count(entry.token))
+            (*entry.handler)(data, whole);
+    }
+}
+
+void CIMCommandHandler::onKicked()
+{
+    if (m_session.apply(SessionEvent::Kicked))
+        postDisconnect(EVENT_DISCONNECT_KICKED, false);
 }
 
 void CIMCommandHandler::SLOT_CommandSendFailed(int nCommandID)
@@ -448,367 +467,4 @@ void CIMCommandHandler::timerEvent(QTimerEvent *event)
     // send handler exists.
     timeoutSweep();
     reconnectCheck();
-}
-
-void CIMCommandHandler::idleCheck()
-{
-    const qint64 idle = CUtil::getUserIdleTime();
-    if (idle < 0)
-        return; // the idle time is not known
-    if (m_bIdleClosed) {
-        if (!m_bSystemLocked && idle < m_nIdleLimitMs)
-            m_bIdleClosed = false; // a scheduled reconnect may proceed now
-        return;
-    }
-    if (!(idle > m_nIdleLimitMs || m_bSystemLocked))
-        return;
-    if (m_fnUnfinishedTransfers && m_fnUnfinishedTransfers())
-        return;
-    debugLine(QStringLiteral("CIMCommandHandler: closing the session, the user is idle (%1 ms, "
-                             "locked %2)")
-                  .arg(idle)
-                  .arg(m_bSystemLocked));
-    m_bIdleClosed = true;
-    if (m_nSessionStatus == IM_SESSION_LOGGED_IN || m_nSessionStatus == IM_SESSION_LOGIN_SENT) {
-        m_pMsgSession->requestClose(); // the state follows in SLOT_MsgSessionDisconnected
-        return;
-    }
-    if (m_nSessionStatus == IM_SESSION_CONNECTING && !m_bReconnectScheduled) {
-        // A connect under way may still fail, and its disconnect in state 0 would schedule
-        // nothing: keep a reconnect for when the user is back.
-        scheduleReconnect();
-    }
-    m_nSessionStatus = IM_SESSION_NONE;
-}
-
-void CIMCommandHandler::scheduleReconnect()
-{
-    if (!m_bReconnectScheduled) {
-        m_bReconnectScheduled = true;
-        m_nReconnectDueMs = CKxClock::monotonicMs() + nextReconnectDelay();
-    } else if (m_nReconnectTries > MAX_FIRST_LOGIN_TRIES) {
-        postLoginResult(1, false);
-    }
-}
-
-void CIMCommandHandler::reconnectCheck()
-{
-    if (!m_bReconnectScheduled || m_bIdleClosed || m_bRetryClosePending
-        || m_nSessionStatus == IM_SESSION_CONNECTING || m_nSessionStatus == IM_SESSION_LOGIN_SENT)
-        return;
-    if (CKxClock::monotonicMs() <= m_nReconnectDueMs)
-        return;
-    m_bReconnectScheduled = false;
-    if (CUtil::isInternetConnected()) {
-        ++m_nReconnectTries;
-        debugLine(QStringLiteral("CIMCommandHandler: reconnect, try %1").arg(m_nReconnectTries));
-        m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
-        m_nSessionStatus = IM_SESSION_CONNECTING;
-    } else {
-        scheduleReconnect(); // offline: only the due time moves on
-    }
-}
-
-int CIMCommandHandler::Login(
-    const QString &host, int port, const QString &account, const QString &password)
-{
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("CIMCommandHandler::Login:%d", m_nSessionStatus);
-    if (m_nSessionStatus != IM_SESSION_CONNECTING && m_nSessionStatus != IM_SESSION_LOGIN_SENT
-        && m_nSessionStatus != IM_SESSION_LOGGING_OUT) {
-        if (host.isEmpty() || port < 1 || port > 65535) {
-            // The session would wait for ever on an address it cannot use.
-            qWarning("CIMCommandHandler::Login: no usable server address (port %d)", port);
-            m_bFirstLoginPending = false;
-            postLoginResult(1, false);
-            return 0;
-        }
-        m_strHost = host;
-        m_nPort = port;
-        m_strAccount = account;
-        m_strPassword = password;
-        m_bLogoutRequested = false;
-        CSystemSettings *settings = systemSettings();
-        if (settings)
-            m_pMsgSession->setSessionKey(settings->getMsgSessionKey().toStdString());
-        connectSession();
-        m_nSessionStatus = IM_SESSION_CONNECTING;
-        m_bFirstLoginPending = true;
-        m_nReconnectTries = 0;
-        if (settings)
-            settings->setMapAccessToken(QString());
-    }
-    startTimer();
-    return 0;
-}
-
-int CIMCommandHandler::Logout()
-{
-    // The logout usage record (postUserAppAction 1) goes to the user handler once it exists.
-    if (CSystemSettings *settings = systemSettings())
-        settings->setMapAccessToken(QString());
-    debugLine(
-        QStringLiteral("CIMCommandHandler::Logout m_nSessionStatus:%1").arg(m_nSessionStatus));
-    m_nSessionStatus
-        = (m_nSessionStatus == IM_SESSION_LOGGED_IN || m_nSessionStatus == IM_SESSION_LOGIN_SENT)
-        ? IM_SESSION_LOGGING_OUT
-        : IM_SESSION_NONE;
-    m_bLogoutRequested = true;
-    m_bConnectAfterClose = false;
-    m_pMsgSession->requestClose();
-    stopTimer();
-    m_bReconnectScheduled = false;
-    postDisconnect(EVENT_DISCONNECT_LOGOUT, false);
-    return 0;
-}
-
-void CIMCommandHandler::forceReConnect()
-{
-    if (!CUtil::isInternetConnected())
-        return;
-    m_bLogoutRequested = false;
-    connectSession();
-    m_nSessionStatus = IM_SESSION_CONNECTING;
-}
-
-void CIMCommandHandler::connectSession()
-{
-    // A refused or failed login, or a "kicked" push, leaves the connection open, and the
-    // session ignores a connect while connected: close it and connect once it is closed.
-    if (m_bSessionOpen && m_nSessionStatus != IM_SESSION_LOGGED_IN) {
-        m_bConnectAfterClose = true;
-        m_pMsgSession->requestClose();
-        return;
-    }
-    m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
-}
-
-void CIMCommandHandler::SLOT_MsgSessionConnected()
-{
-    debugLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionConnected"));
-    windowLine(QStringLiteral("host connected"));
-    m_bSessionOpen = true;
-    if (m_bLogoutRequested) {
-        // A connect that was under way when the user logged out: no login behind his back.
-        debugLine(QStringLiteral("CIMCommandHandler: connected after a logout; closing"));
-        m_pMsgSession->requestClose();
-        return;
-    }
-    if (CUserAccount *account = userAccount())
-        account->setUserIP(m_pMsgSession->getLocalAddress());
-    sendLoginCommand();
-    m_nSessionStatus = IM_SESSION_LOGIN_SENT;
-    m_bReconnectScheduled = false;
-}
-
-void CIMCommandHandler::dropStaleLoginCommands()
-{
-    // Logins sent on an earlier connection can no longer be answered.
-    for (auto it = m_mapCommands.begin(); it != m_mapCommands.end();) {
-        CIMBaseCommand *command = it.value();
-        if (command->GetExecType() == CMD_EXEC_TCP && command->getCommandType() == TCP_CMD_LOGIN
-            && command->getResultHandler() == this) {
-            m_mapSendTimes.remove(it.key());
-            it = m_mapCommands.erase(it);
-            delete command;
-        } else {
-            ++it;
-        }
-    }
-}
-
-void CIMCommandHandler::sendLoginCommand()
-{
-    dropStaleLoginCommands();
-    CSystemSettings *settings = systemSettings();
-    const std::string appKey
-        = settings ? settings->getAppKey().toUtf8().toStdString() : std::string();
-    auto *param = new CIMCmdLoginParam(
-        m_strAccount.toUtf8().toStdString(), m_strPassword.toUtf8().toStdString(), appKey);
-    param->setSystemSettings(settings);
-    param->fillDeviceFacts();
-    auto *command = new CIMTcpCommand(this, TCP_CMD_LOGIN, param);
-    const int id = nextCommandId();
-    command->setCommandId(static_cast<uint32_t>(id));
-    // No send time: the login never times out.
-    m_mapCommands.insert(id, command);
-    SendCommandToMsgSession(command);
-}
-
-void CIMCommandHandler::OnCmdComplete(CIMBaseCommand *command)
-{
-    if (!command)
-        return;
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("CIMCommandHandler::OnCmdComplete type=%d", command->getCommandType());
-    if (command->getCommandType() != TCP_CMD_LOGIN)
-        return;
-    if (auto *tcp = dynamic_cast<CIMTcpCommand *>(command))
-        handleLoginReply(tcp);
-}
-
-void CIMCommandHandler::OnCmdError(int, const QString &, CIMBaseCommand *)
-{
-}
-
-void CIMCommandHandler::handleLoginReply(CIMTcpCommand *command)
-{
-    int code = 0;
-    std::string text;
-    CSystemSettings *settings = systemSettings();
-    if (command->isError()) {
-        CIMCmdErrResponse error;
-        error.getFromJson(command->getResult());
-        if (error.getCode() == kServerCodeLoginPending) {
-            debugLine(QStringLiteral("CIMCommandHandler: the server is still busy with the login"));
-            return;
-        }
-        if (error.getCode() == kServerCodeLoginRefused) {
-            code = 2;
-            text = error.getMsg();
-        } else {
-            code = 3;
-            text = QStringLiteral("%1(%2)")
-                       .arg(g_pContext ? g_pContext.load()->commandResString(QStringLiteral(
-                                             "IDS_MEMBER_LOGIN_FAILED_HOST"))
-                                       : QString())
-                       .arg(error.getCode())
-                       .toUtf8()
-                       .toStdString();
-        }
-        m_nSessionStatus = IM_SESSION_LOGIN_FAILED;
-    } else {
-        CUserAccount *account = userAccount();
-        CIMCmdLoginResponse response;
-        response.setSystemSettings(settings);
-        // Read into a copy: the privileges belong to the account only once the reply is
-        // accepted as the typed user's.
-        CIMUserPrivileges privileges = account ? account->GetUserPrivileges() : CIMUserPrivileges();
-        response.setPrivilegesTarget(&privileges);
-        // A member of an unexpected type ends the reading; what was read is used.
-        response.getFromJson(command->getResult());
-
-        auto *param = dynamic_cast<CIMCmdLoginParam *>(command->getParam());
-        QString loginAccount = param ? QString::fromStdString(param->getAccount()) : m_strAccount;
-        const QString password = param ? QString::fromStdString(param->getToken()) : m_strPassword;
-        CIMLoginUserInfo &info = response.getUserInfo();
-        const QString userId = QString::fromStdString(info.getUserID());
-        const QString mobile = QString::fromStdString(info.getMobile());
-        const QString email = QString::fromStdString(info.getEmail());
-        if (!userId.isEmpty())
-            loginAccount = userId;
-
-        const bool noneGiven = userId.isEmpty() && mobile.isEmpty() && email.isEmpty();
-        const bool matches = (!userId.isEmpty() && userId == m_strAccount)
-            || (!mobile.isEmpty() && mobile == m_strAccount)
-            || (!email.isEmpty() && email == m_strAccount);
-        if (!(noneGiven || matches) || !account) {
-            if (!account)
-                qWarning("%s:%d: CIMCommandHandler: no account to sign in", __FILE__, __LINE__);
-            else
-                debugLine(QStringLiteral("CIMCommandHandler: the login reply names another user"));
-            code = 3;
-            m_nSessionStatus = IM_SESSION_LOGIN_FAILED;
-        } else {
-            account->GetUserPrivileges() = privileges;
-            account->changeCurrentAccount(loginAccount, password, 1);
-            if (settings) {
-                const std::string accessToken = response.getAccessToken();
-                if (!accessToken.empty())
-                    settings->setMapAccessToken(QString::fromStdString(accessToken));
-                const std::string secretKey = response.getSecretKey();
-                if (!secretKey.empty()) {
-                    settings->setSecretKey(QString::fromStdString(secretKey));
-                    settings->setSecretKeyGotTime(
-                        static_cast<uint32_t>(CKxClock::currentMSecsSinceEpoch() & 0xFFFFFFFF));
-                }
-            }
-            m_nSessionStatus = IM_SESSION_LOGGED_IN;
-        }
-    }
-
-    bool reconnecting = true;
-    if (m_bFirstLoginPending) {
-        if (code == 0 || code == 2) {
-            reconnecting = false;
-            m_bFirstLoginPending = false;
-        } else if (m_nReconnectTries > MAX_FIRST_LOGIN_TRIES) {
-            reconnecting = false;
-            m_bReconnectScheduled = false;
-        } else {
-            scheduleReconnect();
-            // The failed login leaves the connection open, and the session ignores a connect
-            // while it is connected: close it so that the retry can connect again, and hold
-            // the retry until the close is done (a connect request would cancel it).
-            m_bRetryClosePending = true;
-            m_pMsgSession->requestClose();
-        }
-    }
-    postLoginResult(code, reconnecting, text);
-}
-
-void CIMCommandHandler::postLoginResult(int code, bool reconnecting, const std::string &text)
-{
-    auto *event = new CIMLoginResultEvent();
-    event->setErrorCode(code);
-    event->setIsReconnecting(reconnecting);
-    event->setErrorMsg(text);
-    CIMEventBus::GetInstance()->postEvent(event);
-}
-
-void CIMCommandHandler::postDisconnect(int type, bool reconnecting)
-{
-    auto *event = new CIMDisconnectEvent(type);
-    event->setIsReconnecting(reconnecting);
-    CIMEventBus::GetInstance()->postEvent(event);
-}
-
-void CIMCommandHandler::SLOT_MsgSessionDisconnected()
-{
-    debugLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionDisconnected:status:%1")
-                  .arg(m_nSessionStatus));
-    windowLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionDisconnected"));
-    m_bRetryClosePending = false;
-    m_bSessionOpen = false;
-    if (m_bConnectAfterClose) {
-        m_bConnectAfterClose = false;
-        if (!m_bIdleClosed) {
-            m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
-            m_nSessionStatus = IM_SESSION_CONNECTING;
-            return;
-        }
-    }
-    // The service-number list is marked as not fetched (CIMSNModel::setSNListGot) once the
-    // model exists.
-    switch (m_nSessionStatus) {
-    case IM_SESSION_CONNECTING:
-    case IM_SESSION_LOGIN_SENT:
-        if (m_bFirstLoginPending && m_nReconnectTries > MAX_FIRST_LOGIN_TRIES) {
-            postLoginResult(1, false);
-            m_bReconnectScheduled = false;
-        } else {
-            scheduleReconnect();
-        }
-        break;
-    case IM_SESSION_LOGGED_IN:
-        postDisconnect(EVENT_DISCONNECT_LOST, true);
-        scheduleReconnect();
-        break;
-    default:
-        break;
-    }
-    m_nSessionStatus = IM_SESSION_NONE;
-}
-
-void CIMCommandHandler::SLOT_MsgSessionError(int code)
-{
-    debugLine(QStringLiteral("CIMCommandHandler::SLOT_MsgSessionError!"));
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("CIMCommandHandler::SLOT_MsgSessionError error=%d!", code);
-    if (m_nSessionStatus != IM_SESSION_LOGIN_SENT)
-        return;
-    if (m_bFirstLoginPending && m_nReconnectTries > MAX_FIRST_LOGIN_TRIES)
-        SLOT_MsgSessionDisconnected();
-    else
-        scheduleReconnect();
 }

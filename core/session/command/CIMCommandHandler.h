@@ -1,6 +1,9 @@
 #pragma once
 
 #include "runtime/KxCore2Global.h"
+#include "session/command/CIMDisconnectEvent.h"
+#include "session/command/CIMLoginResultEvent.h"
+#include "session/command/CIMSessionStateMachine.h"
 #include "session/command/ICmdResultHandler.h"
 
 #include <QByteArray>
@@ -13,7 +16,10 @@
 #include <json/json.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CHttpClient;
 class CIMBaseCommand;
@@ -24,20 +30,11 @@ class CSystemSettings;
 class CUserAccount;
 class ICommandContext;
 
-// Login state of the dispatcher.
-enum IM_SESSION_STATUS {
-    IM_SESSION_NONE = 0, // not connected, nothing under way
-    IM_SESSION_CONNECTING = 1, // the session was asked to connect
-    IM_SESSION_LOGIN_SENT = 2,
-    IM_SESSION_LOGIN_FAILED = 3,
-    IM_SESSION_LOGGING_OUT = 4,
-    IM_SESSION_LOGGED_IN = 5, // TCP commands are sent only in this state
-};
-
 // The one dispatcher through which every command goes out and every reply and push comes in.
 // It numbers commands, keeps them until their result is known, fails TCP commands without a
 // reply after a time-out, routes pushes, and owns the session's life: connect and log in,
-// reconnect after a random delay, close the session while the user is idle.
+// reconnect after a random delay, close the session while the user is idle. Its session state
+// changes only through one CIMSessionStateMachine (the table of states and transitions).
 // GUI thread only: the session's signals arrive by queued connection.
 class KXCORE2_EXPORT CIMCommandHandler : public QObject, public ICmdResultHandler
 {
@@ -50,6 +47,10 @@ public:
     static constexpr int DEFAULT_RECONNECT_MAX_MS = 34000;
     // A login is retried by itself until this many reconnect attempts have been made.
     static constexpr int MAX_FIRST_LOGIN_TRIES = 3;
+
+    // A push: a received text with a "cid" that answers no pending TCP command. The handler gets
+    // the text's "data" (null when there is none) and the whole text (for "sid", "sq", ...).
+    using PushHandler = std::function<void(const Json::Value &data, const Json::Value &whole)>;
 
     static CIMCommandHandler *GetInstance();
     // The dispatcher lives for the process; tests and the shutdown path end it here (pending
@@ -70,9 +71,11 @@ public:
     void OnCmdComplete(CIMBaseCommand *command) override;
     void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
 
-    int getSessionStatus() const { return m_nSessionStatus; }
+    // An IM_SESSION_STATUS.
+    int getSessionStatus() const { return m_session.status(); }
+    SessionState getSessionState() const { return m_session.state(); }
     bool isSystemLocked() const { return m_bSystemLocked; }
-    bool isIdleClosed() const { return m_bIdleClosed; }
+    bool isIdleClosed() const { return CIMSessionStateMachine::isIdleClosed(m_session.state()); }
     bool isFirstLoginPending() const { return m_bFirstLoginPending; }
     bool isReconnectScheduled() const { return m_bReconnectScheduled; }
     // On CKxClock's monotonic millisecond counter, so a change of the wall clock neither
@@ -101,6 +104,16 @@ public:
         m_fnUnfinishedTransfers = std::move(check);
     }
 
+    // Routes the pushes of one "cid" to the handler; returns the token that unregisters it.
+    // Several handlers of one cid all run, in the order of registration: a second handler
+    // never silences the first one unseen. A handler registered or unregistered while a push is
+    // routed takes effect from the next push on, except that an unregistered one is not called
+    // any more. An empty handler is not registered (token 0).
+    int registerPushHandler(const std::string &cid, PushHandler handler);
+    // False for a token that is not registered (any more).
+    bool unregisterPushHandler(int token);
+    int getPushHandlerCount(const std::string &cid) const;
+
     // The installation and account the dispatcher works for (the model hub while it lives).
     static void setContext(ICommandContext *context);
     static ICommandContext *context();
@@ -127,15 +140,17 @@ private:
 
     void SendCommandToMsgSession(CIMTcpCommand *command);
     void startHttpCommand(int commandId, CIMHttpCommand *command);
-    void connectSession();
+    void requestConnect(SessionState from);
     void sendLoginCommand();
     void dropStaleLoginCommands();
     void handleLoginReply(CIMTcpCommand *command);
     void failTcpCommand(CIMBaseCommand *command, int code, const char *message);
     void postAlertError(int commandId, int commandType, const Json::Value &error);
-    void routePush(const std::string &cid, const Json::Value &data);
-    void postLoginResult(int code, bool reconnecting, const std::string &text = std::string());
-    void postDisconnect(int type, bool reconnecting);
+    void routePush(const std::string &cid, const Json::Value &whole);
+    void onKicked();
+    void postLoginResult(
+        LOGIN_RESULT_CODE code, bool reconnecting, const std::string &text = std::string());
+    void postDisconnect(EVENT_DISCONNECT_TYPE reason, bool reconnecting);
 
     void idleCheck();
     void timeoutSweep();
@@ -145,16 +160,24 @@ private:
     void stopTimer();
     qint64 nextReconnectDelay() const;
 
+    struct PushEntry
+    {
+        int token;
+        std::shared_ptr<PushHandler> handler;
+    };
+
     static CIMCommandHandler *m_pInstance;
 
-    bool m_bIdleClosed;
+    CIMSessionStateMachine m_session;
+    // Facts the session state does not hold: the client reports the lock of the workstation;
+    // the socket is up as far as the session's signals have told (the session ignores a connect
+    // while connected, and a close while closed tells nothing); the login under way is the
+    // first one of a Login call, which is retried by itself and reports reconnecting false.
     bool m_bSystemLocked;
+    bool m_bSocketUp;
     bool m_bFirstLoginPending;
+    // The reconnect timer: armed or not, and when it is due.
     bool m_bReconnectScheduled;
-    bool m_bLogoutRequested;
-    bool m_bRetryClosePending; // a failed login's connection is being closed for the retry
-    bool m_bSessionOpen; // connected, as far as the session's signals have told
-    bool m_bConnectAfterClose; // a new login waits for the open connection to close
     qint64 m_nReconnectDueMs;
     int m_nTimerId;
     QMap<int, CIMBaseCommand *> m_mapCommands; // owned
@@ -165,8 +188,10 @@ private:
     QString m_strAccount;
     QString m_strPassword;
     QMap<CHttpClient *, int> m_mapHttpClients;
-    int m_nSessionStatus;
     int m_nReconnectTries;
+    std::map<std::string, std::vector<PushEntry>> m_mapPushHandlers;
+    std::map<int, std::string> m_mapPushTokens; // token to cid
+    int m_nNextPushToken;
 
     int m_nTickMs;
     int m_nCommandTimeoutMs;

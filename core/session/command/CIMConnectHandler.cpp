@@ -3,20 +3,26 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMLoginResultEvent.h"
+#include "session/command/CommandLog.h"
+
+#include <algorithm>
 
 CIMConnectHandler::CIMConnectHandler()
 {
     subscribeEvent(IMEVENT_LOGIN_RESULT);
 }
 
-// A copy is subscribed in its own right.
 CIMConnectHandler::CIMConnectHandler(const CIMConnectHandler &other)
     : CIMEventHandler(other)
 {
     subscribeEvent(IMEVENT_LOGIN_RESULT);
 }
 
-CIMConnectHandler &CIMConnectHandler::operator=(const CIMConnectHandler &) = default;
+CIMConnectHandler &CIMConnectHandler::operator=(const CIMConnectHandler &other)
+{
+    CIMEventHandler::operator=(other);
+    return *this;
+}
 
 CIMConnectHandler::~CIMConnectHandler() = default;
 
@@ -46,20 +52,45 @@ void CIMConnectHandler::OnSystemLocked(bool locked)
     CIMCommandHandler::GetInstance()->setSystemLocked(locked);
 }
 
+int CIMConnectHandler::addLoginFollowUp(int order, LoginFollowUp work)
+{
+    if (!work)
+        return 0;
+    const int token = m_nNextToken++;
+    const auto at = std::upper_bound(m_followUps.begin(), m_followUps.end(), order,
+        [](int o, const FollowUp &f) { return o < f.order; });
+    m_followUps.insert(at, { order, token, std::make_shared<LoginFollowUp>(std::move(work)) });
+    return token;
+}
+
+bool CIMConnectHandler::removeLoginFollowUp(int token)
+{
+    const auto found = std::find_if(m_followUps.begin(), m_followUps.end(),
+        [token](const FollowUp &f) { return f.token == token; });
+    if (found == m_followUps.end())
+        return false;
+    m_followUps.erase(found);
+    return true;
+}
+
+bool CIMConnectHandler::isRegistered(int token) const
+{
+    return std::any_of(m_followUps.begin(), m_followUps.end(),
+        [token](const FollowUp &f) { return f.token == token; });
+}
+
 void CIMConnectHandler::HandleEvent(CIMEvent *pEvent)
 {
     if (!pEvent || pEvent->GetEventType() != IMEVENT_LOGIN_RESULT)
         return;
     auto *result = static_cast<CIMLoginResultEvent *>(pEvent);
-    if (result->getErrorCode() != 0)
+    if (result->getLoginResult() != LOGIN_RESULT_SUCCESS)
         return;
-    // After every successful login, in this order, once their owners exist:
-    // the role model loads its file (CIMRoleModel::loadFromFile);
-    // the received-message handler asks for the offline messages (SyncOfflineMessage);
-    // the team handler fetches the user's teams (CIMGroupHandler::getMyGroupList(true));
-    // the service-number model loads its cache (CIMSNModel::loadCashItems);
-    // the user handler posts the login usage record (postUserAppAction 0, user id, version);
-    // without an access token (CSystemSettings::getMapAccessToken empty) the user handler runs
-    // the app-management login (logintoMAM); otherwise, while the service-number list is not
-    // fetched (CIMSNModel::isSNListGot), the service-number handler fetches it (fetchMySNList).
+    qCDebug(lcKxCommand, "CIMConnectHandler: %d login follow-ups", getLoginFollowUpCount());
+    // A copy: a follow-up may add or remove follow-ups.
+    const std::vector<FollowUp> followUps = m_followUps;
+    for (const FollowUp &followUp : followUps) {
+        if (isRegistered(followUp.token))
+            (*followUp.work)();
+    }
 }

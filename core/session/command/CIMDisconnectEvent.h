@@ -24,6 +24,10 @@ public:
     void setIsReconnecting(bool reconnecting) { m_bIsReconnecting = reconnecting; }
     // An EVENT_DISCONNECT_TYPE.
     int getDisconnectType() const { return m_nDisconnectType; }
+    EVENT_DISCONNECT_TYPE getDisconnectReason() const
+    {
+        return static_cast<EVENT_DISCONNECT_TYPE>(m_nDisconnectType);
+    }
     void setDisconnectType(int type) { m_nDisconnectType = type; }
 
 private:

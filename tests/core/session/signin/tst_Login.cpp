@@ -1,7 +1,9 @@
 // Signing in: the login command, the evaluation of its reply and events 50 and 51.
 #include "SigninFixture.h"
 
+#include "../command/ScopedCategoryDebug.h"
 #include "runtime/logwindow/CKxLogUtil.h"
+#include "session/command/CIMCommandTypes.h"
 #include "session/records/CIMUserPrivileges.h"
 
 using namespace signintest;
@@ -140,7 +142,7 @@ TEST_F(SigninTest, RefusedLoginGivesCodeTwoWithTheServersText)
     // The error reply is also shown to the user.
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->alerts.size() == 1; }));
     EXPECT_EQ(events->alerts.first().getErrorCode(), 12001);
-    EXPECT_EQ(events->alerts.first().getCommandType(), 1);
+    EXPECT_EQ(events->alerts.first().getCommandType(), TCP_CMD_LOGIN);
     // A refusal leaves the connection open and is not retried.
     kxtest::spinFor(50);
     EXPECT_TRUE(server->lastConnection()->isOpen());
@@ -335,7 +337,8 @@ TEST_F(SigninTest, LoginWhileConnectingChangesNothing)
 
 TEST_F(SigninTest, SecretsNeverReachTheDebugOutputOrTheLogWindow)
 {
-    // Debug output of the whole process, seen before any filter.
+    // Debug output of the whole process, seen before any filter, with the dispatcher's debug on.
+    kxtest::ScopedCategoryDebug debug("kx.command");
     kxtest::MessageCapture capture;
     CKxLogUtil::m_bLogOpen = true;
     loginAlice();
@@ -382,4 +385,59 @@ TEST_F(SigninTest, RegistryHandsOutOneConnectionHandler)
 {
     EXPECT_NE(connector, nullptr);
     EXPECT_EQ(CIMBussHandlers::GetInstance()->GetConnectHandler(), connector);
+}
+
+// A login reply that arrives after the user logged out must neither sign him in nor turn the
+// close that follows into a lost connection that is reconnected.
+TEST_F(SigninTest, LoginReplyAfterLogoutIsDropped)
+{
+    startServer();
+    server->failures().silent = true;
+    connector->Login("alice", "alice-pass");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("login").size() == 1; }));
+    ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_SENT);
+    const int sq = serverCommands("login").first().value("sq").toInt();
+
+    connector->LogOut();
+    ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGING_OUT);
+    // The reply as the session hands it over, before the close is done.
+    const QString reply = QStringLiteral(
+        R"({"sid":"auth","cid":"login","sq":%1,"data":{"loginRes":{"userInfo":)"
+        R"({"username":"alice"},"accessToken":"late-token"}}})")
+                              .arg(sq);
+    dispatcher->SLOT_CmdJsonDataReaded(reply.toStdString());
+    EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGING_OUT);
+    EXPECT_FALSE(dispatcher->isCommandPending(sq));
+    EXPECT_FALSE(CIMModels::GetInstance()->getUserAccount()->getLogin());
+    EXPECT_TRUE(settings->getMapAccessToken().isEmpty());
+
+    ASSERT_TRUE(waitStatus(IM_SESSION_NONE));
+    kxtest::spinFor(50);
+    EXPECT_TRUE(events->logins.isEmpty());
+    ASSERT_EQ(events->disconnects.size(), 1);
+    EXPECT_EQ(events->disconnects.first().getDisconnectReason(), EVENT_DISCONNECT_LOGOUT);
+    EXPECT_FALSE(dispatcher->isReconnectScheduled());
+}
+
+// What later handlers register runs after every successful login, with the account switched.
+TEST_F(SigninTest, LoginFollowUpsRunAfterEverySuccessfulLogin)
+{
+    QStringList ran;
+    connector->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_ROLES,
+        [&] { ran.append(CIMModels::GetInstance()->getUserAccount()->getUserId()); });
+    startServer();
+    connector->Login("alice", "wrong");
+    ASSERT_TRUE(waitLogins(1));
+    ASSERT_EQ(events->logins.last().getLoginResult(), LOGIN_RESULT_REFUSED);
+
+    connector->Login("13800000001", "alice-pass");
+    ASSERT_TRUE(waitLogins(2));
+    ASSERT_EQ(events->logins.last().getLoginResult(), LOGIN_RESULT_SUCCESS);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return ran.size() == 1; }));
+    EXPECT_EQ(ran.first(), "alice");
+
+    server->dropAll(); // the automatic login after the loss runs them again
+    ASSERT_TRUE(driveReconnectsUntil([&] { return ran.size() == 2; }));
+    kxtest::spinFor(30);
+    EXPECT_EQ(ran.size(), 2);
 }
