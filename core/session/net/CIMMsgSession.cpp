@@ -13,6 +13,8 @@
 #include <limits>
 
 namespace {
+// The login command of the command table; queued logins of a lost connection are dropped.
+constexpr int kLoginCommandType = 1;
 
 // Debug output of the session. Every line is masked: received texts carry tokens and keys.
 void debugLine(const QString &text)
@@ -287,7 +289,7 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
         m_strLocalAddress = m_pSocket->localAddress().toString();
     }
     // A login still queued from an earlier attempt; the dispatcher sends a fresh one.
-    m_cmdList.removeType(1);
+    m_cmdList.removeType(kLoginCommandType);
     const char hello = IM_PACKET_ENCRYPTED;
     sendCmdData(IM_PACKET_HELLO, &hello, 1);
     m_nLastDataReceived = nowMs();

@@ -1,7 +1,6 @@
 // The dispatcher's session states: the table of transitions, the status numbers callers read,
 // and the log of transitions and refusals.
 #include "KxTestSupport.h"
-#include "ScopedCategoryDebug.h"
 #include "session/command/CIMSessionStateMachine.h"
 
 #include <gtest/gtest.h>
@@ -200,9 +199,9 @@ TEST(SessionState, transitionsAndRefusalsAreLogged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<kxtest::ScopedCategoryDebug> debug;
+        std::optional<kxtest::CoreDebugLines> debug;
         if (c.debugOn)
-            debug.emplace("kx.command");
+            debug.emplace();
         CIMSessionStateMachine machine(c.from);
         kxtest::MessageCapture capture;
         machine.apply(c.event);

@@ -1,7 +1,6 @@
 // Signing in: the login command, the evaluation of its reply and events 50 and 51.
 #include "SigninFixture.h"
 
-#include "../command/ScopedCategoryDebug.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/records/CIMUserPrivileges.h"
@@ -338,7 +337,7 @@ TEST_F(SigninTest, LoginWhileConnectingChangesNothing)
 TEST_F(SigninTest, SecretsNeverReachTheDebugOutputOrTheLogWindow)
 {
     // Debug output of the whole process, seen before any filter, with the dispatcher's debug on.
-    kxtest::ScopedCategoryDebug debug("kx.command");
+    kxtest::CoreDebugLines debug;
     kxtest::MessageCapture capture;
     CKxLogUtil::m_bLogOpen = true;
     loginAlice();
