@@ -107,10 +107,8 @@ QString maskedUrl(const std::string &url)
 // releases the handle and leaves the old download target as it was.
 struct CHttpClientThread::Transfer
 {
-    explicit Transfer(const QString &targetPath) : target(targetPath) {}
-
     CurlRequest request;
-    QSaveFile target;
+    std::unique_ptr<QSaveFile> target; // downloads only
     BodySink sink;
     StallWatch stall;
     QByteArray body;
@@ -162,7 +160,7 @@ quint64 CHttpClientThread::start()
 void CHttpClientThread::cancel(quint64 ticket)
 {
     if (ticket != 0)
-        CHttpCurlEngine::instance().cancel(ticket);
+        CHttpCurlEngine::cancel(ticket);
 }
 
 int CHttpClientThread::pendingRequests()
@@ -175,8 +173,7 @@ void *CHttpClientThread::beginTransfer()
     m_nCode = RESULT_INIT_FAILED;
     m_result.clear();
     try {
-        auto transfer = std::make_unique<Transfer>(
-            QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+        auto transfer = std::make_unique<Transfer>();
         m_nCode = setUp(*transfer);
         if (m_nCode == RESULT_OK) {
             m_pTransfer = std::move(transfer);
@@ -249,13 +246,15 @@ int CHttpClientThread::setUp(Transfer &transfer)
     transfer.sink.memory = &transfer.body;
     if (download) {
         // The old file stays until the new one is complete.
-        if (!transfer.target.open(QIODevice::WriteOnly)) {
+        transfer.target = std::make_unique<QSaveFile>(
+            QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+        if (!transfer.target->open(QIODevice::WriteOnly)) {
             qCDebug(lcKxHttp).noquote()
                 << QStringLiteral("CHttpClientThread: cannot write %1: %2")
-                       .arg(transfer.target.fileName(), transfer.target.errorString());
+                       .arg(transfer.target->fileName(), transfer.target->errorString());
             return RESULT_WRITE_FAILED;
         }
-        transfer.sink.file = &transfer.target;
+        transfer.sink.file = transfer.target.get();
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
         if (m_timeouts.getDownloadStallMs() > 0) {
@@ -300,20 +299,21 @@ int CHttpClientThread::settle(Transfer &transfer, int curlCode)
     long status = 0;
     curl_easy_getinfo(transfer.request.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 400) {
-        qCDebug(lcKxHttp).noquote() << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);
+        qCDebug(lcKxHttp).noquote()
+            << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);
         code = RESULT_HTTP_STATUS;
     }
-    if (transfer.download) {
-        if (code == CURLE_OK && !transfer.target.commit()) {
+    if (transfer.target) {
+        if (code == CURLE_OK && !transfer.target->commit()) {
             qCDebug(lcKxHttp).noquote()
                 << QStringLiteral("CHttpClientThread: cannot save %1: %2")
-                       .arg(transfer.target.fileName(), transfer.target.errorString());
+                       .arg(transfer.target->fileName(), transfer.target->errorString());
             code = RESULT_WRITE_FAILED;
         }
         if (code == CURLE_OK)
             transfer.body = "{\"code\": 1}";
         else
-            transfer.target.cancelWriting();
+            transfer.target->cancelWriting();
     }
     return code;
 }

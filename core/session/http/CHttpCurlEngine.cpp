@@ -105,12 +105,15 @@ quint64 CHttpCurlEngine::submit(CHttpClientThread *worker)
 
 void CHttpCurlEngine::cancel(quint64 ticket)
 {
+    std::lock_guard<std::mutex> instanceLock(g_instanceMutex);
+    CHttpCurlEngine *engine = g_instance;
+    if (!engine || !engine->m_pMulti)
+        return;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_cancelled.push_back(ticket);
+        std::lock_guard<std::mutex> lock(engine->m_mutex);
+        engine->m_cancelled.push_back(ticket);
     }
-    if (m_pMulti)
-        curl_multi_wakeup(static_cast<CURLM *>(m_pMulti));
+    curl_multi_wakeup(static_cast<CURLM *>(engine->m_pMulti));
 }
 
 void CHttpCurlEngine::release(CHttpClientThread *worker)

@@ -23,8 +23,8 @@ public:
     // once it has emitted its result or was cancelled. Returns its ticket.
     quint64 submit(CHttpClientThread *worker);
     // Drops the request of that ticket without a result; unknown or finished tickets are
-    // ignored, so a late cancel is harmless.
-    void cancel(quint64 ticket);
+    // ignored, so a late cancel is harmless. Starts no engine: without one nothing runs.
+    static void cancel(quint64 ticket);
 
 private:
     CHttpCurlEngine();

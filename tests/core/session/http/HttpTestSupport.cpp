@@ -10,12 +10,11 @@
 #include <QFile>
 #include <QThread>
 
-#include <gtest/gtest.h>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace httptest {
 
@@ -113,29 +112,16 @@ HttpDebugLines::~HttpDebugLines()
 
 ThreadedHttpServer::ThreadedHttpServer()
 {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_fd < 0)
-        return;
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
-        || ::listen(m_fd, 16) != 0
-        || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &length) != 0)
-        return;
-    m_port = ntohs(addr.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    std::promise<quint16> port;
+    m_thread = std::thread([this, &port] { serve(port); });
+    m_port = port.get_future().get();
 }
 
 ThreadedHttpServer::~ThreadedHttpServer()
 {
-    if (m_fd >= 0)
-        ::shutdown(m_fd, SHUT_RDWR); // ends the accept()
+    m_bStop = true;
     if (m_thread.joinable())
         m_thread.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 std::string ThreadedHttpServer::url(const char *path) const
@@ -143,34 +129,39 @@ std::string ThreadedHttpServer::url(const char *path) const
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-void ThreadedHttpServer::serve()
+// Qt's blocking socket calls: this thread runs no event loop.
+void ThreadedHttpServer::serve(std::promise<quint16> &port)
 {
-    for (;;) {
-        const int peer = ::accept(m_fd, nullptr, nullptr);
-        if (peer < 0)
-            return;
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        port.set_value(0);
+        return;
+    }
+    port.set_value(server.serverPort());
+    while (!m_bStop) {
+        if (!server.waitForNewConnection(20))
+            continue;
+        std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
         QByteArray request;
-        char chunk[4096];
-        int headerEnd = -1;
         qsizetype wanted = -1;
-        while (wanted < 0 || request.size() < wanted) {
-            const ssize_t got = ::recv(peer, chunk, sizeof(chunk), 0);
-            if (got <= 0)
-                break;
-            request.append(chunk, int(got));
-            if (headerEnd < 0 && (headerEnd = request.indexOf("\r\n\r\n")) >= 0) {
-                qsizetype contentLength = 0;
-                for (const QByteArray &line : request.left(headerEnd).split('\n')) {
-                    if (line.toLower().startsWith("content-length:"))
-                        contentLength = line.mid(15).trimmed().toLongLong();
-                }
-                wanted = headerEnd + 4 + contentLength;
+        while ((wanted < 0 || request.size() < wanted) && peer->waitForReadyRead(5000)) {
+            request += peer->readAll();
+            const int headerEnd = request.indexOf("\r\n\r\n");
+            if (wanted >= 0 || headerEnd < 0)
+                continue;
+            qsizetype contentLength = 0;
+            for (const QByteArray &line : request.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    contentLength = line.mid(15).trimmed().toLongLong();
             }
+            wanted = headerEnd + 4 + contentLength;
         }
-        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                  "Content-Length: 10\r\nConnection: close\r\n\r\n{\"code\":0}";
-        ::send(peer, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
-        ::close(peer);
+        peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    "Content-Length: 10\r\nConnection: close\r\n\r\n{\"code\":0}");
+        peer->waitForBytesWritten(5000);
+        peer->disconnectFromHost();
+        if (peer->state() != QAbstractSocket::UnconnectedState)
+            peer->waitForDisconnected(5000);
         ++m_served;
     }
 }

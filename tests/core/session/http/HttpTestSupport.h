@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <functional>
-#include <ostream>
+#include <future>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 // gtest prints the error by name.
@@ -78,7 +79,7 @@ private:
     bool m_bWasEnabled = false;
 };
 
-// An HTTP server on a thread of its own with plain sockets, answering every request with
+// An HTTP server on a thread of its own, answering every request with
 // 200 and a short JSON body: it serves while the test thread blocks outside its event loop.
 class ThreadedHttpServer
 {
@@ -93,10 +94,10 @@ public:
     int served() const { return m_served.load(); }
 
 private:
-    void serve();
+    void serve(std::promise<quint16> &port);
 
-    int m_fd = -1;
     quint16 m_port = 0;
+    std::atomic<bool> m_bStop { false };
     std::atomic<int> m_served { 0 };
     std::thread m_thread;
 };

@@ -7,12 +7,12 @@
 #include "session/http/CHttpClientThread.h"
 
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QPointer>
-#include <QThread>
 #include <QDir>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -93,6 +93,8 @@ Start startMode(Mode mode, const std::string &url, const std::string &filePath)
     }
     return {};
 }
+
+const Mode kAllModes[] = { Mode::Get, Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields };
 
 TEST_F(HttpClientTest, GetDeliversBodyAndHeadersOnceOnTheGuiThread)
 {
@@ -416,9 +418,10 @@ TEST_F(HttpClientTest, UnreachableServerIsOneErrorInEveryMode)
     ASSERT_TRUE(closed.isValid());
     const std::string target = "http://127.0.0.1:" + std::to_string(closed.port()) + "/api/x";
     const QString file = writeUploadFile("upload");
-    for (Mode mode : { Mode::Get, Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields }) {
+    for (Mode mode : kAllModes) {
         SCOPED_TRACE(modeName(mode));
-        const std::string path = mode == Mode::Download ? localPath(this->target()) : localPath(file);
+        const std::string path
+            = mode == Mode::Download ? localPath(this->target()) : localPath(file);
         const Outcome result = runRequest(startMode(mode, target, path));
         EXPECT_EQ(result.signalCount, 1);
         EXPECT_NE(result.code, 0);
@@ -438,7 +441,8 @@ TEST_F(HttpClientTest, ManyWorkerRequestsRunSideBySideOnABoundedNumberOfThreads)
     std::vector<Pending> pending;
     for (int i = 0; i < kRequests; ++i) {
         if (i % 2 == 0)
-            pending.push_back(startRequest([&](CHttpClient &c) { c.post(url("/test/hold"), "a=1"); }));
+            pending.push_back(
+                startRequest([&](CHttpClient &c) { c.post(url("/test/hold"), "a=1"); }));
         else
             pending.push_back(startRequest([&](CHttpClient &c) {
                 c.postFields(url("/test/hold"), { { QStringLiteral("n"), QString::number(i) } });
@@ -464,7 +468,7 @@ TEST_F(HttpClientTest, ClientDeletedOrCancelledMidRequestGetsNoResult)
 {
     const QString file = writeUploadFile("upload");
     for (bool deleteIt : { true, false }) {
-        for (Mode mode : { Mode::Get, Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields }) {
+        for (Mode mode : kAllModes) {
             SCOPED_TRACE(std::string(deleteIt ? "delete / " : "cancel / ") + modeName(mode));
             ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
             const std::string path = mode == Mode::Download ? localPath(target()) : localPath(file);
@@ -508,8 +512,8 @@ TEST_F(HttpClientTest, ResultOnItsWayToADeletedOrCancelledClientIsDropped)
         int signalCount = 0;
         auto *client = new CHttpClient;
         client->post(server.url("/api/x"), "a=1");
-        QObject::connect(client, &CHttpClient::HttpReplyFinished, &listener,
-            [&signalCount] { ++signalCount; });
+        QObject::connect(
+            client, &CHttpClient::HttpReplyFinished, &listener, [&signalCount] { ++signalCount; });
         // This thread's event loop does not run here: the result waits in its queue.
         ASSERT_TRUE(waitWithoutEvents([] { return CHttpClientThread::pendingRequests() == 0; }));
         if (deleteIt)
@@ -558,11 +562,12 @@ TEST_F(HttpClientTest, WorkerRunCarriesTheRequestOutOnTheCallingThread)
     std::atomic<int> code { -1 };
     QByteArray body;
     QThread *emittedOn = nullptr;
-    QObject::connect(&worker, &CHttpClientThread::resultReady, [&](int nError, const QByteArray &bytes) {
-        body = bytes;
-        emittedOn = QThread::currentThread();
-        code = nError;
-    });
+    QObject::connect(
+        &worker, &CHttpClientThread::resultReady, [&](int nError, const QByteArray &bytes) {
+            body = bytes;
+            emittedOn = QThread::currentThread();
+            code = nError;
+        });
     std::unique_ptr<QThread> thread(QThread::create([&] { worker.run(); }));
     thread->start();
     ASSERT_TRUE(kxtest::waitUntil([&] { return thread->isFinished(); }, 15000));
