@@ -2,8 +2,9 @@
 
 #include "runtime/CKxSecretMask.h"
 #include "session/http/CHttpClientThread.h"
+#include "session/http/HttpLog.h"
 
-#include <QDebug>
+#include <QHash>
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
@@ -11,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QUrl>
 
@@ -41,6 +43,32 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
+// The managers of one thread, one per CA bundle: the manager reuses kept-alive connections
+// without looking at the request's TLS settings, so a connection verified against one bundle
+// must never serve a request that names another. The bundle rarely changes; the first manager
+// of a thread is usually its only one.
+struct ThreadManagers
+{
+    ThreadManagers() = default;
+    ThreadManagers(const ThreadManagers &) = delete;
+    ThreadManagers &operator=(const ThreadManagers &) = delete;
+    ~ThreadManagers() { qDeleteAll(byBundle); }
+
+    QHash<QString, QNetworkAccessManager *> byBundle;
+};
+
+// Deleted by Qt when the thread ends; the GUI thread's when the application object goes.
+QThreadStorage<ThreadManagers *> &threadManagers()
+{
+    static QThreadStorage<ThreadManagers *> storage;
+    return storage;
+}
+
+QString maskedUrl(const std::string &url)
+{
+    return CKxSecretMask::mask(QString::fromStdString(url));
+}
+
 } // namespace
 
 CHttpClient::CHttpClient(QObject *parent)
@@ -50,7 +78,10 @@ CHttpClient::CHttpClient(QObject *parent)
     registerTypes();
 }
 
-CHttpClient::~CHttpClient() = default;
+CHttpClient::~CHttpClient()
+{
+    abandon();
+}
 
 CHttpTimeouts CHttpClient::getDefaultTimeouts()
 {
@@ -76,16 +107,28 @@ void CHttpClient::setCaBundlePath(const QString &path)
     shared().caBundlePath = path;
 }
 
+QNetworkAccessManager *CHttpClient::threadNetworkManager()
+{
+    QThreadStorage<ThreadManagers *> &storage = threadManagers();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadManagers);
+    QNetworkAccessManager *&manager = storage.localData()->byBundle[getCaBundlePath()];
+    if (!manager)
+        manager = new QNetworkAccessManager;
+    return manager;
+}
+
 bool CHttpClient::beginRequest(const char *mode, const std::string &url)
 {
     if (m_bStarted) {
-        qDebug().noquote() << QStringLiteral("CHttpClient: %1 refused, the client already "
-                                             "carries a request (url=%2)")
-                                  .arg(QLatin1String(mode),
-                                      CKxSecretMask::mask(QString::fromStdString(url)));
+        qCWarning(lcKxHttp).noquote()
+            << QStringLiteral("CHttpClient: %1 refused, the client already carries a request "
+                              "(url=%2)")
+                   .arg(QLatin1String(mode), maskedUrl(url));
         return false;
     }
     m_bStarted = true;
+    m_strUrl = url;
     return true;
 }
 
@@ -98,15 +141,11 @@ void CHttpClient::get(const std::string &url)
     const QUrl target(QString::fromUtf8(url.c_str()), QUrl::TolerantMode);
     const QString scheme = target.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qDebug().noquote() << QStringLiteral("CHttpClient: not an HTTP URL: %1")
-                                  .arg(CKxSecretMask::mask(target.toString()));
-        reportLater(QNetworkReply::ProtocolUnknownError);
+        qCDebug(lcKxHttp).noquote() << QStringLiteral("CHttpClient: not an HTTP URL: %1")
+                                           .arg(CKxSecretMask::mask(target.toString()));
+        reportLater(CHttpError::RefusedScheme, QNetworkReply::ProtocolUnknownError);
         return;
     }
-
-    m_pNetManager = new QNetworkAccessManager(this);
-    connect(m_pNetManager, &QNetworkAccessManager::finished, this, &CHttpClient::slot_NetReply);
-    connect(m_pNetManager, &QNetworkAccessManager::sslErrors, this, &CHttpClient::slot_sslErrors);
 
     QNetworkRequest request(target);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -116,14 +155,24 @@ void CHttpClient::get(const std::string &url)
     if (!bundle.isEmpty()) {
         const QList<QSslCertificate> authorities = QSslCertificate::fromPath(bundle);
         if (authorities.isEmpty())
-            qDebug().noquote() << QStringLiteral("CHttpClient: no certificate in %1").arg(bundle);
+            qCWarning(lcKxHttp).noquote()
+                << QStringLiteral("CHttpClient: no certificate in %1").arg(bundle);
         tls.setCaCertificates(authorities);
     }
     request.setSslConfiguration(tls);
+    // The manager outlives this request: a cookie of one answer must not ride on the next.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    m_pNetManager = threadNetworkManager();
+    QNetworkReply *reply = m_pNetManager->get(request);
+    m_pReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { slot_NetReply(reply); });
+    connect(reply, &QNetworkReply::sslErrors, this,
+        [this, reply](const QList<QSslError> &errors) { slot_sslErrors(reply, errors); });
 
     m_pTimeoutTimer = new QTimer(this);
     m_pTimeoutTimer->setSingleShot(true);
-    QNetworkReply *reply = m_pNetManager->get(request);
     connect(m_pTimeoutTimer, &QTimer::timeout, reply, [this, reply] {
         m_bTimedOut = true;
         reply->abort();
@@ -163,61 +212,104 @@ void CHttpClient::postFields(const std::string &url, const QMap<QString, QString
     startWorker(worker);
 }
 
+void CHttpClient::cancel()
+{
+    if (!m_bStarted || m_bReported)
+        return;
+    qCDebug(lcKxHttp).noquote()
+        << QStringLiteral("CHttpClient: request cancelled, url=%1").arg(maskedUrl(m_strUrl));
+    abandon();
+}
+
 void CHttpClient::startWorker(CHttpClientThread *worker)
 {
     worker->setTimeouts(m_timeouts);
     worker->setCaBundlePath(getCaBundlePath());
+    // Queued: the result comes from the transfer thread. Qt drops it should the client be
+    // deleted first, and the ticket lets the destructor stop the transfer itself.
     connect(worker, &CHttpClientThread::resultReady, this, &CHttpClient::handleResults,
         Qt::QueuedConnection);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    m_pThread = worker;
-    worker->start(QThread::InheritPriority);
+    m_nWorkerTicket = worker->start();
 }
 
 void CHttpClient::handleResults(
     int nError, const QByteArray &arrBytes, const QList<QNetworkReply::RawHeaderPair> &headerList)
 {
-    report(nError, arrBytes, headerList);
+    m_nWorkerTicket = 0;
+    report(httpErrorFromCurlCode(nError), nError, arrBytes, headerList);
 }
 
 void CHttpClient::slot_NetReply(QNetworkReply *reply)
 {
-    if (!reply)
+    if (!reply || reply != m_pReply)
         return;
+    m_pReply = nullptr;
     reply->deleteLater();
     if (m_pTimeoutTimer)
         m_pTimeoutTimer->stop();
     const HeaderList headers = reply->rawHeaderPairs();
-    if (reply->error() != QNetworkReply::NoError || m_bTimedOut) {
-        const int error = m_bTimedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
-        qDebug("CHttpClient::slot_NetReply error=%d", error);
-        report(error, QByteArray(), headers);
+    if (reply->error() == QNetworkReply::NoError && !m_bTimedOut) {
+        report(CHttpError::None, QNetworkReply::NoError, reply->readAll(), headers);
         return;
     }
-    report(QNetworkReply::NoError, reply->readAll(), headers);
+    const int error = m_bTimedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    CHttpError kind = httpErrorFromNetworkError(error);
+    if (m_bTimedOut)
+        kind = CHttpError::Timeout;
+    else if (m_bTlsRefused)
+        kind = CHttpError::Tls; // aborted by slot_sslErrors
+    else if (status >= 400)
+        kind = CHttpError::HttpStatus;
+    qCDebug(lcKxHttp, "CHttpClient::slot_NetReply error=%d (%s), url=%s", error,
+        httpErrorName(kind), qUtf8Printable(maskedUrl(m_strUrl)));
+    report(kind, error, QByteArray(), headers);
 }
 
 void CHttpClient::slot_sslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
 {
-    qDebug() << "handleSslErrors: ";
+    qCDebug(lcKxHttp) << "handleSslErrors: ";
     for (const QSslError &error : errors)
-        qDebug().noquote() << "ssl error: " << error.errorString();
-    if (reply)
-        reply->abort();
+        qCDebug(lcKxHttp).noquote() << "ssl error: " << error.errorString();
+    if (!reply)
+        return;
+    if (reply == m_pReply)
+        m_bTlsRefused = true;
+    reply->abort();
 }
 
-void CHttpClient::reportLater(int nError)
+void CHttpClient::reportLater(CHttpError error, int nError)
 {
     // Callers connect to the signal after starting the request: never report synchronously.
     QMetaObject::invokeMethod(
-        this, [this, nError] { report(nError, QByteArray(), HeaderList()); }, Qt::QueuedConnection);
+        this, [this, error, nError] { report(error, nError, QByteArray(), HeaderList()); },
+        Qt::QueuedConnection);
 }
 
-void CHttpClient::report(
-    int nError, const QByteArray &arrBytes, const QList<QNetworkReply::RawHeaderPair> &headerList)
+void CHttpClient::report(CHttpError error, int nError, const QByteArray &arrBytes,
+    const QList<QNetworkReply::RawHeaderPair> &headerList)
 {
     if (m_bReported)
         return;
     m_bReported = true;
+    m_error = error;
     emit HttpReplyFinished(this, nError, arrBytes, headerList);
+}
+
+void CHttpClient::abandon()
+{
+    m_bReported = true;
+    if (m_nWorkerTicket != 0) {
+        CHttpClientThread::cancel(m_nWorkerTicket);
+        m_nWorkerTicket = 0;
+    }
+    if (m_pTimeoutTimer)
+        m_pTimeoutTimer->stop();
+    if (QNetworkReply *reply = m_pReply) {
+        m_pReply = nullptr;
+        // Cut loose first: the abort finishes the reply at once, and that must not report.
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }

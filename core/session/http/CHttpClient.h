@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/KxCore2Global.h"
+#include "session/http/CHttpError.h"
 #include "session/http/CHttpTimeouts.h"
 
 #include <QByteArray>
@@ -19,20 +20,23 @@ class QNetworkAccessManager;
 class QTimer;
 
 // Carries out one HTTP command and reports it with exactly one HttpReplyFinished, on the
-// thread that owns the client (the GUI thread). A plain GET runs on Qt's network access
-// manager, every other mode on a libcurl worker thread.
+// thread that owns the client (the GUI thread). A plain GET runs on the network access
+// manager of that thread, shared by all its clients; every other mode runs with libcurl on
+// the one transfer thread of all workers (CHttpClientThread::start).
 //
 // Result codes: 0 success. GET: the reply's QNetworkReply::NetworkError (an HTTP status of
 // 400 or more gives Qt's content or server error, a time-out TimeoutError). Other modes:
 // libcurl's code; an HTTP status of 400 or more gives 22 (CHttpClientThread::RESULT_HTTP_STATUS)
 // instead of success with the error page, a time-out or stalled download 28, a download
-// target that cannot be written 23, a library that cannot start 2.
+// target that cannot be written 23, a library that cannot start 2. getError() gives the same
+// outcome as one value for every mode.
 class KXCORE2_EXPORT CHttpClient : public QObject
 {
     Q_OBJECT
 
 public:
     explicit CHttpClient(QObject *parent = nullptr);
+    // A request under way is dropped; no result reaches the deleted client.
     ~CHttpClient() override;
 
     // One request per client; a second call is refused with a log line.
@@ -42,6 +46,11 @@ public:
     void download(const std::string &url, const std::string &postData, const std::string &filePath);
     void upload(const std::string &url, const std::string &postData, const std::string &filePath);
     void postFields(const std::string &url, const QMap<QString, QString> &fields);
+    // Ends the request under way; no HttpReplyFinished follows. Nothing once it has reported.
+    void cancel();
+
+    // The outcome of the reported request whatever its mode; None before and on success.
+    CHttpError getError() const { return m_error; }
 
     CHttpTimeouts getTimeouts() const { return m_timeouts; }
     // Applies to the request started after the call.
@@ -54,6 +63,12 @@ public:
     // replaces the system's list. Empty = the system's list. Verification is never off.
     static QString getCaBundlePath();
     static void setCaBundlePath(const QString &path);
+
+    // The network access manager of the calling thread under the current CA bundle, shared by
+    // every GET started there and deleted when the thread ends.
+    static QNetworkAccessManager *threadNetworkManager();
+    // The manager this client's GET went through; null for the other modes.
+    QNetworkAccessManager *getNetworkManager() const { return m_pNetManager; }
 
 signals:
     void HttpReplyFinished(CHttpClient *pClient, int nError, const QByteArray &arrBytes,
@@ -68,15 +83,21 @@ public slots:
 private:
     bool beginRequest(const char *mode, const std::string &url);
     void startWorker(CHttpClientThread *worker);
-    void reportLater(int nError);
-    void report(int nError, const QByteArray &arrBytes,
+    void reportLater(CHttpError error, int nError);
+    void report(CHttpError error, int nError, const QByteArray &arrBytes,
         const QList<QNetworkReply::RawHeaderPair> &headerList);
+    // Stops whatever is under way; nothing is reported after it.
+    void abandon();
 
-    QPointer<CHttpClientThread> m_pThread;
-    QNetworkAccessManager *m_pNetManager = nullptr;
+    QPointer<QNetworkAccessManager> m_pNetManager;
+    QPointer<QNetworkReply> m_pReply;
     QTimer *m_pTimeoutTimer = nullptr;
+    quint64 m_nWorkerTicket = 0;
     CHttpTimeouts m_timeouts;
+    CHttpError m_error = CHttpError::None;
+    std::string m_strUrl;
     bool m_bStarted = false;
     bool m_bReported = false;
     bool m_bTimedOut = false;
+    bool m_bTlsRefused = false;
 };

@@ -3,32 +3,19 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
 #include "runtime/CUtil.h"
+#include "session/http/CHttpCurlEngine.h"
+#include "session/http/CHttpError.h"
+#include "session/http/HttpLog.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 namespace {
 
 // A body kept in memory larger than this is refused rather than growing without end.
 constexpr int kMaxBodyBytes = 256 * 1024 * 1024;
-
-std::mutex &httpsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool curlReady()
-{
-    // curl_global_init is not thread-safe; the first worker is built on the GUI thread.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
 
 struct BodySink
 {
@@ -90,6 +77,9 @@ struct CurlRequest
 {
     CURL *curl = nullptr;
     curl_mime *mime = nullptr;
+    CurlRequest() = default;
+    CurlRequest(const CurlRequest &) = delete;
+    CurlRequest &operator=(const CurlRequest &) = delete;
     ~CurlRequest()
     {
         if (curl)
@@ -113,9 +103,21 @@ QString maskedUrl(const std::string &url)
 
 } // namespace
 
+// Everything one request holds while libcurl carries it out. Dropping it unfinished (a cancel)
+// releases the handle and leaves the old download target as it was.
+struct CHttpClientThread::Transfer
+{
+    CurlRequest request;
+    std::unique_ptr<QSaveFile> target; // downloads only
+    BodySink sink;
+    StallWatch stall;
+    QByteArray body;
+    bool download = false;
+};
+
 CHttpClientThread::CHttpClientThread(const std::string &url, int method,
     const std::string &postData, const std::string &filePath, QObject *parent)
-    : QThread(parent)
+    : QObject(parent)
     , m_strUrl(url)
     , m_nMethod(method)
     , m_strPostData(postData)
@@ -124,7 +126,6 @@ CHttpClientThread::CHttpClientThread(const std::string &url, int method,
     for (size_t pos = m_strUrl.find(' '); pos != std::string::npos;
          pos = m_strUrl.find(' ', pos + 3))
         m_strUrl.replace(pos, 1, "%20");
-    curlReady();
 }
 
 CHttpClientThread::~CHttpClientThread() = default;
@@ -147,40 +148,82 @@ void CHttpClientThread::setCaBundlePath(const QString &path)
 
 void CHttpClientThread::run()
 {
-    std::unique_lock<std::mutex> httpsLock(httpsMutex(), std::defer_lock);
-    if (m_strUrl.find("https:") != std::string::npos)
-        httpsLock.lock();
-
-    QByteArray result;
-    m_nCode = RESULT_INIT_FAILED;
-    try {
-        m_nCode = execute(result);
-    } catch (...) {
-        result = "error";
-    }
-    if (m_nCode != RESULT_OK)
-        qDebug().noquote() << QStringLiteral(
-            "CHttpClientThread: request failed, code=%1 (%2), url=%3")
-                                  .arg(QString::number(m_nCode),
-                                      QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))),
-                                      maskedUrl(m_strUrl));
-    if (httpsLock.owns_lock())
-        httpsLock.unlock();
-    emit resultReady(m_nCode, result, QList<QNetworkReply::RawHeaderPair>());
+    auto *curl = static_cast<CURL *>(beginTransfer());
+    endTransfer(curl ? int(curl_easy_perform(curl)) : m_nCode);
 }
 
-int CHttpClientThread::execute(QByteArray &result)
+quint64 CHttpClientThread::start()
 {
-    if (!curlReady())
+    return CHttpCurlEngine::instance().submit(this);
+}
+
+void CHttpClientThread::cancel(quint64 ticket)
+{
+    if (ticket != 0)
+        CHttpCurlEngine::cancel(ticket);
+}
+
+int CHttpClientThread::pendingRequests()
+{
+    return CHttpCurlEngine::pendingRequests();
+}
+
+void *CHttpClientThread::beginTransfer()
+{
+    m_nCode = RESULT_INIT_FAILED;
+    m_result.clear();
+    try {
+        auto transfer = std::make_unique<Transfer>();
+        m_nCode = setUp(*transfer);
+        if (m_nCode == RESULT_OK) {
+            m_pTransfer = std::move(transfer);
+            return m_pTransfer->request.curl;
+        }
+    } catch (...) {
+        m_result = "error";
+    }
+    return nullptr;
+}
+
+void CHttpClientThread::endTransfer(int curlCode)
+{
+    if (m_pTransfer) {
+        m_nCode = curlCode;
+        try {
+            m_nCode = settle(*m_pTransfer, curlCode);
+            m_result = std::move(m_pTransfer->body);
+        } catch (...) {
+            m_result = "error";
+        }
+        m_pTransfer.reset();
+    }
+    if (m_nCode != RESULT_OK)
+        qCDebug(lcKxHttp).noquote()
+            << QStringLiteral("CHttpClientThread: request failed, code=%1 (%2, %3), url=%4")
+                   .arg(QString::number(m_nCode),
+                       QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))),
+                       QLatin1String(httpErrorName(httpErrorFromCurlCode(m_nCode))),
+                       maskedUrl(m_strUrl));
+    emit resultReady(m_nCode, m_result, QList<QNetworkReply::RawHeaderPair>());
+}
+
+int CHttpClientThread::stallCheckMs() const
+{
+    return m_pTransfer && m_pTransfer->download ? int(m_pTransfer->stall.stallMs) : 0;
+}
+
+int CHttpClientThread::setUp(Transfer &transfer)
+{
+    if (!CHttpCurlEngine::curlReady())
         return RESULT_INIT_FAILED;
-    CurlRequest request;
-    request.curl = curl_easy_init();
-    if (!request.curl)
+    transfer.request.curl = curl_easy_init();
+    if (!transfer.request.curl)
         return RESULT_INIT_FAILED;
-    CURL *curl = request.curl;
+    CURL *curl = transfer.request.curl;
 
     const bool download = !m_strFilePath.empty() && m_nMethod == METHOD_GET;
     const bool upload = !m_strFilePath.empty() && m_nMethod == METHOD_POST;
+    transfer.download = download;
 
     curl_easy_setopt(curl, CURLOPT_URL, m_strUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -190,6 +233,8 @@ int CHttpClientThread::execute(QByteArray &result)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.getConnectMs()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
         long(download ? m_timeouts.getDownloadMs() : m_timeouts.getRequestMs()));
+    // A kept-alive connection is reused only under the same verification settings: libcurl
+    // compares the CA bundle before it hands an open connection to the next request.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caBundlePath.isEmpty()) {
@@ -197,72 +242,78 @@ int CHttpClientThread::execute(QByteArray &result)
         curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char *>(nullptr));
     }
 
-    QSaveFile target(QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
-    BodySink sink;
-    sink.curl = curl;
-    sink.memory = &result;
-    StallWatch stall;
+    transfer.sink.curl = curl;
+    transfer.sink.memory = &transfer.body;
     if (download) {
         // The old file stays until the new one is complete.
-        if (!target.open(QIODevice::WriteOnly)) {
-            qDebug().noquote() << QStringLiteral("CHttpClientThread: cannot write %1: %2")
-                                      .arg(target.fileName(), target.errorString());
+        transfer.target = std::make_unique<QSaveFile>(
+            QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+        if (!transfer.target->open(QIODevice::WriteOnly)) {
+            qCDebug(lcKxHttp).noquote()
+                << QStringLiteral("CHttpClientThread: cannot write %1: %2")
+                       .arg(transfer.target->fileName(), transfer.target->errorString());
             return RESULT_WRITE_FAILED;
         }
-        sink.file = &target;
+        transfer.sink.file = transfer.target.get();
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
         if (m_timeouts.getDownloadStallMs() > 0) {
-            stall.stallMs = m_timeouts.getDownloadStallMs();
-            stall.lastChangeMs = CKxClock::monotonicMs();
+            transfer.stall.stallMs = m_timeouts.getDownloadStallMs();
+            transfer.stall.lastChangeMs = CKxClock::monotonicMs();
             curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stall);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer.stall);
             curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         }
     } else if (upload) {
-        request.mime = curl_mime_init(curl);
+        transfer.request.mime = curl_mime_init(curl);
         if (!m_strPostData.empty()) {
             const QMap<QString, QString> pairs
                 = CUtil::string2map(QString::fromStdString(m_strPostData));
             for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-                addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
+                addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
         }
-        curl_mimepart *part = curl_mime_addpart(request.mime);
+        curl_mimepart *part = curl_mime_addpart(transfer.request.mime);
         curl_mime_name(part, "file");
         curl_mime_filedata(part, m_strFilePath.c_str());
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, request.mime);
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
     } else if (m_nMethod == METHOD_POST && m_bFieldsSet) {
-        request.mime = curl_mime_init(curl);
+        transfer.request.mime = curl_mime_init(curl);
         for (auto it = m_mapFields.cbegin(); it != m_mapFields.cend(); ++it)
-            addTextPart(request.mime, it.key().toUtf8(), it.value().toUtf8());
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, request.mime);
+            addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
     } else if (m_nMethod == METHOD_POST) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_strPostData.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_strPostData.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.sink);
+    return RESULT_OK;
+}
 
-    int code = curl_easy_perform(curl);
-    if (stall.stalled)
+int CHttpClientThread::settle(Transfer &transfer, int curlCode)
+{
+    int code = curlCode;
+    if (transfer.stall.stalled)
         code = RESULT_TIMED_OUT;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.request.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 400) {
-        qDebug().noquote() << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);
+        qCDebug(lcKxHttp).noquote()
+            << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);
         code = RESULT_HTTP_STATUS;
     }
-    if (download) {
-        if (code == CURLE_OK && !target.commit()) {
-            qDebug().noquote() << QStringLiteral("CHttpClientThread: cannot save %1: %2")
-                                      .arg(target.fileName(), target.errorString());
+    if (transfer.target) {
+        if (code == CURLE_OK && !transfer.target->commit()) {
+            qCDebug(lcKxHttp).noquote()
+                << QStringLiteral("CHttpClientThread: cannot save %1: %2")
+                       .arg(transfer.target->fileName(), transfer.target->errorString());
             code = RESULT_WRITE_FAILED;
         }
         if (code == CURLE_OK)
-            result = "{\"code\": 1}";
+            transfer.body = "{\"code\": 1}";
         else
-            target.cancelWriting();
+            transfer.target->cancelWriting();
     }
     return code;
 }

@@ -7,15 +7,16 @@
 #include <QList>
 #include <QMap>
 #include <QNetworkReply>
+#include <QObject>
 #include <QString>
-#include <QThread>
 
+#include <memory>
 #include <string>
 
-// One HTTP request carried out with libcurl on its own thread: form POST, download into a
-// file, multipart upload of a file, multipart POST of named fields. HTTPS requests of all
-// workers run one at a time.
-class KXCORE2_EXPORT CHttpClientThread : public QThread
+// One HTTP request carried out with libcurl: form POST, download into a file, multipart upload
+// of a file, multipart POST of named fields. start() hands it to the one transfer thread that
+// runs every started request side by side; run() carries it out on the calling thread.
+class KXCORE2_EXPORT CHttpClientThread : public QObject
 {
     Q_OBJECT
 
@@ -44,15 +45,33 @@ public:
 
     const std::string &getUrl() const { return m_strUrl; }
 
+    // Carries out the request on the calling thread; resultReady is emitted before it returns.
+    void run();
+    // Hands the worker (without parent) to the transfer thread, which emits resultReady from
+    // there and then deletes it: connect queued and do not touch the object after the call.
+    // Returns the ticket that cancel() takes.
+    quint64 start();
+    // Ends a started request without a result; nothing happens once it has finished.
+    static void cancel(quint64 ticket);
+    // Started requests not yet finished or cancelled.
+    static int pendingRequests();
+
 signals:
     void resultReady(int nError, const QByteArray &arrBytes,
         const QList<QNetworkReply::RawHeaderPair> &headerList);
 
-protected:
-    void run() override;
-
 private:
-    int execute(QByteArray &result);
+    friend class CHttpCurlEngine;
+    struct Transfer;
+
+    // The libcurl easy handle, ready to perform; null when the request ended before it began.
+    void *beginTransfer();
+    // Takes libcurl's result, settles the code and the body, emits resultReady.
+    void endTransfer(int curlCode);
+    // How often the transfer must be looked at for a stalled download (0 = no need).
+    int stallCheckMs() const;
+    int setUp(Transfer &transfer);
+    int settle(Transfer &transfer, int curlCode);
 
     std::string m_strUrl;
     int m_nMethod = METHOD_GET;
@@ -63,4 +82,6 @@ private:
     CHttpTimeouts m_timeouts;
     QByteArray m_caBundlePath;
     int m_nCode = RESULT_INIT_FAILED;
+    QByteArray m_result;
+    std::unique_ptr<Transfer> m_pTransfer;
 };

@@ -6,8 +6,18 @@
 #include <QList>
 #include <QNetworkReply>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <ostream>
+#include <thread>
+
+// gtest prints the error by name.
+inline void PrintTo(CHttpError error, std::ostream *os)
+{
+    *os << httpErrorName(error);
+}
 
 namespace httptest {
 
@@ -19,6 +29,7 @@ struct Outcome
 {
     int signalCount = 0;
     int code = -1;
+    CHttpError error = CHttpError::Other;
     QByteArray body;
     HeaderList headers;
     bool onGuiThread = false;
@@ -47,5 +58,48 @@ CHttpTimeouts shortTimeouts(int requestMs, int downloadMs, int stallMs);
 
 std::string localPath(const QString &path);
 QString headerValue(const HeaderList &headers, const QByteArray &name);
+
+// Threads of this process.
+int processThreadCount();
+
+// Blocks the calling thread, without running its event loop, until cond() holds or timeoutMs
+// passes; returns cond()'s last value. Results queued to this thread meanwhile stay queued.
+bool waitWithoutEvents(const std::function<bool()> &cond, int timeoutMs = 10000);
+
+// Switches the HTTP client's debug lines on while it lives.
+class HttpDebugLines
+{
+public:
+    HttpDebugLines();
+    ~HttpDebugLines();
+    HttpDebugLines(const HttpDebugLines &) = delete;
+    HttpDebugLines &operator=(const HttpDebugLines &) = delete;
+
+private:
+    bool m_bWasEnabled = false;
+};
+
+// An HTTP server on a thread of its own, answering every request with
+// 200 and a short JSON body: it serves while the test thread blocks outside its event loop.
+class ThreadedHttpServer
+{
+public:
+    ThreadedHttpServer();
+    ~ThreadedHttpServer();
+    ThreadedHttpServer(const ThreadedHttpServer &) = delete;
+    ThreadedHttpServer &operator=(const ThreadedHttpServer &) = delete;
+
+    bool isListening() const { return m_port != 0; }
+    std::string url(const char *path) const;
+    int served() const { return m_served.load(); }
+
+private:
+    void serve(std::promise<quint16> &port);
+
+    quint16 m_port = 0;
+    std::atomic<bool> m_bStop { false };
+    std::atomic<int> m_served { 0 };
+    std::thread m_thread;
+};
 
 } // namespace httptest

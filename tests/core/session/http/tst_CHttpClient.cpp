@@ -9,10 +9,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace httptest;
 
@@ -87,6 +94,8 @@ Start startMode(Mode mode, const std::string &url, const std::string &filePath)
     return {};
 }
 
+const Mode kAllModes[] = { Mode::Get, Mode::Post, Mode::Download, Mode::Upload, Mode::PostFields };
+
 TEST_F(HttpClientTest, GetDeliversBodyAndHeadersOnceOnTheGuiThread)
 {
     const Outcome result = runRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
@@ -94,6 +103,7 @@ TEST_F(HttpClientTest, GetDeliversBodyAndHeadersOnceOnTheGuiThread)
     EXPECT_TRUE(result.onGuiThread);
     EXPECT_TRUE(result.senderIsClient);
     EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.error, CHttpError::None);
     EXPECT_EQ(result.body, QByteArray(R"({"code":0,"name":"Alice"})"));
     EXPECT_EQ(headerValue(result.headers, "Content-Type"), QStringLiteral("application/json"));
 }
@@ -133,6 +143,7 @@ TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsCodeOne)
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_TRUE(result.onGuiThread);
     ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(result.error, CHttpError::None);
     EXPECT_EQ(result.body, QByteArray("{\"code\": 1}"));
     EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(300000));
     EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
@@ -186,6 +197,7 @@ TEST_F(HttpClientTest, UploadOfAMissingFileFails)
         = runRequest([&](CHttpClient &c) { c.upload(url("/test/echo"), "a=1", missing); });
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_NE(result.code, 0);
+    EXPECT_EQ(result.error, CHttpError::ReadFailed);
 }
 
 TEST_F(HttpClientTest, PostFieldsSendsEachFieldAsAPart)
@@ -251,6 +263,7 @@ TEST_F(HttpClientTest, ErrorStatusIsAFailureInEveryMode)
             startMode(row.mode, url(QStringLiteral("/test/status/%1").arg(row.status)), path));
         EXPECT_EQ(result.signalCount, 1);
         EXPECT_EQ(result.code, row.expectedCode);
+        EXPECT_EQ(result.error, CHttpError::HttpStatus);
         if (row.mode == Mode::Get || row.mode == Mode::Download) {
             EXPECT_TRUE(result.body.isEmpty());
         }
@@ -259,6 +272,7 @@ TEST_F(HttpClientTest, ErrorStatusIsAFailureInEveryMode)
     }
 }
 
+// The codes differ by transport; the error is Timeout for all of them.
 TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutInEveryMode)
 {
     struct Row
@@ -281,6 +295,7 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutInEveryMode)
         const Outcome result = runRequest(startMode(row.mode, url("/test/slow"), path), &timeouts);
         EXPECT_EQ(result.signalCount, 1);
         EXPECT_EQ(result.code, row.expectedCode);
+        EXPECT_EQ(result.error, CHttpError::Timeout);
     }
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_TRUE(downloadDirEntries().isEmpty());
@@ -304,6 +319,7 @@ TEST_F(HttpClientTest, StalledDownloadTimesOutAndKeepsTheOldFile)
         },
         &timeouts);
     EXPECT_EQ(result.code, CHttpClientThread::RESULT_TIMED_OUT);
+    EXPECT_EQ(result.error, CHttpError::Timeout);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
     EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
@@ -328,6 +344,7 @@ TEST_F(HttpClientTest, DownloadIntoAFolderThatCannotBeWrittenFails)
         = runRequest([&](CHttpClient &c) { c.download(url("/test/bytes?size=10"), "", path); });
     EXPECT_EQ(result.signalCount, 1);
     EXPECT_EQ(result.code, CHttpClientThread::RESULT_WRITE_FAILED);
+    EXPECT_EQ(result.error, CHttpError::WriteFailed);
     EXPECT_TRUE(result.body.isEmpty());
 }
 
@@ -340,15 +357,18 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreFetched)
 
     const Outcome get = runRequest([&](CHttpClient &c) { c.get(fileUrl); });
     EXPECT_EQ(get.code, QNetworkReply::ProtocolUnknownError);
+    EXPECT_EQ(get.error, CHttpError::RefusedScheme);
     EXPECT_TRUE(get.body.isEmpty());
 
     const Outcome post = runRequest([&](CHttpClient &c) { c.post(fileUrl, "a=1"); });
     EXPECT_NE(post.code, 0);
+    EXPECT_EQ(post.error, CHttpError::RefusedScheme);
     EXPECT_FALSE(post.body.contains("local secret"));
 
     const Outcome download
         = runRequest([&](CHttpClient &c) { c.download(fileUrl, "", localPath(target())); });
     EXPECT_NE(download.code, 0);
+    EXPECT_EQ(download.error, CHttpError::RefusedScheme);
     EXPECT_FALSE(QFile::exists(target()));
 
     // Nor may a redirect lead there.
@@ -357,6 +377,7 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreFetched)
     const Outcome redirected
         = runRequest([&](CHttpClient &c) { c.download(url(redirect), "", localPath(target())); });
     EXPECT_NE(redirected.code, 0);
+    EXPECT_EQ(redirected.error, CHttpError::RefusedScheme);
     EXPECT_FALSE(QFile::exists(target()));
 }
 
@@ -374,6 +395,7 @@ TEST_F(HttpClientTest, ASecondRequestOnOneClientIsRefused)
 
 TEST_F(HttpClientTest, FailureLinesHideTokensOfTheUrl)
 {
+    const HttpDebugLines debugLines;
     kxtest::MessageCapture capture;
     const std::string target
         = url("/test/status/500?access_token=SECRET-TOKEN-42&password=hunter2&uid=1");
@@ -388,6 +410,172 @@ TEST_F(HttpClientTest, FailureLinesHideTokensOfTheUrl)
     EXPECT_TRUE(all.contains(QStringLiteral("uid=1"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("SECRET-TOKEN-42"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("hunter2"))) << all.toStdString();
+}
+
+TEST_F(HttpClientTest, UnreachableServerIsOneErrorInEveryMode)
+{
+    const kxtest::ClosedPort closed;
+    ASSERT_TRUE(closed.isValid());
+    const std::string target = "http://127.0.0.1:" + std::to_string(closed.port()) + "/api/x";
+    const QString file = writeUploadFile("upload");
+    for (Mode mode : kAllModes) {
+        SCOPED_TRACE(modeName(mode));
+        const std::string path
+            = mode == Mode::Download ? localPath(this->target()) : localPath(file);
+        const Outcome result = runRequest(startMode(mode, target, path));
+        EXPECT_EQ(result.signalCount, 1);
+        EXPECT_NE(result.code, 0);
+        EXPECT_EQ(result.error, CHttpError::Connect);
+    }
+    EXPECT_FALSE(QFile::exists(this->target()));
+}
+
+// Worker requests share one transfer thread: fifty held at the server at once cost no thread
+// of their own.
+TEST_F(HttpClientTest, ManyWorkerRequestsRunSideBySideOnABoundedNumberOfThreads)
+{
+    ASSERT_EQ(runRequest([&](CHttpClient &c) { c.post(url("/test/echo"), "warm=1"); }).code, 0);
+    const int threadsBefore = processThreadCount();
+
+    constexpr int kRequests = 50;
+    std::vector<Pending> pending;
+    for (int i = 0; i < kRequests; ++i) {
+        if (i % 2 == 0)
+            pending.push_back(
+                startRequest([&](CHttpClient &c) { c.post(url("/test/hold"), "a=1"); }));
+        else
+            pending.push_back(startRequest([&](CHttpClient &c) {
+                c.postFields(url("/test/hold"), { { QStringLiteral("n"), QString::number(i) } });
+            }));
+    }
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.heldCount() == kRequests; }, 15000))
+        << "held: " << m_server.heldCount();
+    EXPECT_LE(processThreadCount(), threadsBefore + 2);
+
+    m_server.releaseHeld();
+    for (Pending &request : pending) {
+        const Outcome result = finish(request);
+        EXPECT_EQ(result.signalCount, 1);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.body, QByteArray("{\"held\":true}"));
+    }
+    EXPECT_EQ(CHttpClientThread::pendingRequests(), 0);
+}
+
+// A client deleted or cancelled while its request is under way hears nothing more, and the
+// request itself stops: the server sees the connection go, a download leaves no trace.
+TEST_F(HttpClientTest, ClientDeletedOrCancelledMidRequestGetsNoResult)
+{
+    const QString file = writeUploadFile("upload");
+    for (bool deleteIt : { true, false }) {
+        for (Mode mode : kAllModes) {
+            SCOPED_TRACE(std::string(deleteIt ? "delete / " : "cancel / ") + modeName(mode));
+            ASSERT_TRUE(kxtest::writeFile(target(), "old picture"));
+            const std::string path = mode == Mode::Download ? localPath(target()) : localPath(file);
+            QObject listener;
+            int signalCount = 0;
+            auto *client = new CHttpClient;
+            startMode(mode, url("/test/hold"), path)(*client);
+            QObject::connect(client, &CHttpClient::HttpReplyFinished, &listener,
+                [&signalCount] { ++signalCount; });
+            ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.heldCount() == 1; }));
+
+            if (deleteIt)
+                delete client;
+            else
+                client->cancel();
+            EXPECT_TRUE(kxtest::waitUntil([&] { return m_server.heldCount() == 0; }))
+                << "the request was not stopped";
+            EXPECT_TRUE(
+                kxtest::waitUntil([] { return CHttpClientThread::pendingRequests() == 0; }));
+            m_server.releaseHeld();
+            kxtest::spinFor(20);
+            EXPECT_EQ(signalCount, 0);
+            if (!deleteIt) {
+                EXPECT_EQ(client->getError(), CHttpError::None);
+                delete client;
+            }
+            EXPECT_EQ(kxtest::readFile(target()), QByteArray("old picture"));
+            EXPECT_EQ(downloadDirEntries(), QStringList { QStringLiteral("picture.bin") });
+        }
+    }
+}
+
+// The worker's result is already queued to the client when the client goes: it is dropped.
+TEST_F(HttpClientTest, ResultOnItsWayToADeletedOrCancelledClientIsDropped)
+{
+    ThreadedHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    for (bool deleteIt : { true, false }) {
+        SCOPED_TRACE(deleteIt ? "delete" : "cancel");
+        QObject listener;
+        int signalCount = 0;
+        auto *client = new CHttpClient;
+        client->post(server.url("/api/x"), "a=1");
+        QObject::connect(
+            client, &CHttpClient::HttpReplyFinished, &listener, [&signalCount] { ++signalCount; });
+        // This thread's event loop does not run here: the result waits in its queue.
+        ASSERT_TRUE(waitWithoutEvents([] { return CHttpClientThread::pendingRequests() == 0; }));
+        if (deleteIt)
+            delete client;
+        else
+            client->cancel();
+        kxtest::spinFor(20);
+        EXPECT_EQ(signalCount, 0);
+        if (!deleteIt)
+            delete client;
+    }
+    EXPECT_EQ(server.served(), 2);
+}
+
+TEST_F(HttpClientTest, OneNetworkManagerServesEveryGetOfAThread)
+{
+    Pending first = startRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    Pending second = startRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    QNetworkAccessManager *const manager = CHttpClient::threadNetworkManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(first.client->getNetworkManager(), manager);
+    EXPECT_EQ(second.client->getNetworkManager(), manager);
+    EXPECT_EQ(finish(first).code, 0);
+    EXPECT_EQ(finish(second).code, 0);
+    const Outcome third = runRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    EXPECT_EQ(third.code, 0);
+    EXPECT_EQ(CHttpClient::threadNetworkManager(), manager);
+
+    // Another thread has a manager of its own, gone when the thread ends.
+    QPointer<QNetworkAccessManager> other;
+    bool sameTwice = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        other = CHttpClient::threadNetworkManager();
+        sameTwice = CHttpClient::threadNetworkManager() == other.data();
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_TRUE(sameTwice);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(CHttpClient::threadNetworkManager(), manager);
+}
+
+TEST_F(HttpClientTest, WorkerRunCarriesTheRequestOutOnTheCallingThread)
+{
+    CHttpClientThread worker(url("/test/echo?q=a b"), CHttpClientThread::METHOD_POST, "k=v", "");
+    std::atomic<int> code { -1 };
+    QByteArray body;
+    QThread *emittedOn = nullptr;
+    QObject::connect(
+        &worker, &CHttpClientThread::resultReady, [&](int nError, const QByteArray &bytes) {
+            body = bytes;
+            emittedOn = QThread::currentThread();
+            code = nError;
+        });
+    std::unique_ptr<QThread> thread(QThread::create([&] { worker.run(); }));
+    thread->start();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return thread->isFinished(); }, 15000));
+    EXPECT_EQ(code.load(), 0);
+    EXPECT_EQ(emittedOn, thread.get());
+    const QJsonObject echo = kxtest::jsonObject(body);
+    EXPECT_EQ(echo.value("query").toString(), QStringLiteral("q=a%20b"));
+    EXPECT_EQ(echo.value("fields").toObject().value("k").toString(), QStringLiteral("v"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// HTTPS: certificates checked against a throw-away CA, HTTPS workers one at a time.
+// HTTPS: certificates checked against a throw-away CA, HTTPS workers side by side.
 #include "HttpTestSupport.h"
 #include "KxTestSupport.h"
 #include "LocalHttpServer.h"
@@ -7,8 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace httptest;
 
@@ -71,6 +78,71 @@ protected:
 TestCertificateAuthority *HttpsClientTest::s_trusted = nullptr;
 TestCertificateAuthority *HttpsClientTest::s_stranger = nullptr;
 QString HttpsClientTest::s_error;
+
+// An HTTPS server that keeps every connection open after its answer, as real servers do, and
+// counts the connections it accepted.
+class KeepAliveTlsServer : public QTcpServer
+{
+public:
+    bool listen(const QString &certPath, const QString &keyPath)
+    {
+        QFile certFile(certPath);
+        QFile keyFile(keyPath);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        m_certificate = QSslCertificate(certFile.readAll());
+        const QByteArray key = keyFile.readAll();
+        m_key = QSslKey(key, QSsl::Rsa);
+        if (m_key.isNull())
+            m_key = QSslKey(key, QSsl::Ec);
+        return !m_certificate.isNull() && !m_key.isNull()
+            && QTcpServer::listen(QHostAddress::LocalHost, 0);
+    }
+    std::string url(const char *path) const
+    {
+        return "https://127.0.0.1:" + std::to_string(serverPort()) + path;
+    }
+    int connections() const { return m_nConnections; }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            return;
+        }
+        ++m_nConnections;
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, socket, [socket, buffer] {
+            *buffer += socket->readAll();
+            for (;;) {
+                const int headerEnd = buffer->indexOf("\r\n\r\n");
+                if (headerEnd < 0)
+                    return;
+                int length = 0;
+                for (const QByteArray &line : buffer->left(headerEnd).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toInt();
+                }
+                if (buffer->size() < headerEnd + 4 + length)
+                    return;
+                buffer->remove(0, headerEnd + 4 + length);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 10\r\n\r\n{\"code\":0}");
+            }
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    int m_nConnections = 0;
+};
 
 struct ModeRow
 {
@@ -145,6 +217,7 @@ TEST_F(HttpsClientTest, ServerOfAnUnknownCaIsRefused)
                 mode.start(tls(QStringLiteral("/test/bytes?size=10")), localPath(target())));
             EXPECT_EQ(result.signalCount, 1);
             EXPECT_NE(result.code, 0);
+            EXPECT_EQ(result.error, CHttpError::Tls);
             EXPECT_TRUE(result.body.isEmpty() || result.body == "error");
             EXPECT_FALSE(QFile::exists(target()));
         }
@@ -153,21 +226,16 @@ TEST_F(HttpsClientTest, ServerOfAnUnknownCaIsRefused)
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
-TEST_F(HttpsClientTest, HttpsRequestsOfWorkersRunOneAfterTheOther)
+// No lock around HTTPS: OpenSSL 3 needs none, so HTTPS workers run side by side like plain ones.
+TEST_F(HttpsClientTest, HttpsRequestsOfWorkersRunSideBySide)
 {
     Pending first = startRequest([&](CHttpClient &c) { c.postFields(tls("/test/hold"), {}); });
     Pending second = startRequest([&](CHttpClient &c) { c.post(tls("/test/hold"), "b=2"); });
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.heldCount() == 1; }));
-    kxtest::spinFor(300);
-    EXPECT_EQ(holdRequests(), 1) << "the second HTTPS request did not wait for the first";
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.heldCount() == 2; }))
+        << "the second HTTPS request waited for the first";
+    EXPECT_EQ(holdRequests(), 2);
+    EXPECT_EQ(first.outcome->signalCount + second.outcome->signalCount, 0);
 
-    m_server.releaseHeld();
-    ASSERT_TRUE(
-        kxtest::waitUntil([&] { return holdRequests() == 2 && m_server.heldCount() == 1; }));
-    // The one that got through has finished; the other is held at the server.
-    auto finished = [&] { return first.outcome->signalCount + second.outcome->signalCount; };
-    EXPECT_TRUE(kxtest::waitUntil([&] { return finished() == 1; }));
-    EXPECT_EQ(finished(), 1);
     m_server.releaseHeld();
     EXPECT_EQ(finish(first).code, 0);
     EXPECT_EQ(finish(second).code, 0);
@@ -188,6 +256,30 @@ TEST_F(HttpsClientTest, PlainRequestRunsBesideAHeldHttpsRequest)
     const Outcome done = finish(held);
     EXPECT_EQ(done.code, 0);
     EXPECT_EQ(done.body, QByteArray("{\"held\":true}"));
+}
+
+// A connection kept open after a request must not carry a request that names other trusted
+// authorities: it was verified against the old ones.
+TEST_F(HttpsClientTest, KeptConnectionIsNotReusedUnderAnotherCaBundle)
+{
+    KeepAliveTlsServer server;
+    ASSERT_TRUE(server.listen(s_trusted->serverCertPath(), s_trusted->serverKeyPath()));
+    for (const ModeRow &mode : kModes) {
+        if (std::string(mode.name) == "download")
+            continue;
+        SCOPED_TRACE(mode.name);
+        CHttpClient::setCaBundlePath(s_trusted->caPath());
+        const int before = server.connections();
+        EXPECT_EQ(runRequest(mode.start(server.url("/api/a"), std::string())).code, 0);
+        EXPECT_EQ(runRequest(mode.start(server.url("/api/b"), std::string())).code, 0);
+        // The second request went over the first one's connection.
+        EXPECT_LE(server.connections(), before + 1);
+
+        CHttpClient::setCaBundlePath(s_stranger->caPath());
+        const Outcome refused = runRequest(mode.start(server.url("/api/c"), std::string()));
+        EXPECT_NE(refused.code, 0);
+        EXPECT_EQ(refused.error, CHttpError::Tls);
+    }
 }
 
 } // namespace
