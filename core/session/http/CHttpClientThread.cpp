@@ -154,7 +154,7 @@ void CHttpClientThread::run()
 
 quint64 CHttpClientThread::start()
 {
-    return CHttpCurlEngine::instance().submit(this);
+    return CHttpCurlEngine::GetInstance().submit(this);
 }
 
 void CHttpClientThread::cancel(quint64 ticket)

@@ -26,7 +26,7 @@ std::atomic<quint64> g_lastTicket { 0 };
 
 } // namespace
 
-CHttpCurlEngine &CHttpCurlEngine::instance()
+CHttpCurlEngine &CHttpCurlEngine::GetInstance()
 {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     if (!g_instance) {

@@ -14,7 +14,7 @@ class CHttpClientThread;
 class CHttpCurlEngine : public QThread
 {
 public:
-    static CHttpCurlEngine &instance();
+    static CHttpCurlEngine &GetInstance();
     // curl_global_init, once per process.
     static bool curlReady();
     static int pendingRequests();
