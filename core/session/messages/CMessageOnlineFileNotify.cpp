@@ -1,0 +1,71 @@
+#include "session/messages/CMessageOnlineFileNotify.h"
+
+#include "session/json/KxJsonRules.h"
+
+CMessageOnlineFileItem::CMessageOnlineFileItem() = default;
+CMessageOnlineFileItem::CMessageOnlineFileItem(const CMessageOnlineFileItem &other) = default;
+CMessageOnlineFileItem &
+CMessageOnlineFileItem::operator=(const CMessageOnlineFileItem &other) = default;
+CMessageOnlineFileItem::~CMessageOnlineFileItem() = default;
+
+bool CMessageOnlineFileItem::getFromJson(const Json::Value &value)
+{
+    if (!jsonrules::readable(value))
+        return false;
+    m_strTaskId = jsonrules::text(value, "taskId");
+    m_strFileName = jsonrules::text(value, "fName");
+    m_nFileSize = jsonrules::uint64(value, "fSize");
+    m_bSender = jsonrules::boolean(value, "bSender");
+    return true;
+}
+
+void CMessageOnlineFileItem::toJson(Json::Value &value)
+{
+    value["taskId"] = m_strTaskId;
+    value["fName"] = m_strFileName;
+    value["fSize"] = Json::UInt64(m_nFileSize);
+    value["bSender"] = m_bSender;
+}
+
+CMessageOnlineFileNotify::CMessageOnlineFileNotify() = default;
+CMessageOnlineFileNotify::CMessageOnlineFileNotify(const CMessageOnlineFileNotify &other) = default;
+CMessageOnlineFileNotify &
+CMessageOnlineFileNotify::operator=(const CMessageOnlineFileNotify &other) = default;
+CMessageOnlineFileNotify::~CMessageOnlineFileNotify() = default;
+
+bool CMessageOnlineFileNotify::getFromJson(const Json::Value &value)
+{
+    if (!jsonrules::readable(value))
+        return false;
+    m_taskIds.clear();
+    m_tasks.clear();
+    jsonrules::textList(value, "taskIds", m_taskIds);
+    const Json::Value &tasks = jsonrules::member(value, "tasks");
+    if (tasks.isArray()) {
+        for (Json::ArrayIndex i = 0; i < tasks.size(); ++i) {
+            CMessageOnlineFileItem item;
+            if (item.getFromJson(tasks[i]))
+                m_tasks.push_back(item);
+        }
+    }
+    return true;
+}
+
+void CMessageOnlineFileNotify::toJson(Json::Value &value)
+{
+    if (!m_taskIds.empty()) {
+        Json::Value ids(Json::arrayValue);
+        for (const std::string &id : m_taskIds)
+            ids.append(id);
+        value["taskIds"] = ids;
+    }
+    if (!m_tasks.empty()) {
+        Json::Value tasks(Json::arrayValue);
+        for (CMessageOnlineFileItem &task : m_tasks) {
+            Json::Value item(Json::objectValue);
+            task.toJson(item);
+            tasks.append(item);
+        }
+        value["tasks"] = tasks;
+    }
+}
