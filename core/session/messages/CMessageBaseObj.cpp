@@ -1,6 +1,6 @@
 #include "session/messages/CMessageBaseObj.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 CMessageBaseObj::CMessageBaseObj() = default;
 CMessageBaseObj::CMessageBaseObj(const CMessageBaseObj &other) = default;
@@ -9,12 +9,12 @@ CMessageBaseObj::~CMessageBaseObj() = default;
 
 bool CMessageBaseObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strSid = jsonrules::text(value, "sid");
-    m_strCid = jsonrules::text(value, "cid");
+    m_strSid = teamjson::text(value, "sid");
+    m_strCid = teamjson::text(value, "cid");
     int seq = m_nSeq;
-    if (CJsonParam::getInt(jsonrules::member(value, "sq"), seq))
+    if (CJsonParam::getInt(msgjson::member(value, "sq"), seq))
         m_nSeq = seq;
     if (value.isMember("data"))
         m_dataObj = value["data"];
@@ -49,11 +49,11 @@ bool CMessageReceiptParam::getFromJson(const Json::Value &value)
         return true;
     m_transferIds.clear();
     const Json::Value &data = getDataObj();
-    const Json::Value &ids = data.isObject() ? jsonrules::member(data, "tids") : data;
+    const Json::Value &ids = data.isObject() ? msgjson::member(data, "tids") : data;
     if (!ids.isArray())
         return true;
     for (Json::ArrayIndex i = 0; i < ids.size(); ++i)
-        m_transferIds << QString::fromStdString(jsonrules::text(ids[i]));
+        m_transferIds << QString::fromStdString(teamjson::textOf(ids[i]));
     return true;
 }
 

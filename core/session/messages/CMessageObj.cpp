@@ -1,7 +1,7 @@
 #include "session/messages/CMessageObj.h"
 
 #include "session/json/CJsonParam.h"
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ const ObjTypeName kObjTypeNames[] = {
 // A lenient unsigned member (CJsonParam's rule): kept as it was when the value does not read.
 void readUnsigned(const Json::Value &object, const char *key, unsigned int &out)
 {
-    CJsonParam::getUnsignedInt(jsonrules::member(object, key), out);
+    CJsonParam::getUnsignedInt(msgjson::member(object, key), out);
 }
 
 // Sizes of pictures and voice clips: read as 64-bit numbers, kept as their low 32 bits.
 uint32_t low32(const Json::Value &object, const char *key)
 {
-    return static_cast<uint32_t>(static_cast<uint64_t>(jsonrules::int64(object, key)));
+    return static_cast<uint32_t>(static_cast<uint64_t>(teamjson::number<int64_t>(object, key)));
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void CMessageObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageObj::getFromJson(const Json::Value &value)
 {
-    return jsonrules::readable(value);
+    return teamjson::readable(value);
 }
 
 MSG_OBJ_TYPE CMessageObj::getObjType(const std::string &name)
@@ -89,12 +89,12 @@ void CMessageTextObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageTextObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strText = jsonrules::text(value, "text");
-    m_strFontName = jsonrules::text(value, "fname");
+    m_strText = teamjson::text(value, "text");
+    m_strFontName = teamjson::text(value, "fname");
     readUnsigned(value, "fsize", m_nFontSize);
-    m_strColor = jsonrules::text(value, "color");
+    m_strColor = teamjson::text(value, "color");
     readUnsigned(value, "bold", m_nBold);
     readUnsigned(value, "italic", m_nItalic);
     readUnsigned(value, "underline", m_nUnderline);
@@ -123,9 +123,9 @@ void CMessageImageObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageImageObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strTaskId = jsonrules::text(value, "taskId");
+    m_strTaskId = teamjson::text(value, "taskId");
     m_nFileSize = low32(value, "fSize");
     return true;
 }
@@ -153,17 +153,17 @@ void CMessageFileObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageFileObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strFileName = jsonrules::text(value, "fName");
-    m_nFileSize = jsonrules::uint64(value, "fSize");
+    m_strFileName = teamjson::text(value, "fName");
+    m_nFileSize = teamjson::number<uint64_t>(value, "fSize");
     int online = m_bIsOnline ? 1 : 0;
-    CJsonParam::getInt(jsonrules::member(value, "online"), online);
+    CJsonParam::getInt(msgjson::member(value, "online"), online);
     m_bIsOnline = online != 0;
     // A file object without the key keeps the id it had.
     if (value.isMember("shareFileId"))
         CJsonParam::getInt(value["shareFileId"], m_nShareFileId);
-    m_strTaskId = jsonrules::text(value, "taskId");
+    m_strTaskId = teamjson::text(value, "taskId");
     return true;
 }
 
@@ -187,11 +187,11 @@ void CMessageLocationObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageLocationObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strDescription = jsonrules::text(value, "desc");
-    CJsonParam::getDouble(jsonrules::member(value, "latitude"), m_dLatitude);
-    CJsonParam::getDouble(jsonrules::member(value, "longitude"), m_dLogitude);
+    m_strDescription = teamjson::text(value, "desc");
+    CJsonParam::getDouble(msgjson::member(value, "latitude"), m_dLatitude);
+    CJsonParam::getDouble(msgjson::member(value, "longitude"), m_dLogitude);
     return true;
 }
 
@@ -216,12 +216,12 @@ void CMessageAudioObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageAudioObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
     readUnsigned(value, "duration", m_nDuration);
     m_nFileSize = low32(value, "fSize");
-    m_strFileName = jsonrules::text(value, "fName");
-    m_strTaskId = jsonrules::text(value, "taskId");
+    m_strFileName = teamjson::text(value, "fName");
+    m_strTaskId = teamjson::text(value, "taskId");
     return true;
 }
 
@@ -244,10 +244,10 @@ void CMessageRemindObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageRemindObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strAccount = jsonrules::text(value, "uid");
-    m_strText = jsonrules::text(value, "text");
+    m_strAccount = teamjson::text(value, "uid");
+    m_strText = teamjson::text(value, "text");
     return true;
 }
 
@@ -273,12 +273,12 @@ void CMessageTaskmngObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageTaskmngObj::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strTitle1 = jsonrules::text(value, "title1");
-    m_strTitle2 = jsonrules::text(value, "title2");
-    m_strBusiType = jsonrules::text(value, "bus_type");
-    m_strURL = jsonrules::text(value, "url");
-    m_strScene = jsonrules::text(value, "scene");
+    m_strTitle1 = teamjson::text(value, "title1");
+    m_strTitle2 = teamjson::text(value, "title2");
+    m_strBusiType = teamjson::text(value, "bus_type");
+    m_strURL = teamjson::text(value, "url");
+    m_strScene = teamjson::text(value, "scene");
     return true;
 }

@@ -1,6 +1,6 @@
 #include "session/messages/CMessageOnlineFileNotify.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 CMessageOnlineFileItem::CMessageOnlineFileItem() = default;
 CMessageOnlineFileItem::CMessageOnlineFileItem(const CMessageOnlineFileItem &other) = default;
@@ -10,12 +10,12 @@ CMessageOnlineFileItem::~CMessageOnlineFileItem() = default;
 
 bool CMessageOnlineFileItem::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strTaskId = jsonrules::text(value, "taskId");
-    m_strFileName = jsonrules::text(value, "fName");
-    m_nFileSize = jsonrules::uint64(value, "fSize");
-    m_bSender = jsonrules::boolean(value, "bSender");
+    m_strTaskId = teamjson::text(value, "taskId");
+    m_strFileName = teamjson::text(value, "fName");
+    m_nFileSize = teamjson::number<uint64_t>(value, "fSize");
+    m_bSender = teamjson::boolean(value, "bSender");
     return true;
 }
 
@@ -35,12 +35,12 @@ CMessageOnlineFileNotify::~CMessageOnlineFileNotify() = default;
 
 bool CMessageOnlineFileNotify::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
     m_taskIds.clear();
     m_tasks.clear();
-    jsonrules::textList(value, "taskIds", m_taskIds);
-    const Json::Value &tasks = jsonrules::member(value, "tasks");
+    msgjson::texts(value, "taskIds", m_taskIds);
+    const Json::Value &tasks = msgjson::member(value, "tasks");
     if (tasks.isArray()) {
         for (Json::ArrayIndex i = 0; i < tasks.size(); ++i) {
             CMessageOnlineFileItem item;

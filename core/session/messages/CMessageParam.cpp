@@ -1,15 +1,15 @@
 #include "session/messages/CMessageParam.h"
 
 #include "models/CIMJid.h"
-#include "session/json/KxJsonRules.h"
 #include "session/messages/MessageAppKeys.h"
+#include "session/messages/MessageJson.h"
 
 namespace {
 
 void readIdList(const Json::Value &value, const char *key, CMessageParam::IdList &out)
 {
     out.clear();
-    jsonrules::textList(value, key, out);
+    msgjson::texts(value, key, out);
 }
 
 void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdList &ids)
@@ -25,7 +25,7 @@ void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdLis
 void readLenient(const Json::Value &value, const char *key, int32_t &out)
 {
     int n = out;
-    if (CJsonParam::getInt(jsonrules::member(value, key), n))
+    if (CJsonParam::getInt(msgjson::member(value, key), n))
         out = n;
 }
 
@@ -55,27 +55,27 @@ CMessageParam::~CMessageParam() = default;
 
 bool CMessageParam::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strMsgID = jsonrules::text(value, "mid");
-    m_strScene = jsonrules::text(value, "scene");
-    m_strFrom = jsonrules::text(value, "fId");
-    m_strFromNick = jsonrules::text(value, "fName");
-    m_strTo = jsonrules::text(value, "toId");
-    m_strPush = jsonrules::text(value, "push");
-    m_content = jsonrules::member(value, "body");
+    m_strMsgID = teamjson::text(value, "mid");
+    m_strScene = teamjson::text(value, "scene");
+    m_strFrom = teamjson::text(value, "fId");
+    m_strFromNick = teamjson::text(value, "fName");
+    m_strTo = teamjson::text(value, "toId");
+    m_strPush = teamjson::text(value, "push");
+    m_content = msgjson::member(value, "body");
     readLenient(value, "timestamp", m_nTime);
     readLenient(value, "timestamp_u", m_nTimeU);
     readLenient(value, "type", m_nType);
     readLenient(value, "subType", m_nSubType);
-    m_attach = Json::Value(jsonrules::text(value, "object"));
+    m_attach = Json::Value(teamjson::text(value, "object"));
     readIdList(value, "atIds", m_atIds);
     readIdList(value, "atAppkeys", m_atAppkeys);
     readIdList(value, "readIds", m_readIds);
     readIdList(value, "readAppkeys", m_readAppkeys);
-    m_strSessionId = jsonrules::text(value, "sId");
-    m_strAppKey = jsonrules::text(value, "app_key");
-    m_strFromApp = jsonrules::text(value, "fApp");
+    m_strSessionId = teamjson::text(value, "sId");
+    m_strAppKey = teamjson::text(value, "app_key");
+    m_strFromApp = teamjson::text(value, "fApp");
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "session/messages/CMessageReadedNotify.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 #include "session/messages/MessageAppKeys.h"
 
 namespace {
@@ -8,7 +8,7 @@ namespace {
 void readList(const Json::Value &value, const char *key, CMessageReadedNotify::IdList &out)
 {
     out.clear();
-    jsonrules::textList(value, key, out);
+    msgjson::texts(value, key, out);
 }
 
 Json::Value arrayOf(const CMessageReadedNotify::IdList &ids)
@@ -28,7 +28,7 @@ CMessageReadedNotify::~CMessageReadedNotify() = default;
 
 bool CMessageReadedNotify::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
     readList(value, "mids", m_msgIds);
     readList(value, "sids", m_sessionIds);

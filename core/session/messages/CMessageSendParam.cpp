@@ -1,6 +1,6 @@
 #include "session/messages/CMessageSendParam.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 CMessageSendParam::CMessageSendParam() = default;
 CMessageSendParam::CMessageSendParam(const CMessageSendParam &other) = default;
@@ -9,7 +9,7 @@ CMessageSendParam::~CMessageSendParam() = default;
 
 bool CMessageSendParam::getFromJson(const Json::Value &value)
 {
-    const Json::Value &message = jsonrules::member(value, "msg");
+    const Json::Value &message = msgjson::member(value, "msg");
     return message.isObject() && m_message.getFromJson(message);
 }
 
@@ -27,11 +27,11 @@ CMessageRecvParam::~CMessageRecvParam() = default;
 
 bool CMessageRecvParam::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
     m_messages.clear();
     m_transferIds.clear();
-    const Json::Value &messages = jsonrules::member(value, "msgs");
+    const Json::Value &messages = msgjson::member(value, "msgs");
     if (messages.isArray()) {
         for (Json::ArrayIndex i = 0; i < messages.size(); ++i) {
             CMessageParam message;
@@ -39,10 +39,10 @@ bool CMessageRecvParam::getFromJson(const Json::Value &value)
                 m_messages.push_back(message);
         }
     }
-    const Json::Value &ids = jsonrules::member(value, "tids");
+    const Json::Value &ids = msgjson::member(value, "tids");
     if (ids.isArray()) {
         for (Json::ArrayIndex i = 0; i < ids.size(); ++i)
-            m_transferIds << QString::fromStdString(jsonrules::text(ids[i]));
+            m_transferIds << QString::fromStdString(teamjson::textOf(ids[i]));
     }
     return true;
 }

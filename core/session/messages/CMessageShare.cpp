@@ -1,6 +1,6 @@
 #include "session/messages/CMessageShare.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 CMessageShare::CMessageShare() = default;
 CMessageShare::CMessageShare(const CMessageShare &other) = default;
@@ -9,19 +9,19 @@ CMessageShare::~CMessageShare() = default;
 
 bool CMessageShare::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
-    m_strTitle = jsonrules::text(value, "title");
-    m_strSubTitle = jsonrules::text(value, "subTitle");
-    m_strAction = jsonrules::text(value, "action");
-    m_strWidgetId = jsonrules::text(value, "widgetId");
-    m_strWidgetExtra = jsonrules::text(value, "widgetExtra");
-    m_strUrl = jsonrules::text(value, "url");
-    m_strImageUrl = jsonrules::text(value, "imageUrl");
-    m_nActionType = jsonrules::whole(value, "actionType");
-    m_nShareRange = jsonrules::whole(value, "shareRange");
-    m_strSharePageTitle = jsonrules::text(value, "sharePageTitle");
-    m_strSid = jsonrules::text(value, "sid");
+    m_strTitle = teamjson::text(value, "title");
+    m_strSubTitle = teamjson::text(value, "subTitle");
+    m_strAction = teamjson::text(value, "action");
+    m_strWidgetId = teamjson::text(value, "widgetId");
+    m_strWidgetExtra = teamjson::text(value, "widgetExtra");
+    m_strUrl = teamjson::text(value, "url");
+    m_strImageUrl = teamjson::text(value, "imageUrl");
+    m_nActionType = teamjson::number<int32_t>(value, "actionType");
+    m_nShareRange = teamjson::number<int32_t>(value, "shareRange");
+    m_strSharePageTitle = teamjson::text(value, "sharePageTitle");
+    m_strSid = teamjson::text(value, "sid");
     return true;
 }
 

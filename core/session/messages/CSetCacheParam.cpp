@@ -1,6 +1,6 @@
 #include "session/messages/CSetCacheParam.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 #include "session/messages/MsgRecordsLog.h"
 
 namespace {
@@ -52,7 +52,7 @@ private:
     const Json::Value &take(const char *key, Json::ValueType type)
     {
         static const Json::Value null;
-        const Json::Value &v = jsonrules::member(m_object, key);
+        const Json::Value &v = msgjson::member(m_object, key);
         if (v.isConvertibleTo(type))
             return v;
         fail(key);
@@ -93,7 +93,7 @@ CSetCacheParam::~CSetCacheParam() = default;
 
 bool CSetCacheParam::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value)) {
+    if (!teamjson::readable(value)) {
         qCWarning(lcKxMsgrecords) << "settings cache: not an object";
         return false;
     }

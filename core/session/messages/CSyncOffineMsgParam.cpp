@@ -1,6 +1,6 @@
 #include "session/messages/CSyncOffineMsgParam.h"
 
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
 
 CSyncOffineMsgParam::CSyncOffineMsgParam() = default;
 CSyncOffineMsgParam::CSyncOffineMsgParam(const CSyncOffineMsgParam &other) = default;
@@ -9,10 +9,10 @@ CSyncOffineMsgParam::~CSyncOffineMsgParam() = default;
 
 bool CSyncOffineMsgParam::getFromJson(const Json::Value &value)
 {
-    if (!jsonrules::readable(value))
+    if (!teamjson::readable(value))
         return false;
     unsigned int timestamp = m_nTimestamp;
-    if (CJsonParam::getUnsignedInt(jsonrules::member(value, "timestamp"), timestamp))
+    if (CJsonParam::getUnsignedInt(msgjson::member(value, "timestamp"), timestamp))
         m_nTimestamp = timestamp;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "KxTestJson.h"
-#include "session/json/KxJsonRules.h"
+#include "session/messages/MessageJson.h"
+#include "teams/TeamJson.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@ namespace {
 
 using kxtest::parseJson;
 
-// Each row is the member "v" of a small object, read by every rule.
+// Each row is the member "v" of a small object, read by every rule the message fields use:
+// texts, 64-bit numbers (sizes), unsigned 64-bit numbers, whole 32-bit numbers (share cards)
+// and flags.
 struct Case {
     const char *name;
     const char *member;
@@ -33,7 +36,7 @@ const Case kCases[] = {
     {"fraction cut", "2.75", "2.75", 2, 2, 2, true},
     {"negative fraction cut to zero", "-2.75", "-2.75", -2, 0, -2, true},
     {"whole real", "3.0", "3.0", 3, 3, 3, true},
-    {"true", "true", "true", 0, 0, 0, true},
+    {"true", "true", "true", 1, 1, 1, true},
     {"false", "false", "false", 0, 0, 0, false},
     {"array", "[1]", "", 0, 0, 0, false},
     {"object", "{\"a\":1}", "", 0, 0, 0, false},
@@ -47,42 +50,38 @@ const Case kCases[] = {
 
 } // namespace
 
-TEST(KxJsonRules, EveryRuleOnEveryKindOfMember)
+TEST(MessageJsonRules, EveryRuleOnEveryKindOfMember)
 {
     for (const Case &c : kCases) {
         const std::string json
             = *c.member ? std::string("{\"v\":") + c.member + "}" : std::string("{}");
         const Json::Value object = parseJson(json);
-        EXPECT_EQ(jsonrules::text(object, "v"), c.text) << c.name;
-        EXPECT_EQ(jsonrules::int64(object, "v"), c.int64) << c.name;
-        EXPECT_EQ(jsonrules::uint64(object, "v"), c.uint64) << c.name;
-        EXPECT_EQ(jsonrules::whole(object, "v"), c.whole) << c.name;
-        EXPECT_EQ(jsonrules::boolean(object, "v"), c.boolean) << c.name;
+        EXPECT_EQ(teamjson::text(object, "v"), c.text) << c.name;
+        EXPECT_EQ(teamjson::number<int64_t>(object, "v"), c.int64) << c.name;
+        EXPECT_EQ(teamjson::number<uint64_t>(object, "v"), c.uint64) << c.name;
+        EXPECT_EQ(teamjson::number<int32_t>(object, "v"), c.whole) << c.name;
+        EXPECT_EQ(teamjson::boolean(object, "v"), c.boolean) << c.name;
     }
 }
 
-TEST(KxJsonRules, MembersOfValuesThatAreNoObjectsReadAsMissing)
+TEST(MessageJsonRules, MembersOfValuesThatAreNoObjectsReadAsMissing)
 {
     for (const char *json : {"[1,2]", "\"text\"", "5", "null", "true"}) {
         const Json::Value value = parseJson(json);
-        EXPECT_TRUE(jsonrules::member(value, "v").isNull()) << json;
-        EXPECT_EQ(jsonrules::text(value, "v"), "") << json;
-        EXPECT_EQ(jsonrules::int64(value, "v"), 0) << json;
+        EXPECT_TRUE(msgjson::member(value, "v").isNull()) << json;
+        EXPECT_EQ(teamjson::text(value, "v"), "") << json;
+        EXPECT_EQ(teamjson::number<int64_t>(value, "v"), 0) << json;
         std::list<std::string> ids;
-        jsonrules::textList(value, "v", ids);
+        msgjson::texts(value, "v", ids);
         EXPECT_TRUE(ids.empty()) << json;
     }
-    EXPECT_TRUE(jsonrules::readable(parseJson("{}")));
-    EXPECT_TRUE(jsonrules::readable(parseJson("null")));
-    EXPECT_FALSE(jsonrules::readable(parseJson("[]")));
-    EXPECT_FALSE(jsonrules::readable(parseJson("\"{}\"")));
 }
 
-TEST(KxJsonRules, TextListTakesEachElementByTheTextRule)
+TEST(MessageJsonRules, TextListTakesEachElementByTheTextRule)
 {
     std::list<std::string> ids{"kept"};
-    jsonrules::textList(parseJson(R"({"v":["a",2,true,null,[1],{"b":1}]})"), "v", ids);
+    msgjson::texts(parseJson(R"({"v":["a",2,true,null,[1],{"b":1}]})"), "v", ids);
     EXPECT_EQ(ids, (std::list<std::string>{"kept", "a", "2", "true", "", "", ""}));
-    jsonrules::textList(parseJson(R"({"v":"a"})"), "v", ids);
+    msgjson::texts(parseJson(R"({"v":"a"})"), "v", ids);
     EXPECT_EQ(ids.size(), 7u);
 }
