@@ -6,6 +6,7 @@
 // windows call them. The getter returns a copy; the setter takes its value by value. The field
 // starts value-initialised (empty, 0, false). Leaves the class in its private section, so
 // fields come last in a class.
+// clang-format off
 #define KX_EVENT_FIELD(Type, Name)                                                               \
 public:                                                                                          \
     Type get##Name() const { return m_##Name; }                                                  \
@@ -13,3 +14,4 @@ public:                                                                         
                                                                                                  \
 private:                                                                                         \
     Type m_##Name {}
+// clang-format on

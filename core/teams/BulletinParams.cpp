@@ -40,14 +40,6 @@ TEAMJSON_FIELDS_IO(CBulletinRemoveParam)
 
 CBulletinGetListParam::CBulletinGetListParam() = default;
 CBulletinGetListParam::CBulletinGetListParam(const CBulletinGetListParam &other) = default;
-CBulletinGetListParam &
-CBulletinGetListParam::operator=(const CBulletinGetListParam &other) = default;
+CBulletinGetListParam &CBulletinGetListParam::operator=(const CBulletinGetListParam &other)
+    = default;
 CBulletinGetListParam::~CBulletinGetListParam() = default;
-
-template <typename F> void CBulletinGetListParam::fields(F &f)
-{
-    CTeamActionParam::fields(f);
-    m_page.fields(f);
-}
-
-TEAMJSON_FIELDS_IO(CBulletinGetListParam)

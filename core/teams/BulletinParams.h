@@ -2,7 +2,6 @@
 
 #include "runtime/KxCore2Global.h"
 #include "teams/CBulletinParam.h"
-#include "teams/CListPage.h"
 #include "teams/TeamCommandParams.h"
 
 #include <json/json.h>
@@ -64,22 +63,11 @@ private:
 };
 
 // 53 "get_team_bulletin_list": one page of the team's bulletins, newest first.
-class KXCORE2_EXPORT CBulletinGetListParam : public CTeamActionParam
+class KXCORE2_EXPORT CBulletinGetListParam : public CTeamPagedParam
 {
 public:
     CBulletinGetListParam();
     CBulletinGetListParam(const CBulletinGetListParam &other);
     CBulletinGetListParam &operator=(const CBulletinGetListParam &other);
     ~CBulletinGetListParam() override;
-
-    bool getFromJson(const Json::Value &value) override;
-    void toJson(Json::Value &value) override;
-
-    CListPage &getPage() { return m_page; }
-    void setPage(const CListPage &page) { m_page = page; }
-
-private:
-    template <typename F> void fields(F &f);
-
-    CListPage m_page;
 };

@@ -23,8 +23,8 @@ TEAMJSON_FIELDS_IO(CShareFileAddParam)
 
 CShareFileRemoveParam::CShareFileRemoveParam() = default;
 CShareFileRemoveParam::CShareFileRemoveParam(const CShareFileRemoveParam &other) = default;
-CShareFileRemoveParam &
-CShareFileRemoveParam::operator=(const CShareFileRemoveParam &other) = default;
+CShareFileRemoveParam &CShareFileRemoveParam::operator=(const CShareFileRemoveParam &other)
+    = default;
 CShareFileRemoveParam::~CShareFileRemoveParam() = default;
 
 template <typename F> void CShareFileRemoveParam::fields(F &f)
@@ -38,14 +38,6 @@ TEAMJSON_FIELDS_IO(CShareFileRemoveParam)
 
 CShareFileGetListParam::CShareFileGetListParam() = default;
 CShareFileGetListParam::CShareFileGetListParam(const CShareFileGetListParam &other) = default;
-CShareFileGetListParam &
-CShareFileGetListParam::operator=(const CShareFileGetListParam &other) = default;
+CShareFileGetListParam &CShareFileGetListParam::operator=(const CShareFileGetListParam &other)
+    = default;
 CShareFileGetListParam::~CShareFileGetListParam() = default;
-
-template <typename F> void CShareFileGetListParam::fields(F &f)
-{
-    CTeamActionParam::fields(f);
-    m_page.fields(f);
-}
-
-TEAMJSON_FIELDS_IO(CShareFileGetListParam)

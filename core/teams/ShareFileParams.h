@@ -1,7 +1,6 @@
 #pragma once
 
 #include "runtime/KxCore2Global.h"
-#include "teams/CListPage.h"
 #include "teams/CShareFileParam.h"
 #include "teams/TeamCommandParams.h"
 
@@ -62,22 +61,11 @@ private:
 };
 
 // 72 "get_team_sharefile_list": one page of the team's shared files.
-class KXCORE2_EXPORT CShareFileGetListParam : public CTeamActionParam
+class KXCORE2_EXPORT CShareFileGetListParam : public CTeamPagedParam
 {
 public:
     CShareFileGetListParam();
     CShareFileGetListParam(const CShareFileGetListParam &other);
     CShareFileGetListParam &operator=(const CShareFileGetListParam &other);
     ~CShareFileGetListParam() override;
-
-    bool getFromJson(const Json::Value &value) override;
-    void toJson(Json::Value &value) override;
-
-    CListPage &getPage() { return m_page; }
-    void setPage(const CListPage &page) { m_page = page; }
-
-private:
-    template <typename F> void fields(F &f);
-
-    CListPage m_page;
 };

@@ -37,6 +37,19 @@ template <typename F> void CTeamAccountsParam::fields(F &f)
 
 TEAMJSON_FIELDS_IO(CTeamAccountsParam)
 
+CTeamPagedParam::CTeamPagedParam() = default;
+CTeamPagedParam::CTeamPagedParam(const CTeamPagedParam &other) = default;
+CTeamPagedParam &CTeamPagedParam::operator=(const CTeamPagedParam &other) = default;
+CTeamPagedParam::~CTeamPagedParam() = default;
+
+template <typename F> void CTeamPagedParam::fields(F &f)
+{
+    CTeamActionParam::fields(f);
+    m_page.fields(f);
+}
+
+TEAMJSON_FIELDS_IO(CTeamPagedParam)
+
 CCreateTeamParam::CCreateTeamParam() = default;
 CCreateTeamParam::CCreateTeamParam(const CCreateTeamParam &other) = default;
 CCreateTeamParam &CCreateTeamParam::operator=(const CCreateTeamParam &other) = default;
@@ -72,7 +85,8 @@ CPassTeamApplyParam::~CPassTeamApplyParam() = default;
 
 CRejectTeamApplyParam::CRejectTeamApplyParam() = default;
 CRejectTeamApplyParam::CRejectTeamApplyParam(const CRejectTeamApplyParam &other) = default;
-CRejectTeamApplyParam &CRejectTeamApplyParam::operator=(const CRejectTeamApplyParam &other) = default;
+CRejectTeamApplyParam &CRejectTeamApplyParam::operator=(const CRejectTeamApplyParam &other)
+    = default;
 CRejectTeamApplyParam::~CRejectTeamApplyParam() = default;
 
 template <typename F> void CRejectTeamApplyParam::fields(F &f)
@@ -98,12 +112,14 @@ TEAMJSON_FIELDS_IO(CAddTeamMemberParam)
 
 CRemoveTeamMemberParam::CRemoveTeamMemberParam() = default;
 CRemoveTeamMemberParam::CRemoveTeamMemberParam(const CRemoveTeamMemberParam &other) = default;
-CRemoveTeamMemberParam &CRemoveTeamMemberParam::operator=(const CRemoveTeamMemberParam &other) = default;
+CRemoveTeamMemberParam &CRemoveTeamMemberParam::operator=(const CRemoveTeamMemberParam &other)
+    = default;
 CRemoveTeamMemberParam::~CRemoveTeamMemberParam() = default;
 
 CAcceptTeamInviteParam::CAcceptTeamInviteParam() = default;
 CAcceptTeamInviteParam::CAcceptTeamInviteParam(const CAcceptTeamInviteParam &other) = default;
-CAcceptTeamInviteParam &CAcceptTeamInviteParam::operator=(const CAcceptTeamInviteParam &other) = default;
+CAcceptTeamInviteParam &CAcceptTeamInviteParam::operator=(const CAcceptTeamInviteParam &other)
+    = default;
 CAcceptTeamInviteParam::~CAcceptTeamInviteParam() = default;
 
 CLeaveTeamParam::CLeaveTeamParam() = default;
@@ -175,7 +191,8 @@ TEAMJSON_FIELDS_IO(CTransferTeamParam)
 
 CUpdateTeamMemberInfo::CUpdateTeamMemberInfo() = default;
 CUpdateTeamMemberInfo::CUpdateTeamMemberInfo(const CUpdateTeamMemberInfo &other) = default;
-CUpdateTeamMemberInfo &CUpdateTeamMemberInfo::operator=(const CUpdateTeamMemberInfo &other) = default;
+CUpdateTeamMemberInfo &CUpdateTeamMemberInfo::operator=(const CUpdateTeamMemberInfo &other)
+    = default;
 CUpdateTeamMemberInfo::~CUpdateTeamMemberInfo() = default;
 
 template <typename F> void CUpdateTeamMemberInfo::fields(F &f)

@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
+#include "teams/CListPage.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
 
@@ -98,6 +99,27 @@ protected:
 private:
     std::list<std::string> m_listAccounts;
     std::list<std::string> m_listAccountAppkeys;
+};
+
+// A list command: one page of what the team holds.
+class KXCORE2_EXPORT CTeamPagedParam : public CTeamActionParam
+{
+public:
+    CTeamPagedParam();
+    CTeamPagedParam(const CTeamPagedParam &other);
+    CTeamPagedParam &operator=(const CTeamPagedParam &other);
+    ~CTeamPagedParam() override;
+
+    bool getFromJson(const Json::Value &value) override;
+    void toJson(Json::Value &value) override;
+
+    CListPage &getPage() { return m_page; }
+    void setPage(const CListPage &page) { m_page = page; }
+
+private:
+    template <typename F> void fields(F &f);
+
+    CListPage m_page;
 };
 
 // 2 "create_team": the new team and the first members.

@@ -90,7 +90,8 @@ class KXCORE2_EXPORT CIMGroupDBGroupMemberAddedEvent : public CIMEvent
 public:
     CIMGroupDBGroupMemberAddedEvent();
     CIMGroupDBGroupMemberAddedEvent(const CIMGroupDBGroupMemberAddedEvent &other) = default;
-    CIMGroupDBGroupMemberAddedEvent &operator=(const CIMGroupDBGroupMemberAddedEvent &other) = default;
+    CIMGroupDBGroupMemberAddedEvent &operator=(const CIMGroupDBGroupMemberAddedEvent &other)
+        = default;
     ~CIMGroupDBGroupMemberAddedEvent() override;
 
     KX_EVENT_FIELD(std::string, GroupId);
@@ -104,7 +105,8 @@ class KXCORE2_EXPORT CIMGroupDBGroupMemberRemovedEvent : public CIMEvent
 public:
     CIMGroupDBGroupMemberRemovedEvent();
     CIMGroupDBGroupMemberRemovedEvent(const CIMGroupDBGroupMemberRemovedEvent &other) = default;
-    CIMGroupDBGroupMemberRemovedEvent &operator=(const CIMGroupDBGroupMemberRemovedEvent &other) = default;
+    CIMGroupDBGroupMemberRemovedEvent &operator=(const CIMGroupDBGroupMemberRemovedEvent &other)
+        = default;
     ~CIMGroupDBGroupMemberRemovedEvent() override;
 
     KX_EVENT_FIELD(std::string, GroupId);
@@ -118,7 +120,8 @@ class KXCORE2_EXPORT CIMGroupDBGroupMemberUpdatedEvent : public CIMEvent
 public:
     CIMGroupDBGroupMemberUpdatedEvent();
     CIMGroupDBGroupMemberUpdatedEvent(const CIMGroupDBGroupMemberUpdatedEvent &other) = default;
-    CIMGroupDBGroupMemberUpdatedEvent &operator=(const CIMGroupDBGroupMemberUpdatedEvent &other) = default;
+    CIMGroupDBGroupMemberUpdatedEvent &operator=(const CIMGroupDBGroupMemberUpdatedEvent &other)
+        = default;
     ~CIMGroupDBGroupMemberUpdatedEvent() override;
 
     KX_EVENT_FIELD(std::string, GroupId);
@@ -142,7 +145,8 @@ class KXCORE2_EXPORT CIMGroupDBGroupMemberFetchedEvent : public CIMEvent
 public:
     CIMGroupDBGroupMemberFetchedEvent();
     CIMGroupDBGroupMemberFetchedEvent(const CIMGroupDBGroupMemberFetchedEvent &other) = default;
-    CIMGroupDBGroupMemberFetchedEvent &operator=(const CIMGroupDBGroupMemberFetchedEvent &other) = default;
+    CIMGroupDBGroupMemberFetchedEvent &operator=(const CIMGroupDBGroupMemberFetchedEvent &other)
+        = default;
     ~CIMGroupDBGroupMemberFetchedEvent() override;
 
     KX_EVENT_FIELD(std::string, GroupId);
@@ -289,7 +293,8 @@ class KXCORE2_EXPORT CIMGroupMemberInfoChangedEvent : public CIMEvent
 public:
     CIMGroupMemberInfoChangedEvent();
     CIMGroupMemberInfoChangedEvent(const CIMGroupMemberInfoChangedEvent &other) = default;
-    CIMGroupMemberInfoChangedEvent &operator=(const CIMGroupMemberInfoChangedEvent &other) = default;
+    CIMGroupMemberInfoChangedEvent &operator=(const CIMGroupMemberInfoChangedEvent &other)
+        = default;
     ~CIMGroupMemberInfoChangedEvent() override;
 
     KX_EVENT_FIELD(std::string, TeamID);

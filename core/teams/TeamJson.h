@@ -84,11 +84,11 @@ template <typename T> T numberOf(const Json::Value &v)
         const Json::Int64 n = v.asInt64();
         if (n < 0)
             return Limits::is_signed && n >= static_cast<Json::Int64>(Limits::min())
-                       ? static_cast<T>(n)
-                       : 0;
+                ? static_cast<T>(n)
+                : 0;
         return static_cast<Json::UInt64>(n) <= static_cast<Json::UInt64>(Limits::max())
-                   ? static_cast<T>(n)
-                   : 0;
+            ? static_cast<T>(n)
+            : 0;
     }
     if (v.isUInt64()) {
         const Json::UInt64 n = v.asUInt64();

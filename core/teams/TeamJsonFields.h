@@ -15,9 +15,18 @@
 // and names each member once: f.text("id", m_strTeamId); f.number("reason", m_nReason); ...
 namespace teamjson {
 
-inline Json::Value jsonNumber(int32_t v) { return Json::Value(static_cast<Json::Int>(v)); }
-inline Json::Value jsonNumber(uint32_t v) { return Json::Value(static_cast<Json::UInt>(v)); }
-inline Json::Value jsonNumber(uint64_t v) { return Json::Value(static_cast<Json::UInt64>(v)); }
+inline Json::Value jsonNumber(int32_t v)
+{
+    return Json::Value(static_cast<Json::Int>(v));
+}
+inline Json::Value jsonNumber(uint32_t v)
+{
+    return Json::Value(static_cast<Json::UInt>(v));
+}
+inline Json::Value jsonNumber(uint64_t v)
+{
+    return Json::Value(static_cast<Json::UInt64>(v));
+}
 
 // Reads by the team rules. The value is an object or null (readFields checks that first).
 class FieldReader
@@ -53,7 +62,7 @@ public:
             out = n - 1;
     }
     // Written but never read back.
-    template <typename T> void written(const char *, const T &) const {}
+    template <typename T> void written(const char *, const T &) const { }
     // A step that only a read takes, after the fields named before it.
     template <typename Step> void onRead(Step step) const { step(); }
 
@@ -118,7 +127,7 @@ public:
     void boolean(const char *key, bool v) { m_object[key] = v; }
     void pageIndex(const char *key, int32_t v) { m_object[key] = jsonNumber(v + 1); }
     template <typename T> void written(const char *key, T v) { m_object[key] = jsonNumber(v); }
-    template <typename Step> void onRead(Step) {}
+    template <typename Step> void onRead(Step) { }
 
     // An empty list goes out as null, never as an empty array.
     void texts(const char *key, const std::list<std::string> &list)
@@ -173,12 +182,12 @@ template <typename Fields> void writeFields(Json::Value &value, Fields &&fields)
 } // namespace teamjson
 
 // getFromJson and toJson of a team record, both from the record's one field list.
-#define TEAMJSON_FIELDS_IO(Class)                                                                \
-    bool Class::getFromJson(const Json::Value &value)                                            \
-    {                                                                                            \
-        return teamjson::readFields(value, [this](auto &f) { fields(f); });                      \
-    }                                                                                            \
-    void Class::toJson(Json::Value &value)                                                       \
-    {                                                                                            \
-        teamjson::writeFields(value, [this](auto &f) { fields(f); });                            \
+#define TEAMJSON_FIELDS_IO(Class)                                                                  \
+    bool Class::getFromJson(const Json::Value &value)                                              \
+    {                                                                                              \
+        return teamjson::readFields(value, [this](auto &f) { fields(f); });                        \
+    }                                                                                              \
+    void Class::toJson(Json::Value &value)                                                         \
+    {                                                                                              \
+        teamjson::writeFields(value, [this](auto &f) { fields(f); });                              \
     }

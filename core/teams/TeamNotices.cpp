@@ -18,7 +18,8 @@ TEAMJSON_FIELDS_IO(CMessageTeamNotice)
 
 CMessageTeamNamedNotice::CMessageTeamNamedNotice() = default;
 CMessageTeamNamedNotice::CMessageTeamNamedNotice(const CMessageTeamNamedNotice &other) = default;
-CMessageTeamNamedNotice &CMessageTeamNamedNotice::operator=(const CMessageTeamNamedNotice &other) = default;
+CMessageTeamNamedNotice &CMessageTeamNamedNotice::operator=(const CMessageTeamNamedNotice &other)
+    = default;
 CMessageTeamNamedNotice::~CMessageTeamNamedNotice() = default;
 
 template <typename F> void CMessageTeamNamedNotice::fields(F &f)
@@ -46,7 +47,8 @@ CMessageTeamAdd::~CMessageTeamAdd() = default;
 
 CMessageTeamDismissed::CMessageTeamDismissed() = default;
 CMessageTeamDismissed::CMessageTeamDismissed(const CMessageTeamDismissed &other) = default;
-CMessageTeamDismissed &CMessageTeamDismissed::operator=(const CMessageTeamDismissed &other) = default;
+CMessageTeamDismissed &CMessageTeamDismissed::operator=(const CMessageTeamDismissed &other)
+    = default;
 CMessageTeamDismissed::~CMessageTeamDismissed() = default;
 
 CMessageTeamLeave::CMessageTeamLeave() = default;
@@ -63,8 +65,11 @@ template <typename F> void CMessageTeamLeave::fields(F &f)
 TEAMJSON_FIELDS_IO(CMessageTeamLeave)
 
 CMessageTeamOperatedNotice::CMessageTeamOperatedNotice() = default;
-CMessageTeamOperatedNotice::CMessageTeamOperatedNotice(const CMessageTeamOperatedNotice &other) = default;
-CMessageTeamOperatedNotice &CMessageTeamOperatedNotice::operator=(const CMessageTeamOperatedNotice &other) = default;
+CMessageTeamOperatedNotice::CMessageTeamOperatedNotice(const CMessageTeamOperatedNotice &other)
+    = default;
+CMessageTeamOperatedNotice &CMessageTeamOperatedNotice::operator=(
+    const CMessageTeamOperatedNotice &other)
+    = default;
 CMessageTeamOperatedNotice::~CMessageTeamOperatedNotice() = default;
 
 template <typename F> void CMessageTeamOperatedNotice::fields(F &f)
@@ -82,12 +87,14 @@ CMessageTeamReject::~CMessageTeamReject() = default;
 
 CMessageTeamInviteAccept::CMessageTeamInviteAccept() = default;
 CMessageTeamInviteAccept::CMessageTeamInviteAccept(const CMessageTeamInviteAccept &other) = default;
-CMessageTeamInviteAccept &CMessageTeamInviteAccept::operator=(const CMessageTeamInviteAccept &other) = default;
+CMessageTeamInviteAccept &CMessageTeamInviteAccept::operator=(const CMessageTeamInviteAccept &other)
+    = default;
 CMessageTeamInviteAccept::~CMessageTeamInviteAccept() = default;
 
 CMessageTeamTransfered::CMessageTeamTransfered() = default;
 CMessageTeamTransfered::CMessageTeamTransfered(const CMessageTeamTransfered &other) = default;
-CMessageTeamTransfered &CMessageTeamTransfered::operator=(const CMessageTeamTransfered &other) = default;
+CMessageTeamTransfered &CMessageTeamTransfered::operator=(const CMessageTeamTransfered &other)
+    = default;
 CMessageTeamTransfered::~CMessageTeamTransfered() = default;
 
 template <typename F> void CMessageTeamTransfered::fields(F &f)
@@ -101,7 +108,8 @@ TEAMJSON_FIELDS_IO(CMessageTeamTransfered)
 
 CMessageTeamManagerAdded::CMessageTeamManagerAdded() = default;
 CMessageTeamManagerAdded::CMessageTeamManagerAdded(const CMessageTeamManagerAdded &other) = default;
-CMessageTeamManagerAdded &CMessageTeamManagerAdded::operator=(const CMessageTeamManagerAdded &other) = default;
+CMessageTeamManagerAdded &CMessageTeamManagerAdded::operator=(const CMessageTeamManagerAdded &other)
+    = default;
 CMessageTeamManagerAdded::~CMessageTeamManagerAdded() = default;
 
 template <typename F> void CMessageTeamManagerAdded::fields(F &f)

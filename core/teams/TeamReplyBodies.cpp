@@ -50,8 +50,8 @@ void CMessageShareFile::toJson(Json::Value &value)
 
 CMessageShareFileList::CMessageShareFileList() = default;
 CMessageShareFileList::CMessageShareFileList(const CMessageShareFileList &other) = default;
-CMessageShareFileList &
-CMessageShareFileList::operator=(const CMessageShareFileList &other) = default;
+CMessageShareFileList &CMessageShareFileList::operator=(const CMessageShareFileList &other)
+    = default;
 CMessageShareFileList::~CMessageShareFileList() = default;
 
 template <typename F> void CMessageShareFileList::fields(F &f)

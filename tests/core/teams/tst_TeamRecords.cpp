@@ -1,6 +1,6 @@
-#include "KxTestJson.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "TeamTestJson.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CSystemSettings.h"
 #include "session/json/CJsonParam.h"
@@ -11,18 +11,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 using kxtest::parseJson;
-
-std::string write(CJsonParam &record)
-{
-    Json::Value v(Json::objectValue);
-    record.toJson(v);
-    return CJsonParam::JsonObjToString(v);
-}
-
-} // namespace
+using teamtest::wire;
 
 TEST(CTeamParam, DefaultsAndLenientReading)
 {
@@ -91,10 +81,10 @@ TEST(CTeamParam, RoundTripKeepsEveryField)
     EXPECT_EQ(team.getCreateAt(), 0u);
     EXPECT_EQ(team.getMaxAdminCounts(), 5u);
 
-    const std::string first = write(team);
+    const std::string first = wire(team);
     CTeamParam copy;
     ASSERT_TRUE(copy.getFromJson(parseJson(first)));
-    EXPECT_EQ(write(copy), first);
+    EXPECT_EQ(wire(copy), first);
     EXPECT_EQ(copy.getServerCustom()["x"][1].asInt(), 2);
     EXPECT_EQ(copy.getName(), "名字");
 }
@@ -105,7 +95,7 @@ TEST(CTeamParam, MissingServerCustomIsWrittenAsNull)
     team.setServerCustom(parseJson(R"({"old":1})"));
     ASSERT_TRUE(team.getFromJson(parseJson(R"({"team_id":"1"})")));
     EXPECT_TRUE(team.getServerCustom().isNull());
-    EXPECT_NE(write(team).find("\"server_sustom\":null"), std::string::npos);
+    EXPECT_NE(wire(team).find("\"server_sustom\":null"), std::string::npos);
 }
 
 TEST(CTeamParam, DiscussionIsExact)
@@ -126,10 +116,10 @@ TEST(CTeamMemberParam, RoleAndStatusSurviveARoundTrip)
     EXPECT_EQ(member.getRole(), CTeamMemberParam::ROLE_OWNER);
     EXPECT_EQ(member.getJoinTime(), 7);
     CTeamMemberParam copy;
-    ASSERT_TRUE(copy.getFromJson(parseJson(write(member))));
+    ASSERT_TRUE(copy.getFromJson(parseJson(wire(member))));
     EXPECT_EQ(copy.getRole(), CTeamMemberParam::ROLE_OWNER);
     EXPECT_EQ(static_cast<int>(copy.getStatus()), 2);
-    EXPECT_EQ(write(copy), write(member));
+    EXPECT_EQ(wire(copy), wire(member));
 
     // A role that is neither a number nor a text keeps what the record had.
     CTeamMemberParam fresh;
@@ -170,7 +160,7 @@ TEST(TeamCommandRecords, UpdateTeamReadsAndWritesTheEmbeddedTeam)
     ASSERT_TRUE(update.getFromJson(parseJson(R"({"from":"u1","fApp":"k","team":{"name":"n"}})")));
     EXPECT_EQ(update.getFrom(), "u1");
     EXPECT_EQ(update.getTeaminfo().getName(), "n");
-    const std::string text = write(update);
+    const std::string text = wire(update);
     EXPECT_EQ(text.rfind("{\"fApp\":\"k\",\"from\":\"u1\",\"team\":{", 0), 0u) << text;
 
     // A "from" that is an object is a library error: false, no exception.
@@ -196,8 +186,8 @@ TEST(TeamCommandRecords, ListsReadAndWrite)
     ASSERT_EQ(members.getMembers().size(), 1u);
     EXPECT_EQ(members.getMembers().front().getRole(), CTeamMemberParam::ROLE_MANAGER);
     CMessageTeamMembers copy;
-    ASSERT_TRUE(copy.getFromJson(parseJson(write(members))));
-    EXPECT_EQ(write(copy), write(members));
+    ASSERT_TRUE(copy.getFromJson(parseJson(wire(members))));
+    EXPECT_EQ(wire(copy), wire(members));
 
     // Writing into an object that already holds the list replaces it: no doubled members, and a
     // member of another type is no error.
@@ -212,7 +202,7 @@ TEST(TeamCommandRecords, ListsReadAndWrite)
     EXPECT_EQ(stale["other"].asInt(), 1);
 
     CMessageTeamSearchList search;
-    EXPECT_EQ(write(search), R"({"teamlist":null,"totalcounts":0})");
+    EXPECT_EQ(wire(search), R"({"teamlist":null,"totalcounts":0})");
     Json::Value held = parseJson(R"({"teamlist":[{"name":"gone"}]})");
     search.toJson(held);
     EXPECT_TRUE(held["teamlist"].isNull());
