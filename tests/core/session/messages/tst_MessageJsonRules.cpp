@@ -12,40 +12,36 @@ namespace {
 
 using kxtest::parseJson;
 
-// Each row is the member "v" of a small object, read by every rule the message fields use:
-// texts, 64-bit numbers (sizes), unsigned 64-bit numbers, whole 32-bit numbers (share cards)
-// and flags.
+// Each row is the member "v" of a small object, read by the rules the message fields add to
+// the plain numbers the team tests cover: texts, 64-bit numbers (file sizes) and flags.
 struct Case {
     const char *name;
     const char *member;
     const char *text;
     int64_t int64;
-    uint64_t uint64;
-    int32_t whole;
     bool boolean;
 };
 
 const Case kCases[] = {
-    {"missing", "", "", 0, 0, 0, false},
-    {"null", "null", "", 0, 0, 0, false},
-    {"text", "\"12\"", "12", 0, 0, 0, false},
-    {"empty text", "\"\"", "", 0, 0, 0, false},
-    {"integer", "42", "42", 42, 42, 42, true},
-    {"negative", "-7", "-7", -7, 0, -7, true},
-    {"zero", "0", "0", 0, 0, 0, false},
-    {"fraction cut", "2.75", "2.75", 2, 2, 2, true},
-    {"negative fraction cut to zero", "-2.75", "-2.75", -2, 0, -2, true},
-    {"whole real", "3.0", "3.0", 3, 3, 3, true},
-    {"true", "true", "true", 1, 1, 1, true},
-    {"false", "false", "false", 0, 0, 0, false},
-    {"array", "[1]", "", 0, 0, 0, false},
-    {"object", "{\"a\":1}", "", 0, 0, 0, false},
-    {"beyond 32 bits", "4294967296", "4294967296", 4294967296LL, 4294967296ULL, 0, true},
-    {"largest 64-bit", "9223372036854775807", "9223372036854775807", INT64_MAX,
-     9223372036854775807ULL, 0, true},
-    {"beyond signed 64 bits", "18446744073709551615", "18446744073709551615", 0, UINT64_MAX, 0,
-     true},
-    {"huge real", "1e20", "1e+20", 0, 0, 0, true},
+    {"missing", "", "", 0, false},
+    {"null", "null", "", 0, false},
+    {"text", "\"12\"", "12", 0, false},
+    {"empty text", "\"\"", "", 0, false},
+    {"integer", "42", "42", 42, true},
+    {"negative", "-7", "-7", -7, true},
+    {"zero", "0", "0", 0, false},
+    {"fraction cut", "2.75", "2.75", 2, true},
+    {"negative fraction cut towards zero", "-2.75", "-2.75", -2, true},
+    {"whole real", "3.0", "3.0", 3, true},
+    {"true", "true", "true", 1, true},
+    {"false", "false", "false", 0, false},
+    {"array", "[1]", "", 0, false},
+    {"object", "{\"a\":1}", "", 0, false},
+    {"beyond 32 bits", "4294967296", "4294967296", 4294967296LL, true},
+    {"largest 64-bit", "9223372036854775807", "9223372036854775807", INT64_MAX, true},
+    {"smallest 64-bit", "-9223372036854775808", "-9223372036854775808", INT64_MIN, true},
+    {"beyond signed 64 bits", "18446744073709551615", "18446744073709551615", 0, true},
+    {"huge real", "1e20", "1e+20", 0, true},
 };
 
 } // namespace
@@ -58,8 +54,6 @@ TEST(MessageJsonRules, EveryRuleOnEveryKindOfMember)
         const Json::Value object = parseJson(json);
         EXPECT_EQ(teamjson::text(object, "v"), c.text) << c.name;
         EXPECT_EQ(teamjson::number<int64_t>(object, "v"), c.int64) << c.name;
-        EXPECT_EQ(teamjson::number<uint64_t>(object, "v"), c.uint64) << c.name;
-        EXPECT_EQ(teamjson::number<int32_t>(object, "v"), c.whole) << c.name;
         EXPECT_EQ(teamjson::boolean(object, "v"), c.boolean) << c.name;
     }
 }
