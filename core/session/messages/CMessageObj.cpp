@@ -5,15 +5,20 @@
 
 namespace {
 
-struct ObjTypeName {
+struct ObjTypeName
+{
     MSG_OBJ_TYPE type;
     const char *name;
 };
 
 // The task card has no name of its own.
 const ObjTypeName kObjTypeNames[] = {
-    {MSG_OBJ_TEXT, "text"},         {MSG_OBJ_IMAGE, "image"}, {MSG_OBJ_FILE, "file"},
-    {MSG_OBJ_LOCATION, "location"}, {MSG_OBJ_AUDIO, "audio"}, {MSG_OBJ_REMIND, "remind"},
+    { MSG_OBJ_TEXT, "text" },
+    { MSG_OBJ_IMAGE, "image" },
+    { MSG_OBJ_FILE, "file" },
+    { MSG_OBJ_LOCATION, "location" },
+    { MSG_OBJ_AUDIO, "audio" },
+    { MSG_OBJ_REMIND, "remind" },
 };
 
 // A lenient unsigned member (CJsonParam's rule): kept as it was when the value does not read.

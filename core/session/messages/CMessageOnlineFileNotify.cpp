@@ -4,8 +4,8 @@
 
 CMessageOnlineFileItem::CMessageOnlineFileItem() = default;
 CMessageOnlineFileItem::CMessageOnlineFileItem(const CMessageOnlineFileItem &other) = default;
-CMessageOnlineFileItem &
-CMessageOnlineFileItem::operator=(const CMessageOnlineFileItem &other) = default;
+CMessageOnlineFileItem &CMessageOnlineFileItem::operator=(const CMessageOnlineFileItem &other)
+    = default;
 CMessageOnlineFileItem::~CMessageOnlineFileItem() = default;
 
 bool CMessageOnlineFileItem::getFromJson(const Json::Value &value)
@@ -29,8 +29,8 @@ void CMessageOnlineFileItem::toJson(Json::Value &value)
 
 CMessageOnlineFileNotify::CMessageOnlineFileNotify() = default;
 CMessageOnlineFileNotify::CMessageOnlineFileNotify(const CMessageOnlineFileNotify &other) = default;
-CMessageOnlineFileNotify &
-CMessageOnlineFileNotify::operator=(const CMessageOnlineFileNotify &other) = default;
+CMessageOnlineFileNotify &CMessageOnlineFileNotify::operator=(const CMessageOnlineFileNotify &other)
+    = default;
 CMessageOnlineFileNotify::~CMessageOnlineFileNotify() = default;
 
 bool CMessageOnlineFileNotify::getFromJson(const Json::Value &value)
@@ -53,12 +53,8 @@ bool CMessageOnlineFileNotify::getFromJson(const Json::Value &value)
 
 void CMessageOnlineFileNotify::toJson(Json::Value &value)
 {
-    if (!m_taskIds.empty()) {
-        Json::Value ids(Json::arrayValue);
-        for (const std::string &id : m_taskIds)
-            ids.append(id);
-        value["taskIds"] = ids;
-    }
+    if (!m_taskIds.empty())
+        value["taskIds"] = msgjson::textArray(m_taskIds);
     if (!m_tasks.empty()) {
         Json::Value tasks(Json::arrayValue);
         for (CMessageOnlineFileItem &task : m_tasks) {

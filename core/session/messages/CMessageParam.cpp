@@ -14,12 +14,8 @@ void readIdList(const Json::Value &value, const char *key, CMessageParam::IdList
 
 void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdList &ids)
 {
-    if (ids.empty())
-        return;
-    Json::Value array(Json::arrayValue);
-    for (const std::string &id : ids)
-        array.append(id);
-    value[key] = array;
+    if (!ids.empty())
+        value[key] = msgjson::textArray(ids);
 }
 
 void readLenient(const Json::Value &value, const char *key, int32_t &out)

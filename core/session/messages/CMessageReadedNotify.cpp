@@ -1,7 +1,7 @@
 #include "session/messages/CMessageReadedNotify.h"
 
-#include "session/messages/MessageJson.h"
 #include "session/messages/MessageAppKeys.h"
+#include "session/messages/MessageJson.h"
 
 namespace {
 
@@ -9,14 +9,6 @@ void readList(const Json::Value &value, const char *key, CMessageReadedNotify::I
 {
     out.clear();
     msgjson::texts(value, key, out);
-}
-
-Json::Value arrayOf(const CMessageReadedNotify::IdList &ids)
-{
-    Json::Value array(Json::arrayValue);
-    for (const std::string &id : ids)
-        array.append(id);
-    return array;
 }
 
 } // namespace
@@ -38,11 +30,11 @@ bool CMessageReadedNotify::getFromJson(const Json::Value &value)
 
 void CMessageReadedNotify::toJson(Json::Value &value)
 {
-    value["mids"] = m_msgIds.empty() ? Json::Value() : arrayOf(m_msgIds);
+    value["mids"] = m_msgIds.empty() ? Json::Value() : msgjson::textArray(m_msgIds);
     if (!m_sessionIds.empty())
-        value["sids"] = arrayOf(m_sessionIds);
+        value["sids"] = msgjson::textArray(m_sessionIds);
     if (!m_appKeys.empty())
-        value["appkeys"] = arrayOf(m_appKeys);
+        value["appkeys"] = msgjson::textArray(m_appKeys);
 }
 
 void CMessageReadedNotify::mergeAppkey()

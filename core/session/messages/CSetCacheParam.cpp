@@ -76,14 +76,6 @@ Json::Value muteObject(const CSetCacheParam::MuteMap &map)
     return object;
 }
 
-Json::Value textArray(const CSetPushInfoParam::IdList &ids)
-{
-    Json::Value array(Json::arrayValue);
-    for (const std::string &id : ids)
-        array.append(id);
-    return array;
-}
-
 } // namespace
 
 CSetCacheParam::CSetCacheParam() = default;
@@ -158,7 +150,7 @@ bool CSetPushInfoParam::getFromJson(const Json::Value &value)
 void CSetPushInfoParam::toJson(Json::Value &value)
 {
     if (!m_muteAdded.empty())
-        value["mute_teams_add"] = textArray(m_muteAdded);
+        value["mute_teams_add"] = msgjson::textArray(m_muteAdded);
     if (!m_muteDeleted.empty())
-        value["mute_teams_del"] = textArray(m_muteDeleted);
+        value["mute_teams_del"] = msgjson::textArray(m_muteDeleted);
 }

@@ -81,7 +81,10 @@ public:
 
     IdList &getMuteAdded() { return m_muteAdded; }
     // Appends the ids.
-    void setMuteAdded(const IdList &v) { m_muteAdded.insert(m_muteAdded.end(), v.begin(), v.end()); }
+    void setMuteAdded(const IdList &v)
+    {
+        m_muteAdded.insert(m_muteAdded.end(), v.begin(), v.end());
+    }
     IdList &getMuteDeleted() { return m_muteDeleted; }
     // Appends the ids.
     void setMuteDeleted(const IdList &v)

@@ -19,8 +19,8 @@ std::string qualify(const std::string &id, const std::string &key, const std::st
     return id + '@' + key;
 }
 
-void qualifyAll(std::list<std::string> &ids, const std::list<std::string> &keys,
-                const std::string &notKey)
+void qualifyAll(
+    std::list<std::string> &ids, const std::list<std::string> &keys, const std::string &notKey)
 {
     if (ids.empty() || ids.size() != keys.size())
         return;

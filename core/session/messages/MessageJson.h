@@ -7,8 +7,8 @@
 #include <list>
 #include <string>
 
-// The two access helpers the message records add to the team reading rules (teamjson), which
-// they share: a member without a copy, and a list of texts.
+// The helpers the message records add to the team reading rules (teamjson), which they share:
+// a member without a copy, a list of texts read and written.
 namespace msgjson {
 
 // A member of an object; null when missing or when the value is no object.
@@ -26,6 +26,15 @@ inline void texts(const Json::Value &object, const char *key, std::list<std::str
         return;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i)
         out.push_back(teamjson::textOf(array[i]));
+}
+
+// A JSON array of the texts, in order (an empty array for none).
+template <typename List> Json::Value textArray(const List &texts)
+{
+    Json::Value array(Json::arrayValue);
+    for (const auto &text : texts)
+        array.append(text);
+    return array;
 }
 
 } // namespace msgjson

@@ -35,8 +35,8 @@ CIMMessageFileSentEvent::CIMMessageFileSentEvent()
 {
 }
 CIMMessageFileSentEvent::CIMMessageFileSentEvent(const CIMMessageFileSentEvent &other) = default;
-CIMMessageFileSentEvent &
-CIMMessageFileSentEvent::operator=(const CIMMessageFileSentEvent &other) = default;
+CIMMessageFileSentEvent &CIMMessageFileSentEvent::operator=(const CIMMessageFileSentEvent &other)
+    = default;
 CIMMessageFileSentEvent::~CIMMessageFileSentEvent() = default;
 
 CIMMessageFileDownloadedEvent::CIMMessageFileDownloadedEvent()
@@ -44,9 +44,11 @@ CIMMessageFileDownloadedEvent::CIMMessageFileDownloadedEvent()
 {
 }
 CIMMessageFileDownloadedEvent::CIMMessageFileDownloadedEvent(
-    const CIMMessageFileDownloadedEvent &other) = default;
-CIMMessageFileDownloadedEvent &
-CIMMessageFileDownloadedEvent::operator=(const CIMMessageFileDownloadedEvent &other) = default;
+    const CIMMessageFileDownloadedEvent &other)
+    = default;
+CIMMessageFileDownloadedEvent &CIMMessageFileDownloadedEvent::operator=(
+    const CIMMessageFileDownloadedEvent &other)
+    = default;
 CIMMessageFileDownloadedEvent::~CIMMessageFileDownloadedEvent() = default;
 
 CIMVibrateGotEvent::CIMVibrateGotEvent()
@@ -67,10 +69,11 @@ CIMMessageReadedMineEvent::CIMMessageReadedMineEvent()
     : CIMBaseEvent(IMEVENT_MESSAGE_READED_MINE)
 {
 }
-CIMMessageReadedMineEvent::CIMMessageReadedMineEvent(const CIMMessageReadedMineEvent &other) =
-    default;
-CIMMessageReadedMineEvent &
-CIMMessageReadedMineEvent::operator=(const CIMMessageReadedMineEvent &other) = default;
+CIMMessageReadedMineEvent::CIMMessageReadedMineEvent(const CIMMessageReadedMineEvent &other)
+    = default;
+CIMMessageReadedMineEvent &CIMMessageReadedMineEvent::operator=(
+    const CIMMessageReadedMineEvent &other)
+    = default;
 CIMMessageReadedMineEvent::~CIMMessageReadedMineEvent() = default;
 
 CIMMessageCanceledEvent::CIMMessageCanceledEvent()
@@ -84,8 +87,8 @@ CIMRoamMsgCountsEvent::CIMRoamMsgCountsEvent()
 {
 }
 CIMRoamMsgCountsEvent::CIMRoamMsgCountsEvent(const CIMRoamMsgCountsEvent &other) = default;
-CIMRoamMsgCountsEvent &CIMRoamMsgCountsEvent::operator=(const CIMRoamMsgCountsEvent &other) =
-    default;
+CIMRoamMsgCountsEvent &CIMRoamMsgCountsEvent::operator=(const CIMRoamMsgCountsEvent &other)
+    = default;
 CIMRoamMsgCountsEvent::~CIMRoamMsgCountsEvent() = default;
 
 CIMRoamMsgListGotEvent::CIMRoamMsgListGotEvent()
@@ -93,16 +96,17 @@ CIMRoamMsgListGotEvent::CIMRoamMsgListGotEvent()
 {
 }
 CIMRoamMsgListGotEvent::CIMRoamMsgListGotEvent(const CIMRoamMsgListGotEvent &other) = default;
-CIMRoamMsgListGotEvent &CIMRoamMsgListGotEvent::operator=(const CIMRoamMsgListGotEvent &other) =
-    default;
+CIMRoamMsgListGotEvent &CIMRoamMsgListGotEvent::operator=(const CIMRoamMsgListGotEvent &other)
+    = default;
 CIMRoamMsgListGotEvent::~CIMRoamMsgListGotEvent() = default;
 
 CIMFileTaskIDChangedEvent::CIMFileTaskIDChangedEvent()
     : CIMBaseEvent(IMEVENT_FILE_TASK_ID_CHANGED)
 {
 }
-CIMFileTaskIDChangedEvent::CIMFileTaskIDChangedEvent(const CIMFileTaskIDChangedEvent &other) =
-    default;
-CIMFileTaskIDChangedEvent &
-CIMFileTaskIDChangedEvent::operator=(const CIMFileTaskIDChangedEvent &other) = default;
+CIMFileTaskIDChangedEvent::CIMFileTaskIDChangedEvent(const CIMFileTaskIDChangedEvent &other)
+    = default;
+CIMFileTaskIDChangedEvent &CIMFileTaskIDChangedEvent::operator=(
+    const CIMFileTaskIDChangedEvent &other)
+    = default;
 CIMFileTaskIDChangedEvent::~CIMFileTaskIDChangedEvent() = default;

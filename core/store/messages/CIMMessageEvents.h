@@ -59,7 +59,8 @@ public:
 class KXCORE2_EXPORT CIMMessageFileSentEvent : public CIMBaseEvent
 {
 public:
-    struct MSG_FILE_INFO {
+    struct MSG_FILE_INFO
+    {
         // The local path; its part after the last separator names the element in the view.
         QString strFilePath;
         // The id of the finished upload, the element's new name.

@@ -35,8 +35,7 @@ QDomElement documentElement(const QString &xml, QDomDocument &document)
 
 QString CKXXMLParser::CKXXMLGenerateColorString(const QColor &color)
 {
-    return QLatin1Char('#') + hexPair(color.red()) + hexPair(color.green())
-           + hexPair(color.blue());
+    return QLatin1Char('#') + hexPair(color.red()) + hexPair(color.green()) + hexPair(color.blue());
 }
 
 QColor CKXXMLParser::CKXXMLParseColorString(const QString &text)
@@ -44,9 +43,8 @@ QColor CKXXMLParser::CKXXMLParseColorString(const QString &text)
     if (text.size() < 7)
         return QColor(0, 0, 0, 255);
     const QByteArray bytes = text.toUtf8();
-    const auto pair = [&bytes](int at) {
-        return hexDigit(bytes.at(at)) * 16 + hexDigit(bytes.at(at + 1));
-    };
+    const auto pair
+        = [&bytes](int at) { return hexDigit(bytes.at(at)) * 16 + hexDigit(bytes.at(at + 1)); };
     return QColor(pair(1), pair(3), pair(5), 255);
 }
 
@@ -83,8 +81,7 @@ bool CKXXMLParser::CKXXMLParseExtraObject(const QString &xml, QMap<QString, QStr
     return true;
 }
 
-bool CKXXMLParser::FindXmlChild(const QDomElement &element, const QString &tag,
-                                QDomElement &found)
+bool CKXXMLParser::FindXmlChild(const QDomElement &element, const QString &tag, QDomElement &found)
 {
     if (element.tagName() == tag) {
         found = element;
@@ -98,8 +95,8 @@ bool CKXXMLParser::FindXmlChild(const QDomElement &element, const QString &tag,
     return false;
 }
 
-void CKXXMLParser::FindAllXmlChild(const QDomElement &element, const QString &tag,
-                                   QList<QDomElement> &found)
+void CKXXMLParser::FindAllXmlChild(
+    const QDomElement &element, const QString &tag, QList<QDomElement> &found)
 {
     if (element.tagName() == tag)
         found.append(element);

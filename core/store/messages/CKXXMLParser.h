@@ -24,8 +24,8 @@ public:
     // The first element named tag in document order, the element itself included.
     static bool FindXmlChild(const QDomElement &element, const QString &tag, QDomElement &found);
     // Matching elements; below the start a match hides the matches nested inside it.
-    static void FindAllXmlChild(const QDomElement &element, const QString &tag,
-                                QList<QDomElement> &found);
+    static void FindAllXmlChild(
+        const QDomElement &element, const QString &tag, QList<QDomElement> &found);
     static QString GenerateAtAdvanceBody(const QString &value);
     static bool ParseAtAdvanceBody(const QString &xml, QString &value);
     // Appends the "jid" of every "remind" element; true when one was appended.

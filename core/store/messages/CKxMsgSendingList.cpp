@@ -7,8 +7,8 @@ CKxMessageSendingItem::CKxMessageSendingItem(const QString &localMsgID, int32_t 
 {
 }
 CKxMessageSendingItem::CKxMessageSendingItem(const CKxMessageSendingItem &other) = default;
-CKxMessageSendingItem &
-CKxMessageSendingItem::operator=(const CKxMessageSendingItem &other) = default;
+CKxMessageSendingItem &CKxMessageSendingItem::operator=(const CKxMessageSendingItem &other)
+    = default;
 CKxMessageSendingItem::~CKxMessageSendingItem() = default;
 
 CKxMsgSendingList::CKxMsgSendingList() = default;
@@ -30,8 +30,8 @@ bool CKxMsgSendingList::FindByCommandSeq(int32_t commandSeq, CKxMessageSendingIt
     return false;
 }
 
-bool CKxMsgSendingList::FindByLocalMsgID(const QString &localMsgID,
-                                         CKxMessageSendingItem &item) const
+bool CKxMsgSendingList::FindByLocalMsgID(
+    const QString &localMsgID, CKxMessageSendingItem &item) const
 {
     const auto it = m_items.constFind(localMsgID);
     if (it == m_items.cend())

@@ -84,11 +84,9 @@ public:
     static int ParseMsgObjects(const CMessageItem *item, QList<CMessageObj *> &objects);
     // An outgoing chat message from the objects; filePath receives a file object's path.
     static bool genMessageParam(const QString &to, QList<CMessageObj *> &objects,
-                                const QString &scene, CMessageParam &message, QString &filePath,
-                                QStringList &mentions);
+        const QString &scene, CMessageParam &message, QString &filePath, QStringList &mentions);
     static bool genMessageItem(const QString &to, QList<CMessageObj *> &objects,
-                               const QString &scene, QStringList &mentions, CMessageItem *item,
-                               QString &filePath);
+        const QString &scene, QStringList &mentions, CMessageItem *item, QString &filePath);
     // The item as one JSON text (a favourite's content).
     QString genSendOutJson() const;
     bool ParseFromFavoriteContent(const QString &text);
@@ -104,38 +102,36 @@ public:
     QString getCanceledText() const;
     QString getOfflineFileText(int subType, const QString &body) const;
     // byMe: the user cancelled; iAmSender: the user sends the file.
-    QString getOnlineFileText(int subType, bool byMe, bool iAmSender,
-                              const QString &fileName) const;
+    QString getOnlineFileText(
+        int subType, bool byMe, bool iAmSender, const QString &fileName) const;
     // A stored stamp without its fraction of a second.
     static QString getDisplayTime(const QString &text);
     static QString getChatAudioPath(const QString &fileName);
     // thumbnail false names the full-size picture ("_org" appended).
     static QString getChatImagePath(const QString &fileName, bool thumbnail);
     // The text a copy puts on the clipboard; objects may be null (the item's own are used).
-    static QString genClipboardText(const CMessageItem *item,
-                                    const QList<CMessageObj *> *objects);
+    static QString genClipboardText(const CMessageItem *item, const QList<CMessageObj *> *objects);
 
     // --- Generated control messages ---
     static bool genCancelMessage(const QString &to, QList<QString> &messageIds,
-                                 const QString &scene, CMessageParam &message);
-    static bool genMsgReadedNotify(const QString &to, QList<QString> &messageIds,
-                                   CMessageParam &message);
-    static bool genMyMobileMsgReadedNotify(QList<QString> &messageIds, QStringList sessionIds,
-                                           CMessageParam &message);
-    static bool genInputStatusMessage(const QString &to, const QString &scene,
-                                      CMessageParam &message);
+        const QString &scene, CMessageParam &message);
+    static bool genMsgReadedNotify(
+        const QString &to, QList<QString> &messageIds, CMessageParam &message);
+    static bool genMyMobileMsgReadedNotify(
+        QList<QString> &messageIds, QStringList sessionIds, CMessageParam &message);
+    static bool genInputStatusMessage(
+        const QString &to, const QString &scene, CMessageParam &message);
     static bool genOfflineFileReceivedMessage(const QString &to, const QString &unused,
-                                              const QString &fileName, const QString &taskId,
-                                              CMessageParam &message);
-    static bool genOnlineFileCancelNotify(const QString &to, QStringList &taskIds,
-                                          CMessageParam &message);
-    static bool genOnlineFileFinishNotify(const QString &to, QStringList &taskIds,
-                                          CMessageParam &message);
-    static bool genOnlineFileToOfflineNotify(const QString &to, QStringList &taskIds,
-                                             CMessageParam &message);
+        const QString &fileName, const QString &taskId, CMessageParam &message);
+    static bool genOnlineFileCancelNotify(
+        const QString &to, QStringList &taskIds, CMessageParam &message);
+    static bool genOnlineFileFinishNotify(
+        const QString &to, QStringList &taskIds, CMessageParam &message);
+    static bool genOnlineFileToOfflineNotify(
+        const QString &to, QStringList &taskIds, CMessageParam &message);
     // The body is the parameter's own JSON; null for a null parameter.
     static bool genVNCMessage(const QString &to, CIMCmdBaseParam *param,
-                              MESSAGE_REMOTE_CONTROL_TYPE type, CMessageParam &message);
+        MESSAGE_REMOTE_CONTROL_TYPE type, CMessageParam &message);
     bool genVNCItem(const QString &to, CIMCmdBaseParam *param, MESSAGE_REMOTE_CONTROL_TYPE type);
     bool genVibrateItem(const QString &to);
     bool genNewBulletinItem(const QString &groupId, const QString &text, QStringList &mentions);
@@ -166,6 +162,5 @@ public:
 
 private:
     static bool genOnLineFileNotifycationMessage(const QString &to, QStringList &taskIds,
-                                                 const QString &scene, CMessageParam &message,
-                                                 int subType);
+        const QString &scene, CMessageParam &message, int subType);
 };

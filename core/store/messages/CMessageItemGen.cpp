@@ -13,8 +13,8 @@
 namespace {
 
 // The header every generated message carries.
-void fillHeader(CMessageParam &message, const QString &to, MESSAGE_TYPE type, int subType,
-                const QString &scene)
+void fillHeader(
+    CMessageParam &message, const QString &to, MESSAGE_TYPE type, int subType, const QString &scene)
 {
     message.setFrom(msgctx::myId().toStdString());
     message.setTo(to.toStdString());
@@ -60,46 +60,45 @@ Json::Value readNoticeBody(const QList<QString> &messageIds, const QStringList &
 
 } // namespace
 
-bool CMessageItem::genCancelMessage(const QString &to, QList<QString> &messageIds,
-                                    const QString &scene, CMessageParam &message)
+bool CMessageItem::genCancelMessage(
+    const QString &to, QList<QString> &messageIds, const QString &scene, CMessageParam &message)
 {
     fillHeader(message, to, MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_CANCEL, scene);
     message.setContent(readNoticeBody(messageIds, {}));
     return true;
 }
 
-bool CMessageItem::genMsgReadedNotify(const QString &to, QList<QString> &messageIds,
-                                      CMessageParam &message)
+bool CMessageItem::genMsgReadedNotify(
+    const QString &to, QList<QString> &messageIds, CMessageParam &message)
 {
-    fillHeader(message, to, MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_READED,
-               QLatin1String(msgscene::P2P));
+    fillHeader(
+        message, to, MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_READED, QLatin1String(msgscene::P2P));
     message.setContent(readNoticeBody(messageIds, {}));
     return true;
 }
 
-bool CMessageItem::genMyMobileMsgReadedNotify(QList<QString> &messageIds, QStringList sessionIds,
-                                              CMessageParam &message)
+bool CMessageItem::genMyMobileMsgReadedNotify(
+    QList<QString> &messageIds, QStringList sessionIds, CMessageParam &message)
 {
     fillHeader(message, msgctx::myId(), MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_READED_MINE,
-               QLatin1String(msgscene::MY_MOBILE));
+        QLatin1String(msgscene::MY_MOBILE));
     message.setContent(readNoticeBody(messageIds, sessionIds));
     return true;
 }
 
-bool CMessageItem::genInputStatusMessage(const QString &to, const QString &scene,
-                                         CMessageParam &message)
+bool CMessageItem::genInputStatusMessage(
+    const QString &to, const QString &scene, CMessageParam &message)
 {
     fillHeader(message, to, MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_INPUT_STATUS, scene);
     return true;
 }
 
 bool CMessageItem::genOfflineFileReceivedMessage(const QString &to, const QString &unused,
-                                                 const QString &fileName, const QString &taskId,
-                                                 CMessageParam &message)
+    const QString &fileName, const QString &taskId, CMessageParam &message)
 {
     Q_UNUSED(unused);
     fillHeader(message, to, MESSAGE_TYPE_NOTIFY, NOTIFY_SUBTYPE_OFFLINE_FILE_RECEIVED,
-               QLatin1String(msgscene::P2P));
+        QLatin1String(msgscene::P2P));
     Json::Value body(Json::objectValue);
     body["sId"] = message.getSessionId();
     body["fName"] = fileName.toStdString();
@@ -109,8 +108,7 @@ bool CMessageItem::genOfflineFileReceivedMessage(const QString &to, const QStrin
 }
 
 bool CMessageItem::genOnLineFileNotifycationMessage(const QString &to, QStringList &taskIds,
-                                                    const QString &scene,
-                                                    CMessageParam &message, int subType)
+    const QString &scene, CMessageParam &message, int subType)
 {
     fillHeader(message, to, MESSAGE_TYPE_NOTIFY, subType, scene);
     CMessageOnlineFileNotify notice;
@@ -119,37 +117,37 @@ bool CMessageItem::genOnLineFileNotifycationMessage(const QString &to, QStringLi
     return true;
 }
 
-bool CMessageItem::genOnlineFileCancelNotify(const QString &to, QStringList &taskIds,
-                                             CMessageParam &message)
+bool CMessageItem::genOnlineFileCancelNotify(
+    const QString &to, QStringList &taskIds, CMessageParam &message)
 {
-    return genOnLineFileNotifycationMessage(to, taskIds, QLatin1String(msgscene::P2P), message,
-                                            NOTIFY_SUBTYPE_ONLINE_FILE_CANCEL);
+    return genOnLineFileNotifycationMessage(
+        to, taskIds, QLatin1String(msgscene::P2P), message, NOTIFY_SUBTYPE_ONLINE_FILE_CANCEL);
 }
 
-bool CMessageItem::genOnlineFileFinishNotify(const QString &to, QStringList &taskIds,
-                                             CMessageParam &message)
+bool CMessageItem::genOnlineFileFinishNotify(
+    const QString &to, QStringList &taskIds, CMessageParam &message)
 {
-    return genOnLineFileNotifycationMessage(to, taskIds, QLatin1String(msgscene::P2P), message,
-                                            NOTIFY_SUBTYPE_ONLINE_FILE_FINISH);
+    return genOnLineFileNotifycationMessage(
+        to, taskIds, QLatin1String(msgscene::P2P), message, NOTIFY_SUBTYPE_ONLINE_FILE_FINISH);
 }
 
-bool CMessageItem::genOnlineFileToOfflineNotify(const QString &to, QStringList &taskIds,
-                                                CMessageParam &message)
+bool CMessageItem::genOnlineFileToOfflineNotify(
+    const QString &to, QStringList &taskIds, CMessageParam &message)
 {
-    return genOnLineFileNotifycationMessage(to, taskIds, QLatin1String(msgscene::P2P), message,
-                                            NOTIFY_SUBTYPE_ONLINE_FILE_TO_OFFLINE);
+    return genOnLineFileNotifycationMessage(
+        to, taskIds, QLatin1String(msgscene::P2P), message, NOTIFY_SUBTYPE_ONLINE_FILE_TO_OFFLINE);
 }
 
 bool CMessageItem::genVNCMessage(const QString &to, CIMCmdBaseParam *param,
-                                 MESSAGE_REMOTE_CONTROL_TYPE type, CMessageParam &message)
+    MESSAGE_REMOTE_CONTROL_TYPE type, CMessageParam &message)
 {
     fillHeader(message, to, MESSAGE_TYPE_VNC, type, QLatin1String(msgscene::P2P));
     message.setContent(param ? bodyOf(*param) : Json::Value());
     return true;
 }
 
-bool CMessageItem::genVNCItem(const QString &to, CIMCmdBaseParam *param,
-                              MESSAGE_REMOTE_CONTROL_TYPE type)
+bool CMessageItem::genVNCItem(
+    const QString &to, CIMCmdBaseParam *param, MESSAGE_REMOTE_CONTROL_TYPE type)
 {
     CMessageParam message;
     genVNCMessage(to, param, type, message);
@@ -168,16 +166,15 @@ bool CMessageItem::genVibrateItem(const QString &to)
     return true;
 }
 
-bool CMessageItem::genNewBulletinItem(const QString &groupId, const QString &text,
-                                      QStringList &mentions)
+bool CMessageItem::genNewBulletinItem(
+    const QString &groupId, const QString &text, QStringList &mentions)
 {
     CMessageTextObj bulletin;
     bulletin.setText(text.toStdString());
-    QList<CMessageObj *> objects{&bulletin};
+    QList<CMessageObj *> objects { &bulletin };
     CMessageParam message;
     QString unusedPath;
-    genMessageParam(groupId, objects, QLatin1String(msgscene::TEAM), message, unusedPath,
-                    mentions);
+    genMessageParam(groupId, objects, QLatin1String(msgscene::TEAM), message, unusedPath, mentions);
     message.setSubType(CHAT_SUBTYPE_BULLETIN);
     cloneFromJsonMessage(&message);
     m_strMsgID = CUtil::GenerateGUIDString();

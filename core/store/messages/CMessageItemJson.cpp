@@ -61,8 +61,8 @@ int singleObjectSubType(const CMessageObj &object)
         return CHAT_SUBTYPE_AUDIO;
     case MSG_OBJ_TASKMNG:
         return static_cast<const CMessageTaskmngObj &>(object).getMsgType() != 0
-                   ? CHAT_SUBTYPE_TASKMNG_TYPED
-                   : CHAT_SUBTYPE_TASKMNG;
+            ? CHAT_SUBTYPE_TASKMNG_TYPED
+            : CHAT_SUBTYPE_TASKMNG;
     default:
         return CHAT_SUBTYPE_MIXED;
     }
@@ -98,11 +98,24 @@ QString pushHead(const QString &to, const QString &scene)
         return msgctx::tr("IDS_TITLE_MYCOMPUTER");
     if (scene == QLatin1String(msgscene::P2P))
         return msgctx::myDisplayName();
-    return QStringLiteral("%1(%2)").arg(msgctx::myDisplayName(),
-                                        msgctx::nameOf(to, JID_TYPE_UNKNOWN, false, true));
+    return QStringLiteral("%1(%2)").arg(
+        msgctx::myDisplayName(), msgctx::nameOf(to, JID_TYPE_UNKNOWN, false, true));
 }
 
 constexpr int kPushSummaryLength = 43;
+
+// The fields every kind of arrival copies: ids, scene, kind and the local-time stamp.
+void copyHeader(CMessageItem &item, CMessageParam &message)
+{
+    item.m_strMsgID = fromUtf8(message.getMsgID());
+    item.m_strScene = fromUtf8(message.getScene());
+    item.m_nJidType = CMessageItem::getJIDType(item.m_strScene);
+    item.m_strFromJID = fromUtf8(message.getFrom());
+    item.m_strToJID = fromUtf8(message.getTo());
+    item.m_nType = message.getType();
+    item.m_nSubType = message.getSubType();
+    item.m_strStamp = CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(message.getTime()));
+}
 
 } // namespace
 
@@ -110,18 +123,11 @@ bool CMessageItem::cloneFromJsonMessage(CMessageParam *message)
 {
     if (!message)
         return false;
-    m_strMsgID = fromUtf8(message->getMsgID());
-    m_strScene = fromUtf8(message->getScene());
-    m_nJidType = getJIDType(m_strScene);
-    m_strFromJID = fromUtf8(message->getFrom());
-    m_strToJID = fromUtf8(message->getTo());
-    m_nType = message->getType();
-    m_nSubType = message->getSubType();
+    copyHeader(*this, *message);
     m_listAtMembers.clear();
     QStringListFromStdList(m_listAtMembers, message->getAtIds());
     m_listReadedMembers.clear();
     QStringListFromStdList(m_listReadedMembers, message->getReadIds());
-    m_strStamp = CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(message->getTime()));
 
     const Json::Value &body = message->getContent();
     switch (m_nType) {
@@ -224,15 +230,8 @@ bool CMessageItem::cloneFromSNPushMessage(CMessageParam *message)
 {
     if (!message || message->getType() != MESSAGE_TYPE_SERVICE_NO)
         return false;
-    m_strMsgID = fromUtf8(message->getMsgID());
-    m_strScene = fromUtf8(message->getScene());
-    m_nJidType = getJIDType(m_strScene);
-    m_strFromJID = fromUtf8(message->getFrom());
-    m_strToJID = fromUtf8(message->getTo());
-    m_nType = message->getType();
-    m_nSubType = message->getSubType();
+    copyHeader(*this, *message);
     m_strBody = fromUtf8(teamjson::textOf(message->getContent()));
-    m_strStamp = CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(message->getTime()));
     return true;
 }
 
@@ -240,12 +239,12 @@ int CMessageItem::ParseMsgObjects(const CMessageItem *item, QList<CMessageObj *>
 {
     if (!item || item->m_nType != MESSAGE_TYPE_CHAT)
         return 0;
-    const auto readInto = [&objects](std::unique_ptr<CMessageObj> object,
-                                     const Json::Value &value) {
-        // Each object keeps what it could read; its own result is not a reason to drop it.
-        object->getFromJson(value);
-        objects.append(object.release());
-    };
+    const auto readInto
+        = [&objects](std::unique_ptr<CMessageObj> object, const Json::Value &value) {
+              // Each object keeps what it could read; its own result is not a reason to drop it.
+              object->getFromJson(value);
+              objects.append(object.release());
+          };
     Json::Value value;
     switch (item->m_nSubType) {
     case CHAT_SUBTYPE_TEXT:
@@ -311,8 +310,7 @@ int CMessageItem::ParseMsgObjects(const CMessageItem *item, QList<CMessageObj *>
 }
 
 bool CMessageItem::genMessageParam(const QString &to, QList<CMessageObj *> &objects,
-                                   const QString &scene, CMessageParam &message,
-                                   QString &filePath, QStringList &mentions)
+    const QString &scene, CMessageParam &message, QString &filePath, QStringList &mentions)
 {
     const QString me = msgctx::myId();
     message.setFrom(me.toStdString());
@@ -389,8 +387,7 @@ bool CMessageItem::genMessageParam(const QString &to, QList<CMessageObj *> &obje
 }
 
 bool CMessageItem::genMessageItem(const QString &to, QList<CMessageObj *> &objects,
-                                  const QString &scene, QStringList &mentions, CMessageItem *item,
-                                  QString &filePath)
+    const QString &scene, QStringList &mentions, CMessageItem *item, QString &filePath)
 {
     if (!item)
         return false;

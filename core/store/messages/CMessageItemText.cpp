@@ -88,7 +88,7 @@ QString teamNoticeText(const CMessageItem &item)
         if (!readNotice(body, notice))
             return QString();
         return sentence(discussion ? "IDS_DISCUSSION_MEMBER_ADDED" : "IDS_GROUP_MEMBER_ADDED",
-                        memberName(notice.getFrom(), notice.getFromApp()));
+            memberName(notice.getFrom(), notice.getFromApp()));
     }
     case TEAM_SUBTYPE_MEMBER_LEAVE: {
         CMessageTeamLeave notice;
@@ -98,15 +98,15 @@ QString teamNoticeText(const CMessageItem &item)
         // Removed by a manager reads the same in groups and discussions.
         if (notice.getReason() == 1)
             return sentence("IDS_GROUP_KICKOUT", name);
-        return sentence(discussion ? "IDS_DISCUSSION_MEMBER_DELETED" : "IDS_GROUP_MEMBER_DELETED",
-                        name);
+        return sentence(
+            discussion ? "IDS_DISCUSSION_MEMBER_DELETED" : "IDS_GROUP_MEMBER_DELETED", name);
     }
     case TEAM_SUBTYPE_TRANSFERED: {
         CMessageTeamTransfered notice;
         if (!readNotice(body, notice))
             return QString();
-        return sentence("IDS_MESSAGE_TRANSFER_GROUP",
-                        memberName(notice.getTo(), notice.getToApp()));
+        return sentence(
+            "IDS_MESSAGE_TRANSFER_GROUP", memberName(notice.getTo(), notice.getToApp()));
     }
     case TEAM_SUBTYPE_MANAGER_ADDED:
     case TEAM_SUBTYPE_MANAGER_REMOVED: {
@@ -114,17 +114,17 @@ QString teamNoticeText(const CMessageItem &item)
         if (!readNotice(body, notice))
             return QString();
         return sentence(item.m_nSubType == TEAM_SUBTYPE_MANAGER_ADDED
-                            ? "IDS_NOTIFY_ADD_GROUPMEMBER"
-                            : "IDS_NOTIFY_REMOVE_GROUPMEMBER",
-                        managerNames(notice));
+                ? "IDS_NOTIFY_ADD_GROUPMEMBER"
+                : "IDS_NOTIFY_REMOVE_GROUPMEMBER",
+            managerNames(notice));
     }
     case TEAM_SUBTYPE_TEAM_UPDATED: {
         CMessageTeamUpdated notice;
         if (!readNotice(body, notice))
             return QString();
         const QString who = item.m_strFromJID == msgctx::myId()
-                                ? msgctx::tr("IDS_GROUPNOTIFY_MYSELF")
-                                : msgctx::nameOf(item.m_strFromJID);
+            ? msgctx::tr("IDS_GROUPNOTIFY_MYSELF")
+            : msgctx::nameOf(item.m_strFromJID);
         return sentence("IDS_MESSAGE_NOTIFY_TEAMINFO_CHANGED", who);
     }
     case TEAM_SUBTYPE_DISMISSED: {
@@ -139,8 +139,8 @@ QString teamNoticeText(const CMessageItem &item)
             return QString();
         // Bulletins of the management console name nobody.
         const QString who = notice.getFrom() == "imconsole"
-                                ? QString()
-                                : msgctx::nameOf(fromUtf8(notice.getFrom()));
+            ? QString()
+            : msgctx::nameOf(fromUtf8(notice.getFrom()));
         return sentence("IDS_MESSAGE_NEW_BULLETIN", who);
     }
     case TEAM_SUBTYPE_SHAREFILE_ADDED: {
@@ -149,18 +149,17 @@ QString teamNoticeText(const CMessageItem &item)
             return QString();
         CShareFileParam &file = notice.getShareFileinfo();
         return sentence("IDS_GROUP_FILESHARE_FILE_NOTIFY_NEW",
-                        msgctx::nameOf(fromUtf8(file.getUserAccount())),
-                        fromUtf8(file.getFileName()));
+            msgctx::nameOf(fromUtf8(file.getUserAccount())), fromUtf8(file.getFileName()));
     }
     case TEAM_SUBTYPE_SHAREFILE_REMOVED: {
         CShareFileRemoveParam notice;
         if (!readNotice(body, notice))
             return QString();
         return sentence("IDS_GROUP_FILESHARE_FILE_NOTIFY_DELETE",
-                        msgctx::nameOf(fromUtf8(notice.getFrom())), QString());
+            msgctx::nameOf(fromUtf8(notice.getFrom())), QString());
     }
     case TEAM_SUBTYPE_JOINED: {
-        CMessageTeamInfo notice{CTeamParam()};
+        CMessageTeamInfo notice { CTeamParam() };
         return readNotice(body, notice) ? msgctx::tr("IDS_GROUPNOTIFY_JOINED") : QString();
     }
     case TEAM_SUBTYPE_LEAVED: {
@@ -168,7 +167,7 @@ QString teamNoticeText(const CMessageItem &item)
         if (!readNotice(body, notice))
             return QString();
         return msgctx::tr("IDS_GROUPNOTIFY_LEAVED") + QLatin1Char(':')
-               + fromUtf8(notice.getTeamName());
+            + fromUtf8(notice.getTeamName());
     }
     default:
         return QString();
@@ -180,9 +179,9 @@ QString remoteHelpText(const CMessageItem &item)
     switch (item.m_nSubType) {
     case RC_REQUEST_CONTROL:
     case RC_REQUEST_HELP:
-        return sentence("IDS_VNC_INIT", item.IsSendFromMe()
-                                            ? msgctx::tr("IDS_MESSAGE_GET_YOURSELF")
-                                            : msgctx::nameOf(item.m_strFromJID));
+        return sentence("IDS_VNC_INIT",
+            item.IsSendFromMe() ? msgctx::tr("IDS_MESSAGE_GET_YOURSELF")
+                                : msgctx::nameOf(item.m_strFromJID));
     case RC_ACCEPT_CONTROL:
     case RC_ACCEPT_HELP:
         return msgctx::tr("IDS_VNC_CONNECTED");
@@ -318,9 +317,9 @@ QString CMessageItem::getMessageSimpleText() const
 QString CMessageItem::getCanceledText() const
 {
     // The key is spelled so in the translation files.
-    return sentence("IDS_CHAT_MESSAGE_CABCEL", m_strFromJID == msgctx::myId()
-                                                   ? msgctx::tr("IDS_MESSAGE_GET_YOURSELF")
-                                                   : msgctx::nameOf(m_strFromJID));
+    return sentence("IDS_CHAT_MESSAGE_CABCEL",
+        m_strFromJID == msgctx::myId() ? msgctx::tr("IDS_MESSAGE_GET_YOURSELF")
+                                       : msgctx::nameOf(m_strFromJID));
 }
 
 QString CMessageItem::getOfflineFileText(int subType, const QString &body) const
@@ -331,11 +330,11 @@ QString CMessageItem::getOfflineFileText(int subType, const QString &body) const
     if (!CJsonParam::parseJson(body.toStdString(), value))
         return QString();
     return msgctx::tr("IDS_CHAT_MESSAGE_OFFLINE_RECEIVED") + QLatin1Char('(')
-           + fromUtf8(teamjson::text(value, "fName")) + QLatin1Char(')');
+        + fromUtf8(teamjson::text(value, "fName")) + QLatin1Char(')');
 }
 
-QString CMessageItem::getOnlineFileText(int subType, bool byMe, bool iAmSender,
-                                        const QString &fileName) const
+QString CMessageItem::getOnlineFileText(
+    int subType, bool byMe, bool iAmSender, const QString &fileName) const
 {
     const QString name = CUtil::getShortFileName(fileName);
     if (subType == NOTIFY_SUBTYPE_ONLINE_FILE_TO_OFFLINE)
@@ -345,10 +344,10 @@ QString CMessageItem::getOnlineFileText(int subType, bool byMe, bool iAmSender,
     if (byMe)
         return sentence(iAmSender ? "IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL_ME"
                                   : "IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL_ME",
-                        name);
+            name);
     return sentence(iAmSender ? "IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL"
                               : "IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL",
-                    name);
+        name);
 }
 
 QString CMessageItem::getDisplayTime(const QString &text)
@@ -370,8 +369,8 @@ QString CMessageItem::getChatImagePath(const QString &fileName, bool thumbnail)
     return path;
 }
 
-QString CMessageItem::genClipboardText(const CMessageItem *item,
-                                       const QList<CMessageObj *> *objects)
+QString CMessageItem::genClipboardText(
+    const CMessageItem *item, const QList<CMessageObj *> *objects)
 {
     if (!item)
         return QString();

@@ -2,8 +2,8 @@
 
 CMessageNotificationItem::CMessageNotificationItem() = default;
 CMessageNotificationItem::CMessageNotificationItem(const CMessageNotificationItem &other) = default;
-CMessageNotificationItem &
-CMessageNotificationItem::operator=(const CMessageNotificationItem &other) = default;
+CMessageNotificationItem &CMessageNotificationItem::operator=(const CMessageNotificationItem &other)
+    = default;
 CMessageNotificationItem::~CMessageNotificationItem() = default;
 
 void CMessageNotificationItem::clone(const CMessageNotificationItem *other)

@@ -15,8 +15,8 @@ public:
     // The signed-in user's id; empty before sign-in.
     virtual QString messageUserId() const = 0;
     virtual QString messageUserDisplayName() const = 0;
-    virtual QString messageDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
-                                       bool fromOrgDb) const = 0;
+    virtual QString messageDisplayName(
+        const QString &jid, JID_TYPE type, bool ownIdIsMyDevice, bool fromOrgDb) const = 0;
     // The display text of an IDS key, through the application's localizer.
     virtual QString messageResString(const QString &key) const = 0;
     virtual QString messageLocalSavePath() const = 0;

@@ -12,7 +12,7 @@ QString myId();
 QString myDisplayName();
 // A name as the system shows it; by default a user's, the card looked up in the directory.
 QString nameOf(const QString &jid, JID_TYPE type = JID_TYPE_USER, bool ownIdIsMyDevice = false,
-               bool fromOrgDb = true);
+    bool fromOrgDb = true);
 QString tr(const char *key);
 QString localSavePath();
 

@@ -30,7 +30,7 @@ public:
         exitCS();
         return alone;
     }
-    std::atomic<bool> m_inside{false};
+    std::atomic<bool> m_inside { false };
 };
 
 } // namespace
@@ -39,9 +39,9 @@ TEST(CBaseManager, OneOperationAtATime)
 {
     static_assert(!std::is_copy_constructible<CBaseManager>::value, "managers are not copied");
     HoldingManager manager;
-    std::atomic<bool> release{false};
-    std::atomic<bool> entered{false};
-    std::atomic<bool> alone{false};
+    std::atomic<bool> release { false };
+    std::atomic<bool> entered { false };
+    std::atomic<bool> alone { false };
     QThread *holder = QThread::create([&] { manager.hold(release); });
     holder->start();
     ASSERT_TRUE(kxtest::waitUntil([&] { return manager.m_inside.load(); }));

@@ -14,7 +14,8 @@ using kxtest::parseJson;
 
 // Each row is the member "v" of a small object, read by the rules the message fields add to
 // the plain numbers the team tests cover: texts, 64-bit numbers (file sizes) and flags.
-struct Case {
+struct Case
+{
     const char *name;
     const char *member;
     const char *text;
@@ -23,25 +24,25 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"missing", "", "", 0, false},
-    {"null", "null", "", 0, false},
-    {"text", "\"12\"", "12", 0, false},
-    {"empty text", "\"\"", "", 0, false},
-    {"integer", "42", "42", 42, true},
-    {"negative", "-7", "-7", -7, true},
-    {"zero", "0", "0", 0, false},
-    {"fraction cut", "2.75", "2.75", 2, true},
-    {"negative fraction cut towards zero", "-2.75", "-2.75", -2, true},
-    {"whole real", "3.0", "3.0", 3, true},
-    {"true", "true", "true", 1, true},
-    {"false", "false", "false", 0, false},
-    {"array", "[1]", "", 0, false},
-    {"object", "{\"a\":1}", "", 0, false},
-    {"beyond 32 bits", "4294967296", "4294967296", 4294967296LL, true},
-    {"largest 64-bit", "9223372036854775807", "9223372036854775807", INT64_MAX, true},
-    {"smallest 64-bit", "-9223372036854775808", "-9223372036854775808", INT64_MIN, true},
-    {"beyond signed 64 bits", "18446744073709551615", "18446744073709551615", 0, true},
-    {"huge real", "1e20", "1e+20", 0, true},
+    { "missing", "", "", 0, false },
+    { "null", "null", "", 0, false },
+    { "text", "\"12\"", "12", 0, false },
+    { "empty text", "\"\"", "", 0, false },
+    { "integer", "42", "42", 42, true },
+    { "negative", "-7", "-7", -7, true },
+    { "zero", "0", "0", 0, false },
+    { "fraction cut", "2.75", "2.75", 2, true },
+    { "negative fraction cut towards zero", "-2.75", "-2.75", -2, true },
+    { "whole real", "3.0", "3.0", 3, true },
+    { "true", "true", "true", 1, true },
+    { "false", "false", "false", 0, false },
+    { "array", "[1]", "", 0, false },
+    { "object", "{\"a\":1}", "", 0, false },
+    { "beyond 32 bits", "4294967296", "4294967296", 4294967296LL, true },
+    { "largest 64-bit", "9223372036854775807", "9223372036854775807", INT64_MAX, true },
+    { "smallest 64-bit", "-9223372036854775808", "-9223372036854775808", INT64_MIN, true },
+    { "beyond signed 64 bits", "18446744073709551615", "18446744073709551615", 0, true },
+    { "huge real", "1e20", "1e+20", 0, true },
 };
 
 } // namespace
@@ -60,7 +61,7 @@ TEST(MessageJsonRules, EveryRuleOnEveryKindOfMember)
 
 TEST(MessageJsonRules, MembersOfValuesThatAreNoObjectsReadAsMissing)
 {
-    for (const char *json : {"[1,2]", "\"text\"", "5", "null", "true"}) {
+    for (const char *json : { "[1,2]", "\"text\"", "5", "null", "true" }) {
         const Json::Value value = parseJson(json);
         EXPECT_TRUE(msgjson::member(value, "v").isNull()) << json;
         EXPECT_EQ(teamjson::text(value, "v"), "") << json;
@@ -73,9 +74,9 @@ TEST(MessageJsonRules, MembersOfValuesThatAreNoObjectsReadAsMissing)
 
 TEST(MessageJsonRules, TextListTakesEachElementByTheTextRule)
 {
-    std::list<std::string> ids{"kept"};
+    std::list<std::string> ids { "kept" };
     msgjson::texts(parseJson(R"({"v":["a",2,true,null,[1],{"b":1}]})"), "v", ids);
-    EXPECT_EQ(ids, (std::list<std::string>{"kept", "a", "2", "true", "", "", ""}));
+    EXPECT_EQ(ids, (std::list<std::string> { "kept", "a", "2", "true", "", "", "" }));
     msgjson::texts(parseJson(R"({"v":"a"})"), "v", ids);
     EXPECT_EQ(ids.size(), 7u);
 }

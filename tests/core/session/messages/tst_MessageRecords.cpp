@@ -41,7 +41,10 @@ std::string write(CMessageObj &object, bool withType)
 class OwnAppKey : public ::testing::Test
 {
 protected:
-    void SetUp() override { CIMJid::setOwnAppKeySource([] { return QStringLiteral("own"); }); }
+    void SetUp() override
+    {
+        CIMJid::setOwnAppKeySource([] { return QStringLiteral("own"); });
+    }
     void TearDown() override { CIMJid::setOwnAppKeySource({}); }
 };
 
@@ -51,14 +54,15 @@ TEST(CMessageParam, FreshRecordWritesEveryScalarAndNoLists)
 {
     CMessageParam message;
     EXPECT_EQ(write(message),
-              R"({"app_key":"","body":null,"fApp":"","fId":"","fName":"","mid":"","object":null,)"
-              R"("push":"","sId":"","scene":"","subType":0,"timestamp":0,"timestamp_u":0,)"
-              R"("toId":"","type":0})");
+        R"({"app_key":"","body":null,"fApp":"","fId":"","fName":"","mid":"","object":null,)"
+        R"("push":"","sId":"","scene":"","subType":0,"timestamp":0,"timestamp_u":0,)"
+        R"("toId":"","type":0})");
 }
 
 TEST(CMessageParam, ReadingFollowsTheLenientRules)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *json;
         int type;
@@ -66,19 +70,19 @@ TEST(CMessageParam, ReadingFollowsTheLenientRules)
         const char *from;
         const char *attach;
     } cases[] = {
-        {"type as text", R"({"type":"1"})", 1, 0, "", R"("")"},
-        {"type as a whole real", R"({"type":1.0})", 1, 0, "", R"("")"},
-        {"a fraction is no type", R"({"type":1.5})", 0, 0, "", R"("")"},
-        {"a boolean is no type", R"({"type":true})", 0, 0, "", R"("")"},
-        {"a number too large", R"({"type":4294967296,"timestamp":"1700000000"})", 0,
-         1700000000, "", R"("")"},
-        {"an id as a number", R"({"fId":12345,"timestamp":1700000000})", 0, 1700000000, "12345",
-         R"("")"},
-        {"an id as an array", R"({"fId":["a"]})", 0, 0, "", R"("")"},
-        {"object kept as text", R"({"object":"{\"k\":1}"})", 0, 0, "", R"("{\"k\":1}")"},
-        {"object that is an object reads as empty text", R"({"object":{"k":1}})", 0, 0, "",
-         R"("")"},
-        {"null reads as all missing", "null", 0, 0, "", R"("")"},
+        { "type as text", R"({"type":"1"})", 1, 0, "", R"("")" },
+        { "type as a whole real", R"({"type":1.0})", 1, 0, "", R"("")" },
+        { "a fraction is no type", R"({"type":1.5})", 0, 0, "", R"("")" },
+        { "a boolean is no type", R"({"type":true})", 0, 0, "", R"("")" },
+        { "a number too large", R"({"type":4294967296,"timestamp":"1700000000"})", 0, 1700000000,
+            "", R"("")" },
+        { "an id as a number", R"({"fId":12345,"timestamp":1700000000})", 0, 1700000000, "12345",
+            R"("")" },
+        { "an id as an array", R"({"fId":["a"]})", 0, 0, "", R"("")" },
+        { "object kept as text", R"({"object":"{\"k\":1}"})", 0, 0, "", R"("{\"k\":1}")" },
+        { "object that is an object reads as empty text", R"({"object":{"k":1}})", 0, 0, "",
+            R"("")" },
+        { "null reads as all missing", "null", 0, 0, "", R"("")" },
     };
     for (const auto &c : cases) {
         CMessageParam message;
@@ -92,7 +96,7 @@ TEST(CMessageParam, ReadingFollowsTheLenientRules)
 
 TEST(CMessageParam, ValuesThatAreNoObjectsFailAndChangeNothing)
 {
-    for (const char *json : {"[{\"mid\":\"x\"}]", "\"text\"", "12", "true"}) {
+    for (const char *json : { "[{\"mid\":\"x\"}]", "\"text\"", "12", "true" }) {
         CMessageParam message;
         message.setMsgID("kept");
         EXPECT_FALSE(message.getFromJson(parseJson(json))) << json;
@@ -118,16 +122,17 @@ TEST(CMessageParam, RoundTripKeepsEveryField)
 TEST(CMessageParam, ReadingReplacesTheIdLists)
 {
     CMessageParam message;
-    message.setAtIds({"old"});
-    message.setReadIds({"old"});
+    message.setAtIds({ "old" });
+    message.setReadIds({ "old" });
     ASSERT_TRUE(message.getFromJson(parseJson(R"({"atIds":["a",1,null],"readIds":"r"})")));
-    EXPECT_EQ(message.getAtIds(), (Ids{"a", "1", ""}));
+    EXPECT_EQ(message.getAtIds(), (Ids { "a", "1", "" }));
     EXPECT_TRUE(message.getReadIds().empty());
 }
 
 TEST_F(OwnAppKey, MergeQualifiesForeignIds)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *json;
         const char *from;
@@ -135,20 +140,19 @@ TEST_F(OwnAppKey, MergeQualifiesForeignIds)
         Ids atIds;
         Ids readIds;
     } cases[] = {
-        {"own keys leave the ids bare", R"({"fId":"a","fApp":"own","toId":"b","app_key":""})",
-         "a", "b", {}, {}},
-        {"a foreign sender", R"({"fId":"a","fApp":"k1","toId":"b","app_key":"own"})", "a@k1",
-         "b", {}, {}},
-        {"a foreign receiver", R"({"fId":"a","fApp":"","toId":"b","app_key":"k2"})", "a",
-         "b@k2", {}, {}},
-        {"mentions against the own key",
-         R"({"atIds":["x","y","z"],"atAppkeys":["k1","own",""]})", "", "", {"x@k1", "y", "z"},
-         {}},
-        {"mention lists of unequal length stay", R"({"atIds":["x","y"],"atAppkeys":["k1"]})", "",
-         "", {"x", "y"}, {}},
-        {"readers against the receiver's key",
-         R"({"app_key":"k2","readIds":["r1","r2","r3"],"readAppkeys":["k2","own","k3"]})", "",
-         "", {}, {"r1", "r2@own", "r3@k3"}},
+        { "own keys leave the ids bare", R"({"fId":"a","fApp":"own","toId":"b","app_key":""})", "a",
+            "b", {}, {} },
+        { "a foreign sender", R"({"fId":"a","fApp":"k1","toId":"b","app_key":"own"})", "a@k1", "b",
+            {}, {} },
+        { "a foreign receiver", R"({"fId":"a","fApp":"","toId":"b","app_key":"k2"})", "a", "b@k2",
+            {}, {} },
+        { "mentions against the own key", R"({"atIds":["x","y","z"],"atAppkeys":["k1","own",""]})",
+            "", "", { "x@k1", "y", "z" }, {} },
+        { "mention lists of unequal length stay", R"({"atIds":["x","y"],"atAppkeys":["k1"]})", "",
+            "", { "x", "y" }, {} },
+        { "readers against the receiver's key",
+            R"({"app_key":"k2","readIds":["r1","r2","r3"],"readAppkeys":["k2","own","k3"]})", "",
+            "", {}, { "r1", "r2@own", "r3@k3" } },
     };
     for (const auto &c : cases) {
         CMessageParam message;
@@ -167,7 +171,8 @@ TEST_F(OwnAppKey, MergeQualifiesForeignIds)
 
 TEST_F(OwnAppKey, SplitWritesBareIdsWithTheirKeys)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *scene;
         const char *from;
@@ -176,30 +181,30 @@ TEST_F(OwnAppKey, SplitWritesBareIdsWithTheirKeys)
         const char *sessionId;
         const char *expected;
     } cases[] = {
-        {"one to one to another enterprise", "p2p", "me", "peer@k2", {}, "me|peer@k2",
-         R"({"app_key":"k2","body":null,"fApp":"own","fId":"me","fName":"","mid":"",)"
-         R"("object":null,"push":"","sId":"me|peer","scene":"p2p","subType":0,"timestamp":0,)"
-         R"("timestamp_u":0,"toId":"peer","type":0})"},
-        {"one to one inside the enterprise", "p2p", "me", "peer", {}, "me|peer",
-         R"({"app_key":"","body":null,"fApp":"","fId":"me","fName":"","mid":"","object":null,)"
-         R"("push":"","sId":"me|peer","scene":"p2p","subType":0,"timestamp":0,)"
-         R"("timestamp_u":0,"toId":"peer","type":0})"},
-        {"a team message takes the own key for the sender only", "team_g", "me",
-         "1234567890123456", {"a", "b"}, "1234567890123456",
-         R"({"app_key":"","atIds":["a","b"],"body":null,"fApp":"own","fId":"me","fName":"",)"
-         R"("mid":"","object":null,"push":"","sId":"1234567890123456","scene":"team_g",)"
-         R"("subType":0,"timestamp":0,"timestamp_u":0,"toId":"1234567890123456","type":0})"},
-        {"a discussion gives the receiver the own key too", "team_d", "me", "1234567890123456",
-         {"a@k9", "b"}, "",
-         R"({"app_key":"own","atAppkeys":["k9",""],"atIds":["a","b"],"body":null,)"
-         R"("fApp":"own","fId":"me","fName":"","mid":"","object":null,"push":"","sId":"",)"
-         R"("scene":"team_d","subType":0,"timestamp":0,"timestamp_u":0,)"
-         R"("toId":"1234567890123456","type":0})"},
-        {"an id splits at its first at sign, a session id part at its last", "p2p", "me@x@y",
-         "peer", {}, "a@b@c|peer",
-         R"({"app_key":"own","body":null,"fApp":"x@y","fId":"me","fName":"","mid":"",)"
-         R"("object":null,"push":"","sId":"a@b|peer","scene":"p2p","subType":0,"timestamp":0,)"
-         R"("timestamp_u":0,"toId":"peer","type":0})"},
+        { "one to one to another enterprise", "p2p", "me", "peer@k2", {}, "me|peer@k2",
+            R"({"app_key":"k2","body":null,"fApp":"own","fId":"me","fName":"","mid":"",)"
+            R"("object":null,"push":"","sId":"me|peer","scene":"p2p","subType":0,"timestamp":0,)"
+            R"("timestamp_u":0,"toId":"peer","type":0})" },
+        { "one to one inside the enterprise", "p2p", "me", "peer", {}, "me|peer",
+            R"({"app_key":"","body":null,"fApp":"","fId":"me","fName":"","mid":"","object":null,)"
+            R"("push":"","sId":"me|peer","scene":"p2p","subType":0,"timestamp":0,)"
+            R"("timestamp_u":0,"toId":"peer","type":0})" },
+        { "a team message takes the own key for the sender only", "team_g", "me",
+            "1234567890123456", { "a", "b" }, "1234567890123456",
+            R"({"app_key":"","atIds":["a","b"],"body":null,"fApp":"own","fId":"me","fName":"",)"
+            R"("mid":"","object":null,"push":"","sId":"1234567890123456","scene":"team_g",)"
+            R"("subType":0,"timestamp":0,"timestamp_u":0,"toId":"1234567890123456","type":0})" },
+        { "a discussion gives the receiver the own key too", "team_d", "me", "1234567890123456",
+            { "a@k9", "b" }, "",
+            R"({"app_key":"own","atAppkeys":["k9",""],"atIds":["a","b"],"body":null,)"
+            R"("fApp":"own","fId":"me","fName":"","mid":"","object":null,"push":"","sId":"",)"
+            R"("scene":"team_d","subType":0,"timestamp":0,"timestamp_u":0,)"
+            R"("toId":"1234567890123456","type":0})" },
+        { "an id splits at its first at sign, a session id part at its last", "p2p", "me@x@y",
+            "peer", {}, "a@b@c|peer",
+            R"({"app_key":"own","body":null,"fApp":"x@y","fId":"me","fName":"","mid":"",)"
+            R"("object":null,"push":"","sId":"a@b|peer","scene":"p2p","subType":0,"timestamp":0,)"
+            R"("timestamp_u":0,"toId":"peer","type":0})" },
     };
     for (const auto &c : cases) {
         CMessageParam message;
@@ -216,22 +221,29 @@ TEST_F(OwnAppKey, SplitWritesBareIdsWithTheirKeys)
 TEST_F(OwnAppKey, SplitKeepsOneKeyEntryPerIdWhenSplitTwice)
 {
     CMessageParam message;
-    message.setReadIds({"r@k1", "s"});
+    message.setReadIds({ "r@k1", "s" });
     message.splitAppkey();
     message.splitAppkey();
-    EXPECT_EQ(message.getReadIds(), (Ids{"r", "s"}));
+    EXPECT_EQ(message.getReadIds(), (Ids { "r", "s" }));
     EXPECT_TRUE(message.getReadAppkeys().empty());
 }
 
 TEST(CMessageObj, TypeNamesBothWays)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         MSG_OBJ_TYPE type;
     } cases[] = {
-        {"text", MSG_OBJ_TEXT},   {"image", MSG_OBJ_IMAGE},   {"file", MSG_OBJ_FILE},
-        {"location", MSG_OBJ_LOCATION}, {"audio", MSG_OBJ_AUDIO}, {"remind", MSG_OBJ_REMIND},
-        {"Text", MSG_OBJ_NONE},   {"", MSG_OBJ_NONE},         {"taskmng", MSG_OBJ_NONE},
+        { "text", MSG_OBJ_TEXT },
+        { "image", MSG_OBJ_IMAGE },
+        { "file", MSG_OBJ_FILE },
+        { "location", MSG_OBJ_LOCATION },
+        { "audio", MSG_OBJ_AUDIO },
+        { "remind", MSG_OBJ_REMIND },
+        { "Text", MSG_OBJ_NONE },
+        { "", MSG_OBJ_NONE },
+        { "taskmng", MSG_OBJ_NONE },
     };
     for (const auto &c : cases)
         EXPECT_EQ(CMessageObj::getObjType(c.name), c.type) << c.name;
@@ -265,32 +277,33 @@ TEST(CMessageObj, EachObjectWritesItsKeys)
     CMessageRemindObj remind;
     remind.setAccount("u1");
     remind.setText("@Ann");
-    struct Case {
+    struct Case
+    {
         const char *name;
         CMessageObj *object;
         bool withType;
         const char *expected;
     } cases[] = {
-        {"text at its defaults", &text, true,
-         R"({"bold":0,"color":"","fname":"","fsize":12,"italic":0,"strikeOut":0,"text":"",)"
-         R"("type":"text","underline":0})"},
-        {"text without its type", &text, false,
-         R"({"bold":0,"color":"","fname":"","fsize":12,"italic":0,"strikeOut":0,"text":"",)"
-         R"("underline":0})"},
-        {"a task card has an empty type", &task, true,
-         R"({"bus_type":"","scene":"","title1":"","title2":"","type":"","url":""})"},
-        {"no share-file id", &file, false,
-         R"({"fName":"a.txt","fSize":5000000000,"online":1,"taskId":""})"},
-        {"a share-file id", &shared, true,
-         R"({"fName":"a.txt","fSize":5000000000,"online":1,"shareFileId":9,"taskId":"",)"
-         R"("type":"file"})"},
-        {"picture", &image, true,
-         R"({"fSize":4000000000,"height":0,"taskId":"","type":"image","width":3})"},
-        {"location", &location, true,
-         R"({"desc":"here","latitude":1.5,"longitude":-2.25,"type":"location"})"},
-        {"voice", &audio, true,
-         R"({"duration":7,"fName":"","fSize":0,"taskId":"","type":"audio"})"},
-        {"mention", &remind, true, R"({"text":"@Ann","type":"remind","uid":"u1"})"},
+        { "text at its defaults", &text, true,
+            R"({"bold":0,"color":"","fname":"","fsize":12,"italic":0,"strikeOut":0,"text":"",)"
+            R"("type":"text","underline":0})" },
+        { "text without its type", &text, false,
+            R"({"bold":0,"color":"","fname":"","fsize":12,"italic":0,"strikeOut":0,"text":"",)"
+            R"("underline":0})" },
+        { "a task card has an empty type", &task, true,
+            R"({"bus_type":"","scene":"","title1":"","title2":"","type":"","url":""})" },
+        { "no share-file id", &file, false,
+            R"({"fName":"a.txt","fSize":5000000000,"online":1,"taskId":""})" },
+        { "a share-file id", &shared, true,
+            R"({"fName":"a.txt","fSize":5000000000,"online":1,"shareFileId":9,"taskId":"",)"
+            R"("type":"file"})" },
+        { "picture", &image, true,
+            R"({"fSize":4000000000,"height":0,"taskId":"","type":"image","width":3})" },
+        { "location", &location, true,
+            R"({"desc":"here","latitude":1.5,"longitude":-2.25,"type":"location"})" },
+        { "voice", &audio, true,
+            R"({"duration":7,"fName":"","fSize":0,"taskId":"","type":"audio"})" },
+        { "mention", &remind, true, R"({"text":"@Ann","type":"remind","uid":"u1"})" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(write(*c.object, c.withType), c.expected) << c.name;
@@ -334,8 +347,8 @@ TEST(CMessageObj, ReadingTakesTheRulesOfEachField)
     EXPECT_EQ(task.getBusiType(), "3");
     EXPECT_EQ(task.getMsgType(), 1) << "not serialised";
 
-    for (CMessageObj *object : std::initializer_list<CMessageObj *>{&text, &image, &file,
-                                                                     &location, &task})
+    for (CMessageObj *object :
+        std::initializer_list<CMessageObj *> { &text, &image, &file, &location, &task })
         EXPECT_FALSE(object->getFromJson(parseJson("[1]")));
 }
 
@@ -345,18 +358,18 @@ TEST(CMessageReceiptParam, WrittenIdsReadBackAndABareArrayReadsToo)
     receipt.setSid("talk");
     receipt.setCid("msg");
     receipt.setSeq(17);
-    receipt.setTransferIds({"t1", "t2"});
+    receipt.setTransferIds({ "t1", "t2" });
     const std::string json = write(receipt);
     EXPECT_EQ(json, R"({"cid":"msg","data":{"tids":["t1","t2"]},"sid":"talk","sq":17})");
 
     CMessageReceiptParam back;
     ASSERT_TRUE(back.getFromJson(parseJson(json)));
-    EXPECT_EQ(back.getTransferIds(), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(back.getTransferIds(), (QStringList { "t1", "t2" }));
     EXPECT_EQ(back.getSeq(), 17);
 
     CMessageReceiptParam bare;
     ASSERT_TRUE(bare.getFromJson(parseJson(R"({"sid":"talk","sq":"3","data":["a",5]})")));
-    EXPECT_EQ(bare.getTransferIds(), (QStringList{"a", "5"}));
+    EXPECT_EQ(bare.getTransferIds(), (QStringList { "a", "5" }));
     EXPECT_EQ(bare.getSeq(), 3);
 
     CMessageReceiptParam failed;
@@ -368,16 +381,17 @@ TEST(CMessageReceiptParam, WrittenIdsReadBackAndABareArrayReadsToo)
 
 TEST(CMessageRecvParam, KeepsTheMessagesThatReadInOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *json;
         Ids messageIds;
         QStringList transferIds;
     } cases[] = {
-        {"messages and ids", R"({"msgs":[{"mid":"a"},5,{"mid":"b"}],"tids":["t",7]})",
-         {"a", "b"}, {"t", "7"}},
-        {"msgs not an array", R"({"msgs":{"mid":"a"},"tids":["t"]})", {}, {"t"}},
-        {"msgs empty", R"({"msgs":[],"tids":"t"})", {}, {}},
+        { "messages and ids", R"({"msgs":[{"mid":"a"},5,{"mid":"b"}],"tids":["t",7]})",
+            { "a", "b" }, { "t", "7" } },
+        { "msgs not an array", R"({"msgs":{"mid":"a"},"tids":["t"]})", {}, { "t" } },
+        { "msgs empty", R"({"msgs":[],"tids":"t"})", {}, {} },
     };
     for (const auto &c : cases) {
         CMessageRecvParam push;
@@ -394,7 +408,7 @@ TEST(CMessageRecvParam, KeepsTheMessagesThatReadInOrder)
 
 TEST(CMessageSendParam, ReadsOnlyAMessageObject)
 {
-    for (const char *json : {"{}", R"({"msg":"x"})", R"({"msg":[{}]})", "[]"}) {
+    for (const char *json : { "{}", R"({"msg":"x"})", R"({"msg":[{}]})", "[]" }) {
         CMessageSendParam answer;
         EXPECT_FALSE(answer.getFromJson(parseJson(json))) << json;
     }
@@ -412,20 +426,21 @@ TEST_F(OwnAppKey, ReadNoticeWritesAndSplitsItsLists)
     EXPECT_EQ(write(empty), R"({"mids":null})");
 
     CMessageReadedNotify notice;
-    notice.setMsgIds({"m1", "m2"});
-    notice.setSessionIds({"me|peer@k2", "1234567890123456", "a@k1|b@own"});
+    notice.setMsgIds({ "m1", "m2" });
+    notice.setSessionIds({ "me|peer@k2", "1234567890123456", "a@k1|b@own" });
     notice.splitAppkey();
-    EXPECT_EQ(write(notice), R"({"appkeys":["|k2","","k1|own"],"mids":["m1","m2"],)"
-                             R"("sids":["me|peer","1234567890123456","a|b"]})");
+    EXPECT_EQ(write(notice),
+        R"({"appkeys":["|k2","","k1|own"],"mids":["m1","m2"],)"
+        R"("sids":["me|peer","1234567890123456","a|b"]})");
 
     CMessageReadedNotify arrived;
     ASSERT_TRUE(arrived.getFromJson(
         parseJson(R"({"mids":["m"],"sids":["s1","s2","s3"],"appkeys":["k1","own",""]})")));
     arrived.mergeAppkey();
-    EXPECT_EQ(arrived.getSessionIds(), (Ids{"s1@k1", "s2", "s3"}));
+    EXPECT_EQ(arrived.getSessionIds(), (Ids { "s1@k1", "s2", "s3" }));
     ASSERT_TRUE(arrived.getFromJson(parseJson(R"({"sids":["s1"],"appkeys":["k1","k2"]})")));
     arrived.mergeAppkey();
-    EXPECT_EQ(arrived.getSessionIds(), (Ids{"s1"})) << "unequal lengths stay";
+    EXPECT_EQ(arrived.getSessionIds(), (Ids { "s1" })) << "unequal lengths stay";
     EXPECT_TRUE(arrived.getMsgIds().empty());
 }
 
@@ -438,24 +453,24 @@ TEST(CMessageOnlineFileNotify, ListsOnlyWhenNotEmpty)
     ASSERT_TRUE(notice.getFromJson(parseJson(
         R"({"taskIds":["t1",2],"tasks":[{"taskId":"t1","fName":"a","fSize":10,"bSender":true},)"
         R"("bad",{"fSize":-1}]})")));
-    EXPECT_EQ(notice.getTaskIds(), (Ids{"t1", "2"}));
+    EXPECT_EQ(notice.getTaskIds(), (Ids { "t1", "2" }));
     ASSERT_EQ(notice.getTasks().size(), 2u);
     EXPECT_EQ(notice.getTasks().back().getFileSize(), 0u);
     EXPECT_EQ(write(notice),
-              R"({"taskIds":["t1","2"],"tasks":[{"bSender":true,"fName":"a","fSize":10,)"
-              R"("taskId":"t1"},{"bSender":false,"fName":"","fSize":0,"taskId":""}]})");
+        R"({"taskIds":["t1","2"],"tasks":[{"bSender":true,"fName":"a","fSize":10,)"
+        R"("taskId":"t1"},{"bSender":false,"fName":"","fSize":0,"taskId":""}]})");
 }
 
 TEST(CMessageShare, WholeNumbersAndEveryKey)
 {
     CMessageShare card;
-    ASSERT_TRUE(card.getFromJson(
-        parseJson(R"({"title":"T","actionType":2.9,"shareRange":"3","sid":7})")));
+    ASSERT_TRUE(
+        card.getFromJson(parseJson(R"({"title":"T","actionType":2.9,"shareRange":"3","sid":7})")));
     EXPECT_EQ(card.getActionType(), 2);
     EXPECT_EQ(card.getShareRange(), 0);
     EXPECT_EQ(write(card),
-              R"({"action":"","actionType":2,"imageUrl":"","sharePageTitle":"","shareRange":0,)"
-              R"("sid":"7","subTitle":"","title":"T","url":"","widgetExtra":"","widgetId":""})");
+        R"({"action":"","actionType":2,"imageUrl":"","sharePageTitle":"","shareRange":0,)"
+        R"("sid":"7","subTitle":"","title":"T","url":"","widgetExtra":"","widgetId":""})");
 }
 
 TEST(CSyncOffineMsgParam, TimestampIsALenientUnsignedNumber)

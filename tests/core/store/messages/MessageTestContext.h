@@ -67,7 +67,7 @@ protected:
     }
 
     FakeMessageContext context;
-    FakeClock clock{QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0))};
+    FakeClock clock { QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)) };
 };
 
 } // namespace kxtest

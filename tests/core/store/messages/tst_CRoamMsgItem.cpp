@@ -8,14 +8,14 @@ namespace {
 
 using kxtest::parseJson;
 
-const char kPage[] =
-    R"({"code":1,"msg":"ok","data":[)"
-    R"({"_id":"r1","app_key":"k2","fApp":"own","body":{"x":[1]},"fId":"a","fName":"Ann",)"
-    R"("push":"p","remoteExt":"e","sId":"a|b","scene":"p2p","setting":"s","subType":8,)"
-    R"("timestamp":1767319200,"toId":"b","type":1},)"
-    R"("not a message",)"
-    R"({"_id":"r2","timestamp":"soon"},)"
-    R"({"_id":"r3","body":"text","fId":["x"]}]})";
+const char kPage[]
+    = R"({"code":1,"msg":"ok","data":[)"
+      R"({"_id":"r1","app_key":"k2","fApp":"own","body":{"x":[1]},"fId":"a","fName":"Ann",)"
+      R"("push":"p","remoteExt":"e","sId":"a|b","scene":"p2p","setting":"s","subType":8,)"
+      R"("timestamp":1767319200,"toId":"b","type":1},)"
+      R"("not a message",)"
+      R"({"_id":"r2","timestamp":"soon"},)"
+      R"({"_id":"r3","body":"text","fId":["x"]}]})";
 
 } // namespace
 
@@ -44,17 +44,18 @@ TEST(CRoamMsgList, APageKeepsTheMessagesThatRead)
 
 TEST(CRoamMsgList, AnswerShapes)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *json;
         bool ok;
         size_t items;
     } cases[] = {
-        {"empty page", R"({"code":1,"data":[]})", true, 0},
-        {"no data", R"({"code":1})", true, 0},
-        {"data no array", R"({"code":1,"data":{"a":1}})", true, 0},
-        {"code as text", R"({"code":"1","data":[{}]})", false, 0},
-        {"answer no object", R"([{"code":1}])", false, 0},
+        { "empty page", R"({"code":1,"data":[]})", true, 0 },
+        { "no data", R"({"code":1})", true, 0 },
+        { "data no array", R"({"code":1,"data":{"a":1}})", true, 0 },
+        { "code as text", R"({"code":"1","data":[{}]})", false, 0 },
+        { "answer no object", R"([{"code":1}])", false, 0 },
     };
     for (const auto &c : cases) {
         CRoamMsgList page;
@@ -65,18 +66,19 @@ TEST(CRoamMsgList, AnswerShapes)
 
 TEST(CRoamMsgCountsInfo, CountInsideData)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *json;
         bool ok;
         int counts;
     } cases[] = {
-        {"count", R"({"code":1,"msg":"","data":{"count":42}})", true, 42},
-        {"no data", R"({"code":1})", true, 0},
-        {"data no object", R"({"code":1,"data":"42"})", false, 0},
-        {"count as text", R"({"code":1,"data":{"count":"42"}})", false, 0},
-        {"bad code", R"({"code":true,"data":{"count":1}})", true, 1},
-        {"code too large", R"({"code":4294967296,"data":{"count":1}})", false, 0},
+        { "count", R"({"code":1,"msg":"","data":{"count":42}})", true, 42 },
+        { "no data", R"({"code":1})", true, 0 },
+        { "data no object", R"({"code":1,"data":"42"})", false, 0 },
+        { "count as text", R"({"code":1,"data":{"count":"42"}})", false, 0 },
+        { "bad code", R"({"code":true,"data":{"count":1}})", true, 1 },
+        { "code too large", R"({"code":4294967296,"data":{"count":1}})", false, 0 },
     };
     for (const auto &c : cases) {
         CRoamMsgCountsInfo info;
@@ -88,15 +90,16 @@ TEST(CRoamMsgCountsInfo, CountInsideData)
 TEST(CRoamMsgItem, MergeQualifiesForeignInstallations)
 {
     CIMJid::setOwnAppKeySource([] { return QStringLiteral("own"); });
-    struct Case {
+    struct Case
+    {
         const char *fromKey;
         const char *toKey;
         const char *from;
         const char *to;
     } cases[] = {
-        {"own", "k2", "a", "b@k2"},
-        {"", "", "a", "b"},
-        {"k1", "own", "a@k1", "b"},
+        { "own", "k2", "a", "b@k2" },
+        { "", "", "a", "b" },
+        { "k1", "own", "a@k1", "b" },
     };
     for (const auto &c : cases) {
         CRoamMsgItem item;

@@ -11,7 +11,8 @@
 namespace {
 
 // A text shared with an item: once the item is freed, the probe holds its text alone.
-struct Probe {
+struct Probe
+{
     QString text = QString::fromLatin1("probe");
     CMessageItem *item()
     {
@@ -40,7 +41,9 @@ template <typename Event> void expectOwnsItsItem()
         EXPECT_FALSE(second.itemFreed());
     }
     EXPECT_TRUE(second.itemFreed()) << "the event frees its item";
-    { Event empty; }
+    {
+        Event empty;
+    }
 }
 
 class Receiver : public CIMEventHandler
@@ -51,8 +54,8 @@ public:
         auto *got = static_cast<CIMNewMessageGotEvent *>(pEvent);
         ids << QString::fromStdString(got->getMessageID());
         // A copy of its own, so that the item's text is not kept shared.
-        bodies.push_back(got->getMessageItem() ? got->getMessageItem()->m_strBody.toStdString()
-                                               : std::string());
+        bodies.push_back(
+            got->getMessageItem() ? got->getMessageItem()->m_strBody.toStdString() : std::string());
     }
     QStringList ids;
     std::vector<std::string> bodies;
@@ -110,7 +113,7 @@ TEST(MessageEvents, CopyingEventsCopyTheirLists)
     EXPECT_EQ(copy.getCommandID(), 5);
 
     CIMMessageFileSentEvent files;
-    files.getFiles().append({"/tmp/a.png", "t1", 0});
+    files.getFiles().append({ "/tmp/a.png", "t1", 0 });
     files.setMsgID("m");
     CIMMessageFileSentEvent filesCopy;
     filesCopy = files;
@@ -119,9 +122,9 @@ TEST(MessageEvents, CopyingEventsCopyTheirLists)
     EXPECT_EQ(filesCopy.getMsgID(), "m");
 
     CIMMessageReadedMineEvent mine;
-    mine.setMessageIDs({"a"});
+    mine.setMessageIDs({ "a" });
     CIMMessageReadedMineEvent mineCopy(mine);
-    EXPECT_EQ(mineCopy.getMessageIDs(), (QStringList{"a"}));
+    EXPECT_EQ(mineCopy.getMessageIDs(), (QStringList { "a" }));
 }
 
 TEST(MessageEvents, TheBusDeliversAndFreesAnOwningEvent)
@@ -135,7 +138,7 @@ TEST(MessageEvents, TheBusDeliversAndFreesAnOwningEvent)
     CIMEventBus::GetInstance()->postEvent(event);
     EXPECT_EQ(CIMEventBus::GetInstance()->dispatchPendingEvents(), 1);
     EXPECT_TRUE(probe.itemFreed());
-    EXPECT_EQ(receiver.ids, (QStringList{"m7"}));
-    EXPECT_EQ(receiver.bodies, (std::vector<std::string>{"probe"}));
+    EXPECT_EQ(receiver.ids, (QStringList { "m7" }));
+    EXPECT_EQ(receiver.bodies, (std::vector<std::string> { "probe" }));
     CIMEventBus::Release();
 }
