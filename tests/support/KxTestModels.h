@@ -21,6 +21,17 @@ public:
     QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
 };
 
+// Shows each text id with two placeholders, "<id>[%1|%2]", so a test sees which text was asked
+// for and what the caller filled in.
+class FakeArgLocalizer : public CIMLocalizer
+{
+public:
+    QString translate(const QString &id) override
+    {
+        return QLatin1Char('<') + id + QLatin1String(">[%1|%2]");
+    }
+};
+
 // The known folders below a private temporary root, installed while the object lives; the
 // folders used before come back with its end.
 class TempInstallation

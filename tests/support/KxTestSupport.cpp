@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -134,6 +135,12 @@ ClosedPort::~ClosedPort()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void pinTimeZone(const char *zone)
+{
+    qputenv("TZ", zone);
+    ::tzset();
 }
 
 QByteArray readFile(const QString &path)

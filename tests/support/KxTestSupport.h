@@ -104,6 +104,10 @@ private:
     quint16 m_port = 0;
 };
 
+// Pins the process's local time zone (a TZ value such as "Asia/Shanghai") for the rest of the
+// program, so local-time texts are the same on every machine.
+void pinTimeZone(const char *zone);
+
 // Reads a whole file; empty when it cannot be opened.
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating folders; returns success.

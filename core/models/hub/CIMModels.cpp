@@ -7,7 +7,10 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/http/CHttpClient.h"
+#include "runtime/CUserSettings.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CIMMessageModel.h"
+#include "store/messages/CMessageItem.h"
 
 #include <QDir>
 
@@ -41,6 +44,7 @@ QString userFolderName(const QString &userId)
 CIMModels::CIMModels()
 {
     CIMCommandHandler::setContext(this);
+    CMessageItem::setContext(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -92,6 +96,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
 
     m_pUserAccount = new CUserAccount(this);
+    delete m_pMessageModel;
+    m_pMessageModel = new CIMMessageModel();
     return true;
 }
 
@@ -99,7 +105,11 @@ CIMModels::~CIMModels()
 {
     if (CIMCommandHandler::context() == static_cast<ICommandContext *>(this))
         CIMCommandHandler::setContext(nullptr);
+    if (CMessageItem::context() == static_cast<IMessageContext *>(this))
+        CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
+    delete m_pMessageModel;
+    m_pMessageModel = nullptr;
     if (m_pUserAccount && m_pUserAccount->getLogin())
         m_pUserAccount->saveDB();
     delete m_pUserAccount;
@@ -128,6 +138,21 @@ QString CIMModels::userHomePath(const QString &userId) const
 QString CIMModels::displayNameOfUser(const QString &userId) const
 {
     return getDisplayNameByJID(userId, JID_TYPE_UNKNOWN, false, true);
+}
+
+QString CIMModels::messageUserId() const
+{
+    return m_pUserAccount ? m_pUserAccount->getUserId() : QString();
+}
+
+QString CIMModels::messageUserDisplayName() const
+{
+    return m_pUserAccount ? m_pUserAccount->getDisplayName() : QString();
+}
+
+QString CIMModels::messageLocalSavePath() const
+{
+    return m_pUserAccount ? m_pUserAccount->getUserSettings()->getLocalSavePath() : QString();
 }
 
 QString CIMModels::getVCardPath() const

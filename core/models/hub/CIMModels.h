@@ -5,17 +5,21 @@
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
 #include "store/IUserAccountHost.h"
+#include "store/messages/IMessageContext.h"
 
 #include <QString>
 
 #include <string>
 
+class CIMMessageModel;
 class CSystemSettings;
 class CUserAccount;
 
 // The process-wide model hub: installation settings, the signed-in account, the in-memory
 // models and the user-data folder layout. Created on first use, torn down by Release().
-class KXCORE2_EXPORT CIMModels : private IUserAccountHost, private ICommandContext
+class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
+                                 private ICommandContext,
+                                 private IMessageContext
 {
 public:
     static CIMModels *GetInstance();
@@ -30,6 +34,8 @@ public:
     QString getApplicationName() const { return m_strApplicationName; }
     CSystemSettings *getSystemSettings() const { return m_pSystemSettings; }
     CUserAccount *getUserAccount() const { return m_pUserAccount; }
+    // The list of messages being sent; null before init.
+    CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -65,6 +71,15 @@ private:
     CSystemSettings *commandSystemSettings() const override { return m_pSystemSettings; }
     CUserAccount *commandUserAccount() const override { return m_pUserAccount; }
     QString commandResString(const QString &key) const override { return getResString(key); }
+    QString messageUserId() const override;
+    QString messageUserDisplayName() const override;
+    QString messageDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                               bool fromOrgDb) const override
+    {
+        return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
+    }
+    QString messageResString(const QString &key) const override { return getResString(key); }
+    QString messageLocalSavePath() const override;
 
     static CIMModels *m_pInstance;
 
@@ -72,6 +87,7 @@ private:
     QString m_strApplicationName;
     CSystemSettings *m_pSystemSettings = nullptr;
     CUserAccount *m_pUserAccount = nullptr;
+    CIMMessageModel *m_pMessageModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
     bool m_bOrgRoleChanged = false;
     QString m_strTaskmngServerURL;

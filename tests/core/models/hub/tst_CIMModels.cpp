@@ -3,8 +3,11 @@
 #include "models/hub/CIMModels.h"
 #include "platform/IKnownFolders.h"
 #include "runtime/CSystemSettings.h"
+#include "runtime/CUserSettings.h"
 #include "session/http/CHttpClient.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CIMMessageModel.h"
+#include "store/messages/CMessageItem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,4 +216,35 @@ TEST_F(ModelHub, UserHomeStaysInsideTheRoot)
               QStringList{"appk1"});
     EXPECT_EQ(QDir(appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"P"});
+}
+
+TEST_F(ModelHub, MessageItemsReadTheSignedInUserThroughTheHub)
+{
+    EXPECT_EQ(CMessageItem::context(), nullptr);
+    CIMModels *hub = CIMModels::GetInstance();
+    EXPECT_EQ(hub->GetMessageModel(), nullptr) << "no model before init";
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    ASSERT_NE(hub->GetMessageModel(), nullptr);
+    hub->GetMessageModel()->getSendingMsgs()->AddItem("local1", 3);
+    CKxMessageSendingItem sending;
+    EXPECT_TRUE(hub->GetMessageModel()->getSendingMsgs()->FindByCommandSeq(3, sending));
+
+    kxtest::FakeArgLocalizer localizer;
+    hub->SetLocalizer(&localizer);
+    hub->getUserAccount()->changeCurrentAccount("bob", "pw", 1);
+    hub->getUserAccount()->setDisplayName("Bob");
+    EXPECT_EQ(CMessageItem::getSessionId("alice", "p2p"), "alice|bob");
+
+    CMessageItem shake;
+    shake.m_nSubType = 15;
+    shake.m_strFromJID = "carol@k9";
+    EXPECT_EQ(CMessageItem::GetSimpleDspText(&shake, true), "<IDS_MESSAGE_GET_VIBRATE>[carol|%2]");
+    shake.m_strFromJID = "bob";
+    EXPECT_EQ(CMessageItem::GetSimpleDspText(&shake, true), "<IDS_TIP_SEND_VIBRATE>[%1|%2]");
+    const QString saved = hub->getUserAccount()->getUserSettings()->getLocalSavePath();
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_EQ(CMessageItem::getChatAudioPath("v.amr"), saved + "/voice/v.amr");
+
+    CIMModels::Release();
+    EXPECT_EQ(CMessageItem::context(), nullptr) << "the hub leaves with its context";
 }

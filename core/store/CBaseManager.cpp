@@ -1,0 +1,4 @@
+#include "store/CBaseManager.h"
+
+CBaseManager::CBaseManager() = default;
+CBaseManager::~CBaseManager() = default;

@@ -1,0 +1,4 @@
+#include "store/messages/CIMMessageModel.h"
+
+CIMMessageModel::CIMMessageModel() = default;
+CIMMessageModel::~CIMMessageModel() = default;

@@ -1,0 +1,3 @@
+#include "store/messages/MessagesLog.h"
+
+Q_LOGGING_CATEGORY(lcKxMessages, "kx.messages", QtInfoMsg)
