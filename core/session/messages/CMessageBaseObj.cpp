@@ -9,10 +9,10 @@ CMessageBaseObj::~CMessageBaseObj() = default;
 
 bool CMessageBaseObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strSid = teamjson::text(value, "sid");
-    m_strCid = teamjson::text(value, "cid");
+    m_strSid = kxjson::text(value, "sid");
+    m_strCid = kxjson::text(value, "cid");
     int seq = m_nSeq;
     if (CJsonParam::getInt(msgjson::member(value, "sq"), seq))
         m_nSeq = seq;
@@ -53,7 +53,7 @@ bool CMessageReceiptParam::getFromJson(const Json::Value &value)
     if (!ids.isArray())
         return true;
     for (Json::ArrayIndex i = 0; i < ids.size(); ++i)
-        m_transferIds << QString::fromStdString(teamjson::textOf(ids[i]));
+        m_transferIds << QString::fromStdString(kxjson::textOf(ids[i]));
     return true;
 }
 

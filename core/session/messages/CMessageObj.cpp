@@ -30,7 +30,7 @@ void readUnsigned(const Json::Value &object, const char *key, unsigned int &out)
 // Sizes of pictures and voice clips: read as 64-bit numbers, kept as their low 32 bits.
 uint32_t low32(const Json::Value &object, const char *key)
 {
-    return static_cast<uint32_t>(static_cast<uint64_t>(teamjson::number<int64_t>(object, key)));
+    return static_cast<uint32_t>(static_cast<uint64_t>(kxjson::number<int64_t>(object, key)));
 }
 
 } // namespace
@@ -57,7 +57,7 @@ void CMessageObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageObj::getFromJson(const Json::Value &value)
 {
-    return teamjson::readable(value);
+    return kxjson::readable(value);
 }
 
 MSG_OBJ_TYPE CMessageObj::getObjType(const std::string &name)
@@ -94,12 +94,12 @@ void CMessageTextObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageTextObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strText = teamjson::text(value, "text");
-    m_strFontName = teamjson::text(value, "fname");
+    m_strText = kxjson::text(value, "text");
+    m_strFontName = kxjson::text(value, "fname");
     readUnsigned(value, "fsize", m_nFontSize);
-    m_strColor = teamjson::text(value, "color");
+    m_strColor = kxjson::text(value, "color");
     readUnsigned(value, "bold", m_nBold);
     readUnsigned(value, "italic", m_nItalic);
     readUnsigned(value, "underline", m_nUnderline);
@@ -128,9 +128,9 @@ void CMessageImageObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageImageObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strTaskId = teamjson::text(value, "taskId");
+    m_strTaskId = kxjson::text(value, "taskId");
     m_nFileSize = low32(value, "fSize");
     return true;
 }
@@ -158,17 +158,17 @@ void CMessageFileObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageFileObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strFileName = teamjson::text(value, "fName");
-    m_nFileSize = teamjson::number<uint64_t>(value, "fSize");
+    m_strFileName = kxjson::text(value, "fName");
+    m_nFileSize = kxjson::number<uint64_t>(value, "fSize");
     int online = m_bIsOnline ? 1 : 0;
     CJsonParam::getInt(msgjson::member(value, "online"), online);
     m_bIsOnline = online != 0;
     // A file object without the key keeps the id it had.
     if (value.isMember("shareFileId"))
         CJsonParam::getInt(value["shareFileId"], m_nShareFileId);
-    m_strTaskId = teamjson::text(value, "taskId");
+    m_strTaskId = kxjson::text(value, "taskId");
     return true;
 }
 
@@ -192,9 +192,9 @@ void CMessageLocationObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageLocationObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strDescription = teamjson::text(value, "desc");
+    m_strDescription = kxjson::text(value, "desc");
     CJsonParam::getDouble(msgjson::member(value, "latitude"), m_dLatitude);
     CJsonParam::getDouble(msgjson::member(value, "longitude"), m_dLogitude);
     return true;
@@ -221,12 +221,12 @@ void CMessageAudioObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageAudioObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
     readUnsigned(value, "duration", m_nDuration);
     m_nFileSize = low32(value, "fSize");
-    m_strFileName = teamjson::text(value, "fName");
-    m_strTaskId = teamjson::text(value, "taskId");
+    m_strFileName = kxjson::text(value, "fName");
+    m_strTaskId = kxjson::text(value, "taskId");
     return true;
 }
 
@@ -249,10 +249,10 @@ void CMessageRemindObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageRemindObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strAccount = teamjson::text(value, "uid");
-    m_strText = teamjson::text(value, "text");
+    m_strAccount = kxjson::text(value, "uid");
+    m_strText = kxjson::text(value, "text");
     return true;
 }
 
@@ -278,12 +278,12 @@ void CMessageTaskmngObj::toJson(Json::Value &value, bool withType)
 
 bool CMessageTaskmngObj::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strTitle1 = teamjson::text(value, "title1");
-    m_strTitle2 = teamjson::text(value, "title2");
-    m_strBusiType = teamjson::text(value, "bus_type");
-    m_strURL = teamjson::text(value, "url");
-    m_strScene = teamjson::text(value, "scene");
+    m_strTitle1 = kxjson::text(value, "title1");
+    m_strTitle2 = kxjson::text(value, "title2");
+    m_strBusiType = kxjson::text(value, "bus_type");
+    m_strURL = kxjson::text(value, "url");
+    m_strScene = kxjson::text(value, "scene");
     return true;
 }

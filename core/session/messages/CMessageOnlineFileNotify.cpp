@@ -10,12 +10,12 @@ CMessageOnlineFileItem::~CMessageOnlineFileItem() = default;
 
 bool CMessageOnlineFileItem::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strTaskId = teamjson::text(value, "taskId");
-    m_strFileName = teamjson::text(value, "fName");
-    m_nFileSize = teamjson::number<uint64_t>(value, "fSize");
-    m_bSender = teamjson::boolean(value, "bSender");
+    m_strTaskId = kxjson::text(value, "taskId");
+    m_strFileName = kxjson::text(value, "fName");
+    m_nFileSize = kxjson::number<uint64_t>(value, "fSize");
+    m_bSender = kxjson::boolean(value, "bSender");
     return true;
 }
 
@@ -35,7 +35,7 @@ CMessageOnlineFileNotify::~CMessageOnlineFileNotify() = default;
 
 bool CMessageOnlineFileNotify::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
     m_taskIds.clear();
     m_tasks.clear();

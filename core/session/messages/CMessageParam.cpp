@@ -51,27 +51,27 @@ CMessageParam::~CMessageParam() = default;
 
 bool CMessageParam::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strMsgID = teamjson::text(value, "mid");
-    m_strScene = teamjson::text(value, "scene");
-    m_strFrom = teamjson::text(value, "fId");
-    m_strFromNick = teamjson::text(value, "fName");
-    m_strTo = teamjson::text(value, "toId");
-    m_strPush = teamjson::text(value, "push");
+    m_strMsgID = kxjson::text(value, "mid");
+    m_strScene = kxjson::text(value, "scene");
+    m_strFrom = kxjson::text(value, "fId");
+    m_strFromNick = kxjson::text(value, "fName");
+    m_strTo = kxjson::text(value, "toId");
+    m_strPush = kxjson::text(value, "push");
     m_content = msgjson::member(value, "body");
     readLenient(value, "timestamp", m_nTime);
     readLenient(value, "timestamp_u", m_nTimeU);
     readLenient(value, "type", m_nType);
     readLenient(value, "subType", m_nSubType);
-    m_attach = Json::Value(teamjson::text(value, "object"));
+    m_attach = Json::Value(kxjson::text(value, "object"));
     readIdList(value, "atIds", m_atIds);
     readIdList(value, "atAppkeys", m_atAppkeys);
     readIdList(value, "readIds", m_readIds);
     readIdList(value, "readAppkeys", m_readAppkeys);
-    m_strSessionId = teamjson::text(value, "sId");
-    m_strAppKey = teamjson::text(value, "app_key");
-    m_strFromApp = teamjson::text(value, "fApp");
+    m_strSessionId = kxjson::text(value, "sId");
+    m_strAppKey = kxjson::text(value, "app_key");
+    m_strFromApp = kxjson::text(value, "fApp");
     return true;
 }
 

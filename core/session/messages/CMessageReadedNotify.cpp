@@ -20,7 +20,7 @@ CMessageReadedNotify::~CMessageReadedNotify() = default;
 
 bool CMessageReadedNotify::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
     readList(value, "mids", m_msgIds);
     readList(value, "sids", m_sessionIds);

@@ -27,7 +27,7 @@ CMessageRecvParam::~CMessageRecvParam() = default;
 
 bool CMessageRecvParam::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
     m_messages.clear();
     m_transferIds.clear();
@@ -42,7 +42,7 @@ bool CMessageRecvParam::getFromJson(const Json::Value &value)
     const Json::Value &ids = msgjson::member(value, "tids");
     if (ids.isArray()) {
         for (Json::ArrayIndex i = 0; i < ids.size(); ++i)
-            m_transferIds << QString::fromStdString(teamjson::textOf(ids[i]));
+            m_transferIds << QString::fromStdString(kxjson::textOf(ids[i]));
     }
     return true;
 }

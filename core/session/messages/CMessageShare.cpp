@@ -9,19 +9,19 @@ CMessageShare::~CMessageShare() = default;
 
 bool CMessageShare::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
-    m_strTitle = teamjson::text(value, "title");
-    m_strSubTitle = teamjson::text(value, "subTitle");
-    m_strAction = teamjson::text(value, "action");
-    m_strWidgetId = teamjson::text(value, "widgetId");
-    m_strWidgetExtra = teamjson::text(value, "widgetExtra");
-    m_strUrl = teamjson::text(value, "url");
-    m_strImageUrl = teamjson::text(value, "imageUrl");
-    m_nActionType = teamjson::number<int32_t>(value, "actionType");
-    m_nShareRange = teamjson::number<int32_t>(value, "shareRange");
-    m_strSharePageTitle = teamjson::text(value, "sharePageTitle");
-    m_strSid = teamjson::text(value, "sid");
+    m_strTitle = kxjson::text(value, "title");
+    m_strSubTitle = kxjson::text(value, "subTitle");
+    m_strAction = kxjson::text(value, "action");
+    m_strWidgetId = kxjson::text(value, "widgetId");
+    m_strWidgetExtra = kxjson::text(value, "widgetExtra");
+    m_strUrl = kxjson::text(value, "url");
+    m_strImageUrl = kxjson::text(value, "imageUrl");
+    m_nActionType = kxjson::number<int32_t>(value, "actionType");
+    m_nShareRange = kxjson::number<int32_t>(value, "shareRange");
+    m_strSharePageTitle = kxjson::text(value, "sharePageTitle");
+    m_strSid = kxjson::text(value, "sid");
     return true;
 }
 

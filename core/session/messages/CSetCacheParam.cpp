@@ -85,7 +85,7 @@ CSetCacheParam::~CSetCacheParam() = default;
 
 bool CSetCacheParam::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value)) {
+    if (!kxjson::readable(value)) {
         qCWarning(lcKxMsgrecords) << "settings cache: not an object";
         return false;
     }

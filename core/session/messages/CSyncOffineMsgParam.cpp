@@ -9,7 +9,7 @@ CSyncOffineMsgParam::~CSyncOffineMsgParam() = default;
 
 bool CSyncOffineMsgParam::getFromJson(const Json::Value &value)
 {
-    if (!teamjson::readable(value))
+    if (!kxjson::readable(value))
         return false;
     unsigned int timestamp = m_nTimestamp;
     if (CJsonParam::getUnsignedInt(msgjson::member(value, "timestamp"), timestamp))

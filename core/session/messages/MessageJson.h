@@ -1,6 +1,6 @@
 #pragma once
 
-#include "teams/TeamJson.h"
+#include "session/json/KxJsonRules.h"
 
 #include <json/json.h>
 
@@ -25,7 +25,7 @@ inline void texts(const Json::Value &object, const char *key, std::list<std::str
     if (!array.isArray())
         return;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i)
-        out.push_back(teamjson::textOf(array[i]));
+        out.push_back(kxjson::textOf(array[i]));
 }
 
 // A JSON array of the texts, in order (an empty array for none).

@@ -6,7 +6,7 @@
 #include "session/messages/CMessageObj.h"
 #include "store/messages/IMessageContext.h"
 #include "store/messages/MessageItemContext.h"
-#include "teams/TeamJson.h"
+#include "session/json/KxJsonRules.h"
 
 #include <QAtomicPointer>
 
@@ -35,7 +35,7 @@ void readListText(const QString &text, QStringList &list)
     if (!CJsonParam::parseJson(text.toStdString(), value) || !value.isArray())
         return;
     for (Json::ArrayIndex i = 0; i < value.size(); ++i)
-        list << QString::fromStdString(teamjson::textOf(value[i]));
+        list << QString::fromStdString(kxjson::textOf(value[i]));
 }
 
 } // namespace

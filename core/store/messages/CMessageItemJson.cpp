@@ -85,7 +85,7 @@ bool takeTaskCard(const Json::Value &card, const std::string &from, const std::s
     if (from == me)
         return true;
     for (Json::ArrayIndex i = 0; i < atIds.size(); ++i) {
-        if (teamjson::textOf(atIds[i]) == me)
+        if (kxjson::textOf(atIds[i]) == me)
             return true;
     }
     return false;
@@ -135,11 +135,11 @@ bool CMessageItem::cloneFromJsonMessage(CMessageParam *message)
         switch (m_nSubType) {
         case CHAT_SUBTYPE_TEXT:
         case CHAT_SUBTYPE_BULLETIN:
-            m_strBody = fromUtf8(teamjson::textOf(body));
+            m_strBody = fromUtf8(kxjson::textOf(body));
             return true;
         case CHAT_SUBTYPE_SHARE:
         case CHAT_SUBTYPE_HONGBAO:
-            m_strBody = body.isObject() ? compact(body) : fromUtf8(teamjson::textOf(body));
+            m_strBody = body.isObject() ? compact(body) : fromUtf8(kxjson::textOf(body));
             return true;
         case CHAT_SUBTYPE_LOCATION:
         case CHAT_SUBTYPE_FILE:
@@ -160,7 +160,7 @@ bool CMessageItem::cloneFromJsonMessage(CMessageParam *message)
                 card = body;
                 text = CJsonParam::JsonObjToString(body);
             } else {
-                text = teamjson::textOf(body);
+                text = kxjson::textOf(body);
                 if (!CJsonParam::parseJson(text, card)) {
                     qCDebug(lcKxMessages) << "task card body is no JSON:" << m_strMsgID;
                     return false;
@@ -231,7 +231,7 @@ bool CMessageItem::cloneFromSNPushMessage(CMessageParam *message)
     if (!message || message->getType() != MESSAGE_TYPE_SERVICE_NO)
         return false;
     copyHeader(*this, *message);
-    m_strBody = fromUtf8(teamjson::textOf(message->getContent()));
+    m_strBody = fromUtf8(kxjson::textOf(message->getContent()));
     return true;
 }
 
@@ -278,7 +278,7 @@ int CMessageItem::ParseMsgObjects(const CMessageItem *item, QList<CMessageObj *>
         for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
             const Json::Value &element = value[i];
             // Files, places and voice clips do not travel inside a mixed body.
-            switch (CMessageObj::getObjType(teamjson::text(element, "type"))) {
+            switch (CMessageObj::getObjType(kxjson::text(element, "type"))) {
             case MSG_OBJ_TEXT:
                 readInto(std::make_unique<CMessageTextObj>(), element);
                 break;

@@ -330,7 +330,7 @@ QString CMessageItem::getOfflineFileText(int subType, const QString &body) const
     if (!CJsonParam::parseJson(body.toStdString(), value))
         return QString();
     return msgctx::tr("IDS_CHAT_MESSAGE_OFFLINE_RECEIVED") + QLatin1Char('(')
-        + fromUtf8(teamjson::text(value, "fName")) + QLatin1Char(')');
+        + fromUtf8(kxjson::text(value, "fName")) + QLatin1Char(')');
 }
 
 QString CMessageItem::getOnlineFileText(

@@ -19,7 +19,7 @@ int32_t libraryInt(const Json::Value &object, const char *key)
 template <typename Read> bool guardedRead(const char *what, const Json::Value &value, Read read)
 {
     try {
-        if (!teamjson::readable(value))
+        if (!kxjson::readable(value))
             throw std::invalid_argument("not an object");
         read();
         return true;
@@ -40,7 +40,7 @@ bool CRoamBaseResult::getFromJson(const Json::Value &value)
 {
     return guardedRead("result", value, [&] {
         m_nCode = libraryInt(value, "code");
-        m_strMsg = teamjson::text(value, "msg");
+        m_strMsg = kxjson::text(value, "msg");
     });
 }
 
@@ -65,21 +65,21 @@ CRoamMsgItem::~CRoamMsgItem() = default;
 bool CRoamMsgItem::getFromJson(const Json::Value &value)
 {
     return guardedRead("message", value, [&] {
-        m_strId = teamjson::text(value, "_id");
-        m_strAppKey = teamjson::text(value, "app_key");
-        m_strFromAppKey = teamjson::text(value, "fApp");
+        m_strId = kxjson::text(value, "_id");
+        m_strAppKey = kxjson::text(value, "app_key");
+        m_strFromAppKey = kxjson::text(value, "fApp");
         m_body = msgjson::member(value, "body");
-        m_strFId = teamjson::text(value, "fId");
-        m_strFName = teamjson::text(value, "fName");
-        m_strPush = teamjson::text(value, "push");
-        m_strRemoteExt = teamjson::text(value, "remoteExt");
-        m_strSId = teamjson::text(value, "sId");
-        m_strScene = teamjson::text(value, "scene");
-        m_strSetting = teamjson::text(value, "setting");
-        m_strSubType = teamjson::text(value, "subType");
+        m_strFId = kxjson::text(value, "fId");
+        m_strFName = kxjson::text(value, "fName");
+        m_strPush = kxjson::text(value, "push");
+        m_strRemoteExt = kxjson::text(value, "remoteExt");
+        m_strSId = kxjson::text(value, "sId");
+        m_strScene = kxjson::text(value, "scene");
+        m_strSetting = kxjson::text(value, "setting");
+        m_strSubType = kxjson::text(value, "subType");
         m_nTimestamp = libraryInt(value, "timestamp");
-        m_strToId = teamjson::text(value, "toId");
-        m_strType = teamjson::text(value, "type");
+        m_strToId = kxjson::text(value, "toId");
+        m_strType = kxjson::text(value, "type");
     });
 }
 

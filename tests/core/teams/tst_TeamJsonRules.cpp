@@ -1,5 +1,5 @@
 #include "TeamTestJson.h"
-#include "teams/TeamJson.h"
+#include "session/json/KxJsonRules.h"
 #include "teams/TeamJsonFields.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "KxTestJson.h"
 #include "session/messages/MessageJson.h"
-#include "teams/TeamJson.h"
+#include "session/json/KxJsonRules.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ TEST(MessageJsonRules, EveryRuleOnEveryKindOfMember)
         const std::string json
             = *c.member ? std::string("{\"v\":") + c.member + "}" : std::string("{}");
         const Json::Value object = parseJson(json);
-        EXPECT_EQ(teamjson::text(object, "v"), c.text) << c.name;
-        EXPECT_EQ(teamjson::number<int64_t>(object, "v"), c.int64) << c.name;
-        EXPECT_EQ(teamjson::boolean(object, "v"), c.boolean) << c.name;
+        EXPECT_EQ(kxjson::text(object, "v"), c.text) << c.name;
+        EXPECT_EQ(kxjson::number<int64_t>(object, "v"), c.int64) << c.name;
+        EXPECT_EQ(kxjson::boolean(object, "v"), c.boolean) << c.name;
     }
 }
 
@@ -64,8 +64,8 @@ TEST(MessageJsonRules, MembersOfValuesThatAreNoObjectsReadAsMissing)
     for (const char *json : { "[1,2]", "\"text\"", "5", "null", "true" }) {
         const Json::Value value = parseJson(json);
         EXPECT_TRUE(msgjson::member(value, "v").isNull()) << json;
-        EXPECT_EQ(teamjson::text(value, "v"), "") << json;
-        EXPECT_EQ(teamjson::number<int64_t>(value, "v"), 0) << json;
+        EXPECT_EQ(kxjson::text(value, "v"), "") << json;
+        EXPECT_EQ(kxjson::number<int64_t>(value, "v"), 0) << json;
         std::list<std::string> ids;
         msgjson::texts(value, "v", ids);
         EXPECT_TRUE(ids.empty()) << json;
