@@ -45,9 +45,13 @@ pids=()
 for name in "${targets[@]}"; do
   [ -x "$dir/fuzz_$name" ] || { echo "fuzz: no target $name" >&2; exit 2; }
   mkdir -p "$dir/corpus/$name"
-  "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=512 \
+  dict=()
+  [ -f "$root/tests/fuzz/$name.dict" ] && dict=(-dict="$root/tests/fuzz/$name.dict")
+  kept=()
+  [ -d "$root/tests/fuzz/seeds/$name" ] && kept=("$root/tests/fuzz/seeds/$name")
+  "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=512 "${dict[@]}" \
     -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
-    "$dir/corpus/$name" "$dir/seeds/$name" >"$dir/$name.log" 2>&1 &
+    "$dir/corpus/$name" "$dir/seeds/$name" "${kept[@]}" >"$dir/$name.log" 2>&1 &
   pids+=("$!")
 done
 status=0

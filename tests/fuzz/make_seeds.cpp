@@ -92,6 +92,13 @@ void recordSeeds()
         return v;
     }());
     seed("records", "team", QByteArray::fromStdString(written(team)));
+    // Small records full of numbers, for the mutations that change them.
+    CTeamParam freshTeam;
+    seed("records", "team-default", QByteArray::fromStdString(written(freshTeam)));
+    CTeamMemberParam freshMember;
+    seed("records", "member-default", QByteArray::fromStdString(written(freshMember)));
+    CUserOnlineStatus freshStatus;
+    seed("records", "presence-default", QByteArray::fromStdString(written(freshStatus)));
     CTeamMemberParam member;
     member.setTeamId("t1");
     member.setAccount("alice");
