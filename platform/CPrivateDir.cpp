@@ -31,10 +31,10 @@ bool CPrivateDir::ensurePrivate(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QString parent = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(parent))
+    const QString clean = QDir::cleanPath(path); // "a/b/" names the folder b, not a parent
+    if (!QDir().mkpath(QFileInfo(clean).absolutePath()))
         return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = QFile::encodeName(clean);
     // Made here with 0700 from the start (the umask can only narrow it), so nobody can enter
     // it between creation and use.
     const bool created = ::mkdir(native.constData(), 0700) == 0;

@@ -55,9 +55,11 @@ TEST_F(PrivateDirTest, MakesItsFolderOwnerOnlyUnderTheInjectedBase)
     EXPECT_EQ(modeOf(dir), mode_t(0700));
     // Once made, the same folder is answered again.
     EXPECT_EQ(CPrivateDir::tempDir(), dir);
-    // Parents are made as well.
+    // Parents are made as well, and a final slash names the folder itself.
     EXPECT_TRUE(CPrivateDir::ensurePrivate(root.filePath(QStringLiteral("a/b/c"))));
     EXPECT_EQ(modeOf(root.filePath(QStringLiteral("a/b/c"))), mode_t(0700));
+    EXPECT_TRUE(CPrivateDir::ensurePrivate(root.filePath(QStringLiteral("d/e/"))));
+    EXPECT_EQ(modeOf(root.filePath(QStringLiteral("d/e"))), mode_t(0700));
 }
 
 // What someone else may have put in place of the folder before us is refused, and nothing is
