@@ -11,6 +11,7 @@ PACKAGES=(
   libopencore-amrnb-dev gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libboost-dev
   libx11-dev libxss-dev libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth dbus-x11
 )
 

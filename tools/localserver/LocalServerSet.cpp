@@ -18,6 +18,17 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
     }
     if (!startHttp(fixture, options, error))
         return false;
+    m_pImServer->setHttpPorts(m_pHttpServer->httpPort(), m_pHttpServer->httpsPort());
+    return true;
+}
+
+bool CLocalServerSet::parsePort(const QString &text, quint16 &port)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 10);
+    if (!ok || value > 65535)
+        return false;
+    port = static_cast<quint16>(value);
     return true;
 }
 
