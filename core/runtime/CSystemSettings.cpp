@@ -17,6 +17,7 @@ const QString kZev = QStringLiteral("zev");
 const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
+const QString kDirectory = QStringLiteral("directory");
 const QString kSize = QStringLiteral("size");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
@@ -54,6 +55,21 @@ void takeText(const CIniFile &ini, const QString &group, const QString &key, QSt
     const QString text = ini.value(group, key);
     if (!text.isEmpty())
         field = text;
+}
+
+// A byte count replaces its field only when it is a positive number.
+void takeByteCount(const CIniFile &ini, const QString &group, const QString &key, qint64 &field)
+{
+    const QString text = ini.value(group, key);
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 bytes = text.trimmed().toLongLong(&ok);
+    if (ok && bytes > 0)
+        field = bytes;
+    else
+        qWarning("settings: %s/%s is no positive byte count; kept", qPrintable(group),
+            qPrintable(key));
 }
 
 QStringList nonEmptyParts(const QString &list)
@@ -288,6 +304,8 @@ void CSystemSettings::loadSettings()
     takeText(ini, kMap, QStringLiteral("StaticMapKey"), m_strStaticMapKey);
     takeText(ini, kMap, QStringLiteral("NaviUrl"), m_strMapNaviUrl);
     takeText(ini, kMap, QStringLiteral("WebMapKey"), m_strWebMapKey);
+    takeByteCount(ini, kDirectory, QStringLiteral("MaxEntryBytes"), m_nDirectoryMaxEntryBytes);
+    takeByteCount(ini, kDirectory, QStringLiteral("MaxArchiveBytes"), m_nDirectoryMaxArchiveBytes);
 
     m_bEnableAutoStartup = hasRegistryRight();
     if (m_bEnableAutoStartup) {
@@ -359,6 +377,10 @@ bool CSystemSettings::saveSettings()
     ini.setValue(kMap, QStringLiteral("NaviUrl"), m_strMapNaviUrl);
     ini.setValue(kMap, QStringLiteral("WebMapKey"), m_strWebMapKey);
     ini.setInt(kMap, kSize, 0);
+
+    ini.setInt(kDirectory, QStringLiteral("MaxEntryBytes"), m_nDirectoryMaxEntryBytes);
+    ini.setInt(kDirectory, QStringLiteral("MaxArchiveBytes"), m_nDirectoryMaxArchiveBytes);
+    ini.setInt(kDirectory, kSize, 0);
 
     // The copy holds the keys shared with the servers: only its owner may read it.
     if (!ini.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

@@ -146,6 +146,15 @@ public:
     QString getOSVersionText() const { return m_strOSVersionText; }
     void setOSVersionText(const QString &text);
 
+    // [directory]: the most uncompressed bytes a directory package may unpack, per entry and
+    // per archive; a package past either bound is refused.
+    static constexpr qint64 DefaultDirectoryMaxEntryBytes = qint64(1) << 30;
+    static constexpr qint64 DefaultDirectoryMaxArchiveBytes = qint64(4) << 30;
+    qint64 getDirectoryMaxEntryBytes() const { return m_nDirectoryMaxEntryBytes; }
+    void setDirectoryMaxEntryBytes(qint64 bytes) { m_nDirectoryMaxEntryBytes = bytes; }
+    qint64 getDirectoryMaxArchiveBytes() const { return m_nDirectoryMaxArchiveBytes; }
+    void setDirectoryMaxArchiveBytes(qint64 bytes) { m_nDirectoryMaxArchiveBytes = bytes; }
+
 private:
     using TextField = QString CSystemSettings::*;
     // The keys of [zev] in the order of the file, each with its text field; Language, a number,
@@ -203,6 +212,8 @@ private:
     QString m_strTaskmngServerUrl;
     QString m_strCaCertificatesFile;
     QString m_strOSVersionText;
+    qint64 m_nDirectoryMaxEntryBytes = DefaultDirectoryMaxEntryBytes;
+    qint64 m_nDirectoryMaxArchiveBytes = DefaultDirectoryMaxArchiveBytes;
 
     QString m_strDataPath;
     QString m_strProgramPath;

@@ -1,0 +1,226 @@
+#include "directory/db/DbTableBase.h"
+
+#include "directory/db/ImDbDatabase.h"
+#include "directory/db/OrgDbLog.h"
+#include "runtime/database/CDbConnection.h"
+#include "runtime/logwindow/CKxLogUtil.h"
+
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex)
+    : m_db(db)
+    , m_spec(spec)
+    , m_mutex(mutex)
+{
+}
+
+DbTableBase::~DbTableBase() = default;
+
+QSqlDatabase DbTableBase::database() const
+{
+    return m_db ? m_db->database() : QSqlDatabase();
+}
+
+bool DbTableBase::createTable()
+{
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        return false;
+    QSqlQuery query(db);
+    return query.exec(QString::fromLatin1(m_spec.createSql));
+}
+
+bool DbTableBase::addRecord(const RecordBase &record, AddLog log)
+{
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        return false;
+    // The insert is the import's hot statement: each thread prepares it once.
+    QSqlQuery query = m_db->connection()->cachedQuery(QString::fromLatin1(m_spec.insertSql));
+    for (int i = 0; i < record.fieldCount(); ++i)
+        query.bindValue(i, record.value(i));
+
+    return execInsert(query, log);
+}
+
+bool DbTableBase::execInsert(QSqlQuery &query, AddLog log)
+{
+    bool ok = false;
+    int rows = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        ok = query.exec();
+        if (ok)
+            rows = query.numRowsAffected();
+    }
+    if (!ok) {
+        if (log == AddLog::LogWindow) {
+            if (CKxLogUtil::m_bLogOpen)
+                CKxLogUtil::Log("Insert error::%s", qPrintable(query.executedQuery()));
+        } else {
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + query.executedQuery();
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + query.lastError().text();
+        }
+        return false;
+    }
+    if (rows != 1) {
+        if (log == AddLog::LogWindow) {
+            if (CKxLogUtil::m_bLogOpen)
+                CKxLogUtil::Log(
+                    "Insert didn't affect exactly one row:%s", qPrintable(query.executedQuery()));
+        } else {
+            qCDebug(lcKxOrgDb).noquote()
+                << "Insert didn't affect exactly one row: " + query.executedQuery();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool DbTableBase::selectByKey(const QString &key, RecordBase &record)
+{
+    const QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
+                            .arg(QLatin1String(m_spec.columns), QLatin1String(m_spec.name),
+                                record.fieldName(record.keyIndex()));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!exec(query, sql, { key }))
+            return false;
+        if (query.next()) {
+            readRow(query, query.record().count(), record);
+            return true;
+        }
+    }
+    qCDebug(lcKxOrgDb).noquote() << "Can't find key " + key;
+    return false;
+}
+
+bool DbTableBase::update(const RecordBase &record)
+{
+    return updateByKey(record.keyValue().toString(), record.changedValues(), record);
+}
+
+bool DbTableBase::updateByKey(
+    const QString &key, const QHash<QString, QVariant> &values, const RecordBase &sample)
+{
+    if (values.isEmpty())
+        return false;
+    QStringList sets;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // Column names are spliced into the statement: only the table's own are taken.
+        if (sample.fieldIndex(it.key()) < 0) {
+            qCDebug(lcKxOrgDb).noquote()
+                << QStringLiteral("update of %1: no column \"%2\"; nothing written")
+                       .arg(QLatin1String(m_spec.name), it.key());
+            return false;
+        }
+        sets << it.key() + QStringLiteral(" = ?");
+        bound << it.value();
+    }
+    bound << key;
+    const QString sql = QStringLiteral("update %1 set %2 where %3 = ?")
+                            .arg(QLatin1String(m_spec.name), sets.join(QStringLiteral(", ")),
+                                sample.fieldName(sample.keyIndex()));
+    int rows = 0;
+    return execLocked(sql, bound, &rows) && rows == 1;
+}
+
+bool DbTableBase::deleteByKey(const QString &keyColumn, const QString &key)
+{
+    int rows = 0;
+    return execLocked(QStringLiteral("delete from %1 where %2 = ?")
+                          .arg(QLatin1String(m_spec.name), keyColumn),
+               { key }, &rows)
+        && rows == 1;
+}
+
+bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int *rowsAffected)
+{
+    QSqlQuery query(database());
+    if (!values.isEmpty()) {
+        if (!query.prepare(sql))
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+    }
+    QMutexLocker lock(&m_mutex);
+    const bool ok = values.isEmpty() ? query.exec(sql) : query.exec();
+    if (ok && rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return ok;
+}
+
+QString DbTableBase::selectText(const QString &what, const SelectionCriteriaBase &criteria) const
+{
+    QString sql = QStringLiteral("select %1 from %2").arg(what, QLatin1String(m_spec.name));
+    const QString where = criteria.balancedWhere();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    if (!criteria.orderBy().isEmpty())
+        sql += QStringLiteral(" order by ") + criteria.orderBy();
+    if (!criteria.limit().isEmpty())
+        sql += QStringLiteral(" limit ") + criteria.limit();
+    return sql;
+}
+
+void DbTableBase::readRow(const QSqlQuery &query, int columns, RecordBase &record)
+{
+    const int n = qMin(columns, record.fieldCount());
+    for (int i = 0; i < n; ++i)
+        record.setValue(i, query.value(i));
+    record.clearChanged();
+}
+
+bool DbTableBase::selectRows(const SelectionCriteriaBase &criteria,
+    const std::function<void(const QSqlQuery &, int)> &onRow)
+{
+    return selectRows(
+        selectText(QLatin1String(m_spec.columns), criteria), criteria.whereValues(), onRow);
+}
+
+bool DbTableBase::selectRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const QSqlQuery &, int)> &onRow)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!values.isEmpty()) {
+        if (!query.prepare(sql))
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!(values.isEmpty() ? query.exec(sql) : query.exec()))
+        return false;
+    const int columns = query.record().count();
+    bool any = false;
+    while (query.next()) {
+        onRow(query, columns);
+        any = true;
+    }
+    return any;
+}
+
+int DbTableBase::versionNumber(const QString &version)
+{
+    bool ok = false;
+    const int number = QString(version).remove(QLatin1Char('.')).toInt(&ok);
+    return ok ? number : 0;
+}
