@@ -1,5 +1,7 @@
 #include "models/hub/CIMModels.h"
 
+#include "directory/db/ImDbDatabase.h"
+#include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
@@ -44,6 +46,14 @@ CIMModels::CIMModels()
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
+    });
+    // The directory databases are kept per signed-in user.
+    ImDbDatabase::setAccountSource([](QString &userId) {
+        const CUserAccount *account = m_pInstance ? m_pInstance->m_pUserAccount : nullptr;
+        if (!account)
+            return false;
+        userId = account->getUserId();
+        return true;
     });
 }
 
@@ -90,8 +100,11 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pSystemSettings->loadSettings();
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
+    CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
+        m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
     m_pUserAccount = new CUserAccount(this);
+    ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     return true;
 }
 
@@ -100,6 +113,7 @@ CIMModels::~CIMModels()
     if (CIMCommandHandler::context() == static_cast<ICommandContext *>(this))
         CIMCommandHandler::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
+    ImDbDatabase::setAccountSource({});
     if (m_pUserAccount && m_pUserAccount->getLogin())
         m_pUserAccount->saveDB();
     delete m_pUserAccount;
