@@ -41,7 +41,7 @@ bool DbTableBase::addRecord(const RecordBase &record, AddLog log)
     // The insert is the import's hot statement: each thread prepares it once.
     QSqlQuery query = m_db->connection()->cachedQuery(QString::fromLatin1(m_spec.insertSql));
     for (int i = 0; i < record.fieldCount(); ++i)
-        query.bindValue(i, record.value(i));
+        bind(query, i, record.value(i));
 
     return execInsert(query, log);
 }
@@ -140,6 +140,16 @@ bool DbTableBase::deleteByKey(const QString &keyColumn, const QString &key)
         && rows == 1;
 }
 
+void DbTableBase::bind(QSqlQuery &query, int index, const QVariant &value)
+{
+    // A text never set is an empty text, not NULL: "x = ''" and "x not in (...)" must see it.
+    static const QVariant empty = QVariant(QStringLiteral(""));
+    if (value.userType() == QMetaType::QString && value.isNull())
+        query.bindValue(index, empty);
+    else
+        query.bindValue(index, value);
+}
+
 bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (values.isEmpty())
@@ -147,7 +157,7 @@ bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList 
     if (!query.prepare(sql))
         return false;
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+        bind(query, i, values.at(i));
     return query.exec();
 }
 
@@ -158,7 +168,7 @@ bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int
         if (!query.prepare(sql))
             return false;
         for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
+            bind(query, i, values.at(i));
     }
     QMutexLocker lock(&m_mutex);
     const bool ok = values.isEmpty() ? query.exec(sql) : query.exec();
@@ -204,7 +214,7 @@ bool DbTableBase::selectRows(const QString &sql, const QVariantList &values,
         if (!query.prepare(sql))
             return false;
         for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
+            bind(query, i, values.at(i));
     }
     QMutexLocker lock(&m_mutex);
     if (!(values.isEmpty() ? query.exec(sql) : query.exec()))

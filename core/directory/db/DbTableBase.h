@@ -87,6 +87,8 @@ protected:
         });
     }
 
+    // Binds the value at the position; a null text is bound as an empty text.
+    static void bind(QSqlQuery &query, int index, const QVariant &value);
     // Runs the statement with the values bound, holding no lock; rows affected on success.
     static bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     // The same under the table mutex.

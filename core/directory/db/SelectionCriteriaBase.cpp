@@ -35,6 +35,9 @@ void SelectionCriteriaBase::addOr()
 
 void SelectionCriteriaBase::openParen()
 {
+    // Joined like a condition, so "a" then a group never makes "a(".
+    if (needsConnector())
+        m_where += QStringLiteral(" and ");
     m_where += QLatin1Char('(');
     ++m_openParens;
 }
@@ -100,21 +103,24 @@ void SelectionCriteriaBase::addContains(const QString &column, const QString &te
 
 void SelectionCriteriaBase::addListHolds(const QString &column, const QString &element, bool negate)
 {
-    addCondition(QStringLiteral("(%1 || ',') %2 '%,' || ? || ',%'")
+    addCondition(QStringLiteral("(%1 || ',') %2 '%,' || ? || ',%' ESCAPE '\\'")
                      .arg(column, negate ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE")),
-        { element });
+        { likeEscaped(element) });
 }
 
-QString likeContainsPattern(const QString &text)
+QString likeEscaped(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('%');
     for (const QChar c : text) {
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
             escaped += QLatin1Char('\\');
         escaped += c;
     }
-    escaped += QLatin1Char('%');
     return escaped;
+}
+
+QString likeContainsPattern(const QString &text)
+{
+    return QLatin1Char('%') + likeEscaped(text) + QLatin1Char('%');
 }

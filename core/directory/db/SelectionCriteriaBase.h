@@ -18,8 +18,8 @@ public:
     SelectionCriteriaBase &operator=(const SelectionCriteriaBase &other) = default;
     virtual ~SelectionCriteriaBase();
 
-    // Joined to what came before with " and " unless a connector or an opening parenthesis
-    // stands just before it.
+    // A condition, or a group, is joined to what came before with " and " unless a connector or
+    // an opening parenthesis stands just before it.
     void addCondition(const QString &condition, const QVariantList &values = {});
     void addAnd();
     void addOr();
@@ -47,7 +47,8 @@ protected:
     void addIn(const QString &column, const QStringList &values, bool negate = false);
     // The column contains the text; '%', '_' and '\' in it match only themselves.
     void addContains(const QString &column, const QString &text);
-    // The column, a list kept as ",a,b", holds the whole element (10 does not match 100).
+    // The column, a list kept as ",a,b", holds the whole element (10 does not match 100, and
+    // wildcards in the element match only themselves).
     void addListHolds(const QString &column, const QString &element, bool negate = false);
 
 private:
@@ -61,5 +62,7 @@ private:
     QString m_limit;
 };
 
-// LIKE pattern for "contains": the text with its wildcards escaped by '\', between '%'.
+// The text with LIKE's wildcards and '\' escaped by '\' (for "... LIKE ? ESCAPE '\'").
+KXCORE2_EXPORT QString likeEscaped(const QString &text);
+// LIKE pattern for "contains": the escaped text between '%'.
 KXCORE2_EXPORT QString likeContainsPattern(const QString &text);

@@ -49,9 +49,9 @@ bool tb_org_search_historyTable::add(tb_org_search_historyRecord &record)
         return false;
     QSqlQuery query(db);
     query.prepare(QString::fromLatin1(s_spec.insertSql));
-    query.bindValue(0, record.value(tb_org_search_historyRecord::col_uid));
-    query.bindValue(1, record.value(tb_org_search_historyRecord::col_search_key));
-    query.bindValue(2, record.value(tb_org_search_historyRecord::col_type));
+    bind(query, 0, record.value(tb_org_search_historyRecord::col_uid));
+    bind(query, 1, record.value(tb_org_search_historyRecord::col_search_key));
+    bind(query, 2, record.value(tb_org_search_historyRecord::col_type));
     if (!execInsert(query))
         return false;
     record.setValue(tb_org_search_historyRecord::col_id, query.lastInsertId());

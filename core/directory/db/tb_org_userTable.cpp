@@ -37,10 +37,10 @@ const char *const kSearchTableCreate =
 const char *const kSearchTable = "tb_org_search";
 
 // A user of the department or of any department below it. The department's number is matched
-// whole in the ancestor lists (10 is not 100).
+// whole in the ancestor lists (10 is not 100), its wildcards escaped.
 const char *const kInDepartment =
     "departmentnumber = ? or departmentnumber in (select departmentNumber from tb_org_dept where "
-    "(parentDeptList || ',') LIKE '%,' || ? || ',%')";
+    "(parentDeptList || ',') LIKE '%,' || ? || ',%' ESCAPE '\\')";
 
 // SQLite's limit on the values of one statement is far above this.
 const int kValuesPerStatement = 500;
@@ -237,10 +237,10 @@ bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude,
                 qPrintable(query.lastError().text()));
         }
         for (const QString &dept : deptsInclude)
-            ok = updateDispFlag(query, 1, QLatin1String(kInDepartment), { dept, dept });
+            ok = updateDispFlag(query, 1, QLatin1String(kInDepartment), { dept, likeEscaped(dept) });
     }
     for (const QString &dept : deptsExclude)
-        ok = updateDispFlag(query, 0, QLatin1String(kInDepartment), { dept, dept });
+        ok = updateDispFlag(query, 0, QLatin1String(kInDepartment), { dept, likeEscaped(dept) });
 
     const auto byUsers = [&](int flag, const QStringList &uids) {
         for (int from = 0; from < uids.size(); from += kValuesPerStatement) {
