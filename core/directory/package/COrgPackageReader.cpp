@@ -35,8 +35,11 @@ bool readRecords(const char *data, qint64 size, QList<Message *> &list)
                                       << "has no valid length; the rest is skipped";
             return false;
         }
+        // The strict parse, without the runtime's own error line: the merge must end exactly at
+        // the record's end and the required fields must be there.
         auto message = std::make_unique<Message>();
-        if (!message->ParseFromArray(data + pos + head, int(length))) {
+        if (!message->ParsePartialFromArray(data + pos + head, int(length))
+            || !message->IsInitialized()) {
             qCWarning(lcKxOrgPackage) << "package record" << list.size() + 1 << "at byte" << pos
                                       << "is damaged; the rest is skipped";
             return false;
