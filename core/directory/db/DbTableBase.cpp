@@ -3,6 +3,7 @@
 #include "directory/db/ImDbDatabase.h"
 #include "directory/db/OrgDbLog.h"
 #include "runtime/database/CDbConnection.h"
+#include "runtime/database/CDbStatement.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QMutexLocker>
@@ -13,6 +14,7 @@
 DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex)
     : m_db(db)
     , m_spec(spec)
+    , m_insertSql(QString::fromLatin1(spec.insertSql))
     , m_mutex(mutex)
 {
 }
@@ -35,45 +37,47 @@ bool DbTableBase::createTable()
 
 bool DbTableBase::addRecord(const RecordBase &record, AddLog log)
 {
-    QSqlDatabase db = database();
-    if (!db.isValid())
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    if (!connection)
         return false;
-    // The insert is the import's hot statement: each thread prepares it once.
-    QSqlQuery query = m_db->connection()->cachedQuery(QString::fromLatin1(m_spec.insertSql));
-    for (int i = 0; i < record.fieldCount(); ++i)
-        bind(query, i, record.value(i));
-
-    return execInsert(query, log);
+    // The insert is the import's hot statement: each thread prepares it once and binds it
+    // through SQLite's own interface.
+    CDbStatement *insert = connection->cachedStatement(m_insertSql);
+    if (insert) {
+        for (int i = 0; i < record.fieldCount(); ++i)
+            insert->bind(i, record.value(i));
+    }
+    return execInsert(insert, log);
 }
 
-bool DbTableBase::execInsert(QSqlQuery &query, AddLog log)
+bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
 {
     bool ok = false;
     int rows = 0;
-    {
+    if (insert) {
         QMutexLocker lock(&m_mutex);
-        ok = query.exec();
-        if (ok)
-            rows = query.numRowsAffected();
+        ok = insert->exec(&rows);
+        if (ok && insertId)
+            *insertId = insert->lastInsertId();
     }
+    const QString sql = insert ? insert->sql() : m_insertSql;
     if (!ok) {
+        const QString error = insert ? insert->errorText() : QStringLiteral("database not open");
         if (log == AddLog::LogWindow) {
             if (CKxLogUtil::m_bLogOpen)
-                CKxLogUtil::Log("Insert error::%s", qPrintable(query.executedQuery()));
+                CKxLogUtil::Log("Insert error::%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + query.executedQuery();
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + query.lastError().text();
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + sql;
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + error;
         }
         return false;
     }
     if (rows != 1) {
         if (log == AddLog::LogWindow) {
             if (CKxLogUtil::m_bLogOpen)
-                CKxLogUtil::Log(
-                    "Insert didn't affect exactly one row:%s", qPrintable(query.executedQuery()));
+                CKxLogUtil::Log("Insert didn't affect exactly one row:%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote()
-                << "Insert didn't affect exactly one row: " + query.executedQuery();
+            qCDebug(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
         }
         return false;
     }
@@ -194,7 +198,29 @@ void DbTableBase::readRow(const QSqlQuery &query, int columns, RecordBase &recor
 {
     const int n = qMin(columns, record.fieldCount());
     for (int i = 0; i < n; ++i)
-        record.setValue(i, query.value(i));
+        record.loadValue(i, query.value(i));
+    record.clearChanged();
+}
+
+bool DbTableBase::readRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const CDbStatement &)> &onRow) const
+{
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    const std::unique_ptr<CDbStatement> statement = connection ? connection->prepare(sql) : nullptr;
+    if (!statement || !statement->isPrepared())
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        statement->bind(i, values.at(i));
+    while (statement->next())
+        onRow(*statement);
+    return !statement->failed();
+}
+
+void DbTableBase::readRow(const CDbStatement &statement, int columns, RecordBase &record)
+{
+    const int n = qMin(columns, record.fieldCount());
+    for (int i = 0; i < n; ++i)
+        record.loadValue(i, statement.value(i));
     record.clearChanged();
 }
 

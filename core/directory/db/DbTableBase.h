@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class CDbStatement;
 class ImDbDatabase;
 
 // The texts of one table (its CREATE and INSERT statements and the column list its reads name).
@@ -41,6 +42,10 @@ public:
     // A layout version as a number, its dots removed: "1.1.3" -> 113; 0 when it is none.
     static int versionNumber(const QString &version);
     QString tableName() const { return QString::fromLatin1(m_spec.name); }
+    // The table's CREATE and INSERT texts and the column list its reads name.
+    QString createStatement() const { return QString::fromLatin1(m_spec.createSql); }
+    QString insertStatement() const { return m_insertSql; }
+    QString columnList() const { return QString::fromLatin1(m_spec.columns); }
 
 protected:
     // How add reports a failure.
@@ -56,9 +61,9 @@ protected:
 
     bool createTable();
     bool addRecord(const RecordBase &record, AddLog log = AddLog::Debug);
-    // Executes a prepared insert under the table mutex and reports failures as add does; true
-    // when exactly one row went in.
-    bool execInsert(QSqlQuery &query, AddLog log = AddLog::Debug);
+    // Executes a bound insert (null: the connection is not open) under the table mutex and
+    // reports failures as add does; true when exactly one row went in, its row id in *insertId.
+    bool execInsert(CDbStatement *insert, AddLog log = AddLog::Debug, qint64 *insertId = nullptr);
     bool selectByKey(const QString &key, RecordBase &record);
     bool update(const RecordBase &record);
     // Column names must be columns of the record kind (sample); an unknown one writes nothing.
@@ -98,6 +103,11 @@ protected:
     // Copies the row's columns (the first columns of the query) into the record by position and
     // marks them unchanged.
     static void readRow(const QSqlQuery &query, int columns, RecordBase &record);
+    // Runs a read through SQLite's own interface, holding no lock: onRow for each row; false
+    // when the statement did not run (the rows read until an error stay read).
+    bool readRows(const QString &sql, const QVariantList &values,
+        const std::function<void(const CDbStatement &)> &onRow) const;
+    static void readRow(const CDbStatement &statement, int columns, RecordBase &record);
     // Calls onRow with each row and the query's column count; true when a row came back.
     bool selectRows(const SelectionCriteriaBase &criteria,
         const std::function<void(const QSqlQuery &, int)> &onRow);
@@ -107,6 +117,7 @@ protected:
 
     ImDbDatabase *m_db;
     const DbTableSpec &m_spec;
+    const QString m_insertSql;
 
 private:
     QMutex &m_mutex;

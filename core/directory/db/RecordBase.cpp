@@ -10,6 +10,17 @@ RecordBase::RecordBase(const QString &tableName, int fieldCount)
         field.value = QString();
 }
 
+RecordBase::RecordBase(const RecordBase &prototype, bool freshTimes)
+    : RecordBase(prototype)
+{
+    if (!freshTimes)
+        return;
+    for (RecordField &field : m_fields) {
+        if (field.type == FT_DATETIME || field.type == FT_DATE || field.type == FT_TIME)
+            field.value = defaultValue(field.type);
+    }
+}
+
 RecordBase::~RecordBase() = default;
 
 int RecordBase::fieldCount() const
@@ -76,6 +87,12 @@ void RecordBase::setValue(int index, const QVariant &value)
         return;
     field.value = value;
     field.changed = true;
+}
+
+void RecordBase::loadValue(int index, QVariant value)
+{
+    if (validIndex(index))
+        m_fields[size_t(index)].value = std::move(value);
 }
 
 void RecordBase::setField(int index, const QVariant &value)

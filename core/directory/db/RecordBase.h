@@ -35,6 +35,9 @@ class KXCORE2_EXPORT RecordBase
 {
 public:
     RecordBase(const QString &tableName, int fieldCount);
+    // A copy of a record class's first instance, with its time columns set to now (what the
+    // column definitions give, without defining each column again).
+    RecordBase(const RecordBase &prototype, bool freshTimes);
     RecordBase(const RecordBase &other) = default;
     RecordBase &operator=(const RecordBase &other) = default;
     virtual ~RecordBase();
@@ -55,6 +58,8 @@ public:
     QVariant value(int index) const;
     // Stores the value and marks the column changed, unless it holds an equal value already.
     void setValue(int index, const QVariant &value);
+    // Stores a value read from the table, changed flag untouched.
+    void loadValue(int index, QVariant value);
     bool isChanged(int index) const;
     void setChanged(int index, bool changed);
     void clearChanged();
@@ -106,13 +111,29 @@ private:
 public:                                                                                            \
     enum Column { COLUMNS(KX_RECORD_COLUMN_INDEX) ColumnCount };                                   \
     Class()                                                                                        \
-        : RecordBase(QStringLiteral(table), ColumnCount)                                           \
+        : RecordBase(prototype(), true)                                                            \
     {                                                                                              \
-        m_keyIndex = col_##key;                                                                    \
-        COLUMNS(KX_RECORD_COLUMN_DEFINE)                                                           \
     }                                                                                              \
     Class(const Class &other) = default;                                                           \
     Class &operator=(const Class &other) = default;                                                \
     ~Class() override;                                                                             \
-    COLUMNS(KX_RECORD_COLUMN_ACCESSORS)
+    COLUMNS(KX_RECORD_COLUMN_ACCESSORS)                                                            \
+                                                                                                   \
+private:                                                                                           \
+    struct Definition : RecordBase                                                                 \
+    {                                                                                              \
+        Definition()                                                                               \
+            : RecordBase(QStringLiteral(table), ColumnCount)                                       \
+        {                                                                                          \
+            m_keyIndex = col_##key;                                                                \
+            COLUMNS(KX_RECORD_COLUMN_DEFINE)                                                       \
+        }                                                                                          \
+    };                                                                                             \
+    static const RecordBase &prototype()                                                           \
+    {                                                                                              \
+        static const Definition definition;                                                        \
+        return definition;                                                                         \
+    }                                                                                              \
+                                                                                                   \
+public:
 

@@ -1,5 +1,9 @@
 #include "directory/db/tb_org_search_historyTable.h"
 
+#include "directory/db/ImDbDatabase.h"
+#include "runtime/database/CDbConnection.h"
+#include "runtime/database/CDbStatement.h"
+
 
 namespace {
 QMutex s_mutex;
@@ -44,17 +48,19 @@ tb_org_search_historyTable::~tb_org_search_historyTable() = default;
 
 bool tb_org_search_historyTable::add(tb_org_search_historyRecord &record)
 {
-    const QSqlDatabase db = database();
-    if (!db.isValid())
+    CDbConnection *connection = owner() ? owner()->connection() : nullptr;
+    if (!connection)
         return false;
-    QSqlQuery query(db);
-    query.prepare(QString::fromLatin1(s_spec.insertSql));
-    bind(query, 0, record.value(tb_org_search_historyRecord::col_uid));
-    bind(query, 1, record.value(tb_org_search_historyRecord::col_search_key));
-    bind(query, 2, record.value(tb_org_search_historyRecord::col_type));
-    if (!execInsert(query))
+    CDbStatement *insert = connection->cachedStatement(insertStatement());
+    if (insert) {
+        insert->bind(0, record.value(tb_org_search_historyRecord::col_uid));
+        insert->bind(1, record.value(tb_org_search_historyRecord::col_search_key));
+        insert->bind(2, record.value(tb_org_search_historyRecord::col_type));
+    }
+    qint64 id = 0;
+    if (!execInsert(insert, AddLog::Debug, &id))
         return false;
-    record.setValue(tb_org_search_historyRecord::col_id, query.lastInsertId());
+    record.setValue(tb_org_search_historyRecord::col_id, id);
     return true;
 }
 

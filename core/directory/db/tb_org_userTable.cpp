@@ -2,6 +2,7 @@
 
 #include "directory/db/OrgDbLog.h"
 #include "runtime/CKxLog.h"
+#include "runtime/database/CDbStatement.h"
 
 #include <QMutexLocker>
 #include <QSqlError>
@@ -156,9 +157,12 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
     if (keys.size() < 2)
         keys = key.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    bool ran = false;
+    // Each row is read into its place in the list, never copied.
+    const tb_org_userRecord blank;
+    const auto append = [&results, &blank](const CDbStatement &row) {
+        results.append(blank);
+        readRow(row, tb_org_userRecord::ColumnCount, results.last());
+    };
     if (keys.size() >= 2) {
         const QString in = marks(keys.size());
         QVariantList values;
@@ -167,45 +171,32 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
                 values << k;
         }
         values << qMax(limit, int(keys.size()));
-        ran = exec(query,
-            QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn in (%2) or en "
-                           "in (%2) or uid in (%2)) order by py limit ?")
-                .arg(columns(), in),
-            values);
+        readRows(QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn in (%2) or "
+                                "en in (%2) or uid in (%2)) order by py limit ?")
+                     .arg(columns(), in),
+            values, append);
     } else if (hasChinese(key)) {
-        ran = exec(query,
-            QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
-                           "tb_org_search where membername match ? limit ?) order by py")
-                .arg(columns()),
-            { ftsPrefixQuery(key), limit });
+        readRows(QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
+                                "tb_org_search where membername match ? limit ?) order by py")
+                     .arg(columns()),
+            { ftsPrefixQuery(key), limit }, append);
     } else {
-        if (exec(query, QStringLiteral("select %1 from tb_org_user where uid = ?").arg(columns()),
-                { key })
-            && query.next()) {
-            tb_org_userRecord record;
-            readRow(query, tb_org_userRecord::ColumnCount, record);
-            results.append(record);
+        const int before = results.size();
+        readRows(QStringLiteral("select %1 from tb_org_user where uid = ?").arg(columns()), { key },
+            append);
+        if (results.size() > before)
             return true;
-        }
         const QString pattern = likeContainsPattern(key);
         QVariantList values;
         for (int i = 0; i < 6; ++i)
             values << pattern;
         values << limit;
-        ran = exec(query,
-            QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn like ? escape "
-                           "'\\' or en like ? escape '\\' or uid like ? escape '\\' or py like ? "
-                           "escape '\\' or mobile like ? escape '\\' or telephonenumber like ? "
-                           "escape '\\') order by py limit ?")
-                .arg(columns()),
-            values);
-    }
-    if (ran) {
-        while (query.next()) {
-            tb_org_userRecord record;
-            readRow(query, tb_org_userRecord::ColumnCount, record);
-            results.append(record);
-        }
+        readRows(QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn like ? "
+                                "escape '\\' or en like ? escape '\\' or uid like ? escape '\\' "
+                                "or py like ? escape '\\' or mobile like ? escape '\\' or "
+                                "telephonenumber like ? escape '\\') order by py limit ?")
+                     .arg(columns()),
+            values, append);
     }
     CKxLog::KX_LOG(QStringLiteral("end tb_org_userTable::searchByKey"));
     return true;

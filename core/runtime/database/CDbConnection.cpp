@@ -1,17 +1,21 @@
 #include "runtime/database/CDbConnection.h"
 
+#include "runtime/database/CDbStatement.h"
 #include "runtime/database/DatabaseLog.h"
 
 #include <QAtomicInt>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,7 +40,17 @@ struct CDbConnection::Shared
     {
         QString name;
         QSqlDatabase db;
-        QHash<QString, QSqlQuery> queries;
+        // The driver's own handle (the plugin and the core share the system's SQLite).
+        sqlite3 *native = nullptr;
+        // Keyed by the text's storage: a caller keeps its statement text, so a lookup is one
+        // pointer (a text that only reuses the address is told apart by comparing it).
+        std::shared_ptr<QHash<const void *, CDbStatement *>> statements =
+            std::make_shared<QHash<const void *, CDbStatement *>>();
+        void finalize()
+        {
+            qDeleteAll(*statements);
+            statements->clear();
+        }
     };
 
     QString name;
@@ -47,7 +61,7 @@ struct CDbConnection::Shared
 
     ThreadConnection &connectionOf(Qt::HANDLE thread, const std::shared_ptr<Shared> &self);
     bool openHandle(ThreadConnection &conn);
-    void closeHandle(ThreadConnection &conn);
+    static void closeHandle(ThreadConnection &conn);
     void dropThread(Qt::HANDLE thread);
     static void remove(ThreadConnection &conn);
 };
@@ -111,19 +125,22 @@ bool CDbConnection::Shared::openHandle(ThreadConnection &conn)
     QSqlQuery wal(conn.db);
     if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         qCDebug(lcKxDatabase) << "no WAL journal for" << path << wal.lastError().text();
+    const QVariant handle = conn.db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        conn.native = *static_cast<sqlite3 *const *>(handle.constData());
     return true;
 }
 
 void CDbConnection::Shared::closeHandle(ThreadConnection &conn)
 {
-    conn.queries.clear();
+    conn.finalize();
+    conn.native = nullptr;
     conn.db.close();
 }
 
 void CDbConnection::Shared::remove(ThreadConnection &conn)
 {
-    conn.queries.clear();
-    conn.db.close();
+    closeHandle(conn);
     conn.db = QSqlDatabase();
     QSqlDatabase::removeDatabase(conn.name);
 }
@@ -222,23 +239,29 @@ QSqlDatabase CDbConnection::database() const
     return m_shared->connectionOf(currentThread(), m_shared).db;
 }
 
-QSqlQuery CDbConnection::cachedQuery(const QString &sql, bool *prepared) const
+CDbStatement *CDbConnection::cachedStatement(const QString &sql) const
 {
     QMutexLocker lock(&m_shared->mutex);
     Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
-    auto it = conn.queries.constFind(sql);
-    if (it != conn.queries.constEnd()) {
-        if (prepared)
-            *prepared = true;
-        return it.value();
+    if (!conn.native)
+        return nullptr;
+    CDbStatement *&statement = (*conn.statements)[sql.constData()];
+    if (statement && statement->sql() != sql) {
+        delete statement;
+        statement = nullptr;
     }
-    QSqlQuery query(conn.db);
-    const bool ok = query.prepare(sql);
-    if (ok)
-        conn.queries.insert(sql, query);
-    if (prepared)
-        *prepared = ok;
-    return query;
+    if (!statement)
+        statement = new CDbStatement(conn.native, sql);
+    return statement;
+}
+
+std::unique_ptr<CDbStatement> CDbConnection::prepare(const QString &sql) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    if (!conn.native)
+        return nullptr;
+    return std::make_unique<CDbStatement>(conn.native, sql);
 }
 
 bool CDbConnection::beginTransaction()

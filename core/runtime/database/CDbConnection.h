@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class CDbStatement;
+
 // One SQLite file reached from any number of threads. QtSql ties a connection to the thread that
 // made it, so every thread gets a connection of its own on first use, named after this object and
 // the thread. Each runs in WAL mode with a busy time-out: a reader never waits for the writer, and
@@ -50,10 +52,13 @@ public:
     // The calling thread's handle, opened while the object is open. Use it on this thread only.
     QSqlDatabase database() const;
 
-    // A statement prepared once per thread and connection and kept for the next call; one that
-    // does not prepare is returned with its error and not kept (*prepared false). Only for
-    // statements that return no rows, used by one caller at a time.
-    QSqlQuery cachedQuery(const QString &sql, bool *prepared = nullptr) const;
+    // A statement of the calling thread's connection through SQLite's own interface, prepared
+    // once per thread and kept until the connection closes; use it at once, by one caller at a
+    // time. Null while the connection is not open; check isPrepared.
+    CDbStatement *cachedStatement(const QString &sql) const;
+    // A statement of the calling thread's connection for one use; null while it is not open.
+    // Destroy it before the connection closes.
+    std::unique_ptr<CDbStatement> prepare(const QString &sql) const;
 
     // A write transaction (BEGIN IMMEDIATE: it waits for the write lock up front, so it cannot
     // fail half-way for a lock another thread took after it began).

@@ -1,7 +1,9 @@
 #include "KxTestSupport.h"
 #include "runtime/database/CDbConnection.h"
+#include "runtime/database/CDbStatement.h"
 #include "runtime/database/CDbTransaction.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -204,11 +206,14 @@ TEST_F(DbConnectionTest, TwoThreadsWriteInTransactionsAtOnce)
     const auto writer = [&](int base, bool *ok) {
         *ok = m_connection.beginTransaction();
         for (int i = 0; i < perThread && *ok; ++i) {
-            QSqlQuery query = m_connection.cachedQuery(
-                QStringLiteral("insert into t (k, v) values (?, ?)"), ok);
-            query.bindValue(0, base + i);
-            query.bindValue(1, QStringLiteral("row"));
-            *ok = *ok && query.exec();
+            CDbStatement *insert =
+                m_connection.cachedStatement(QStringLiteral("insert into t (k, v) values (?, ?)"));
+            *ok = insert && insert->isPrepared();
+            if (*ok) {
+                insert->bind(0, base + i);
+                insert->bind(1, QStringLiteral("row"));
+                *ok = insert->exec();
+            }
         }
         *ok = *ok && m_connection.commitTransaction();
     };
@@ -225,22 +230,62 @@ TEST_F(DbConnectionTest, TwoThreadsWriteInTransactionsAtOnce)
         2 * perThread);
 }
 
-TEST_F(DbConnectionTest, CachedQueryIsPreparedOncePerThread)
+TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
 {
-    bool prepared = false;
-    QSqlQuery first = m_connection.cachedQuery(QStringLiteral("insert into t values (?, ?)"), &prepared);
-    ASSERT_TRUE(prepared);
-    first.bindValue(0, 1);
-    first.bindValue(1, QStringLiteral("a"));
-    ASSERT_TRUE(first.exec());
-    QSqlQuery again = m_connection.cachedQuery(QStringLiteral("insert into t values (?, ?)"), &prepared);
-    ASSERT_TRUE(prepared);
-    again.bindValue(0, 2);
-    again.bindValue(1, QStringLiteral("b"));
-    ASSERT_TRUE(again.exec());
-    EXPECT_EQ(rows(), 2);
+    // A column without affinity keeps the type each value was bound with.
+    ASSERT_TRUE(QSqlQuery(m_connection.database()).exec(QStringLiteral("create table u (k integer, v)")));
+    const QString sql = QStringLiteral("insert into u values (?, ?)");
+    CDbStatement *insert = m_connection.cachedStatement(sql);
+    ASSERT_TRUE(insert && insert->isPrepared());
+    EXPECT_EQ(m_connection.cachedStatement(sql), insert);
+    CDbStatement *theirs = nullptr;
+    onOtherThread([&] { theirs = m_connection.cachedStatement(sql); });
+    EXPECT_NE(theirs, insert);
 
-    QSqlQuery broken = m_connection.cachedQuery(QStringLiteral("insert into nowhere values (?)"), &prepared);
-    EXPECT_FALSE(prepared);
-    EXPECT_FALSE(broken.exec());
+    const struct {
+        QVariant value;
+        const char *type;
+        const char *text;
+    } cases[] = {
+        { QString(), "text", "" },
+        { QStringLiteral("张三 'x'"), "text", "张三 'x'" },
+        { 42, "integer", "42" },
+        { Q_UINT64_C(6000000000), "integer", "6000000000" },
+        { 2.5, "real", "2.5" },
+        { QDate(2026, 1, 2), "text", "2026-01-02" },
+        { QVariant(), "null", "" },
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        insert->bind(0, ++k);
+        insert->bind(1, c.value);
+        int changes = 0;
+        ASSERT_TRUE(insert->exec(&changes));
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(insert->lastInsertId(), k);
+        const QString where = QStringLiteral(" from u where k = %1").arg(k);
+        EXPECT_EQ(scalar(m_connection.database(), "select typeof(v)" + where).toString(),
+            QLatin1String(c.type));
+        EXPECT_EQ(scalar(m_connection.database(), "select v" + where).toString(), QString::fromUtf8(c.text));
+    }
+
+    const std::unique_ptr<CDbStatement> read =
+        m_connection.prepare(QStringLiteral("select k, v from u where k <= ? order by k"));
+    ASSERT_TRUE(read && read->isPrepared());
+    read->bind(0, 3);
+    QStringList texts;
+    while (read->next())
+        texts << read->value(1).toString();
+    EXPECT_FALSE(read->failed());
+    EXPECT_EQ(texts, (QStringList { QString(), QStringLiteral("张三 'x'"), QStringLiteral("42") }));
+
+    const std::unique_ptr<CDbStatement> broken = m_connection.prepare(QStringLiteral("insert into nowhere values (?)"));
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->isPrepared());
+    EXPECT_FALSE(broken->exec());
+    EXPECT_FALSE(broken->errorText().isEmpty());
+
+    m_connection.close();
+    EXPECT_EQ(m_connection.cachedStatement(sql), nullptr);
+    EXPECT_EQ(m_connection.prepare(sql), nullptr);
 }
