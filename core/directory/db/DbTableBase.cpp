@@ -154,28 +154,34 @@ void DbTableBase::bind(QSqlQuery &query, int index, const QVariant &value)
         query.bindValue(index, value);
 }
 
-bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+bool DbTableBase::prepareBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (values.isEmpty())
-        return query.exec(sql);
+        return true;
     if (!query.prepare(sql))
         return false;
     for (int i = 0; i < values.size(); ++i)
         bind(query, i, values.at(i));
-    return query.exec();
+    return true;
+}
+
+bool DbTableBase::runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    return values.isEmpty() ? query.exec(sql) : query.exec();
+}
+
+bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    return prepareBound(query, sql, values) && runBound(query, sql, values);
 }
 
 bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int *rowsAffected)
 {
     QSqlQuery query(database());
-    if (!values.isEmpty()) {
-        if (!query.prepare(sql))
-            return false;
-        for (int i = 0; i < values.size(); ++i)
-            bind(query, i, values.at(i));
-    }
+    if (!prepareBound(query, sql, values))
+        return false;
     QMutexLocker lock(&m_mutex);
-    const bool ok = values.isEmpty() ? query.exec(sql) : query.exec();
+    const bool ok = runBound(query, sql, values);
     if (ok && rowsAffected)
         *rowsAffected = query.numRowsAffected();
     return ok;
@@ -236,14 +242,10 @@ bool DbTableBase::selectRows(const QString &sql, const QVariantList &values,
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!values.isEmpty()) {
-        if (!query.prepare(sql))
-            return false;
-        for (int i = 0; i < values.size(); ++i)
-            bind(query, i, values.at(i));
-    }
+    if (!prepareBound(query, sql, values))
+        return false;
     QMutexLocker lock(&m_mutex);
-    if (!(values.isEmpty() ? query.exec(sql) : query.exec()))
+    if (!runBound(query, sql, values))
         return false;
     const int columns = query.record().count();
     bool any = false;

@@ -94,6 +94,10 @@ protected:
 
     // Binds the value at the position; a null text is bound as an empty text.
     static void bind(QSqlQuery &query, int index, const QVariant &value);
+    // Prepares the statement with its values bound (nothing to prepare without values), then
+    // runs it: the two halves of exec, so a lock can be taken between them.
+    static bool prepareBound(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    static bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values);
     // Runs the statement with the values bound, holding no lock; rows affected on success.
     static bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     // The same under the table mutex.

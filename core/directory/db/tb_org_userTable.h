@@ -1,37 +1,16 @@
 #pragma once
 
 #include "directory/db/DbTableBase.h"
+#include "directory/db/PersonColumns.h"
 
 // org.db: the users of the directory. The table also has dispFlag (1 visible, 0 hidden by the
 // visibility rules) between departmentnameEn and positionnameEn; the record leaves it out, and
 // every read names the record's columns.
 #define KX_TB_ORG_USER_COLUMNS(COLUMN)                                                             \
-    COLUMN(cn, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(companyname, FT_TEXT, QString, PLAIN)                                                   \
-    COLUMN(companynumber, FT_TEXT, QString, PLAIN)                                                 \
-    COLUMN(departmentname, FT_TEXT, QString, PLAIN)                                                \
-    COLUMN(departmentnumber, FT_TEXT, QString, PLAIN)                                              \
-    COLUMN(displayId, FT_TEXT, QString, PLAIN)                                                     \
-    COLUMN(employeenumber, FT_TEXT, QString, PLAIN)                                                \
-    COLUMN(empstatus, FT_TEXT, QString, PLAIN)                                                     \
-    COLUMN(gender, FT_TEXT, QString, PLAIN)                                                        \
-    COLUMN(mail, FT_TEXT, QString, PLAIN)                                                          \
-    COLUMN(manager, FT_TEXT, QString, PLAIN)                                                       \
-    COLUMN(mobile, FT_TEXT, QString, PLAIN)                                                        \
-    COLUMN(modifytimestamp, FT_TEXT, QString, PLAIN)                                               \
-    COLUMN(position, FT_TEXT, QString, PLAIN)                                                      \
-    COLUMN(positionname, FT_TEXT, QString, PLAIN)                                                  \
-    COLUMN(positiontype, FT_TEXT, QString, PLAIN)                                                  \
-    COLUMN(py, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(rank, FT_TEXT, QString, PLAIN)                                                          \
-    COLUMN(telephonenumber, FT_TEXT, QString, PLAIN)                                               \
-    COLUMN(uid, FT_TEXT, QString, PLAIN)                                                           \
-    COLUMN(photo, FT_TEXT, QString, PLAIN)                                                         \
+    KX_TB_PERSON_COLUMNS(COLUMN)                                                                   \
     COLUMN(contactExtras, FT_TEXT, QString, PLAIN)                                                 \
     COLUMN(extras, FT_TEXT, QString, PLAIN)                                                        \
-    COLUMN(en, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(departmentnameEn, FT_TEXT, QString, PLAIN)                                              \
-    COLUMN(positionnameEn, FT_TEXT, QString, PLAIN)
+    KX_TB_PERSON_ENGLISH_COLUMNS(COLUMN)
 
 class KXCORE2_EXPORT tb_org_userRecord : public RecordBase
 {

@@ -1,37 +1,16 @@
 #pragma once
 
 #include "directory/db/DbTableBase.h"
+#include "directory/db/PersonColumns.h"
 
 // vcard.db: the users' cards fetched from the server, one per user id.
 #define KX_TB_VCARD_USER_COLUMNS(COLUMN)                                                           \
-    COLUMN(cn, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(companyname, FT_TEXT, QString, PLAIN)                                                   \
-    COLUMN(companynumber, FT_TEXT, QString, PLAIN)                                                 \
-    COLUMN(departmentname, FT_TEXT, QString, PLAIN)                                                \
-    COLUMN(departmentnumber, FT_TEXT, QString, PLAIN)                                              \
-    COLUMN(displayId, FT_TEXT, QString, PLAIN)                                                     \
-    COLUMN(employeenumber, FT_TEXT, QString, PLAIN)                                                \
-    COLUMN(empstatus, FT_TEXT, QString, PLAIN)                                                     \
-    COLUMN(gender, FT_TEXT, QString, PLAIN)                                                        \
-    COLUMN(mail, FT_TEXT, QString, PLAIN)                                                          \
-    COLUMN(manager, FT_TEXT, QString, PLAIN)                                                       \
-    COLUMN(mobile, FT_TEXT, QString, PLAIN)                                                        \
-    COLUMN(modifytimestamp, FT_TEXT, QString, PLAIN)                                               \
-    COLUMN(position, FT_TEXT, QString, PLAIN)                                                      \
-    COLUMN(positionname, FT_TEXT, QString, PLAIN)                                                  \
-    COLUMN(positiontype, FT_TEXT, QString, PLAIN)                                                  \
-    COLUMN(py, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(rank, FT_TEXT, QString, PLAIN)                                                          \
-    COLUMN(telephonenumber, FT_TEXT, QString, PLAIN)                                               \
-    COLUMN(uid, FT_TEXT, QString, PLAIN)                                                           \
-    COLUMN(photo, FT_TEXT, QString, PLAIN)                                                         \
+    KX_TB_PERSON_COLUMNS(COLUMN)                                                                   \
     COLUMN(siptel, FT_TEXT, QString, PLAIN)                                                        \
     COLUMN(velkatel, FT_TEXT, QString, PLAIN)                                                      \
     COLUMN(workaddr, FT_TEXT, QString, PLAIN)                                                      \
     COLUMN(sign, FT_TEXT, QString, PLAIN)                                                          \
-    COLUMN(en, FT_TEXT, QString, PLAIN)                                                            \
-    COLUMN(departmentnameEn, FT_TEXT, QString, PLAIN)                                              \
-    COLUMN(positionnameEn, FT_TEXT, QString, PLAIN)
+    KX_TB_PERSON_ENGLISH_COLUMNS(COLUMN)
 
 class KXCORE2_EXPORT tb_vcard_userRecord : public RecordBase
 {

@@ -17,21 +17,6 @@ using namespace orgdbtest;
 namespace {
 
 // The layouts of the current version, as the files must hold them.
-const char *const kDept =
-    "CREATE TABLE tb_org_dept (`departmentName` VARCHAR , `departmentNumber` VARCHAR , "
-    "`displayId` VARCHAR , `displayName` VARCHAR , `isRoot` VARCHAR , `mail` VARCHAR , "
-    "`modifytimestamp` VARCHAR , `ostyle` VARCHAR , `parentId` VARCHAR , `parentName` VARCHAR , "
-    "`personIncharge` VARCHAR ,`totalMemCount` INTEGER, `childMemCount` INTEGER,`parentDeptList` "
-    "VARCHAR,`departmentNameEn` VARCHAR,`displayNameEn` VARCHAR,PRIMARY KEY (`departmentNumber`) )";
-const char *const kUser =
-    "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
-    "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
-    "`employeenumber` VARCHAR , `empstatus` VARCHAR , `gender` VARCHAR , `mail` VARCHAR , "
-    "`manager` VARCHAR , `mobile` VARCHAR , `modifytimestamp` VARCHAR , `position` VARCHAR , "
-    "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
-    "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`contactExtras` "
-    "VARCHAR,`extras` VARCHAR , `en` VARCHAR ,`departmentnameEn` VARCHAR,`dispFlag` int default "
-    "1 ,`positionnameEn` VARCHAR,PRIMARY KEY (`uid`))";
 const char *const kSearch =
     "CREATE VIRTUAL TABLE tb_org_search USING FTS3 (membername TEXT,memberaccount TEXT)";
 const char *const kHistory =
@@ -54,13 +39,13 @@ const char *const kFile =
     "VARCHAR,`file_size` BIGINT,`md5` VARCHAR,`state` INTEGER,`file_type` INTEGER,`create_time` "
     "VARCHAR,`update_time` VARCHAR,PRIMARY KEY (`file_id`) )";
 
-// Frozen layouts of the older organisation files.
-const char *const kDept110 =
+// Frozen layouts: the older organisation files lack columns at the end of the same texts.
+const char *const kDeptHead =
     "CREATE TABLE tb_org_dept (`departmentName` VARCHAR , `departmentNumber` VARCHAR , "
     "`displayId` VARCHAR , `displayName` VARCHAR , `isRoot` VARCHAR , `mail` VARCHAR , "
     "`modifytimestamp` VARCHAR , `ostyle` VARCHAR , `parentId` VARCHAR , `parentName` VARCHAR , "
     "`personIncharge` VARCHAR ,`totalMemCount` INTEGER, `childMemCount` INTEGER,`parentDeptList` "
-    "VARCHAR,PRIMARY KEY (`departmentNumber`) )";
+    "VARCHAR,";
 const char *const kUserHead =
     "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
     "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
@@ -69,10 +54,18 @@ const char *const kUserHead =
     "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
     "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`contactExtras` "
     "VARCHAR,`extras` VARCHAR ";
+QString oldDept(const char *tail)
+{
+    return QLatin1String(kDeptHead) + QLatin1String(tail) + QStringLiteral("PRIMARY KEY (`departmentNumber`) )");
+}
 QString oldUser(const char *tail)
 {
     return QLatin1String(kUserHead) + QLatin1String(tail) + QStringLiteral(",PRIMARY KEY (`uid`))");
 }
+const QString kDept = oldDept("`departmentNameEn` VARCHAR,`displayNameEn` VARCHAR,");
+const QString kDept110 = oldDept("");
+const QString kUser =
+    oldUser(", `en` VARCHAR ,`departmentnameEn` VARCHAR,`dispFlag` int default 1 ,`positionnameEn` VARCHAR");
 
 // name -> CREATE text of the tables of the file (the full-text table's own storage left out).
 QMap<QString, QString> schema(const QSqlDatabase &db)
@@ -215,7 +208,7 @@ TEST_F(ImDbDatabaseTest, UnversionedOrganisationFileStartsEmpty)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("%1.db").arg(c.withVersionTable);
-        QStringList statements = { QLatin1String(kDept110), oldUser(""),
+        QStringList statements = { kDept110, oldUser(""),
             QStringLiteral("insert into tb_org_dept (departmentNumber) values ('10')"),
             QStringLiteral("insert into tb_org_user (uid) values ('u1')") };
         if (c.withVersionTable)
@@ -225,8 +218,8 @@ TEST_F(ImDbDatabaseTest, UnversionedOrganisationFileStartsEmpty)
         open(DB_ORG, name);
         EXPECT_EQ(versionRow(sql()), QStringLiteral("1.1.4"));
         const QMap<QString, QString> tables = schema(sql());
-        EXPECT_EQ(tables.value(QStringLiteral("tb_org_dept")), QLatin1String(kDept));
-        EXPECT_EQ(tables.value(QStringLiteral("tb_org_user")), QLatin1String(kUser));
+        EXPECT_EQ(tables.value(QStringLiteral("tb_org_dept")), kDept);
+        EXPECT_EQ(tables.value(QStringLiteral("tb_org_user")), kUser);
         EXPECT_EQ(tables.value(QStringLiteral("tb_org_search_history")), QLatin1String(kHistory));
         EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_dept")).toInt(), 0);
         EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_user")).toInt(), 0);
