@@ -29,8 +29,8 @@ const int kLimit = 50;
 // The rows of the directory, in the form each side naturally starts from.
 struct Directory
 {
-    QVector<QStringList> deptTexts;    // 16 columns
-    QVector<QStringList> userTexts;    // 26 columns
+    QVector<QStringList> deptTexts; // 16 columns
+    QVector<QStringList> userTexts; // 26 columns
     std::vector<std::vector<QByteArray>> deptUtf8;
     std::vector<std::vector<QByteArray>> userUtf8;
 };
@@ -40,11 +40,11 @@ const Directory &directory()
     static const Directory dir = [] {
         Directory d;
         const QStringList surnames = { "张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴" };
-        const QStringList surnamePy = { "zhang", "wang", "li", "zhao", "liu", "chen", "yang",
-            "huang", "zhou", "wu" };
+        const QStringList surnamePy
+            = { "zhang", "wang", "li", "zhao", "liu", "chen", "yang", "huang", "zhou", "wu" };
         const QStringList given = { "伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋" };
-        const QStringList givenPy = { "wei", "fang", "na", "min", "jing", "li", "qiang", "lei",
-            "jun", "yang" };
+        const QStringList givenPy
+            = { "wei", "fang", "na", "min", "jing", "li", "qiang", "lei", "jun", "yang" };
         for (int i = 0; i < kDepts; ++i) {
             QString ancestors;
             for (int p = i; p > 0;) {
@@ -52,24 +52,26 @@ const Directory &directory()
                 ancestors.prepend(QStringLiteral(",D%1").arg(p));
             }
             const QString parent = i ? QStringLiteral("D%1").arg((i - 1) / 10) : QString();
-            d.deptTexts.append({ QStringLiteral("Department %1").arg(i), QStringLiteral("D%1").arg(i),
-                QString::number(i), QStringLiteral("Dept %1").arg(i), i ? "0" : "1",
-                QStringLiteral("d%1@velka.example").arg(i), "2026-01-02 10:00:00", "o", parent,
-                QStringLiteral("Department %1").arg((i - 1) / 10), "boss", "40", "20", ancestors,
-                QStringLiteral("Department %1 en").arg(i), QStringLiteral("Dept %1 en").arg(i) });
+            d.deptTexts.append({ QStringLiteral("Department %1").arg(i),
+                QStringLiteral("D%1").arg(i), QString::number(i), QStringLiteral("Dept %1").arg(i),
+                i ? "0" : "1", QStringLiteral("d%1@velka.example").arg(i), "2026-01-02 10:00:00",
+                "o", parent, QStringLiteral("Department %1").arg((i - 1) / 10), "boss", "40", "20",
+                ancestors, QStringLiteral("Department %1 en").arg(i),
+                QStringLiteral("Dept %1 en").arg(i) });
         }
         for (int i = 0; i < kUsers; ++i) {
             const int s = i % 10, g1 = (i / 10) % 10, g2 = (i / 100) % 10;
             const QString dept = QStringLiteral("D%1").arg(i % kDepts);
             d.userTexts.append({ surnames[s] + given[g1] + given[g2], "Velka", "C1",
-                QStringLiteral("Department %1").arg(i % kDepts), dept, QString::number(i), QStringLiteral("E%1").arg(i),
-                "1", "m", QStringLiteral("u%1@velka.example").arg(i), "boss",
-                QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')), "2026-01-02 10:00:00",
-                "P1", "Engineer", "T1", surnamePy[s] + givenPy[g1] + givenPy[g2] + QString::number(i), "R1",
+                QStringLiteral("Department %1").arg(i % kDepts), dept, QString::number(i),
+                QStringLiteral("E%1").arg(i), "1", "m", QStringLiteral("u%1@velka.example").arg(i),
+                "boss", QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')),
+                "2026-01-02 10:00:00", "P1", "Engineer", "T1",
+                surnamePy[s] + givenPy[g1] + givenPy[g2] + QString::number(i), "R1",
                 QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')),
                 QStringLiteral("u%1").arg(i, 6, 10, QLatin1Char('0')), QString(), "{}", QString(),
-                QStringLiteral("User %1").arg(i), QStringLiteral("Department %1 en").arg(i % kDepts),
-                "Engineer" });
+                QStringLiteral("User %1").arg(i),
+                QStringLiteral("Department %1 en").arg(i % kDepts), "Engineer" });
         }
         for (const QStringList &row : d.deptTexts) {
             d.deptUtf8.emplace_back();
@@ -218,7 +220,12 @@ void BM_BulkInsert(benchmark::State &state)
     state.counters["raw_ms"] = raw / n;
     state.counters["ratio"] = tables / raw;
 }
-BENCHMARK(BM_BulkInsert)->ArgName("prebuilt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkInsert)
+    ->ArgName("prebuilt")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One filled directory for the searches.
 ImDbDatabase *searchDb()
@@ -239,7 +246,8 @@ ImDbDatabase *searchDb()
 const char *const kSearchKeys[] = { "张伟", "u054321", "zhangwei" };
 
 // The statements searchByKey runs for the key, each prepared, bound, stepped and finalised.
-int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::string> &texts, int limit)
+int rawStatement(
+    sqlite3 *raw, const std::string &sql, const std::vector<std::string> &texts, int limit)
 {
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
@@ -282,8 +290,9 @@ void BM_Search(benchmark::State &state)
         switch (state.range(0)) {
         case 0:
             rawStatement(handle,
-                select + "uid in (select memberaccount from tb_org_search where membername match ? "
-                         "limit ?) order by py",
+                select
+                    + "uid in (select memberaccount from tb_org_search where membername match ? "
+                      "limit ?) order by py",
                 { "\"" + key + "*\"" }, kLimit);
             break;
         case 1:
@@ -292,9 +301,10 @@ void BM_Search(benchmark::State &state)
         default:
             rawStatement(handle, select + "uid = ?", { key }, -1);
             rawStatement(handle,
-                select + "dispFlag = 1 and (cn like ? escape '\\' or en like ? escape '\\' or uid "
-                         "like ? escape '\\' or py like ? escape '\\' or mobile like ? escape '\\' "
-                         "or telephonenumber like ? escape '\\') order by py limit ?",
+                select
+                    + "dispFlag = 1 and (cn like ? escape '\\' or en like ? escape '\\' or uid "
+                      "like ? escape '\\' or py like ? escape '\\' or mobile like ? escape '\\' "
+                      "or telephonenumber like ? escape '\\') order by py limit ?",
                 std::vector<std::string>(6, "%" + key + "%"), kLimit);
             break;
         }
@@ -334,6 +344,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &ratio : reporter.ratios)
-        std::printf("%-40s tables / raw SQLite = %.2f (goal <= 1.5)\n", ratio.first.c_str(), ratio.second);
+        std::printf(
+            "%-40s tables / raw SQLite = %.2f (goal <= 1.5)\n", ratio.first.c_str(), ratio.second);
     return 0;
 }

@@ -230,8 +230,8 @@ void DbTableBase::readRow(const CDbStatement &statement, int columns, RecordBase
     record.clearChanged();
 }
 
-bool DbTableBase::selectRows(const SelectionCriteriaBase &criteria,
-    const std::function<void(const QSqlQuery &, int)> &onRow)
+bool DbTableBase::selectRows(
+    const SelectionCriteriaBase &criteria, const std::function<void(const QSqlQuery &, int)> &onRow)
 {
     return selectRows(
         selectText(QLatin1String(m_spec.columns), criteria), criteria.whereValues(), onRow);

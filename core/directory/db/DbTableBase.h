@@ -50,7 +50,7 @@ public:
 protected:
     // How add reports a failure.
     enum class AddLog {
-        Debug,     // debug lines
+        Debug, // debug lines
         LogWindow, // the log window, while it is open
     };
 
@@ -67,13 +67,12 @@ protected:
     bool selectByKey(const QString &key, RecordBase &record);
     bool update(const RecordBase &record);
     // Column names must be columns of the record kind (sample); an unknown one writes nothing.
-    bool updateByKey(const QString &key, const QHash<QString, QVariant> &values,
-        const RecordBase &sample);
+    bool updateByKey(
+        const QString &key, const QHash<QString, QVariant> &values, const RecordBase &sample);
     // True only when exactly one row was deleted.
     bool deleteByKey(const QString &keyColumn, const QString &key);
 
-    template <class Record>
-    bool insertOrUpdate(const Record &record)
+    template <class Record> bool insertOrUpdate(const Record &record)
     {
         Record existing;
         if (selectByKey(record.keyValue().toString(), existing))
@@ -101,7 +100,8 @@ protected:
     // Runs the statement with the values bound, holding no lock; rows affected on success.
     static bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     // The same under the table mutex.
-    bool execLocked(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
+    bool execLocked(
+        const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
     // "select <columns> from <table>" + condition, order and limit of the criteria.
     QString selectText(const QString &what, const SelectionCriteriaBase &criteria) const;
     // Copies the row's columns (the first columns of the query) into the record by position and
@@ -128,8 +128,7 @@ private:
 };
 
 // The typed operations of a table family; each table class makes public those its table has.
-template <class Record, class Criteria>
-class DbTable : public DbTableBase
+template <class Record, class Criteria> class DbTable : public DbTableBase
 {
 protected:
     using DbTableBase::DbTableBase;

@@ -26,8 +26,7 @@ QMutex g_registryMutex;
 ImDbDatabase::AccountSource g_accountSource;
 
 // Creates the table object on first use.
-template <class Table>
-Table *tableOf(Table *&slot, QMutex &mutex, ImDbDatabase *db)
+template <class Table> Table *tableOf(Table *&slot, QMutex &mutex, ImDbDatabase *db)
 {
     QMutexLocker lock(&mutex);
     if (!slot)
@@ -305,8 +304,8 @@ void ImDbDatabase::setFilePath(const QString &path)
 
 QString ImDbDatabase::getDbDir() const
 {
-    const int cut = qMax(m_dbPath.lastIndexOf(QLatin1Char('/')),
-        m_dbPath.lastIndexOf(QLatin1Char('\\')));
+    const int cut
+        = qMax(m_dbPath.lastIndexOf(QLatin1Char('/')), m_dbPath.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? QString() : m_dbPath.left(cut + 1);
 }
 

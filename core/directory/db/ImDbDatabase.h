@@ -92,8 +92,8 @@ protected:
     void updateVersionTable(db_type_e type);
 
 private:
-    static ImDbDatabase *instanceFor(QMap<QString, ImDbDatabase *> &map, ImDbDatabase *&fallback,
-        QString &lastUserId);
+    static ImDbDatabase *instanceFor(
+        QMap<QString, ImDbDatabase *> &map, ImDbDatabase *&fallback, QString &lastUserId);
     // The current layout version of the kind.
     static QString currentVersion(db_type_e type);
     void createTables();

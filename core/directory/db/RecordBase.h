@@ -95,15 +95,34 @@ private:
 #define KX_RECORD_COLUMN_DEFINE(name, kind, type, family)                                          \
     defineField(col_##name, QStringLiteral(#name), kind);
 #define KX_RECORD_ACCESSORS_PLAIN(name, type)                                                      \
-    type get##name() const { return value(col_##name).value<type>(); }                             \
-    void set##name(const type &v) { setField(col_##name, QVariant::fromValue(v)); }
+    type get##name() const                                                                         \
+    {                                                                                              \
+        return value(col_##name).value<type>();                                                    \
+    }                                                                                              \
+    void set##name(const type &v)                                                                  \
+    {                                                                                              \
+        setField(col_##name, QVariant::fromValue(v));                                              \
+    }
 #define KX_RECORD_ACCESSORS_COMMA_LIST(name, type)                                                 \
-    type get##name() const { return splitCommaList(value(col_##name).toString()); }     \
-    void set##name(const type &v) { setField(col_##name, joinCommaList(v)); }
+    type get##name() const                                                                         \
+    {                                                                                              \
+        return splitCommaList(value(col_##name).toString());                                       \
+    }                                                                                              \
+    void set##name(const type &v)                                                                  \
+    {                                                                                              \
+        setField(col_##name, joinCommaList(v));                                                    \
+    }
 #define KX_RECORD_ACCESSORS_SET_UNSIGNED(name, type)                                               \
-    type get##name() const { return value(col_##name).value<type>(); }                             \
-    void set##name(uint v) { setField(col_##name, QVariant::fromValue(v)); }
-#define KX_RECORD_COLUMN_ACCESSORS(name, kind, type, family) KX_RECORD_ACCESSORS_##family(name, type)
+    type get##name() const                                                                         \
+    {                                                                                              \
+        return value(col_##name).value<type>();                                                    \
+    }                                                                                              \
+    void set##name(uint v)                                                                         \
+    {                                                                                              \
+        setField(col_##name, QVariant::fromValue(v));                                              \
+    }
+#define KX_RECORD_COLUMN_ACCESSORS(name, kind, type, family)                                       \
+    KX_RECORD_ACCESSORS_##family(name, type)
 
 // Declares the column indices, the constructor (table name, key column, columns in order) and
 // one typed getter and setter per column, named get/set + the column name.
@@ -136,4 +155,3 @@ private:                                                                        
     }                                                                                              \
                                                                                                    \
 public:
-

@@ -33,12 +33,12 @@ public:
     explicit tb_fileTable(ImDbDatabase *db);
     ~tb_fileTable() override;
 
-    using DbTable::createTable;
     using DbTable::add;
+    using DbTable::createTable;
+    using DbTable::deleteBy;
     using DbTable::insertOrUpdate;
-    using DbTable::selectByKey;
     using DbTable::select;
+    using DbTable::selectByKey;
     using DbTable::update;
     using DbTable::updateByKey;
-    using DbTable::deleteBy;
 };

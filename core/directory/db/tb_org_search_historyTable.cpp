@@ -4,7 +4,6 @@
 #include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
 
-
 namespace {
 QMutex s_mutex;
 const DbTableSpec s_spec = {
@@ -67,8 +66,8 @@ bool tb_org_search_historyTable::add(tb_org_search_historyRecord &record)
 bool tb_org_search_historyTable::deleteById(int id)
 {
     int rows = 0;
-    return execLocked(QStringLiteral("delete from tb_org_search_history where id = ?"), { id },
-               &rows)
+    return execLocked(
+               QStringLiteral("delete from tb_org_search_history where id = ?"), { id }, &rows)
         && rows == 1;
 }
 

@@ -11,8 +11,8 @@
 
 class KXCORE2_EXPORT tb_org_search_historyRecord : public RecordBase
 {
-    KX_RECORD_BODY(tb_org_search_historyRecord, "tb_org_search_history",
-        KX_TB_ORG_SEARCH_HISTORY_COLUMNS, uid)
+    KX_RECORD_BODY(
+        tb_org_search_historyRecord, "tb_org_search_history", KX_TB_ORG_SEARCH_HISTORY_COLUMNS, uid)
 };
 
 class KXCORE2_EXPORT tb_org_search_historySelectionCriteria : public SelectionCriteriaBase

@@ -33,15 +33,15 @@ const DbTableSpec s_spec = {
     "departmentnameEn,positionnameEn",
 };
 
-const char *const kSearchTableCreate =
-    "CREATE VIRTUAL TABLE %1 USING FTS3 (membername TEXT,memberaccount TEXT)";
+const char *const kSearchTableCreate
+    = "CREATE VIRTUAL TABLE %1 USING FTS3 (membername TEXT,memberaccount TEXT)";
 const char *const kSearchTable = "tb_org_search";
 
 // A user of the department or of any department below it. The department's number is matched
 // whole in the ancestor lists (10 is not 100), its wildcards escaped.
-const char *const kInDepartment =
-    "departmentnumber = ? or departmentnumber in (select departmentNumber from tb_org_dept where "
-    "(parentDeptList || ',') LIKE '%,' || ? || ',%' ESCAPE '\\')";
+const char *const kInDepartment
+    = "departmentnumber = ? or departmentnumber in (select departmentNumber from tb_org_dept where "
+      "(parentDeptList || ',') LIKE '%,' || ? || ',%' ESCAPE '\\')";
 
 // SQLite's limit on the values of one statement is far above this.
 const int kValuesPerStatement = 500;
@@ -176,9 +176,10 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
                      .arg(columns(), in),
             values, append);
     } else if (hasChinese(key)) {
-        readRows(QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
-                                "tb_org_search where membername match ? limit ?) order by py")
-                     .arg(columns()),
+        readRows(
+            QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
+                           "tb_org_search where membername match ? limit ?) order by py")
+                .arg(columns()),
             { ftsPrefixQuery(key), limit }, append);
     } else {
         const int before = results.size();
@@ -211,9 +212,8 @@ bool tb_org_userTable::updateDispFlag(
     return exec(query, sql, values);
 }
 
-bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude,
-    const QStringList &deptsExclude, const QStringList &usersInclude,
-    const QStringList &usersExclude)
+bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude, const QStringList &deptsExclude,
+    const QStringList &usersInclude, const QStringList &usersExclude)
 {
     QMutexLocker lock(&mutex());
     QSqlQuery query(database());
@@ -228,7 +228,8 @@ bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude,
                 qPrintable(query.lastError().text()));
         }
         for (const QString &dept : deptsInclude)
-            ok = updateDispFlag(query, 1, QLatin1String(kInDepartment), { dept, likeEscaped(dept) });
+            ok = updateDispFlag(
+                query, 1, QLatin1String(kInDepartment), { dept, likeEscaped(dept) });
     }
     for (const QString &dept : deptsExclude)
         ok = updateDispFlag(query, 0, QLatin1String(kInDepartment), { dept, likeEscaped(dept) });
@@ -236,8 +237,7 @@ bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude,
     const auto byUsers = [&](int flag, const QStringList &uids) {
         for (int from = 0; from < uids.size(); from += kValuesPerStatement) {
             const QStringList part = uids.mid(from, kValuesPerStatement);
-            ok = updateDispFlag(query, flag,
-                QStringLiteral("uid in (%1)").arg(marks(part.size())),
+            ok = updateDispFlag(query, flag, QStringLiteral("uid in (%1)").arg(marks(part.size())),
                 QVariantList(part.cbegin(), part.cend()));
         }
     };
@@ -261,20 +261,20 @@ bool tb_org_userTable::upgrade(const QString &oldVersion)
     const int version = versionNumber(oldVersion);
     bool ok = true;
     if (version < 111) {
-        execLocked(QStringLiteral(
-            "ALTER TABLE tb_org_user ADD COLUMN  en VARCHAR(255) default NULL"));
+        execLocked(
+            QStringLiteral("ALTER TABLE tb_org_user ADD COLUMN  en VARCHAR(255) default NULL"));
         ok = execLocked(QStringLiteral(
             "ALTER TABLE tb_org_user ADD COLUMN  departmentnameEn VARCHAR(255) default NULL"));
     }
     if (version < 112)
-        ok = execLocked(QStringLiteral("ALTER TABLE tb_org_user ADD COLUMN dispFlag int default 1"));
+        ok = execLocked(
+            QStringLiteral("ALTER TABLE tb_org_user ADD COLUMN dispFlag int default 1"));
     if (version < 113) {
         ok = execLocked(QStringLiteral(
             "ALTER TABLE tb_org_user ADD COLUMN  positionnameEn VARCHAR(255) default NULL"));
     }
     if (version < 114) {
-        ok = execLocked(
-            QString::fromLatin1(kSearchTableCreate).arg(QLatin1String(kSearchTable)));
+        ok = execLocked(QString::fromLatin1(kSearchTableCreate).arg(QLatin1String(kSearchTable)));
     }
     return ok;
 }

@@ -69,6 +69,6 @@ public:
     static QString ftsPrefixQuery(const QString &key);
 
 private:
-    bool updateDispFlag(QSqlQuery &query, int flag, const QString &condition,
-        const QVariantList &values);
+    bool updateDispFlag(
+        QSqlQuery &query, int flag, const QString &condition, const QVariantList &values);
 };

@@ -30,8 +30,8 @@ public:
     explicit tb_vcard_userTable(ImDbDatabase *db);
     ~tb_vcard_userTable() override;
 
-    using DbTable::createTable;
     using DbTable::add;
+    using DbTable::createTable;
     using DbTable::insertOrUpdate;
     using DbTable::select;
     using DbTable::selectByKey;

@@ -20,8 +20,8 @@ public:
     ~tb_versionTable() override;
 
     // Only when the table is missing.
-    using DbTable::createTable;
     using DbTable::add;
+    using DbTable::createTable;
     using DbTable::insertOrUpdate;
     using DbTable::selectByKey;
     using DbTable::update;

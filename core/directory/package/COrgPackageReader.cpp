@@ -19,8 +19,7 @@ namespace {
 
 // Each record is a varint length and that many bytes of one message. Every record is bounded by
 // its own length and the bytes left; there is no limit on the whole.
-template <class Message>
-bool readRecords(const char *data, qint64 size, QList<Message *> &list)
+template <class Message> bool readRecords(const char *data, qint64 size, QList<Message *> &list)
 {
     qint64 pos = 0;
     while (pos < size) {
@@ -94,8 +93,8 @@ bool COrgPackageReader::readUserRecords(
     return readRecords(data, size, list);
 }
 
-int COrgPackageReader::getDept(QList<IM::OrgDept::Dept *> &list, const QString &zipPath,
-    const QString &folder, bool *complete)
+int COrgPackageReader::getDept(
+    QList<IM::OrgDept::Dept *> &list, const QString &zipPath, const QString &folder, bool *complete)
 {
     int bytesRead = -1;
     const int result = readPackage(this, list, zipPath, folder, complete, &bytesRead);
@@ -106,8 +105,8 @@ int COrgPackageReader::getDept(QList<IM::OrgDept::Dept *> &list, const QString &
     return result;
 }
 
-int COrgPackageReader::getDeptUser(QList<IM::OrgUser::User *> &list, const QString &zipPath,
-    const QString &folder, bool *complete)
+int COrgPackageReader::getDeptUser(
+    QList<IM::OrgUser::User *> &list, const QString &zipPath, const QString &folder, bool *complete)
 {
     qCDebug(lcKxOrgPackage) << "getDeptUser begin1";
     const int result = readPackage(this, list, zipPath, folder, complete, nullptr);

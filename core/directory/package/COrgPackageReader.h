@@ -26,8 +26,8 @@ public:
     // yields no file.
     int getDept(QList<IM::OrgDept::Dept *> &list, const QString &zipPath, const QString &folder,
         bool *complete = nullptr);
-    int getDeptUser(QList<IM::OrgUser::User *> &list, const QString &zipPath,
-        const QString &folder, bool *complete = nullptr);
+    int getDeptUser(QList<IM::OrgUser::User *> &list, const QString &zipPath, const QString &folder,
+        bool *complete = nullptr);
 
     // Deletes an extracted file, and its folder when that lies below the given folder, is named
     // with EMP_ (or else DEPT_) and is empty. Returns true.

@@ -120,8 +120,8 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         char name[kNameBufferSize] = {};
         char extra[kExtraBufferSize] = {};
         char comment[kCommentBufferSize] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, extra, sizeof extra, comment,
-                sizeof comment)
+        if (unzGetCurrentFileInfo64(
+                zip, &info, name, sizeof name, extra, sizeof extra, comment, sizeof comment)
             != UNZ_OK) {
             qCDebug(lcKxOrgPackage) << "unzGetCurrentFileInfo64 error";
             continue;
@@ -129,9 +129,9 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         // The name as stored: its announced length, of which the buffer holds at most 256 bytes.
         const QByteArray rawName(name, int(qMin<quint64>(info.size_filename, sizeof name)));
         const QByteArray rawExtra(extra, int(qMin<quint64>(info.size_file_extra, sizeof extra)));
-        qCDebug(lcKxOrgPackage).noquote()
-            << QString::fromUtf8(rawName) + QLatin1Char(':') + QString::fromLatin1(rawExtra.toHex())
-                + QLatin1Char(':') + QString::fromUtf8(comment);
+        qCDebug(lcKxOrgPackage).noquote() << QString::fromUtf8(rawName) + QLatin1Char(':')
+                + QString::fromLatin1(rawExtra.toHex()) + QLatin1Char(':')
+                + QString::fromUtf8(comment);
 
         const bool isFolder = (info.external_fa & 0x10) || rawName.endsWith('/');
         if (isFolder)
@@ -139,7 +139,8 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         const QString refusal = info.size_filename >= quint64(kNameBufferSize)
             ? QStringLiteral("name of 256 bytes or more")
             : refusalOf(rawName);
-        const QString target = QDir::cleanPath(base + QLatin1Char('/') + QString::fromUtf8(rawName));
+        const QString target
+            = QDir::cleanPath(base + QLatin1Char('/') + QString::fromUtf8(rawName));
         const QString parent = target.left(target.lastIndexOf(QLatin1Char('/')));
         QString why = refusal;
         if (why.isEmpty() && !target.startsWith(base + QLatin1Char('/')))

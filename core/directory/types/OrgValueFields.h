@@ -48,7 +48,13 @@
     KX_ORG_ENGLISH_TEXTS(FIELD)
 
 #define KX_ORG_TEXT_ACCESSORS(name, Setter)                                                        \
-    QString name() const { return m_##name; }                                                      \
-    void set##Setter(const QString &v) { m_##name = v; }
+    QString name() const                                                                           \
+    {                                                                                              \
+        return m_##name;                                                                           \
+    }                                                                                              \
+    void set##Setter(const QString &v)                                                             \
+    {                                                                                              \
+        m_##name = v;                                                                              \
+    }
 #define KX_ORG_TEXT_MEMBER(name, Setter) QString m_##name;
 #define KX_ORG_TEXT_COPY(name, Setter) m_##name = other.m_##name;

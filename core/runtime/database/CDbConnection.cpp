@@ -44,8 +44,8 @@ struct CDbConnection::Shared
         sqlite3 *native = nullptr;
         // Keyed by the text's storage: a caller keeps its statement text, so a lookup is one
         // pointer (a text that only reuses the address is told apart by comparing it).
-        std::shared_ptr<QHash<const void *, CDbStatement *>> statements =
-            std::make_shared<QHash<const void *, CDbStatement *>>();
+        std::shared_ptr<QHash<const void *, CDbStatement *>> statements
+            = std::make_shared<QHash<const void *, CDbStatement *>>();
         void finalize()
         {
             qDeleteAll(*statements);

@@ -116,8 +116,8 @@ void CDbStatement::bindPendingTexts()
         if (!span.pending)
             continue;
         // A non-null pointer even for an empty text: '' and not NULL.
-        sqlite3_bind_text(m_stmt, int(i) + 1, m_textBuffer.data() + span.offset, int(span.size),
-            SQLITE_STATIC);
+        sqlite3_bind_text(
+            m_stmt, int(i) + 1, m_textBuffer.data() + span.offset, int(span.size), SQLITE_STATIC);
         span.pending = false;
     }
 }

@@ -52,7 +52,8 @@ TEST_F(DirectorySettingsTest, BoundsDefaultReadAndSurviveASave)
     EXPECT_EQ(defaults.getDirectoryMaxEntryBytes(), Q_INT64_C(1073741824));
     EXPECT_EQ(defaults.getDirectoryMaxArchiveBytes(), Q_INT64_C(4294967296));
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray ini;
         qint64 entry;
@@ -62,7 +63,8 @@ TEST_F(DirectorySettingsTest, BoundsDefaultReadAndSurviveASave)
             Q_INT64_C(5000000000), 123 },
         { "no group", "[sys]\r\n", CSystemSettings::DefaultDirectoryMaxEntryBytes,
             CSystemSettings::DefaultDirectoryMaxArchiveBytes },
-        { "no number or none above 0", "[directory]\r\nMaxEntryBytes=lots\r\nMaxArchiveBytes=-1\r\n",
+        { "no number or none above 0",
+            "[directory]\r\nMaxEntryBytes=lots\r\nMaxArchiveBytes=-1\r\n",
             CSystemSettings::DefaultDirectoryMaxEntryBytes,
             CSystemSettings::DefaultDirectoryMaxArchiveBytes },
     };

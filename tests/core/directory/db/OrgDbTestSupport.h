@@ -82,8 +82,8 @@ private:
     kxtest::MessageCapture m_capture;
 };
 
-inline tb_org_userRecord user(const QString &uid, const QString &cn, const QString &py,
-    const QString &dept = QString())
+inline tb_org_userRecord user(
+    const QString &uid, const QString &cn, const QString &py, const QString &dept = QString())
 {
     tb_org_userRecord r;
     r.setuid(uid);

@@ -108,7 +108,8 @@ TEST(RecordBase, TypedSettersAlwaysMarkChangedSetValueOnlyOnChange)
 
 TEST(RecordBase, DepartmentAncestorsAreACommaList)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         QStringList list;
     } cases[] = {
@@ -132,21 +133,48 @@ TEST(RecordBase, DepartmentAncestorsAreACommaList)
 TEST(SelectionCriteria, ConditionsJoinAndBalance)
 {
     using Build = std::function<void(tb_fileSelectionCriteria &)>;
-    const struct {
+    const struct
+    {
         const char *name;
         Build build;
         const char *where;
         int values;
     } cases[] = {
-        { "two conditions", [](auto &c) { c.addCondition("a = ?", { 1 }); c.addCondition("b = ?", { 2 }); },
+        { "two conditions",
+            [](auto &c) {
+                c.addCondition("a = ?", { 1 });
+                c.addCondition("b = ?", { 2 });
+            },
             "a = ? and b = ?", 2 },
-        { "or", [](auto &c) { c.addCondition("a"); c.addOr(); c.addCondition("b"); }, "a or b", 0 },
-        { "connector first is ignored", [](auto &c) { c.addAnd(); c.addOr(); c.addCondition("a"); },
+        { "or",
+            [](auto &c) {
+                c.addCondition("a");
+                c.addOr();
+                c.addCondition("b");
+            },
+            "a or b", 0 },
+        { "connector first is ignored",
+            [](auto &c) {
+                c.addAnd();
+                c.addOr();
+                c.addCondition("a");
+            },
             "a", 0 },
-        { "one connector only", [](auto &c) { c.addCondition("a"); c.addOr(); c.addAnd(); c.addCondition("b"); },
+        { "one connector only",
+            [](auto &c) {
+                c.addCondition("a");
+                c.addOr();
+                c.addAnd();
+                c.addCondition("b");
+            },
             "a or b", 0 },
         { "open parenthesis closed by where",
-            [](auto &c) { c.openParen(); c.addCondition("a"); c.addOr(); c.addCondition("b"); },
+            [](auto &c) {
+                c.openParen();
+                c.addCondition("a");
+                c.addOr();
+                c.addCondition("b");
+            },
             "(a or b)", 0 },
         { "group after and",
             [](auto &c) {
@@ -160,9 +188,19 @@ TEST(SelectionCriteria, ConditionsJoinAndBalance)
             },
             "a and (b or c)", 0 },
         { "no connector right after a parenthesis",
-            [](auto &c) { c.addCondition("a"); c.openParen(); c.addOr(); c.addCondition("b"); },
+            [](auto &c) {
+                c.addCondition("a");
+                c.openParen();
+                c.addOr();
+                c.addCondition("b");
+            },
             "a and (b)", 0 },
-        { "closing without opening", [](auto &c) { c.closeParen(); c.addCondition("a"); c.closeParen(); },
+        { "closing without opening",
+            [](auto &c) {
+                c.closeParen();
+                c.addCondition("a");
+                c.closeParen();
+            },
             "a", 0 },
     };
     for (const auto &c : cases) {
@@ -200,10 +238,11 @@ TEST(SelectionCriteria, BuildersBindEveryValue)
     tb_org_deptSelectionCriteria dept;
     dept.whereDepartmentNumberIn({ QStringLiteral("1"), QStringLiteral("2'x") });
     dept.whereParentDeptListHolds(QStringLiteral("10"));
-    EXPECT_EQ(dept.where(), QStringLiteral("departmentNumber in (?,?) and (parentDeptList || ',') "
-                                           "LIKE '%,' || ? || ',%' ESCAPE '\\'"));
-    EXPECT_EQ(dept.whereValues(), (QVariantList { QStringLiteral("1"), QStringLiteral("2'x"),
-                                      QStringLiteral("10") }));
+    EXPECT_EQ(dept.where(),
+        QStringLiteral("departmentNumber in (?,?) and (parentDeptList || ',') "
+                       "LIKE '%,' || ? || ',%' ESCAPE '\\'"));
+    EXPECT_EQ(dept.whereValues(),
+        (QVariantList { QStringLiteral("1"), QStringLiteral("2'x"), QStringLiteral("10") }));
 
     tb_org_search_historySelectionCriteria history;
     history.whereSearchKeyContains(QStringLiteral("5%_\\"));
@@ -254,7 +293,8 @@ TEST_F(FileTableTest, UpdateWritesOnlyTheChangedColumns)
     EXPECT_FALSE(m_table->updateByKey(QStringLiteral("2"), { { QStringLiteral("state"), 9 } }));
     // A column name that is not the table's writes nothing.
     EXPECT_FALSE(m_table->updateByKey(QStringLiteral("1"),
-        { { QStringLiteral("state"), 9 }, { QStringLiteral("state = 1, md5"), QStringLiteral("x") } }));
+        { { QStringLiteral("state"), 9 },
+            { QStringLiteral("state = 1, md5"), QStringLiteral("x") } }));
     EXPECT_EQ(scalar(sql(), QStringLiteral("select state from tb_file")).toInt(), 5);
     EXPECT_EQ(scalar(sql(), QStringLiteral("select md5 from tb_file")), QStringLiteral("other"));
 }
@@ -333,7 +373,10 @@ TEST_F(OrgTablesTest, HistoryRowsGetGeneratedIdsAndLimits)
 
     // Every row of the user goes, and that is a success.
     EXPECT_TRUE(history()->deleteByUid(QStringLiteral("me")));
-    EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_search_history where uid = 'me'")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(sql(), QStringLiteral("select count(*) from tb_org_search_history where uid = 'me'"))
+            .toInt(),
+        0);
     EXPECT_TRUE(history()->deleteByUid(QStringLiteral("nobody")));
     EXPECT_TRUE(history()->deleteById(ids.last()));
     EXPECT_FALSE(history()->deleteById(ids.last()));
@@ -345,13 +388,19 @@ TEST_F(OrgTablesTest, HistoryTextsAreNeverNull)
     tb_org_search_historyRecord noUser;
     noUser.setsearch_key(QStringLiteral("k"));
     ASSERT_TRUE(history()->add(noUser));
-    EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_search_history where uid = ''")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(sql(), QStringLiteral("select count(*) from tb_org_search_history where uid = ''"))
+            .toInt(),
+        1);
 
     // The table itself: no user fails, no type stores 1.
     QSqlQuery query(sql());
-    EXPECT_FALSE(query.exec(QStringLiteral("insert into tb_org_search_history (search_key) values ('k')")));
-    run(sql(), { QStringLiteral("delete from tb_org_search_history"),
-                   QStringLiteral("insert into tb_org_search_history (uid, search_key) values ('u', 'k')") });
+    EXPECT_FALSE(
+        query.exec(QStringLiteral("insert into tb_org_search_history (search_key) values ('k')")));
+    run(sql(),
+        { QStringLiteral("delete from tb_org_search_history"),
+            QStringLiteral(
+                "insert into tb_org_search_history (uid, search_key) values ('u', 'k')") });
     EXPECT_EQ(scalar(sql(), QStringLiteral("select type from tb_org_search_history")).toInt(), 1);
 
     DebugLines debug;
@@ -362,7 +411,8 @@ TEST_F(OrgTablesTest, HistoryTextsAreNeverNull)
 
 TEST_F(OrgTablesTest, DepartmentAncestorsMatchWholeNumbers)
 {
-    const struct {
+    const struct
+    {
         const char *number;
         QStringList ancestors;
     } rows[] = {
@@ -390,8 +440,11 @@ TEST_F(OrgTablesTest, DepartmentAncestorsMatchWholeNumbers)
         (QStringList { "11", "12" }));
     EXPECT_EQ(numbers([](auto &c) { c.whereParentDeptListLacks(QStringLiteral("10")); }),
         (QStringList { "10", "100", "1000" }));
-    EXPECT_EQ(numbers([](auto &c) { c.whereParentDeptListHolds(QStringLiteral("%")); }), QStringList());
-    EXPECT_EQ(numbers([](auto &c) { c.whereDepartmentNumberNotIn({ "10", "11" }); }),
+    EXPECT_EQ(
+        numbers([](auto &c) { c.whereParentDeptListHolds(QStringLiteral("%")); }), QStringList());
+    EXPECT_EQ(numbers([](auto &c) {
+        c.whereDepartmentNumberNotIn({ "10", "11" });
+    }),
         (QStringList { "100", "1000", "12" }));
     // Texts never set were stored empty, so "no parent" finds them.
     EXPECT_EQ(numbers([](auto &c) { c.whereParentIdEquals(QString()); }),

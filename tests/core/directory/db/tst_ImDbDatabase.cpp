@@ -17,46 +17,48 @@ using namespace orgdbtest;
 namespace {
 
 // The layouts of the current version, as the files must hold them.
-const char *const kSearch =
-    "CREATE VIRTUAL TABLE tb_org_search USING FTS3 (membername TEXT,memberaccount TEXT)";
-const char *const kHistory =
-    "CREATE TABLE tb_org_search_history (id INTEGER PRIMARY KEY AUTOINCREMENT, uid VARCHAR (256) "
-    "NOT NULL, search_key VARCHAR (256), type INT (4) DEFAULT (1))";
+const char *const kSearch
+    = "CREATE VIRTUAL TABLE tb_org_search USING FTS3 (membername TEXT,memberaccount TEXT)";
+const char *const kHistory
+    = "CREATE TABLE tb_org_search_history (id INTEGER PRIMARY KEY AUTOINCREMENT, uid VARCHAR (256) "
+      "NOT NULL, search_key VARCHAR (256), type INT (4) DEFAULT (1))";
 // SQLite keeps a CREATE TABLE IF NOT EXISTS text without its IF NOT EXISTS.
 const char *const kVersion = "CREATE TABLE tb_version (`id` INTEGER , `name` VARCHAR , `version` "
                              "VARCHAR ,PRIMARY KEY (`id`) )";
-const char *const kVCard =
-    "CREATE TABLE tb_vcard_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
-    "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
-    "`employeenumber` VARCHAR , `empstatus` VARCHAR , `gender` VARCHAR , `mail` VARCHAR , "
-    "`manager` VARCHAR , `mobile` VARCHAR , `modifytimestamp` VARCHAR , `position` VARCHAR , "
-    "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
-    "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`siptel` VARCHAR,`velkatel` "
-    "VARCHAR,`workaddr` VARCHAR,`sign` VARCHAR , `en` VARCHAR ,`departmentnameEn` VARCHAR "
-    ",`positionnameEn` VARCHAR ,PRIMARY KEY (`uid`))";
-const char *const kFile =
-    "CREATE TABLE tb_file (`file_id` INTEGER UNSIGNED, `file_path` VARCHAR, `task_id` "
-    "VARCHAR,`file_size` BIGINT,`md5` VARCHAR,`state` INTEGER,`file_type` INTEGER,`create_time` "
-    "VARCHAR,`update_time` VARCHAR,PRIMARY KEY (`file_id`) )";
+const char *const kVCard
+    = "CREATE TABLE tb_vcard_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR "
+      ", "
+      "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
+      "`employeenumber` VARCHAR , `empstatus` VARCHAR , `gender` VARCHAR , `mail` VARCHAR , "
+      "`manager` VARCHAR , `mobile` VARCHAR , `modifytimestamp` VARCHAR , `position` VARCHAR , "
+      "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
+      "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`siptel` VARCHAR,`velkatel` "
+      "VARCHAR,`workaddr` VARCHAR,`sign` VARCHAR , `en` VARCHAR ,`departmentnameEn` VARCHAR "
+      ",`positionnameEn` VARCHAR ,PRIMARY KEY (`uid`))";
+const char *const kFile
+    = "CREATE TABLE tb_file (`file_id` INTEGER UNSIGNED, `file_path` VARCHAR, `task_id` "
+      "VARCHAR,`file_size` BIGINT,`md5` VARCHAR,`state` INTEGER,`file_type` INTEGER,`create_time` "
+      "VARCHAR,`update_time` VARCHAR,PRIMARY KEY (`file_id`) )";
 
 // Frozen layouts: the older organisation files lack columns at the end of the same texts.
-const char *const kDeptHead =
-    "CREATE TABLE tb_org_dept (`departmentName` VARCHAR , `departmentNumber` VARCHAR , "
-    "`displayId` VARCHAR , `displayName` VARCHAR , `isRoot` VARCHAR , `mail` VARCHAR , "
-    "`modifytimestamp` VARCHAR , `ostyle` VARCHAR , `parentId` VARCHAR , `parentName` VARCHAR , "
-    "`personIncharge` VARCHAR ,`totalMemCount` INTEGER, `childMemCount` INTEGER,`parentDeptList` "
-    "VARCHAR,";
-const char *const kUserHead =
-    "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
-    "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
-    "`employeenumber` VARCHAR , `empstatus` VARCHAR , `gender` VARCHAR , `mail` VARCHAR , "
-    "`manager` VARCHAR , `mobile` VARCHAR , `modifytimestamp` VARCHAR , `position` VARCHAR , "
-    "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
-    "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`contactExtras` "
-    "VARCHAR,`extras` VARCHAR ";
+const char *const kDeptHead
+    = "CREATE TABLE tb_org_dept (`departmentName` VARCHAR , `departmentNumber` VARCHAR , "
+      "`displayId` VARCHAR , `displayName` VARCHAR , `isRoot` VARCHAR , `mail` VARCHAR , "
+      "`modifytimestamp` VARCHAR , `ostyle` VARCHAR , `parentId` VARCHAR , `parentName` VARCHAR , "
+      "`personIncharge` VARCHAR ,`totalMemCount` INTEGER, `childMemCount` INTEGER,`parentDeptList` "
+      "VARCHAR,";
+const char *const kUserHead
+    = "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
+      "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
+      "`employeenumber` VARCHAR , `empstatus` VARCHAR , `gender` VARCHAR , `mail` VARCHAR , "
+      "`manager` VARCHAR , `mobile` VARCHAR , `modifytimestamp` VARCHAR , `position` VARCHAR , "
+      "`positionname` VARCHAR , `positiontype` VARCHAR , `py` VARCHAR , `rank` VARCHAR , "
+      "`telephonenumber` VARCHAR , `uid` VARCHAR , `photo` VARCHAR,`contactExtras` "
+      "VARCHAR,`extras` VARCHAR ";
 QString oldDept(const char *tail)
 {
-    return QLatin1String(kDeptHead) + QLatin1String(tail) + QStringLiteral("PRIMARY KEY (`departmentNumber`) )");
+    return QLatin1String(kDeptHead) + QLatin1String(tail)
+        + QStringLiteral("PRIMARY KEY (`departmentNumber`) )");
 }
 QString oldUser(const char *tail)
 {
@@ -64,18 +66,18 @@ QString oldUser(const char *tail)
 }
 const QString kDept = oldDept("`departmentNameEn` VARCHAR,`displayNameEn` VARCHAR,");
 const QString kDept110 = oldDept("");
-const QString kUser =
-    oldUser(", `en` VARCHAR ,`departmentnameEn` VARCHAR,`dispFlag` int default 1 ,`positionnameEn` VARCHAR");
+const QString kUser = oldUser(", `en` VARCHAR ,`departmentnameEn` VARCHAR,`dispFlag` int default 1 "
+                              ",`positionnameEn` VARCHAR");
 
 // name -> CREATE text of the tables of the file (the full-text table's own storage left out).
 QMap<QString, QString> schema(const QSqlDatabase &db)
 {
     QMap<QString, QString> tables;
     QSqlQuery query(db);
-    query.exec(QStringLiteral(
-        "select name, sql from sqlite_master where type = 'table' and name not in "
-        "('sqlite_sequence', 'tb_org_search_content', 'tb_org_search_segments', "
-        "'tb_org_search_segdir')"));
+    query.exec(
+        QStringLiteral("select name, sql from sqlite_master where type = 'table' and name not in "
+                       "('sqlite_sequence', 'tb_org_search_content', 'tb_org_search_segments', "
+                       "'tb_org_search_segdir')"));
     while (query.next())
         tables.insert(query.value(0).toString(), query.value(1).toString());
     return tables;
@@ -113,7 +115,8 @@ class ImDbDatabaseTest : public DbFile
 
 TEST_F(ImDbDatabaseTest, NewFilesGetExactlyTheirLayouts)
 {
-    const struct {
+    const struct
+    {
         db_type_e type;
         const char *file;
         QMap<QString, QString> tables;
@@ -123,7 +126,8 @@ TEST_F(ImDbDatabaseTest, NewFilesGetExactlyTheirLayouts)
             { { "tb_org_dept", kDept }, { "tb_org_user", kUser }, { "tb_org_search", kSearch },
                 { "tb_org_search_history", kHistory }, { "tb_version", kVersion } },
             "1.1.4" },
-        { DB_VCARD, "vcard.db", { { "tb_vcard_user", kVCard }, { "tb_version", kVersion } }, "1.0.6" },
+        { DB_VCARD, "vcard.db", { { "tb_vcard_user", kVCard }, { "tb_version", kVersion } },
+            "1.0.6" },
         { DB_FILE, "file.db", { { "tb_file", kFile } }, nullptr },
     };
     for (const auto &c : cases) {
@@ -131,8 +135,9 @@ TEST_F(ImDbDatabaseTest, NewFilesGetExactlyTheirLayouts)
         open(c.type, QString::fromLatin1(c.file));
         EXPECT_EQ(schema(sql()), c.tables);
         // No index besides the primary keys' own.
-        EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from sqlite_master where type = "
-                                               "'index' and sql is not null"))
+        EXPECT_EQ(scalar(sql(),
+                      QStringLiteral("select count(*) from sqlite_master where type = "
+                                     "'index' and sql is not null"))
                       .toInt(),
             0);
         if (c.version) {
@@ -147,7 +152,8 @@ TEST_F(ImDbDatabaseTest, OlderOrganisationFilesAreUpgraded)
 {
     const QString history = QLatin1String(kHistory);
     const QString version = QLatin1String(kVersion);
-    const struct {
+    const struct
+    {
         const char *version;
         QString dept;
         QString user;
@@ -189,10 +195,13 @@ TEST_F(ImDbDatabaseTest, OlderOrganisationFilesAreUpgraded)
         // Old rows keep their values; the added columns are empty, the display flag 1.
         EXPECT_EQ(scalar(sql(), QStringLiteral("select departmentName from tb_org_dept")),
             QStringLiteral("Sales"));
-        EXPECT_TRUE(scalar(sql(), QStringLiteral("select departmentNameEn from tb_org_dept")).isNull());
-        EXPECT_EQ(scalar(sql(), QStringLiteral("select cn from tb_org_user")), QStringLiteral("Ann"));
+        EXPECT_TRUE(
+            scalar(sql(), QStringLiteral("select departmentNameEn from tb_org_dept")).isNull());
+        EXPECT_EQ(
+            scalar(sql(), QStringLiteral("select cn from tb_org_user")), QStringLiteral("Ann"));
         EXPECT_TRUE(scalar(sql(), QStringLiteral("select en from tb_org_user")).isNull());
-        EXPECT_TRUE(scalar(sql(), QStringLiteral("select positionnameEn from tb_org_user")).isNull());
+        EXPECT_TRUE(
+            scalar(sql(), QStringLiteral("select positionnameEn from tb_org_user")).isNull());
         EXPECT_EQ(scalar(sql(), QStringLiteral("select dispFlag from tb_org_user")).toInt(), 1);
         EXPECT_EQ(column(sql(), QStringLiteral("select memberaccount from tb_org_search")),
             c.refilled ? QStringList { QStringLiteral("u1") } : QStringList());
@@ -201,7 +210,8 @@ TEST_F(ImDbDatabaseTest, OlderOrganisationFilesAreUpgraded)
 
 TEST_F(ImDbDatabaseTest, UnversionedOrganisationFileStartsEmpty)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool withVersionTable;
     } cases[] = { { "no version table", false }, { "empty version table", true } };
@@ -228,7 +238,8 @@ TEST_F(ImDbDatabaseTest, UnversionedOrganisationFileStartsEmpty)
 
 TEST_F(ImDbDatabaseTest, CardFileOfAnotherVersionLosesItsCards)
 {
-    const struct {
+    const struct
+    {
         const char *version;
         int cardsLeft;
     } cases[] = { { "1.0.5", 0 }, { "1.0.6", 1 }, { nullptr, 0 } };
@@ -270,7 +281,8 @@ TEST_F(ImDbDatabaseTest, CheckDbVersionUpdateComparesTheRow)
 
 TEST_F(ImDbDatabaseTest, InitWithoutUsablePathFailsOnceThenReportsDone)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString path;
     } cases[] = {
@@ -314,7 +326,8 @@ TEST_F(ImDbDatabaseTest, TwoThreadsWriteOneDatabaseThroughTheTables)
     std::thread depts([&] {
         deptsOk = db->beginTransaction();
         for (int i = 0; i < rows && deptsOk; ++i)
-            deptsOk = db->gettb_org_deptTable()->add(dept(QString::number(i), { QStringLiteral("1") }));
+            deptsOk
+                = db->gettb_org_deptTable()->add(dept(QString::number(i), { QStringLiteral("1") }));
         deptsOk = deptsOk && db->commitTransaction();
     });
     std::thread users([&] {
@@ -335,11 +348,13 @@ TEST_F(ImDbDatabaseTest, TwoThreadsWriteOneDatabaseThroughTheTables)
 
 TEST(ImDbDatabasePaths, DbDirEndsAtTheLastSeparator)
 {
-    const struct {
+    const struct
+    {
         const char *path;
         const char *dir;
     } cases[] = {
-        { "C:\\Users\\me\\AppData\\Velka\\k\\u1\\org.db", "C:\\Users\\me\\AppData\\Velka\\k\\u1\\" },
+        { "C:\\Users\\me\\AppData\\Velka\\k\\u1\\org.db",
+            "C:\\Users\\me\\AppData\\Velka\\k\\u1\\" },
         { "/home/me/.local/share/Velka/k/u1/org.db", "/home/me/.local/share/Velka/k/u1/" },
         { "org.db", "" },
         { "", "" },

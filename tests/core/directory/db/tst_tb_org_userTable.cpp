@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         open(DB_ORG);
-        const struct {
+        const struct
+        {
             const char *number;
             QStringList ancestors;
         } depts[] = {
@@ -26,9 +27,11 @@ protected:
             { "1000", { "1", "100" } },
         };
         for (const auto &d : depts)
-            ASSERT_TRUE(m_db->gettb_org_deptTable()->add(dept(QLatin1String(d.number), d.ancestors)));
+            ASSERT_TRUE(
+                m_db->gettb_org_deptTable()->add(dept(QLatin1String(d.number), d.ancestors)));
 
-        const struct {
+        const struct
+        {
             const char *uid;
             const char *cn;
             const char *py;
@@ -57,8 +60,8 @@ protected:
 
     QSet<QString> visible()
     {
-        const QStringList ids =
-            column(sql(), QStringLiteral("select uid from tb_org_user where dispFlag = 1"));
+        const QStringList ids
+            = column(sql(), QStringLiteral("select uid from tb_org_user where dispFlag = 1"));
         return QSet<QString>(ids.cbegin(), ids.cend());
     }
 
@@ -75,7 +78,9 @@ protected:
     void hide(const QStringList &uids)
     {
         for (const QString &uid : uids) {
-            run(sql(), { QStringLiteral("update tb_org_user set dispFlag = 0 where uid = '%1'").arg(uid) });
+            run(sql(),
+                { QStringLiteral("update tb_org_user set dispFlag = 0 where uid = '%1'")
+                        .arg(uid) });
         }
         ASSERT_TRUE(table()->copyDataToFTS());
     }
@@ -91,7 +96,8 @@ QSet<QString> set(const QStringList &list)
 TEST_F(OrgUserTableTest, DisplayFlagFollowsTheRules)
 {
     const QStringList everybody = { "u1", "u10", "u11", "u100", "u1000", "ua", "ub", "uc" };
-    const struct {
+    const struct
+    {
         const char *name;
         QStringList deptsInclude, deptsExclude, usersInclude, usersExclude;
         QStringList visible;
@@ -111,7 +117,8 @@ TEST_F(OrgUserTableTest, DisplayFlagFollowsTheRules)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(table()->setDispFlag(c.deptsInclude, c.deptsExclude, c.usersInclude, c.usersExclude));
+        EXPECT_TRUE(
+            table()->setDispFlag(c.deptsInclude, c.deptsExclude, c.usersInclude, c.usersExclude));
         EXPECT_EQ(visible(), set(c.visible));
         ASSERT_TRUE(table()->copyDataToFTS());
         EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_search")).toInt(),
@@ -132,7 +139,8 @@ TEST_F(OrgUserTableTest, ManyIncludedUsersAreAllShown)
 TEST_F(OrgUserTableTest, SearchByKeyPaths)
 {
     hide({ "u1" });
-    const struct {
+    const struct
+    {
         const char *name;
         const char *key;
         int limit;
@@ -162,8 +170,10 @@ TEST_F(OrgUserTableTest, SearchByKeyPaths)
 
 TEST_F(OrgUserTableTest, SearchQuotesTheFullTextKey)
 {
-    EXPECT_EQ(tb_org_userTable::ftsPrefixQuery(QStringLiteral("张三")), QStringLiteral("\"张三*\""));
-    EXPECT_EQ(tb_org_userTable::ftsPrefixQuery(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b*\""));
+    EXPECT_EQ(
+        tb_org_userTable::ftsPrefixQuery(QStringLiteral("张三")), QStringLiteral("\"张三*\""));
+    EXPECT_EQ(
+        tb_org_userTable::ftsPrefixQuery(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b*\""));
     // Quotes typed by a user never break the statement: the search runs and finds no stranger.
     for (const char *key : { "张\"", "\"张三", "张三\"\" OR \"\"李", "张*\"*" }) {
         const QStringList found = search(QString::fromUtf8(key));
@@ -218,7 +228,8 @@ TEST_F(OrgUserTableTest, CreateTableReportsTheFullTextTable)
     EXPECT_TRUE(m_db->dropTable(QStringLiteral("tb_org_user")));
     EXPECT_FALSE(table()->createTable());
     EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_user")).toInt(), 0);
-    ASSERT_TRUE(table()->add(user(QStringLiteral("n"), QStringLiteral("New"), QStringLiteral("new"))));
+    ASSERT_TRUE(
+        table()->add(user(QStringLiteral("n"), QStringLiteral("New"), QStringLiteral("new"))));
     EXPECT_EQ(scalar(sql(), QStringLiteral("select dispFlag from tb_org_user")).toInt(), 1);
 }
 

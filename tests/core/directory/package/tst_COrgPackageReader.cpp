@@ -49,8 +49,7 @@ bool writeZip(const QString &path, const std::vector<Entry> &entries)
 }
 
 // One length-prefixed record per message.
-template <class Message>
-std::string records(const std::vector<Message> &messages)
+template <class Message> std::string records(const std::vector<Message> &messages)
 {
     std::string out;
     {
@@ -124,7 +123,8 @@ protected:
 
 TEST_F(PackageReaderTest, FileInsideAFolderEntryIsReadAndRemovedWithTheFolder)
 {
-    const QString path = zip({ { "DEPT_20260101/", "", true }, { "DEPT_20260101/dept.dat", threeDepts() } });
+    const QString path
+        = zip({ { "DEPT_20260101/", "", true }, { "DEPT_20260101/dept.dat", threeDepts() } });
     bool complete = false;
     ASSERT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, path, m_folder, &complete), 0);
     EXPECT_TRUE(complete);
@@ -136,7 +136,8 @@ TEST_F(PackageReaderTest, FileInsideAFolderEntryIsReadAndRemovedWithTheFolder)
 
 TEST_F(PackageReaderTest, OnlyTheFirstOfTwoFilesIsReadAndRemoved)
 {
-    const QString path = zip({ { "a.dat", threeDepts() }, { "b.dat", records<IM::OrgDept::Dept>({ dept("9") }) } });
+    const QString path = zip(
+        { { "a.dat", threeDepts() }, { "b.dat", records<IM::OrgDept::Dept>({ dept("9") }) } });
     EXPECT_EQ(CZipHelper::GetInstance()->unzipFiles(path, m_folder),
         (QStringList { m_folder + QStringLiteral("/a.dat"), m_folder + QStringLiteral("/b.dat") }));
     ASSERT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, path, m_folder), 0);
@@ -150,27 +151,33 @@ TEST_F(PackageReaderTest, DamagedRecordsEndThePackage)
     const std::string good = records<IM::OrgDept::Dept>({ dept("1"), dept("2") });
     IM::OrgDept::Dept noNumber;
     noNumber.set_departmentname("x");
-    const struct {
+    const struct
+    {
         const char *name;
         std::string data;
         QStringList read;
         bool complete;
     } cases[] = {
         { "an empty file", "", {}, true },
-        { "third record without its required field", good + records<IM::OrgDept::Dept>({ noNumber, dept("4") }),
-            { "1", "2" }, false },
+        { "third record without its required field",
+            good + records<IM::OrgDept::Dept>({ noNumber, dept("4") }), { "1", "2" }, false },
         { "third record truncated", good + threeDepts().substr(0, 5), { "1", "2" }, false },
         { "a length past the end", good + "\x7F" + "abc", { "1", "2" }, false },
         { "a length beyond 32 bits", good + std::string(9, '\xFF') + "\x01", { "1", "2" }, false },
         { "a record of zero bytes", good + std::string(1, '\0'), { "1", "2" }, false },
-        { "bytes after the message inside its record", good + "\x05" + "\x0A\x01" "3\x00\x00", { "1", "2" }, false },
+        { "bytes after the message inside its record",
+            good + "\x05"
+                + "\x0A\x01"
+                  "3\x00\x00",
+            { "1", "2" }, false },
     };
     for (const auto &c : cases) {
         qDeleteAll(m_depts);
         m_depts.clear();
         const QString path = zip({ { "DEPT_1/d.dat", c.data } });
         bool complete = !c.complete;
-        EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, path, m_folder, &complete), 0) << c.name;
+        EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, path, m_folder, &complete), 0)
+            << c.name;
         EXPECT_EQ(deptNumbers(), c.read) << c.name;
         EXPECT_EQ(complete, c.complete) << c.name;
         EXPECT_FALSE(exists(QStringLiteral("DEPT_1"))) << c.name;
@@ -201,14 +208,16 @@ TEST_F(PackageReaderTest, ArchivesWithoutAFileYieldMinusOne)
     kxtest::MessageCapture capture;
     ASSERT_TRUE(kxtest::writeFile(m_root.filePath(QStringLiteral("junk.zip")), "not a zip"));
     bool complete = true;
-    EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, m_root.filePath(QStringLiteral("junk.zip")),
-                  m_folder, &complete),
+    EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(
+                  m_depts, m_root.filePath(QStringLiteral("junk.zip")), m_folder, &complete),
         -1);
     EXPECT_FALSE(complete);
-    EXPECT_EQ(COrgPackageReader::GetInstance()->getDeptUser(m_users, m_root.filePath(QStringLiteral("none.zip")),
-                  m_folder),
+    EXPECT_EQ(COrgPackageReader::GetInstance()->getDeptUser(
+                  m_users, m_root.filePath(QStringLiteral("none.zip")), m_folder),
         -1);
-    EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, zip({ { "DEPT_1/", "", true } }), m_folder), -1);
+    EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(
+                  m_depts, zip({ { "DEPT_1/", "", true } }), m_folder),
+        -1);
     capture.stop();
     QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(capture.lines().contains(QStringLiteral("unzOpen64 error")));
@@ -216,7 +225,8 @@ TEST_F(PackageReaderTest, ArchivesWithoutAFileYieldMinusOne)
     EXPECT_TRUE(m_depts.isEmpty());
 
     char *buffer = reinterpret_cast<char *>(this);
-    EXPECT_EQ(CZipHelper::GetInstance()->readFile(buffer, m_root.filePath(QStringLiteral("none"))), -1);
+    EXPECT_EQ(
+        CZipHelper::GetInstance()->readFile(buffer, m_root.filePath(QStringLiteral("none"))), -1);
     EXPECT_EQ(buffer, reinterpret_cast<char *>(this));
 }
 
@@ -256,33 +266,39 @@ TEST_F(PackageReaderTest, UnsafeEntryNamesAreSkipped)
 TEST_F(PackageReaderTest, PackagesPastTheBoundsFailAndLeaveNothing)
 {
     CZipHelper::setLimits(64 * 1024, 100 * 1024);
-    const struct {
+    const struct
+    {
         const char *name;
         std::vector<Entry> entries;
     } cases[] = {
-        { "one entry unpacking past its bound", { { "DEPT_1/bomb.dat", std::string(1 << 20, '\0') } } },
+        { "one entry unpacking past its bound",
+            { { "DEPT_1/bomb.dat", std::string(1 << 20, '\0') } } },
         { "entries past the archive's bound",
-            { { "DEPT_1/a.dat", std::string(60 * 1024, 'a') }, { "DEPT_1/b.dat", std::string(60 * 1024, 'b') } } },
+            { { "DEPT_1/a.dat", std::string(60 * 1024, 'a') },
+                { "DEPT_1/b.dat", std::string(60 * 1024, 'b') } } },
     };
     for (const auto &c : cases) {
         const QString path = zip(c.entries);
         bool failed = false;
         kxtest::MessageCapture capture;
-        EXPECT_TRUE(CZipHelper::GetInstance()->unzipFiles(path, m_folder, &failed).isEmpty()) << c.name;
+        EXPECT_TRUE(CZipHelper::GetInstance()->unzipFiles(path, m_folder, &failed).isEmpty())
+            << c.name;
         EXPECT_TRUE(failed) << c.name;
         EXPECT_TRUE(capture.text().contains(QLatin1String("refused"))) << c.name;
         EXPECT_TRUE(QDir(m_folder + QStringLiteral("/DEPT_1")).isEmpty()) << c.name;
         EXPECT_EQ(COrgPackageReader::GetInstance()->getDept(m_depts, path, m_folder), -1) << c.name;
     }
     // Within the bounds the same archive shape is fine.
-    EXPECT_EQ(CZipHelper::GetInstance()->unzipFiles(zip({ { "DEPT_1/a.dat", std::string(60 * 1024, 'a') } }), m_folder)
+    EXPECT_EQ(CZipHelper::GetInstance()
+                  ->unzipFiles(zip({ { "DEPT_1/a.dat", std::string(60 * 1024, 'a') } }), m_folder)
                   .size(),
         1);
 }
 
 TEST_F(PackageReaderTest, RemoveFilesTakesOnlyEmptyPackageFoldersBelowTheBase)
 {
-    const struct {
+    const struct
+    {
         const char *file;
         const char *other; // a second file in the same folder, or null
         bool folderGone;
@@ -297,7 +313,8 @@ TEST_F(PackageReaderTest, RemoveFilesTakesOnlyEmptyPackageFoldersBelowTheBase)
         const QString file = m_folder + QLatin1Char('/') + QLatin1String(c.file);
         ASSERT_TRUE(kxtest::writeFile(file, "x"));
         if (c.other) {
-            ASSERT_TRUE(kxtest::writeFile(m_folder + QLatin1Char('/') + QLatin1String(c.other), "x"));
+            ASSERT_TRUE(
+                kxtest::writeFile(m_folder + QLatin1Char('/') + QLatin1String(c.other), "x"));
         }
         EXPECT_TRUE(COrgPackageReader::GetInstance()->removeFiles(file, m_folder));
         EXPECT_FALSE(QFileInfo::exists(file)) << c.file;

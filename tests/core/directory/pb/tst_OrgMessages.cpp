@@ -45,12 +45,18 @@ TEST(OrgMessages, TypeNamesAndTags)
     user.set_uid("u");
     user.set_positionname("p");
     user.set_positionnameen("e");
-    EXPECT_EQ(user.SerializeAsString(), std::string("\x0A\x01u", 3) + "\x82\x01\x01p" + "\xE2\x01\x01" "e");
+    EXPECT_EQ(user.SerializeAsString(),
+        std::string("\x0A\x01u", 3) + "\x82\x01\x01p"
+            + "\xE2\x01\x01"
+              "e");
 
     IM::OrgDept::Dept dept;
     dept.set_departmentnumber("1");
     dept.set_displaynameen("d");
-    EXPECT_EQ(dept.SerializeAsString(), std::string("\x0A\x01" "1\x72\x01" "d"));
+    EXPECT_EQ(dept.SerializeAsString(),
+        std::string("\x0A\x01"
+                    "1\x72\x01"
+                    "d"));
 }
 
 TEST(OrgMessages, UserWithOnlyItsIdParses)
@@ -102,7 +108,8 @@ TEST(OrgMessages, RequiredIdIsEnforced)
 
 TEST(OrgMessages, UnknownFieldsSurviveARoundTrip)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::string extra;
     } cases[] = {
@@ -124,8 +131,8 @@ TEST(OrgMessages, UnknownFieldsSurviveARoundTrip)
 TEST(OrgMessages, RepeatedScalarKeepsTheLastValue)
 {
     IM::OrgUser::User user;
-    ASSERT_TRUE(user.ParseFromString(text(1, "u") + text(2, "first") + varint(7, 1) + text(2, "second")
-        + varint(7, 2)));
+    ASSERT_TRUE(user.ParseFromString(
+        text(1, "u") + text(2, "first") + varint(7, 1) + text(2, "second") + varint(7, 2)));
     EXPECT_EQ(user.cn(), "second");
     EXPECT_EQ(user.displayid(), 2);
 }

@@ -44,7 +44,10 @@ protected:
         ASSERT_TRUE(query.exec(QStringLiteral("create table t (k integer, v text)")));
     }
 
-    int rows() { return scalar(m_connection.database(), QStringLiteral("select count(*) from t")).toInt(); }
+    int rows()
+    {
+        return scalar(m_connection.database(), QStringLiteral("select count(*) from t")).toInt();
+    }
 
     kxtest::TempDataRoot m_root;
     CDbConnection m_connection { CDbConnection::nextName(QStringLiteral("test")) };
@@ -206,8 +209,8 @@ TEST_F(DbConnectionTest, TwoThreadsWriteInTransactionsAtOnce)
     const auto writer = [&](int base, bool *ok) {
         *ok = m_connection.beginTransaction();
         for (int i = 0; i < perThread && *ok; ++i) {
-            CDbStatement *insert =
-                m_connection.cachedStatement(QStringLiteral("insert into t (k, v) values (?, ?)"));
+            CDbStatement *insert = m_connection.cachedStatement(
+                QStringLiteral("insert into t (k, v) values (?, ?)"));
             *ok = insert && insert->isPrepared();
             if (*ok) {
                 insert->bind(0, base + i);
@@ -226,14 +229,16 @@ TEST_F(DbConnectionTest, TwoThreadsWriteInTransactionsAtOnce)
     EXPECT_TRUE(firstOk);
     EXPECT_TRUE(secondOk);
     EXPECT_EQ(rows(), 2 * perThread);
-    EXPECT_EQ(scalar(m_connection.database(), QStringLiteral("select count(distinct k) from t")).toInt(),
+    EXPECT_EQ(
+        scalar(m_connection.database(), QStringLiteral("select count(distinct k) from t")).toInt(),
         2 * perThread);
 }
 
 TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
 {
     // A column without affinity keeps the type each value was bound with.
-    ASSERT_TRUE(QSqlQuery(m_connection.database()).exec(QStringLiteral("create table u (k integer, v)")));
+    ASSERT_TRUE(
+        QSqlQuery(m_connection.database()).exec(QStringLiteral("create table u (k integer, v)")));
     const QString sql = QStringLiteral("insert into u values (?, ?)");
     CDbStatement *insert = m_connection.cachedStatement(sql);
     ASSERT_TRUE(insert && insert->isPrepared());
@@ -242,7 +247,8 @@ TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
     onOtherThread([&] { theirs = m_connection.cachedStatement(sql); });
     EXPECT_NE(theirs, insert);
 
-    const struct {
+    const struct
+    {
         QVariant value;
         const char *type;
         const char *text;
@@ -266,11 +272,12 @@ TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
         const QString where = QStringLiteral(" from u where k = %1").arg(k);
         EXPECT_EQ(scalar(m_connection.database(), "select typeof(v)" + where).toString(),
             QLatin1String(c.type));
-        EXPECT_EQ(scalar(m_connection.database(), "select v" + where).toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(scalar(m_connection.database(), "select v" + where).toString(),
+            QString::fromUtf8(c.text));
     }
 
-    const std::unique_ptr<CDbStatement> read =
-        m_connection.prepare(QStringLiteral("select k, v from u where k <= ? order by k"));
+    const std::unique_ptr<CDbStatement> read
+        = m_connection.prepare(QStringLiteral("select k, v from u where k <= ? order by k"));
     ASSERT_TRUE(read && read->isPrepared());
     read->bind(0, 3);
     QStringList texts;
@@ -279,7 +286,8 @@ TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
     EXPECT_FALSE(read->failed());
     EXPECT_EQ(texts, (QStringList { QString(), QStringLiteral("张三 'x'"), QStringLiteral("42") }));
 
-    const std::unique_ptr<CDbStatement> broken = m_connection.prepare(QStringLiteral("insert into nowhere values (?)"));
+    const std::unique_ptr<CDbStatement> broken
+        = m_connection.prepare(QStringLiteral("insert into nowhere values (?)"));
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->isPrepared());
     EXPECT_FALSE(broken->exec());
