@@ -26,9 +26,8 @@ CKxBaseDlg::~CKxBaseDlg()
 
 void CKxBaseDlg::AnimationShow(VL_DLG_SHOW_ANIMATION kind)
 {
-    const QSize target = m_nShowWidth > 0 || m_nShowHeight > 0
-        ? QSize(m_nShowWidth, m_nShowHeight)
-        : size();
+    const QSize target
+        = m_nShowWidth > 0 || m_nShowHeight > 0 ? QSize(m_nShowWidth, m_nShowHeight) : size();
     const QPoint position = pos();
     m_pAnimationGroup->stop();
     m_pAnimationGroup->clear();
@@ -36,11 +35,11 @@ void CKxBaseDlg::AnimationShow(VL_DLG_SHOW_ANIMATION kind)
     case VL_DLG_SHOW_FADE:
         FadeInOutAnimate(0.0f, 1.0f, kEntranceMs, m_pAnimationGroup);
         ResizeAndMoveAnimate(QRect(position.x(), position.y() + target.height(), target.width(), 0),
-                             QRect(position, target), kEntranceMs, m_pAnimationGroup);
+            QRect(position, target), kEntranceMs, m_pAnimationGroup);
         break;
     case VL_DLG_SHOW_UNROLL:
         ResizeAndMoveAnimate(QRect(position.x(), position.y(), target.width(), 0),
-                             QRect(position, target), kEntranceMs, m_pAnimationGroup);
+            QRect(position, target), kEntranceMs, m_pAnimationGroup);
         break;
     case VL_DLG_SHOW_GROW:
         ResizeAnimate(QSize(target.width(), 0), target, kEntranceMs, m_pAnimationGroup);
@@ -53,8 +52,8 @@ void CKxBaseDlg::AnimationShow(VL_DLG_SHOW_ANIMATION kind)
 
 void CKxBaseDlg::FadeInOutAnimate(float from, float to, int milliseconds, QAnimationGroup *group)
 {
-    KxControls::runAnimation(m_pOpacityAnimation, this, "windowOpacity", from, to, milliseconds,
-                             group);
+    KxControls::runAnimation(
+        m_pOpacityAnimation, this, "windowOpacity", from, to, milliseconds, group);
 }
 
 void CKxBaseDlg::MoveAnimate(QPointF from, QPointF to, int milliseconds, QAnimationGroup *group)
@@ -62,11 +61,10 @@ void CKxBaseDlg::MoveAnimate(QPointF from, QPointF to, int milliseconds, QAnimat
     KxControls::runAnimation(m_pPosAnimation, this, "pos", from, to, milliseconds, group);
 }
 
-void CKxBaseDlg::ResizeAndMoveAnimate(QRect from, QRect to, int milliseconds,
-                                      QAnimationGroup *group)
+void CKxBaseDlg::ResizeAndMoveAnimate(
+    QRect from, QRect to, int milliseconds, QAnimationGroup *group)
 {
-    KxControls::runAnimation(m_pGeometryAnimation, this, "geometry", from, to, milliseconds,
-                             group);
+    KxControls::runAnimation(m_pGeometryAnimation, this, "geometry", from, to, milliseconds, group);
 }
 
 void CKxBaseDlg::ResizeAnimate(QSize from, QSize to, int milliseconds, QAnimationGroup *group)

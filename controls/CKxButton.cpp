@@ -4,6 +4,8 @@
 #include "controls/KxAnimation.h"
 
 #include <QPropertyAnimation>
+#include <QVariant>
+#include <QWidget>
 
 namespace {
 
@@ -52,8 +54,8 @@ CKxButton::~CKxButton()
     delete m_pPosAnimation;
 }
 
-bool CKxButton::setFragment(QString (&fragments)[kStateCount], VL_BTN_STATE state,
-                            const QString &text)
+bool CKxButton::setFragment(
+    QString (&fragments)[kStateCount], VL_BTN_STATE state, const QString &text)
 {
     if (state < 0 || state >= kStateCount)
         return false;
@@ -69,19 +71,18 @@ bool CKxButton::SetButtonImage(VL_BTN_STATE state, const QString &image)
 bool CKxButton::SetButtonBGImage(VL_BTN_STATE state, const QString &image, int width)
 {
     return setFragment(m_strBGImage, state,
-                       QStringLiteral("border-image:url(%1); border-width:%2px; ")
-                           .arg(image, QString::number(width)));
+        QStringLiteral("border-image:url(%1); border-width:%2px; ")
+            .arg(image, QString::number(width)));
 }
 
 bool CKxButton::SetButtonBGBorderImage(VL_BTN_STATE state, const QString &image, QRect widths)
 {
-    return setFragment(
-        m_strBGImage, state,
+    return setFragment(m_strBGImage, state,
         QStringLiteral("border-image:url(%1); "
                        "border-left-width:%2px;border-top-width:%3px;border-right-width:%4px;"
                        "border-bottom-width:%5px; ")
             .arg(image, QString::number(widths.left()), QString::number(widths.top()),
-                 QString::number(widths.right()), QString::number(widths.bottom())));
+                QString::number(widths.right()), QString::number(widths.bottom())));
 }
 
 bool CKxButton::SetButtonBGColor(VL_BTN_STATE state, const QString &color, int radius)
@@ -94,13 +95,12 @@ bool CKxButton::SetButtonBGColor(VL_BTN_STATE state, const QString &color, int r
 
 bool CKxButton::SetButtonBGColorEx(VL_BTN_STATE state, const QString &color, QRect radii)
 {
-    return setFragment(
-        m_strBG, state,
+    return setFragment(m_strBG, state,
         QStringLiteral("background-color:%1;").arg(color)
             + QStringLiteral("border-top-left-radius:%1px;border-top-right-radius:%2px;"
                              "border-bottom-right-radius:%3px;border-bottom-left-radius:%4px;")
                   .arg(QString::number(radii.x()), QString::number(radii.y()),
-                       QString::number(radii.width()), QString::number(radii.height())));
+                      QString::number(radii.width()), QString::number(radii.height())));
 }
 
 bool CKxButton::SetButtonBGStyleSheet(VL_BTN_STATE state, const QString &sheet)
@@ -111,8 +111,8 @@ bool CKxButton::SetButtonBGStyleSheet(VL_BTN_STATE state, const QString &sheet)
 bool CKxButton::SetButtonBorderColor(VL_BTN_STATE state, const QString &color, int width)
 {
     return setFragment(m_strBorder, state,
-                       QStringLiteral("border-style:solid;border-width:%1px;border-color:%2;")
-                           .arg(QString::number(width), color));
+        QStringLiteral("border-style:solid;border-width:%1px;border-color:%2;")
+            .arg(QString::number(width), color));
 }
 
 bool CKxButton::SetTextColorAndSize(VL_BTN_STATE state, const QString &color, int size, bool bold)
@@ -164,8 +164,8 @@ void CKxButton::SetStyleToControl()
         const QString body = m_strBGImage[state] + m_strImage[state] + m_strBG[state]
             + m_strBorder[state] + m_strText[state] + m_strAttach;
         if (!body.isEmpty())
-            m_strStyleSheet += m_strSelector + CKxControls::stateSuffix(state)
-                + QLatin1Char('{') + body + QLatin1Char('}');
+            m_strStyleSheet += m_strSelector + CKxControls::stateSuffix(state) + QLatin1Char('{')
+                + body + QLatin1Char('}');
     }
     if (!m_strPadding.isEmpty())
         m_strStyleSheet += m_strSelector + QLatin1Char('{') + m_strPadding + QLatin1Char('}');
@@ -173,25 +173,38 @@ void CKxButton::SetStyleToControl()
         m_strStyleSheet += m_strSelector + QLatin1Char('{') + m_strAlign + QLatin1Char('}');
 }
 
-void CKxButton::FadeInOutAnimate(QObject *target, float from, float to, int milliseconds,
-                                 QAnimationGroup *group)
+void CKxButton::applyStyleTo(QWidget *button)
+{
+    CKxButton::SetStyleToControl();
+    button->setStyleSheet(m_strStyleSheet);
+}
+
+void CKxButton::setAlpha(QWidget *button, const QVariant &alpha, bool repaintNow)
+{
+    button->setProperty("vlButtonAlpha", alpha);
+    if (repaintNow)
+        button->repaint();
+}
+
+void CKxButton::FadeInOutAnimate(
+    QObject *target, float from, float to, int milliseconds, QAnimationGroup *group)
 {
     KxControls::runAnimation(m_pOpacityAnimation, target, "vlButtonAlpha", from, to, milliseconds,
-                             group, [target](QPropertyAnimation *animation) {
-                                 QObject::connect(animation, SIGNAL(valueChanged(QVariant)),
-                                                  target, SLOT(AnimationValueChange(QVariant)));
-                             });
+        group, [target](QPropertyAnimation *animation) {
+            QObject::connect(animation, SIGNAL(valueChanged(QVariant)), target,
+                SLOT(AnimationValueChange(QVariant)));
+        });
 }
 
-void CKxButton::ResizeAnimate(QObject *target, QRect from, QRect to, int milliseconds,
-                              QAnimationGroup *group)
+void CKxButton::ResizeAnimate(
+    QObject *target, QRect from, QRect to, int milliseconds, QAnimationGroup *group)
 {
-    KxControls::runAnimation(m_pGeometryAnimation, target, "geometry", from, to, milliseconds,
-                             group);
+    KxControls::runAnimation(
+        m_pGeometryAnimation, target, "geometry", from, to, milliseconds, group);
 }
 
-void CKxButton::MoveAnimate(QObject *target, QPointF from, QPointF to, int milliseconds,
-                            QAnimationGroup *group)
+void CKxButton::MoveAnimate(
+    QObject *target, QPointF from, QPointF to, int milliseconds, QAnimationGroup *group)
 {
     KxControls::runAnimation(m_pPosAnimation, target, "pos", from, to, milliseconds, group);
 }

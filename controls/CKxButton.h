@@ -9,6 +9,8 @@
 class QAnimationGroup;
 class QObject;
 class QPropertyAnimation;
+class QVariant;
+class QWidget;
 
 // Button states; each is also the index of its selector suffix (CKxControls::stateSuffix).
 enum VL_BTN_STATE {
@@ -43,12 +45,12 @@ public:
     // Composes the style sheet from the fragments; the widget classes then apply it.
     virtual void SetStyleToControl();
     // "vlButtonAlpha" of target, which must have the slot AnimationValueChange(QVariant).
-    virtual void FadeInOutAnimate(QObject *target, float from, float to, int milliseconds,
-                                  QAnimationGroup *group);
-    virtual void ResizeAnimate(QObject *target, QRect from, QRect to, int milliseconds,
-                               QAnimationGroup *group);
-    virtual void MoveAnimate(QObject *target, QPointF from, QPointF to, int milliseconds,
-                             QAnimationGroup *group);
+    virtual void FadeInOutAnimate(
+        QObject *target, float from, float to, int milliseconds, QAnimationGroup *group);
+    virtual void ResizeAnimate(
+        QObject *target, QRect from, QRect to, int milliseconds, QAnimationGroup *group);
+    virtual void MoveAnimate(
+        QObject *target, QPointF from, QPointF to, int milliseconds, QAnimationGroup *group);
 
     bool SetButtonImage(VL_BTN_STATE state, const QString &image);
     bool SetButtonBGImage(VL_BTN_STATE state, const QString &image, int width);
@@ -73,6 +75,11 @@ public:
     const QString &composedStyleSheet() const { return m_strStyleSheet; }
 
 protected:
+    // For the widget classes: composes the sheet and sets it on the button.
+    void applyStyleTo(QWidget *button);
+    // Sets the button's "vlButtonAlpha"; repaintNow repaints it at once.
+    static void setAlpha(QWidget *button, const QVariant &alpha, bool repaintNow);
+
     QString m_strImage[kStateCount];
     QString m_strBGImage[kStateCount];
     QString m_strBG[kStateCount];

@@ -42,7 +42,7 @@ CKxDialog::CKxDialog(QWidget *parent, int width, int height, bool hasTitle)
 {
     resize(width == 0 ? 100 : width, height == 0 ? 80 : height);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_pBackgroundFrame = makeFrame(this, this, kBackgroundFrameName);
@@ -78,7 +78,7 @@ void CKxDialog::buildTitleBar()
     m_pTitleLabel->setStyleSheet(
         QStringLiteral("QLabel { color:%1;  font-size:%2px;  font-family:%3;}")
             .arg(QStringLiteral("rgb(255,255,255)"), QString::number(CKxControls::m_nFontSize),
-                 CKxControls::getFontName()));
+                CKxControls::getFontName()));
 
     m_pTitleLayout = makeLayout<QHBoxLayout>();
     m_pTitleLayout->setContentsMargins(11, 5, 0, 5);
@@ -103,14 +103,10 @@ void CKxDialog::buildTitleBar()
     m_pTitleFrame->setLayout(m_pTitleBarLayout);
 }
 
-void CKxDialog::SetDialogBackgroundImage(const QString &image, int left, int right, int top,
-                                         int bottom)
+void CKxDialog::SetDialogBackgroundImage(
+    const QString &image, int left, int right, int top, int bottom)
 {
-    m_background.image = image;
-    m_background.left = left;
-    m_background.right = right;
-    m_background.top = top;
-    m_background.bottom = bottom;
+    m_background.setImage(image, left, right, top, bottom);
 }
 
 void CKxDialog::SetDialogBackgroundImage(const QString &image, int border)
@@ -128,14 +124,9 @@ void CKxDialog::SetDialogBackgroundAttach(const QString &sheet)
     m_strBackgroundAttach = sheet;
 }
 
-void CKxDialog::SetDialogTitleImage(const QString &image, int left, int right, int top,
-                                    int bottom)
+void CKxDialog::SetDialogTitleImage(const QString &image, int left, int right, int top, int bottom)
 {
-    m_title.image = image;
-    m_title.left = left;
-    m_title.right = right;
-    m_title.top = top;
-    m_title.bottom = bottom;
+    m_title.setImage(image, left, right, top, bottom);
 }
 
 void CKxDialog::SetDialogTitleImage(const QString &image, int border)
@@ -148,14 +139,9 @@ void CKxDialog::SetDialogTitleColor(const QString &color)
     m_title.color = color;
 }
 
-void CKxDialog::SetDialogClientImage(const QString &image, int left, int right, int top,
-                                     int bottom)
+void CKxDialog::SetDialogClientImage(const QString &image, int left, int right, int top, int bottom)
 {
-    m_client.image = image;
-    m_client.left = left;
-    m_client.right = right;
-    m_client.top = top;
-    m_client.bottom = bottom;
+    m_client.setImage(image, left, right, top, bottom);
 }
 
 void CKxDialog::SetDialogClientImage(const QString &image, int border)
@@ -203,8 +189,8 @@ void CKxDialog::SetTitleLogo(const QPixmap &)
 {
 }
 
-void CKxDialog::SetTitleFormat(const QString &color, const QString &fontFamily, int fontSize,
-                               bool bold)
+void CKxDialog::SetTitleFormat(
+    const QString &color, const QString &fontFamily, int fontSize, bool bold)
 {
     if (!m_pTitleLabel)
         return;
@@ -245,8 +231,8 @@ void CKxDialog::SetContentWidget(QWidget *widget, bool fillHorizontally, bool fi
         qCWarning(lcKxControls) << "dialog" << objectName() << ": no content widget given";
         return;
     }
-    placeContent([widget](QHBoxLayout *row) { row->addWidget(widget); }, fillHorizontally,
-                 fillVertically);
+    placeContent(
+        [widget](QHBoxLayout *row) { row->addWidget(widget); }, fillHorizontally, fillVertically);
 }
 
 void CKxDialog::SetContentLayout(QLayout *layout, bool fillHorizontally, bool fillVertically)
@@ -255,12 +241,12 @@ void CKxDialog::SetContentLayout(QLayout *layout, bool fillHorizontally, bool fi
         qCWarning(lcKxControls) << "dialog" << objectName() << ": no content layout given";
         return;
     }
-    placeContent([layout](QHBoxLayout *row) { row->addLayout(layout); }, fillHorizontally,
-                 fillVertically);
+    placeContent(
+        [layout](QHBoxLayout *row) { row->addLayout(layout); }, fillHorizontally, fillVertically);
 }
 
-void CKxDialog::placeContent(const std::function<void(QHBoxLayout *)> &add, bool fillHorizontally,
-                             bool fillVertically)
+void CKxDialog::placeContent(
+    const std::function<void(QHBoxLayout *)> &add, bool fillHorizontally, bool fillVertically)
 {
     m_bFillHorizontally = fillHorizontally;
     m_bFillVertically = fillVertically;
@@ -337,9 +323,8 @@ void CKxDialog::applySkin(CKXFrame *frame, const FrameSkin &skin, const QString 
         sheet += QStringLiteral("QFrame#%1 { border-image:url(%2); border-left-width:%3px; "
                                 "border-right-width:%4px; border-top-width:%5px; "
                                 "border-bottom-width:%6px;}")
-                     .arg(name, skin.image, QString::number(skin.left),
-                          QString::number(skin.right), QString::number(skin.top),
-                          QString::number(skin.bottom));
+                     .arg(name, skin.image, QString::number(skin.left), QString::number(skin.right),
+                         QString::number(skin.top), QString::number(skin.bottom));
     if (!skin.color.isEmpty())
         sheet += QStringLiteral("QFrame#%1 { background-color: %2;}").arg(name, skin.color);
     if (!attach.isEmpty())

@@ -20,22 +20,22 @@ class KXCONTROLS_EXPORT CKxDialog : public CKxBaseDlg
     Q_OBJECT
 public:
     // width 0 means 100, height 0 means 80; without a title the title frame stays empty.
-    explicit CKxDialog(QWidget *parent = nullptr, int width = 0, int height = 0,
-                       bool hasTitle = true);
+    explicit CKxDialog(
+        QWidget *parent = nullptr, int width = 0, int height = 0, bool hasTitle = true);
     ~CKxDialog() override;
 
-    virtual void SetDialogBackgroundImage(const QString &image, int left, int right, int top,
-                                          int bottom);
+    virtual void SetDialogBackgroundImage(
+        const QString &image, int left, int right, int top, int bottom);
     virtual void SetDialogBackgroundImage(const QString &image, int border);
     virtual void SetDialogBackgroundColor(const QString &color);
     // Free style text for the background frame.
     virtual void SetDialogBackgroundAttach(const QString &sheet);
-    virtual void SetDialogTitleImage(const QString &image, int left, int right, int top,
-                                     int bottom);
+    virtual void SetDialogTitleImage(
+        const QString &image, int left, int right, int top, int bottom);
     virtual void SetDialogTitleImage(const QString &image, int border);
     virtual void SetDialogTitleColor(const QString &color);
-    virtual void SetDialogClientImage(const QString &image, int left, int right, int top,
-                                      int bottom);
+    virtual void SetDialogClientImage(
+        const QString &image, int left, int right, int top, int bottom);
     virtual void SetDialogClientImage(const QString &image, int border);
     virtual void SetDialogClientColor(const QString &color);
     virtual void SetResizeable(bool resizable);
@@ -44,8 +44,8 @@ public:
     virtual void SetTitle(const QString &title);
     // Does nothing: the client puts its own logo into the title layout.
     virtual void SetTitleLogo(const QPixmap &logo);
-    virtual void SetTitleFormat(const QString &color, const QString &fontFamily, int fontSize,
-                                bool bold);
+    virtual void SetTitleFormat(
+        const QString &color, const QString &fontFamily, int fontSize, bool bold);
     virtual void SetTitleBarHeight(int height);
     // The title bar's layouts; null for a dialog without a title.
     virtual QHBoxLayout *GetTitleLayout();
@@ -80,6 +80,15 @@ protected:
         int top = 0;
         int bottom = 0;
         QString color;
+
+        void setImage(const QString &path, int l, int r, int t, int b)
+        {
+            image = path;
+            left = l;
+            right = r;
+            top = t;
+            bottom = b;
+        }
     };
 
     FrameSkin m_background;
@@ -110,8 +119,8 @@ protected:
 
 private:
     void buildTitleBar();
-    void placeContent(const std::function<void(QHBoxLayout *)> &add, bool fillHorizontally,
-                      bool fillVertically);
+    void placeContent(
+        const std::function<void(QHBoxLayout *)> &add, bool fillHorizontally, bool fillVertically);
     void applySkin(CKXFrame *frame, const FrameSkin &skin, const QString &attach);
     void installFilters(QWidget *widget);
     int showDialog(bool modal, VL_DLG_SHOW_ANIMATION animation, bool popup);

@@ -18,8 +18,8 @@ void CKxImage::SetImage(const QString &path)
         qCDebug(lcKxControls) << "image label: cannot read" << path;
         return;
     }
-    setPixmap(QPixmap::fromImage(
-        image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setPixmap(
+        QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool CKxImage::event(QEvent *event)

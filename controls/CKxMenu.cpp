@@ -56,7 +56,7 @@ void CKxMenu::setStyleSheetToControl()
 void CKxMenu::setActiomHeight(int padding)
 {
     setStyleSheet(composedStyleSheet()
-                  + QStringLiteral("QMenu::item{ padding:%1px ;}").arg(QString::number(padding)));
+        + QStringLiteral("QMenu::item{ padding:%1px ;}").arg(QString::number(padding)));
 }
 
 void CKxMenu::setBgImage(const QString &image)
@@ -84,13 +84,13 @@ void CKxMenu::setMargin(QRect margin)
 
 QAction *CKxMenu::addSeparator(QAction *after)
 {
-    m_separators.append(new strut_menu_action{after, true});
+    m_separators.append(new strut_menu_action { after, true });
     return QMenu::addSeparator();
 }
 
 QAction *CKxMenu::insertSeparator(QAction *before)
 {
-    m_separators.append(new strut_menu_action{before, false});
+    m_separators.append(new strut_menu_action { before, false });
     return QMenu::insertSeparator(before);
 }
 
@@ -157,19 +157,20 @@ void CKxMenu::paintEvent(QPaintEvent *event)
             const int r = m_nRight;
             const int b = m_nBottom;
             // Corners keep their size, edges stretch along, the centre both ways.
-            const struct {
+            const struct
+            {
                 QRect target;
                 QRect source;
             } slices[] = {
-                {{0, 0, l, t}, {0, 0, l, t}},
-                {{l, 0, w - r - l, t}, {l, 0, pw - r - l, t}},
-                {{w - r, 0, r, t}, {pw - r, 0, r, t}},
-                {{0, t, l, h - b - t}, {0, t, l, ph - b - t}},
-                {{l, t, w - r - l, h - b - t}, {l, t, pw - r - l, ph - b - t}},
-                {{w - r, t, r, h - b - t}, {pw - r, t, r, ph - b - t}},
-                {{0, h - b, l, b}, {0, ph - b, l, b}},
-                {{l, h - b, w - r - l, b}, {l, ph - b, pw - r - l, b}},
-                {{w - r, h - b, r, b}, {pw - r, ph - b, r, b}},
+                { { 0, 0, l, t }, { 0, 0, l, t } },
+                { { l, 0, w - r - l, t }, { l, 0, pw - r - l, t } },
+                { { w - r, 0, r, t }, { pw - r, 0, r, t } },
+                { { 0, t, l, h - b - t }, { 0, t, l, ph - b - t } },
+                { { l, t, w - r - l, h - b - t }, { l, t, pw - r - l, ph - b - t } },
+                { { w - r, t, r, h - b - t }, { pw - r, t, r, ph - b - t } },
+                { { 0, h - b, l, b }, { 0, ph - b, l, b } },
+                { { l, h - b, w - r - l, b }, { l, ph - b, pw - r - l, b } },
+                { { w - r, h - b, r, b }, { pw - r, ph - b, r, b } },
             };
             // A menu or picture smaller than its slices leaves the slices that do not fit out.
             for (const auto &slice : slices)

@@ -10,7 +10,7 @@
 struct strut_menu_action
 {
     QPointer<QAction> action; // not owned; null once the action is gone
-    bool below = true;         // true: under the action; false: above it
+    bool below = true; // true: under the action; false: above it
 };
 
 // The context and drop-down menu of the client's windows: frameless and translucent, styled by

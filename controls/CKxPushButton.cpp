@@ -16,19 +16,17 @@ CKxPushButton::CKxPushButton(QWidget *parent)
 
 void CKxPushButton::SetStyleToControl()
 {
-    CKxButton::SetStyleToControl();
-    setStyleSheet(composedStyleSheet());
+    applyStyleTo(this);
 }
 
 void CKxPushButton::SetButtonAlpha(double alpha)
 {
-    setProperty("vlButtonAlpha", alpha);
+    setAlpha(this, alpha, false);
 }
 
 void CKxPushButton::AnimationValueChange(const QVariant &value)
 {
-    setProperty("vlButtonAlpha", value.toFloat());
-    repaint();
+    setAlpha(this, value.toFloat(), true);
 }
 
 bool CKxPushButton::event(QEvent *event)

@@ -29,8 +29,8 @@ void CKxRadioButton::SetRadioButtonBGColor(const QString &color)
     m_style.setBackground(color);
 }
 
-bool CKxRadioButton::SetRadioButtonBGImage(VL_RADIOBUTTON_STATE state, const QString &image,
-                                           int width)
+bool CKxRadioButton::SetRadioButtonBGImage(
+    VL_RADIOBUTTON_STATE state, const QString &image, int width)
 {
     return m_style.setImage(state, image, width);
 }
@@ -40,8 +40,7 @@ void CKxRadioButton::SetRadioButtonIndicatorSize(QSize size)
     m_style.setIndicatorSize(size);
 }
 
-bool CKxRadioButton::SetTextColorAndSize(VL_RADIOBUTTON_STATE state, const QString &color,
-                                         int size)
+bool CKxRadioButton::SetTextColorAndSize(VL_RADIOBUTTON_STATE state, const QString &color, int size)
 {
     return m_style.setText(state, color, size);
 }

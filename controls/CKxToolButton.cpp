@@ -13,19 +13,17 @@ CKxToolButton::CKxToolButton(QWidget *parent)
 
 void CKxToolButton::SetStyleToControl()
 {
-    CKxButton::SetStyleToControl();
-    setStyleSheet(composedStyleSheet());
+    applyStyleTo(this);
 }
 
 void CKxToolButton::SetButtonAlpha(double alpha)
 {
-    setProperty("vlButtonAlpha", alpha);
+    setAlpha(this, alpha, false);
 }
 
 void CKxToolButton::AnimationValueChange(const QVariant &value)
 {
-    setProperty("vlButtonAlpha", value.toFloat());
-    repaint();
+    setAlpha(this, value.toFloat(), true);
 }
 
 void CKxToolButton::paintEvent(QPaintEvent *)

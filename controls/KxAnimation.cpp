@@ -6,8 +6,8 @@
 namespace KxControls {
 
 void runAnimation(QPropertyAnimation *&held, QObject *target, const QByteArray &property,
-                  const QVariant &from, const QVariant &to, int milliseconds,
-                  QAnimationGroup *group, const std::function<void(QPropertyAnimation *)> &onCreate)
+    const QVariant &from, const QVariant &to, int milliseconds, QAnimationGroup *group,
+    const std::function<void(QPropertyAnimation *)> &onCreate)
 {
     if (!held) {
         held = new QPropertyAnimation(target, property);

@@ -18,9 +18,7 @@ namespace KxControls {
 // cleared, so the next call makes a new one); without one it starts and is kept when it stops,
 // for the next call to reuse. onCreate sees a new animation before it runs.
 KXCONTROLS_EXPORT void runAnimation(QPropertyAnimation *&held, QObject *target,
-                                    const QByteArray &property, const QVariant &from,
-                                    const QVariant &to, int milliseconds, QAnimationGroup *group,
-                                    const std::function<void(QPropertyAnimation *)> &onCreate
-                                    = {});
+    const QByteArray &property, const QVariant &from, const QVariant &to, int milliseconds,
+    QAnimationGroup *group, const std::function<void(QPropertyAnimation *)> &onCreate = {});
 
 } // namespace KxControls

@@ -33,7 +33,7 @@ protected:
     {
         button.setCheckable(true);
         button.resize(60, 24);
-        const Qt::GlobalColor colors[5] = {Qt::red, Qt::green, Qt::blue, Qt::gray, Qt::yellow};
+        const Qt::GlobalColor colors[5] = { Qt::red, Qt::green, Qt::blue, Qt::gray, Qt::yellow };
         for (int s = 0; s < 5; ++s) {
             icons[s] = colourIcon(colors[s]);
             ASSERT_TRUE(button.SetButtonIcon(static_cast<VL_BTN_STATE>(s), icons[s]));
@@ -51,13 +51,13 @@ protected:
     }
     void press()
     {
-        kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({5, 5}),
-                          Qt::LeftButton, Qt::LeftButton);
+        kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({ 5, 5 }),
+            Qt::LeftButton, Qt::LeftButton);
     }
     void release()
     {
-        kxtest::sendMouse(&button, QEvent::MouseButtonRelease, button.mapToGlobal({5, 5}),
-                          Qt::LeftButton, Qt::NoButton);
+        kxtest::sendMouse(&button, QEvent::MouseButtonRelease, button.mapToGlobal({ 5, 5 }),
+            Qt::LeftButton, Qt::NoButton);
     }
 
     CKxPushButtonEx button;
@@ -144,11 +144,11 @@ TEST(PushButton, PressAndToolTipSignals)
     button.resize(60, 24);
     QSignalSpy presses(&button, &CKxPushButton::buttonPressEvent);
     QSignalSpy tips(&button, &CKxPushButton::SigtoolTip);
-    kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({5, 5}),
-                      Qt::RightButton, Qt::RightButton);
+    kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({ 5, 5 }),
+        Qt::RightButton, Qt::RightButton);
     EXPECT_EQ(presses.count(), 0);
-    kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({5, 5}),
-                      Qt::LeftButton, Qt::LeftButton);
+    kxtest::sendMouse(&button, QEvent::MouseButtonPress, button.mapToGlobal({ 5, 5 }),
+        Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(presses.count(), 1);
 
     QHelpEvent noTip(QEvent::ToolTip, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)));
@@ -167,10 +167,12 @@ TEST(PushButton, OpacityAnimationDrivesTheAlpha)
     button.SetButtonAlpha(0.25);
     EXPECT_EQ(button.property("vlButtonAlpha").toDouble(), 0.25);
     button.FadeInOutAnimate(&button, 1.0f, 0.0f, 40, nullptr);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return button.property("vlButtonAlpha").toFloat() == 0.0f; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return button.property("vlButtonAlpha").toFloat() == 0.0f; }));
     // Again without a group: the same animation, so one connection and values still arrive.
     button.FadeInOutAnimate(&button, 0.0f, 0.5f, 40, nullptr);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return button.property("vlButtonAlpha").toFloat() == 0.5f; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return button.property("vlButtonAlpha").toFloat() == 0.5f; }));
 
     button.ResizeAnimate(&button, QRect(0, 0, 10, 10), QRect(0, 0, 50, 20), 20, nullptr);
     ASSERT_TRUE(kxtest::waitUntil([&] { return button.size() == QSize(50, 20); }));
@@ -198,7 +200,7 @@ TEST(Toolbar, FloatingWindowWithItsContentFrame)
     EXPECT_EQ(frame->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(frame->focusPolicy(), Qt::ClickFocus);
     EXPECT_EQ(frame->styleSheet(),
-              QStringLiteral("QFrame#toolbarcontentframe { background-color: rgb(255,255,255); }"));
+        QStringLiteral("QFrame#toolbarcontentframe { background-color: rgb(255,255,255); }"));
     EXPECT_EQ(toolbar.layout()->contentsMargins(), QMargins());
 
     QSignalSpy shown(&toolbar, &CKXToolbar::ToolbarIsShow);
@@ -209,10 +211,10 @@ TEST(Toolbar, FloatingWindowWithItsContentFrame)
     EXPECT_TRUE(shown.at(0).at(0).toBool());
 
     // The frame drags the toolbar; switched off it does not.
-    kxtest::dragLeft(frame, {150, 120}, {170, 130});
+    kxtest::dragLeft(frame, { 150, 120 }, { 170, 130 });
     EXPECT_EQ(toolbar.pos(), QPoint(120, 110));
     toolbar.SetMovable(false);
-    kxtest::dragLeft(frame, {150, 120}, {190, 130});
+    kxtest::dragLeft(frame, { 150, 120 }, { 190, 130 });
     EXPECT_EQ(toolbar.pos(), QPoint(120, 110));
 
     toolbar.hide();
@@ -227,7 +229,7 @@ TEST(Toolbar, PopupClosesOnAClickOutside)
     toolbar.ShowToolbar(true);
     EXPECT_EQ(toolbar.windowType(), Qt::Popup);
     ASSERT_TRUE(toolbar.isVisible());
-    kxtest::sendMouseToWindow(toolbar.windowHandle(), QEvent::MouseButtonPress, {10, 10},
-                              Qt::LeftButton, Qt::LeftButton);
+    kxtest::sendMouseToWindow(toolbar.windowHandle(), QEvent::MouseButtonPress, { 10, 10 },
+        Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(kxtest::waitUntil([&] { return !toolbar.isVisible(); }));
 }

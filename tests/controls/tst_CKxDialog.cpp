@@ -32,6 +32,13 @@ struct ProbeDialog : CKxDialog
     using CKxDialog::m_pOpacityAnimation;
     using CKxDialog::m_pPosAnimation;
     CKXFrame *frame(const char *name) { return findChild<CKXFrame *>(QLatin1String(name)); }
+    // Shows the dialog at (100, 100) and waits until it is.
+    bool showAtHundred()
+    {
+        move(100, 100);
+        show();
+        return kxtest::waitUntil([this] { return isVisible(); });
+    }
 };
 
 QStringList itemKinds(QLayout *layout)
@@ -65,8 +72,11 @@ QString animationText(QAbstractAnimation *a)
         switch (v.userType()) {
         case QMetaType::QRect: {
             const QRect r = v.toRect();
-            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(
-                r.height());
+            return QStringLiteral("%1,%2 %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
         }
         case QMetaType::QSize:
             return QStringLiteral("%1x%2").arg(v.toSize().width()).arg(v.toSize().height());
@@ -94,10 +104,10 @@ TEST(Dialog, DefaultSizeFlagsAndFrames)
     CKXFrame *title = d.frame("dialogtitleframe");
     CKXFrame *content = d.frame("dialogcontentframe");
     ASSERT_TRUE(background && title && content);
-    EXPECT_EQ(itemKinds(d.layout()), QStringList{"dialogbackgroundframe"});
+    EXPECT_EQ(itemKinds(d.layout()), QStringList { "dialogbackgroundframe" });
     EXPECT_EQ(itemKinds(background->layout()),
-              (QStringList{"dialogtitleframe", "dialogcontentframe"}));
-    for (CKXFrame *f : {background, title, content}) {
+        (QStringList { "dialogtitleframe", "dialogcontentframe" }));
+    for (CKXFrame *f : { background, title, content }) {
         EXPECT_EQ(f->target(), &d) << f->objectName().toStdString();
         EXPECT_EQ(f->focusPolicy(), Qt::ClickFocus);
     }
@@ -113,22 +123,22 @@ TEST(Dialog, TitleBarLayouts)
     QHBoxLayout *bar = qobject_cast<QHBoxLayout *>(
         d.findChild<CKXFrame *>(QStringLiteral("dialogtitleframe"))->layout());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(itemKinds(bar), (QStringList{"layout", "stretch", "layout"}));
+    EXPECT_EQ(itemKinds(bar), (QStringList { "layout", "stretch", "layout" }));
     EXPECT_EQ(bar->itemAt(0)->layout(), d.GetTitleParentLayout());
     EXPECT_EQ(bar->itemAt(2)->layout(), d.GetSystemBtnParentLayout());
 
-    EXPECT_EQ(itemKinds(d.GetTitleParentLayout()), (QStringList{"layout", "stretch"}));
+    EXPECT_EQ(itemKinds(d.GetTitleParentLayout()), (QStringList { "layout", "stretch" }));
     EXPECT_EQ(d.GetTitleParentLayout()->itemAt(0)->layout(), d.GetTitleLayout());
     QHBoxLayout *row = d.GetTitleLayout();
     EXPECT_EQ(row->contentsMargins(), QMargins(11, 5, 0, 5));
     EXPECT_EQ(row->spacing(), 0);
-    EXPECT_EQ(itemKinds(row), (QStringList{"", "space6", "", "stretch"}));
+    EXPECT_EQ(itemKinds(row), (QStringList { "", "space6", "", "stretch" }));
     EXPECT_EQ(row->itemAt(0)->alignment(), Qt::AlignVCenter);
     EXPECT_EQ(row->itemAt(2)->alignment(), Qt::AlignVCenter);
 
-    EXPECT_EQ(itemKinds(d.GetSystemBtnParentLayout()), (QStringList{"layout", "stretch"}));
+    EXPECT_EQ(itemKinds(d.GetSystemBtnParentLayout()), (QStringList { "layout", "stretch" }));
     EXPECT_EQ(d.GetSystemBtnParentLayout()->itemAt(0)->layout(), d.GetSystemBtnLayout());
-    EXPECT_EQ(itemKinds(d.GetSystemBtnLayout()), QStringList{"stretch"});
+    EXPECT_EQ(itemKinds(d.GetSystemBtnLayout()), QStringList { "stretch" });
     EXPECT_EQ(d.GetSystemBtnLayout()->spacing(), 0);
 
     d.SetTitle(QStringLiteral("Hello"));
@@ -172,11 +182,13 @@ TEST(Dialog, ContentCentredOrFilling)
         bool fillsWidth, fillsHeight;
     };
     const Case cases[] = {
-        {"centred", false, false, {"stretch", "layout", "stretch"}, {"stretch", "w", "stretch"},
-         false, false},
-        {"filling both", true, true, {"layout"}, {"w"}, true, true},
-        {"filling across only", true, false, {"stretch", "layout", "stretch"}, {"w"}, true, false},
-        {"filling down only", false, true, {"layout"}, {"stretch", "w", "stretch"}, false, true},
+        { "centred", false, false, { "stretch", "layout", "stretch" },
+            { "stretch", "w", "stretch" }, false, false },
+        { "filling both", true, true, { "layout" }, { "w" }, true, true },
+        { "filling across only", true, false, { "stretch", "layout", "stretch" }, { "w" }, true,
+            false },
+        { "filling down only", false, true, { "layout" }, { "stretch", "w", "stretch" }, false,
+            true },
     };
     for (const Case &c : cases) {
         CKxDialog d(nullptr, 400, 330, true);
@@ -217,9 +229,9 @@ TEST(Dialog, LaterContentJoinsTheSameRow)
     d.SetContentWidget(a, true, true);
     d.SetContentLayout(layout, true, false);
     QWidget *content = d.findChild<CKXFrame *>(QStringLiteral("dialogcontentframe"));
-    ASSERT_EQ(itemKinds(content->layout()), QStringList{"layout"});
+    ASSERT_EQ(itemKinds(content->layout()), QStringList { "layout" });
     QLayout *row = content->layout()->itemAt(0)->layout();
-    EXPECT_EQ(itemKinds(row), (QStringList{"a", "layout"}));
+    EXPECT_EQ(itemKinds(row), (QStringList { "a", "layout" }));
     EXPECT_EQ(row->itemAt(1)->layout(), layout);
     EXPECT_EQ(b->parentWidget(), content);
     // Nothing to place: logged, nothing added.
@@ -238,10 +250,10 @@ TEST(Dialog, EntranceAnimations)
         QStringList expected;
     };
     const Case cases[] = {
-        {VL_DLG_SHOW_FADE,
-         {"windowOpacity 0 -> 1 in 200", "geometry 40,250 300x0 -> 40,50 300x200 in 200"}},
-        {VL_DLG_SHOW_UNROLL, {"geometry 40,50 300x0 -> 40,50 300x200 in 200"}},
-        {VL_DLG_SHOW_GROW, {"size 300x0 -> 300x200 in 200"}},
+        { VL_DLG_SHOW_FADE,
+            { "windowOpacity 0 -> 1 in 200", "geometry 40,250 300x0 -> 40,50 300x200 in 200" } },
+        { VL_DLG_SHOW_UNROLL, { "geometry 40,50 300x0 -> 40,50 300x200 in 200" } },
+        { VL_DLG_SHOW_GROW, { "size 300x0 -> 300x200 in 200" } },
     };
     for (const Case &c : cases) {
         d.AnimationShow(c.kind);
@@ -329,7 +341,7 @@ TEST(Dialog, ShowModalityPositionAndPopup)
 
         // A click outside the pop-up closes it.
         kxtest::sendMouseToWindow(d.windowHandle(), QEvent::MouseButtonPress, QPoint(10, 10),
-                                  Qt::LeftButton, Qt::LeftButton);
+            Qt::LeftButton, Qt::LeftButton);
         EXPECT_TRUE(kxtest::waitUntil([&] { return !d.isVisible(); }));
     }
 }
@@ -354,11 +366,11 @@ TEST(Dialog, FilterResetsTheCursorWellInsideOnly)
         return d.cursor().shape();
     };
     // Positions are those of the watched widget, against the dialog's size less the band.
-    EXPECT_EQ(moveOver(inner, {50, 50}), Qt::ArrowCursor);
-    EXPECT_EQ(moveOver(inner, {3, 50}), Qt::SizeHorCursor);
+    EXPECT_EQ(moveOver(inner, { 50, 50 }), Qt::ArrowCursor);
+    EXPECT_EQ(moveOver(inner, { 3, 50 }), Qt::SizeHorCursor);
     CKxControls::setUIFactor(1.5);
-    EXPECT_EQ(moveOver(inner, {8, 50}), Qt::SizeHorCursor);
-    EXPECT_EQ(moveOver(inner, {10, 50}), Qt::ArrowCursor);
+    EXPECT_EQ(moveOver(inner, { 8, 50 }), Qt::SizeHorCursor);
+    EXPECT_EQ(moveOver(inner, { 10, 50 }), Qt::ArrowCursor);
 
     // Widgets that came after the first show are not watched.
     auto *late = new QWidget(inner);
@@ -368,15 +380,13 @@ TEST(Dialog, FilterResetsTheCursorWellInsideOnly)
     late->show();
     d.hide();
     d.show();
-    EXPECT_EQ(moveOver(late, {50, 50}), Qt::SizeHorCursor);
+    EXPECT_EQ(moveOver(late, { 50, 50 }), Qt::SizeHorCursor);
 }
 
 TEST(Dialog, EdgeDragOverTheContentFrameResizesAndDoesNotMove)
 {
     ProbeDialog d(nullptr, 400, 300, true);
-    d.move(100, 100);
-    d.show();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return d.isVisible(); }));
+    ASSERT_TRUE(d.showAtHundred());
     CKXFrame *background = d.frame("dialogbackgroundframe");
     CKXFrame *content = d.frame("dialogcontentframe");
     background->setCursorCheckDelay(10);
@@ -407,32 +417,30 @@ TEST(Dialog, EdgeDragOverTheContentFrameResizesAndDoesNotMove)
 TEST(Dialog, FrameSwitchesReachTheirFrames)
 {
     ProbeDialog d(nullptr, 400, 300, true);
-    d.move(100, 100);
-    d.show();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return d.isVisible(); }));
+    ASSERT_TRUE(d.showAtHundred());
     CKXFrame *title = d.frame("dialogtitleframe");
     CKXFrame *content = d.frame("dialogcontentframe");
     CKXFrame *background = d.frame("dialogbackgroundframe");
     QSignalSpy doubleClicks(title, &CKXFrame::MouseDoubleClick);
-    kxtest::sendMouse(title, QEvent::MouseButtonDblClick, {250, 115}, Qt::LeftButton,
-                      Qt::LeftButton);
+    kxtest::sendMouse(
+        title, QEvent::MouseButtonDblClick, { 250, 115 }, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(doubleClicks.count(), 1);
-    kxtest::sendMouse(title, QEvent::MouseButtonRelease, {250, 115}, Qt::LeftButton);
+    kxtest::sendMouse(title, QEvent::MouseButtonRelease, { 250, 115 }, Qt::LeftButton);
 
     d.SetConentFrameMoveable(false);
     background->SetMovable(false);
-    kxtest::dragLeft(content, {250, 250}, {270, 270});
+    kxtest::dragLeft(content, { 250, 250 }, { 270, 270 });
     EXPECT_EQ(d.pos(), QPoint(100, 100));
-    kxtest::dragLeft(title, {250, 115}, {270, 135});
+    kxtest::dragLeft(title, { 250, 115 }, { 270, 135 });
     EXPECT_EQ(d.pos(), QPoint(120, 120));
 
     d.SetMovable(false);
-    kxtest::dragLeft(title, {250, 135}, {300, 135});
+    kxtest::dragLeft(title, { 250, 135 }, { 300, 135 });
     EXPECT_EQ(d.pos(), QPoint(120, 120));
 
     d.SetMovable(true);
     d.SetPosLimit(110, -1, -1, -1);
-    kxtest::dragLeft(title, {250, 135}, {250, 100});
+    kxtest::dragLeft(title, { 250, 135 }, { 250, 100 });
     EXPECT_EQ(d.pos(), QPoint(120, 110));
 
     d.SetResizeable(false);

@@ -75,19 +75,19 @@ TEST(Menu, PaintsTheBackgroundInNineSlices)
         QColor expected;
     };
     const Case cases[] = {
-        {"top-left corner", 0, 0, Qt::red},
-        {"top-left corner's inner end", 9, 9, Qt::red},
-        {"top-right corner", 199, 0, Qt::green},
-        {"top-right corner's inner end", 190, 9, Qt::green},
-        {"bottom-left corner", 0, 149, Qt::blue},
-        {"bottom-right corner", 199, 149, Qt::yellow},
-        {"bottom-right corner's inner end", 190, 140, Qt::yellow},
-        {"top edge, stretched", 100, 5, QColor(128, 128, 128)},
-        {"left edge, stretched", 5, 75, QColor(128, 128, 128)},
-        {"right edge, stretched", 195, 75, QColor(128, 128, 128)},
-        {"bottom edge, stretched", 100, 145, QColor(128, 128, 128)},
-        {"centre, stretched", 100, 75, Qt::white},
-        {"centre next to the corner", 10, 10, Qt::white},
+        { "top-left corner", 0, 0, Qt::red },
+        { "top-left corner's inner end", 9, 9, Qt::red },
+        { "top-right corner", 199, 0, Qt::green },
+        { "top-right corner's inner end", 190, 9, Qt::green },
+        { "bottom-left corner", 0, 149, Qt::blue },
+        { "bottom-right corner", 199, 149, Qt::yellow },
+        { "bottom-right corner's inner end", 190, 140, Qt::yellow },
+        { "top edge, stretched", 100, 5, QColor(128, 128, 128) },
+        { "left edge, stretched", 5, 75, QColor(128, 128, 128) },
+        { "right edge, stretched", 195, 75, QColor(128, 128, 128) },
+        { "bottom edge, stretched", 100, 145, QColor(128, 128, 128) },
+        { "centre, stretched", 100, 75, Qt::white },
+        { "centre next to the corner", 10, 10, Qt::white },
     };
     for (const Case &c : cases)
         EXPECT_EQ(at(image, c.x, c.y), c.expected) << c.name;
@@ -107,7 +107,7 @@ TEST(Menu, PaintsSeparatorsUnderAndAboveTheirActions)
     const QColor grey(215, 215, 215);
     const int below = menu.actionGeometry(first).bottom() + 4;
     const int above = menu.actionGeometry(third).top() - 8;
-    for (int y : {below, above}) {
+    for (int y : { below, above }) {
         EXPECT_EQ(at(image, 4, y), grey) << y;
         EXPECT_EQ(at(image, menu.width() - 5, y), grey) << y;
         EXPECT_NE(at(image, 3, y), grey) << y;
@@ -160,13 +160,11 @@ TEST(Menu, OpensAtTheCursorInsideTheDesktop)
         QPoint expected;
     };
     const Case cases[] = {
-        {"room on both sides", {50, 40}, {50, 40}},
-        {"100 pixels from the right edge: to the left",
-         {desktop.width() - 100, 40},
-         {desktop.width() - 100 - size.width(), 40}},
-        {"near the bottom: above",
-         {50, desktop.height() - 10},
-         {50, desktop.height() - 10 - size.height()}},
+        { "room on both sides", { 50, 40 }, { 50, 40 } },
+        { "100 pixels from the right edge: to the left", { desktop.width() - 100, 40 },
+            { desktop.width() - 100 - size.width(), 40 } },
+        { "near the bottom: above", { 50, desktop.height() - 10 },
+            { 50, desktop.height() - 10 - size.height() } },
     };
     // Each menu opens for the first time: it is placed by the size it will have, not by the
     // placeholder size of a menu never shown.
@@ -204,13 +202,13 @@ TEST(ColourBands, PaintsBandsFromTheTopInOrder)
 {
     CKxMutiClrBgWidget widget;
     widget.resize(30, 50);
-    widget.setBgClrList({{Qt::red, 10}, {Qt::blue, 20}});
+    widget.setBgClrList({ { Qt::red, 10 }, { Qt::blue, 20 } });
     const QImage image = render(&widget);
     for (int y = 0; y < 50; ++y) {
         const QColor expected = y < 10 ? QColor(Qt::red)
             : y < 30                   ? QColor(Qt::blue)
                                        : QColor(Qt::transparent);
-        for (int x : {0, 29})
+        for (int x : { 0, 29 })
             EXPECT_EQ(at(image, x, y).rgba(), expected.rgba()) << x << "," << y;
     }
 }

@@ -23,8 +23,8 @@ TEST(ClickLabel, SignalsPerButtonAndHover)
     label.resize(50, 20);
     QSignalSpy clicked(&label, &CKXClickLabel::clicked);
     QList<QContextMenuEvent *> menu;
-    QObject::connect(&label, &CKXClickLabel::showcontextMenu,
-                     [&menu](QContextMenuEvent *e) { menu.append(e); });
+    QObject::connect(
+        &label, &CKXClickLabel::showcontextMenu, [&menu](QContextMenuEvent *e) { menu.append(e); });
     QSignalSpy enter(&label, &CKXClickLabel::enter);
     QSignalSpy leave(&label, &CKXClickLabel::leave);
     const QPoint at = label.mapToGlobal(QPoint(5, 5));
@@ -33,16 +33,16 @@ TEST(ClickLabel, SignalsPerButtonAndHover)
         Qt::MouseButton button;
         int clicks, menus;
     };
-    for (const Case &c : {Case{Qt::LeftButton, 1, 0}, Case{Qt::RightButton, 1, 1},
-                          Case{Qt::MiddleButton, 1, 1}}) {
+    for (const Case &c : { Case { Qt::LeftButton, 1, 0 }, Case { Qt::RightButton, 1, 1 },
+             Case { Qt::MiddleButton, 1, 1 } }) {
         kxtest::sendMouse(&label, QEvent::MouseButtonRelease, at, c.button);
         EXPECT_EQ(clicked.count(), c.clicks) << c.button;
         EXPECT_EQ(menu.count(), c.menus) << c.button;
     }
     EXPECT_EQ(menu.at(0), nullptr);
     // A press is left to the widget below.
-    EXPECT_FALSE(kxtest::sendMouse(&label, QEvent::MouseButtonPress, at, Qt::LeftButton,
-                                   Qt::LeftButton));
+    EXPECT_FALSE(
+        kxtest::sendMouse(&label, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton));
     kxtest::sendHover(&label, QEvent::Enter);
     kxtest::sendHover(&label, QEvent::Leave);
     EXPECT_EQ(enter.count(), 1);
@@ -68,19 +68,17 @@ namespace {
 // frame's codes put a clear code before every pixel, so the code width stays at three bits.
 QByteArray twoFrameGif()
 {
-    static const unsigned char data[] = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0,
+    static const unsigned char data[] = { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0,
         // palette: red, blue
         0xff, 0, 0, 0, 0, 0xff,
         // loop forever
         0x21, 0xff, 0x0b, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0,
         // frame 1, 10 ms: four pixels of colour 0
-        0x21, 0xf9, 4, 0, 1, 0, 0, 0, 0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 4, 0x04, 0x41, 0x10,
-        0x05, 0,
+        0x21, 0xf9, 4, 0, 1, 0, 0, 0, 0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 4, 0x04, 0x41, 0x10, 0x05,
+        0,
         // frame 2, 10 ms: four pixels of colour 1
-        0x21, 0xf9, 4, 0, 1, 0, 0, 0, 0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 4, 0x0c, 0xc3, 0x30,
-        0x05, 0,
-        0x3b};
+        0x21, 0xf9, 4, 0, 1, 0, 0, 0, 0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 4, 0x0c, 0xc3, 0x30, 0x05,
+        0, 0x3b };
     return QByteArray(reinterpret_cast<const char *>(data), sizeof(data));
 }
 

@@ -11,8 +11,7 @@ namespace kxtest {
 QString grabFolder()
 {
     QString test = QStringLiteral("no-test");
-    if (const ::testing::TestInfo *info
-        = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    if (const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info()) {
         test = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.')
             + QString::fromUtf8(info->name());
         // Parameterised names carry '/'.
@@ -45,8 +44,8 @@ QString describePixel(QRgb pixel)
     return QStringLiteral("#%1").arg(pixel, 8, 16, QLatin1Char('0'));
 }
 
-bool sameBlock(const QImage &image, QPoint at, const QImage &source, const QRect &from,
-               QString *why)
+bool sameBlock(
+    const QImage &image, QPoint at, const QImage &source, const QRect &from, QString *why)
 {
     const QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage b = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);

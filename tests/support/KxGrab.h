@@ -23,7 +23,7 @@ QRgb pixelAt(const QImage &image, QPoint at);
 // Whether the block of `image` at `at` equals the block `from` of `source`, pixel for pixel
 // (premultiplied); on a difference *why names the first pixel that differs.
 bool sameBlock(const QImage &image, QPoint at, const QImage &source, const QRect &from,
-               QString *why = nullptr);
+    QString *why = nullptr);
 
 // "#aarrggbb" of a premultiplied pixel, for failure messages.
 QString describePixel(QRgb pixel);

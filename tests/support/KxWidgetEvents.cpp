@@ -8,10 +8,10 @@
 namespace kxtest {
 
 bool sendMouse(QWidget *widget, QEvent::Type type, QPoint global, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+    Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, widget->mapFromGlobal(global), widget->window()->mapFromGlobal(global),
-                      global, button, buttons, Qt::NoModifier);
+        global, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
     return event.isAccepted();
 }
@@ -24,7 +24,7 @@ void dragLeft(QWidget *widget, QPoint from, QPoint to)
 }
 
 void sendMouseToWindow(QWindow *window, QEvent::Type type, QPoint global, Qt::MouseButton button,
-                       Qt::MouseButtons buttons)
+    Qt::MouseButtons buttons)
 {
     const QPointF local = window->mapFromGlobal(global);
     QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);

@@ -52,8 +52,8 @@ QImage cornerPattern(int width, int height, int slice, const QColor &fill)
             const int u = left ? x : width - 1 - x;
             const int v = top ? y : height - 1 - y;
             image.setPixelColor(x, y,
-                                QColor(40 + u * 200 / slice, 40 + v * 200 / slice,
-                                       (top ? 60 : 180) + (left ? 0 : 60)));
+                QColor(40 + u * 200 / slice, 40 + v * 200 / slice,
+                    (top ? 60 : 180) + (left ? 0 : 60)));
         }
     }
     return image;
@@ -72,8 +72,8 @@ QImage menuPanel(int slice)
 
 enum class Glyph { Minimise, Maximise, Close, Tick, Dot, Arrow, ArrowUp, Star };
 
-QImage glyph(int width, int height, Glyph kind, const QColor &background, const QColor &ink,
-             double factor)
+QImage glyph(
+    int width, int height, Glyph kind, const QColor &background, const QColor &ink, double factor)
 {
     QImage image = blank(width, height);
     QPainter p(&image);
@@ -180,13 +180,14 @@ void CGallerySkin::paintAll()
 
     const int bw = scaled(28);
     const int bh = scaled(22);
-    const struct {
+    const struct
+    {
         const char *name;
         Glyph kind;
         QColor hover;
-    } buttons[] = {{"minimise", Glyph::Minimise, QColor(255, 255, 255, 60)},
-                   {"maximise", Glyph::Maximise, QColor(255, 255, 255, 60)},
-                   {"close", Glyph::Close, QColor(232, 17, 35)}};
+    } buttons[] = { { "minimise", Glyph::Minimise, QColor(255, 255, 255, 60) },
+        { "maximise", Glyph::Maximise, QColor(255, 255, 255, 60) },
+        { "close", Glyph::Close, QColor(232, 17, 35) } };
     for (const auto &b : buttons) {
         const QString name = QLatin1String(b.name);
         add(name, glyph(bw, bh, b.kind, Qt::transparent, Qt::white, f));
@@ -210,8 +211,7 @@ void CGallerySkin::paintAll()
     add(QStringLiteral("combo"), frameBox(scaled(40), scaled(24), Qt::white, edgeColor()));
     add(QStringLiteral("combo_hover"), frameBox(scaled(40), scaled(24), Qt::white, accent));
     add(QStringLiteral("arrow"), glyph(box, box, Glyph::Arrow, Qt::transparent, edgeColor(), f));
-    add(QStringLiteral("arrow_open"),
-        glyph(box, box, Glyph::ArrowUp, Qt::transparent, accent, f));
+    add(QStringLiteral("arrow_open"), glyph(box, box, Glyph::ArrowUp, Qt::transparent, accent, f));
     add(QStringLiteral("popup"), frameBox(scaled(40), scaled(40), Qt::white, edgeColor()));
     add(QStringLiteral("tool"),
         glyph(scaled(24), scaled(24), Glyph::Star, Qt::transparent, accent, f));

@@ -25,9 +25,9 @@ CGalleryWindow::CGalleryWindow(const CGallerySkin &skin, QWidget *parent)
     SetDialogTitleColor(CGallerySkin::titleColor().name());
     SetTitleBarHeight(skin.titleBarHeight());
     SetTitle(QStringLiteral("Gallery"));
-    SetTitleFormat(QStringLiteral("rgb(255,255,255)"), CKxControls::getFontName(),
-                   skin.scaled(13), true);
-    for (const char *name : {"minimise", "maximise", "close"})
+    SetTitleFormat(
+        QStringLiteral("rgb(255,255,255)"), CKxControls::getFontName(), skin.scaled(13), true);
+    for (const char *name : { "minimise", "maximise", "close" })
         GetSystemBtnLayout()->addWidget(systemButton(skin, QLatin1String(name)));
     setAllStyleSheet();
 
@@ -36,7 +36,7 @@ CGalleryWindow::CGalleryWindow(const CGallerySkin &skin, QWidget *parent)
     buildMenu(skin);
 
     connect(findChild<CKXFrame *>(QStringLiteral("dialogtitleframe")), &CKXFrame::MouseDoubleClick,
-            this, &CGalleryWindow::toggleMaximised);
+        this, &CGalleryWindow::toggleMaximised);
     for (CKXFrame *frame : findChildren<CKXFrame *>())
         connect(frame, &CKXFrame::RestoreWhenMaximizeMove, this, &CGalleryWindow::showNormal);
 }
@@ -61,9 +61,8 @@ CKxPushButton *CGalleryWindow::systemButton(const CGallerySkin &skin, const QStr
 
 QList<MutiClrBgStruct> CGalleryWindow::bandList(const CGallerySkin &skin)
 {
-    return {{QColor(33, 111, 196), skin.scaled(6)},
-            {QColor(88, 170, 90), skin.scaled(6)},
-            {QColor(240, 170, 40), skin.scaled(6)}};
+    return { { QColor(33, 111, 196), skin.scaled(6) }, { QColor(88, 170, 90), skin.scaled(6) },
+        { QColor(240, 170, 40), skin.scaled(6) } };
 }
 
 QWidget *CGalleryWindow::buildControls(const CGallerySkin &skin)
@@ -96,17 +95,17 @@ QWidget *CGalleryWindow::buildControls(const CGallerySkin &skin)
     click->SetStyleToControl();
     int clicks = 0;
     connect(click, &CKXClickLabel::clicked, click,
-            [click, clicks]() mutable { click->setText(QStringLiteral("Clicked %1").arg(++clicks)); });
+        [click, clicks]() mutable { click->setText(QStringLiteral("Clicked %1").arg(++clicks)); });
     grid->addWidget(click, 1, 1);
 
     const auto styleCheck = [&](CKxCheckBox *box, const QString &label) {
         box->setText(label);
         box->SetCheckBoxIndicatorSize(QSize(skin.scaled(16), skin.scaled(16)));
-        for (VL_CHECKBOX_STATE s : {VL_CHECKBOX_UNCHECKED, VL_CHECKBOX_UNCHECKED_HOVER,
-                                    VL_CHECKBOX_UNCHECKED_PRESSED})
+        for (VL_CHECKBOX_STATE s :
+            { VL_CHECKBOX_UNCHECKED, VL_CHECKBOX_UNCHECKED_HOVER, VL_CHECKBOX_UNCHECKED_PRESSED })
             box->SetCheckBoxBGImage(s, skin.path(QStringLiteral("check_off")), 0);
         for (VL_CHECKBOX_STATE s :
-             {VL_CHECKBOX_CHECKED, VL_CHECKBOX_CHECKED_HOVER, VL_CHECKBOX_CHECKED_PRESSED})
+            { VL_CHECKBOX_CHECKED, VL_CHECKBOX_CHECKED_HOVER, VL_CHECKBOX_CHECKED_PRESSED })
             box->SetCheckBoxBGImage(s, skin.path(QStringLiteral("check_on")), 0);
         box->SetTextColorAndSize(VL_CHECKBOX_UNCHECKED, QStringLiteral("rgb(60,60,60)"), text);
         box->SetStyleToControl();
@@ -123,10 +122,10 @@ QWidget *CGalleryWindow::buildControls(const CGallerySkin &skin)
         auto *radio = new CKxRadioButton;
         radio->setText(i == 0 ? QStringLiteral("Radio one") : QStringLiteral("Radio two"));
         radio->SetRadioButtonIndicatorSize(QSize(skin.scaled(16), skin.scaled(16)));
-        radio->SetRadioButtonBGImage(VL_RADIOBUTTON_UNCHECKED, skin.path(QStringLiteral("radio_off")),
-                                     0);
-        radio->SetRadioButtonBGImage(VL_RADIOBUTTON_CHECKED, skin.path(QStringLiteral("radio_on")),
-                                     0);
+        radio->SetRadioButtonBGImage(
+            VL_RADIOBUTTON_UNCHECKED, skin.path(QStringLiteral("radio_off")), 0);
+        radio->SetRadioButtonBGImage(
+            VL_RADIOBUTTON_CHECKED, skin.path(QStringLiteral("radio_on")), 0);
         radio->SetTextColorAndSize(VL_RADIOBUTTON_UNCHECKED, QStringLiteral("rgb(60,60,60)"), text);
         radio->SetStyleToControl();
         radio->setChecked(i == 0);
@@ -134,12 +133,12 @@ QWidget *CGalleryWindow::buildControls(const CGallerySkin &skin)
     }
 
     auto *combo = new CKxComboBox;
-    combo->addItems({QStringLiteral("First entry"), QStringLiteral("Second entry"),
-                     QStringLiteral("Third entry")});
-    combo->setBgImage(skin.path(QStringLiteral("combo")), skin.path(QStringLiteral("combo_hover")),
-                      text);
-    combo->setArrowImage(skin.path(QStringLiteral("arrow")), QString(),
-                         skin.path(QStringLiteral("arrow_open")));
+    combo->addItems({ QStringLiteral("First entry"), QStringLiteral("Second entry"),
+        QStringLiteral("Third entry") });
+    combo->setBgImage(
+        skin.path(QStringLiteral("combo")), skin.path(QStringLiteral("combo_hover")), text);
+    combo->setArrowImage(
+        skin.path(QStringLiteral("arrow")), QString(), skin.path(QStringLiteral("arrow_open")));
     combo->setPopupBgImage(skin.path(QStringLiteral("popup")), text);
     combo->setPopupListItemPadding(skin.scaled(2));
     combo->SetStyleToControl();
@@ -153,12 +152,11 @@ QWidget *CGalleryWindow::buildControls(const CGallerySkin &skin)
     menuButton->SetButtonBGColor(VL_BTN_HOVER, QStringLiteral("rgb(55,135,220)"), skin.scaled(3));
     menuButton->SetButtonBGColor(VL_BTN_PRESSED, QStringLiteral("rgb(20,90,170)"), skin.scaled(3));
     for (int s = 0; s < 3; ++s)
-        menuButton->SetTextColorAndSize(static_cast<VL_BTN_STATE>(s), QStringLiteral("white"),
-                                        text, false);
+        menuButton->SetTextColorAndSize(
+            static_cast<VL_BTN_STATE>(s), QStringLiteral("white"), text, false);
     menuButton->SetStyleToControl();
-    connect(menuButton, &QPushButton::clicked, this, [this, menuButton] {
-        openMenu(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-    });
+    connect(menuButton, &QPushButton::clicked, this,
+        [this, menuButton] { openMenu(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
     grid->addWidget(menuButton, 4, 1);
     grid->setRowStretch(5, 1);
     return page;
@@ -172,14 +170,14 @@ void CGalleryWindow::buildToolbar(const CGallerySkin &skin)
     row->setContentsMargins(margin, margin, margin, margin);
     const QIcon icon(skin.path(QStringLiteral("tool")));
     for (const QString &name :
-         {QStringLiteral("Send"), QStringLiteral("Files"), QStringLiteral("Share")}) {
+        { QStringLiteral("Send"), QStringLiteral("Files"), QStringLiteral("Share") }) {
         auto *tool = new CKxToolButton;
         tool->setText(name);
         tool->setIcon(icon);
         tool->setIconSize(QSize(skin.scaled(24), skin.scaled(24)));
         tool->SetButtonBGColor(VL_BTN_HOVER, QStringLiteral("rgb(230,238,250)"), skin.scaled(3));
-        tool->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("rgb(60,60,60)"), skin.scaled(12),
-                                  false);
+        tool->SetTextColorAndSize(
+            VL_BTN_NORMAL, QStringLiteral("rgb(60,60,60)"), skin.scaled(12), false);
         tool->SetStyleToControl();
         row->addWidget(tool);
     }

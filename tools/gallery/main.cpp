@@ -19,8 +19,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows the controls of KxControls."));
     parser.addHelpOption();
-    const QCommandLineOption factorOption(
-        QStringLiteral("factor"),
+    const QCommandLineOption factorOption(QStringLiteral("factor"),
         QStringLiteral("UI factor, for example 1.0 or 1.5 (default: 1.5 on a screen at least "
                        "1201 pixels high, as the client decides)."),
         QStringLiteral("factor"));

@@ -40,6 +40,30 @@ std::string text(const QString &s)
     return s.toStdString();
 }
 
+// Expects the four corner blocks of `slice` pixels of a grab to be those of the nine-slice
+// picture it was skinned with, pixel for pixel.
+void expectCornersOf(const QImage &grab, const QImage &picture, int slice)
+{
+    const int w = grab.width();
+    const int h = grab.height();
+    const int pw = picture.width();
+    const int ph = picture.height();
+    const struct
+    {
+        QPoint at;
+        QRect from;
+    } corners[] = {
+        { { 0, 0 }, { 0, 0, slice, slice } },
+        { { w - slice, 0 }, { pw - slice, 0, slice, slice } },
+        { { 0, h - slice }, { 0, ph - slice, slice, slice } },
+        { { w - slice, h - slice }, { pw - slice, ph - slice, slice, slice } },
+    };
+    for (const auto &c : corners) {
+        QString why;
+        EXPECT_TRUE(kxtest::sameBlock(grab, c.at, picture, c.from, &why)) << text(why);
+    }
+}
+
 class Gallery : public ::testing::TestWithParam<double>
 {
 protected:
@@ -81,45 +105,35 @@ TEST_P(Gallery, WindowPicturesMatchTheSkin)
     ASSERT_EQ(grab.size(), window->size());
     const int w = grab.width();
     const int h = grab.height();
-    QString why;
 
     // The background's corners, rounded with transparent outsides, are the picture's, pixel for
     // pixel: the frames inside sit within its border.
-    const QImage background = skin->image(QStringLiteral("background"));
     const int b = skin->backgroundSlice();
-    const int pw = background.width();
-    const int ph = background.height();
-    struct Corner
-    {
-        QPoint at;
-        QRect from;
-    };
-    for (const Corner &c :
-         {Corner{{0, 0}, {0, 0, b, b}}, Corner{{w - b, 0}, {pw - b, 0, b, b}},
-          Corner{{0, h - b}, {0, ph - b, b, b}}, Corner{{w - b, h - b}, {pw - b, ph - b, b, b}}})
-        EXPECT_TRUE(kxtest::sameBlock(grab, c.at, background, c.from, &why)) << text(why);
-    EXPECT_EQ(kxtest::pixelAt(grab, {0, 0}), 0u) << "rounded: transparent outside";
+    expectCornersOf(grab, skin->image(QStringLiteral("background")), b);
+    EXPECT_EQ(kxtest::pixelAt(grab, { 0, 0 }), 0u) << "rounded: transparent outside";
     // The stretched edges: the edge line, then the fill.
-    EXPECT_EQ(kxtest::pixelAt(grab, {0, h * 2 / 3}), CGallerySkin::edgeColor().rgba());
-    EXPECT_EQ(kxtest::pixelAt(grab, {w / 2, h - 1}), CGallerySkin::edgeColor().rgba());
-    EXPECT_EQ(kxtest::pixelAt(grab, {b / 2, h * 2 / 3}), CGallerySkin::backgroundColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { 0, h * 2 / 3 }), CGallerySkin::edgeColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { w / 2, h - 1 }), CGallerySkin::edgeColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { b / 2, h * 2 / 3 }), CGallerySkin::backgroundColor().rgba());
 
     // The title bar, inside that border, in its colour.
     const QRgb titleColor = CGallerySkin::titleColor().rgba();
     const int bar = skin->titleBarHeight();
-    for (QPoint p : {QPoint(b + 2, b + 2), QPoint(w / 2, b + bar / 2), QPoint(w / 2, b + bar - 1)})
+    for (QPoint p :
+        { QPoint(b + 2, b + 2), QPoint(w / 2, b + bar / 2), QPoint(w / 2, b + bar - 1) })
         EXPECT_EQ(kxtest::pixelAt(grab, p), titleColor)
-            << p.x() << "," << p.y() << " " << text(kxtest::describePixel(kxtest::pixelAt(grab, p)));
-    EXPECT_NE(kxtest::pixelAt(grab, {w / 2, b + bar}), titleColor);
+            << p.x() << "," << p.y() << " "
+            << text(kxtest::describePixel(kxtest::pixelAt(grab, p)));
+    EXPECT_NE(kxtest::pixelAt(grab, { w / 2, b + bar }), titleColor);
 
     // The colour bands, from the top of their widget down.
     CKxMutiClrBgWidget *bands = window->bands();
     const QPoint origin = bands->mapTo(window.get(), QPoint(0, 0));
     int y = origin.y();
     for (const MutiClrBgStruct &band : CGalleryWindow::bandList(*skin)) {
-        for (int row : {y, y + band.height - 1})
-            EXPECT_EQ(kxtest::pixelAt(grab, {origin.x() + bands->width() / 2, row}),
-                      band.color.rgba())
+        for (int row : { y, y + band.height - 1 })
+            EXPECT_EQ(
+                kxtest::pixelAt(grab, { origin.x() + bands->width() / 2, row }), band.color.rgba())
                 << row;
         y += band.height;
     }
@@ -130,33 +144,21 @@ TEST_P(Gallery, OpenMenuMatchesTheSkin)
     CKxMenu *menu = window->menu();
     const QImage grab = kxtest::grabToFile(menu, QStringLiteral("menu"));
     ASSERT_FALSE(grab.isNull());
-    const QImage picture = skin->image(QStringLiteral("menu"));
     const int m = skin->menuSlice();
     const int w = grab.width();
     const int h = grab.height();
-    const int pw = picture.width();
-    const int ph = picture.height();
-    QString why;
-    struct Corner
-    {
-        QPoint at;
-        QRect from;
-    };
-    for (const Corner &c : {Corner{{0, 0}, {0, 0, m, m}}, Corner{{w - m, 0}, {pw - m, 0, m, m}},
-                            Corner{{0, h - m}, {0, ph - m, m, m}},
-                            Corner{{w - m, h - m}, {pw - m, ph - m, m, m}}})
-        EXPECT_TRUE(kxtest::sameBlock(grab, c.at, picture, c.from, &why)) << text(why);
+    expectCornersOf(grab, skin->image(QStringLiteral("menu")), m);
 
     // The bands of the picture, stretched: top, body, bottom.
-    EXPECT_EQ(kxtest::pixelAt(grab, {w / 2, 2}), CGallerySkin::menuTopColor().rgba());
-    EXPECT_EQ(kxtest::pixelAt(grab, {m + 1, h / 2}), CGallerySkin::menuBodyColor().rgba());
-    EXPECT_EQ(kxtest::pixelAt(grab, {w / 2, h - 2}), CGallerySkin::menuBottomColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { w / 2, 2 }), CGallerySkin::menuTopColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { m + 1, h / 2 }), CGallerySkin::menuBodyColor().rgba());
+    EXPECT_EQ(kxtest::pixelAt(grab, { w / 2, h - 2 }), CGallerySkin::menuBottomColor().rgba());
     // The painted separator under its entry.
     const int line = menu->actionGeometry(window->separatorAction()).bottom() + 4;
     const QRgb grey = QColor(215, 215, 215).rgba();
-    EXPECT_EQ(kxtest::pixelAt(grab, {4, line}), grey);
-    EXPECT_EQ(kxtest::pixelAt(grab, {w - 5, line}), grey);
-    EXPECT_NE(kxtest::pixelAt(grab, {3, line}), grey);
+    EXPECT_EQ(kxtest::pixelAt(grab, { 4, line }), grey);
+    EXPECT_EQ(kxtest::pixelAt(grab, { w - 5, line }), grey);
+    EXPECT_NE(kxtest::pixelAt(grab, { 3, line }), grey);
 }
 
 TEST_P(Gallery, DragsTheTitleBarAndTheCorner)
@@ -186,7 +188,7 @@ TEST_P(Gallery, DragsTheTitleBarAndTheCorner)
     ASSERT_LT(inset, 12 * GetParam());
     const QPoint corner = moved.bottomRight() - QPoint(inset, inset);
     ASSERT_NE(window->childAt(window->mapFromGlobal(corner)),
-              window->findChild<CKXFrame *>(QStringLiteral("dialogbackgroundframe")));
+        window->findChild<CKXFrame *>(QStringLiteral("dialogbackgroundframe")));
     input.moveTo(corner);
     ASSERT_TRUE(kxtest::waitUntil([&] { return window->cursor().shape() == Qt::SizeFDiagCursor; }));
     const QPoint end = corner + QPoint(80, 50);
@@ -199,7 +201,6 @@ TEST_P(Gallery, DragsTheTitleBarAndTheCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, Gallery, ::testing::Values(1.0, 1.5),
-                         [](const ::testing::TestParamInfo<double> &info) {
-                             return info.param == 1.0 ? std::string("Factor1_0")
-                                                      : std::string("Factor1_5");
-                         });
+    [](const ::testing::TestParamInfo<double> &info) {
+        return info.param == 1.0 ? std::string("Factor1_0") : std::string("Factor1_5");
+    });
