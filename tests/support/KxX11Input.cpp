@@ -81,6 +81,34 @@ QRect X11Input::windowGeometry(unsigned long window) const
     return QRect(x, y, static_cast<int>(width), static_cast<int>(height));
 }
 
+QList<unsigned long> X11Input::stackingOrder() const
+{
+    QList<unsigned long> order;
+    if (!m_display)
+        return order;
+    Display *d = dpy(m_display);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            order.append(children[i]);
+        XFree(children);
+    }
+    return order;
+}
+
+unsigned long X11Input::inputFocus() const
+{
+    if (!m_display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(m_display), &focus, &revert);
+    return focus;
+}
+
 void X11Input::drag(QPoint from, QPoint to, int step)
 {
     moveTo(from);

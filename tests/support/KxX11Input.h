@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 
@@ -26,6 +27,10 @@ public:
     void release(int button = 1);
     // Where the server has a window: its inside, in root coordinates; null when unknown.
     QRect windowGeometry(unsigned long window) const;
+    // The top-level windows from the bottom of the stack to its top, and the window that has
+    // the keyboard focus (0 for none).
+    QList<unsigned long> stackingOrder() const;
+    unsigned long inputFocus() const;
     // Presses at from, moves to to in steps of at most `step` pixels, and releases there.
     void drag(QPoint from, QPoint to, int step = 8);
 
