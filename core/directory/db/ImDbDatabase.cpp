@@ -24,6 +24,7 @@ namespace {
 
 QMutex g_registryMutex;
 ImDbDatabase::AccountSource g_accountSource;
+std::function<void()> g_searchIndexRefill;
 
 // Creates the table object on first use.
 template <class Table> Table *tableOf(Table *&slot, QMutex &mutex, ImDbDatabase *db)
@@ -111,6 +112,12 @@ void ImDbDatabase::releaseVCardInstance()
 void ImDbDatabase::releaseOrgInstance()
 {
     // The organisation objects live until the process ends: pool tasks may still hold them.
+}
+
+void ImDbDatabase::setSearchIndexRefill(std::function<void()> refill)
+{
+    QMutexLocker lock(&g_registryMutex);
+    g_searchIndexRefill = std::move(refill);
 }
 
 void ImDbDatabase::setDBInfo(const QString &path, db_type_e type)
@@ -228,9 +235,15 @@ void ImDbDatabase::upgradeOrg(const QString &oldVersion)
     gettb_org_search_historyTable()->upgrade(oldVersion);
 
     if (DbTableBase::versionNumber(oldVersion) <= 113) {
-        // The organisation model's refill task (CIMOrgModel::copyDataToFTS) belongs here once
-        // the directory model exists; until then the index is refilled in place.
-        users->copyDataToFTS();
+        std::function<void()> refill;
+        {
+            QMutexLocker lock(&g_registryMutex);
+            refill = g_searchIndexRefill;
+        }
+        if (refill)
+            refill();
+        else
+            users->copyDataToFTS();
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // account (the model hub installs it; nothing installed means no account).
     using AccountSource = std::function<bool(QString &userId)>;
     static void setAccountSource(AccountSource source);
+    // What refills the full-text index after an upgrade from a layout before 1.1.4 (the
+    // organisation model queues it on the database pool); nothing installed refills in place.
+    static void setSearchIndexRefill(std::function<void()> refill);
 
     static QString currentOrgVersion() { return QStringLiteral("1.1.4"); }
     static QString currentVCardVersion() { return QStringLiteral("1.0.6"); }

@@ -1,6 +1,10 @@
 #include "models/hub/CIMModels.h"
 
 #include "directory/db/ImDbDatabase.h"
+#include "directory/org/CIMOrgModel.h"
+#include "directory/org/CIMRoleModel.h"
+#include "directory/org/CIMSearchHistoryModel.h"
+#include "directory/org/CIMVCardModel.h"
 #include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
@@ -15,6 +19,8 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QDir>
+
+#include <memory>
 
 CIMModels *CIMModels::m_pInstance = nullptr;
 
@@ -47,6 +53,7 @@ CIMModels::CIMModels()
 {
     CIMCommandHandler::setContext(this);
     CMessageItem::setContext(this);
+    IDirectoryHost::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -111,6 +118,15 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
+    // The directory's models, in the order they build on each other; once per hub.
+    if (!m_pOrgModel)
+        m_pOrgModel = new CIMOrgModel();
+    if (!m_pRoleModel)
+        m_pRoleModel = new CIMRoleModel();
+    if (!m_pVCardModel)
+        m_pVCardModel = new CIMVCardModel();
+    if (!m_pSearchHistoryModel)
+        m_pSearchHistoryModel = new CIMSearchHistoryModel();
     return true;
 }
 
@@ -121,6 +137,15 @@ CIMModels::~CIMModels()
     if (CMessageItem::context() == static_cast<IMessageContext *>(this))
         CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
+    delete m_pSearchHistoryModel;
+    m_pSearchHistoryModel = nullptr;
+    delete m_pVCardModel;
+    m_pVCardModel = nullptr;
+    delete m_pOrgModel;
+    m_pOrgModel = nullptr;
+    IDirectoryHost::install(nullptr);
+    delete m_pRoleModel;
+    m_pRoleModel = nullptr;
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});
@@ -169,6 +194,29 @@ QString CIMModels::messageLocalSavePath() const
     return m_pUserAccount ? m_pUserAccount->getUserSettings()->getLocalSavePath() : QString();
 }
 
+QString CIMModels::directoryAppKey() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getAppKey() : QString();
+}
+
+QString CIMModels::directoryAccessToken() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getMapAccessToken() : QString();
+}
+
+int CIMModels::directoryLanguage() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getLanguage() : -1;
+}
+
+QString CIMModels::cardName(const QString &userId, bool fromOrgDb) const
+{
+    if (!m_pVCardModel)
+        return QString();
+    const std::unique_ptr<CIMVCardParam> card(m_pVCardModel->getUserVCardInfo(userId, fromOrgDb));
+    return card ? card->cn() : QString();
+}
+
 QString CIMModels::getVCardPath() const
 {
     return m_strRootPath + QStringLiteral("VCard/");
@@ -210,7 +258,6 @@ QString CIMModels::getResString(const QString &key) const
 QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
                                        bool fromOrgDb) const
 {
-    Q_UNUSED(fromOrgDb);
     if (jid == QLatin1String("all_member_jid"))
         return getResString(QStringLiteral("IDS_TITLE_AT_ALLMEMBER"));
     if (jid == QLatin1String("group_helper_notice"))
@@ -230,6 +277,9 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
     case JID_TYPE_USER: {
         if (ownIdIsMyDevice && m_pUserAccount && jid == m_pUserAccount->getUserId())
             return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
+        const QString name = cardName(jid, fromOrgDb);
+        if (!name.isEmpty())
+            return name;
         QString userId, appKey;
         splitUserId(jid, userId, appKey);
         return userId;

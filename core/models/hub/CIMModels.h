@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directory/org/IDirectoryHost.h"
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
 #include "runtime/KxCore2Global.h"
@@ -9,9 +10,14 @@
 
 #include <QString>
 
+#include <atomic>
 #include <string>
 
 class CIMMessageModel;
+class CIMOrgModel;
+class CIMRoleModel;
+class CIMSearchHistoryModel;
+class CIMVCardModel;
 class CSystemSettings;
 class CUserAccount;
 
@@ -19,7 +25,8 @@ class CUserAccount;
 // models and the user-data folder layout. Created on first use, torn down by Release().
 class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private ICommandContext,
-                                 private IMessageContext
+                                 private IMessageContext,
+                                 private IDirectoryHost
 {
 public:
     static CIMModels *GetInstance();
@@ -36,6 +43,11 @@ public:
     CUserAccount *getUserAccount() const { return m_pUserAccount; }
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
+    // The directory's models, created by init and kept until the hub goes; null before init.
+    CIMOrgModel *GetOrgModel() const { return m_pOrgModel; }
+    CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
+    CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
+    CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -80,6 +92,19 @@ private:
     }
     QString messageResString(const QString &key) const override { return getResString(key); }
     QString messageLocalSavePath() const override;
+    QString directoryServerUrl() const override { return getUserServerURL(); }
+    QString directoryAppKey() const override;
+    QString directoryAccessToken() const override;
+    QString directoryHomePath() const override { return getUserHomePath(); }
+    int directoryLanguage() const override;
+    QString directoryResString(const QString &key) const override { return getResString(key); }
+    CIMRoleModel *directoryRoleModel() const override { return m_pRoleModel; }
+    CIMOrgModel *directoryOrgModel() const override { return m_pOrgModel; }
+    CIMVCardModel *directoryVCardModel() const override { return m_pVCardModel; }
+    bool directoryOrgRoleChanged() const override { return m_bOrgRoleChanged; }
+    void directorySetOrgRoleChanged(bool changed) override { m_bOrgRoleChanged = changed; }
+    // The display name of a person from the user's card; empty without one.
+    QString cardName(const QString &userId, bool fromOrgDb) const;
 
     static CIMModels *m_pInstance;
 
@@ -89,6 +114,10 @@ private:
     CUserAccount *m_pUserAccount = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
-    bool m_bOrgRoleChanged = false;
+    CIMOrgModel *m_pOrgModel = nullptr;
+    CIMRoleModel *m_pRoleModel = nullptr;
+    CIMVCardModel *m_pVCardModel = nullptr;
+    CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
 };

@@ -3,6 +3,9 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMOrgHandler;
+class CIMRoleHandler;
+class CIMSearchResultHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -20,6 +23,9 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
+    CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
+    CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -31,4 +37,7 @@ private:
     static CIMBussHandlers *m_pInstance;
 
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMOrgHandler *m_pOrgHandler = nullptr;
+    CIMRoleHandler *m_pRoleHandler = nullptr;
+    CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
 };

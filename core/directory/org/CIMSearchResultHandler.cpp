@@ -1,0 +1,131 @@
+#include "directory/org/CIMSearchResultHandler.h"
+
+#include "directory/org/CIMOrgModel.h"
+#include "directory/org/CIMSearchResult.h"
+#include "directory/org/IDirectoryHost.h"
+#include "directory/org/OrgLog.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CKxLog.h"
+#include "runtime/CMyThreadPool.h"
+#include "runtime/CTask.h"
+#include "runtime/CThreadPortectBase.h"
+#include "runtime/CThreadPortectManager.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+struct SearchRequest
+{
+    QString key;
+    int orgLimit = 0;
+    int kind = 0;
+    int handlerId = 0;
+    void *userParam = nullptr;
+};
+
+// Held from a search's look-up of its handler to its end, and by the handler's destructor.
+QMutex s_liveMutex;
+
+int searchTask(void *data)
+{
+    std::unique_ptr<SearchRequest> request(static_cast<SearchRequest *>(data));
+    if (!request || request->kind != 0)
+        return 0;
+    QMutexLocker lock(&s_liveMutex);
+    auto *handler = static_cast<CIMSearchResultHandler *>(
+        CThreadPortectManager::getInstance()->getTask(request->handlerId));
+    if (handler)
+        handler->handleSearchKey(request.get());
+    return 0;
+}
+
+} // namespace
+
+CIMSearchResultEvent::CIMSearchResultEvent()
+    : CIMBaseEvent(IMEVENT_SEARCH_RESULT)
+{
+}
+
+CIMSearchResultEvent::~CIMSearchResultEvent() = default;
+
+CIMSearchResultHandler::CIMSearchResultHandler()
+    : m_threadProtect(std::make_unique<CThreadPortectBase>(this))
+{
+}
+
+CIMSearchResultHandler::~CIMSearchResultHandler()
+{
+    QMutexLocker lock(&s_liveMutex);
+    m_threadProtect.reset();
+}
+
+int CIMSearchResultHandler::handlerId() const
+{
+    return m_threadProtect ? m_threadProtect->getSeq() : -1;
+}
+
+void CIMSearchResultHandler::setGroupSearch(GroupSearch search)
+{
+    QMutexLocker lock(&m_sourcesMutex);
+    m_groupSearch = std::move(search);
+}
+
+int CIMSearchResultHandler::doSearch(const QString &key, int orgLimit, void *userParam)
+{
+    auto *request = new SearchRequest { key, orgLimit, 0, handlerId(), userParam };
+    auto *task = new CTask(&searchTask, request);
+    if (!CMyThreadPool::GetDbInstance()->addTask(task)) {
+        delete task;
+        delete request;
+    }
+    return 0;
+}
+
+void CIMSearchResultHandler::handleSearchKey(void *data)
+{
+    auto *request = static_cast<SearchRequest *>(data);
+    if (!request)
+        return;
+    QMutexLocker lock(&m_mutex);
+    CKxLog::KX_LOG(QStringLiteral("begin search org:%1").arg(request->key));
+    qCDebug(lcKxOrg, "begin search org,key:%s", request->key.toUtf8().constData());
+    QList<CIMOrgUserParam> users;
+    if (CIMOrgModel *org = kxdir::orgModel())
+        org->searchOrgList(request->key, users);
+    CKxLog::KX_LOG(QStringLiteral("end search org"));
+    // Contacts (the roster's search) and service numbers join here once their models exist.
+    QList<CTeamParam> teams;
+    QList<CTeamParam> discussions;
+    {
+        QMutexLocker sources(&m_sourcesMutex);
+        if (m_groupSearch) {
+            m_groupSearch(request->key, teams, false);
+            m_groupSearch(request->key, discussions, true);
+        }
+    }
+    if (request->orgLimit >= 0 && users.size() > request->orgLimit)
+        users = users.mid(0, request->orgLimit);
+    CIMSearchResultParam result;
+    result.SetSearchText(request->key);
+    result.SetOrgResultObj(users);
+    result.SetGroupResultObj(teams);
+    result.SetDiscussionResultObj(discussions);
+    auto *event = new CIMSearchResultEvent();
+    event->setErrorCode(0);
+    event->setInfo(result);
+    event->setUserParam(request->userParam);
+    CIMEventBus::GetInstance()->postEvent(event);
+}
+
+void CIMSearchResultHandler::OnCmdComplete(CIMBaseCommand *command)
+{
+    Q_UNUSED(command);
+}
+
+void CIMSearchResultHandler::OnCmdError(int code, const QString &message, CIMBaseCommand *command)
+{
+    Q_UNUSED(code);
+    Q_UNUSED(message);
+    Q_UNUSED(command);
+}
