@@ -13,6 +13,8 @@
 #include <QSslKey>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -57,6 +59,16 @@ public:
         const QByteArray &contentType = "application/json");
     void addFile(const QString &path, const QByteArray &contents,
         const QByteArray &contentType = "application/octet-stream");
+    // A service of its own: asked first, in the order added; true when it filled the reply.
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+        QByteArray headers; // extra header lines, each ending "\r\n"
+    };
+    using Handler = std::function<bool(const LocalHttpRequest &request, Reply &reply)>;
+    void addHandler(Handler handler) { m_handlers.append(std::move(handler)); }
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
@@ -112,6 +124,7 @@ private:
     QTcpServer *m_pHttps = nullptr;
     QMap<QPair<QByteArray, QString>, Route> m_routes;
     QMap<QString, Route> m_files;
+    QList<Handler> m_handlers;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<QPointer<QTcpSocket>> m_held;
     QList<Request> m_requests;

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CLocalDirectoryService;
 class CLocalImServer;
 class LocalHttpServer;
 
@@ -32,6 +35,7 @@ public:
 
     CLocalImServer *imServer() const { return m_pImServer; }
     LocalHttpServer *httpServer() const { return m_pHttpServer; }
+    CLocalDirectoryService *directoryService() const { return m_pDirectory.get(); }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -43,4 +47,5 @@ private:
 
     CLocalImServer *m_pImServer = nullptr;
     LocalHttpServer *m_pHttpServer = nullptr;
+    std::unique_ptr<CLocalDirectoryService> m_pDirectory;
 };

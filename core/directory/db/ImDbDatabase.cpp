@@ -126,6 +126,16 @@ void ImDbDatabase::setDBInfo(const QString &path, db_type_e type)
     m_type = type;
 }
 
+void ImDbDatabase::retarget(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (path == m_dbPath)
+        return;
+    close();
+    m_dbPath = path;
+    m_inited = false;
+}
+
 void ImDbDatabase::createConnection(const QString &prefix)
 {
     m_connectionName = CDbConnection::nextName(prefix);

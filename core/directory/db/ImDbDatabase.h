@@ -56,6 +56,9 @@ public:
     static QString currentVCardVersion() { return QStringLiteral("1.0.6"); }
 
     void setDBInfo(const QString &path, db_type_e type);
+    // Points an object that may be open at another file: it is closed and the next init opens
+    // the new one. Nothing happens when the path is the same.
+    void retarget(const QString &path);
     // Opens the file and creates or upgrades its tables, once; later calls return true at once,
     // so readers test isOpen.
     bool init();

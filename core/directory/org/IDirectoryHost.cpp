@@ -103,12 +103,15 @@ ImDbDatabase *orgDatabase()
 {
     static QMutex mutex;
     ImDbDatabase *db = ImDbDatabase::getOrgInstance();
+    const QString home = homePath();
+    if (home.isEmpty())
+        return db;
+    const QString path = home + QStringLiteral("org.db");
     QMutexLocker lock(&mutex);
-    if (db->getDBPath().isEmpty()) {
-        const QString home = homePath();
-        if (!home.isEmpty())
-            db->setDBInfo(home + QStringLiteral("org.db"), DB_ORG);
-    }
+    if (db->getDBPath().isEmpty())
+        db->setDBInfo(path, DB_ORG);
+    else
+        db->retarget(path);
     return db;
 }
 

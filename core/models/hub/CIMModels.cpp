@@ -117,6 +117,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pUserAccount = new CUserAccount(this);
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
+    // A hub made again (a new data root) opens its own card file.
+    ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     // The directory's models, in the order they build on each other; once per hub.
     if (!m_pOrgModel)

@@ -3,10 +3,14 @@
 // Sign-in end to end: the dispatcher and the connection handler against the in-process local
 // server on 127.0.0.1, with the fake clock, network state and idle time.
 
+#include "KxClientSteps.h"
 #include "KxTestJson.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "LocalDirectoryService.h"
+#include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "TestCertificateAuthority.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
@@ -25,6 +29,7 @@
 #include "session/command/CIMLoginResultEvent.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/command/ICmdResultHandler.h"
+#include "session/http/CHttpClient.h"
 #include "session/net/CIMMsgSession.h"
 #include "store/CUserAccount.h"
 
@@ -40,11 +45,13 @@ namespace signintest {
 const char kFixture[] = R"({
   "enterprise": {"appKey": "velka-test"},
   "im": {"key": "VelkaTestKey0001"},
-  "servers": {"file_server": {"ip": "127.0.0.9", "port": 6109}},
+  "servers": {"file_server": {"ip": "127.0.0.9", "port": 6109}, "user_server": {"ip": "127.0.0.1"}},
+  "directory": {"generate": {"departments": 3, "users": 12}},
   "users": [
     {"username": "alice", "password": "alice-pass", "mobile": "13800000001",
      "email": "alice@velka.test", "accessToken": "alice-access-token-77",
-     "secretKey": "alice-secret-key-88", "privileges": {"FILE_LIMIT": "50", "GROUP_ACCESS": "0"}},
+     "secretKey": "alice-secret-key-88", "privileges": {"FILE_LIMIT": "50", "GROUP_ACCESS": "0"},
+     "roles": []},
     {"username": "bob", "password": "bob-pass"},
     {"username": "carol", "password": "carol-pass",
      "loginError": {"code": 12005, "msg": "account locked"}},
@@ -139,8 +146,23 @@ private:
 class SigninTest : public ::testing::Test
 {
 protected:
+    // One throw-away CA for the user service's HTTPS listener of every test of a suite.
+    static void SetUpTestSuite()
+    {
+        s_ca = new TestCertificateAuthority;
+        QString error;
+        if (!s_ca->create(&error))
+            s_caError = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_ca;
+        s_ca = nullptr;
+    }
+
     void SetUp() override
     {
+        ASSERT_TRUE(s_caError.isEmpty()) << s_caError.toStdString();
         ASSERT_TRUE(install.isValid());
         previousNetwork = KxPlatform::setNetworkState(network);
         previousIdle = KxPlatform::setIdleTime(idle);
@@ -164,14 +186,40 @@ protected:
         // The fake clock jumps; only tests of the silence close want it.
         session->setSilenceTimeout(1000000000);
         connector = CIMBussHandlers::GetInstance()->GetConnectHandler();
+        startUserService();
+        clientSteps = std::make_unique<kxtest::ClientDirectoryStart>();
+    }
+
+    // The user service (roles and directory) over HTTPS, as the login reply names it.
+    void startUserService()
+    {
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        userService = std::make_unique<LocalHttpServer>();
+        directory = std::make_unique<CLocalDirectoryService>(fixture);
+        directory->attach(userService.get());
+        QString error;
+        ASSERT_TRUE(userService->listenHttps(s_ca->serverCertPath(), s_ca->serverKeyPath(), 0, &error))
+            << error.toStdString();
+        CHttpClient::setCaBundlePath(s_ca->caPath());
+    }
+
+    bool orgFetched() const
+    {
+        CIMOrgHandler *org = CIMBussHandlers::GetInstance()->GetOrgHandler();
+        return org && org->getOrgFetched() && !org->isRefreshing();
     }
 
     void TearDown() override
     {
+        clientSteps.reset();
         CIMCommandHandler::Release();
         CIMBussHandlers::Release();
         events.reset();
         server.reset();
+        directory.reset();
+        userService.reset();
+        CHttpClient::setCaBundlePath(QString());
         CIMModels::Release();
         CIMEventBus::Release();
         KxPlatform::setIdleTime(previousIdle);
@@ -186,6 +234,8 @@ protected:
         fixture.encrypt = encrypt;
         server = std::make_unique<CLocalImServer>(fixture);
         ASSERT_TRUE(server->listen(0));
+        if (userService)
+            server->setHttpPorts(0, userService->httpsPort());
         useServerPort(server->port());
     }
     void useServerPort(int port)
@@ -216,6 +266,8 @@ protected:
         ASSERT_TRUE(waitLogins(before + 1));
         ASSERT_EQ(events->logins.last().getErrorCode(), 0);
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+        // The client's steps after a sign-in: roles, then the first directory refresh.
+        ASSERT_TRUE(kxtest::waitUntil([&] { return orgFetched(); }, 10000));
     }
 
     // Moves the fake clock past every due reconnect until done() holds.
@@ -252,6 +304,11 @@ protected:
     CSystemSettings *settings = nullptr;
     std::unique_ptr<EventRecorder> events;
     std::unique_ptr<CLocalImServer> server;
+    std::unique_ptr<LocalHttpServer> userService;
+    std::unique_ptr<CLocalDirectoryService> directory;
+    std::unique_ptr<kxtest::ClientDirectoryStart> clientSteps;
+    static inline TestCertificateAuthority *s_ca = nullptr;
+    static inline QString s_caError;
     CIMCommandHandler *dispatcher = nullptr;
     CIMConnectHandler *connector = nullptr;
 };

@@ -26,7 +26,12 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     const int second = dispatcher->DoCommand(tcpCommand(&handler));
     EXPECT_EQ(second, first + 1);
     ASSERT_EQ(serverCommands("login").size(), 1);
-    EXPECT_EQ(serverCommands("login").first().value("sq").toInt(), first - 1);
+    // After the login the client's steps sent the role request and the two directory
+    // requests: all of them count on the one counter, in that order.
+    const int loginId = serverCommands("login").first().value("sq").toInt();
+    EXPECT_EQ(clientSteps->roleCommandId, loginId + 1);
+    EXPECT_EQ(clientSteps->refreshCommandId, loginId + 3);
+    EXPECT_EQ(first, clientSteps->refreshCommandId + 1);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
 
