@@ -121,7 +121,9 @@ int CIMOrgHandler::RefreshOrgGroup(
 
     ImDbDatabase *db = kxdir::orgDatabase();
     const QFileInfo file(db->getDBPath());
-    const bool full = !file.exists() || file.size() < kUsableOrgDbBytes
+    // Rows not yet checkpointed out of the write-ahead log belong to the directory too.
+    const qint64 bytes = file.size() + QFileInfo(db->getDBPath() + QStringLiteral("-wal")).size();
+    const bool full = !file.exists() || bytes < kUsableOrgDbBytes
         || QFileInfo::exists(incompleteMarkerPath());
     db->init();
     if (keepLocal && !full) {
