@@ -52,6 +52,12 @@ void CLocalDirectoryService::setDirectory(const CLocalDirectory &directory)
     m_packages.clear();
 }
 
+void CLocalDirectoryService::warmUp()
+{
+    package(kOrgs);
+    package(kEmps);
+}
+
 void CLocalDirectoryService::setDamagedRecord(const QString &package, int record)
 {
     m_damaged.insert(package == QLatin1String("orgs") ? kOrgs : kEmps, record);

@@ -33,6 +33,8 @@ public:
 
     CLocalDirectory &directory() { return m_directory; }
     void setDirectory(const CLocalDirectory &directory);
+    // Builds both packages now, so the first answers do not wait for them.
+    void warmUp();
     void setExpiredAnswers(int count) { m_nExpired = count; }
     void setDamagedRecord(const QString &package, int record);
     void setRefused(bool refused) { m_bRefused = refused; }

@@ -23,7 +23,7 @@
 std::atomic<bool> CIMOrgHandler::m_bDestroy { false };
 QMap<QString, CIMOrgDeptParam *> CIMOrgHandler::m_deptMap;
 QList<CIMOrgUserParam *> CIMOrgHandler::m_userMap;
-QMap<QString, QString *> CIMOrgHandler::m_userStrMap;
+QHash<QByteArray, QString *> CIMOrgHandler::m_userStrMap;
 QMutex CIMOrgHandler::m_hOrgMutex;
 QMutex CIMOrgHandler::s_liveMutex;
 QMutex CIMOrgHandler::s_importMutex;

@@ -7,6 +7,7 @@
 #include "session/command/ICmdResultHandler.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -150,10 +151,11 @@ private:
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
     void commitUserDataToDB();
+    static void userRowTexts(const CIMOrgUserParam &user, const QString *(&texts)[26]);
     void endRefresh(int kind, const QString &text);
     static bool clearDeptMap();
     static bool clearUserMap();
-    static QString *insertUserStrMap(const QString &text);
+    static QString *insertUserStrMap(const std::string &utf8);
 
     std::atomic<bool> m_bOrgFetched { false };
     std::atomic<bool> m_bDeptDone { true };
@@ -175,7 +177,8 @@ private:
     static std::atomic<bool> m_bDestroy;
     static QMap<QString, CIMOrgDeptParam *> m_deptMap;
     static QList<CIMOrgUserParam *> m_userMap;
-    static QMap<QString, QString *> m_userStrMap;
+    // Keyed by the UTF-8 bytes of the package, so a repeated text is found without a copy.
+    static QHash<QByteArray, QString *> m_userStrMap;
     static QMutex m_hOrgMutex;
     static QMutex s_liveMutex;
     static QMutex s_importMutex;

@@ -167,6 +167,10 @@ void CIMOrgHandler::endRefresh(int kind, const QString &text)
             markIncomplete(incomplete);
     }
     m_bUserSaved = true;
+    // Nothing reads the users any more: the flags start on the database pool while their
+    // objects are freed here.
+    if (CIMOrgModel *model = kxdir::orgModel())
+        model->setUserDispFlag();
     {
         QMutexLocker lock(&m_hOrgMutex);
         qCDebug(lcKxOrg) << "clear user";
@@ -174,8 +178,6 @@ void CIMOrgHandler::endRefresh(int kind, const QString &text)
         qCDebug(lcKxOrg) << "clear org count end";
     }
     qCDebug(lcKxOrg) << "clear map end";
-    if (CIMOrgModel *model = kxdir::orgModel())
-        model->setUserDispFlag();
     kxdir::setOrgRoleChanged(false);
     auto *saved = new CIMOrgSaveDbDoneEvent();
     saved->setErrorCode(code);
@@ -285,13 +287,13 @@ void CIMOrgHandler::insertUserData(void *data)
             continue;
         }
         CIMOrgUserCache cache;
-        cache.companyname = insertUserStrMap(utf8(message->companyname()));
-        cache.companynumber = insertUserStrMap(utf8(message->companynumber()));
-        cache.departmentname = insertUserStrMap(utf8(message->departmentname()));
-        cache.departmentnumber = insertUserStrMap(department);
-        cache.manager = insertUserStrMap(utf8(message->manager()));
-        cache.position = insertUserStrMap(utf8(message->position()));
-        cache.positionname = insertUserStrMap(utf8(message->positionname()));
+        cache.companyname = insertUserStrMap(message->companyname());
+        cache.companynumber = insertUserStrMap(message->companynumber());
+        cache.departmentname = insertUserStrMap(message->departmentname());
+        cache.departmentnumber = insertUserStrMap(message->departmentnumber());
+        cache.manager = insertUserStrMap(message->manager());
+        cache.position = insertUserStrMap(message->position());
+        cache.positionname = insertUserStrMap(message->positionname());
 
         auto *user = new CIMOrgUserParam;
         user->setCache(cache);
@@ -319,6 +321,25 @@ void CIMOrgHandler::insertUserData(void *data)
     qCDebug(lcKxOrg, "insertUserData end size:%d!", int(m_userMap.size()));
 }
 
+// Points at the user's texts in column order, the seven pooled ones at the pool.
+static_assert(tb_org_userRecord::ColumnCount == 26, "a user row has 26 texts");
+
+void CIMOrgHandler::userRowTexts(
+    const CIMOrgUserParam &user, const QString *(&texts)[26])
+{
+    const CIMOrgUserCache cache = user.getCache();
+#define KX_USER_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = &user.m_##name;
+    KX_ORG_USER_TEXTS(KX_USER_TEXT)
+#undef KX_USER_TEXT
+    texts[tb_org_userRecord::col_companyname] = cache.companyname;
+    texts[tb_org_userRecord::col_companynumber] = cache.companynumber;
+    texts[tb_org_userRecord::col_departmentname] = cache.departmentname;
+    texts[tb_org_userRecord::col_departmentnumber] = cache.departmentnumber;
+    texts[tb_org_userRecord::col_manager] = cache.manager;
+    texts[tb_org_userRecord::col_position] = cache.position;
+    texts[tb_org_userRecord::col_positionname] = cache.positionname;
+}
+
 void CIMOrgHandler::commitUserDataToDB()
 {
     qCDebug(lcKxOrg) << "save user begin";
@@ -338,12 +359,14 @@ void CIMOrgHandler::commitUserDataToDB()
     commit();
     begin();
     int n = 0;
+    // The row of CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache, bound straight from the
+    // user's texts and the pooled ones: the write is the import's hot loop.
+    const QString *texts[tb_org_userRecord::ColumnCount] = {};
     for (CIMOrgUserParam *user : qAsConst(m_userMap)) {
         if (m_bDestroy)
             break;
-        tb_org_userRecord record;
-        CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache(*user, record);
-        if (!table->add(record))
+        userRowTexts(*user, texts);
+        if (!table->addTexts(texts))
             qCDebug(lcKxOrg)
                 << "ImDbDatabase::getOrgInstance()->gettb_org_userTable()->add(record) failed!";
         if (++n % kUserCommitEvery == 0) {
@@ -371,12 +394,14 @@ bool CIMOrgHandler::clearUserMap()
     return true;
 }
 
-QString *CIMOrgHandler::insertUserStrMap(const QString &text)
+QString *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text)
 {
-    auto found = m_userStrMap.constFind(text);
+    const QByteArray key = QByteArray::fromRawData(utf8Text.data(), int(utf8Text.size()));
+    auto found = m_userStrMap.constFind(key);
     if (found != m_userStrMap.constEnd())
         return found.value();
-    auto *copy = new QString(text);
-    m_userStrMap.insert(text, copy);
+    auto *copy = new QString(utf8(utf8Text));
+    // The key must own its bytes: the message goes away.
+    m_userStrMap.insert(QByteArray(utf8Text.data(), int(utf8Text.size())), copy);
     return copy;
 }

@@ -9,6 +9,8 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // Refills tb_org_search from the display flags.
@@ -37,9 +39,14 @@ public:
         ImDbDatabase *db = kxdir::orgDatabase();
         db->init();
         tb_org_userTable *table = db->gettb_org_userTable();
+        QElapsedTimer timer;
+        timer.start();
         table->setDispFlag(m_roles.getDeptsInclude(), m_roles.getDeptsExclude(),
             m_roles.getUsersInclude(), m_roles.getUsersExclude());
+        const qint64 flags = timer.restart();
         table->copyDataToFTS();
+        qCDebug(lcKxOrg, "display flags %d ms, full-text copy %d ms", int(flags),
+            int(timer.elapsed()));
     }
 
 private:
@@ -101,7 +108,18 @@ void CIMOrgModel::CIMOrgUserParam2tb_org_userRecord(CIMOrgUserParam &user, tb_or
 void CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache(
     CIMOrgUserParam &user, tb_org_userRecord &record)
 {
-    KX_ORG_USER_TEXTS(KX_USER_TO_RECORD)
+    // The seven pooled texts come from the cache; the user's own fields for them are empty.
+#define KX_USER_OWN_TO_RECORD(name, Setter)                                                         \
+    if (tb_org_userRecord::col_##name != tb_org_userRecord::col_companyname                        \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_companynumber                   \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_departmentname                  \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_departmentnumber                \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_manager                         \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_position                        \
+        && tb_org_userRecord::col_##name != tb_org_userRecord::col_positionname)                   \
+        record.set##name(user.name());
+    KX_ORG_USER_TEXTS(KX_USER_OWN_TO_RECORD)
+#undef KX_USER_OWN_TO_RECORD
     const CIMOrgUserCache cache = user.getCache();
     const auto pooled = [](const QString *text) { return text ? *text : QString(); };
     record.setcompanyname(pooled(cache.companyname));

@@ -36,6 +36,9 @@ public:
     void clone(CIMOrgUserParam &other);
 
 private:
+    // The import binds the texts of its users in place when it writes them.
+    friend class CIMOrgHandler;
+
     KX_ORG_USER_TEXTS(KX_ORG_TEXT_MEMBER)
     CIMOrgUserCache m_cache;
 };
