@@ -1,8 +1,9 @@
-// The JSON records received from the IM server: the session's records and the team records.
+// The JSON records received from the servers: the session's, the team and the role records.
 // Property: a record that reads a value writes what it read, and a fresh record reading that
 // write writes it again unchanged; records that are only read never throw past their reader.
 #include "FuzzSupport.h"
 
+#include "directory/org/CRoleParam.h"
 #include "session/json/CJsonParam.h"
 #include "session/records/CIMCmdLoginResponse.h"
 #include "session/records/CIMLoginUserInfo.h"
@@ -47,6 +48,7 @@ const std::vector<std::pair<const char *, Factory>> &writtenRecords()
         {"CUpdateTeamTaskmngParam", make<CUpdateTeamTaskmngParam>()},
         {"CMessageTeamMembers", make<CMessageTeamMembers>()},
         {"CMessageTeamSearchList", make<CMessageTeamSearchList>()},
+        {"CRoleParam", make<CRoleParam>()},
     };
     return records;
 }
@@ -114,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readOnly<CMessageUserOnlineStatusList>(*place);
         readOnly<CMessageTeamList>(*place);
         readOnly<CIMCmdErrResponse>(*place);
+        readOnly<CRoleListParam>(*place);
     }
     return 0;
 }
