@@ -21,8 +21,8 @@ public:
     void run() override
     {
         ImDbDatabase *db = kxdir::orgDatabase();
-        db->init();
-        db->gettb_org_userTable()->copyDataToFTS();
+        if (db->init() && db->isOpen())
+            db->gettb_org_userTable()->copyDataToFTS();
     }
 };
 
@@ -37,7 +37,8 @@ public:
     void run() override
     {
         ImDbDatabase *db = kxdir::orgDatabase();
-        db->init();
+        if (!db->init() || !db->isOpen())
+            return;
         tb_org_userTable *table = db->gettb_org_userTable();
         QElapsedTimer timer;
         timer.start();

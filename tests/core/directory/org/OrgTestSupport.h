@@ -23,6 +23,7 @@
 #include "runtime/CIMEventHandler.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
+#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
@@ -172,6 +173,7 @@ protected:
     void TearDown() override
     {
         drainPools();
+        CIMCommandHandler::Release();
         CIMBussHandlers::Release();
         events.reset();
         CIMModels::Release();
