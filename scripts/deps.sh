@@ -11,7 +11,7 @@ PACKAGES=(
   libopencore-amrnb-dev gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libboost-dev
   libx11-dev libxss-dev libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11
+  xvfb xauth dbus-x11 fonts-noto-cjk
 )
 
 missing=()
