@@ -1,10 +1,15 @@
 #include "foundation/KxWindows.h"
 
+#include <QWindow>
+
 bool IsWindow(WId windowId)
 {
     if (!windowId)
         return false;
     const QWidget *widget = QWidget::find(windowId);
-    return widget && widget->internalWinId() == windowId
-        && widget->testAttribute(Qt::WA_WState_Created);
+    if (!widget || widget->internalWinId() != windowId
+        || !widget->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const QWindow *window = widget->windowHandle();
+    return window && window->handle();
 }
