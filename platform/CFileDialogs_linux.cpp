@@ -68,8 +68,7 @@ QString CFileDialogs::Filter::nameFilter() const
     if (executables)
         shown.prepend(QStringLiteral("*"));
     shown.removeDuplicates();
-    return text.trimmed() + QStringLiteral(" (") + shown.join(QLatin1Char(' '))
-        + QLatin1Char(')');
+    return text.trimmed() + QStringLiteral(" (") + shown.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QList<CFileDialogs::Filter> CFileDialogs::parseFilter(const QString &filter)
@@ -137,8 +136,9 @@ bool CFileDialogs::exec(const FileDialogRequest &request, QStringList &chosen,
     if (!request.proposedName.isEmpty())
         dialog->selectFile(request.proposedName);
 
-    const QList<Filter> filters =
-        request.mode == FileDialogRequest::SelectFolder ? QList<Filter>() : parseFilter(request.filter);
+    const QList<Filter> filters = request.mode == FileDialogRequest::SelectFolder
+        ? QList<Filter>()
+        : parseFilter(request.filter);
     if (!filters.isEmpty()) {
         QStringList names;
         bool executables = false;

@@ -69,7 +69,8 @@ QColor CSkinStyle::parseColor(const QString &text)
 {
     if (text.size() < 7)
         return QColor(0, 0, 0, 255);
-    const auto pair = [&text](int at) { return hexDigit(text.at(at)) * 16 + hexDigit(text.at(at + 1)); };
+    const auto pair
+        = [&text](int at) { return hexDigit(text.at(at)) * 16 + hexDigit(text.at(at + 1)); };
     return QColor(pair(1), pair(3), pair(5), 255);
 }
 
@@ -166,18 +167,30 @@ QString CSkinStyle::buildStyleSheet() const
     QString lighter, darker;
     getItemColorStrings(lighter, darker);
     QString sheet = QStringLiteral(
-        "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: %1;width: 10px;margin: 0px 0 0px 0;}"
-        "QScrollBar::handle:vertical {border-radius:4px;background: %2;min-height: 20px;margin: 2px 0 2px 0;}"
-        "QScrollBar::add-line:vertical {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: 10px;subcontrol-position: bottom;subcontrol-origin: margin;}"
-        "QScrollBar::sub-line:vertical {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: 10px;subcontrol-position: top;subcontrol-origin: margin;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px rgba(0,0,0,0);width: 0px; height: 0px;background: rgb(0,0,0);}"
+        "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: %1;width: 10px;margin: 0px 0 "
+        "0px 0;}"
+        "QScrollBar::handle:vertical {border-radius:4px;background: %2;min-height: 20px;margin: "
+        "2px 0 2px 0;}"
+        "QScrollBar::add-line:vertical {border: 2px rgba(0,0,0,0);background: "
+        "rgba(0,0,0,0);height: 10px;subcontrol-position: bottom;subcontrol-origin: margin;}"
+        "QScrollBar::sub-line:vertical {border: 2px rgba(0,0,0,0);background: "
+        "rgba(0,0,0,0);height: 10px;subcontrol-position: top;subcontrol-origin: margin;}"
+        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px "
+        "rgba(0,0,0,0);width: 0px; height: 0px;background: rgb(0,0,0);}"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none;}"
-        "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: %1;height: 11px;margin: 0px 0px 0px 0px;}"
-        "QScrollBar::handle:horizontal {border-radius:4px;background: %2;min-width: 20px;margin: 0px 2px 0px 2px}"
-        "QScrollBar::sub-line:horizontal {border: 2px rgba(0,0,0,0); background: rgba(0,0,0,0);width: 10px; subcontrol-position: left;subcontrol-origin: margin;}"
-        "QScrollBar::add-line:horizontal {border: 2px rgba(0,0,0,0);background:rgba(0,0,0,0);width: 10px; subcontrol-position: right;subcontrol-origin: margin;}"
-        " QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; color: rgb(67,67,67);}"
-        " QLineEdit:focus {background-color: rgb(245,245,245); border: 1px solid #262626; color: rgb(37,37,37);}");
+        "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: %1;height: 11px;margin: 0px "
+        "0px 0px 0px;}"
+        "QScrollBar::handle:horizontal {border-radius:4px;background: %2;min-width: 20px;margin: "
+        "0px 2px 0px 2px}"
+        "QScrollBar::sub-line:horizontal {border: 2px rgba(0,0,0,0); background: "
+        "rgba(0,0,0,0);width: 10px; subcontrol-position: left;subcontrol-origin: margin;}"
+        "QScrollBar::add-line:horizontal {border: 2px "
+        "rgba(0,0,0,0);background:rgba(0,0,0,0);width: 10px; subcontrol-position: "
+        "right;subcontrol-origin: margin;}"
+        " QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; color: "
+        "rgb(67,67,67);}"
+        " QLineEdit:focus {background-color: rgb(245,245,245); border: 1px solid #262626; color: "
+        "rgb(37,37,37);}");
     // One pass replaces every %1 and every %2.
     return sheet.arg(lighter, darker);
 }
@@ -193,8 +206,8 @@ void CSkinStyle::installFontSubstitutes()
     static const bool installed = [] {
         const QString sans = QStringLiteral("Noto Sans CJK SC");
         const QString serif = QStringLiteral("Noto Serif CJK SC");
-        for (const QString &family : { fromGbk(kYaHeiGbk), QStringLiteral("Microsoft YaHei"),
-                 QStringLiteral("Calibri") })
+        for (const QString &family :
+            { fromGbk(kYaHeiGbk), QStringLiteral("Microsoft YaHei"), QStringLiteral("Calibri") })
             QFont::insertSubstitution(family, sans);
         for (const QString &family : { fromGbk(kSimSunGbk), QStringLiteral("SimSun") })
             QFont::insertSubstitutions(family, { serif, sans });

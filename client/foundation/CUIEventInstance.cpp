@@ -61,8 +61,8 @@ void CUIEventInstance::addListener(CUIEventListener *listener)
 
 void CUIEventInstance::removeListener(CUIEventListener *listener)
 {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
-        m_listeners.end());
+    m_listeners.erase(
+        std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
     m_pendingSkin.remove(listener);
 }
 

@@ -38,7 +38,7 @@ public:
         Q_UNUSED(id);
         Q_UNUSED(kind);
     }
-    virtual void OnSkinChanged() {}
+    virtual void OnSkinChanged() { }
 
     // The listener's native window id; 0 until its window is first resized.
     WId GetWindowId() const { return m_nWindowId; }

@@ -14,8 +14,10 @@ QString baseStyleSheet()
 {
     return QStringLiteral(
         "::-webkit-scrollbar {background: %1;width: 10px;}"
-        "::-webkit-scrollbar-button {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: 0px;}"
-        "::-webkit-scrollbar-thumb {border-radius:4px;background: %2;min-height: 20px;margin: 2px 0 2px 0;}"
+        "::-webkit-scrollbar-button {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: "
+        "0px;}"
+        "::-webkit-scrollbar-thumb {border-radius:4px;background: %2;min-height: 20px;margin: 2px "
+        "0 2px 0;}"
         ".datetime_separator {clear:both;}"
         ".history_separator {clear:both;text-align:center;vertical-align:middle;}"
         ".loadmore_separator {clear:both;text-align:center;vertical-align:middle;}"
@@ -23,7 +25,8 @@ QString baseStyleSheet()
         ".img-vcenter{vertical-align:middle;}"
         "table{border-spacing:0px;}"
         "table td{padding:0px 1px;}"
-        "a{ outline:none; text-decoration:none; color:#333; blr:expression(this.onFocus = this.blur()); }"
+        "a{ outline:none; text-decoration:none; color:#333; blr:expression(this.onFocus = "
+        "this.blur()); }"
         ".margin_none{ margin: 0px !important; }");
 }
 

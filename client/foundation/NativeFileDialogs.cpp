@@ -19,8 +19,8 @@ bool runListed(const FileDialogRequest &request, QStringList &chosen)
         [](QDialog *dialog) { unregisterNativeDialogWindow(dialog); });
 }
 
-FileDialogRequest request(FileDialogRequest::Mode mode, QWidget *owner, const QString &folder,
-    const QString &filter)
+FileDialogRequest request(
+    FileDialogRequest::Mode mode, QWidget *owner, const QString &folder, const QString &filter)
 {
     FileDialogRequest r;
     r.mode = mode;

@@ -202,8 +202,8 @@ QUrl CAppInstance::sharePlace(const QString &text)
 {
     if (!text.startsWith(QLatin1String("\\\\")))
         return QUrl();
-    const QStringList parts =
-        text.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    const QStringList parts
+        = text.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     if (parts.size() < 2)
         return QUrl();
     QUrl place;

@@ -50,7 +50,10 @@ public:
     // portrait mask chosen by the width; grey: every pixel opaque grey (masked photos only).
     QImage *composeHeadImage(const QImage &image, const QSize &size, bool masked, bool grey);
     // The grey of a pixel: (11 R + 16 G + 5 B) >> 5.
-    static int greyOf(QRgb pixel) { return (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) >> 5; }
+    static int greyOf(QRgb pixel)
+    {
+        return (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) >> 5;
+    }
     // The portrait mask (an image cache index) for a photo width at a UI factor.
     static int maskIndexForWidth(int width, double factor);
 

@@ -1,12 +1,12 @@
 #include "KxTestSupport.h"
 #include "platform/CFileDialogs.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QAbstractProxyModel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -65,20 +65,24 @@ TEST(FileDialogs, FilterStringsBecomeNameFilters)
     };
     const Row rows[] = {
         { "pictures and all files",
-            filterOf({ QStringLiteral("Image Files(*.png;*.jpg;*.jpeg)"), QStringLiteral("*.png;*.jpg;*.jpeg"),
-                QStringLiteral("All Files (*.*)"), QStringLiteral("*.*") }),
+            filterOf({ QStringLiteral("Image Files(*.png;*.jpg;*.jpeg)"),
+                QStringLiteral("*.png;*.jpg;*.jpeg"), QStringLiteral("All Files (*.*)"),
+                QStringLiteral("*.*") }),
             { QStringLiteral("Image Files (*.png *.jpg *.jpeg)"), QStringLiteral("All Files (*)") },
             { false, false } },
         { "programs", filterOf({ QStringLiteral("Programs"), QStringLiteral("*.exe") }),
             { QStringLiteral("Programs (*)") }, { true } },
-        { "programs and scripts", filterOf({ QStringLiteral("Run (*.exe;*.sh)"), QStringLiteral("*.EXE;*.sh") }),
+        { "programs and scripts",
+            filterOf({ QStringLiteral("Run (*.exe;*.sh)"), QStringLiteral("*.EXE;*.sh") }),
             { QStringLiteral("Run (* *.sh)") }, { true } },
         { "a pair without a pattern is skipped",
-            filterOf({ QStringLiteral("Nothing"), QString(), QStringLiteral("Text"), QStringLiteral("*.txt") }),
+            filterOf({ QStringLiteral("Nothing"), QString(), QStringLiteral("Text"),
+                QStringLiteral("*.txt") }),
             { QStringLiteral("Text (*.txt)") }, { false } },
         { "no filter", QString(), {}, {} },
         { "stops at the empty description",
-            filterOf({ QStringLiteral("A"), QStringLiteral("*.a"), QString(), QStringLiteral("B"), QStringLiteral("*.b") }),
+            filterOf({ QStringLiteral("A"), QStringLiteral("*.a"), QString(), QStringLiteral("B"),
+                QStringLiteral("*.b") }),
             { QStringLiteral("A (*.a)") }, { false } },
     };
     for (const Row &row : rows) {
@@ -151,14 +155,15 @@ TEST(FileDialogs, ExecutableFilterListsProgramsAndFolders)
 {
     kxtest::TempDataRoot root;
     ASSERT_TRUE(kxtest::writeFile(root.filePath(QStringLiteral("tool")), "#!/bin/sh\n"));
-    QFile::setPermissions(root.filePath(QStringLiteral("tool")), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        root.filePath(QStringLiteral("tool")), QFile::ReadOwner | QFile::ExeOwner);
     ASSERT_TRUE(kxtest::writeFile(root.filePath(QStringLiteral("notes.txt")), "n"));
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("folder")));
     FileDialogRequest request;
     request.mode = FileDialogRequest::OpenFile;
     request.directory = root.path();
-    request.filter = filterOf({ QStringLiteral("Programs"), QStringLiteral("*.exe"), QStringLiteral("All"),
-        QStringLiteral("*.*") });
+    request.filter = filterOf({ QStringLiteral("Programs"), QStringLiteral("*.exe"),
+        QStringLiteral("All"), QStringLiteral("*.*") });
     run(request, [&](QFileDialog *dialog) {
         QAbstractProxyModel *proxy = dialog->proxyModel();
         ASSERT_NE(proxy, nullptr);

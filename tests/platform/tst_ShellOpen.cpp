@@ -53,7 +53,8 @@ TEST(ShellOpen, UrlsGoToTheDesktopsHandler)
     EXPECT_FALSE(shell.openUrl(QUrl()));
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls.at(0), QUrl(QStringLiteral("https://example.com/a?b=c")));
-    EXPECT_EQ(catcher.urls.at(1).toString(QUrl::FullyEncoded), QStringLiteral("mailto:a%3Fcc=x@y.com"));
+    EXPECT_EQ(
+        catcher.urls.at(1).toString(QUrl::FullyEncoded), QStringLiteral("mailto:a%3Fcc=x@y.com"));
 }
 
 TEST(ShellOpen, FolderOfAPlace)
@@ -92,16 +93,19 @@ TEST(ShellOpen, ProgramsGetTheirArgumentsAsGiven)
     const QString program = root.filePath(QStringLiteral("record"));
     const QString out = root.filePath(QStringLiteral("args.txt"));
     ASSERT_TRUE(kxtest::writeFile(program,
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.toUtf8() + ".tmp\"\n"
-        "mv \"" + out.toUtf8() + ".tmp\" \"" + out.toUtf8() + "\"\n"));
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.toUtf8()
+            + ".tmp\"\n"
+              "mv \""
+            + out.toUtf8() + ".tmp\" \"" + out.toUtf8() + "\"\n"));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     CShellOpen shell;
-    const QStringList args { QStringLiteral("-flag"), QStringLiteral("a b"), QStringLiteral("$(touch x)"),
-        QStringLiteral("https://example.com/?a=1&b=2") };
+    const QStringList args { QStringLiteral("-flag"), QStringLiteral("a b"),
+        QStringLiteral("$(touch x)"), QStringLiteral("https://example.com/?a=1&b=2") };
     ASSERT_TRUE(shell.startDetached(program, args));
     ASSERT_TRUE(kxtest::waitUntil([&] { return QFile::exists(out); }));
-    EXPECT_EQ(QString::fromUtf8(kxtest::readFile(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), args);
+    EXPECT_EQ(QString::fromUtf8(kxtest::readFile(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        args);
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("x"))));
     EXPECT_FALSE(shell.startDetached(QString(), args));
 }

@@ -11,8 +11,8 @@
 class GifWriter
 {
 public:
-    static bool encode(const QList<QImage> &frames, int delayCentiseconds, QByteArray &gif,
-        QString &error);
+    static bool encode(
+        const QList<QImage> &frames, int delayCentiseconds, QByteArray &gif, QString &error);
 
     // The LZW code stream of GIF for indexes below 2^minCodeSize, in sub-blocks.
     static QByteArray compress(const QByteArray &indexes, int minCodeSize);

@@ -57,7 +57,8 @@ bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString
         SkinPicture picture;
         picture.prefix = words.at(0);
         picture.path = words.at(1);
-        if (!picture.path.startsWith(QLatin1Char('/')) || picture.path.contains(QLatin1String("..")))
+        if (!picture.path.startsWith(QLatin1Char('/'))
+            || picture.path.contains(QLatin1String("..")))
             return fail(QStringLiteral("the path must start with '/' and stay below it"));
         if (!parseSize(words.at(2), picture.size))
             return fail(QStringLiteral("bad size %1").arg(words.at(2)));

@@ -9,14 +9,14 @@
 // One picture of the list: where it lies in the bundle and how it is drawn.
 struct SkinPicture
 {
-    QString prefix;       // "Contacts"
-    QString path;         // "/contacts/default_headphoto_1.png"
+    QString prefix; // "Contacts"
+    QString path; // "/contacts/default_headphoto_1.png"
     QSize size;
-    QString kind;         // what is drawn ("person", "plus", ...)
+    QString kind; // what is drawn ("person", "plus", ...)
     QColor foreground;
-    QColor background;    // invalid: transparent
-    QString shape;        // "none", "circle", "round", "square": the background's outline
-    int count = 1;        // kinds that draw several things ("mosaic": persons)
+    QColor background; // invalid: transparent
+    QString shape; // "none", "circle", "round", "square": the background's outline
+    int count = 1; // kinds that draw several things ("mosaic": persons)
 
     // The resource path: ":/Contacts/skin/contacts/default_headphoto_1.png".
     QString resourcePath() const { return QStringLiteral(":/%1/skin%2").arg(prefix, path); }

@@ -294,7 +294,9 @@ const std::map<QString, Glyph> &glyphs()
                 p.drawLine(QPointF(58, 46), QPointF(58, 80));
             } },
         { QStringLiteral("star"),
-            [](QPainter &p, const QColor &c, const QColor &) { drawStar(p, c, QPointF(50, 53), 44); } },
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawStar(p, c, QPointF(50, 53), 44);
+            } },
         { QStringLiteral("grid"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 p.setPen(Qt::NoPen);
@@ -362,7 +364,8 @@ const std::map<QString, Glyph> &glyphs()
                 for (int i = 0; i < 3; ++i)
                     p.drawEllipse(QRectF(12 + i * 28, 40, 20, 20));
             } },
-        { QStringLiteral("dot"), [](QPainter &p, const QColor &c, const QColor &) { drawStatus(p, c, {}); } },
+        { QStringLiteral("dot"),
+            [](QPainter &p, const QColor &c, const QColor &) { drawStatus(p, c, {}); } },
         { QStringLiteral("dotminus"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStatus(p, c, [](QPainter &q) {
@@ -453,7 +456,8 @@ QImage SkinPainter::draw(const SkinPicture &picture, QString &error)
         return image;
     p.scale(picture.size.width() / 100.0, picture.size.height() / 100.0);
 
-    const QColor background = picture.background.isValid() ? picture.background : QColor(0xC8, 0xCD, 0xD3);
+    const QColor background
+        = picture.background.isValid() ? picture.background : QColor(0xC8, 0xCD, 0xD3);
     if (picture.kind == QLatin1String("person")) {
         p.setPen(Qt::NoPen);
         p.setBrush(background);

@@ -68,10 +68,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({ QStringLiteral("list"), QStringLiteral("The picture list."),
-        QStringLiteral("file") });
-    parser.addOption({ QStringLiteral("out"), QStringLiteral("The output folder."),
-        QStringLiteral("folder") });
+    parser.addOption(
+        { QStringLiteral("list"), QStringLiteral("The picture list."), QStringLiteral("file") });
+    parser.addOption(
+        { QStringLiteral("out"), QStringLiteral("The output folder."), QStringLiteral("folder") });
     parser.addOption({ QStringLiteral("sheet"), QStringLiteral("A contact sheet to write."),
         QStringLiteral("file") });
     parser.process(app);
@@ -105,8 +105,9 @@ int main(int argc, char **argv)
         }
         if (!writeFile(out.filePath(picture.fileName()), data))
             return fail(out.filePath(picture.fileName()) + QStringLiteral(": not written"));
-        entries[picture.prefix].append(QStringLiteral("    <file alias=\"skin%1\">%2</file>\n")
-                                           .arg(escaped(picture.path), escaped(picture.fileName())));
+        entries[picture.prefix].append(
+            QStringLiteral("    <file alias=\"skin%1\">%2</file>\n")
+                .arg(escaped(picture.path), escaped(picture.fileName())));
     }
 
     QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n");
@@ -118,7 +119,8 @@ int main(int argc, char **argv)
     qrc += QStringLiteral("</RCC>\n");
     if (!writeFile(out.filePath(QStringLiteral("skin.qrc")), qrc.toUtf8()))
         return fail(QStringLiteral("skin.qrc not written"));
-    if (parser.isSet(QStringLiteral("sheet")) && !writeSheet(parser.value(QStringLiteral("sheet")), drawn))
+    if (parser.isSet(QStringLiteral("sheet"))
+        && !writeSheet(parser.value(QStringLiteral("sheet")), drawn))
         return fail(QStringLiteral("the contact sheet was not written"));
     return 0;
 }

@@ -118,14 +118,14 @@ TEST(ImageCache, FirstLoadsFromManyThreadsAtOnce)
 {
     CImageCache cache;
     constexpr int kThreads = 8;
-    std::vector<std::vector<QImage *>> seen(kThreads, std::vector<QImage *>(CImageCache::ImageCount));
+    std::vector<std::vector<QImage *>> seen(
+        kThreads, std::vector<QImage *>(CImageCache::ImageCount));
     std::atomic<int> ready { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             ++ready;
-            while (ready.load() < kThreads) {
-            }
+            while (ready.load() < kThreads) { }
             // Each thread walks the table from another place, so first loads collide.
             for (int i = 0; i < CImageCache::ImageCount; ++i) {
                 const int index = (i + t * 11) % CImageCache::ImageCount;

@@ -87,10 +87,26 @@ TEST_F(LocalizerTest, SystemLanguageTable)
         int language;
     };
     const Row rows[] = {
-        { "ar_EG", 3 }, { "zh_TW", 2 }, { "zh_HK", 2 }, { "zh_MO", 2 }, { "zh_CN", 1 },
-        { "zh_SG", 1 }, { "ja_JP", 8 }, { "th_TH", 4 }, { "da_DK", -1 }, { "es_ES", -1 },
-        { "ko_KR", -1 }, { "nl_NL", -1 }, { "pt_BR", -1 }, { "ru_RU", -1 }, { "sv_SE", -1 },
-        { "tr_TR", -1 }, { "id_ID", -1 }, { "en_US", 0 }, { "de_DE", 0 }, { "fr_FR", 0 },
+        { "ar_EG", 3 },
+        { "zh_TW", 2 },
+        { "zh_HK", 2 },
+        { "zh_MO", 2 },
+        { "zh_CN", 1 },
+        { "zh_SG", 1 },
+        { "ja_JP", 8 },
+        { "th_TH", 4 },
+        { "da_DK", -1 },
+        { "es_ES", -1 },
+        { "ko_KR", -1 },
+        { "nl_NL", -1 },
+        { "pt_BR", -1 },
+        { "ru_RU", -1 },
+        { "sv_SE", -1 },
+        { "tr_TR", -1 },
+        { "id_ID", -1 },
+        { "en_US", 0 },
+        { "de_DE", 0 },
+        { "fr_FR", 0 },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.locale);
@@ -165,8 +181,8 @@ TEST_F(LocalizerTest, TranslatesFromTheProgramsFiles)
     for (int language : { int(Localizer::TraditionalChinese), 4 }) {
         localizer->SetLanguage(language);
         EXPECT_FALSE(localizer->ReloadTranslate());
-        EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_FILEDIALOG_SELFOLDER"),
-                      QStringLiteral("default")),
+        EXPECT_EQ(localizer->Translate(
+                      QStringLiteral("IDS_FILEDIALOG_SELFOLDER"), QStringLiteral("default")),
             QStringLiteral("default"));
     }
 }

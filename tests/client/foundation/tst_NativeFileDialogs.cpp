@@ -31,11 +31,12 @@ protected:
     // The user picks these paths; while the dialog is open it must be in the list.
     void choose(const QStringList &paths)
     {
-        m_dialogs->setAnswer([this, paths](const FileDialogRequest &, QStringList &chosen, QDialog *dialog) {
-            m_listedWhileOpen = CNativeDialogWindowList::contains(dialog);
-            chosen = paths;
-            return !paths.isEmpty();
-        });
+        m_dialogs->setAnswer(
+            [this, paths](const FileDialogRequest &, QStringList &chosen, QDialog *dialog) {
+                m_listedWhileOpen = CNativeDialogWindowList::contains(dialog);
+                chosen = paths;
+                return !paths.isEmpty();
+            });
     }
     const FileDialogRequest &lastRequest() const { return m_dialogs->requests().last(); }
 
@@ -53,8 +54,8 @@ TEST_F(NativeFileDialogsTest, OpenFileProposesAndReturnsThePath)
     choose({ QStringLiteral("/data/pictures/b.png") });
     QString path = QStringLiteral("a.png");
     QString selected = QStringLiteral("untouched");
-    EXPECT_TRUE(OpenFileDialog(path, &m_owner, QStringLiteral("caption"), QStringLiteral("/data"),
-        kFilter, &selected));
+    EXPECT_TRUE(OpenFileDialog(
+        path, &m_owner, QStringLiteral("caption"), QStringLiteral("/data"), kFilter, &selected));
     EXPECT_EQ(path, QStringLiteral("/data/pictures/b.png"));
     EXPECT_TRUE(m_listedWhileOpen);
     EXPECT_TRUE(CNativeDialogWindowList::windows().isEmpty());
@@ -135,7 +136,8 @@ TEST_F(NativeFileDialogsTest, FolderPickerEndsInASlash)
     for (const Row &row : rows) {
         choose({ QLatin1String(row.chosen) });
         QString folder;
-        EXPECT_TRUE(SelectFolderDialog(folder, &m_owner, QStringLiteral("ignored"), GetDocumentsShortPath()));
+        EXPECT_TRUE(SelectFolderDialog(
+            folder, &m_owner, QStringLiteral("ignored"), GetDocumentsShortPath()));
         EXPECT_EQ(folder, QLatin1String(row.result));
         EXPECT_TRUE(m_listedWhileOpen);
     }

@@ -13,8 +13,8 @@
 #include <QListWidget>
 #include <QRawFont>
 #include <QScreen>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionSlider>
 #include <QWindow>
 
@@ -87,7 +87,8 @@ TEST(SkinColors, StringsReadAndWritten)
         EXPECT_EQ(CSkinStyle::parseColor(QLatin1String(row.text)), row.color);
     }
     EXPECT_EQ(CSkinStyle::toColorString(QColor(10, 11, 255, 3)), QStringLiteral("#0A0BFF"));
-    EXPECT_EQ(CSkinStyle::toRgbaString(QColor(1, 22, 133, 240)), QStringLiteral("rgba(1,22,133,240)"));
+    EXPECT_EQ(
+        CSkinStyle::toRgbaString(QColor(1, 22, 133, 240)), QStringLiteral("rgba(1,22,133,240)"));
 
     // "#2F9AF5" is dark: (6 x 154 + 3 x 47 + 245) / 10 = 131.
     EXPECT_TRUE(CSkinStyle::isDarkColor(QStringLiteral("#2F9AF5")));
@@ -111,8 +112,9 @@ TEST_F(SkinStyleTest, SkinColourFollowsTheSignedInUser)
     EXPECT_EQ(style.getHoverMaskString(), QStringLiteral("rgba(128,128,128,66)"));
     QString lighter, darker;
     style.getItemColorStrings(lighter, darker);
-    EXPECT_EQ(lighter, CSkinStyle::toRgbaString(
-        CSkinStyle::blendColors(QColor(0xE8, 0xE8, 0xE8), QColor(255, 247, 244, 232))));
+    EXPECT_EQ(lighter,
+        CSkinStyle::toRgbaString(
+            CSkinStyle::blendColors(QColor(0xE8, 0xE8, 0xE8), QColor(255, 247, 244, 232))));
     EXPECT_EQ(style.getBackgroundColor(), QStringLiteral("#f3f4f5"));
 }
 
@@ -122,20 +124,32 @@ TEST_F(SkinStyleTest, StyleSheetText)
     const QString l = QStringLiteral("rgba(236,238,244,255)");
     const QString d = QStringLiteral("rgba(214,220,232,255)");
     const QString expected = QStringLiteral(
-        "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: %1;width: 10px;margin: 0px 0 0px 0;}"
-        "QScrollBar::handle:vertical {border-radius:4px;background: %2;min-height: 20px;margin: 2px 0 2px 0;}"
-        "QScrollBar::add-line:vertical {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: 10px;subcontrol-position: bottom;subcontrol-origin: margin;}"
-        "QScrollBar::sub-line:vertical {border: 2px rgba(0,0,0,0);background: rgba(0,0,0,0);height: 10px;subcontrol-position: top;subcontrol-origin: margin;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px rgba(0,0,0,0);width: 0px; height: 0px;background: rgb(0,0,0);}"
+        "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: %1;width: 10px;margin: 0px 0 "
+        "0px 0;}"
+        "QScrollBar::handle:vertical {border-radius:4px;background: %2;min-height: 20px;margin: "
+        "2px 0 2px 0;}"
+        "QScrollBar::add-line:vertical {border: 2px rgba(0,0,0,0);background: "
+        "rgba(0,0,0,0);height: 10px;subcontrol-position: bottom;subcontrol-origin: margin;}"
+        "QScrollBar::sub-line:vertical {border: 2px rgba(0,0,0,0);background: "
+        "rgba(0,0,0,0);height: 10px;subcontrol-position: top;subcontrol-origin: margin;}"
+        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px "
+        "rgba(0,0,0,0);width: 0px; height: 0px;background: rgb(0,0,0);}"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none;}"
-        "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: %1;height: 11px;margin: 0px 0px 0px 0px;}"
-        "QScrollBar::handle:horizontal {border-radius:4px;background: %2;min-width: 20px;margin: 0px 2px 0px 2px}"
-        "QScrollBar::sub-line:horizontal {border: 2px rgba(0,0,0,0); background: rgba(0,0,0,0);width: 10px; subcontrol-position: left;subcontrol-origin: margin;}"
-        "QScrollBar::add-line:horizontal {border: 2px rgba(0,0,0,0);background:rgba(0,0,0,0);width: 10px; subcontrol-position: right;subcontrol-origin: margin;}"
-        " QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; color: rgb(67,67,67);}"
-        " QLineEdit:focus {background-color: rgb(245,245,245); border: 1px solid #262626; color: rgb(37,37,37);}")
-        .replace(QStringLiteral("%1"), l)
-        .replace(QStringLiteral("%2"), d);
+        "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: %1;height: 11px;margin: 0px "
+        "0px 0px 0px;}"
+        "QScrollBar::handle:horizontal {border-radius:4px;background: %2;min-width: 20px;margin: "
+        "0px 2px 0px 2px}"
+        "QScrollBar::sub-line:horizontal {border: 2px rgba(0,0,0,0); background: "
+        "rgba(0,0,0,0);width: 10px; subcontrol-position: left;subcontrol-origin: margin;}"
+        "QScrollBar::add-line:horizontal {border: 2px "
+        "rgba(0,0,0,0);background:rgba(0,0,0,0);width: 10px; subcontrol-position: "
+        "right;subcontrol-origin: margin;}"
+        " QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; color: "
+        "rgb(67,67,67);}"
+        " QLineEdit:focus {background-color: rgb(245,245,245); border: 1px solid #262626; color: "
+        "rgb(37,37,37);}")
+                                 .replace(QStringLiteral("%1"), l)
+                                 .replace(QStringLiteral("%2"), d);
     EXPECT_EQ(style.buildStyleSheet(), expected);
     // Building the style applied it.
     EXPECT_EQ(qApp->styleSheet(), expected);
@@ -166,8 +180,8 @@ TEST_F(SkinStyleTest, ListShowsTheSkinsColours)
         option.sliderValue = bar->value();
         option.pageStep = bar->pageStep();
         option.singleStep = bar->singleStep();
-        const QRect handle =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect handle = bar->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
         ASSERT_TRUE(handle.isValid());
         const QImage shot = bar->grab().toImage();
         const QPoint inHandle = handle.center();
@@ -245,7 +259,9 @@ TEST_F(SkinStyleTest, ChineseTextIsDrawnOnTheDisplay)
             label.setText(QString(c));
             label.repaint();
             kxtest::spinFor(20);
-            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(label.winId()).toImage()
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(label.winId())
+                                    .toImage()
                                     .convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(shot.size(), label.size());
             int ink = 0;
@@ -253,7 +269,8 @@ TEST_F(SkinStyleTest, ChineseTextIsDrawnOnTheDisplay)
                 for (int x = 0; x < shot.width(); ++x)
                     ink += qGray(shot.pixel(x, y)) < 128;
             EXPECT_GT(ink, 20) << "nothing drawn for U+" << std::hex << c.unicode();
-            glyphs.insert(QByteArray(reinterpret_cast<const char *>(shot.constBits()), int(shot.sizeInBytes())));
+            glyphs.insert(QByteArray(
+                reinterpret_cast<const char *>(shot.constBits()), int(shot.sizeInBytes())));
         }
         EXPECT_EQ(glyphs.size(), text.size());
     }

@@ -27,7 +27,8 @@ public:
         , m_name(name)
     {
     }
-    void OnMessageNotificationAdded(const CMessageNotificationItem *item, const QString &talker) override
+    void OnMessageNotificationAdded(
+        const CMessageNotificationItem *item, const QString &talker) override
     {
         m_journal.calls << m_name + QStringLiteral(":added:") + talker
                 + (item ? QStringLiteral(":item") : QString());
@@ -140,8 +141,7 @@ TEST_F(UIEventQueueTest, BroadcastsReachTheLiveListenersInOrder)
     queue()->notifyNotificationListChanged(false, true);
     EXPECT_EQ(m_journal.calls,
         QStringList({ "shown:added:bob:item", "tray:added:bob:item", "shown:removed:c1",
-            "tray:removed:c1", "shown:read:c2", "tray:read:c2", "shown:list:01",
-            "tray:list:01" }));
+            "tray:removed:c1", "shown:read:c2", "tray:read:c2", "shown:list:01", "tray:list:01" }));
 }
 
 TEST_F(UIEventQueueTest, WithoutWindowsOnlyTheTrayHears)
@@ -176,7 +176,8 @@ TEST_F(UIEventQueueTest, SkinChangeOneListenerATick)
     auto a = shownWindow(QStringLiteral("a"));
     auto b = shownWindow(QStringLiteral("b"));
     WindowListener neverShown(m_journal, QStringLiteral("never"));
-    for (CUIEventListener *l : std::initializer_list<CUIEventListener *> { &tray, a.get(), b.get(), &neverShown })
+    for (CUIEventListener *l :
+        std::initializer_list<CUIEventListener *> { &tray, a.get(), b.get(), &neverShown })
         queue()->addListener(l);
 
     queue()->postSkinChanged();

@@ -80,7 +80,8 @@ TEST(NativeDialogList, CancelsEveryDialogAlsoWhenTheyLeaveWhileClosing)
 TEST(NativeDialogList, CancelsOpenFileDialogsFromInsideTheirLoop)
 {
     kxtest::TempDataRoot root;
-    KxPlatform::ScopedOverride<IFileDialogs> real(&KxPlatform::setFileDialogs, std::make_shared<CFileDialogs>());
+    KxPlatform::ScopedOverride<IFileDialogs> real(
+        &KxPlatform::setFileDialogs, std::make_shared<CFileDialogs>());
     QString folder = QStringLiteral("/unchanged/");
     QString file = QStringLiteral("unchanged.txt");
     bool folderResult = true, fileResult = true;
@@ -121,5 +122,6 @@ TEST(NativeDialogList, CancelsOpenFileDialogsFromInsideTheirLoop)
     EXPECT_EQ(file, QStringLiteral("unchanged.txt"));
     EXPECT_EQ(folder, QStringLiteral("/unchanged/"));
     EXPECT_TRUE(CNativeDialogWindowList::windows().isEmpty());
-    std::printf("file dialogs cancelled on the %s platform\n", qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "file dialogs cancelled on the %s platform\n", qPrintable(QGuiApplication::platformName()));
 }

@@ -107,10 +107,23 @@ TEST(HeadImage, MaskByWidth)
         int mask;
     };
     const Row rows[] = {
-        { 80, 1.0, 13 }, { 79, 1.0, 12 }, { 60, 1.0, 12 }, { 59, 1.0, 11 }, { 40, 1.0, 11 },
-        { 39, 1.0, 10 }, { 30, 1.0, 10 }, { 29, 1.0, 14 }, { 1, 1.0, 14 },
-        { 120, 1.5, 13 }, { 119, 1.5, 12 }, { 90, 1.5, 12 }, { 89, 1.5, 11 }, { 60, 1.5, 11 },
-        { 59, 1.5, 10 }, { 45, 1.5, 10 }, { 44, 1.5, 14 },
+        { 80, 1.0, 13 },
+        { 79, 1.0, 12 },
+        { 60, 1.0, 12 },
+        { 59, 1.0, 11 },
+        { 40, 1.0, 11 },
+        { 39, 1.0, 10 },
+        { 30, 1.0, 10 },
+        { 29, 1.0, 14 },
+        { 1, 1.0, 14 },
+        { 120, 1.5, 13 },
+        { 119, 1.5, 12 },
+        { 90, 1.5, 12 },
+        { 89, 1.5, 11 },
+        { 60, 1.5, 11 },
+        { 59, 1.5, 10 },
+        { 45, 1.5, 10 },
+        { 44, 1.5, 14 },
     };
     for (const Row &row : rows)
         EXPECT_EQ(CAppInstance::maskIndexForWidth(row.width, row.factor), row.mask)
@@ -123,7 +136,8 @@ TEST_F(AppInstanceTest, ComposeTakesTheMaskOfTheWidth)
     CImageCache *cache = app()->getImageCache();
     for (int slot = 10; slot <= 14; ++slot) {
         const QString path = m_installation.path() + QStringLiteral("/mask%1.png").arg(slot);
-        ASSERT_TRUE(kxclienttest::solidImage(QSize(8, 8), qRgba(255, 255, 255, 40 * (slot - 9))).save(path));
+        ASSERT_TRUE(kxclienttest::solidImage(QSize(8, 8), qRgba(255, 255, 255, 40 * (slot - 9)))
+                        .save(path));
         ASSERT_TRUE(cache->loadImage(slot, path));
     }
     const QImage photo = kxclienttest::solidImage(QSize(50, 50), qRgb(200, 100, 50));
@@ -138,7 +152,8 @@ TEST_F(AppInstanceTest, ComposeTakesTheMaskOfTheWidth)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.width);
         KxClient::setUIFactor(row.factor);
-        std::unique_ptr<QImage> head(app()->composeHeadImage(photo, QSize(row.width, row.width), true, false));
+        std::unique_ptr<QImage> head(
+            app()->composeHeadImage(photo, QSize(row.width, row.width), true, false));
         ASSERT_EQ(head->size(), QSize(row.width, row.width));
         EXPECT_EQ(qAlpha(head->pixel(row.width / 2, row.width / 2)), 40 * (row.mask - 9));
     }
@@ -158,8 +173,9 @@ TEST_F(AppInstanceTest, ComposeMatchesMaskAndGreyPixelByPixel)
         QImage photo(size, QImage::Format_ARGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
-                photo.setPixel(x, y, qRgba(x * 255 / size.width(), y * 255 / size.height(),
-                    (x * y) % 256, 60 + (x + y) % 190));
+                photo.setPixel(x, y,
+                    qRgba(x * 255 / size.width(), y * 255 / size.height(), (x * y) % 256,
+                        60 + (x + y) % 190));
         const QImage maskArgb = mask->convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
         std::unique_ptr<QImage> grey(app()->composeHeadImage(photo, size, true, true));
@@ -217,10 +233,14 @@ QList<LinkRow> linkRows(bool signedIn)
 {
     const auto web = signedIn ? LinkRow::Browser : LinkRow::Desktop;
     return {
-        { "https link", QStringLiteral("https://example.com/path?q=1"), web, "https://example.com/path?q=1" },
-        { "scheme in capitals", QStringLiteral("HTTP://Example.COM/a"), web, "http://example.com/a" },
-        { "spaces around", QStringLiteral("  https://example.com/  "), web, "https://example.com/" },
-        { "a quote to break out", QStringLiteral("https://example.com/\" --flag"), LinkRow::Refused, "" },
+        { "https link", QStringLiteral("https://example.com/path?q=1"), web,
+            "https://example.com/path?q=1" },
+        { "scheme in capitals", QStringLiteral("HTTP://Example.COM/a"), web,
+            "http://example.com/a" },
+        { "spaces around", QStringLiteral("  https://example.com/  "), web,
+            "https://example.com/" },
+        { "a quote to break out", QStringLiteral("https://example.com/\" --flag"), LinkRow::Refused,
+            "" },
         { "local file", QStringLiteral("file:///etc/passwd"), LinkRow::Refused, "" },
         { "script", QStringLiteral("javascript:alert(1)"), LinkRow::Refused, "" },
         { "browser flag", QStringLiteral("-flag"), LinkRow::Refused, "" },
@@ -228,9 +248,10 @@ QList<LinkRow> linkRows(bool signedIn)
         { "mail link", QStringLiteral("mailto:a@example.com"), LinkRow::Refused, "" },
         { "no host", QStringLiteral("https:///path"), LinkRow::Refused, "" },
         { "other scheme", QStringLiteral("ftp://example.com/"), LinkRow::Refused, "" },
-        { "shared file", QStringLiteral("\\\\fileserver\\share\\dir\\evil.exe"), LinkRow::FileManager,
-            "smb://fileserver/share/dir/evil.exe" },
-        { "share root", QStringLiteral("\\\\fileserver\\share"), LinkRow::FileManager, "smb://fileserver/share" },
+        { "shared file", QStringLiteral("\\\\fileserver\\share\\dir\\evil.exe"),
+            LinkRow::FileManager, "smb://fileserver/share/dir/evil.exe" },
+        { "share root", QStringLiteral("\\\\fileserver\\share"), LinkRow::FileManager,
+            "smb://fileserver/share" },
         { "names to encode", QStringLiteral("\\\\host\\my share\\f#1.txt"), LinkRow::FileManager,
             "smb://host/my%20share/f%231.txt" },
         { "host without share", QStringLiteral("\\\\fileserver"), LinkRow::Refused, "" },
@@ -257,7 +278,8 @@ TEST_F(AppInstanceTest, OpenUrlHandsOnlyWebLinksAndSharesOn)
             const QList<FakeShellOpen::Request> &requests = m_shell->requests();
             if (row.outcome == LinkRow::Refused) {
                 EXPECT_TRUE(requests.isEmpty());
-                EXPECT_TRUE(log.text().contains(QStringLiteral("not opened"))) << log.text().toStdString();
+                EXPECT_TRUE(log.text().contains(QStringLiteral("not opened")))
+                    << log.text().toStdString();
                 continue;
             }
             ASSERT_EQ(requests.size(), 1);
@@ -334,7 +356,8 @@ TEST(MailAddresses, BatchesCloseAtNineteenHundred)
     // 19 addresses of 99 characters and their ';' make exactly 1900: the 20th starts anew.
     QStringList addresses;
     for (int i = 0; i < 20; ++i)
-        addresses << QStringLiteral("u%1@").arg(i, 2, 10, QLatin1Char('0')) + QString(92, QLatin1Char('d')) + QStringLiteral(".cn");
+        addresses << QStringLiteral("u%1@").arg(i, 2, 10, QLatin1Char('0'))
+                + QString(92, QLatin1Char('d')) + QStringLiteral(".cn");
     ASSERT_EQ(addresses.first().size(), 99);
     const QStringList batches = CAppInstance::mailBatches(addresses);
     ASSERT_EQ(batches.size(), 2);
@@ -348,7 +371,8 @@ TEST_F(AppInstanceTest, SendMailEncodesEveryAddress)
     kxtest::MessageCapture log;
     app()->sendMail({ QStringLiteral("alice@example.com"), QStringLiteral("a?cc=evil@x.com"),
         QStringLiteral("b@y.com?cc=c@z.com"), QStringLiteral("x@y.com\r\nBcc: z@w.com"),
-        QStringLiteral("c%41@x.com"), QStringLiteral("a@b.com&body=hi"), QStringLiteral(" bob@example.com ") });
+        QStringLiteral("c%41@x.com"), QStringLiteral("a@b.com&body=hi"),
+        QStringLiteral(" bob@example.com ") });
     ASSERT_EQ(m_shell->requests().size(), 1);
     const QUrl mail = m_shell->requests().first().url;
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
@@ -356,7 +380,8 @@ TEST_F(AppInstanceTest, SendMailEncodesEveryAddress)
     EXPECT_FALSE(mail.hasFragment());
     EXPECT_EQ(mail.toString(QUrl::FullyEncoded),
         QStringLiteral("mailto:alice@example.com;a%3Fcc=evil@x.com;c%2541@x.com;bob@example.com;"));
-    EXPECT_EQ(log.text().count(QStringLiteral("not a mail address")), 3) << log.text().toStdString();
+    EXPECT_EQ(log.text().count(QStringLiteral("not a mail address")), 3)
+        << log.text().toStdString();
 }
 
 TEST_F(AppInstanceTest, SendMailInBatchesWithoutLosingAnAddress)
@@ -384,5 +409,6 @@ TEST_F(AppInstanceTest, SendMailReportsAMissingMailProgramOnce)
     kxtest::MessageCapture log;
     app()->sendMail(addresses);
     EXPECT_EQ(m_shell->requests().size(), 1); // the other batches are dropped
-    EXPECT_EQ(log.text().count(QStringLiteral("No mail program was found")), 1) << log.text().toStdString();
+    EXPECT_EQ(log.text().count(QStringLiteral("No mail program was found")), 1)
+        << log.text().toStdString();
 }

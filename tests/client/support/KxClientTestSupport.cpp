@@ -63,13 +63,14 @@ ClientInstallation::~ClientInstallation()
 
 bool ClientInstallation::startHub()
 {
-    return CIMModels::GetInstance()->init(
-        QStringLiteral("VelkaConnect"), QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"));
+    return CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
+        QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"));
 }
 
 void ClientInstallation::signIn(const QString &userId)
 {
-    CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(userId, QStringLiteral("pw"), 1);
+    CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
+        userId, QStringLiteral("pw"), 1);
 }
 
 } // namespace kxclienttest

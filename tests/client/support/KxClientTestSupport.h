@@ -45,8 +45,8 @@ private:
 } // namespace kxclienttest
 
 // Skips the test without a real display.
-#define KX_REQUIRE_DISPLAY()                                                                    \
-    do {                                                                                        \
-        if (!kxclienttest::hasDisplay())                                                        \
-            GTEST_SKIP() << "needs an X display; scripts/test.sh runs the suite under xvfb-run"; \
+#define KX_REQUIRE_DISPLAY()                                                                       \
+    do {                                                                                           \
+        if (!kxclienttest::hasDisplay())                                                           \
+            GTEST_SKIP() << "needs an X display; scripts/test.sh runs the suite under xvfb-run";   \
     } while (0)
