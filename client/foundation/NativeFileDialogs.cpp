@@ -30,6 +30,17 @@ FileDialogRequest request(
     return r;
 }
 
+// Runs a dialog that proposes path and, when the user chooses, gives the one path chosen.
+bool runForOnePath(FileDialogRequest request, QString &path)
+{
+    request.proposedName = path;
+    QStringList chosen;
+    if (!runListed(request, chosen))
+        return false;
+    path = chosen.first();
+    return true;
+}
+
 // The extension of the proposed file's name, when the name does not start with its dot.
 QString extensionOf(const QString &path)
 {
@@ -46,13 +57,7 @@ bool OpenFileDialog(QString &path, QWidget *owner, const QString &caption, const
 {
     Q_UNUSED(caption);
     Q_UNUSED(selectedFilter);
-    FileDialogRequest r = request(FileDialogRequest::OpenFile, owner, folder, filter);
-    r.proposedName = path;
-    QStringList chosen;
-    if (!runListed(r, chosen))
-        return false;
-    path = chosen.first();
-    return true;
+    return runForOnePath(request(FileDialogRequest::OpenFile, owner, folder, filter), path);
 }
 
 bool OpenFilesDialog(QStringList &paths, QWidget *owner, const QString &caption,
@@ -73,13 +78,8 @@ bool SaveFileDialog(QString &path, QWidget *owner, const QString &caption, const
     Q_UNUSED(caption);
     Q_UNUSED(selectedFilter);
     FileDialogRequest r = request(FileDialogRequest::SaveFile, owner, folder, filter);
-    r.proposedName = path;
     r.defaultSuffix = extensionOf(path);
-    QStringList chosen;
-    if (!runListed(r, chosen))
-        return false;
-    path = chosen.first();
-    return true;
+    return runForOnePath(r, path);
 }
 
 bool SelectFolderDialog(

@@ -92,12 +92,11 @@ TEST(ShellOpen, ProgramsGetTheirArgumentsAsGiven)
     kxtest::TempDataRoot root;
     const QString program = root.filePath(QStringLiteral("record"));
     const QString out = root.filePath(QStringLiteral("args.txt"));
-    ASSERT_TRUE(kxtest::writeFile(program,
+    ASSERT_TRUE(kxtest::writeProgram(program,
         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.toUtf8()
             + ".tmp\"\n"
               "mv \""
             + out.toUtf8() + ".tmp\" \"" + out.toUtf8() + "\"\n"));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     CShellOpen shell;
     const QStringList args { QStringLiteral("-flag"), QStringLiteral("a b"),

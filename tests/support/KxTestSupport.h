@@ -108,5 +108,7 @@ private:
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating folders; returns success.
 bool writeFile(const QString &path, const QByteArray &data);
+// Writes a script the tests run as a program (owner may read and run it); returns success.
+bool writeProgram(const QString &path, const QByteArray &script);
 
 } // namespace kxtest

@@ -51,8 +51,7 @@ protected:
     QString browserProgram()
     {
         const QString path = m_installation.path() + QStringLiteral("/bin/browser");
-        EXPECT_TRUE(kxtest::writeFile(path, "#!/bin/sh\nexit 0\n"));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(kxtest::writeProgram(path, "#!/bin/sh\nexit 0\n"));
         return path;
     }
 
@@ -384,17 +383,28 @@ TEST_F(AppInstanceTest, SendMailEncodesEveryAddress)
         << log.text().toStdString();
 }
 
-TEST_F(AppInstanceTest, SendMailInBatchesWithoutLosingAnAddress)
+namespace {
+
+// 200 addresses of 19 characters and their ';': 4000 characters.
+QStringList manyAddresses()
 {
     QStringList addresses;
     for (int i = 0; i < 200; ++i)
         addresses << QStringLiteral("user%1@example.org").arg(i, 3, 10, QLatin1Char('0'));
-    app()->sendMail(addresses); // about 4400 characters
+    return addresses;
+}
+
+} // namespace
+
+TEST_F(AppInstanceTest, SendMailInBatchesWithoutLosingAnAddress)
+{
+    const QStringList addresses = manyAddresses();
+    app()->sendMail(addresses);
     ASSERT_EQ(m_shell->requests().size(), 3);
     QStringList received;
     for (const FakeShellOpen::Request &r : m_shell->requests()) {
         const QString batch = r.url.path();
-        EXPECT_LT(batch.size(), 1900 + 22);
+        EXPECT_LT(batch.size(), 1900 + 20);
         received << batch.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     EXPECT_EQ(received, addresses);
@@ -402,12 +412,9 @@ TEST_F(AppInstanceTest, SendMailInBatchesWithoutLosingAnAddress)
 
 TEST_F(AppInstanceTest, SendMailReportsAMissingMailProgramOnce)
 {
-    QStringList addresses;
-    for (int i = 0; i < 200; ++i)
-        addresses << QStringLiteral("user%1@example.org").arg(i);
     m_shell->setSucceeds(false);
     kxtest::MessageCapture log;
-    app()->sendMail(addresses);
+    app()->sendMail(manyAddresses());
     EXPECT_EQ(m_shell->requests().size(), 1); // the other batches are dropped
     EXPECT_EQ(log.text().count(QStringLiteral("No mail program was found")), 1)
         << log.text().toStdString();
