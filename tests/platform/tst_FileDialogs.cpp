@@ -35,6 +35,8 @@ struct DialogRun
 
 DialogRun run(const FileDialogRequest &request, const std::function<void(QFileDialog *)> &act)
 {
+    // The dialog keeps its history in Qt's own settings.
+    kxtest::PrivateSettings settings;
     DialogRun result;
     QTimer::singleShot(0, [&] {
         QFileDialog *dialog = nullptr;

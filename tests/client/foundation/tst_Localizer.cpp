@@ -38,6 +38,7 @@ protected:
     QString programDir() const { return m_installation.folders()->applicationDir(); }
     static QVariant stored() { return QSettings().value(kKey); }
 
+    kxtest::PrivateSettings m_settings;
     kxtest::TempInstallation m_installation;
 };
 

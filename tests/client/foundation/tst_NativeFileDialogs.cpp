@@ -40,6 +40,7 @@ protected:
     }
     const FileDialogRequest &lastRequest() const { return m_dialogs->requests().last(); }
 
+    kxtest::PrivateSettings m_settings;
     kxtest::TempInstallation m_installation;
     std::shared_ptr<FakeFileDialogs> m_dialogs;
     KxPlatform::ScopedOverride<IFileDialogs> m_scope;

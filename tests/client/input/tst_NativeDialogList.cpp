@@ -80,6 +80,7 @@ TEST(NativeDialogList, CancelsEveryDialogAlsoWhenTheyLeaveWhileClosing)
 TEST(NativeDialogList, CancelsOpenFileDialogsFromInsideTheirLoop)
 {
     kxtest::TempDataRoot root;
+    kxtest::PrivateSettings settings;
     KxPlatform::ScopedOverride<IFileDialogs> real(
         &KxPlatform::setFileDialogs, std::make_shared<CFileDialogs>());
     QString folder = QStringLiteral("/unchanged/");

@@ -8,20 +8,6 @@
 
 namespace kxclienttest {
 
-namespace {
-bool g_display = false;
-} // namespace
-
-bool hasDisplay()
-{
-    return g_display;
-}
-
-void setHasDisplay(bool display)
-{
-    g_display = display;
-}
-
 QString translationsDir()
 {
     return QStringLiteral(KX_CLIENT_I18N_DIR);

@@ -12,10 +12,6 @@
 
 namespace kxclienttest {
 
-// Whether the tests run on a real X display (set by the client tests' main).
-bool hasDisplay();
-void setHasDisplay(bool display);
-
 // The folder the build compiles the translations into.
 QString translationsDir();
 // Copies the compiled translations into <programDir>/i18n; returns success.
@@ -39,14 +35,8 @@ public:
     void signIn(const QString &userId = QStringLiteral("alice"));
 
 private:
+    kxtest::PrivateSettings m_settings;
     bool m_ready = false;
 };
 
 } // namespace kxclienttest
-
-// Skips the test without a real display.
-#define KX_REQUIRE_DISPLAY()                                                                       \
-    do {                                                                                           \
-        if (!kxclienttest::hasDisplay())                                                           \
-            GTEST_SKIP() << "needs an X display; scripts/test.sh runs the suite under xvfb-run";   \
-    } while (0)
