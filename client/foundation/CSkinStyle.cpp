@@ -4,6 +4,7 @@
 #include "models/hub/CIMModels.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
+#include "store/messages/CKXXMLParser.h"
 #include "store/CUserAccount.h"
 
 #include <QApplication>
@@ -22,18 +23,6 @@ QString fromGbk(const char *bytes)
 {
     QTextCodec *gbk = QTextCodec::codecForName("GBK");
     return gbk ? gbk->toUnicode(bytes) : QString();
-}
-
-int hexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return 0;
 }
 
 int clampChannel(int value)
@@ -63,23 +52,15 @@ QString CSkinStyle::getSkinColor() const
     return defaultSkinColor();
 }
 
-// The same reading and writing as the message store's colour helpers (CKXXMLParser), which the
-// colour strings of the settings share.
+// The colour strings of the settings are those of the message store.
 QColor CSkinStyle::parseColor(const QString &text)
 {
-    if (text.size() < 7)
-        return QColor(0, 0, 0, 255);
-    const auto pair
-        = [&text](int at) { return hexDigit(text.at(at)) * 16 + hexDigit(text.at(at + 1)); };
-    return QColor(pair(1), pair(3), pair(5), 255);
+    return CKXXMLParser::CKXXMLParseColorString(text);
 }
 
 QString CSkinStyle::toColorString(const QColor &color)
 {
-    const auto hex = [](int v) {
-        return QString::number(v, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    };
-    return QLatin1Char('#') + hex(color.red()) + hex(color.green()) + hex(color.blue());
+    return CKXXMLParser::CKXXMLGenerateColorString(color);
 }
 
 QString CSkinStyle::toRgbaString(const QColor &color)
