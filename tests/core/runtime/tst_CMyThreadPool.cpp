@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -254,6 +257,131 @@ TEST(CMyThreadPool, ATaskThatThrowsDoesNotEndItsWorker)
     ASSERT_TRUE(pool.addTask(new JournalTask(&j, 1)));
     EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 1; }));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
+}
+
+namespace {
+
+// Set when the thread that armed it has ended (thread-local objects die with their thread).
+struct ThreadEnd
+{
+    std::atomic<bool> *flag = nullptr;
+    ~ThreadEnd()
+    {
+        if (flag)
+            *flag = true;
+    }
+};
+
+void armThreadEnd(std::atomic<bool> *flag)
+{
+    thread_local ThreadEnd end;
+    end.flag = flag;
+}
+
+} // namespace
+
+// A task stops its pool, or deletes it, and the pool's memory is gone before the task returns:
+// its worker must still end cleanly without touching that memory. The pool lives in a buffer
+// that is overwritten once the pool is destroyed, so any later use of it shows.
+TEST(CMyThreadPool, StoppedFromItsOwnTask)
+{
+    struct Row
+    {
+        const char *name;
+        bool taskDeletesPool;  // else the task stops it and the owner deletes it meanwhile
+        int threads;           // with two, stop also waits for the other worker's task
+    };
+    for (const Row &r : {Row{"stop, owner deletes", false, 2}, Row{"task deletes", true, 1}}) {
+        SCOPED_TRACE(r.name);
+        alignas(CMyThreadPool) unsigned char storage[sizeof(CMyThreadPool)];
+        auto *pool = new (storage) CMyThreadPool;
+        ASSERT_EQ(pool->init(r.threads, 10), 0);
+        auto destroyPool = [&] {
+            pool->~CMyThreadPool();
+            std::memset(storage, 0xA5, sizeof storage);
+        };
+
+        class Stopper : public CTask
+        {
+        public:
+            std::function<void()> body;
+            void run() override { body(); }
+        };
+        Journal j;
+        Gate go, release, busy;
+        std::atomic<bool> inStopper{false}, stopped{false}, workerEnded{false};
+        auto *stopper = new Stopper;
+        stopper->body = [&] {
+            armThreadEnd(&workerEnded);
+            inStopper = true;
+            go.wait();
+            if (r.taskDeletesPool)
+                destroyPool();
+            else
+                EXPECT_EQ(pool->stop(), 0);
+            stopped = true;
+            release.wait();  // the task goes on after the pool is gone
+        };
+        if (r.threads == 2) {
+            ASSERT_TRUE(pool->addTask(new JournalTask(&j, 0, &busy)));
+            ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+        }
+        ASSERT_TRUE(pool->addTask(stopper));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return inStopper.load(); }));
+        ASSERT_TRUE(pool->addTask(new JournalTask(&j, 1)));  // queued: never runs
+        go.open();
+        if (r.threads == 2) {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return pool->getState() == CMyThreadPool::STATE_STOPPED; }));
+            busy.open();
+        }
+        ASSERT_TRUE(kxtest::waitUntil([&] { return stopped.load(); }));
+        if (!r.taskDeletesPool)
+            destroyPool();
+        release.open();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return workerEnded.load(); }));
+
+        const std::vector<int> ran = r.threads == 2 ? std::vector<int>{0} : std::vector<int>{};
+        EXPECT_EQ(snapshot(j, &Journal::ran), ran);
+        std::vector<int> deleted = snapshot(j, &Journal::deleted);
+        std::sort(deleted.begin(), deleted.end());
+        EXPECT_EQ(deleted, r.threads == 2 ? (std::vector<int>{0, 1}) : std::vector<int>{1});
+        EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage),
+                                [](unsigned char b) { return b == 0xA5; }));
+    }
+}
+
+// The shutdown's part: the shared pools stop (their workers have ended on return) and are made
+// anew by the next call of their accessor.
+TEST(CMyThreadPool, ReleasedSharedPoolsAreMadeAnew)
+{
+    CMyThreadPool *db = CMyThreadPool::GetDbInstance();
+    Journal j;
+    Gate gate;
+    ASSERT_TRUE(db->addTask(new JournalTask(&j, 0, &gate)));
+    ASSERT_TRUE(db->addTask(new JournalTask(&j, 1)));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+    // The worker is held in task 0 until the release has stopped the pool.
+    std::thread opener([&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (CMyThreadPool::GetDbInstance()->getState() != CMyThreadPool::STATE_STOPPED
+               && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        CTask refused;
+        EXPECT_FALSE(CMyThreadPool::GetDbInstance()->addTask(&refused));  // stopped, not new
+        gate.open();
+    });
+    CMyThreadPool::ReleaseSharedPools();
+    opener.join();
+    EXPECT_EQ(snapshot(j, &Journal::ran), std::vector<int>{0});  // ended before the release returned
+    EXPECT_EQ(snapshot(j, &Journal::deleted).size(), 2u);
+
+    CMyThreadPool *again = CMyThreadPool::GetDbInstance();
+    EXPECT_EQ(again->getState(), CMyThreadPool::STATE_RUNNING);
+    ASSERT_TRUE(again->addTask(new JournalTask(&j, 2)));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 2; }));
+    CMyThreadPool::ReleaseSharedPools();
+    CMyThreadPool::ReleaseSharedPools();  // nothing left: creates none
 }
 
 TEST(CMyThreadPool, SharedPools)
