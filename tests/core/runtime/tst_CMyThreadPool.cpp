@@ -4,6 +4,8 @@
 #include "runtime/CThreadPortectBase.h"
 #include "runtime/CThreadPortectManager.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +80,32 @@ private:
     Journal *m_journal;
     int m_id;
     Gate *m_gate;
+};
+
+// Waits on plain atomics without running the event loop, so nothing posted to this thread is
+// delivered meanwhile.
+bool holdUntil(const std::function<bool()> &cond)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class FunctionTask : public CTask
+{
+public:
+    explicit FunctionTask(std::function<void()> body)
+        : m_body(std::move(body))
+    {
+    }
+    void run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
 };
 
 std::vector<int> snapshot(Journal &j, std::vector<int> Journal::*field)
@@ -301,17 +329,10 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
             std::memset(storage, 0xA5, sizeof storage);
         };
 
-        class Stopper : public CTask
-        {
-        public:
-            std::function<void()> body;
-            void run() override { body(); }
-        };
         Journal j;
         Gate go, release, busy;
         std::atomic<bool> inStopper{false}, stopped{false}, workerEnded{false};
-        auto *stopper = new Stopper;
-        stopper->body = [&] {
+        auto *stopper = new FunctionTask([&] {
             armThreadEnd(&workerEnded);
             inStopper = true;
             go.wait();
@@ -321,7 +342,7 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
                 EXPECT_EQ(pool->stop(), 0);
             stopped = true;
             release.wait();  // the task goes on after the pool is gone
-        };
+        });
         if (r.threads == 2) {
             ASSERT_TRUE(pool->addTask(new JournalTask(&j, 0, &busy)));
             ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
@@ -484,49 +505,69 @@ TEST(CThreadPortect, ManagerEntries)
     EXPECT_EQ(registry->getTask(-5), nullptr);
 }
 
-TEST(CThreadPortect, ResultOfAJobSkipsAnObjectDestroyedMeanwhile)
+// A job's result reaches its object on the object's own thread, where the object is looked up
+// and used in one step; the job itself never gets the object.
+TEST(CThreadPortect, ResultsReachTheOwnerOnItsThreadWhileItLives)
 {
-    struct Job
+    struct Row
     {
-        int seq;
-        Gate *gate;
-        std::atomic<int> *outcome;  // 1 delivered, 2 skipped
+        const char *name;
+        bool goneBeforeTheJob;
+        bool goneBeforeTheDelivery;  // after the job handed its result over
+        bool delivered;
     };
-    struct Local
-    {
-        static int run(void *data)
-        {
-            auto *job = static_cast<Job *>(data);
-            job->gate->wait();
-            auto *model = static_cast<Model *>(CThreadPortectManager::getInstance()->getTask(job->seq));
-            if (model)
-                model->value = 42;
-            *job->outcome = model ? 1 : 2;
-            return 0;
-        }
+    const Row rows[] = {
+        {"alive", false, false, true},
+        {"gone before the job", true, false, false},
+        {"gone between hand-off and delivery", false, true, false},
     };
+    CThreadPortectManager *registry = CThreadPortectManager::getInstance();
     CMyThreadPool pool;
     ASSERT_EQ(pool.init(1, 10), 0);
-    Gate gate;
-    std::atomic<int> outcome{0};
-    auto *model = new Model;
-    Job job{model->getSeq(), &gate, &outcome};
-    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job)));
-    delete model;  // gone before the job reports
-    gate.open();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome != 0; }));
-    EXPECT_EQ(outcome, 2);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto *model = new Model;
+        const int seq = model->getSeq();
+        Gate gate;
+        std::atomic<bool> jobDone{false}, sawObject{true}, sawAlive{false}, posted{false};
+        bool delivered = false;
+        std::thread::id deliveredOn;
+        kxtest::MessageCapture capture;
+        ASSERT_TRUE(pool.addTask(new FunctionTask([&, seq] {
+            gate.wait();
+            sawObject = registry->getTask(seq) != nullptr;  // never on a worker
+            sawAlive = registry->hasTask(seq);
+            posted = CThreadPortectBase::postToOwner<Model>(seq, [&](Model *m) {
+                m->value = 42;
+                delivered = true;
+                deliveredOn = std::this_thread::get_id();
+            });
+            jobDone = true;
+        })));
+        if (r.goneBeforeTheJob) {
+            delete model;
+            model = nullptr;
+        }
+        gate.open();
+        ASSERT_TRUE(holdUntil([&] { return jobDone.load(); }));
+        capture.stop();
+        if (r.goneBeforeTheDelivery) {
+            delete model;
+            model = nullptr;
+        }
+        QCoreApplication::sendPostedEvents();
 
-    Gate gate2;
-    std::atomic<int> outcome2{0};
-    Model alive;
-    Job job2{alive.getSeq(), &gate2, &outcome2};
-    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job2)));
-    gate2.open();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome2 != 0; }));
-    EXPECT_EQ(outcome2, 1);
-    pool.stop();
-    EXPECT_EQ(alive.value, 42);
+        EXPECT_FALSE(sawObject);
+        EXPECT_EQ(sawAlive, !r.goneBeforeTheJob);
+        EXPECT_EQ(posted, !r.goneBeforeTheJob);
+        EXPECT_EQ(capture.text().contains(QStringLiteral("off its own thread")), !r.goneBeforeTheJob);
+        EXPECT_EQ(delivered, r.delivered);
+        if (r.delivered) {
+            EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+            EXPECT_EQ(model->value, 42);
+        }
+        delete model;
+    }
 }
 
 TEST(CThreadPortect, CopiesAndAssignmentsKeepTheirOwnEntries)
