@@ -1,5 +1,6 @@
 // Pushes through the dispatcher's table of handlers, fed as the session hands over texts.
 #include "KxTestSupport.h"
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
@@ -42,8 +43,7 @@ protected:
     void SetUp() override { dispatcher = CIMCommandHandler::GetInstance(); }
     void TearDown() override
     {
-        CIMCommandHandler::Release();
-        CIMEventBus::Release();
+        KxCore::shutdown();
     }
 
     // A handler that notes its calls under a name.

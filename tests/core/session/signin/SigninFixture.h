@@ -7,6 +7,7 @@
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
 #include "LocalImServer.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
@@ -168,12 +169,9 @@ protected:
 
     void TearDown() override
     {
-        CIMCommandHandler::Release();
-        CIMBussHandlers::Release();
+        KxCore::shutdown();
         events.reset();
         server.reset();
-        CIMModels::Release();
-        CIMEventBus::Release();
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
     }
