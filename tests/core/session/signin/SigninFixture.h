@@ -216,6 +216,36 @@ protected:
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
     }
 
+    // Delivers every event queued on the bus, pass after pass.
+    void drainEvents()
+    {
+        while (CIMEventBus::GetInstance()->dispatchPendingEvents() > 0) {
+        }
+    }
+    // Runs the dispatcher's tick n times, then delivers what it posted: what the dispatcher
+    // would do by itself on its next ticks has happened.
+    void runTicks(int n = 3)
+    {
+        for (int i = 0; i < n; ++i)
+            dispatcher->runTick();
+        drainEvents();
+    }
+    // Whether the dispatcher's next ticks start no connection. A reconnect is only started by
+    // the reconnect check of a tick, which moves the state to connecting and counts a try.
+    bool ticksStartNoConnection(int n = 3)
+    {
+        const int tries = dispatcher->getReconnectTries();
+        const int accepted = server ? server->acceptedCount() : 0;
+        for (int i = 0; i < n; ++i) {
+            dispatcher->runTick();
+            if (dispatcher->getSessionStatus() == IM_SESSION_CONNECTING)
+                return false;
+        }
+        drainEvents();
+        return dispatcher->getReconnectTries() == tries
+            && (server ? server->acceptedCount() : 0) == accepted;
+    }
+
     // Moves the fake clock past every due reconnect until done() holds.
     bool driveReconnectsUntil(const std::function<bool()> &done, int ms = 10000)
     {
