@@ -85,7 +85,7 @@ int CMyThreadPool::stop()
     state->wake.notify_all();
     for (std::thread &t : threads) {
         if (t.get_id() == std::this_thread::get_id())
-            t.detach();  // a task stopping its own pool: this worker ends when the task returns
+            t.detach(); // a task stopping its own pool: this worker ends when the task returns
         else
             t.join();
     }
@@ -129,9 +129,8 @@ void CMyThreadPool::workerLoop(std::shared_ptr<State> state)
         {
             std::unique_lock<std::mutex> lock(state->mutex);
             // The predicate is tested under the lock before every wait: no wake-up is lost.
-            state->wake.wait(lock, [&state] {
-                return state->nState == STATE_STOPPED || !state->tasks.empty();
-            });
+            state->wake.wait(
+                lock, [&state] { return state->nState == STATE_STOPPED || !state->tasks.empty(); });
             if (state->nState == STATE_STOPPED)
                 return;
             task = state->tasks.front();
@@ -157,7 +156,8 @@ struct SharedPoolSize
     int threads;
     int queueLimit;
 };
-const SharedPoolSize kSharedPoolSizes[SharedPoolCount] = {{1, 1000000}, {1, 1000000}, {10, 100000}};
+const SharedPoolSize kSharedPoolSizes[SharedPoolCount]
+    = { { 1, 1000000 }, { 1, 1000000 }, { 10, 100000 } };
 
 std::mutex g_sharedMutex;
 CMyThreadPool *g_sharedPools[SharedPoolCount] = {};

@@ -66,7 +66,7 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         int nState = STATE_STOPPED;
-        bool bStopped = false;  // stop() has run: no task is accepted any more
+        bool bStopped = false; // stop() has run: no task is accepted any more
     };
 
     static void workerLoop(std::shared_ptr<State> state);

@@ -33,8 +33,7 @@ public:
 
     // Any thread: deliver(owner) runs on the owner thread of nSeq while the object lives there;
     // Owner is the class whose `this` the object registered. False when it is gone already.
-    template <class Owner, class Deliver>
-    static bool postToOwner(int nSeq, Deliver deliver)
+    template <class Owner, class Deliver> static bool postToOwner(int nSeq, Deliver deliver)
     {
         return CThreadPortectManager::getInstance()->postToOwner(
             nSeq, [deliver = std::move(deliver)](void *object) mutable {

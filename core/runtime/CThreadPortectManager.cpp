@@ -25,7 +25,7 @@ void CThreadPortectManager::deleteMailbox(QObject *mailbox)
     if (mailbox->thread() == QThread::currentThread())
         delete mailbox;
     else
-        mailbox->deleteLater();  // an object removed off its own thread
+        mailbox->deleteLater(); // an object removed off its own thread
 }
 
 int CThreadPortectManager::getSeq()
@@ -42,7 +42,7 @@ void CThreadPortectManager::insertTask(int nSeq, void *pObject)
         QMutexLocker lock(&m_mutex);
         Entry &entry = m_mapObjects[nSeq];
         replaced = entry.mailbox;
-        entry = Entry{pObject, mailbox};
+        entry = Entry { pObject, mailbox };
         ++m_nSeq;
     }
     deleteMailbox(replaced);
@@ -53,7 +53,7 @@ int CThreadPortectManager::insertNext(void *pObject)
     QObject *mailbox = newMailbox();
     QMutexLocker lock(&m_mutex);
     const int seq = m_nSeq++;
-    m_mapObjects.insert(seq, Entry{pObject, mailbox});
+    m_mapObjects.insert(seq, Entry { pObject, mailbox });
     return seq;
 }
 

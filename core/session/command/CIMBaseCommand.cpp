@@ -5,8 +5,11 @@
 CIMBaseCommand::CIMBaseCommand() : CIMBaseCommand(nullptr, 0) {}
 
 CIMBaseCommand::CIMBaseCommand(ICmdResultHandler *handler, int commandType)
-    : m_nCommandId(0), m_nCommandType(commandType), m_eExecType(CMD_EXEC_BASE),
-      m_pResultHandler(handler), m_nResultHandlerSeq(handler ? handler->getHandlerSeq() : 0)
+    : m_nCommandId(0)
+    , m_nCommandType(commandType)
+    , m_eExecType(CMD_EXEC_BASE)
+    , m_pResultHandler(handler)
+    , m_nResultHandlerSeq(handler ? handler->getHandlerSeq() : 0)
 {
 }
 

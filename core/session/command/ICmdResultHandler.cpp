@@ -6,7 +6,7 @@ QList<ICmdResultHandler *> ICmdResultHandler::m_listAllHandlers;
 
 namespace {
 
-std::atomic<uint64_t> g_nNextHandlerSeq{1};
+std::atomic<uint64_t> g_nNextHandlerSeq { 1 };
 // The living handlers by number; the dispatcher's thread, as m_listAllHandlers.
 QHash<uint64_t, ICmdResultHandler *> g_handlersBySeq;
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-std::atomic<int> g_eventsMade{0};
-std::atomic<int> g_eventsDeleted{0};
-std::atomic<int> g_posts{0};
+std::atomic<int> g_eventsMade { 0 };
+std::atomic<int> g_eventsDeleted { 0 };
+std::atomic<int> g_posts { 0 };
 
 class CountedEvent : public CIMBaseEvent
 {
@@ -71,9 +71,9 @@ public:
 // deleted, or make a new one that outlives the shutdown.
 TEST(KxCoreShutdown, WorkersStopBeforeTheBusGoes)
 {
-    CIMEventBus::GetInstance();  // not started: every posted event stays queued
-    const PostingTask::Pool pools[] = {&CMyThreadPool::GetDbInstance, &CMyThreadPool::GetOrgInstance,
-                                       &CMyThreadPool::GetFileInstance};
+    CIMEventBus::GetInstance(); // not started: every posted event stays queued
+    const PostingTask::Pool pools[] = { &CMyThreadPool::GetDbInstance,
+        &CMyThreadPool::GetOrgInstance, &CMyThreadPool::GetFileInstance };
     for (PostingTask::Pool pool : pools) {
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(pool()->addTask(new PostingTask(pool)));
@@ -82,7 +82,7 @@ TEST(KxCoreShutdown, WorkersStopBeforeTheBusGoes)
 
     KxCore::shutdown();
     EXPECT_EQ(CIMEventBus::instanceIfCreated(), nullptr);
-    EXPECT_EQ(g_eventsDeleted.load(), g_eventsMade.load());  // each once, by the bus's release
+    EXPECT_EQ(g_eventsDeleted.load(), g_eventsMade.load()); // each once, by the bus's release
 }
 
 TEST(KxCoreShutdown, EverythingGoesAndComesBackFresh)
@@ -94,7 +94,7 @@ TEST(KxCoreShutdown, EverythingGoesAndComesBackFresh)
     CIMBussHandlers::GetInstance();
     CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
     ASSERT_NE(CIMCommandHandler::context(), nullptr);
-    Recorder recorder;  // outlives the dispatcher
+    Recorder recorder; // outlives the dispatcher
     const int id = dispatcher->DoCommand(
         new CIMTcpCommand(&recorder, TCP_CMD_REFRESH_ONLINE_STATUS, nullptr));
     ASSERT_TRUE(dispatcher->isCommandPending(id));
@@ -102,19 +102,19 @@ TEST(KxCoreShutdown, EverythingGoesAndComesBackFresh)
     const int deletedBefore = g_eventsDeleted;
 
     KxCore::shutdown();
-    EXPECT_EQ(recorder.results, 0);  // a released dispatcher delivers nothing
-    EXPECT_EQ(CIMCommandHandler::context(), nullptr);  // the hub is gone
+    EXPECT_EQ(recorder.results, 0); // a released dispatcher delivers nothing
+    EXPECT_EQ(CIMCommandHandler::context(), nullptr); // the hub is gone
     EXPECT_EQ(CIMEventBus::instanceIfCreated(), nullptr);
     EXPECT_EQ(g_eventsDeleted, deletedBefore + 1);
 
-    KxCore::shutdown();  // nothing left: creates nothing
+    KxCore::shutdown(); // nothing left: creates nothing
     EXPECT_EQ(CIMEventBus::instanceIfCreated(), nullptr);
 
     CIMCommandHandler *fresh = CIMCommandHandler::GetInstance();
     EXPECT_EQ(fresh->getPendingCommandCount(), 0);
-    const int next = fresh->DoCommand(
-        new CIMTcpCommand(&recorder, TCP_CMD_REFRESH_ONLINE_STATUS, nullptr));
-    EXPECT_GT(next, id);  // ids are never reused within a run
+    const int next
+        = fresh->DoCommand(new CIMTcpCommand(&recorder, TCP_CMD_REFRESH_ONLINE_STATUS, nullptr));
+    EXPECT_GT(next, id); // ids are never reused within a run
     EXPECT_EQ(CMyThreadPool::GetDbInstance()->getState(), CMyThreadPool::STATE_RUNNING);
     KxCore::shutdown();
     EXPECT_EQ(recorder.results, 0);

@@ -316,10 +316,11 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
     struct Row
     {
         const char *name;
-        bool taskDeletesPool;  // else the task stops it and the owner deletes it meanwhile
-        int threads;           // with two, stop also waits for the other worker's task
+        bool taskDeletesPool; // else the task stops it and the owner deletes it meanwhile
+        int threads; // with two, stop also waits for the other worker's task
     };
-    for (const Row &r : {Row{"stop, owner deletes", false, 2}, Row{"task deletes", true, 1}}) {
+    for (const Row &r :
+        { Row { "stop, owner deletes", false, 2 }, Row { "task deletes", true, 1 } }) {
         SCOPED_TRACE(r.name);
         alignas(CMyThreadPool) unsigned char storage[sizeof(CMyThreadPool)];
         auto *pool = new (storage) CMyThreadPool;
@@ -331,7 +332,7 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
 
         Journal j;
         Gate go, release, busy;
-        std::atomic<bool> inStopper{false}, stopped{false}, workerEnded{false};
+        std::atomic<bool> inStopper { false }, stopped { false }, workerEnded { false };
         auto *stopper = new FunctionTask([&] {
             armThreadEnd(&workerEnded);
             inStopper = true;
@@ -341,7 +342,7 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
             else
                 EXPECT_EQ(pool->stop(), 0);
             stopped = true;
-            release.wait();  // the task goes on after the pool is gone
+            release.wait(); // the task goes on after the pool is gone
         });
         if (r.threads == 2) {
             ASSERT_TRUE(pool->addTask(new JournalTask(&j, 0, &busy)));
@@ -349,7 +350,7 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
         }
         ASSERT_TRUE(pool->addTask(stopper));
         ASSERT_TRUE(kxtest::waitUntil([&] { return inStopper.load(); }));
-        ASSERT_TRUE(pool->addTask(new JournalTask(&j, 1)));  // queued: never runs
+        ASSERT_TRUE(pool->addTask(new JournalTask(&j, 1))); // queued: never runs
         go.open();
         if (r.threads == 2) {
             ASSERT_TRUE(kxtest::waitUntil(
@@ -362,13 +363,13 @@ TEST(CMyThreadPool, StoppedFromItsOwnTask)
         release.open();
         ASSERT_TRUE(kxtest::waitUntil([&] { return workerEnded.load(); }));
 
-        const std::vector<int> ran = r.threads == 2 ? std::vector<int>{0} : std::vector<int>{};
+        const std::vector<int> ran = r.threads == 2 ? std::vector<int> { 0 } : std::vector<int> {};
         EXPECT_EQ(snapshot(j, &Journal::ran), ran);
         std::vector<int> deleted = snapshot(j, &Journal::deleted);
         std::sort(deleted.begin(), deleted.end());
-        EXPECT_EQ(deleted, r.threads == 2 ? (std::vector<int>{0, 1}) : std::vector<int>{1});
-        EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage),
-                                [](unsigned char b) { return b == 0xA5; }));
+        EXPECT_EQ(deleted, r.threads == 2 ? (std::vector<int> { 0, 1 }) : std::vector<int> { 1 });
+        EXPECT_TRUE(std::all_of(
+            std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0xA5; }));
     }
 }
 
@@ -386,15 +387,16 @@ TEST(CMyThreadPool, ReleasedSharedPoolsAreMadeAnew)
     std::thread opener([&] {
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (CMyThreadPool::GetDbInstance()->getState() != CMyThreadPool::STATE_STOPPED
-               && std::chrono::steady_clock::now() < bound)
+            && std::chrono::steady_clock::now() < bound)
             std::this_thread::yield();
         CTask refused;
-        EXPECT_FALSE(CMyThreadPool::GetDbInstance()->addTask(&refused));  // stopped, not new
+        EXPECT_FALSE(CMyThreadPool::GetDbInstance()->addTask(&refused)); // stopped, not new
         gate.open();
     });
     CMyThreadPool::ReleaseSharedPools();
     opener.join();
-    EXPECT_EQ(snapshot(j, &Journal::ran), std::vector<int>{0});  // ended before the release returned
+    EXPECT_EQ(
+        snapshot(j, &Journal::ran), std::vector<int> { 0 }); // ended before the release returned
     EXPECT_EQ(snapshot(j, &Journal::deleted).size(), 2u);
 
     CMyThreadPool *again = CMyThreadPool::GetDbInstance();
@@ -402,7 +404,7 @@ TEST(CMyThreadPool, ReleasedSharedPoolsAreMadeAnew)
     ASSERT_TRUE(again->addTask(new JournalTask(&j, 2)));
     EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 2; }));
     CMyThreadPool::ReleaseSharedPools();
-    CMyThreadPool::ReleaseSharedPools();  // nothing left: creates none
+    CMyThreadPool::ReleaseSharedPools(); // nothing left: creates none
 }
 
 TEST(CMyThreadPool, SharedPools)
@@ -513,13 +515,13 @@ TEST(CThreadPortect, ResultsReachTheOwnerOnItsThreadWhileItLives)
     {
         const char *name;
         bool goneBeforeTheJob;
-        bool goneBeforeTheDelivery;  // after the job handed its result over
+        bool goneBeforeTheDelivery; // after the job handed its result over
         bool delivered;
     };
     const Row rows[] = {
-        {"alive", false, false, true},
-        {"gone before the job", true, false, false},
-        {"gone between hand-off and delivery", false, true, false},
+        { "alive", false, false, true },
+        { "gone before the job", true, false, false },
+        { "gone between hand-off and delivery", false, true, false },
     };
     CThreadPortectManager *registry = CThreadPortectManager::getInstance();
     CMyThreadPool pool;
@@ -529,13 +531,14 @@ TEST(CThreadPortect, ResultsReachTheOwnerOnItsThreadWhileItLives)
         auto *model = new Model;
         const int seq = model->getSeq();
         Gate gate;
-        std::atomic<bool> jobDone{false}, sawObject{true}, sawAlive{false}, posted{false};
+        std::atomic<bool> jobDone { false }, sawObject { true }, sawAlive { false },
+            posted { false };
         bool delivered = false;
         std::thread::id deliveredOn;
         kxtest::MessageCapture capture;
         ASSERT_TRUE(pool.addTask(new FunctionTask([&, seq] {
             gate.wait();
-            sawObject = registry->getTask(seq) != nullptr;  // never on a worker
+            sawObject = registry->getTask(seq) != nullptr; // never on a worker
             sawAlive = registry->hasTask(seq);
             posted = CThreadPortectBase::postToOwner<Model>(seq, [&](Model *m) {
                 m->value = 42;
@@ -560,7 +563,8 @@ TEST(CThreadPortect, ResultsReachTheOwnerOnItsThreadWhileItLives)
         EXPECT_FALSE(sawObject);
         EXPECT_EQ(sawAlive, !r.goneBeforeTheJob);
         EXPECT_EQ(posted, !r.goneBeforeTheJob);
-        EXPECT_EQ(capture.text().contains(QStringLiteral("off its own thread")), !r.goneBeforeTheJob);
+        EXPECT_EQ(
+            capture.text().contains(QStringLiteral("off its own thread")), !r.goneBeforeTheJob);
         EXPECT_EQ(delivered, r.delivered);
         if (r.delivered) {
             EXPECT_EQ(deliveredOn, std::this_thread::get_id());

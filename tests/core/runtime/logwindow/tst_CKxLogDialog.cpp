@@ -119,11 +119,11 @@ TEST_F(CKxLogDialogTest, RecordsOfTheCoreCategoriesFromAnotherThread)
 // window is whole, and once a switch has returned the worker's next lines follow it.
 TEST_F(CKxLogDialogTest, SwitchToggledWhileAnotherThreadLogs)
 {
-    static const char *const tags[] = {"toggling", "closed", "open"};
-    std::atomic<int> tag{0};
-    std::atomic<int> allowed{0};  // the worker logs until it has written this many lines
-    std::atomic<int> written{0};
-    std::atomic<bool> done{false};
+    static const char *const tags[] = { "toggling", "closed", "open" };
+    std::atomic<int> tag { 0 };
+    std::atomic<int> allowed { 0 }; // the worker logs until it has written this many lines
+    std::atomic<int> written { 0 };
+    std::atomic<bool> done { false };
     std::thread worker([&] {
         while (!done) {
             if (written.load() < allowed.load()) {
@@ -137,7 +137,7 @@ TEST_F(CKxLogDialogTest, SwitchToggledWhileAnotherThreadLogs)
     auto used = [&] { return kxtest::waitUntil([&] { return written.load() == allowed.load(); }); };
 
     for (int round = 0; round < 40; ++round) {
-        allowed += 20;  // logged while the switch below flips
+        allowed += 20; // logged while the switch below flips
         CKxLogUtil::OpenLogWindow();
         QCoreApplication::processEvents();
         CKxLogUtil::CloseLogWindow();

@@ -230,7 +230,7 @@ TEST(Commands, resultsFindTheirHandlerByNumberNotByAddress)
     EXPECT_EQ(ICmdResultHandler::FindHandler(deadSeq), nullptr);
     EXPECT_EQ(ICmdResultHandler::FindHandler(reborn->getHandlerSeq()), reborn);
     EXPECT_EQ(ICmdResultHandler::FindHandler(0), nullptr);
-    EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(reborn));  // the address alone says alive
+    EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(reborn)); // the address alone says alive
 
     Json::Value data;
     data["ok"] = true;
@@ -249,7 +249,7 @@ TEST(Commands, resultsFindTheirHandlerByNumberNotByAddress)
     EXPECT_EQ(reborn->errors, 1);
 
     CIMTcpCommand copied(nullptr, 300, nullptr);
-    static_cast<CIMBaseCommand &>(copied) = tcp;  // a copy keeps the handler's number
+    static_cast<CIMBaseCommand &>(copied) = tcp; // a copy keeps the handler's number
     EXPECT_EQ(copied.getResultHandlerSeq(), reborn->getHandlerSeq());
     reborn->~RecordingHandler();
 }

@@ -54,7 +54,7 @@ TEST_F(DispatcherTest, tickFailsACommandOnlyOnceItsTimeOutHasPassed)
     dispatcher->setCommandTimeout(300);
     ResultRecorder handler;
     const int id = pendingCommand(&handler);
-    EXPECT_FALSE(dispatcher->isTimerRunning());  // the test drives the ticks
+    EXPECT_FALSE(dispatcher->isTimerRunning()); // the test drives the ticks
 
     clock.advanceMs(300);
     EXPECT_EQ(dispatcher->runTick(), 0);
@@ -63,9 +63,9 @@ TEST_F(DispatcherTest, tickFailsACommandOnlyOnceItsTimeOutHasPassed)
 
     clock.advanceMs(1);
     EXPECT_EQ(dispatcher->runTick(), 1);
-    EXPECT_EQ(handler.results, std::vector<std::string>{R"({"code":1000,"msg":"timeout"})"});
+    EXPECT_EQ(handler.results, std::vector<std::string> { R"({"code":1000,"msg":"timeout"})" });
     EXPECT_FALSE(dispatcher->isCommandPending(id));
-    EXPECT_EQ(dispatcher->runTick(), 0);  // failed once
+    EXPECT_EQ(dispatcher->runTick(), 0); // failed once
     EXPECT_EQ(handler.results.size(), 1u);
 }
 
@@ -78,22 +78,22 @@ TEST_F(DispatcherTest, resultNeverReachesANewHandlerAtADeadOnesAddress)
         const char *name;
         std::function<void(int id)> end;
     } ways[] = {
-        {"reply",
-         [this](int id) {
-             dispatcher->SLOT_CmdJsonDataReaded(
-                 R"({"sid":"user","sq":)" + std::to_string(id) + R"(,"data":{"n":1}})");
-         }},
-        {"error reply",
-         [this](int id) {
-             dispatcher->SLOT_CmdJsonDataReaded(
-                 R"({"sq":)" + std::to_string(id) + R"(,"err":{"code":5,"msg":"no"}})");
-         }},
-        {"send failed", [this](int id) { dispatcher->SLOT_CommandSendFailed(id); }},
-        {"time-out",
-         [this](int) {
-             clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1);
-             dispatcher->runTick();
-         }},
+        { "reply",
+            [this](int id) {
+                dispatcher->SLOT_CmdJsonDataReaded(
+                    R"({"sid":"user","sq":)" + std::to_string(id) + R"(,"data":{"n":1}})");
+            } },
+        { "error reply",
+            [this](int id) {
+                dispatcher->SLOT_CmdJsonDataReaded(
+                    R"({"sq":)" + std::to_string(id) + R"(,"err":{"code":5,"msg":"no"}})");
+            } },
+        { "send failed", [this](int id) { dispatcher->SLOT_CommandSendFailed(id); } },
+        { "time-out",
+            [this](int) {
+                clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1);
+                dispatcher->runTick();
+            } },
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);

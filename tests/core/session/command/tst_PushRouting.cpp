@@ -41,10 +41,7 @@ class PushRoutingTest : public ::testing::Test
 {
 protected:
     void SetUp() override { dispatcher = CIMCommandHandler::GetInstance(); }
-    void TearDown() override
-    {
-        KxCore::shutdown();
-    }
+    void TearDown() override { KxCore::shutdown(); }
 
     // A handler that notes its calls under a name.
     CIMCommandHandler::PushHandler recorder(const std::string &who)

@@ -219,8 +219,7 @@ protected:
     // Delivers every event queued on the bus, pass after pass.
     void drainEvents()
     {
-        while (CIMEventBus::GetInstance()->dispatchPendingEvents() > 0) {
-        }
+        while (CIMEventBus::GetInstance()->dispatchPendingEvents() > 0) { }
     }
     // Runs the dispatcher's tick n times, then delivers what it posted: what the dispatcher
     // would do by itself on its next ticks has happened.

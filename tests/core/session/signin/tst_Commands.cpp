@@ -21,7 +21,10 @@ CIMTcpCommand *tcpCommand(ICmdResultHandler *handler)
 class DeletionProbe : public CIMCmdBaseParam
 {
 public:
-    explicit DeletionProbe(bool *deleted) : m_deleted(deleted) { }
+    explicit DeletionProbe(bool *deleted)
+        : m_deleted(deleted)
+    {
+    }
     ~DeletionProbe() override { *m_deleted = true; }
     void toJson(Json::Value &value) override { value = Json::Value(Json::objectValue); }
 
