@@ -61,8 +61,9 @@ bool CAccountManager::openDB()
         return conn;
     };
     bool isNew = !QFileInfo::exists(m_strPath);
+    const bool mayBe = isNew || storedb::mayBeDatabase(m_strPath);
     m_db = connect();
-    bool opened = m_db->open();
+    bool opened = mayBe && m_db->open();
     if (!isNew) {
         const bool usable = opened
             && storesql::run(m_db.get(), QStringLiteral("select name from accounts where name=''"),

@@ -85,8 +85,9 @@ bool CMessageHistoryManager::openMessageDB()
         return db;
     };
     bool existed = QFileInfo::exists(path);
+    const bool mayBe = !existed || storedb::mayBeDatabase(path);
     m_db = connect();
-    bool opened = m_db->open();
+    bool opened = mayBe && m_db->open();
     if (existed) {
         // Any error of the probe makes the file unusable; it is kept, never deleted.
         const bool usable = opened

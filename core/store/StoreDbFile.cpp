@@ -37,6 +37,15 @@ QString keepAside(const QString &path)
     return target;
 }
 
+bool mayBeDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the open tells
+    const QByteArray header = file.read(16);
+    return header.isEmpty() || header == QByteArray("SQLite format 3", 16);
+}
+
 bool createPrivateFile(const QString &path)
 {
     QFile file(path);

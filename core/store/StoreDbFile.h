@@ -13,6 +13,10 @@ namespace storedb {
 // empty when the file could not be moved (then nothing may take its place).
 KXCORE2_EXPORT QString keepAside(const QString &path);
 
+// Whether the file can be an SQLite database: empty, or its header says so. A file that cannot is
+// kept aside before SQLite touches it (SQLite would drop a -wal file beside it).
+KXCORE2_EXPORT bool mayBeDatabase(const QString &path);
+
 // Creates an empty file that only its owner may read and write; false when it exists already
 // or cannot be made.
 KXCORE2_EXPORT bool createPrivateFile(const QString &path);
