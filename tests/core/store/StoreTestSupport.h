@@ -24,6 +24,14 @@
 
 #include <memory>
 
+#include <ostream>
+
+// gtest shows texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace storetest {
 
 // Home folders "<root>/<id>/"; names, cards and groups as the test sets them.
