@@ -188,6 +188,8 @@ QList<CRecentSessionItem *> CRecentSessionManager::getAllRecentSessions()
     enterCS();
     LoadFromDb();
     CRecentSessionItem *helpers[2] = { GetGroupHelperItem(), GetServiceNOHelperItem() };
+    // The copies of the stored helpers in the result.
+    CRecentSessionItem *helperCopies[2] = { nullptr, nullptr };
     int counters[2] = { 0, 0 };
     for (const CRecentSessionItem *session : qAsConst(m_listSessions)) {
         Helper kind = GroupHelper;
@@ -201,6 +203,8 @@ QList<CRecentSessionItem *> CRecentSessionManager::getAllRecentSessions()
                 copy->m_nUnreadCounts = unreadMessages(copy->m_strJID);
                 if (copy->m_nUnreadCounts == 0)
                     copy->m_strExtra.clear();
+            } else {
+                helperCopies[session == helpers[GroupHelper] ? GroupHelper : ServiceNoHelper] = copy;
             }
             result << copy;
             continue;
@@ -237,11 +241,16 @@ QList<CRecentSessionItem *> CRecentSessionManager::getAllRecentSessions()
     }
     for (int kind : { GroupHelper, ServiceNoHelper }) {
         CRecentSessionItem *helper = helpers[kind];
-        if (!helper || counters[kind] <= 0)
+        if (!helper)
             continue;
-        helper->m_nUnreadCounts = counters[kind];
-        helper->m_nHelperUnreadCounts = counters[kind];
-        helper->m_strContent = helperUnreadText(Helper(kind), counters[kind]);
+        if (counters[kind] > 0) {
+            helper->m_nUnreadCounts = counters[kind];
+            helper->m_nHelperUnreadCounts = counters[kind];
+            helper->m_strContent = helperUnreadText(Helper(kind), counters[kind]);
+        }
+        // The list shows a stored helper as the walk left it, not as it was when reached.
+        if (helperCopies[kind])
+            *helperCopies[kind] = *helper;
     }
     exitCS();
     return result;
