@@ -8,7 +8,10 @@
 #include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,10 +50,17 @@ bool CAccountManager::openDB()
     if (m_strPath.isEmpty())
         return false;
     const QString folder = QFileInfo(m_strPath).absolutePath();
-    // The saved passwords are the user's: nobody else may enter the folder.
-    if (!CPrivateDir::ensurePrivate(folder))
-        qCWarning(lcKxStore).noquote() << "cannot make the folder of the saved logins private:"
-                                       << folder;
+    // The saved passwords are the user's: nobody else may enter the folder. One an earlier
+    // version made open to others, still ours and no link, is closed to them.
+    if (!CPrivateDir::ensurePrivate(folder)) {
+        const QFileInfo info(folder);
+        const bool closed = info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
+            && QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!closed)
+            qCWarning(lcKxStore).noquote()
+                << "cannot make the folder of the saved logins private:" << folder;
+    }
 
     auto connect = [this] {
         // Made empty and private before the database opens it.
