@@ -118,7 +118,8 @@ CMessageItem historyMessage(quint64 n, const QDateTime &start)
     const bool mine = (n / kConversations) % 2 == 0;
     m.m_strFromJID = mine ? kMe : other;
     m.m_strToJID = mine ? other : kMe;
-    m.m_strFromName = mine ? QStringLiteral("Me") : QStringLiteral("Peer %1").arg(n % kConversations);
+    m.m_strFromName
+        = mine ? QStringLiteral("Me") : QStringLiteral("Peer %1").arg(n % kConversations);
     m.m_strToName = mine ? QStringLiteral("Peer %1").arg(n % kConversations) : QStringLiteral("Me");
     m.m_nType = 1;
     m.m_nSubType = 1;
@@ -206,8 +207,8 @@ QString buildHistory(bool old)
 {
     const QString path = freshFolder() + kFileName;
     sqlite3 *raw = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-        nullptr);
+    sqlite3_open_v2(
+        path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     execRaw(raw, "PRAGMA synchronous=OFF");
     execRaw(raw, "PRAGMA journal_mode=OFF");
     execRaw(raw, "BEGIN");
@@ -219,14 +220,16 @@ QString buildHistory(bool old)
             if (!sql.startsWith(QLatin1String("CREATE INDEX")))
                 execRaw(raw, sql.toUtf8().constData());
         }
-        execRaw(raw, historyschema::createTableSql(QStringLiteral("ShareFiles")).toUtf8().constData());
+        execRaw(
+            raw, historyschema::createTableSql(QStringLiteral("ShareFiles")).toUtf8().constData());
     }
     const QByteArray version = old ? "1.06" : historyschema::currentVersion().toUtf8();
-    execRaw(raw, ("INSERT INTO M_Property (name, value) VALUES ('Version', '" + version + "')")
-                     .constData());
+    execRaw(raw,
+        ("INSERT INTO M_Property (name, value) VALUES ('Version', '" + version + "')").constData());
 
     sqlite3_stmt *jid = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO JIDs (Jid, Name, Type) VALUES (?, ?, 1)", -1, &jid, nullptr);
+    sqlite3_prepare_v2(
+        raw, "INSERT INTO JIDs (Jid, Name, Type) VALUES (?, ?, 1)", -1, &jid, nullptr);
     for (int c = 0; c < kConversations; ++c) {
         const QString name = QStringLiteral("Peer %1").arg(c);
         bindText(jid, 1, peer(c));
@@ -239,7 +242,8 @@ QString buildHistory(bool old)
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(raw,
         old ? "INSERT INTO HistoryMessages (MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, "
-              "SubType, Body, Object, Setting, Push, Stamp, FileName, Receipt, MsgState, DeleteFlag) "
+              "SubType, Body, Object, Setting, Push, Stamp, FileName, Receipt, MsgState, "
+              "DeleteFlag) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?19)"
             : kInsertSql,
         -1, &insert, nullptr);
@@ -324,7 +328,8 @@ void BM_AddThroughCache(benchmark::State &state)
         sqlite3_stmt *insert = nullptr;
         sqlite3_stmt *jidExists = nullptr;
         sqlite3_prepare_v2(handle, kInsertSql, -1, &insert, nullptr);
-        sqlite3_prepare_v2(handle, "SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1", -1, &jidExists, nullptr);
+        sqlite3_prepare_v2(
+            handle, "SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1", -1, &jidExists, nullptr);
         std::unordered_set<std::u16string> known;
         int inBatch = 0;
         for (const CMessageItem &m : added) {
@@ -334,7 +339,8 @@ void BM_AddThroughCache(benchmark::State &state)
             sqlite3_step(insert);
             sqlite3_reset(insert);
             const QString &jid = m.m_strFromJID == kMe ? m.m_strToJID : m.m_strFromJID;
-            const std::u16string key(reinterpret_cast<const char16_t *>(jid.utf16()), size_t(jid.size()));
+            const std::u16string key(
+                reinterpret_cast<const char16_t *>(jid.utf16()), size_t(jid.size()));
             if (known.find(key) == known.end()) {
                 bindText(jidExists, 1, jid);
                 if (sqlite3_step(jidExists) == SQLITE_ROW)
@@ -366,7 +372,8 @@ const char *const kPageWhere
 QString columnText(sqlite3_stmt *stmt, int column)
 {
     const void *text = sqlite3_column_text16(stmt, column);
-    return QString::fromUtf16(static_cast<const ushort *>(text), sqlite3_column_bytes16(stmt, column) / 2);
+    return QString::fromUtf16(
+        static_cast<const ushort *>(text), sqlite3_column_bytes16(stmt, column) / 2);
 }
 
 // The newest page of 20 of one conversation (a new page object: the count and the read), beside
@@ -378,8 +385,8 @@ void BM_PageOf20(benchmark::State &state)
     sqlite3 *handle = openRaw(folder + kFileName);
     sqlite3_stmt *count = nullptr;
     sqlite3_stmt *page = nullptr;
-    sqlite3_prepare_v2(handle, (QByteArray("SELECT COUNT(*)") + kPageWhere).constData(), -1, &count,
-        nullptr);
+    sqlite3_prepare_v2(
+        handle, (QByteArray("SELECT COUNT(*)") + kPageWhere).constData(), -1, &count, nullptr);
     sqlite3_prepare_v2(handle,
         (QByteArray("SELECT MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, SubType, Body, "
                     "Object, Setting, Push, Stamp, FileName, Receipt, MsgState, MsgAtMembers, "
@@ -459,8 +466,8 @@ void BM_CheckMessageHistoryExist(benchmark::State &state)
     Store s(folder);
     sqlite3 *handle = openRaw(folder + kFileName);
     sqlite3_stmt *exists = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1", -1, &exists,
-        nullptr);
+    sqlite3_prepare_v2(
+        handle, "SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1", -1, &exists, nullptr);
     std::vector<QString> ids;
     for (int i = 0; i < 4096; ++i)
         ids.push_back(messageId(quint64(i % 2 ? mix(quint64(i)) % kMessages : kMessages * 2 + i)));
@@ -500,17 +507,18 @@ void openRawHistory(const QString &path, bool old)
     execRaw(handle, "SELECT ID FROM HistoryMessages WHERE ID=1");
     execRaw(handle, "BEGIN IMMEDIATE");
     sqlite3_stmt *version = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT value FROM M_Property WHERE name='Version'", -1, &version,
-        nullptr);
+    sqlite3_prepare_v2(
+        handle, "SELECT value FROM M_Property WHERE name='Version'", -1, &version, nullptr);
     sqlite3_step(version);
     sqlite3_finalize(version);
     execRaw(handle, "UPDATE M_Property SET value='1.11' WHERE name='Version'");
     if (old) {
         for (const historyschema::UpgradeStep &step : historyschema::upgradeSteps()) {
-            execRaw(handle, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                .arg(QLatin1String(step.table), QLatin1String(step.column))
-                                .toUtf8()
-                                .constData());
+            execRaw(handle,
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                    .arg(QLatin1String(step.table), QLatin1String(step.column))
+                    .toUtf8()
+                    .constData());
         }
     }
     execRaw(handle, "COMMIT");

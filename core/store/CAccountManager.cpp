@@ -62,37 +62,13 @@ bool CAccountManager::openDB()
                 << "cannot make the folder of the saved logins private:" << folder;
     }
 
-    auto connect = [this] {
-        // Made empty and private before the database opens it.
-        if (!QFileInfo::exists(m_strPath) && !storedb::createPrivateFile(m_strPath))
-            qCWarning(lcKxStore).noquote() << "cannot create" << m_strPath;
-        auto conn = std::make_unique<CDbConnection>(CDbConnection::nextName(QStringLiteral("account")));
-        conn->setFilePath(m_strPath);
-        return conn;
-    };
-    bool isNew = !QFileInfo::exists(m_strPath);
-    const bool mayBe = isNew || storedb::mayBeDatabase(m_strPath);
-    m_db = connect();
-    bool opened = mayBe && m_db->open();
-    if (!isNew) {
-        const bool usable = opened
-            && storesql::run(m_db.get(), QStringLiteral("select name from accounts where name=''"),
-                {}, false);
-        if (!usable) {
-            m_db.reset();
-            if (storedb::keepAside(m_strPath).isEmpty())
-                return false;
-            isNew = true;
-            m_db = connect();
-            opened = m_db->open();
-        }
-    }
-    if (!opened) {
-        qCWarning(lcKxStore).noquote() << "cannot open the saved logins" << m_strPath;
-        m_db.reset();
+    // Made empty and private before the database opens it.
+    storesql::OpenedFile file = storesql::openProbed(m_strPath, QStringLiteral("account"),
+        QStringLiteral("select name from accounts where name=''"), true);
+    if (!file.db)
         return false;
-    }
-    if (isNew) {
+    m_db = std::move(file.db);
+    if (file.isNew) {
         storesql::run(m_db.get(), kAccountsTable, {}, false);
         if (!storesql::run(m_db.get(), kVersionTable, {}, false))
             return false;
@@ -105,7 +81,8 @@ int CAccountManager::getVersion()
 {
     {
         storesql::Rows table(m_db.get(),
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' and name = 'version'"),
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type='table' and name = 'version'"),
             {}, false);
         if (!table.next())
             return 0;
@@ -120,9 +97,10 @@ bool CAccountManager::UpgradeDB()
         return true;
     // Each may fail (the table or the column is there already) without stopping the others.
     storesql::run(m_db.get(), kVersionTable, {}, false);
-    storesql::run(m_db.get(), QStringLiteral("insert into version (version) values (1)"), {}, false);
-    storesql::run(m_db.get(), QStringLiteral("ALTER TABLE accounts ADD COLUMN  UserID VARCHAR(255)"),
-        {}, false);
+    storesql::run(
+        m_db.get(), QStringLiteral("insert into version (version) values (1)"), {}, false);
+    storesql::run(m_db.get(),
+        QStringLiteral("ALTER TABLE accounts ADD COLUMN  UserID VARCHAR(255)"), {}, false);
     return true;
 }
 

@@ -3,16 +3,14 @@
 
 #include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbTransaction.h"
+#include "servicenumbers/CIMSNModel.h"
 #include "store/CJIDItem.h"
 #include "store/CUserAccount.h"
 #include "store/MessageHistorySchema.h"
 #include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
-#include "servicenumbers/CIMSNModel.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/MessageItemContext.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -79,42 +77,19 @@ bool CMessageHistoryManager::openMessageDB()
         return false;
     }
 
-    auto connect = [&path] {
-        auto db = std::make_unique<CDbConnection>(CDbConnection::nextName(QStringLiteral("messagehistory")));
-        db->setFilePath(path);
-        return db;
-    };
-    bool existed = QFileInfo::exists(path);
-    const bool mayBe = !existed || storedb::mayBeDatabase(path);
-    m_db = connect();
-    bool opened = mayBe && m_db->open();
-    if (existed) {
-        // Any error of the probe makes the file unusable; it is kept, never deleted.
-        const bool usable = opened
-            && storesql::run(m_db.get(), QStringLiteral("SELECT ID FROM HistoryMessages WHERE ID=1"),
-                {}, false);
-        if (!usable) {
-            m_db.reset();
-            if (storedb::keepAside(path).isEmpty())
-                return false;
-            existed = false;
-            m_db = connect();
-            opened = m_db->open();
-        }
-    }
-    if (!opened) {
-        qCWarning(lcKxStore).noquote() << "cannot open the message history" << path;
-        m_db.reset();
+    storesql::OpenedFile file = storesql::openProbed(path, QStringLiteral("messagehistory"),
+        QStringLiteral("SELECT ID FROM HistoryMessages WHERE ID=1"), false);
+    if (!file.db)
         return false;
-    }
+    m_db = std::move(file.db);
 
     enterCS();
     m_knownJids.clear();
     exitCS();
-    if (existed)
-        upgradeSchema();
-    else
+    if (file.isNew)
         createSchema();
+    else
+        upgradeSchema();
     m_bOpened = true;
     return true;
 }
@@ -255,7 +230,8 @@ int CMessageHistoryManager::addMessageHistoryDB(CMessageItem *item)
 
 bool CMessageHistoryManager::addJidDB(CJIDItem *item)
 {
-    static const QString sql = QStringLiteral("INSERT INTO JIDs (Jid, Name, Type) VALUES (?, ?, ?)");
+    static const QString sql
+        = QStringLiteral("INSERT INTO JIDs (Jid, Name, Type) VALUES (?, ?, ?)");
     return storesql::run(
         getDBConn(), sql, { item->m_strJid, item->m_strName, item->m_nType }, true);
 }

@@ -108,8 +108,8 @@ private:
     bool checkJidExist(const QString &jid);
     // On a cache hit change() runs on the cached item under the lock; otherwise the statement.
     template <class Change>
-    bool changeOneMessage(const QString &msgId, Change change, const QString &sql,
-        const QVariantList &binds);
+    bool changeOneMessage(
+        const QString &msgId, Change change, const QString &sql, const QVariantList &binds);
     // The rows of the conversation with jid that the bulk changes touch, days applied.
     SqlCond conversationRows(const QString &jid, int days);
 

@@ -84,8 +84,9 @@ CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId
     }
     exitCS();
 
-    static const QString sql = QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE MsgID=? LIMIT 1")
-                                   .arg(kItemColumns);
+    static const QString sql
+        = QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE MsgID=? LIMIT 1")
+              .arg(kItemColumns);
     storesql::Rows rows(getDBConn(), sql, { msgId });
     if (!rows.next())
         return nullptr;
@@ -183,8 +184,8 @@ void CMessageHistoryManager::getMessageHistoryItems(JID_TYPE type, CMessageHisto
         condition = SqlCond(QStringLiteral("FromJID=? OR ToJID=?"), { me, me });
     } else if (type != 0) {
         // Holds a type test of its own, so no kind filter is added.
-        condition = SqlCond(QStringLiteral("FromJID IN (SELECT Jid FROM JIDs WHERE Type=?)"),
-            { int(type) });
+        condition = SqlCond(
+            QStringLiteral("FromJID IN (SELECT Jid FROM JIDs WHERE Type=?)"), { int(type) });
     }
     getMessageHistoryItems(page, condition, true, QString());
 }
@@ -231,15 +232,14 @@ void CMessageHistoryManager::getOutboxItems(const QString &jid, CMessageHistoryI
 
 void CMessageHistoryManager::getSystemInboxItems(CMessageHistoryItems &page)
 {
-    getMessageHistoryItems(page,
-        SqlCond(QStringLiteral("FromJID='server' OR FromJID='admin'")), false, QString());
+    getMessageHistoryItems(
+        page, SqlCond(QStringLiteral("FromJID='server' OR FromJID='admin'")), false, QString());
 }
 
 int CMessageHistoryManager::countRows(const SqlCond &filter)
 {
     storesql::Rows rows(getDBConn(),
-        QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(filter),
-        filter.binds);
+        QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(filter), filter.binds);
     return rows.next() ? rows.value(0).toInt() : 0;
 }
 
@@ -317,8 +317,8 @@ void CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
     getMessageHistoryItemList(page.m_listItems, filter, orderText, limit, offset);
 }
 
-void CMessageHistoryManager::getMessageHistoryItemList(QList<CMessageItem *> &list,
-    const SqlCond &filter, const QString &order, int limit, int offset)
+void CMessageHistoryManager::getMessageHistoryItemList(
+    QList<CMessageItem *> &list, const SqlCond &filter, const QString &order, int limit, int offset)
 {
     SqlCond rows = filter;
     rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
@@ -370,12 +370,12 @@ CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
         }
     }
     exitCS();
-    static const QString sql = QStringLiteral("SELECT Jid, Name, Type FROM JIDs WHERE Jid=? LIMIT 1");
+    static const QString sql
+        = QStringLiteral("SELECT Jid, Name, Type FROM JIDs WHERE Jid=? LIMIT 1");
     storesql::Rows rows(getDBConn(), sql, { jid });
     if (!rows.next())
         return nullptr;
-    return new CJIDItem(rows.value(0).toString(), rows.value(1).toString(),
-        rows.value(2).toInt());
+    return new CJIDItem(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt());
 }
 
 JID_TYPE CMessageHistoryManager::getJidType(const QString &jid)

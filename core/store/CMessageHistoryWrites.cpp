@@ -44,37 +44,35 @@ bool CMessageHistoryManager::checkMessageHistoryExist(const QString &msgId)
     exitCS();
     if (cached)
         return true;
-    static const QString sql = QStringLiteral("SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1");
+    static const QString sql
+        = QStringLiteral("SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1");
     storesql::Rows rows(getDBConn(), sql, { msgId });
     return rows.next();
 }
 
 bool CMessageHistoryManager::updateMessageState(const QString &msgId, int state)
 {
-    return changeOneMessage(
-        msgId, [state](auto it) { it.value()->m_nMsgState = state; },
+    return changeOneMessage(msgId, [state](auto it) { it.value()->m_nMsgState = state; },
         updateById("MsgState=?"), { state, msgId });
 }
 
 bool CMessageHistoryManager::updateMessageCancelState(const QString &msgId, int flag)
 {
-    return changeOneMessage(
-        msgId, [flag](auto it) { it.value()->m_nCancelFlag = flag; },
+    return changeOneMessage(msgId, [flag](auto it) { it.value()->m_nCancelFlag = flag; },
         updateById("CancelFlag=?"), { flag, msgId });
 }
 
 bool CMessageHistoryManager::updateMessageFileName(const QString &msgId, const QString &fileName)
 {
-    return changeOneMessage(
-        msgId, [&fileName](auto it) { it.value()->m_strFileName = fileName; },
+    return changeOneMessage(msgId, [&fileName](auto it) { it.value()->m_strFileName = fileName; },
         updateById("FileName=?"), { fileName, msgId });
 }
 
 bool CMessageHistoryManager::updateMessageContent(const QString &msgId, CMessageItem *item)
 {
     const QString sql = item ? updateById("Body=?") : QString();
-    const QVariantList binds = item ? QVariantList { storedb::toStoredText(item->m_strBody), msgId }
-                                    : QVariantList();
+    const QVariantList binds
+        = item ? QVariantList { storedb::toStoredText(item->m_strBody), msgId } : QVariantList();
     return changeOneMessage(
         msgId,
         [item](auto it) {
@@ -86,8 +84,8 @@ bool CMessageHistoryManager::updateMessageContent(const QString &msgId, CMessage
 
 bool CMessageHistoryManager::updateReadedMembers(const QString &msgId, const QStringList &members)
 {
-    return changeOneMessage(
-        msgId, [&members](auto it) { it.value()->m_listReadedMembers = members; },
+    return changeOneMessage(msgId,
+        [&members](auto it) { it.value()->m_listReadedMembers = members; },
         updateById("MsgReadedMembers=?"),
         { storedb::toStoredText(CMessageItem::getAtIdsString(members)), msgId });
 }
@@ -101,8 +99,7 @@ bool CMessageHistoryManager::setMessageNotificationRead(const QString &msgId)
 bool CMessageHistoryManager::setMessageHistoryItemDeleteFlag(const QString &msgId, bool deleted)
 {
     const int flag = deleted ? 1 : 0;
-    return changeOneMessage(
-        msgId, [flag](auto it) { it.value()->m_nDeleteFlag = flag; },
+    return changeOneMessage(msgId, [flag](auto it) { it.value()->m_nDeleteFlag = flag; },
         updateById("DeleteFlag=?"), { flag, msgId });
 }
 
@@ -113,7 +110,8 @@ bool CMessageHistoryManager::updateMessageSendStatus(
     QVariantList binds;
     if (item) {
         sql = updateById("MsgID=?, MsgState=?, Body=?, Stamp=?");
-        binds = { newMsgId, state, storedb::toStoredText(item->m_strBody), item->m_strStamp, msgId };
+        binds
+            = { newMsgId, state, storedb::toStoredText(item->m_strBody), item->m_strStamp, msgId };
     } else {
         sql = updateById("MsgID=?, MsgState=?");
         binds = { newMsgId, state, msgId };
@@ -142,8 +140,7 @@ bool CMessageHistoryManager::updateMessageSendStatus(
 
 bool CMessageHistoryManager::removeMessageHistoryItem(const QString &msgId)
 {
-    return changeOneMessage(
-        msgId,
+    return changeOneMessage(msgId,
         [this](QMap<QString, CMessageItem *>::iterator it) {
             delete it.value();
             m_mapCachedMessages.erase(it);
@@ -224,9 +221,8 @@ bool CMessageHistoryManager::removeMessageHistoryItems(const QString &jid, int d
 {
     saveCacheToDB();
     const SqlCond rows = conversationRows(jid, days);
-    return storesql::run(
-        getDBConn(), QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds,
-        true);
+    return storesql::run(getDBConn(),
+        QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds, true);
 }
 
 bool CMessageHistoryManager::removeNotificationItems(int days)
@@ -235,9 +231,8 @@ bool CMessageHistoryManager::removeNotificationItems(int days)
     SqlCond rows(QStringLiteral("Type=2"));
     if (days > 0)
         rows.andWith(SqlCond(QStringLiteral("Stamp<=?"), { storedb::stampAfterDays(-days) }));
-    return storesql::run(
-        getDBConn(), QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds,
-        true);
+    return storesql::run(getDBConn(),
+        QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds, true);
 }
 
 bool CMessageHistoryManager::removeServiceItems(int days)
@@ -253,9 +248,8 @@ bool CMessageHistoryManager::removeServiceItems(int days)
         QStringLiteral("FromJID IN (%1)").arg(storesql::placeholders(services.size())), binds);
     if (days > 0)
         rows.andWith(SqlCond(QStringLiteral("Stamp<=?"), { storedb::stampAfterDays(-days) }));
-    return storesql::run(
-        getDBConn(), QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds,
-        false);
+    return storesql::run(getDBConn(),
+        QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds, false);
 }
 
 bool CMessageHistoryManager::changeHistoryTimes()

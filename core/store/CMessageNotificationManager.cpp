@@ -127,7 +127,8 @@ bool CMessageNotificationManager::checkNewMessageExist(
     enterCS();
     bool found = false;
     for (const CMessageNotificationItem *item : qAsConst(m_listItems)) {
-        if (item->m_strJID == jid && isKind(item, messages) && !(onlyUnread && item->isReadFlag())) {
+        if (item->m_strJID == jid && isKind(item, messages)
+            && !(onlyUnread && item->isReadFlag())) {
             found = true;
             break;
         }
@@ -182,8 +183,8 @@ bool CMessageNotificationManager::hasAtMeNewMessage(const QString &jid)
     return atMe;
 }
 
-void CMessageNotificationManager::addItemList(QList<CMessageNotificationItem *> &list,
-    const CMessageNotificationItem *item, int kindMask)
+void CMessageNotificationManager::addItemList(
+    QList<CMessageNotificationItem *> &list, const CMessageNotificationItem *item, int kindMask)
 {
     if (!passesMask(item, kindMask))
         return;
@@ -305,11 +306,16 @@ QList<CMessageItem *> CMessageNotificationManager::getJIDMessages(
             ids << item->m_strMsgId;
     }
     exitCS();
+    return storedMessages(ids);
+}
+
+QList<CMessageItem *> CMessageNotificationManager::storedMessages(const QStringList &ids)
+{
     QList<CMessageItem *> found;
     CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
     if (!history)
         return found;
-    for (const QString &id : qAsConst(ids)) {
+    for (const QString &id : ids) {
         if (CMessageItem *message = history->getMessageHistoryItem(id))
             found << message;
     }
@@ -325,15 +331,8 @@ QList<CMessageItem *> CMessageNotificationManager::getAllNotificationItems()
             ids << item->m_strMsgId;
     }
     exitCS();
-    QList<CMessageItem *> found;
-    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
-    if (!history)
-        return found;
-    for (const QString &id : qAsConst(ids)) {
-        if (CMessageItem *message = history->getMessageHistoryItem(id))
-            found << message;
-    }
-    return found;
+    // Outside the lock: the history takes its own.
+    return storedMessages(ids);
 }
 
 void CMessageNotificationManager::setReadByJid(const QString &jid)
@@ -356,7 +355,8 @@ void CMessageNotificationManager::setNewNotificationRead(const QString &jid)
     setReadByJid(jid);
 }
 
-void CMessageNotificationManager::setNewNotificationSubject(const QString &msgId, const QString &text)
+void CMessageNotificationManager::setNewNotificationSubject(
+    const QString &msgId, const QString &text)
 {
     enterCS();
     for (CMessageNotificationItem *item : qAsConst(m_listItems)) {

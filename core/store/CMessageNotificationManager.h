@@ -65,6 +65,7 @@ private:
     void fillData(CMessageNotificationItem *item);
     void addNewMessageDB(const CMessageNotificationItem *item);
     void clearAtMeFlags(const QStringList &jids);
+    QList<CMessageItem *> storedMessages(const QStringList &ids);
     void setReadByJid(const QString &jid);
 
     CUserAccount *m_pAccount;

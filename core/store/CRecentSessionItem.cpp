@@ -38,8 +38,8 @@ void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message)
     if (team || jidType == JID_TYPE_MYDEVICE)
         m_strJID = message->m_strToJID;
     else
-        m_strJID = message->m_strFromJID == msgctx::myId() ? message->m_strToJID
-                                                           : message->m_strFromJID;
+        m_strJID
+            = message->m_strFromJID == msgctx::myId() ? message->m_strToJID : message->m_strFromJID;
 
     m_strName = !message->m_strFromName.isEmpty()
         ? message->m_strFromName

@@ -36,7 +36,8 @@ QString CRecentSessionManager::helperJid(Helper helper)
 
 QString CRecentSessionManager::helperName(Helper helper)
 {
-    return msgctx::tr(helper == GroupHelper ? "IDS_TAB_TITLE_GROUPHELPER" : "IDS_TAB_TITLE_SNHELPER");
+    return msgctx::tr(
+        helper == GroupHelper ? "IDS_TAB_TITLE_GROUPHELPER" : "IDS_TAB_TITLE_SNHELPER");
 }
 
 QString CRecentSessionManager::helperUnreadText(Helper helper, int count)
@@ -78,7 +79,8 @@ CRecentSessionItem *CRecentSessionManager::findSession(const QString &jid) const
 int CRecentSessionManager::unreadMessages(const QString &jid) const
 {
     // Taken inside this manager's lock: the unread manager never waits for it.
-    return m_pAccount ? m_pAccount->getMessageNotificationManager()->countJIDMessages(jid, true) : 0;
+    return m_pAccount ? m_pAccount->getMessageNotificationManager()->countJIDMessages(jid, true)
+                      : 0;
 }
 
 void CRecentSessionManager::moveToFront(CRecentSessionItem *session)
@@ -204,7 +206,8 @@ QList<CRecentSessionItem *> CRecentSessionManager::getAllRecentSessions()
                 if (copy->m_nUnreadCounts == 0)
                     copy->m_strExtra.clear();
             } else {
-                helperCopies[session == helpers[GroupHelper] ? GroupHelper : ServiceNoHelper] = copy;
+                helperCopies[session == helpers[GroupHelper] ? GroupHelper : ServiceNoHelper]
+                    = copy;
             }
             result << copy;
             continue;
@@ -324,8 +327,8 @@ bool CRecentSessionManager::updateRecentSessionJIDName(const QString &jid, const
     exitCS();
     if (!checkRecentSessionExist(jid))
         return session != nullptr;
-    return storesql::run(db(), QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"),
-        { name, jid }, true);
+    return storesql::run(
+        db(), QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"), { name, jid }, true);
 }
 
 void CRecentSessionManager::clearAtMeFlag(QString jid)
@@ -389,8 +392,8 @@ void CRecentSessionManager::checkGroupRecentSessions(QStringList groupIds)
     enterCS();
     for (int i = m_listSessions.size() - 1; i >= 0; --i) {
         CRecentSessionItem *session = m_listSessions.at(i);
-        const bool team = session->m_nType == JID_TYPE_GROUP
-            || session->m_nType == JID_TYPE_DISCUSSION;
+        const bool team
+            = session->m_nType == JID_TYPE_GROUP || session->m_nType == JID_TYPE_DISCUSSION;
         if (team && !groupIds.contains(session->m_strJID)) {
             delete session;
             m_listSessions.removeAt(i);
@@ -435,8 +438,8 @@ void CRecentSessionManager::addRecentSessionDB(const CRecentSessionItem *item)
             QStringLiteral("INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, "
                            "modifydate, Top, UnreadCounts, HelperUnreadCounts) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp,
-                top, item->m_nUnreadCounts, item->m_nHelperUnreadCounts },
+            { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp, top,
+                item->m_nUnreadCounts, item->m_nHelperUnreadCounts },
             true);
     }
 }

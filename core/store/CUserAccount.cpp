@@ -39,8 +39,8 @@ CUserAccount::~CUserAccount()
     m_pSharedFileManager = nullptr;
 }
 
-void CUserAccount::changeCurrentAccount(const QString &userId, const QString &password,
-                                        int presence)
+void CUserAccount::changeCurrentAccount(
+    const QString &userId, const QString &password, int presence)
 {
     if (userId != m_strUserId) {
         // Everything of the previous user goes to that user's folder before the id changes.

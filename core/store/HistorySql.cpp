@@ -2,7 +2,10 @@
 
 #include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
+#include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
+
+#include <QFileInfo>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -38,8 +41,8 @@ const QString &intern(const QString &sql)
     return *it;
 }
 
-CDbStatement *statementFor(CDbConnection *db, const QString &sql, bool cached,
-    std::unique_ptr<CDbStatement> &owned)
+CDbStatement *statementFor(
+    CDbConnection *db, const QString &sql, bool cached, std::unique_ptr<CDbStatement> &owned)
 {
     if (!db)
         return nullptr;
@@ -65,8 +68,8 @@ void bindAll(CDbStatement *statement, const QVariantList &binds)
 
 } // namespace
 
-bool run(CDbConnection *db, const QString &sql, const QVariantList &binds, bool cached,
-    qint64 *insertId)
+bool run(
+    CDbConnection *db, const QString &sql, const QVariantList &binds, bool cached, qint64 *insertId)
 {
     std::unique_ptr<CDbStatement> owned;
     CDbStatement *statement = statementFor(db, sql, cached, owned);
@@ -101,8 +104,8 @@ bool Rows::next()
         return false;
     const bool row = m_statement->next();
     if (!row && m_statement->failed())
-        qCDebug(lcKxStore).noquote() << "query failed:" << m_statement->sql()
-                                     << m_statement->errorText();
+        qCDebug(lcKxStore).noquote()
+            << "query failed:" << m_statement->sql() << m_statement->errorText();
     return row;
 }
 
@@ -114,6 +117,36 @@ bool Rows::ok() const
 QVariant Rows::value(int column) const
 {
     return m_statement ? m_statement->value(column) : QVariant();
+}
+
+OpenedFile openProbed(
+    const QString &path, const QString &prefix, const QString &probe, bool privateFile)
+{
+    auto connect = [&] {
+        if (privateFile && !QFileInfo::exists(path) && !storedb::createPrivateFile(path))
+            qCWarning(lcKxStore).noquote() << "cannot create" << path;
+        auto db = std::make_unique<CDbConnection>(CDbConnection::nextName(prefix));
+        db->setFilePath(path);
+        return db;
+    };
+    OpenedFile file;
+    file.isNew = !QFileInfo::exists(path);
+    const bool mayBe = file.isNew || storedb::mayBeDatabase(path);
+    file.db = connect();
+    bool opened = mayBe && file.db->open();
+    if (!file.isNew && !(opened && run(file.db.get(), probe, {}, false))) {
+        file.db.reset();
+        if (storedb::keepAside(path).isEmpty())
+            return OpenedFile();
+        file.isNew = true;
+        file.db = connect();
+        opened = file.db->open();
+    }
+    if (!opened) {
+        qCWarning(lcKxStore).noquote() << "cannot open the database" << path;
+        return OpenedFile();
+    }
+    return file;
 }
 
 QString placeholders(int n)

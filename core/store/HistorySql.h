@@ -60,4 +60,15 @@ private:
 // "?, ?, ..." with n placeholders.
 QString placeholders(int n);
 
+struct OpenedFile
+{
+    std::unique_ptr<CDbConnection> db; // null when nothing opened
+    bool isNew = false;
+};
+// Opens path on a connection of its own named from prefix. A file that exists but cannot be a
+// database or fails the probe (any error counts) is kept aside, never deleted, and a new one takes
+// its path. A private file is made empty and owner-only before it is opened.
+OpenedFile openProbed(
+    const QString &path, const QString &prefix, const QString &probe, bool privateFile);
+
 } // namespace storesql

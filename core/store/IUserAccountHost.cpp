@@ -19,6 +19,10 @@ QString IUserAccountHost::serviceNumberName(int sid) const
     return CIMSNModel::getServiceJID(sid);
 }
 
-void IUserAccountHost::pointUserDatabases(const QString &) {}
+void IUserAccountHost::pointUserDatabases(const QString &)
+{
+}
 
-void IUserAccountHost::saveUserModelCaches() {}
+void IUserAccountHost::saveUserModelCaches()
+{
+}

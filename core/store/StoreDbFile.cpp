@@ -29,7 +29,8 @@ QString keepAside(const QString &path)
     }
     for (const char *suffix : kCompanions) {
         const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) && !QFile::rename(companion, target + QLatin1String(suffix)))
+        if (QFileInfo::exists(companion)
+            && !QFile::rename(companion, target + QLatin1String(suffix)))
             qCWarning(lcKxStore).noquote() << "cannot move" << companion << "beside" << target;
     }
     qCWarning(lcKxStore).noquote() << "the database" << path << "could not be used; kept as"

@@ -5,7 +5,8 @@
 
 TEST(CIMSNModel, JidsAndSids)
 {
-    const struct {
+    const struct
+    {
         const char *jid;
         bool service;
         int sid;

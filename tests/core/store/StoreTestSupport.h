@@ -224,8 +224,10 @@ protected:
     // now moved by seconds, as a stamp.
     static QString stamp(qint64 secondsFromNow)
     {
-        return CKxClock::now().toLocalTime().addSecs(secondsFromNow).toString(
-            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return CKxClock::now()
+            .toLocalTime()
+            .addSecs(secondsFromNow)
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     static constexpr qint64 kDay = 24 * 3600;
 

@@ -31,8 +31,11 @@ protected:
         m.getAllLoginAccounts(all);
         QStringList out;
         for (CLoginAccountItem *i : all)
-            out << QStringLiteral("%1:%2:%3:%4:%5").arg(i->m_strLoginName, i->m_strPassword)
-                       .arg(i->m_nAutoLogin).arg(i->m_nStatus).arg(i->m_strUserID);
+            out << QStringLiteral("%1:%2:%3:%4:%5")
+                       .arg(i->m_strLoginName, i->m_strPassword)
+                       .arg(i->m_nAutoLogin)
+                       .arg(i->m_nStatus)
+                       .arg(i->m_strUserID);
         qDeleteAll(all);
         return out.join(QLatin1Char(' '));
     }
@@ -45,8 +48,9 @@ protected:
 
 TEST_F(SavedLogins, FirstStartMakesAPrivateFileWithBothTables)
 {
-    QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(root.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::ExeOther);
     auto manager = open();
     ASSERT_TRUE(manager->isOpen());
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
@@ -134,8 +138,8 @@ TEST_F(SavedLogins, AnUnreadableFileIsKeptAside)
     EXPECT_EQ(kxtest::readFile(dbPath() + ".unreadable-20260102100000"),
         QByteArray("garbage, but maybe every saved login"));
     EXPECT_TRUE(capture.text().contains(dbPath()));
-    EXPECT_EQ(QFileInfo(dbPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-        0);
+    EXPECT_EQ(
+        QFileInfo(dbPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
 TEST_F(SavedLogins, ProfilesFetchedThisRun)

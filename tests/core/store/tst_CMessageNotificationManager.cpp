@@ -37,8 +37,7 @@ protected:
         EXPECT_FALSE(unread()->addNewMessage(&item));
         clock.advanceMs(1000);
     }
-    void stored(const QString &id, const QString &from, const QString &body = "body",
-        int type = 1)
+    void stored(const QString &id, const QString &from, const QString &body = "body", int type = 1)
     {
         CMessageItem m = message(id, from, "alice", "p2p", stamp(0), body, type);
         history()->addMessageHistory(&m);
@@ -47,7 +46,9 @@ protected:
     {
         QStringList out;
         for (CMessageNotificationItem *i : items)
-            out << QStringLiteral("%1:%2:%3%4").arg(i->m_strJID, i->m_strMsgId).arg(i->m_nCount)
+            out << QStringLiteral("%1:%2:%3%4")
+                       .arg(i->m_strJID, i->m_strMsgId)
+                       .arg(i->m_nCount)
                        .arg(i->m_bAtMe ? "@" : "");
         qDeleteAll(items);
         return out.join(QLatin1Char(' '));
@@ -67,10 +68,11 @@ TEST_F(Unread, MergedCopiesCountTheUnreadEntriesOfAConversation)
     entry("carol", "c1");
     entry("bob", "n1", 8);
 
-    EXPECT_EQ(describe(unread()->getAllNewMessages(false, 1, false, false)), "carol:c1:1 bob:b3:3@");
+    EXPECT_EQ(
+        describe(unread()->getAllNewMessages(false, 1, false, false)), "carol:c1:1 bob:b3:3@");
     // Both kinds merge into one copy per conversation.
-    EXPECT_EQ(describe(unread()->getAllNewMessages(false, 3, false, false)),
-        "bob:n1:4@ carol:c1:1");
+    EXPECT_EQ(
+        describe(unread()->getAllNewMessages(false, 3, false, false)), "bob:n1:4@ carol:c1:1");
     EXPECT_EQ(unread()->countNewMessage(), 5);
     EXPECT_EQ(unread()->countJIDMessages("bob", true), 3);
     EXPECT_EQ(unread()->countJIDMessages("bob", false), 1);
@@ -158,8 +160,8 @@ TEST_F(Unread, RemovingAKindClearsTheAtMeTip)
     EXPECT_EQ(unread()->countNewMessage(), 0);
     account->getRecentSessionManager()->saveCacheToDB();
     RawDb raw(historyPath());
-    EXPECT_EQ(raw.rows(QStringLiteral("SELECT JID, Extra FROM RecentSessions")),
-        QStringList { "bob|" });
+    EXPECT_EQ(
+        raw.rows(QStringLiteral("SELECT JID, Extra FROM RecentSessions")), QStringList { "bob|" });
 }
 
 TEST_F(Unread, EntriesSurviveSignOutAndSignIn)

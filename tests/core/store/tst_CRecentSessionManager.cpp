@@ -49,8 +49,11 @@ protected:
     {
         QStringList out;
         for (CRecentSessionItem *i : items)
-            out << QStringLiteral("%1:%2/%3:%4").arg(i->m_strJID).arg(i->m_nUnreadCounts)
-                       .arg(i->m_nHelperUnreadCounts).arg(i->m_strContent);
+            out << QStringLiteral("%1:%2/%3:%4")
+                       .arg(i->m_strJID)
+                       .arg(i->m_nUnreadCounts)
+                       .arg(i->m_nHelperUnreadCounts)
+                       .arg(i->m_strContent);
         qDeleteAll(items);
         return out.join(QLatin1String(" "));
     }
@@ -187,8 +190,9 @@ TEST_F(Sessions, TableRowsFollowTheSessions)
     sessions()->saveCacheToDB(); // an existing row is updated, not added again
     {
         RawDb raw(historyPath());
-        EXPECT_EQ(raw.rows(QStringLiteral("SELECT JID, Name, Type, Content, Extra, modifydate, Top, "
-                                          "UnreadCounts, HelperUnreadCounts FROM RecentSessions")),
+        EXPECT_EQ(
+            raw.rows(QStringLiteral("SELECT JID, Name, Type, Content, Extra, modifydate, Top, "
+                                    "UnreadCounts, HelperUnreadCounts FROM RecentSessions")),
             QStringList { "bob|Bobby|1|it&apos;s <b>here</b>|[@me]|2026-01-02 10:00:00|1|0|1" });
     }
     sessions()->clearAtMeFlag("bob");
@@ -229,7 +233,8 @@ TEST(RecentSessionItem, FilledFromAMessage)
     AccountContext context;
     context.account = &account;
     CMessageItem::setContext(&context);
-    const struct {
+    const struct
+    {
         const char *name;
         CMessageItem message;
         const char *jid;
@@ -242,8 +247,8 @@ TEST(RecentSessionItem, FilledFromAMessage)
             "F(bob)", 1, "hi", "08:05" },
         { "to a person", message("2", "alice", "bob", "p2p", "2025-12-30 08:05:00", "yo"), "bob",
             "F(alice)", 1, "yo", "12-30" },
-        { "in a group", message("3", "carol", "1234567890123456", "team_g", "2026-01-02 09:00:00",
-                            "hey"),
+        { "in a group",
+            message("3", "carol", "1234567890123456", "team_g", "2026-01-02 09:00:00", "hey"),
             "1234567890123456", "F(carol)", 2, "N(carol):hey", "09:00" },
     };
     for (const auto &c : cases) {

@@ -113,7 +113,8 @@ TEST(CUserAccount, MuteTypesFollowTheSettingsCache)
     cache.getGroups()["组"] = "a";
     cache.getServiceNos()["service_no_1"] = "a";
     account.setUserCacheInfo(cache);
-    const struct {
+    const struct
+    {
         const char *id;
         GROUP_MUTE_TYPE group;
     } cases[] = { { "none", GROUP_MUTE_NONE }, { "g-a", GROUP_MUTE_FOLDED },
@@ -133,7 +134,8 @@ TEST(CUserAccount, OutsideUsersCarryTheDomain)
 {
     CUserAccount account;
     EXPECT_FALSE(account.IsMeOutUser());
-    const struct {
+    const struct
+    {
         QString id;
         bool outside;
     } cases[] = { { "bob" + CUserAccount::outUserDomain(), true },

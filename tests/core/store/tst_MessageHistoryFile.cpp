@@ -23,7 +23,8 @@ const char *const kNewFileSchema[][3] = {
         "MsgState int, MsgAtMembers VARHAR(255), MsgReadedMembers VARHAR(255), CancelFlag int "
         "default 0, ReadedFlag int default 0, DeleteFlag int default 0 )" },
     { "table", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)" },
-    { "index", "message_fromjid_idx", "CREATE INDEX message_fromjid_idx ON HistoryMessages (FromJID)" },
+    { "index", "message_fromjid_idx",
+        "CREATE INDEX message_fromjid_idx ON HistoryMessages (FromJID)" },
     { "index", "message_msgid_idx", "CREATE INDEX message_msgid_idx ON HistoryMessages (MsgID)" },
     { "table", "JIDs",
         "CREATE TABLE JIDs ( ID INTEGER PRIMARY KEY autoincrement, Jid VARCHAR( 255 ), Name "
@@ -36,7 +37,8 @@ const char *const kNewFileSchema[][3] = {
         "CREATE TABLE RecentSessions ( JID VARCHAR( 255 ), Name VARCHAR( 255 ), Type int, "
         "Content VARCHAR( 255 ), Extra VARCHAR( 255 ), modifydate datetime, Top int(1), "
         "UnreadCounts int(1), HelperUnreadCounts int(1) )" },
-    { "table", "MessageImages", "CREATE TABLE MessageImages ( ImageHash VARCHAR( 255 ), ImageStatus int )" },
+    { "table", "MessageImages",
+        "CREATE TABLE MessageImages ( ImageHash VARCHAR( 255 ), ImageStatus int )" },
     { "table", "M_Property",
         "CREATE TABLE M_Property ( id INTEGER PRIMARY KEY autoincrement, name VARCHAR( 255 ), "
         "value VARCHAR( 255 ) )" },
@@ -152,20 +154,23 @@ TEST_F(HistoryFile, NewFileHasTheSchemaAsWrittenAndTheVersionRow)
 
 TEST(MessageHistorySchema, VersionNumbers)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         int number;
     } cases[] = { { "1.06", 106 }, { "1.1", 110 }, { "1.11", 111 }, { "1.07", 107 }, { "", 0 },
         { "abc", 0 }, { "2", 200 } };
     for (const auto &c : cases)
         EXPECT_EQ(historyschema::versionNumber(QString::fromLatin1(c.text)), c.number) << c.text;
-    EXPECT_TRUE(historyschema::createTableSql(QStringLiteral("JIDs")).startsWith("CREATE TABLE JIDs"));
+    EXPECT_TRUE(
+        historyschema::createTableSql(QStringLiteral("JIDs")).startsWith("CREATE TABLE JIDs"));
     EXPECT_TRUE(historyschema::createTableSql(QStringLiteral("Nope")).isEmpty());
 }
 
 TEST_F(HistoryFile, UpgradesAddTheColumnsTheVersionLacks)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *version; // null: M_Property without a Version row; "-": no M_Property
         QStringList extraColumns; // already in the file
@@ -218,7 +223,8 @@ TEST_F(HistoryFile, CurrentVersionRunsNoStep)
     {
         RawDb raw(historyPath());
         // A column a step would add again is gone: a step that ran would fail, not add it.
-        ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE RecentSessions DROP COLUMN HelperUnreadCounts")));
+        ASSERT_TRUE(
+            raw.exec(QStringLiteral("ALTER TABLE RecentSessions DROP COLUMN HelperUnreadCounts")));
     }
     account = std::make_unique<CUserAccount>(&host);
     context.account = account.get();
@@ -229,7 +235,8 @@ TEST_F(HistoryFile, CurrentVersionRunsNoStep)
 
 TEST_F(HistoryFile, FileThatFailsItsProbeIsKeptAsideAndANewOneMade)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray content; // empty: a database without HistoryMessages
     } cases[] = {
@@ -269,8 +276,8 @@ TEST_F(HistoryFile, FileThatFailsItsProbeIsKeptAsideAndANewOneMade)
         EXPECT_TRUE(capture.text().contains(kept));
 
         RawDb raw(historyPath());
-        EXPECT_EQ(raw.count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table'")),
-            8);
+        EXPECT_EQ(
+            raw.count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table'")), 8);
         account.reset();
     }
 }

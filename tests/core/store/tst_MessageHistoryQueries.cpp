@@ -27,8 +27,8 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             const bool mine = i % 4 == 0;
-            add(message(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), mine ? "alice" : "bob",
-                mine ? "bob" : "alice", "p2p", stamp(-3600 + 60 * i)));
+            add(message(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')),
+                mine ? "alice" : "bob", mine ? "bob" : "alice", "p2p", stamp(-3600 + 60 * i)));
         }
     }
     static QStringList ids(CMessageHistoryItems &page)
@@ -106,7 +106,8 @@ TEST_F(HistoryQueries, PagesCountFromTheOldestAndReadOldestFirst)
 TEST_F(HistoryQueries, AnchorsLandOnTheirPage)
 {
     addConversation();
-    const struct {
+    const struct
+    {
         const char *name;
         QString anchor;
         int page;
@@ -141,7 +142,8 @@ TEST_F(HistoryQueries, FiltersWorkOnlyWithPaging)
     add(message("old", "bob", "alice", "p2p", stamp(-60 * kDay), "old text"));
     add(message("ancient", "bob", "alice", "p2p", stamp(-200 * kDay), "ancient text"));
     add(message("long-ago", "bob", "alice", "p2p", stamp(-400 * kDay), "long ago"));
-    const struct {
+    const struct
+    {
         const char *name;
         QString search;
         int dateRange;
@@ -153,7 +155,8 @@ TEST_F(HistoryQueries, FiltersWorkOnlyWithPaging)
         { "search with an apostrophe", "it's", 0, 0, 0, { "text" } },
         { "search, % is a wildcard", "50%off", 0, 0, 0, { "text" } },
         { "search ignores ASCII case", "ANCIENT", 0, 0, 0, { "ancient" } },
-        { "last month", "", 1, 0, 0, { "text", "pic", "mixed-pic", "mixed", "file", "online-file" } },
+        { "last month", "", 1, 0, 0,
+            { "text", "pic", "mixed-pic", "mixed", "file", "online-file" } },
         { "last three months", "text", 2, 0, 0, { "old" } },
         { "last year", "text", 3, 0, 0, { "ancient", "old" } },
         { "pictures", "", 0, 1, 0, { "pic", "mixed-pic" } },
@@ -205,7 +208,8 @@ TEST_F(HistoryQueries, ConversationsByKind)
     add(message("svc", "service_no_7", "alice", "p2p", stamp(-3), "s", 7, 2));
     add(message("svc-mine", "alice", "service_no_7", "p2p", stamp(-2), "s", 7, 0));
     add(message("sys", "admin", "alice", "p2p", stamp(-1), "n", 2, 1));
-    const struct {
+    const struct
+    {
         const char *name;
         QString jid;
         JID_TYPE type;

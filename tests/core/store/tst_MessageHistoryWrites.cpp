@@ -160,7 +160,8 @@ TEST_F(HistoryWrites, OneMessageChangesTheCachedCopyOrTheRow)
         EXPECT_TRUE(history()->updateReadedMembers(id, { "u1", "u'2" }));
         EXPECT_TRUE(history()->setMessageNotificationRead(id));
     }
-    EXPECT_EQ(raw->count(QStringLiteral("SELECT COUNT(*) FROM HistoryMessages WHERE MsgID='c'")), 0);
+    EXPECT_EQ(
+        raw->count(QStringLiteral("SELECT COUNT(*) FROM HistoryMessages WHERE MsgID='c'")), 0);
     history()->saveCacheToDB();
     EXPECT_EQ(raw->rows(QStringLiteral("SELECT MsgID, MsgState, CancelFlag, FileName, Body, "
                                        "MsgReadedMembers, Receipt FROM HistoryMessages ORDER BY "
@@ -259,7 +260,8 @@ TEST_F(HistoryWrites, ReadStateOfManyMessages)
 TEST_F(HistoryWrites, PersonsHistoryIsOneConversation)
 {
 #define GROUP "1234567890123456"
-    struct Row {
+    struct Row
+    {
         const char *id;
         const char *from;
         const char *to;
@@ -278,7 +280,8 @@ TEST_F(HistoryWrites, PersonsHistoryIsOneConversation)
         { "carol", "carol", "alice", "p2p", 40 * kDay, 1 },
         { "to-carol", "alice", "carol", "p2p", 40 * kDay, 1 },
     };
-    const struct {
+    const struct
+    {
         const char *name;
         const char *jid;
         int days;
@@ -291,7 +294,8 @@ TEST_F(HistoryWrites, PersonsHistoryIsOneConversation)
     };
     for (bool mark : { false, true }) {
         for (const auto &c : cases) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(mark ? "mark" : "remove", c.name).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(mark ? "mark" : "remove", c.name).toStdString());
             raw->exec(QStringLiteral("DELETE FROM HistoryMessages"));
             for (const Row &r : rows) {
                 // Half of them still cached: the change flushes first.
@@ -300,7 +304,8 @@ TEST_F(HistoryWrites, PersonsHistoryIsOneConversation)
                 add(message(r.id, r.from, r.to, r.scene, stamp(-r.age), "x", r.type));
             }
             const bool ok = mark
-                ? history()->setMessageHistoryItemsDeleteFlag(QString::fromLatin1(c.jid), c.days, true)
+                ? history()->setMessageHistoryItemsDeleteFlag(
+                    QString::fromLatin1(c.jid), c.days, true)
                 : history()->removeMessageHistoryItems(QString::fromLatin1(c.jid), c.days);
             EXPECT_TRUE(ok);
             EXPECT_EQ(history()->getCachedMessageCount(), 0);
@@ -312,7 +317,8 @@ TEST_F(HistoryWrites, PersonsHistoryIsOneConversation)
                 QStringList all;
                 for (const Row &r : rows)
                     all << QString::fromLatin1(r.id);
-                const QStringList left = raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages"));
+                const QStringList left
+                    = raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages"));
                 for (const QString &id : all)
                     if (!left.contains(id))
                         gone << id;
