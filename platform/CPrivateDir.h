@@ -12,8 +12,9 @@ public:
     static QString tempDir();
     // $XDG_RUNTIME_DIR/velkaconnect when available, else tempDir().
     static QString runtimeDir();
-    // Creates path (and parents) and makes it 0700; refuses a folder owned by another user,
-    // a symbolic link, or one others may enter when it cannot be tightened.
+    // Creates path (and parents) as 0700. Refuses a symbolic link or a file in its place, a
+    // folder owned by another user, and a folder that already existed open to group or others
+    // (its content cannot be trusted); an owner-only folder of another mode is set to 0700.
     static bool ensurePrivate(const QString &path);
     // Overrides the base of tempDir() (tests); an empty text restores the system temp folder.
     static void setTempBase(const QString &base);

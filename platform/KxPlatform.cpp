@@ -7,6 +7,7 @@
 #include "platform/CKnownFolders.h"
 #include "platform/CNetworkState.h"
 #include "platform/COsFacts.h"
+#include "platform/CWindowFacility.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -51,6 +52,7 @@ using OsFactsSlot = Slot<IOsFacts, COsFacts>;
 using NetworkStateSlot = Slot<INetworkState, CNetworkState>;
 using IdleTimeSlot = Slot<IIdleTime, CIdleTime>;
 using FirewallSlot = Slot<IFirewall, CFirewallRecorder>;
+using WindowFacilitySlot = Slot<IWindowFacility, CWindowFacility>;
 
 } // namespace
 
@@ -117,6 +119,15 @@ std::shared_ptr<IFirewall> firewall()
 std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f)
 {
     return FirewallSlot::instance().set(std::move(f));
+}
+
+std::shared_ptr<IWindowFacility> windowFacility()
+{
+    return WindowFacilitySlot::instance().get();
+}
+std::shared_ptr<IWindowFacility> setWindowFacility(std::shared_ptr<IWindowFacility> w)
+{
+    return WindowFacilitySlot::instance().set(std::move(w));
 }
 
 } // namespace KxPlatform

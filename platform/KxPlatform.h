@@ -7,6 +7,7 @@
 #include "platform/IKnownFolders.h"
 #include "platform/INetworkState.h"
 #include "platform/IOsFacts.h"
+#include "platform/IWindowFacility.h"
 #include "platform/KxPlatformGlobal.h"
 
 #include <memory>
@@ -40,6 +41,11 @@ KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> setIdleTime(std::shared_ptr<IIdleTi
 
 KXPLATFORM_EXPORT std::shared_ptr<IFirewall> firewall();
 KXPLATFORM_EXPORT std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f);
+
+// Called on the GUI thread only, like the windows it acts on.
+KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> windowFacility();
+KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> setWindowFacility(
+    std::shared_ptr<IWindowFacility> w);
 
 // Installs a facility for the lifetime of a scope and puts the previous one back after it.
 template <class I> class ScopedOverride

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds the whole project into build/ (or $1).
+# Configures and builds the whole project into build/ (or $1); further arguments are CMake
+# options for that build folder (scripts/test.sh --sanitize passes -DKX_SANITIZE=ON).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
+shift || true
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+elif [ $# -gt 0 ]; then
+  cmake -S "$root" -B "$build" "$@"
 fi
 cmake --build "$build" --parallel "$(nproc)"

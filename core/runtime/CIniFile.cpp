@@ -484,7 +484,9 @@ QByteArray CIniFile::escapedValue(const QString &value) const
                 if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                     len = 2;
                 const QString one = text.mid(i, len);
-                if (codec->canEncode(one)) {
+                // An unpaired surrogate is no character: encoders drop it or make it '?'.
+                const bool unpaired = len == 1 && c.isSurrogate();
+                if (!unpaired && codec->canEncode(one)) {
                     out += codec->fromUnicode(one);
                 } else {
                     for (const QChar unit : one)

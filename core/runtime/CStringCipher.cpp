@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 
+#include <zlib.h>
+
 #include <random>
 
 namespace {
@@ -26,6 +28,36 @@ QByteArray checksumBytes(const QByteArray &payload)
     out[0] = char(crc >> 8);
     out[1] = char(crc & 0xFF);
     return out;
+}
+
+// Reverses qCompress (a 4-byte big-endian size, then a zlib stream) without trusting the size:
+// it must lie within what the stream can expand to and the cap, and be exactly what comes out.
+bool uncompressBounded(const QByteArray &packed, QByteArray &out)
+{
+    if (packed.size() < 4)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(packed.constData());
+    const quint32 declared = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16)
+        | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+    const qint64 stream = packed.size() - 4;
+    if (declared == 0) {
+        out.clear();
+        return stream == 0; // qCompress writes nothing after the size of an empty input
+    }
+    // Deflate expands a byte of stream to at most 1032 bytes.
+    if (declared > CStringCipher::kMaxDecompressedSize || qint64(declared) > stream * 1032) {
+        qWarning("Compressed size %u out of bounds.", declared);
+        return false;
+    }
+    out.resize(int(declared));
+    uLongf length = declared;
+    const int rc = ::uncompress(reinterpret_cast<Bytef *>(out.data()), &length, bytes + 4,
+        uLong(stream));
+    if (rc != Z_OK || length != declared) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -104,8 +136,10 @@ QByteArray CStringCipher::decryptBytes(const QByteArray &cipher)
         m_lastError = ErrorNoKeySet;
         return QByteArray();
     }
-    if (cipher.size() < 3)
+    if (cipher.size() < 3) {
+        m_lastError = ErrorUnknownVersion; // not even a version, flags and random byte
         return QByteArray();
+    }
     if (cipher.at(0) != kVersion) {
         m_lastError = ErrorUnknownVersion;
         qCWarning(lcKxRuntime) << "Invalid version or not a cyphertext.";
@@ -144,10 +178,20 @@ QByteArray CStringCipher::decryptBytes(const QByteArray &cipher)
             m_lastError = ErrorIntegrityFailed;
             return QByteArray();
         }
+    } else if (m_protectionMode != ProtectionNone) {
+        // The flags come with the text: a text may not switch its own check off.
+        m_lastError = ErrorIntegrityFailed;
+        return QByteArray();
     }
 
-    if (flags & FlagCompression)
-        payload = qUncompress(payload);
+    if (flags & FlagCompression) {
+        QByteArray plain;
+        if (!uncompressBounded(payload, plain)) {
+            m_lastError = ErrorIntegrityFailed;
+            return QByteArray();
+        }
+        payload = plain;
+    }
     m_lastError = ErrorNoError;
     return payload;
 }

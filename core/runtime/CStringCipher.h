@@ -24,6 +24,8 @@ public:
     // Installation default of the key; the installation settings may replace it, and must then
     // keep the key under which the saved logins were written.
     static constexpr quint64 defaultKey() { return Q_UINT64_C(0x3A7C19E4B25D8F06); }
+    // Most bytes a compressed text may expand to; its size header is not trusted beyond this.
+    static constexpr quint32 kMaxDecompressedSize = 16 * 1024 * 1024;
 
     // No key: every call fails with ErrorNoKeySet until setKey.
     CStringCipher();
@@ -44,7 +46,8 @@ public:
     Error getLastError() const { return m_lastError; }
 
     QString encryptToString(const QString &plainText);
-    // Empty on failure; getLastError tells why.
+    // Empty on failure; getLastError tells why (every failure sets it). A text must carry a
+    // checksum or hash unless this cipher's own protection mode is ProtectionNone.
     QString decryptToString(const QString &cipherText);
     QByteArray encryptBytes(const QByteArray &plain);
     QByteArray decryptBytes(const QByteArray &cipher);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KxTestLoop.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxLog.h"
 
@@ -13,12 +14,6 @@
 #include <functional>
 
 namespace kxtest {
-
-// Spins the Qt event loop until cond() holds or timeoutMs passes; returns cond()'s last value.
-bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
-
-// Runs the event loop for at least ms milliseconds (to prove something does NOT happen).
-void spinFor(int ms);
 
 // A clock that stands still until the test moves it. Installed on construction, the system
 // clock is restored on destruction.

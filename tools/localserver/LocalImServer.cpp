@@ -173,7 +173,7 @@ void CLocalImConnection::handleLogin(const QJsonObject &envelope)
     loginRes.insert("userInfo", userInfo);
     QJsonObject data;
     if (!fx.servers.isEmpty())
-        data.insert("servers", fx.servers);
+        data.insert("servers", m_pServer->loginServers());
     data.insert("loginRes", loginRes);
 
     m_bLoggedIn = true;
@@ -248,25 +248,7 @@ void CLocalImConnection::writeFrame(const QByteArray &frame)
         m_merged.append(frame);
         return;
     }
-    if (f.splitChunk > 0) {
-        const bool idle = m_splitPending.isEmpty();
-        m_splitPending.append(frame);
-        if (idle)
-            pumpSplit();
-        return;
-    }
-    sendRaw(frame);
-}
-
-void CLocalImConnection::pumpSplit()
-{
-    if (!m_pSocket || m_splitPending.isEmpty())
-        return;
-    const int chunk = qMax(1, m_pServer->failures().splitChunk);
-    sendRaw(m_splitPending.left(chunk));
-    m_splitPending.remove(0, chunk);
-    if (!m_splitPending.isEmpty())
-        QTimer::singleShot(kSplitDelayMs, this, &CLocalImConnection::pumpSplit);
+    enqueue(frame, qMax(0, f.splitChunk));
 }
 
 void CLocalImConnection::flushMerged()
@@ -275,19 +257,51 @@ void CLocalImConnection::flushMerged()
         return;
     const QByteArray all = m_merged;
     m_merged.clear();
-    sendRaw(all);
+    enqueue(all, 0);
 }
 
 void CLocalImConnection::sendRaw(const QByteArray &bytes)
 {
-    if (!m_pSocket)
+    enqueue(bytes, 0);
+}
+
+void CLocalImConnection::enqueue(const QByteArray &bytes, int chunk)
+{
+    if (bytes.isEmpty())
         return;
-    m_pSocket->write(bytes);
-    m_pSocket->flush();
+    m_writeQueue.append(PendingWrite{bytes, chunk});
+    // While a split packet waits for its next piece, the timer goes on with the queue.
+    if (!m_bPumpScheduled)
+        pumpWrites();
+}
+
+void CLocalImConnection::pumpWrites()
+{
+    m_bPumpScheduled = false;
+    while (m_pSocket && !m_writeQueue.isEmpty()) {
+        PendingWrite &head = m_writeQueue.first();
+        if (head.chunk <= 0) {
+            m_pSocket->write(head.bytes);
+            m_writeQueue.removeFirst();
+            continue;
+        }
+        m_pSocket->write(head.bytes.left(head.chunk));
+        head.bytes.remove(0, head.chunk);
+        if (head.bytes.isEmpty())
+            m_writeQueue.removeFirst();
+        if (!m_writeQueue.isEmpty()) {
+            m_bPumpScheduled = true;
+            QTimer::singleShot(kSplitDelayMs, this, &CLocalImConnection::pumpWrites);
+        }
+        break;
+    }
+    if (m_pSocket)
+        m_pSocket->flush();
 }
 
 void CLocalImConnection::close()
 {
+    m_writeQueue.clear();
     if (m_pSocket)
         m_pSocket->abort();
 }
@@ -354,6 +368,39 @@ int CLocalImServer::pushToUser(const QString &user, const QByteArray &json)
         }
     }
     return n;
+}
+
+void CLocalImServer::setHttpPorts(quint16 httpPort, quint16 httpsPort)
+{
+    m_nHttpPort = httpPort;
+    m_nHttpsPort = httpsPort;
+}
+
+QJsonObject CLocalImServer::loginServers() const
+{
+    const auto withoutPort = [](const QJsonObject &entry) {
+        return entry.value(QStringLiteral("port")).toInt(0) == 0;
+    };
+    QJsonObject servers = m_fixture.servers;
+    const QJsonValue im = servers.value(QStringLiteral("im_server"));
+    if (im.isArray()) {
+        QJsonArray list = im.toArray();
+        for (int i = 0; i < list.size(); ++i) {
+            QJsonObject entry = list.at(i).toObject();
+            if (list.at(i).isObject() && withoutPort(entry)) {
+                entry.insert(QStringLiteral("port"), int(port()));
+                list.replace(i, entry);
+            }
+        }
+        servers.insert(QStringLiteral("im_server"), list);
+    }
+    const quint16 webPort = m_nHttpsPort ? m_nHttpsPort : m_nHttpPort;
+    QJsonObject user = servers.value(QStringLiteral("user_server")).toObject();
+    if (servers.value(QStringLiteral("user_server")).isObject() && withoutPort(user) && webPort) {
+        user.insert(QStringLiteral("port"), int(webPort));
+        servers.insert(QStringLiteral("user_server"), user);
+    }
+    return servers;
 }
 
 void CLocalImServer::setCommandReply(const QString &sid, const QString &cid,

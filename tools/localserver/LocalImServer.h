@@ -26,6 +26,8 @@ struct CLocalImFailures
     int splitChunk = 0;      // > 0: write every packet in pieces of this many bytes, apart in time
     bool mergeWrites = false; // hold outgoing packets until flushMerged() writes them at once
 };
+// Whatever the switches, the bytes of one connection leave in the order they were sent: a
+// packet still going out in pieces holds back everything sent after it.
 
 // One client connection of the IM listener.
 class CLocalImConnection : public QObject
@@ -39,7 +41,7 @@ public:
     void sendJson(const QByteArray &text);
     // A packet of any type with a plain body.
     void sendPacket(char type, const QByteArray &body);
-    // Bytes exactly as given, outside the failure switches.
+    // Bytes exactly as given, outside the failure switches (after what is already queued).
     void sendRaw(const QByteArray &bytes);
     // Sends 'g' with '*' (on) or '-' (off) and encrypts what follows accordingly.
     void setEncryption(bool on);
@@ -73,7 +75,15 @@ private:
     // The members with the envelope's sid, cid and sq added.
     void reply(const QJsonObject &envelope, QJsonObject members);
     void writeFrame(const QByteArray &frame);
-    void pumpSplit();
+    // Queues bytes behind everything not yet written; chunk > 0 writes them in pieces.
+    void enqueue(const QByteArray &bytes, int chunk);
+    void pumpWrites();
+
+    struct PendingWrite
+    {
+        QByteArray bytes;
+        int chunk = 0; // 0: all at once
+    };
 
     CLocalImServer *m_pServer;
     QPointer<QTcpSocket> m_pSocket;
@@ -82,7 +92,8 @@ private:
     QList<CLocalPacket> m_packets;
     QList<QByteArray> m_texts;
     QByteArray m_merged;
-    QByteArray m_splitPending;
+    QList<PendingWrite> m_writeQueue;
+    bool m_bPumpScheduled = false;
     bool m_bEncrypt = false;
     bool m_bLoggedIn = false;
     QString m_strUser;
@@ -110,6 +121,12 @@ public:
     int kick(const QString &user);
     // Sends a push to every logged-in connection of that user.
     int pushToUser(const QString &user, const QByteArray &json);
+    // Ports of the HTTP and HTTPS listeners beside this one (0: none), named in login replies.
+    void setHttpPorts(quint16 httpPort, quint16 httpsPort);
+    // The login reply's "servers": the fixture's, where an entry without a port (or with 0)
+    // gets the live port of the listener that plays it: "im_server" this one, "user_server"
+    // the HTTPS listener, else the HTTP one. Ports the fixture sets stay as they are.
+    QJsonObject loginServers() const;
     // How every connection answers the command sid/cid (the login included) instead of the
     // server's own answer: the members of `answer` ("data" or "err") go into the reply
     // envelope; an empty answer sends no reply at all. A canned login reply logs nobody in.
@@ -133,6 +150,8 @@ private:
     QTcpServer *m_pServer;
     QList<QPointer<CLocalImConnection>> m_connections;
     int m_nAccepted = 0;
+    quint16 m_nHttpPort = 0;
+    quint16 m_nHttpsPort = 0;
 
     friend class CLocalImConnection;
 };

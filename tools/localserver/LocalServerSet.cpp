@@ -19,8 +19,19 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
     }
     if (!startHttp(fixture, options, error))
         return false;
+    m_pImServer->setHttpPorts(m_pHttpServer->httpPort(), m_pHttpServer->httpsPort());
     if (!startFile(fixture, options, error))
         return false;
+    return true;
+}
+
+bool CLocalServerSet::parsePort(const QString &text, quint16 &port)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 10);
+    if (!ok || value > 65535)
+        return false;
+    port = static_cast<quint16>(value);
     return true;
 }
 
@@ -55,12 +66,11 @@ bool CLocalServerSet::startFile(const CLocalFixture &fixture, const CLocalServer
             *error = QStringLiteral("cannot listen for files on 127.0.0.1:%1").arg(options.filePort);
         return false;
     }
-    // The login reply names the live file server unless the fixture names a port of its own.
+    // The login reply names the live file server where the fixture's file server has no port.
     QJsonObject &servers = m_pImServer->mutableFixture().servers;
     QJsonObject file = servers.value(QStringLiteral("file_server")).toObject();
-    if (file.value(QStringLiteral("port")).toInt() == 0) {
-        if (!file.contains(QStringLiteral("ip")))
-            file.insert(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+    if (servers.value(QStringLiteral("file_server")).isObject()
+        && file.value(QStringLiteral("port")).toInt(0) == 0) {
         file.insert(QStringLiteral("port"), int(m_pFileServer->port()));
         servers.insert(QStringLiteral("file_server"), file);
     }

@@ -38,6 +38,8 @@ public:
     CLocalFileServer *fileServer() const { return m_pFileServer; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
+    // A port option: a decimal number from 1 to 65535, or 0 for any free port.
+    static bool parsePort(const QString &text, quint16 &port);
 
 private:
     bool startHttp(const CLocalFixture &fixture, const CLocalServerOptions &options,

@@ -54,12 +54,28 @@ int main(int argc, char *argv[])
     }
 
     CLocalServerOptions options;
-    options.imPort = static_cast<quint16>(parser.value(imPortOption).toUInt());
-    options.httpPort = static_cast<quint16>(parser.value(httpPortOption).toUInt());
-    options.httpsPort = static_cast<quint16>(parser.value(httpsPortOption).toUInt());
+    const struct
+    {
+        const QCommandLineOption &option;
+        quint16 &port;
+    } ports[] = {
+        {imPortOption, options.imPort},
+        {httpPortOption, options.httpPort},
+        {httpsPortOption, options.httpsPort},
+        {filePortOption, options.filePort},
+    };
+    for (const auto &p : ports) {
+        if (!CLocalServerSet::parsePort(parser.value(p.option), p.port)) {
+            std::fprintf(stderr,
+                         "kx-localserver: --%s must be a port from 1 to 65535 (0: any free port), "
+                         "not \"%s\"\n",
+                         qPrintable(p.option.names().constFirst()),
+                         qPrintable(parser.value(p.option)));
+            return 2;
+        }
+    }
     options.tlsCertPath = parser.value(tlsCertOption);
     options.tlsKeyPath = parser.value(tlsKeyOption);
-    options.filePort = static_cast<quint16>(parser.value(filePortOption).toUInt());
     options.fileStoreDir = parser.value(fileStoreOption);
 
     CLocalServerSet servers;

@@ -1,5 +1,7 @@
 #include "models/hub/CIMModels.h"
 
+#include "directory/db/ImDbDatabase.h"
+#include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
 #include "platform/IKnownFolders.h"
@@ -49,6 +51,14 @@ CIMModels::CIMModels()
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
     });
+    // The directory databases are kept per signed-in user.
+    ImDbDatabase::setAccountSource([](QString &userId) {
+        const CUserAccount *account = m_pInstance ? m_pInstance->m_pUserAccount : nullptr;
+        if (!account)
+            return false;
+        userId = account->getUserId();
+        return true;
+    });
 }
 
 CIMModels *CIMModels::GetInstance()
@@ -94,10 +104,13 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pSystemSettings->loadSettings();
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
+    CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
+        m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
     m_pUserAccount = new CUserAccount(this);
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
+    ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     return true;
 }
 
@@ -110,6 +123,7 @@ CIMModels::~CIMModels()
     CIMJid::setOwnAppKeySource({});
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
+    ImDbDatabase::setAccountSource({});
     if (m_pUserAccount && m_pUserAccount->getLogin())
         m_pUserAccount->saveDB();
     delete m_pUserAccount;

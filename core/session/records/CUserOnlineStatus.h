@@ -6,7 +6,8 @@
 #include <list>
 #include <string>
 
-enum USER_ONLINE_STATUS {
+// Fixed underlying type: servers send other numbers too, and the received one is kept as it is.
+enum USER_ONLINE_STATUS : int {
     USER_STATUS_OFFLINE = 0,
     USER_STATUS_ONLINE = 1,
 };

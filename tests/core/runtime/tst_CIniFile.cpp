@@ -132,6 +132,11 @@ TEST(CIniFile, RoundTripsAwkwardValues)
         QString(QChar(1)) + QStringLiteral("abc"), // an escape followed by hex digits
         QStringLiteral("%25 percent"),
         QStringLiteral("[not a group]"),
+        // Unpaired surrogates (a text cut in the middle of an emoji) come back as they were.
+        QString(QChar(0xD83D)),
+        QStringLiteral("end ") + QChar(0xD83D),
+        QString(QChar(0xDE00)) + QStringLiteral("a1"),
+        QString(QChar(0xDE00)) + QChar(0xD83D),
     };
     for (const QByteArray &codec : { QByteArray("UTF-8"), QByteArray("GBK") }) {
         CIniFile out(QString(), codec);

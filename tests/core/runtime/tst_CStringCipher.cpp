@@ -22,6 +22,41 @@ QByteArray binaryOf(const QString &cipherText)
     return QByteArray::fromBase64(CStringCipher::swapPairs(cipherText).toLatin1());
 }
 
+QString textOf(const QByteArray &binary)
+{
+    return CStringCipher::swapPairs(QString::fromLatin1(binary.toBase64()));
+}
+
+// A hand-made binary cipher: version 3, the flags, then random byte + body scrambled with the
+// key, as a hostile or damaged saved text would be.
+QByteArray crafted(char flags, const QByteArray &body)
+{
+    QByteArray block = char(0x5A) + body;
+    char last = 0;
+    for (int i = 0; i < block.size(); ++i) {
+        block[i] = char(block.at(i) ^ char((kKey >> (8 * (i % 8))) & 0xFF) ^ last);
+        last = block.at(i);
+    }
+    return QByteArray(1, 3) + flags + block;
+}
+
+QByteArray crc16Of(const QByteArray &payload)
+{
+    const quint16 crc = qChecksum(payload.constData(), uint(payload.size()));
+    return QByteArray(1, char(crc >> 8)) + char(crc & 0xFF);
+}
+
+// The qCompress layout: 4-byte big-endian size, then the zlib stream.
+QByteArray withSizeHeader(quint32 size, const QByteArray &stream)
+{
+    QByteArray out(4, '\0');
+    out[0] = char(size >> 24);
+    out[1] = char(size >> 16);
+    out[2] = char(size >> 8);
+    out[3] = char(size);
+    return out + stream;
+}
+
 } // namespace
 
 // Expected texts worked out independently from the format (Python: CRC-16/X-25 of the
@@ -107,13 +142,15 @@ TEST(CStringCipher, FailuresGiveEmptyTextAndTheirError)
     EXPECT_TRUE(cipher.decryptBytes(good.left(3)).isEmpty());
     EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
 
-    // Fewer than 3 bytes: empty, last error kept.
+    // Fewer than 3 bytes: not a cipher text, and the error says so rather than keeping the last.
     EXPECT_EQ(cipher.decryptToString(
                   CStringCipher::swapPairs(QString::fromLatin1(QByteArray("ab").toBase64()))),
         QString());
-    EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
+    EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorUnknownVersion);
+    cipher.decryptBytes(good);
+    ASSERT_EQ(cipher.getLastError(), CStringCipher::ErrorNoError);
     EXPECT_EQ(cipher.decryptToString(QString()), QString());
-    EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
+    EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorUnknownVersion);
 
     // Another key cannot read it.
     CStringCipher other(kKey ^ 1);
@@ -125,6 +162,53 @@ TEST(CStringCipher, FailuresGiveEmptyTextAndTheirError)
     EXPECT_EQ(keyless.getLastError(), CStringCipher::ErrorNoKeySet);
     keyless.setKey(kKey);
     EXPECT_EQ(QString::fromUtf8(keyless.decryptBytes(good)), QString("a saved password"));
+}
+
+// Saved texts are outside input: neither their flags nor their size header decide how much
+// checking or memory they get.
+TEST(CStringCipher, HostileTextsAreRefusedWithAnError)
+{
+    const QByteArray zlibOfThousandA = qCompress(QByteArray(1000, 'a'), 9).mid(4);
+    const QByteArray hugeHeader = withSizeHeader(0x70000000u, QByteArray(1, 'x'));
+    const QByteArray lyingHeader = withSizeHeader(1, zlibOfThousandA);
+    const struct
+    {
+        const char *name;
+        QByteArray binary;
+    } cases[] = {
+        // 12 characters of text: no integrity flag, compressed, asking for 1.8 GB.
+        { "no checksum, huge size header", crafted(0x01, hugeHeader) },
+        { "checksum, huge size header", crafted(0x03, crc16Of(hugeHeader) + hugeHeader) },
+        { "checksum, size header smaller than the stream",
+            crafted(0x03, crc16Of(lyingHeader) + lyingHeader) },
+        { "checksum, stream cut short",
+            crafted(0x03, crc16Of(withSizeHeader(1000, zlibOfThousandA.left(5)))
+                    + withSizeHeader(1000, zlibOfThousandA.left(5))) },
+        { "no integrity flag, plain text", crafted(0x00, "pw") },
+    };
+    ASSERT_EQ(textOf(cases[0].binary).size(), 12);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CStringCipher cipher(kKey);
+        EXPECT_EQ(cipher.decryptToString(textOf(c.binary)), QString());
+        EXPECT_EQ(cipher.getLastError(), CStringCipher::ErrorIntegrityFailed);
+    }
+
+    // The genuine forms still read: a cipher set to no protection reads what it writes, a
+    // true size header is taken, and an empty text compressed is 4 zero bytes.
+    CStringCipher plain(kKey);
+    plain.setIntegrityProtectionMode(CStringCipher::ProtectionNone);
+    EXPECT_EQ(plain.decryptBytes(crafted(0x00, "pw")), QByteArray("pw"));
+    EXPECT_EQ(plain.decryptBytes(plain.encryptBytes("written without check")),
+        QByteArray("written without check"));
+    const QByteArray trueHeader = withSizeHeader(1000, zlibOfThousandA);
+    CStringCipher checked(kKey);
+    EXPECT_EQ(checked.decryptBytes(crafted(0x03, crc16Of(trueHeader) + trueHeader)),
+        QByteArray(1000, 'a'));
+    EXPECT_EQ(checked.getLastError(), CStringCipher::ErrorNoError);
+    checked.setCompressionMode(CStringCipher::CompressionAlways);
+    EXPECT_EQ(checked.decryptToString(checked.encryptToString(QString())), QString());
+    EXPECT_EQ(checked.getLastError(), CStringCipher::ErrorNoError);
 }
 
 TEST(CStringCipher, NoiseCharactersAreSkipped)

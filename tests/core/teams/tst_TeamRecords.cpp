@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using kxtest::parseJson;
 using teamtest::wire;
 
@@ -87,6 +89,50 @@ TEST(CTeamParam, RoundTripKeepsEveryField)
     EXPECT_EQ(wire(copy), first);
     EXPECT_EQ(copy.getServerCustom()["x"][1].asInt(), 2);
     EXPECT_EQ(copy.getName(), "名字");
+}
+
+// What a record read, it reads again from its own write: a negative number in an unsigned
+// field used to go out as 2^32 - n, which the reader refuses, so the copy had 0.
+TEST(CTeamParam, NegativeNumbersSurviveTheirOwnWrite)
+{
+    const struct
+    {
+        const char *json;
+        bool member;
+    } cases[] = {
+        {R"({"created_at":-1})", false},
+        {R"({"updated_at":-1})", false},
+        {R"({"member_updated_at":-1})", false},
+        {R"({"max_admin_count":-1})", false},
+        {R"({"created_at":-2147483648})", false},
+        {R"({"joined_at":-1})", true},
+        {R"({"updated_at":-1})", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        std::unique_ptr<CJsonParam> first, second;
+        if (c.member) {
+            first = std::make_unique<CTeamMemberParam>();
+            second = std::make_unique<CTeamMemberParam>();
+        } else {
+            first = std::make_unique<CTeamParam>();
+            second = std::make_unique<CTeamParam>();
+        }
+        ASSERT_TRUE(first->getFromJson(parseJson(c.json)));
+        const std::string written = wire(*first);
+        ASSERT_TRUE(second->getFromJson(parseJson(written)));
+        EXPECT_EQ(wire(*second), written);
+        // The field itself kept the number, not only the text.
+        const Json::Value sent = parseJson(c.json);
+        const std::string key = sent.getMemberNames().front();
+        EXPECT_EQ(parseJson(written)[key].asInt(), sent[key].asInt());
+    }
+    CTeamParam team;
+    ASSERT_TRUE(team.getFromJson(parseJson(R"({"member_updated_at":-1})")));
+    CTeamParam copy;
+    ASSERT_TRUE(copy.getFromJson(parseJson(wire(team))));
+    EXPECT_EQ(copy.getMemberUpdateAt(), team.getMemberUpdateAt());
+    EXPECT_EQ(copy.getMemberUpdateAt(), 0xFFFFFFFFu);
 }
 
 TEST(CTeamParam, MissingServerCustomIsWrittenAsNull)

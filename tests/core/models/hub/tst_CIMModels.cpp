@@ -1,5 +1,7 @@
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "directory/db/ImDbDatabase.h"
+#include "directory/package/CZipHelper.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IKnownFolders.h"
 #include "runtime/CSystemSettings.h"
@@ -103,6 +105,31 @@ TEST_F(ModelHub, InitHandsTheInstallationsCertificatesToHttps)
     ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
     EXPECT_EQ(CHttpClient::getCaBundlePath(), "/etc/velka/ca.pem");
     CHttpClient::setCaBundlePath(QString());
+}
+
+TEST_F(ModelHub, InitPointsTheDirectoryLayerAtTheInstallation)
+{
+    ASSERT_TRUE(kxtest::writeFile(m_install.systemSettingsPath(),
+                                  "[sys]\r\nAppKey=appk1\r\n[directory]\r\n"
+                                  "MaxEntryBytes=1000\r\nMaxArchiveBytes=2000\r\n"));
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    EXPECT_EQ(ImDbDatabase::getVCardInstance()->getDBPath(), hub->getRootPath() + "vcard.db");
+    EXPECT_EQ(ImDbDatabase::getVCardInstance()->getDBType(), DB_VCARD);
+    EXPECT_EQ(CZipHelper::maxEntryBytes(), 1000);
+    EXPECT_EQ(CZipHelper::maxArchiveBytes(), 2000);
+    CZipHelper::setLimits(CSystemSettings::DefaultDirectoryMaxEntryBytes,
+        CSystemSettings::DefaultDirectoryMaxArchiveBytes);
+
+    // The organisation database follows the signed-in account.
+    hub->getUserAccount()->changeCurrentAccount("alice", "secret", 1);
+    ImDbDatabase *alice = ImDbDatabase::getOrgInstance();
+    hub->getUserAccount()->changeCurrentAccount("bob", "secret", 1);
+    EXPECT_NE(ImDbDatabase::getOrgInstance(), alice);
+    CIMModels::Release();
+    // Without the hub the last user's object still answers.
+    EXPECT_NE(ImDbDatabase::getOrgInstance(), alice);
+    ImDbDatabase::releaseVCardInstance();
 }
 
 TEST_F(ModelHub, InitFailsWithoutAppKey)

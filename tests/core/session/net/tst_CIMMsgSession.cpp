@@ -564,7 +564,7 @@ TEST_F(SessionTest, localServerProgramWithTheShippedFixture)
         replies.insert(v["sq"].asInt(), v);
     }
     EXPECT_EQ(replies[1]["data"]["loginRes"]["userInfo"]["username"].asString(), "alice");
-    EXPECT_EQ(replies[1]["data"]["servers"]["im_server"][0]["port"].asInt(), 7000);
+    EXPECT_EQ(replies[1]["data"]["servers"]["im_server"][0]["port"].asInt(), port); // the live one
     EXPECT_EQ(replies[2]["data"]["loginRes"]["userInfo"]["username"].asString(), "bob");
     EXPECT_EQ(replies[3]["err"]["code"].asInt(), 12002);
     EXPECT_EQ(replies[4]["err"]["code"].asInt(), 12005);

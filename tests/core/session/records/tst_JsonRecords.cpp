@@ -245,6 +245,18 @@ TEST(JsonRecords, onlineStatusReading)
     EXPECT_EQ(t.getUserPCOnlineStatus(), USER_STATUS_OFFLINE);
     EXPECT_FALSE(t.getFromJson(parseJson("[1,2]")));
 
+    // Numbers outside the named values are kept as received and written back unchanged.
+    for (const int received : {2, -1, 7, 2147483647}) {
+        CUserOnlineStatus other;
+        Json::Value in(Json::objectValue);
+        in["pc_online_status"] = received;
+        ASSERT_TRUE(other.getFromJson(in)) << received;
+        EXPECT_EQ(static_cast<int>(other.getUserPCOnlineStatus()), received);
+        Json::Value out(Json::objectValue);
+        other.toJson(out);
+        EXPECT_EQ(out["pc_online_status"].asInt(), received);
+    }
+
     CMessageUserOnlineStatusList list;
     EXPECT_TRUE(list.getFromJson(parseJson(R"({"users":[{"user_id":"a","pc_online_status":1},{"user_id":"b"}]})")));
     ASSERT_EQ(list.getOnlineStatusList().size(), 2u);

@@ -1,0 +1,197 @@
+// Writes the fuzz targets' seed inputs, made by the project's own encoders, into
+// <folder>/<target>/. Run at build time; the seeds follow the formats when the encoders change.
+#include "FuzzSupport.h"
+
+#include "runtime/CGZip.h"
+#include "runtime/CIniFile.h"
+#include "runtime/CStringCipher.h"
+#include "session/json/CJsonParam.h"
+#include "session/net/CIMPacketCipher.h"
+#include "session/net/CIMPacketFrame.h"
+#include "session/records/CUserOnlineStatus.h"
+#include "teams/CMessageTeamLists.h"
+#include "teams/CTeamMemberParam.h"
+#include "teams/CTeamParam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <string>
+
+namespace {
+
+QString g_root;
+int g_failures = 0;
+
+void seed(const char *target, const char *name, const QByteArray &bytes)
+{
+    const QString dir = g_root + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + QLatin1String(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "kx_fuzz_seeds: cannot write %s\n", qPrintable(file.fileName()));
+        ++g_failures;
+    }
+}
+
+QByteArray sealed(const std::string &text)
+{
+    QByteArray body;
+    CIMPacketCipher::encrypt(kxfuzz::sessionKey(), text.data(), uint32_t(text.size()), body);
+    return body;
+}
+
+QByteArray withZeroCrc(QByteArray frame)
+{
+    frame[frame.size() - 2] = 0;
+    frame[frame.size() - 1] = 0;
+    return frame;
+}
+
+const char kLoginReply[] = R"({"sid":"auth","cid":"login","sq":1,"data":{"servers":{"im_server":)"
+                           R"([{"ip":"127.0.0.1","port":7000}]},"loginRes":{"secretKey":"s",)"
+                           R"("accessToken":"t","userInfo":{"username":"alice"}}}})";
+
+void packetSeeds()
+{
+    const QByteArray plain = CIMPacketFrame::encode(IM_PACKET_PLAIN, QByteArray(kLoginReply));
+    const QByteArray beat = CIMPacketFrame::encode(IM_PACKET_HEARTBEAT_REPLY, QByteArray());
+    const QByteArray hello = CIMPacketFrame::encode(IM_PACKET_HELLO, QByteArray());
+    const QByteArray on = CIMPacketFrame::encode(IM_PACKET_ENCRYPT_SWITCH, QByteArray("*"));
+    const QByteArray secret = CIMPacketFrame::encode(IM_PACKET_ENCRYPTED, sealed(kLoginReply));
+    const QByteArray push = CIMPacketFrame::encode(
+        IM_PACKET_ENCRYPTED, sealed(R"({"sid":"auth","cid":"kicked","sq":0,"data":{}})"));
+    // The first byte chooses how the stream is cut into pieces.
+    seed("packet_frame", "plain-and-heartbeats", '\x01' + plain + beat + hello);
+    seed("packet_frame", "encrypted", '\x07' + on + secret + push);
+    seed("packet_frame", "encrypted-zero-crc", '\x2a' + withZeroCrc(secret) + withZeroCrc(push));
+    seed("packet_frame", "oversized-header",
+         '\x03' + beat + QByteArray::fromHex("20ffffffff") + plain);
+    seed("packet_frame", "cut-short", '\x05' + plain + secret.left(secret.size() / 2));
+}
+
+std::string written(CJsonParam &record)
+{
+    Json::Value v(Json::objectValue);
+    record.toJson(v);
+    return CJsonParam::JsonObjToString(v);
+}
+
+void recordSeeds()
+{
+    CTeamParam team;
+    team.getFromJson([] {
+        Json::Value v;
+        CJsonParam::parseJson(
+            R"({"team_id":"1234567890123456","app_key":"k2","type":"group","name":"名字",)"
+            R"("owner":"o","level":3,"member_num":25,"created_at":1700000000,"updated_at":-1,)"
+            R"("member_updated_at":3,"server_sustom":{"x":[1,2]},"custom":"c","valid":true,)"
+            R"("inviterule":4,"enable_member_invite":true,"max_admin_count":"5"})",
+            v);
+        return v;
+    }());
+    seed("records", "team", QByteArray::fromStdString(written(team)));
+    // Small records full of numbers, for the mutations that change them.
+    CTeamParam freshTeam;
+    seed("records", "team-default", QByteArray::fromStdString(written(freshTeam)));
+    CTeamMemberParam freshMember;
+    seed("records", "member-default", QByteArray::fromStdString(written(freshMember)));
+    CUserOnlineStatus freshStatus;
+    seed("records", "presence-default", QByteArray::fromStdString(written(freshStatus)));
+    CTeamMemberParam member;
+    member.setTeamId("t1");
+    member.setAccount("alice");
+    member.setJoinTime(1700000000);
+    member.setRole(CTeamMemberParam::ROLE_MANAGER);
+    seed("records", "member", QByteArray::fromStdString(written(member)));
+    CMessageTeamMembers members;
+    members.getMembers().push_back(member);
+    seed("records", "members", QByteArray::fromStdString(written(members)));
+    seed("records", "team-list",
+         QByteArray(R"({"teamlist":[)") + QByteArray::fromStdString(written(team))
+             + R"(],"timetag":"9","totalcounts":1})");
+    CUserOnlineStatus status;
+    status.setUserId("alice");
+    status.setUserApp("velka-test");
+    status.setUserPCOnlineStatus(USER_STATUS_ONLINE);
+    status.setUserMobileOnlineStatus(2);
+    seed("records", "presence", QByteArray("{\"users\":[") + QByteArray::fromStdString(written(status)) + "]}");
+    seed("records", "login-reply", kLoginReply);
+    seed("records", "links", R"([{"hrefContent":"https://x/","hrefName":"x"},{"hrefName":1}])");
+    seed("records", "phone-area", R"({"code":1,"data":[{"city":"c","province":"p"}]})");
+    seed("records", "remote-help", R"({"sessionid":"s","ip":"1.2.3.4","repeaterip":"r","connectid":"c"})");
+    seed("records", "error", R"({"err":{"code":12001,"msg":"account or password error"}})");
+}
+
+void iniSeeds()
+{
+    CIniFile file;
+    file.setValue(QString(), QStringLiteral("root"), QStringLiteral("top"));
+    file.setValue(QStringLiteral("network"), QStringLiteral("msg_server_ip"), QStringLiteral("a,b,"));
+    file.setValue(QStringLiteral("network"), QStringLiteral("user_server_port"), QStringLiteral("8443"));
+    file.setValue(QStringLiteral("login"), QStringLiteral("pass"), QStringLiteral(" x;y \"q\" \\ @"));
+    file.setValue(QStringLiteral("a/b"), QStringLiteral("k%1"), QString::fromUtf8("好 \xF0\x9F\x98\x80\t\n"));
+    seed("ini", "utf8-file", '\x00' + file.toData());
+    CIniFile gbk(QString(), "GBK");
+    gbk.setValue(QStringLiteral("quick_reply_phrase"), QStringLiteral("1"), QString::fromUtf8("哦"));
+    gbk.setValue(QStringLiteral("quick_reply_phrase"), QStringLiteral("2"), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    seed("ini", "gbk-file", '\x01' + gbk.toData());
+    seed("ini", "hand-written", QByteArray(1, '\x00') + "; comment\n[g]\nk = \"quoted ; text\" ; note\n@@v=1\nbad line\n");
+    const QString text = QString::fromUtf8("group/名key=value ") + QChar(0xD83D);
+    seed("ini", "set-text-utf8", '\x02' + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    seed("ini", "set-text-gbk", '\x03' + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+}
+
+void gzipSeeds()
+{
+    for (const auto &c : {std::make_pair("login-reply", QByteArray(kLoginReply)),
+                          std::make_pair("empty", QByteArray()),
+                          std::make_pair("repetitive", QByteArray(3000, 'a'))}) {
+        uint32_t n = uint32_t(c.second.size());
+        boost::shared_array<char> buffer(new char[n ? n : 1]);
+        std::memcpy(buffer.get(), c.second.constData(), n);
+        if (CGZip::gzcompress(buffer, n) != 0) {
+            ++g_failures;
+            continue;
+        }
+        seed("gzip", c.first, QByteArray(buffer.get(), int(n)));
+    }
+    // What the cipher hands over: the stream and its zero padding.
+    seed("gzip", "padded", [] {
+        uint32_t n = 5;
+        boost::shared_array<char> buffer(new char[n]);
+        std::memcpy(buffer.get(), "{}\n\0", 5);
+        CGZip::gzcompress(buffer, n);
+        return QByteArray(buffer.get(), int(n)) + QByteArray(11, '\0');
+    }());
+}
+
+void cipherSeeds()
+{
+    CStringCipher cipher(CStringCipher::defaultKey());
+    seed("string_cipher", "short", cipher.encryptBytes("pw123"));
+    seed("string_cipher", "empty", cipher.encryptBytes(QByteArray()));
+    seed("string_cipher", "compressed", cipher.encryptBytes(QByteArray("Zugangswort ").repeated(8)));
+    seed("string_cipher", "text-form", cipher.encryptToString(QString::fromUtf8("Kennwort-ä€😀")).toLatin1());
+    cipher.setIntegrityProtectionMode(CStringCipher::ProtectionHash);
+    cipher.setCompressionMode(CStringCipher::CompressionAlways);
+    seed("string_cipher", "hash-always-compressed", cipher.encryptBytes("P@ssw0rd"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kx_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    g_root = QFile::decodeName(argv[1]);
+    packetSeeds();
+    recordSeeds();
+    iniSeeds();
+    gzipSeeds();
+    cipherSeeds();
+    return g_failures == 0 ? 0 : 1;
+}
