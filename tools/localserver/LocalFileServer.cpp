@@ -381,6 +381,8 @@ void CLocalFileServer::recordError(CLocalFileConnection *c, const QString &text)
 
 void CLocalFileServer::handle(CLocalFileConnection *c, const CLocalFileMessage &m)
 {
+    if (c->m_eRole == CLocalFileConnection::Ended)
+        return;
     switch (m.command) {
     case LocalFile::SendFileReq: onSendFileReq(c, m); break;
     case LocalFile::ReceiveFileReq: onReceiveFileReq(c, m); break;
@@ -612,7 +614,6 @@ void CLocalFileServer::storeBlock(CLocalFileConnection *c, const CLocalFileMessa
         serverLog(QStringLiteral("connection %1: the client failed block %2 with %3; upload stops")
                       .arg(c->id()).arg(pull.offset).arg(m.number(PDR_RESULT_CODE)));
         c->m_bStopped = true;
-        c->m_inflight.clear();
         return;
     }
     if (quint64(data.size()) != pull.size) {
@@ -631,6 +632,8 @@ void CLocalFileServer::storeBlock(CLocalFileConnection *c, const CLocalFileMessa
         stored += c->m_arrived.take(stored);
     if (stored != f->stored)
         m_store.setStored(f, stored);
+    if (c->m_bStopped)
+        return;
     if (f->complete() && c->m_inflight.isEmpty())
         sendDone(c);
     else
@@ -681,9 +684,9 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
     const bool online = c->m_eRole == CLocalFileConnection::OnlineUpload
                         || c->m_eRole == CLocalFileConnection::OnlineDownload;
     if (c->m_eRole == CLocalFileConnection::OfflineUpload && stop) {
-        // What has arrived stays stored; a new send request of the same file goes on from it.
+        // What has arrived stays stored, and so do the blocks still on their way; a new send
+        // request of the same file goes on from there.
         c->m_bStopped = true;
-        c->m_inflight.clear();
     } else if (online) {
         auto relay = m_relays.find(c->m_strTaskId);
         if (relay != m_relays.end() && state == StateStop) {
@@ -691,8 +694,11 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
             CLocalFileConnection *peer =
                 relay->uploader == c ? relay->downloader.data() : relay->uploader.data();
             m_relays.erase(relay);
-            if (peer)
+            c->m_eRole = CLocalFileConnection::Ended;
+            if (peer) {
+                peer->m_eRole = CLocalFileConnection::Ended;
                 peer->close();
+            }
             return;
         }
         if (relay != m_relays.end() && state == StateDone && relay->uploader == c)
@@ -712,7 +718,9 @@ void CLocalFileServer::onClosed(CLocalFileConnection *c)
         CLocalFileConnection *peer = it->uploader == c ? it->downloader.data() : it->uploader.data();
         const bool finished = it->finished;
         it = m_relays.erase(it);
-        if (peer && !finished)
+        if (peer && !finished) {
+            peer->m_eRole = CLocalFileConnection::Ended;
             peer->close();
+        }
     }
 }

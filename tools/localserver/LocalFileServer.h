@@ -102,7 +102,8 @@ private:
     QTimer *m_pHeartbeat = nullptr;
 
     // What this connection does.
-    enum Role { Idle, OfflineUpload, OfflineDownload, OnlineUpload, OnlineDownload };
+    // Ended: a relay that was stopped; what was still under way when it ended is let go.
+    enum Role { Idle, OfflineUpload, OfflineDownload, OnlineUpload, OnlineDownload, Ended };
     Role m_eRole = Idle;
     QString m_strTaskId;    // the task id the connection works on
     QStringList m_taskIds;  // every id a download may use (the asked one and a new one)
