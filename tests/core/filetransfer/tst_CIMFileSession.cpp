@@ -462,3 +462,20 @@ TEST_F(FileSessionTest, destroyedWhileConnectedOrConnecting)
     kxtest::spinFor(50);
     EXPECT_EQ(log->count("error:5"), 0);
 }
+
+TEST(FileSessionTypes, answersCrossThreadsUnderTheirOwnNames)
+{
+    CIMFileSession session(QStringLiteral("types"));
+    EXPECT_EQ(session.getSessionId(), "types");
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(session.getLastTicket(), 0u);
+    for (const char *name : {"CSendFileRsp", "CRecFileRsp", "CFileStateRsp", "CDataReqRsp",
+                             "CDataRspRsp", "CIMFileSession*", "QAbstractSocket::SocketError"})
+        EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
+    EXPECT_EQ(QMetaType::type("CDataRspRsp"), qMetaTypeId<CDataRspRsp>());
+    // A copy made by the meta-type system keeps the bytes.
+    CDataRspRsp block(&session, 0, "t", "u", 5, QByteArray("a\0b", 3), 3, 7);
+    const QVariant v = QVariant::fromValue(block);
+    EXPECT_EQ(v.value<CDataRspRsp>().strData, QByteArray("a\0b", 3));
+    EXPECT_EQ(v.value<CDataRspRsp>().pSession, &session);
+}
