@@ -414,69 +414,60 @@ void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
     }
 }
 
-namespace {
-
-void dropped(const char *message)
+template <typename Value>
+void CIMFileSession::deliver(bool parsed, Value &value, void (CIMFileSession::*signal)(Value),
+                             const char *message)
 {
-    qCDebug(lcKxFiletransfer, "CIMFileSession: %s does not parse; dropped", message);
+    if (!parsed) {
+        qCDebug(lcKxFiletransfer, "CIMFileSession: %s does not parse; dropped", message);
+        return;
+    }
+    value.pSession = this;
+    emit(this->*signal)(value);
 }
-
-} // namespace
 
 void CIMFileSession::_onIMSendFileRsp(const char *data, int n)
 {
     CSendFileRsp rsp;
-    if (!CIMFileMessages::read(data, n, rsp))
-        return dropped("IMSendFileRsp");
-    rsp.pSession = this;
-    emit SendFileResponse(rsp);
+    deliver(CIMFileMessages::read(data, n, rsp), rsp, &CIMFileSession::SendFileResponse,
+            "IMSendFileRsp");
 }
 
 void CIMFileSession::_onIMReceiveFileRsp(const char *data, int n)
 {
     CRecFileRsp rsp;
-    if (!CIMFileMessages::read(data, n, rsp))
-        return dropped("IMReceiveFileRsp");
-    rsp.pSession = this;
-    emit RecvFileResponse(rsp);
+    deliver(CIMFileMessages::read(data, n, rsp), rsp, &CIMFileSession::RecvFileResponse,
+            "IMReceiveFileRsp");
 }
 
 void CIMFileSession::_onFileState(const char *data, int n)
 {
     CFileStateRsp rsp;
-    if (!CIMFileMessages::readFileState(data, n, rsp))
-        return dropped("IMFileState");
-    rsp.pSession = this;
-    emit FileState(rsp);
+    deliver(CIMFileMessages::readFileState(data, n, rsp), rsp, &CIMFileSession::FileState,
+            "IMFileState");
 }
 
 void CIMFileSession::_onFileStateRsp(const char *data, int n)
 {
     CFileStateRsp rsp;
-    if (!CIMFileMessages::readFileStateRsp(data, n, rsp))
-        return dropped("IMFileStateRsp");
-    rsp.pSession = this;
-    emit FileStateResponse(rsp);
+    deliver(CIMFileMessages::readFileStateRsp(data, n, rsp), rsp,
+            &CIMFileSession::FileStateResponse, "IMFileStateRsp");
 }
 
 void CIMFileSession::_onIMFilePullDataReq(uint16_t seq, const char *data, int n)
 {
     CDataReqRsp rsp;
-    if (!CIMFileMessages::read(data, n, rsp))
-        return dropped("IMFilePullDataReq");
-    rsp.pSession = this;
+    const bool parsed = CIMFileMessages::read(data, n, rsp);
     rsp.nSeq = seq;
-    emit PullDataRequest(rsp);
+    deliver(parsed, rsp, &CIMFileSession::PullDataRequest, "IMFilePullDataReq");
 }
 
 void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, const char *data, int n)
 {
     CDataRspRsp rsp;
-    if (!CIMFileMessages::read(data, n, rsp))
-        return dropped("IMFilePullDataRsp");
-    rsp.pSession = this;
+    const bool parsed = CIMFileMessages::read(data, n, rsp);
     rsp.nSeq = seq;
-    emit PullDataResponse(rsp);
+    deliver(parsed, rsp, &CIMFileSession::PullDataResponse, "IMFilePullDataRsp");
 }
 
 void CIMFileSession::onTcpConnected()

@@ -126,6 +126,10 @@ private:
     void markSignOfLife();
     void clearTicket();
     QString appKey() const;
+    // Emits the signal with a received value, or drops what did not parse.
+    template <typename Value>
+    void deliver(bool parsed, Value &value, void (CIMFileSession::*signal)(Value),
+                 const char *message);
 
     QString m_strHost;
     int m_nPort;

@@ -1,5 +1,6 @@
 #include "LocalFileServer.h"
 
+#include "LocalConnections.h"
 #include "LocalFrame.h"
 
 #include <QHostAddress>
@@ -55,7 +56,7 @@ bool CLocalFileConnection::isOpen() const
 int CLocalFileConnection::countPackets(char type) const
 {
     int n = 0;
-    for (const CLocalFilePacket &p : m_packets)
+    for (const CLocalPacket &p : m_packets)
         n += p.type == type ? 1 : 0;
     return n;
 }
@@ -75,11 +76,11 @@ void CLocalFileConnection::onReadyRead()
     m_parser.append(bytes);
     m_bBatching = m_pServer->m_failures.windowOutOfOrder;
     for (;;) {
-        CLocalFilePacket packet;
-        const CLocalFileFrameParser::Result r = m_parser.next(packet);
-        if (r == CLocalFileFrameParser::NeedMore)
+        CLocalPacket packet;
+        const CLocalFrameParser::Result r = m_parser.next(packet);
+        if (r == CLocalFrameParser::NeedMore)
             break;
-        if (r == CLocalFileFrameParser::TooLong) {
+        if (r == CLocalFrameParser::TooLong) {
             m_pServer->recordError(this, QStringLiteral("a header announces %1 body bytes")
                                              .arg(m_parser.pendingLength()));
             m_parser.clear();
@@ -93,7 +94,7 @@ void CLocalFileConnection::onReadyRead()
     flushBatch();
 }
 
-void CLocalFileConnection::handlePacket(const CLocalFilePacket &packet)
+void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
 {
     if (!packet.crcOk) {
         m_pServer->recordError(this, QStringLiteral("packet '%1' of %2 bytes with a bad CRC %3")
@@ -349,19 +350,12 @@ void CLocalFileServer::onNewConnection()
 
 QList<CLocalFileConnection *> CLocalFileServer::connections() const
 {
-    QList<CLocalFileConnection *> out;
-    for (const QPointer<CLocalFileConnection> &c : m_connections)
-        if (c)
-            out.append(c);
-    return out;
+    return liveConnections(m_connections);
 }
 
 CLocalFileConnection *CLocalFileServer::lastConnection() const
 {
-    for (int i = m_connections.size() - 1; i >= 0; --i)
-        if (m_connections.at(i))
-            return m_connections.at(i);
-    return nullptr;
+    return lastLiveConnection(m_connections);
 }
 
 void CLocalFileServer::dropAll()

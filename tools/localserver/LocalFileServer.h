@@ -2,6 +2,7 @@
 
 #include "LocalFileStore.h"
 #include "LocalFileWire.h"
+#include "LocalFrame.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -65,7 +66,7 @@ public:
 
     bool isOpen() const;
     QByteArray rawReceived() const { return m_raw; }
-    QList<CLocalFilePacket> packets() const { return m_packets; }
+    QList<CLocalPacket> packets() const { return m_packets; }
     // Every message received, decoded strictly (seq in CLocalFileMessage::seq).
     QList<CLocalFileMessage> messages() const { return m_messages; }
     int countPackets(char type) const;
@@ -80,7 +81,7 @@ private:
     friend class CLocalFileServer;
 
     void onReadyRead();
-    void handlePacket(const CLocalFilePacket &packet);
+    void handlePacket(const CLocalPacket &packet);
     QByteArray frame(const QByteArray &body);
     void writeFrame(const QByteArray &frame);
     void pumpSplit();
@@ -90,9 +91,9 @@ private:
     CLocalFileServer *m_pServer;
     QPointer<QTcpSocket> m_pSocket;
     int m_nId;
-    CLocalFileFrameParser m_parser;
+    CLocalFrameParser m_parser{1024 * 1024}; // the client's blocks are 64 KiB
     QByteArray m_raw;
-    QList<CLocalFilePacket> m_packets;
+    QList<CLocalPacket> m_packets;
     QList<CLocalFileMessage> m_messages;
     QByteArray m_merged;
     QByteArray m_splitPending;

@@ -1,7 +1,5 @@
 #include "LocalFileWire.h"
 
-#include "LocalFrame.h"
-
 #include <QVector>
 
 namespace {
@@ -207,30 +205,4 @@ QByteArray CLocalFileWire::body(uint16_t seq, uint8_t command, const QByteArray 
     out.append(char(command));
     out.append(message);
     return out;
-}
-
-uint32_t CLocalFileFrameParser::pendingLength() const
-{
-    if (m_buffer.size() < 5)
-        return 0;
-    const auto *b = reinterpret_cast<const uint8_t *>(m_buffer.constData());
-    return (uint32_t(b[1]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 8) | b[4];
-}
-
-CLocalFileFrameParser::Result CLocalFileFrameParser::next(CLocalFilePacket &out)
-{
-    if (m_buffer.size() < 5)
-        return NeedMore;
-    const uint32_t n = pendingLength();
-    if (n > m_nMaxBody)
-        return TooLong;
-    if (uint64_t(m_buffer.size()) < uint64_t(n) + 7)
-        return NeedMore;
-    const auto *b = reinterpret_cast<const uint8_t *>(m_buffer.constData());
-    out.type = char(b[0]);
-    out.body = m_buffer.mid(5, int(n));
-    out.crc = uint16_t((uint16_t(b[5 + n]) << 8) | b[6 + n]);
-    out.crcOk = out.crc == CLocalFrame::crc16(out.body);
-    m_buffer.remove(0, int(n) + 7);
-    return Packet;
 }

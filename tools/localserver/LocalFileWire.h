@@ -103,31 +103,3 @@ public:
     static QByteArray numberField(int field, quint64 value);
     static QByteArray bytesField(int field, const QByteArray &value);
 };
-
-// One received packet.
-struct CLocalFilePacket
-{
-    char type = 0;
-    QByteArray body;
-    uint16_t crc = 0; // as received, high byte first
-    bool crcOk = false;
-};
-
-// Cuts the client's byte stream into packets. The client always sends the CRC, also after an
-// empty body (its heartbeat is 7 bytes).
-class CLocalFileFrameParser
-{
-public:
-    enum Result { NeedMore, Packet, TooLong };
-
-    explicit CLocalFileFrameParser(uint32_t maxBody = 1024 * 1024) : m_nMaxBody(maxBody) {}
-    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
-    Result next(CLocalFilePacket &out);
-    // The announced length of the header at the front (after TooLong).
-    uint32_t pendingLength() const;
-    void clear() { m_buffer.clear(); }
-
-private:
-    QByteArray m_buffer;
-    uint32_t m_nMaxBody;
-};

@@ -33,16 +33,21 @@ struct CLocalPacket
     bool crcOk = false;
 };
 
-// Accumulates received bytes and cuts them into packets.
+// Accumulates received bytes and cuts them into packets; a header announcing more than maxBody
+// bytes is TooLong.
 class CLocalFrameParser
 {
 public:
     enum Result { NeedMore, Packet, TooLong };
 
+    explicit CLocalFrameParser(uint32_t maxBody = CLocalFrame::kMaxBody) : m_nMaxBody(maxBody) {}
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     Result next(CLocalPacket &out);
+    // The length the header at the front announces (0 before 5 bytes have come).
+    uint32_t pendingLength() const;
     void clear() { m_buffer.clear(); }
 
 private:
     QByteArray m_buffer;
+    uint32_t m_nMaxBody;
 };

@@ -1,6 +1,7 @@
 #include "LocalImServer.h"
 
 #include "LocalCipher.h"
+#include "LocalConnections.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -411,17 +412,10 @@ void CLocalImServer::setCommandReply(const QString &sid, const QString &cid,
 
 QList<CLocalImConnection *> CLocalImServer::connections() const
 {
-    QList<CLocalImConnection *> out;
-    for (const QPointer<CLocalImConnection> &c : m_connections)
-        if (c)
-            out.append(c);
-    return out;
+    return liveConnections(m_connections);
 }
 
 CLocalImConnection *CLocalImServer::lastConnection() const
 {
-    for (int i = m_connections.size() - 1; i >= 0; --i)
-        if (m_connections.at(i))
-            return m_connections.at(i);
-    return nullptr;
+    return lastLiveConnection(m_connections);
 }

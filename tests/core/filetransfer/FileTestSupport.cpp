@@ -26,29 +26,21 @@ SessionLog::SessionLog(CIMFileSession *session)
                          errors << error;
                          events << QStringLiteral("error:%1").arg(error);
                      });
-    QObject::connect(session, &CIMFileSession::SendFileResponse, this, [this](CSendFileRsp r) {
-        sendRsps << r;
-        events << QStringLiteral("SendFileResponse");
-    });
-    QObject::connect(session, &CIMFileSession::RecvFileResponse, this, [this](CRecFileRsp r) {
-        recvRsps << r;
-        events << QStringLiteral("RecvFileResponse");
-    });
-    QObject::connect(session, &CIMFileSession::PullDataRequest, this, [this](CDataReqRsp r) {
-        dataReqs << r;
-        events << QStringLiteral("PullDataRequest");
-    });
-    QObject::connect(session, &CIMFileSession::PullDataResponse, this, [this](CDataRspRsp r) {
-        dataRsps << r;
-        events << QStringLiteral("PullDataResponse");
-    });
-    QObject::connect(session, &CIMFileSession::FileState, this, [this](CFileStateRsp r) {
-        states << r;
-        events << QStringLiteral("FileState");
-    });
-    QObject::connect(session, &CIMFileSession::FileStateResponse, this, [this](CFileStateRsp r) {
-        stateRsps << r;
-        events << QStringLiteral("FileStateResponse");
+    record(session, &CIMFileSession::SendFileResponse, sendRsps, "SendFileResponse");
+    record(session, &CIMFileSession::RecvFileResponse, recvRsps, "RecvFileResponse");
+    record(session, &CIMFileSession::PullDataRequest, dataReqs, "PullDataRequest");
+    record(session, &CIMFileSession::PullDataResponse, dataRsps, "PullDataResponse");
+    record(session, &CIMFileSession::FileState, states, "FileState");
+    record(session, &CIMFileSession::FileStateResponse, stateRsps, "FileStateResponse");
+}
+
+template <typename Value>
+void SessionLog::record(CIMFileSession *session, void (CIMFileSession::*signal)(Value),
+                        QList<Value> &list, const char *name)
+{
+    QObject::connect(session, signal, this, [this, &list, name](Value value) {
+        list << value;
+        events << QString::fromLatin1(name);
     });
 }
 

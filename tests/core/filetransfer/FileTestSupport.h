@@ -33,6 +33,11 @@ public:
     int count(const QString &event) const { return events.count(event); }
     // Messages of any kind received.
     int messages() const;
+
+private:
+    template <typename Value>
+    void record(CIMFileSession *session, void (CIMFileSession::*signal)(Value), QList<Value> &list,
+                const char *name);
 };
 
 // A listening socket whose queue is full, so a connect to it neither completes nor fails until

@@ -5,6 +5,8 @@
 #include "LocalFrame.h"
 #include "filetransfer/CIMFileSession.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -478,4 +480,31 @@ TEST(FileSessionTypes, answersCrossThreadsUnderTheirOwnNames)
     const QVariant v = QVariant::fromValue(block);
     EXPECT_EQ(v.value<CDataRspRsp>().strData, QByteArray("a\0b", 3));
     EXPECT_EQ(v.value<CDataRspRsp>().pSession, &session);
+}
+
+TEST(FileFrameReader, aHeaderWithoutBodyIsWholeOnlyWhenAsked)
+{
+    // The file server's 5-byte packet, then a data packet.
+    const QByteArray next = dataFrame(stateBody(1, "t"));
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "file rule" : "message rule");
+        QByteArray bytes = CLocalFrame::header('d', 0) + next;
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        CIMPacketFrameReader reader;
+        reader.setZeroLengthIsWhole(whole);
+        CIMRawPacket packet;
+        ASSERT_EQ(reader.next(device, packet), CIMPacketFrameReader::Packet);
+        EXPECT_EQ(packet.type, 'd');
+        EXPECT_TRUE(packet.body.isEmpty());
+        if (whole) {
+            EXPECT_EQ(device.pos(), 5);
+            ASSERT_EQ(reader.next(device, packet), CIMPacketFrameReader::Packet);
+            EXPECT_EQ(packet.body, stateBody(1, "t"));
+            EXPECT_TRUE(CIMPacketFrame::crcAccepted(packet));
+        } else {
+            // Under the message session's rule two CRC bytes follow: the stream is misread.
+            EXPECT_EQ(device.pos(), 7);
+        }
+    }
 }
