@@ -13,7 +13,6 @@
 
 namespace {
 
-const int kSplitDelayMs = 3;
 const char kDataPacket = '!';
 const char kHeartbeatPacket = 'd';
 
@@ -34,7 +33,8 @@ QString hexText(const QByteArray &bytes)
 // Connection
 
 CLocalFileConnection::CLocalFileConnection(CLocalFileServer *server, QTcpSocket *socket, int id)
-    : QObject(server), m_pServer(server), m_pSocket(socket), m_nId(id)
+    : QObject(server), m_pServer(server), m_pSocket(socket), m_nId(id),
+      m_pWrites(new CLocalWriteQueue(this, [this](const QByteArray &bytes) { return writeOut(bytes); }))
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &CLocalFileConnection::onReadyRead);
@@ -55,10 +55,7 @@ bool CLocalFileConnection::isOpen() const
 
 int CLocalFileConnection::countPackets(char type) const
 {
-    int n = 0;
-    for (const CLocalPacket &p : m_packets)
-        n += p.type == type ? 1 : 0;
-    return n;
+    return CLocalPacket::countType(m_packets, type);
 }
 
 int CLocalFileConnection::countMessages(int command) const
@@ -206,70 +203,40 @@ void CLocalFileConnection::sendOversizedHeader(uint32_t length)
 void CLocalFileConnection::writeFrame(const QByteArray &bytes)
 {
     const CLocalFileFailures &f = m_pServer->m_failures;
-    if (f.mergeWrites) {
-        m_merged.append(bytes);
-        return;
-    }
-    if (f.splitChunk > 0) {
-        const bool idle = m_splitPending.isEmpty();
-        m_splitPending.append(bytes);
-        if (idle)
-            pumpSplit();
-        return;
-    }
-    writeOut(bytes);
-}
-
-void CLocalFileConnection::pumpSplit()
-{
-    if (!m_pSocket || m_splitPending.isEmpty())
-        return;
-    const int chunk = qMax(1, m_pServer->m_failures.splitChunk);
-    writeOut(m_splitPending.left(chunk));
-    m_splitPending.remove(0, chunk);
-    if (!m_splitPending.isEmpty())
-        QTimer::singleShot(kSplitDelayMs, this, &CLocalFileConnection::pumpSplit);
+    m_pWrites->write(bytes, f.mergeWrites, f.splitChunk);
 }
 
 void CLocalFileConnection::flushMerged()
 {
-    const QByteArray all = m_merged;
-    m_merged.clear();
-    if (!all.isEmpty())
-        writeOut(all);
-}
-
-void CLocalFileConnection::writeOut(const QByteArray &bytes)
-{
-    const qint64 limit = m_pServer->m_failures.dropAfterBytes;
-    if (limit <= 0 || m_bCut) {
-        if (!m_bCut)
-            sendRaw(bytes);
-        return;
-    }
-    const qint64 room = limit - m_nWritten;
-    if (bytes.size() < room) {
-        sendRaw(bytes);
-        return;
-    }
-    sendRaw(bytes.left(int(room)));
-    m_bCut = true;
-    serverLog(QStringLiteral("connection %1 cut after %2 bytes").arg(m_nId).arg(limit));
-    // What was written still goes out, then the connection ends.
-    if (m_pSocket)
-        m_pSocket->disconnectFromHost();
+    m_pWrites->flushHeld();
 }
 
 void CLocalFileConnection::sendRaw(const QByteArray &bytes)
 {
-    if (!m_pSocket || bytes.isEmpty())
-        return;
-    m_nWritten += m_pSocket->write(bytes);
+    m_pWrites->enqueue(bytes);
+}
+
+bool CLocalFileConnection::writeOut(const QByteArray &bytes)
+{
+    if (!m_pSocket || m_bCut)
+        return false;
+    const qint64 limit = m_pServer->m_failures.dropAfterBytes;
+    const bool cut = limit > 0 && m_nWritten + bytes.size() >= limit;
+    const QByteArray out = cut ? bytes.left(int(limit - m_nWritten)) : bytes;
+    m_nWritten += m_pSocket->write(out);
     m_pSocket->flush();
+    if (cut) {
+        m_bCut = true;
+        serverLog(QStringLiteral("connection %1 cut after %2 bytes").arg(m_nId).arg(limit));
+        // What was written still goes out, then the connection ends.
+        m_pSocket->disconnectFromHost();
+    }
+    return !cut;
 }
 
 void CLocalFileConnection::close()
 {
+    m_pWrites->clear();
     if (m_pSocket)
         m_pSocket->abort();
 }

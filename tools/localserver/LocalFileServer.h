@@ -3,6 +3,7 @@
 #include "LocalFileStore.h"
 #include "LocalFileWire.h"
 #include "LocalFrame.h"
+#include "LocalWriteQueue.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -84,8 +85,8 @@ private:
     void handlePacket(const CLocalPacket &packet);
     QByteArray frame(const QByteArray &body);
     void writeFrame(const QByteArray &frame);
-    void pumpSplit();
-    void writeOut(const QByteArray &bytes);
+    // Writes to the socket, cutting the connection where dropAfterBytes says.
+    bool writeOut(const QByteArray &bytes);
     void flushBatch();
 
     CLocalFileServer *m_pServer;
@@ -95,8 +96,7 @@ private:
     QByteArray m_raw;
     QList<CLocalPacket> m_packets;
     QList<CLocalFileMessage> m_messages;
-    QByteArray m_merged;
-    QByteArray m_splitPending;
+    CLocalWriteQueue *m_pWrites;
     qint64 m_nWritten = 0;
     bool m_bFirstPacketSent = false;
     bool m_bCut = false;

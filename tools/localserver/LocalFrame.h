@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -31,6 +32,14 @@ struct CLocalPacket
     QByteArray body;
     uint16_t crc = 0; // as received, high byte first
     bool crcOk = false;
+
+    static int countType(const QList<CLocalPacket> &packets, char type)
+    {
+        int n = 0;
+        for (const CLocalPacket &p : packets)
+            n += p.type == type ? 1 : 0;
+        return n;
+    }
 };
 
 // Accumulates received bytes and cuts them into packets; a header announcing more than maxBody
