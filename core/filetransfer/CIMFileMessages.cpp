@@ -14,8 +14,7 @@ IM::File::TransferState toWire(ClientFileState state)
     return static_cast<IM::File::TransferState>(state);
 }
 
-template <typename Message>
-bool parse(Message &message, const char *data, int size)
+template <typename Message> bool parse(Message &message, const char *data, int size)
 {
     // The lite runtime's parse fails on a missing required field; a closed enum's value out of
     // range is kept among the unknown fields, so it is missing too.
@@ -88,7 +87,7 @@ IM::File::IMFilePullDataRsp CIMFileMessages::build(const CDataRspParam &param)
         m.set_data(static_cast<const char *>(param.pData), param.nSize);
     } else {
         qCWarning(lcKxFiletransfer, "block of %u bytes at offset %llu has no data; sent empty",
-                  param.nSize, static_cast<unsigned long long>(param.nOffset));
+            param.nSize, static_cast<unsigned long long>(param.nOffset));
         m.set_data(std::string());
     }
     return m;
@@ -109,9 +108,8 @@ bool CIMFileMessages::read(const char *data, int size, CSendFileRsp &out)
     if (!parse(m, data, size))
         return false;
     out = CSendFileRsp(nullptr, static_cast<int32_t>(m.result_code()), readText(m.task_id()),
-                       readText(m.text3()), readText(m.text4()), m.file_size(),
-                       m.has_md5() ? readText(m.md5()) : QString(),
-                       static_cast<FileType>(m.file_type()));
+        readText(m.text3()), readText(m.text4()), m.file_size(),
+        m.has_md5() ? readText(m.md5()) : QString(), static_cast<FileType>(m.file_type()));
     return true;
 }
 
@@ -121,8 +119,8 @@ bool CIMFileMessages::read(const char *data, int size, CRecFileRsp &out)
     if (!parse(m, data, size))
         return false;
     out = CRecFileRsp(nullptr, static_cast<int32_t>(m.result_code()), readText(m.task_id()),
-                      readText(m.text3()), readText(m.text4()), m.file_size(),
-                      static_cast<FileType>(m.file_type()));
+        readText(m.text3()), readText(m.text4()), m.file_size(),
+        static_cast<FileType>(m.file_type()));
     if (m.has_new_task_id())
         out.strNewTaskID = readText(m.new_task_id());
     return true;
@@ -134,7 +132,7 @@ bool CIMFileMessages::read(const char *data, int size, CDataReqRsp &out)
     if (!parse(m, data, size))
         return false;
     out = CDataReqRsp(nullptr, readText(m.task_id()), readText(m.user_id()),
-                      static_cast<FileType>(m.file_type()), m.offset(), m.size(), 0);
+        static_cast<FileType>(m.file_type()), m.offset(), m.size(), 0);
     return true;
 }
 
@@ -145,8 +143,8 @@ bool CIMFileMessages::read(const char *data, int size, CDataRspRsp &out)
         return false;
     const std::string &bytes = m.data();
     out = CDataRspRsp(nullptr, static_cast<int32_t>(m.result_code()), readText(m.task_id()),
-                      readText(m.user_id()), m.offset(),
-                      QByteArray(bytes.data(), static_cast<int>(bytes.size())), bytes.size(), 0);
+        readText(m.user_id()), m.offset(), QByteArray(bytes.data(), static_cast<int>(bytes.size())),
+        bytes.size(), 0);
     return true;
 }
 
@@ -155,8 +153,8 @@ bool CIMFileMessages::readFileState(const char *data, int size, CFileStateRsp &o
     IM::File::IMFileState m;
     if (!parse(m, data, size))
         return false;
-    out = CFileStateRsp(nullptr, 0, static_cast<ClientFileState>(m.state()),
-                        readText(m.task_id()), readText(m.user_id()));
+    out = CFileStateRsp(nullptr, 0, static_cast<ClientFileState>(m.state()), readText(m.task_id()),
+        readText(m.user_id()));
     if (m.has_expired_day()) {
         out.bExpired = true;
         out.nExpiredDay = m.expired_day();
@@ -170,7 +168,6 @@ bool CIMFileMessages::readFileStateRsp(const char *data, int size, CFileStateRsp
     if (!parse(m, data, size))
         return false;
     out = CFileStateRsp(nullptr, static_cast<int32_t>(m.result_code()),
-                        static_cast<ClientFileState>(m.state()), readText(m.task_id()),
-                        readText(m.user_id()));
+        static_cast<ClientFileState>(m.state()), readText(m.task_id()), readText(m.user_id()));
     return true;
 }

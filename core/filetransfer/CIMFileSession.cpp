@@ -26,14 +26,27 @@ constexpr uint16_t kRequestSeq = 1;
 } // namespace
 
 CIMFileSession::CIMFileSession(const QString &sessionId, QObject *parent)
-    : QThread(parent), m_nPort(0), m_pTimer(nullptr), m_bClose(false), m_bConnected(false),
-      m_strSessionId(sessionId), m_pSocket(nullptr), m_nLastTicket(0), m_bJudgeTimeout(false),
-      m_nLastHeartbeat(CIMSilence::NEVER), m_bOnline(false),
-      m_nLastSignOfLife(CIMSilence::NEVER), m_nConnectStarted(CIMSilence::NEVER),
-      m_bConnectRequest(false), m_bEnding(false), m_bDestroying(false),
-      m_nTickMs(DEFAULT_TICK_MS), m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS),
-      m_nSilenceMs(DEFAULT_SILENCE_MS), m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS),
-      m_nMaxBodyLength(MAX_BODY_LENGTH)
+    : QThread(parent)
+    , m_nPort(0)
+    , m_pTimer(nullptr)
+    , m_bClose(false)
+    , m_bConnected(false)
+    , m_strSessionId(sessionId)
+    , m_pSocket(nullptr)
+    , m_nLastTicket(0)
+    , m_bJudgeTimeout(false)
+    , m_nLastHeartbeat(CIMSilence::NEVER)
+    , m_bOnline(false)
+    , m_nLastSignOfLife(CIMSilence::NEVER)
+    , m_nConnectStarted(CIMSilence::NEVER)
+    , m_bConnectRequest(false)
+    , m_bEnding(false)
+    , m_bDestroying(false)
+    , m_nTickMs(DEFAULT_TICK_MS)
+    , m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS)
+    , m_nSilenceMs(DEFAULT_SILENCE_MS)
+    , m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS)
+    , m_nMaxBodyLength(MAX_BODY_LENGTH)
 {
     registerFileSessionMetaTypes();
 }
@@ -93,8 +106,7 @@ void CIMFileSession::setLastTicket(unsigned int ticket)
         return;
     }
     // The ticket is a wall-clock second; silence is judged on the monotonic counter.
-    const qint64 ageMs =
-        qMax<qint64>(0, CKxClock::currentSecsSinceEpoch() - qint64(ticket)) * 1000;
+    const qint64 ageMs = qMax<qint64>(0, CKxClock::currentSecsSinceEpoch() - qint64(ticket)) * 1000;
     m_nLastSignOfLife = CIMSilence::now() - ageMs;
 }
 
@@ -125,43 +137,43 @@ void CIMFileSession::clearTicket()
 int CIMFileSession::SendFileReq(const CSendFileParam &param)
 {
     _sendPacket(kRequestSeq, FILE_CMD_SEND_FILE_REQ,
-                new IM::File::IMSendFileReq(CIMFileMessages::build(param, appKey())));
+        new IM::File::IMSendFileReq(CIMFileMessages::build(param, appKey())));
     return 0;
 }
 
 int CIMFileSession::SendReceiveFileReq(const CRecFileParam &param)
 {
     _sendPacket(kRequestSeq, FILE_CMD_RECEIVE_FILE_REQ,
-                new IM::File::IMReceiveFileReq(CIMFileMessages::build(param)));
+        new IM::File::IMReceiveFileReq(CIMFileMessages::build(param)));
     return 0;
 }
 
 int CIMFileSession::SendPullDataReq(const CDataReqParam &param)
 {
     qCDebug(lcKxFiletransfer, "CIMFileSession::SendPullDataReq:taskid:%s,offset:%llu,datasize:%u",
-            param.strTaskID.toUtf8().constData(), static_cast<unsigned long long>(param.nOffset),
-            static_cast<uint32_t>(param.nSize));
+        param.strTaskID.toUtf8().constData(), static_cast<unsigned long long>(param.nOffset),
+        static_cast<uint32_t>(param.nSize));
     _sendPacket(param.nSeq, FILE_CMD_PULL_DATA_REQ,
-                new IM::File::IMFilePullDataReq(CIMFileMessages::build(param)));
+        new IM::File::IMFilePullDataReq(CIMFileMessages::build(param)));
     return 0;
 }
 
 int CIMFileSession::SendPullDataRsp(const CDataRspParam &param)
 {
     _sendPacket(param.nSeq, FILE_CMD_PULL_DATA_RSP,
-                new IM::File::IMFilePullDataRsp(CIMFileMessages::build(param)));
+        new IM::File::IMFilePullDataRsp(CIMFileMessages::build(param)));
     return 0;
 }
 
 int CIMFileSession::SendFileState(const CFileStateParam &param)
 {
-    _sendPacket(kRequestSeq, FILE_CMD_FILE_STATE,
-                new IM::File::IMFileState(CIMFileMessages::build(param)));
+    _sendPacket(
+        kRequestSeq, FILE_CMD_FILE_STATE, new IM::File::IMFileState(CIMFileMessages::build(param)));
     return 0;
 }
 
-bool CIMFileSession::_sendPacket(uint16_t seq, uint8_t command,
-                                 google::protobuf::MessageLite *message)
+bool CIMFileSession::_sendPacket(
+    uint16_t seq, uint8_t command, google::protobuf::MessageLite *message)
 {
     m_dataList.append(new CIMFileSessionData(seq, command, message));
     return true;
@@ -184,21 +196,21 @@ void CIMFileSession::serveConnection()
 {
     m_pSocket = new QTcpSocket();
     QObject::connect(m_pSocket, &QTcpSocket::readyRead, this, &CIMFileSession::processReadyRead,
-                     Qt::DirectConnection);
+        Qt::DirectConnection);
     QObject::connect(m_pSocket, &QTcpSocket::connected, this, &CIMFileSession::onTcpConnected,
-                     Qt::DirectConnection);
-    QObject::connect(m_pSocket, &QTcpSocket::disconnected, this,
-                     &CIMFileSession::onTcpDisconnected, Qt::DirectConnection);
-    QObject::connect(m_pSocket, &QAbstractSocket::errorOccurred, this,
-                     &CIMFileSession::onTcpError, Qt::DirectConnection);
+        Qt::DirectConnection);
+    QObject::connect(m_pSocket, &QTcpSocket::disconnected, this, &CIMFileSession::onTcpDisconnected,
+        Qt::DirectConnection);
+    QObject::connect(m_pSocket, &QAbstractSocket::errorOccurred, this, &CIMFileSession::onTcpError,
+        Qt::DirectConnection);
     m_reader.setZeroLengthIsWhole(true);
     m_reader.setMaxBodyLength(m_nMaxBodyLength);
 
     beginConnect();
 
     m_pTimer = new QTimer();
-    QObject::connect(m_pTimer, &QTimer::timeout, this, &CIMFileSession::EventTimer,
-                     Qt::DirectConnection);
+    QObject::connect(
+        m_pTimer, &QTimer::timeout, this, &CIMFileSession::EventTimer, Qt::DirectConnection);
     m_pTimer->start(m_nTickMs);
     exec();
 
@@ -227,8 +239,8 @@ void CIMFileSession::beginConnect()
     }
     if (m_pSocket->state() != QAbstractSocket::UnconnectedState || host.isEmpty())
         return;
-    m_pSocket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
-                             QAbstractSocket::AnyIPProtocol);
+    m_pSocket->connectToHost(
+        host, static_cast<quint16>(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     // What was queued before this attempt belongs to an earlier connection.
     m_dataList.clear();
     m_reader.reset();
@@ -254,7 +266,7 @@ void CIMFileSession::EventTimer()
     if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
         && CIMSilence::exceeded(m_nConnectStarted, m_nConnectWaitMs, now)) {
         qCInfo(lcKxFiletransfer, "CIMFileSession: connect not completed within %d ms",
-               static_cast<int>(m_nConnectWaitMs));
+            static_cast<int>(m_nConnectWaitMs));
         m_pSocket->abort();
         onTcpError(QAbstractSocket::SocketTimeoutError);
         return;
@@ -314,7 +326,7 @@ void CIMFileSession::sendQueued()
         CIMPacketFrame::crcBytes(packet.constData() + 5, bodyLength, p + 5 + bodyLength);
         const qint64 written = m_pSocket->write(packet);
         qCDebug(lcKxFiletransfer, "CIMFileSession m_pSocket->write:%lld,length:%d",
-                static_cast<long long>(written), packet.size());
+            static_cast<long long>(written), packet.size());
         if (written != packet.size()) {
             qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
             emit SessionClose(this);
@@ -352,11 +364,11 @@ void CIMFileSession::processReadyRead()
             return;
         if (result == CIMPacketFrameReader::Oversized) {
             qCWarning(lcKxFiletransfer,
-                      "CIMFileSession: packet header announces %u body bytes (type 0x%02x), more "
-                      "than %u; closing the session",
-                      m_reader.getHeader().getLength(),
-                      static_cast<unsigned char>(m_reader.getHeader().getType()),
-                      static_cast<unsigned>(m_reader.getMaxBodyLength()));
+                "CIMFileSession: packet header announces %u body bytes (type 0x%02x), more "
+                "than %u; closing the session",
+                m_reader.getHeader().getLength(),
+                static_cast<unsigned char>(m_reader.getHeader().getType()),
+                static_cast<unsigned>(m_reader.getMaxBodyLength()));
             m_reader.reset();
             onTcpError(QAbstractSocket::UnknownSocketError);
             return;
@@ -372,7 +384,7 @@ void CIMFileSession::processReadyRead()
             unsigned char mine[2];
             CIMPacketFrame::crcBytes(packet.body.constData(), static_cast<uint32_t>(n), mine);
             qCDebug(lcKxFiletransfer, "crc is error (data_crc=%d, calc_crc=%d) !!!!!!", received,
-                    (mine[0] << 8) | mine[1]);
+                (mine[0] << 8) | mine[1]);
             continue;
         }
         markSignOfLife();
@@ -415,8 +427,8 @@ void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
 }
 
 template <typename Value>
-void CIMFileSession::deliver(bool parsed, Value &value, void (CIMFileSession::*signal)(Value),
-                             const char *message)
+void CIMFileSession::deliver(
+    bool parsed, Value &value, void (CIMFileSession::*signal)(Value), const char *message)
 {
     if (!parsed) {
         qCDebug(lcKxFiletransfer, "CIMFileSession: %s does not parse; dropped", message);
@@ -430,28 +442,28 @@ void CIMFileSession::_onIMSendFileRsp(const char *data, int n)
 {
     CSendFileRsp rsp;
     deliver(CIMFileMessages::read(data, n, rsp), rsp, &CIMFileSession::SendFileResponse,
-            "IMSendFileRsp");
+        "IMSendFileRsp");
 }
 
 void CIMFileSession::_onIMReceiveFileRsp(const char *data, int n)
 {
     CRecFileRsp rsp;
     deliver(CIMFileMessages::read(data, n, rsp), rsp, &CIMFileSession::RecvFileResponse,
-            "IMReceiveFileRsp");
+        "IMReceiveFileRsp");
 }
 
 void CIMFileSession::_onFileState(const char *data, int n)
 {
     CFileStateRsp rsp;
     deliver(CIMFileMessages::readFileState(data, n, rsp), rsp, &CIMFileSession::FileState,
-            "IMFileState");
+        "IMFileState");
 }
 
 void CIMFileSession::_onFileStateRsp(const char *data, int n)
 {
     CFileStateRsp rsp;
     deliver(CIMFileMessages::readFileStateRsp(data, n, rsp), rsp,
-            &CIMFileSession::FileStateResponse, "IMFileStateRsp");
+        &CIMFileSession::FileStateResponse, "IMFileStateRsp");
 }
 
 void CIMFileSession::_onIMFilePullDataReq(uint16_t seq, const char *data, int n)

@@ -128,8 +128,8 @@ private:
     QString appKey() const;
     // Emits the signal with a received value, or drops what did not parse.
     template <typename Value>
-    void deliver(bool parsed, Value &value, void (CIMFileSession::*signal)(Value),
-                 const char *message);
+    void deliver(
+        bool parsed, Value &value, void (CIMFileSession::*signal)(Value), const char *message);
 
     QString m_strHost;
     int m_nPort;
@@ -142,12 +142,12 @@ private:
     QTcpSocket *m_pSocket;
     std::atomic<uint32_t> m_nLastTicket;
     std::atomic<bool> m_bJudgeTimeout;
-    std::atomic<qint64> m_nLastHeartbeat;   // monotonic ms, CIMSilence::NEVER at first
+    std::atomic<qint64> m_nLastHeartbeat; // monotonic ms, CIMSilence::NEVER at first
     std::atomic<bool> m_bOnline;
 
     std::atomic<qint64> m_nLastSignOfLife; // monotonic ms; NEVER while not connected
-    qint64 m_nConnectStarted;             // monotonic ms, session thread only
-    mutable QMutex m_stateMutex;          // host, port, app key
+    qint64 m_nConnectStarted; // monotonic ms, session thread only
+    mutable QMutex m_stateMutex; // host, port, app key
     QString m_strAppKey;
     QMutex m_runMutex; // whether the thread goes on serving: connect request, ending, destroying
     std::atomic<bool> m_bConnectRequest;

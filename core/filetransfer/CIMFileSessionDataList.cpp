@@ -6,9 +6,11 @@
 
 #include <google/protobuf/message_lite.h>
 
-CIMFileSessionData::CIMFileSessionData(uint16_t seq, uint8_t command,
-                                       google::protobuf::MessageLite *message)
-    : nSeq(seq), nCommand(command), pMessage(message)
+CIMFileSessionData::CIMFileSessionData(
+    uint16_t seq, uint8_t command, google::protobuf::MessageLite *message)
+    : nSeq(seq)
+    , nCommand(command)
+    , pMessage(message)
 {
     // Every answer follows a request, so the answers' types are known before the first one
     // crosses threads.
@@ -20,7 +22,10 @@ CIMFileSessionData::~CIMFileSessionData()
     delete pMessage;
 }
 
-CIMFileSessionDataList::CIMFileSessionDataList(QObject *parent) : QObject(parent) {}
+CIMFileSessionDataList::CIMFileSessionDataList(QObject *parent)
+    : QObject(parent)
+{
+}
 
 CIMFileSessionDataList::~CIMFileSessionDataList()
 {

@@ -21,8 +21,7 @@ class KXCORE2_EXPORT CSendFileParam
 {
 public:
     CSendFileParam(const QString &fromUser, const QString &token, const QString &toUser,
-                   const QString &fileName, uint64_t fileSize, const QString &md5,
-                   FileType fileType);
+        const QString &fileName, uint64_t fileSize, const QString &md5, FileType fileType);
     CSendFileParam(const CSendFileParam &other);
     CSendFileParam &operator=(const CSendFileParam &other);
     ~CSendFileParam();
@@ -35,7 +34,7 @@ public:
     QString strMd5;
     FileType eFileType;
     uint32_t nFileAction; // a ClientFileAction; the task sets it
-    uint32_t nExtra;      // sent only when not 0
+    uint32_t nExtra; // sent only when not 0
 };
 
 // Argument of CIMFileSession::SendFileResponse (command 2).
@@ -44,14 +43,14 @@ class KXCORE2_EXPORT CSendFileRsp
 public:
     CSendFileRsp();
     CSendFileRsp(CIMFileSession *session, int resultCode, const QString &taskId,
-                 const QString &text3, const QString &text4, uint64_t fileSize,
-                 const QString &md5, FileType fileType);
+        const QString &text3, const QString &text4, uint64_t fileSize, const QString &md5,
+        FileType fileType);
     CSendFileRsp(const CSendFileRsp &other);
     CSendFileRsp &operator=(const CSendFileRsp &other);
     ~CSendFileRsp();
 
     CIMFileSession *pSession; // not owned
-    int32_t nResultCode;      // 0 success, else the server's error code
+    int32_t nResultCode; // 0 success, else the server's error code
     QString strTaskID;
     QString strText3; // carried, not interpreted
     QString strText4;
@@ -81,7 +80,7 @@ class KXCORE2_EXPORT CRecFileRsp
 public:
     CRecFileRsp();
     CRecFileRsp(CIMFileSession *session, int resultCode, QString taskId, QString text3,
-                QString text4, uint64_t fileSize, FileType fileType);
+        QString text4, uint64_t fileSize, FileType fileType);
     CRecFileRsp(const CRecFileRsp &other);
     CRecFileRsp &operator=(const CRecFileRsp &other);
     ~CRecFileRsp();
@@ -100,8 +99,8 @@ public:
 class KXCORE2_EXPORT CDataReqParam
 {
 public:
-    CDataReqParam(const QString &taskId, const QString &userId, FileType fileType,
-                  uint64_t offset, uint64_t size, uint16_t seq);
+    CDataReqParam(const QString &taskId, const QString &userId, FileType fileType, uint64_t offset,
+        uint64_t size, uint16_t seq);
     CDataReqParam(const CDataReqParam &other);
     CDataReqParam &operator=(const CDataReqParam &other);
     ~CDataReqParam();
@@ -111,7 +110,7 @@ public:
     FileType eFileType;
     uint64_t nOffset;
     uint64_t nSize; // only its low 32 bits reach the wire
-    uint16_t nSeq;  // the frame's sequence number
+    uint16_t nSeq; // the frame's sequence number
 };
 
 // Argument of CIMFileSession::PullDataRequest (command 5): the peer asks this side for a block.
@@ -120,7 +119,7 @@ class KXCORE2_EXPORT CDataReqRsp
 public:
     CDataReqRsp();
     CDataReqRsp(CIMFileSession *session, const QString &taskId, const QString &userId,
-                FileType fileType, uint64_t offset, uint64_t size, uint16_t seq);
+        FileType fileType, uint64_t offset, uint64_t size, uint16_t seq);
     CDataReqRsp(const CDataReqRsp &other);
     CDataReqRsp &operator=(const CDataReqRsp &other);
     ~CDataReqRsp();
@@ -131,7 +130,7 @@ public:
     FileType eFileType;
     uint64_t nOffset;
     uint64_t nSize; // the received 32-bit size
-    uint16_t nSeq;  // of the frame that carried the request; the answer carries it back
+    uint16_t nSeq; // of the frame that carried the request; the answer carries it back
 };
 
 // Arguments of CIMFileSession::SendPullDataRsp (command 6): this side answers with a block.
@@ -140,7 +139,7 @@ class KXCORE2_EXPORT CDataRspParam
 {
 public:
     CDataRspParam(int resultCode, const QString &taskId, const QString &userId, uint64_t offset,
-                  void *data, uint64_t size, uint16_t seq);
+        void *data, uint64_t size, uint16_t seq);
     CDataRspParam(const CDataRspParam &other);
     CDataRspParam &operator=(const CDataRspParam &other);
     ~CDataRspParam();
@@ -149,7 +148,7 @@ public:
     QString strTaskID;
     QString strUserId;
     uint64_t nOffset;
-    void *pData;    // not owned; copied into the message by SendPullDataRsp
+    void *pData; // not owned; copied into the message by SendPullDataRsp
     uint32_t nSize; // the low 32 bits of the constructor's size, as the wire's block length
     uint16_t nSeq;
 };
@@ -160,10 +159,15 @@ class CDataRspRsp
 public:
     CDataRspRsp() = default;
     CDataRspRsp(CIMFileSession *session, int resultCode, const QString &taskId,
-                const QString &userId, uint64_t offset, const QByteArray &data, uint64_t size,
-                uint16_t seq)
-        : pSession(session), nResultCode(resultCode), strTaskID(taskId), strUserId(userId),
-          nOffset(offset), strData(data), nSize(size), nSeq(seq)
+        const QString &userId, uint64_t offset, const QByteArray &data, uint64_t size, uint16_t seq)
+        : pSession(session)
+        , nResultCode(resultCode)
+        , strTaskID(taskId)
+        , strUserId(userId)
+        , nOffset(offset)
+        , strData(data)
+        , nSize(size)
+        , nSeq(seq)
     {
     }
 
@@ -174,7 +178,7 @@ public:
     uint64_t nOffset = 0;
     QByteArray strData; // the block's bytes, zero bytes included
     uint64_t nSize = 0; // the byte length of strData
-    uint16_t nSeq = 0;  // of the frame that carried the block
+    uint16_t nSeq = 0; // of the frame that carried the block
 };
 
 // Arguments of CIMFileSession::SendFileState (command 7).
@@ -182,7 +186,9 @@ class CFileStateParam
 {
 public:
     CFileStateParam(ClientFileState state, const QString &userId, const QString &taskId)
-        : eState(state), strUserId(userId), strTaskID(taskId)
+        : eState(state)
+        , strUserId(userId)
+        , strTaskID(taskId)
     {
     }
 
@@ -198,7 +204,7 @@ class KXCORE2_EXPORT CFileStateRsp
 public:
     CFileStateRsp();
     CFileStateRsp(CIMFileSession *session, int resultCode, ClientFileState state,
-                  const QString &taskId, const QString &userId);
+        const QString &taskId, const QString &userId);
     CFileStateRsp(const CFileStateRsp &other);
     CFileStateRsp &operator=(const CFileStateRsp &other);
     ~CFileStateRsp();
@@ -208,7 +214,7 @@ public:
     ClientFileState eState;
     QString strTaskID;
     QString strUserId;
-    bool bExpired;        // the server said how long it keeps the stored file
+    bool bExpired; // the server said how long it keeps the stored file
     uint32_t nExpiredDay; // days until the stored file expires, else 0
 };
 

@@ -4,7 +4,7 @@
 
 // How a file travels; the values are those of the wire.
 enum FileType {
-    FILE_TYPE_ONLINE = 1,  // relayed by the server to a peer who is present
+    FILE_TYPE_ONLINE = 1, // relayed by the server to a peer who is present
     FILE_TYPE_OFFLINE = 2, // stored on the server for a later download
 };
 

@@ -33,8 +33,12 @@ QString hexText(const QByteArray &bytes)
 // Connection
 
 CLocalFileConnection::CLocalFileConnection(CLocalFileServer *server, QTcpSocket *socket, int id)
-    : QObject(server), m_pServer(server), m_pSocket(socket), m_nId(id),
-      m_pWrites(new CLocalWriteQueue(this, [this](const QByteArray &bytes) { return writeOut(bytes); }))
+    : QObject(server)
+    , m_pServer(server)
+    , m_pSocket(socket)
+    , m_nId(id)
+    , m_pWrites(
+          new CLocalWriteQueue(this, [this](const QByteArray &bytes) { return writeOut(bytes); }))
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &CLocalFileConnection::onReadyRead);
@@ -78,8 +82,8 @@ void CLocalFileConnection::onReadyRead()
         if (r == CLocalFrameParser::NeedMore)
             break;
         if (r == CLocalFrameParser::TooLong) {
-            m_pServer->recordError(this, QStringLiteral("a header announces %1 body bytes")
-                                             .arg(m_parser.pendingLength()));
+            m_pServer->recordError(this,
+                QStringLiteral("a header announces %1 body bytes").arg(m_parser.pendingLength()));
             m_parser.clear();
             close();
             break;
@@ -94,26 +98,30 @@ void CLocalFileConnection::onReadyRead()
 void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
 {
     if (!packet.crcOk) {
-        m_pServer->recordError(this, QStringLiteral("packet '%1' of %2 bytes with a bad CRC %3")
-                                         .arg(QChar(packet.type)).arg(packet.body.size())
-                                         .arg(packet.crc, 4, 16, QLatin1Char('0')));
+        m_pServer->recordError(this,
+            QStringLiteral("packet '%1' of %2 bytes with a bad CRC %3")
+                .arg(QChar(packet.type))
+                .arg(packet.body.size())
+                .arg(packet.crc, 4, 16, QLatin1Char('0')));
         return;
     }
     if (packet.type == kHeartbeatPacket) {
         if (!packet.body.isEmpty())
-            m_pServer->recordError(this, QStringLiteral("a heartbeat with a body of %1 bytes")
-                                             .arg(packet.body.size()));
+            m_pServer->recordError(this,
+                QStringLiteral("a heartbeat with a body of %1 bytes").arg(packet.body.size()));
         return;
     }
     if (packet.type != kDataPacket) {
-        m_pServer->recordError(this, QStringLiteral("unknown packet type 0x%1")
-                                         .arg(uint8_t(packet.type), 2, 16, QLatin1Char('0')));
+        m_pServer->recordError(this,
+            QStringLiteral("unknown packet type 0x%1")
+                .arg(uint8_t(packet.type), 2, 16, QLatin1Char('0')));
         return;
     }
     if (packet.body.size() < 3) {
-        m_pServer->recordError(this, QStringLiteral("a data body of %1 bytes has no room for "
-                                                    "its sequence number and command")
-                                         .arg(packet.body.size()));
+        m_pServer->recordError(this,
+            QStringLiteral("a data body of %1 bytes has no room for "
+                           "its sequence number and command")
+                .arg(packet.body.size()));
         return;
     }
     const auto *b = reinterpret_cast<const uint8_t *>(packet.body.constData());
@@ -122,16 +130,18 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
     if (command != LocalFile::SendFileReq && command != LocalFile::ReceiveFileReq
         && command != LocalFile::PullDataReq && command != LocalFile::PullDataRsp
         && command != LocalFile::FileState) {
-        m_pServer->recordError(this, QStringLiteral("unknown command %1 from a client").arg(command));
+        m_pServer->recordError(
+            this, QStringLiteral("unknown command %1 from a client").arg(command));
         return;
     }
     CLocalFileMessage message;
     QString error;
     if (!CLocalFileWire::decode(command, packet.body.mid(3), message, &error)) {
-        m_pServer->recordError(this, error + QStringLiteral(" (message starts %1)")
-                                                 .arg(command == LocalFile::SendFileReq
-                                                          ? QStringLiteral("[send request]")
-                                                          : hexText(packet.body.mid(3))));
+        m_pServer->recordError(this,
+            error
+                + QStringLiteral(" (message starts %1)")
+                      .arg(command == LocalFile::SendFileReq ? QStringLiteral("[send request]")
+                                                             : hexText(packet.body.mid(3))));
         return;
     }
     message.seq = seq;
@@ -169,8 +179,8 @@ QByteArray CLocalFileConnection::frame(const QByteArray &body)
     if (f.zeroCrc)
         return CLocalFrame::encodeWithCrc(kDataPacket, body, 0);
     if (f.corruptCrc)
-        return CLocalFrame::encodeWithCrc(kDataPacket, body,
-                                          uint16_t(CLocalFrame::crc16(body) ^ 0x5A5A));
+        return CLocalFrame::encodeWithCrc(
+            kDataPacket, body, uint16_t(CLocalFrame::crc16(body) ^ 0x5A5A));
     return CLocalFrame::encode(kDataPacket, body);
 }
 
@@ -244,7 +254,9 @@ void CLocalFileConnection::close()
 // ---------------------------------------------------------------------------------------------
 // Server
 
-CLocalFileServer::CLocalFileServer(QObject *parent) : QObject(parent), m_pServer(new QTcpServer(this))
+CLocalFileServer::CLocalFileServer(QObject *parent)
+    : QObject(parent)
+    , m_pServer(new QTcpServer(this))
 {
     connect(m_pServer, &QTcpServer::newConnection, this, &CLocalFileServer::onNewConnection);
 }
@@ -345,12 +357,23 @@ void CLocalFileServer::handle(CLocalFileConnection *c, const CLocalFileMessage &
     if (c->m_eRole == CLocalFileConnection::Ended)
         return;
     switch (m.command) {
-    case LocalFile::SendFileReq: onSendFileReq(c, m); break;
-    case LocalFile::ReceiveFileReq: onReceiveFileReq(c, m); break;
-    case LocalFile::PullDataReq: onPullDataReq(c, m); break;
-    case LocalFile::PullDataRsp: onPullDataRsp(c, m); break;
-    case LocalFile::FileState: onFileState(c, m); break;
-    default: break;
+    case LocalFile::SendFileReq:
+        onSendFileReq(c, m);
+        break;
+    case LocalFile::ReceiveFileReq:
+        onReceiveFileReq(c, m);
+        break;
+    case LocalFile::PullDataReq:
+        onPullDataReq(c, m);
+        break;
+    case LocalFile::PullDataRsp:
+        onPullDataRsp(c, m);
+        break;
+    case LocalFile::FileState:
+        onFileState(c, m);
+        break;
+    default:
+        break;
     }
 }
 
@@ -380,12 +403,12 @@ void CLocalFileServer::onSendFileReq(CLocalFileConnection *c, const CLocalFileMe
     c->m_strUser = m.text(SFQ_FROM_USER);
     if (kind == Offline) {
         CLocalStoredFile *f = m_store.byKey(m.text(SFQ_FROM_USER), m.text(SFQ_TO_USER),
-                                            m.text(SFQ_FILE_NAME), size, m.text(SFQ_MD5));
+            m.text(SFQ_FILE_NAME), size, m.text(SFQ_MD5));
         // The same file again: a new task id, and the upload goes on from what is stored.
         const QString id = f ? m_store.addTaskId(f) : QString();
         if (!f)
             f = m_store.create(m.text(SFQ_FROM_USER), m.text(SFQ_TO_USER), m.text(SFQ_FILE_NAME),
-                               size, m.text(SFQ_MD5));
+                size, m.text(SFQ_MD5));
         c->m_eRole = CLocalFileConnection::OfflineUpload;
         c->m_strTaskId = id.isEmpty() ? f->taskIds.first() : id;
         c->m_nNextPull = f->stored;
@@ -470,7 +493,7 @@ void CLocalFileServer::onReceiveFileReq(CLocalFileConnection *c, const CLocalFil
             return refuse(kNotAllowed);
         c->m_eRole = CLocalFileConnection::OfflineDownload;
         c->m_strTaskId = task;
-        c->m_taskIds = QStringList{task};
+        c->m_taskIds = QStringList { task };
         rsp.set(RFR_RESULT_CODE, 0).set(RFR_FILE_SIZE, f->size);
         if (m.number(RFQ_FILE_ACTION) == 1) {
             const QString fresh = m_store.addTaskId(f);
@@ -486,7 +509,7 @@ void CLocalFileServer::onReceiveFileReq(CLocalFileConnection *c, const CLocalFil
     relay->downloader = c;
     c->m_eRole = CLocalFileConnection::OnlineDownload;
     c->m_strTaskId = task;
-    c->m_taskIds = QStringList{task};
+    c->m_taskIds = QStringList { task };
     rsp.set(RFR_RESULT_CODE, 0).set(RFR_FILE_SIZE, relay->size);
     c->sendMessage(m.seq, rsp);
 }
@@ -500,8 +523,10 @@ void CLocalFileServer::onPullDataReq(CLocalFileConnection *c, const CLocalFileMe
     if (c->m_eRole == CLocalFileConnection::OnlineDownload) {
         auto relay = m_relays.find(c->m_strTaskId);
         if (task != c->m_strTaskId || relay == m_relays.end()) {
-            recordError(c, QStringLiteral("a pull request for task %1 the connection does not "
-                                          "download").arg(task));
+            recordError(c,
+                QStringLiteral("a pull request for task %1 the connection does not "
+                               "download")
+                    .arg(task));
             return;
         }
         // Offset 1 acknowledges a block and is passed on unanswered; any other asks for one.
@@ -512,16 +537,21 @@ void CLocalFileServer::onPullDataReq(CLocalFileConnection *c, const CLocalFileMe
         return;
     }
     if (c->m_eRole != CLocalFileConnection::OfflineDownload || !c->m_taskIds.contains(task)) {
-        recordError(c, QStringLiteral("a pull request for task %1 the connection does not "
-                                      "download").arg(task));
+        recordError(c,
+            QStringLiteral("a pull request for task %1 the connection does not "
+                           "download")
+                .arg(task));
         return;
     }
     const CLocalStoredFile *f = m_store.byTask(task);
     if (!f)
         return;
     if (offset > f->size || size > kBlockSize * 16) {
-        recordError(c, QStringLiteral("a pull request for %1 bytes at %2 of a file of %3")
-                           .arg(size).arg(offset).arg(f->size));
+        recordError(c,
+            QStringLiteral("a pull request for %1 bytes at %2 of a file of %3")
+                .arg(size)
+                .arg(offset)
+                .arg(f->size));
         return;
     }
     CLocalFileMessage rsp;
@@ -555,8 +585,10 @@ void CLocalFileServer::storeBlock(CLocalFileConnection *c, const CLocalFileMessa
 {
     using namespace LocalFile;
     if (!c->m_inflight.contains(m.seq)) {
-        recordError(c, QStringLiteral("a block answer with the sequence number %1, which was "
-                                      "not asked for").arg(m.seq));
+        recordError(c,
+            QStringLiteral("a block answer with the sequence number %1, which was "
+                           "not asked for")
+                .arg(m.seq));
         return;
     }
     const CLocalFileConnection::Pull pull = c->m_inflight.take(m.seq);
@@ -566,20 +598,29 @@ void CLocalFileServer::storeBlock(CLocalFileConnection *c, const CLocalFileMessa
     const QByteArray data = m.text(PDR_DATA);
     if (QString::fromUtf8(m.text(PDR_TASK_ID)) != c->m_strTaskId
         || m.number(PDR_OFFSET) != pull.offset) {
-        recordError(c, QStringLiteral("block answer %1 is for task %2 at %3, asked was %4 at %5")
-                           .arg(m.seq).arg(QString::fromUtf8(m.text(PDR_TASK_ID)))
-                           .arg(m.number(PDR_OFFSET)).arg(c->m_strTaskId).arg(pull.offset));
+        recordError(c,
+            QStringLiteral("block answer %1 is for task %2 at %3, asked was %4 at %5")
+                .arg(m.seq)
+                .arg(QString::fromUtf8(m.text(PDR_TASK_ID)))
+                .arg(m.number(PDR_OFFSET))
+                .arg(c->m_strTaskId)
+                .arg(pull.offset));
         return;
     }
     if (m.number(PDR_RESULT_CODE) != 0) {
         serverLog(QStringLiteral("connection %1: the client failed block %2 with %3; upload stops")
-                      .arg(c->id()).arg(pull.offset).arg(m.number(PDR_RESULT_CODE)));
+                      .arg(c->id())
+                      .arg(pull.offset)
+                      .arg(m.number(PDR_RESULT_CODE)));
         c->m_bStopped = true;
         return;
     }
     if (quint64(data.size()) != pull.size) {
-        recordError(c, QStringLiteral("a block of %1 bytes at %2 where %3 were asked for")
-                           .arg(data.size()).arg(pull.offset).arg(pull.size));
+        recordError(c,
+            QStringLiteral("a block of %1 bytes at %2 where %3 were asked for")
+                .arg(data.size())
+                .arg(pull.offset)
+                .arg(pull.size));
         return;
     }
     QString error;
@@ -608,15 +649,20 @@ void CLocalFileServer::relayBlock(CLocalFileConnection *c, const CLocalFileMessa
     if (relay == m_relays.end())
         return;
     const quint64 offset = m.number(PDR_OFFSET);
-    if (QString::fromUtf8(m.text(PDR_TASK_ID)) != c->m_strTaskId || !relay->asked.contains(offset)) {
-        recordError(c, QStringLiteral("a block at %1 that the download did not ask for").arg(offset));
+    if (QString::fromUtf8(m.text(PDR_TASK_ID)) != c->m_strTaskId
+        || !relay->asked.contains(offset)) {
+        recordError(
+            c, QStringLiteral("a block at %1 that the download did not ask for").arg(offset));
         return;
     }
     const quint32 asked = relay->asked.take(offset);
     const quint64 expected = offset >= relay->size ? 0 : qMin<quint64>(asked, relay->size - offset);
     if (m.number(PDR_RESULT_CODE) == 0 && quint64(m.text(PDR_DATA).size()) != expected) {
-        recordError(c, QStringLiteral("a block of %1 bytes at %2 where %3 were due")
-                           .arg(m.text(PDR_DATA).size()).arg(offset).arg(expected));
+        recordError(c,
+            QStringLiteral("a block of %1 bytes at %2 where %3 were due")
+                .arg(m.text(PDR_DATA).size())
+                .arg(offset)
+                .arg(expected));
         return;
     }
     if (relay->downloader)
@@ -643,7 +689,7 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
     }
     rsp.set(FSR_RESULT_CODE, 0);
     const bool online = c->m_eRole == CLocalFileConnection::OnlineUpload
-                        || c->m_eRole == CLocalFileConnection::OnlineDownload;
+        || c->m_eRole == CLocalFileConnection::OnlineDownload;
     if (c->m_eRole == CLocalFileConnection::OfflineUpload && stop) {
         // What has arrived stays stored, and so do the blocks still on their way; a new send
         // request of the same file goes on from there.
@@ -652,8 +698,8 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
         auto relay = m_relays.find(c->m_strTaskId);
         if (relay != m_relays.end() && state == StateStop) {
             c->sendMessage(m.seq, rsp);
-            CLocalFileConnection *peer =
-                relay->uploader == c ? relay->downloader.data() : relay->uploader.data();
+            CLocalFileConnection *peer
+                = relay->uploader == c ? relay->downloader.data() : relay->uploader.data();
             m_relays.erase(relay);
             c->m_eRole = CLocalFileConnection::Ended;
             if (peer) {
@@ -676,7 +722,8 @@ void CLocalFileServer::onClosed(CLocalFileConnection *c)
             continue;
         }
         // An unfinished relay ends with either side; a finished one is left to end alone.
-        CLocalFileConnection *peer = it->uploader == c ? it->downloader.data() : it->uploader.data();
+        CLocalFileConnection *peer
+            = it->uploader == c ? it->downloader.data() : it->uploader.data();
         const bool finished = it->finished;
         it = m_relays.erase(it);
         if (peer && !finished) {

@@ -25,11 +25,11 @@ class CLocalFileServer;
 // Failure switches of the file listener; named like the IM listener's where they are the same.
 struct CLocalFileFailures
 {
-    bool refuse = false;      // close every new connection at once
-    bool silent = false;      // send nothing at all
-    bool corruptCrc = false;  // outgoing packets carry a wrong CRC
-    bool zeroCrc = false;     // outgoing packets carry the CRC 00 00
-    int splitChunk = 0;       // > 0: write every packet in pieces of this many bytes, apart in time
+    bool refuse = false; // close every new connection at once
+    bool silent = false; // send nothing at all
+    bool corruptCrc = false; // outgoing packets carry a wrong CRC
+    bool zeroCrc = false; // outgoing packets carry the CRC 00 00
+    int splitChunk = 0; // > 0: write every packet in pieces of this many bytes, apart in time
     bool mergeWrites = false; // hold outgoing packets until flushMerged() writes them at once
     qint64 dropAfterBytes = 0; // > 0: cut a connection once this many bytes were written to it
     uint32_t oversizedHeader = 0; // > 0: a connection's first packet becomes a header announcing
@@ -39,9 +39,9 @@ struct CLocalFileFailures
     int resultCode4 = 0;
     int resultCode6 = 0;
     int resultCode8 = 0;
-    bool refuseStop = false;       // a stop (state 1 or 3) gets no answer and the transfer goes on
+    bool refuseStop = false; // a stop (state 1 or 3) gets no answer and the transfer goes on
     bool windowOutOfOrder = false; // block answers of one read are sent last first
-    bool repeatBlock = false;      // the first block answer of a download is sent twice
+    bool repeatBlock = false; // the first block answer of a download is sent twice
 };
 
 // One client connection of the file listener.
@@ -92,7 +92,7 @@ private:
     CLocalFileServer *m_pServer;
     QPointer<QTcpSocket> m_pSocket;
     int m_nId;
-    CLocalFrameParser m_parser{1024 * 1024}; // the client's blocks are 64 KiB
+    CLocalFrameParser m_parser { 1024 * 1024 }; // the client's blocks are 64 KiB
     QByteArray m_raw;
     QList<CLocalPacket> m_packets;
     QList<CLocalFileMessage> m_messages;
@@ -106,9 +106,9 @@ private:
     // Ended: a relay that was stopped; what was still under way when it ended is let go.
     enum Role { Idle, OfflineUpload, OfflineDownload, OnlineUpload, OnlineDownload, Ended };
     Role m_eRole = Idle;
-    QString m_strTaskId;    // the task id the connection works on
-    QStringList m_taskIds;  // every id a download may use (the asked one and a new one)
-    QByteArray m_strUser;   // the user of the connection's request
+    QString m_strTaskId; // the task id the connection works on
+    QStringList m_taskIds; // every id a download may use (the asked one and a new one)
+    QByteArray m_strUser; // the user of the connection's request
     // Offline upload: the server pulls blocks with its own sequence numbers.
     struct Pull
     {
@@ -132,10 +132,10 @@ class CLocalFileServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kWindow = 50;         // blocks in flight when the server pulls
+    static constexpr int kWindow = 50; // blocks in flight when the server pulls
     static constexpr quint32 kBlockSize = 65536;
-    static constexpr int kNoSuchFile = 404;    // result code: no file under that task id
-    static constexpr int kNotAllowed = 403;    // result code: the user may not fetch the file
+    static constexpr int kNoSuchFile = 404; // result code: no file under that task id
+    static constexpr int kNotAllowed = 403; // result code: the user may not fetch the file
     static constexpr int kUnknownEnterprise = 12002; // result code: another app key
 
     explicit CLocalFileServer(QObject *parent = nullptr);

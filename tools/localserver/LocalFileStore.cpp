@@ -111,8 +111,7 @@ CLocalStoredFile *CLocalFileStore::byTask(const QString &taskId) const
 }
 
 CLocalStoredFile *CLocalFileStore::byKey(const QByteArray &from, const QByteArray &to,
-                                         const QByteArray &name, quint64 size,
-                                         const QByteArray &md5) const
+    const QByteArray &name, quint64 size, const QByteArray &md5) const
 {
     for (CLocalStoredFile *f : m_files)
         if (f->fromUser == from && f->toUser == to && f->fileName == name && f->size == size
@@ -122,8 +121,7 @@ CLocalStoredFile *CLocalFileStore::byKey(const QByteArray &from, const QByteArra
 }
 
 CLocalStoredFile *CLocalFileStore::create(const QByteArray &from, const QByteArray &to,
-                                          const QByteArray &name, quint64 size,
-                                          const QByteArray &md5)
+    const QByteArray &name, quint64 size, const QByteArray &md5)
 {
     auto *f = new CLocalStoredFile;
     const QString id = newTaskId();
@@ -154,15 +152,17 @@ QString CLocalFileStore::dataPath(const CLocalStoredFile *file) const
     return QDir(m_strDir).filePath(file->dataName);
 }
 
-bool CLocalFileStore::write(const CLocalStoredFile *file, quint64 offset, const QByteArray &data,
-                            QString *error)
+bool CLocalFileStore::write(
+    const CLocalStoredFile *file, quint64 offset, const QByteArray &data, QString *error)
 {
     QFile out(dataPath(file));
     if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset))
         || out.write(data) != data.size()) {
         if (error)
             *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
-                         .arg(data.size()).arg(offset).arg(out.fileName());
+                         .arg(data.size())
+                         .arg(offset)
+                         .arg(out.fileName());
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 // One file in the file server's offline store.
 struct CLocalStoredFile
 {
-    QString dataName;    // file name of the bytes inside the store folder
+    QString dataName; // file name of the bytes inside the store folder
     QStringList taskIds; // every task id that names this file, first the one it was created with
     QByteArray fromUser;
     QByteArray toUser;
@@ -38,15 +38,15 @@ public:
     CLocalStoredFile *byTask(const QString &taskId) const;
     // A file with the same sender, recipient, name, size and MD5 (partial or complete).
     CLocalStoredFile *byKey(const QByteArray &from, const QByteArray &to, const QByteArray &name,
-                            quint64 size, const QByteArray &md5) const;
+        quint64 size, const QByteArray &md5) const;
     // A new empty file with a new task id.
     CLocalStoredFile *create(const QByteArray &from, const QByteArray &to, const QByteArray &name,
-                             quint64 size, const QByteArray &md5);
+        quint64 size, const QByteArray &md5);
     // One more task id naming the same file; returns it.
     QString addTaskId(CLocalStoredFile *file);
 
     bool write(const CLocalStoredFile *file, quint64 offset, const QByteArray &data,
-               QString *error = nullptr);
+        QString *error = nullptr);
     // Up to size bytes from offset (fewer at the end of the file).
     QByteArray read(const CLocalStoredFile *file, quint64 offset, quint32 size) const;
     void setStored(CLocalStoredFile *file, quint64 stored);

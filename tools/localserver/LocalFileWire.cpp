@@ -14,39 +14,80 @@ struct FieldSpec
 };
 
 const FieldSpec kSendFileReq[] = {
-    {1, TEXT, true},  {2, TEXT, true},  {3, TEXT, true},  {4, TEXT, true},  {5, TEXT, true},
-    {6, U64, true},   {7, TEXT, false}, {8, KIND, true},  {9, U32, false},  {10, U32, false},
-    {11, U32, false}, {12, U32, false}, {13, TEXT, false},
+    { 1, TEXT, true },
+    { 2, TEXT, true },
+    { 3, TEXT, true },
+    { 4, TEXT, true },
+    { 5, TEXT, true },
+    { 6, U64, true },
+    { 7, TEXT, false },
+    { 8, KIND, true },
+    { 9, U32, false },
+    { 10, U32, false },
+    { 11, U32, false },
+    { 12, U32, false },
+    { 13, TEXT, false },
 };
 const FieldSpec kSendFileRsp[] = {
-    {1, U32, true}, {2, TEXT, true},  {3, TEXT, true}, {4, TEXT, true},
-    {5, U64, true}, {6, TEXT, false}, {7, KIND, true}, {8, U32, false},
+    { 1, U32, true },
+    { 2, TEXT, true },
+    { 3, TEXT, true },
+    { 4, TEXT, true },
+    { 5, U64, true },
+    { 6, TEXT, false },
+    { 7, KIND, true },
+    { 8, U32, false },
 };
 const FieldSpec kReceiveFileReq[] = {
-    {1, TEXT, true}, {2, KIND, true}, {3, TEXT, true}, {4, U32, false}, {5, U32, false},
-    {6, TEXT, false},
+    { 1, TEXT, true },
+    { 2, KIND, true },
+    { 3, TEXT, true },
+    { 4, U32, false },
+    { 5, U32, false },
+    { 6, TEXT, false },
 };
 const FieldSpec kReceiveFileRsp[] = {
-    {1, U32, true}, {2, TEXT, true}, {3, TEXT, true},  {4, TEXT, true},
-    {5, U64, true}, {6, KIND, true}, {7, TEXT, false}, {8, U32, false},
+    { 1, U32, true },
+    { 2, TEXT, true },
+    { 3, TEXT, true },
+    { 4, TEXT, true },
+    { 5, U64, true },
+    { 6, KIND, true },
+    { 7, TEXT, false },
+    { 8, U32, false },
 };
 const FieldSpec kPullDataReq[] = {
-    {1, TEXT, true}, {2, TEXT, true}, {3, KIND, true}, {4, U64, true}, {5, U32, true},
-    {6, U32, false},
+    { 1, TEXT, true },
+    { 2, TEXT, true },
+    { 3, KIND, true },
+    { 4, U64, true },
+    { 5, U32, true },
+    { 6, U32, false },
 };
 const FieldSpec kPullDataRsp[] = {
-    {1, U32, true}, {2, TEXT, true}, {3, TEXT, true}, {4, U64, true}, {5, TEXT, true},
-    {6, U32, false},
+    { 1, U32, true },
+    { 2, TEXT, true },
+    { 3, TEXT, true },
+    { 4, U64, true },
+    { 5, TEXT, true },
+    { 6, U32, false },
 };
 const FieldSpec kFileState[] = {
-    {1, STATE, true}, {2, TEXT, true}, {3, TEXT, true}, {4, U32, false}, {5, U32, false},
+    { 1, STATE, true },
+    { 2, TEXT, true },
+    { 3, TEXT, true },
+    { 4, U32, false },
+    { 5, U32, false },
 };
 const FieldSpec kFileStateRsp[] = {
-    {1, U32, true}, {2, STATE, true}, {3, TEXT, true}, {4, TEXT, true}, {5, U32, false},
+    { 1, U32, true },
+    { 2, STATE, true },
+    { 3, TEXT, true },
+    { 4, TEXT, true },
+    { 5, U32, false },
 };
 
-template <size_t N>
-QVector<FieldSpec> specs(const FieldSpec (&table)[N])
+template <size_t N> QVector<FieldSpec> specs(const FieldSpec (&table)[N])
 {
     return QVector<FieldSpec>(table, table + N);
 }
@@ -54,15 +95,24 @@ QVector<FieldSpec> specs(const FieldSpec (&table)[N])
 QVector<FieldSpec> schema(int command)
 {
     switch (command) {
-    case LocalFile::SendFileReq: return specs(kSendFileReq);
-    case LocalFile::SendFileRsp: return specs(kSendFileRsp);
-    case LocalFile::ReceiveFileReq: return specs(kReceiveFileReq);
-    case LocalFile::ReceiveFileRsp: return specs(kReceiveFileRsp);
-    case LocalFile::PullDataReq: return specs(kPullDataReq);
-    case LocalFile::PullDataRsp: return specs(kPullDataRsp);
-    case LocalFile::FileState: return specs(kFileState);
-    case LocalFile::FileStateRsp: return specs(kFileStateRsp);
-    default: return {};
+    case LocalFile::SendFileReq:
+        return specs(kSendFileReq);
+    case LocalFile::SendFileRsp:
+        return specs(kSendFileRsp);
+    case LocalFile::ReceiveFileReq:
+        return specs(kReceiveFileReq);
+    case LocalFile::ReceiveFileRsp:
+        return specs(kReceiveFileRsp);
+    case LocalFile::PullDataReq:
+        return specs(kPullDataReq);
+    case LocalFile::PullDataRsp:
+        return specs(kPullDataRsp);
+    case LocalFile::FileState:
+        return specs(kFileState);
+    case LocalFile::FileStateRsp:
+        return specs(kFileStateRsp);
+    default:
+        return {};
     }
 }
 
@@ -144,15 +194,17 @@ bool CLocalFileWire::encode(const CLocalFileMessage &message, QByteArray &out, Q
     }
     for (auto it = message.numbers.cbegin(); it != message.numbers.cend(); ++it)
         if (!findSpec(fields, it.key()))
-            return fail(error, QStringLiteral("message %1 has no field %2").arg(message.command).arg(it.key()));
+            return fail(error,
+                QStringLiteral("message %1 has no field %2").arg(message.command).arg(it.key()));
     for (auto it = message.texts.cbegin(); it != message.texts.cend(); ++it)
         if (!findSpec(fields, it.key()))
-            return fail(error, QStringLiteral("message %1 has no field %2").arg(message.command).arg(it.key()));
+            return fail(error,
+                QStringLiteral("message %1 has no field %2").arg(message.command).arg(it.key()));
     return true;
 }
 
-bool CLocalFileWire::decode(int command, const QByteArray &bytes, CLocalFileMessage &out,
-                            QString *error)
+bool CLocalFileWire::decode(
+    int command, const QByteArray &bytes, CLocalFileMessage &out, QString *error)
 {
     const QVector<FieldSpec> fields = schema(command);
     if (fields.isEmpty())
@@ -163,37 +215,54 @@ bool CLocalFileWire::decode(int command, const QByteArray &bytes, CLocalFileMess
     while (pos < bytes.size()) {
         quint64 key = 0;
         if (!readVarint(bytes, pos, key))
-            return fail(error, QStringLiteral("command %1: a field key runs past the body").arg(command));
+            return fail(
+                error, QStringLiteral("command %1: a field key runs past the body").arg(command));
         const int number = int(key >> 3);
         const int wireType = int(key & 7);
         const FieldSpec *f = findSpec(fields, number);
         if (!f)
-            return fail(error, QStringLiteral("command %1: unknown field %2").arg(command).arg(number));
+            return fail(
+                error, QStringLiteral("command %1: unknown field %2").arg(command).arg(number));
         const bool text = f->type == TEXT;
         if ((text && wireType != 2) || (!text && wireType != 0))
-            return fail(error, QStringLiteral("command %1: field %2 has wire type %3")
-                                   .arg(command).arg(number).arg(wireType));
+            return fail(error,
+                QStringLiteral("command %1: field %2 has wire type %3")
+                    .arg(command)
+                    .arg(number)
+                    .arg(wireType));
         quint64 value = 0;
         if (!readVarint(bytes, pos, value))
-            return fail(error, QStringLiteral("command %1: field %2 runs past the body").arg(command).arg(number));
+            return fail(error,
+                QStringLiteral("command %1: field %2 runs past the body").arg(command).arg(number));
         if (text) {
             if (value > quint64(bytes.size() - pos))
-                return fail(error, QStringLiteral("command %1: field %2 announces %3 bytes, %4 remain")
-                                       .arg(command).arg(number).arg(value).arg(bytes.size() - pos));
+                return fail(error,
+                    QStringLiteral("command %1: field %2 announces %3 bytes, %4 remain")
+                        .arg(command)
+                        .arg(number)
+                        .arg(value)
+                        .arg(bytes.size() - pos));
             out.texts.insert(number, bytes.mid(pos, int(value)));
             pos += int(value);
             continue;
         }
         if (f->type == U32 && value > 0xFFFFFFFFull)
-            return fail(error, QStringLiteral("command %1: field %2 is wider than 32 bits").arg(command).arg(number));
+            return fail(error,
+                QStringLiteral("command %1: field %2 is wider than 32 bits")
+                    .arg(command)
+                    .arg(number));
         if ((f->type == KIND && (value < 1 || value > 2)) || (f->type == STATE && value > 4))
-            return fail(error, QStringLiteral("command %1: field %2 has the enum value %3 out of range")
-                                   .arg(command).arg(number).arg(value));
+            return fail(error,
+                QStringLiteral("command %1: field %2 has the enum value %3 out of range")
+                    .arg(command)
+                    .arg(number)
+                    .arg(value));
         out.numbers.insert(number, value);
     }
     for (const FieldSpec &f : fields)
         if (f.required && !out.has(f.number))
-            return fail(error, QStringLiteral("command %1: required field %2 missing").arg(command).arg(f.number));
+            return fail(error,
+                QStringLiteral("command %1: required field %2 missing").arg(command).arg(f.number));
     return true;
 }
 

@@ -29,25 +29,63 @@ enum Command {
 };
 
 enum SendFileReqField {
-    SFQ_APP_KEY = 1, SFQ_FROM_USER, SFQ_TOKEN, SFQ_TO_USER, SFQ_FILE_NAME, SFQ_FILE_SIZE, SFQ_MD5,
-    SFQ_FILE_TYPE, SFQ_FILE_ACTION, SFQ_EXTRA, SFQ_AUX11, SFQ_AUX12, SFQ_AUX13
+    SFQ_APP_KEY = 1,
+    SFQ_FROM_USER,
+    SFQ_TOKEN,
+    SFQ_TO_USER,
+    SFQ_FILE_NAME,
+    SFQ_FILE_SIZE,
+    SFQ_MD5,
+    SFQ_FILE_TYPE,
+    SFQ_FILE_ACTION,
+    SFQ_EXTRA,
+    SFQ_AUX11,
+    SFQ_AUX12,
+    SFQ_AUX13
 };
 enum SendFileRspField {
-    SFR_RESULT_CODE = 1, SFR_TASK_ID, SFR_TEXT3, SFR_TEXT4, SFR_FILE_SIZE, SFR_MD5, SFR_FILE_TYPE,
+    SFR_RESULT_CODE = 1,
+    SFR_TASK_ID,
+    SFR_TEXT3,
+    SFR_TEXT4,
+    SFR_FILE_SIZE,
+    SFR_MD5,
+    SFR_FILE_TYPE,
     SFR_AUX8
 };
 enum ReceiveFileReqField {
-    RFQ_USER_ID = 1, RFQ_FILE_TYPE, RFQ_TASK_ID, RFQ_FILE_ACTION, RFQ_AUX5, RFQ_AUX6
+    RFQ_USER_ID = 1,
+    RFQ_FILE_TYPE,
+    RFQ_TASK_ID,
+    RFQ_FILE_ACTION,
+    RFQ_AUX5,
+    RFQ_AUX6
 };
 enum ReceiveFileRspField {
-    RFR_RESULT_CODE = 1, RFR_TASK_ID, RFR_TEXT3, RFR_TEXT4, RFR_FILE_SIZE, RFR_FILE_TYPE,
-    RFR_NEW_TASK_ID, RFR_AUX8
+    RFR_RESULT_CODE = 1,
+    RFR_TASK_ID,
+    RFR_TEXT3,
+    RFR_TEXT4,
+    RFR_FILE_SIZE,
+    RFR_FILE_TYPE,
+    RFR_NEW_TASK_ID,
+    RFR_AUX8
 };
 enum PullDataReqField {
-    PDQ_TASK_ID = 1, PDQ_USER_ID, PDQ_FILE_TYPE, PDQ_OFFSET, PDQ_SIZE, PDQ_AUX6
+    PDQ_TASK_ID = 1,
+    PDQ_USER_ID,
+    PDQ_FILE_TYPE,
+    PDQ_OFFSET,
+    PDQ_SIZE,
+    PDQ_AUX6
 };
 enum PullDataRspField {
-    PDR_RESULT_CODE = 1, PDR_TASK_ID, PDR_USER_ID, PDR_OFFSET, PDR_DATA, PDR_AUX6
+    PDR_RESULT_CODE = 1,
+    PDR_TASK_ID,
+    PDR_USER_ID,
+    PDR_OFFSET,
+    PDR_DATA,
+    PDR_AUX6
 };
 enum FileStateField { FS_STATE = 1, FS_TASK_ID, FS_USER_ID, FS_AUX4, FS_EXPIRED_DAY };
 enum FileStateRspField { FSR_RESULT_CODE = 1, FSR_STATE, FSR_TASK_ID, FSR_USER_ID, FSR_AUX5 };
@@ -92,8 +130,8 @@ public:
     static bool encode(const CLocalFileMessage &message, QByteArray &out, QString *error = nullptr);
     // Strict: every field must belong to the message with its wire type, lengths must lie
     // inside the bytes, every required field must be present and enum values in range.
-    static bool decode(int command, const QByteArray &bytes, CLocalFileMessage &out,
-                       QString *error = nullptr);
+    static bool decode(
+        int command, const QByteArray &bytes, CLocalFileMessage &out, QString *error = nullptr);
 
     // Data body: sequence number, command, message.
     static QByteArray body(uint16_t seq, uint8_t command, const QByteArray &message);

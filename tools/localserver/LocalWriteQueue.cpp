@@ -3,7 +3,8 @@
 #include <QTimer>
 
 CLocalWriteQueue::CLocalWriteQueue(QObject *parent, Sink sink)
-    : QObject(parent), m_sink(std::move(sink))
+    : QObject(parent)
+    , m_sink(std::move(sink))
 {
 }
 
@@ -27,7 +28,7 @@ void CLocalWriteQueue::enqueue(const QByteArray &bytes, int chunk)
 {
     if (bytes.isEmpty())
         return;
-    m_queue.append(Pending{bytes, chunk});
+    m_queue.append(Pending { bytes, chunk });
     // While a split packet waits for its next piece, the timer goes on with the queue.
     if (!m_bScheduled)
         pump();

@@ -14,18 +14,18 @@ SessionLog::SessionLog(CIMFileSession *session)
 {
     // Queued to this (the test's) thread, as the manager receives them.
     QObject::connect(session, &CIMFileSession::SessionConnected, this,
-                     [this](CIMFileSession *) { events << QStringLiteral("connected"); });
+        [this](CIMFileSession *) { events << QStringLiteral("connected"); });
     QObject::connect(session, &CIMFileSession::SessionDisconnected, this,
-                     [this](CIMFileSession *) { events << QStringLiteral("disconnected"); });
+        [this](CIMFileSession *) { events << QStringLiteral("disconnected"); });
     QObject::connect(session, &CIMFileSession::SessionClose, this,
-                     [this](CIMFileSession *) { events << QStringLiteral("close"); });
+        [this](CIMFileSession *) { events << QStringLiteral("close"); });
     QObject::connect(session, &CIMFileSession::SessionTimeOut, this,
-                     [this](CIMFileSession *) { events << QStringLiteral("timeout"); });
-    QObject::connect(session, &CIMFileSession::SessionError, this,
-                     [this](CIMFileSession *, int error) {
-                         errors << error;
-                         events << QStringLiteral("error:%1").arg(error);
-                     });
+        [this](CIMFileSession *) { events << QStringLiteral("timeout"); });
+    QObject::connect(
+        session, &CIMFileSession::SessionError, this, [this](CIMFileSession *, int error) {
+            errors << error;
+            events << QStringLiteral("error:%1").arg(error);
+        });
     record(session, &CIMFileSession::SendFileResponse, sendRsps, "SendFileResponse");
     record(session, &CIMFileSession::RecvFileResponse, recvRsps, "RecvFileResponse");
     record(session, &CIMFileSession::PullDataRequest, dataReqs, "PullDataRequest");
@@ -36,7 +36,7 @@ SessionLog::SessionLog(CIMFileSession *session)
 
 template <typename Value>
 void SessionLog::record(CIMFileSession *session, void (CIMFileSession::*signal)(Value),
-                        QList<Value> &list, const char *name)
+    QList<Value> &list, const char *name)
 {
     QObject::connect(session, signal, this, [this, &list, name](Value value) {
         list << value;
@@ -47,7 +47,7 @@ void SessionLog::record(CIMFileSession *session, void (CIMFileSession::*signal)(
 int SessionLog::messages() const
 {
     return sendRsps.size() + recvRsps.size() + dataReqs.size() + dataRsps.size() + states.size()
-           + stateRsps.size();
+        + stateRsps.size();
 }
 
 StalledListener::StalledListener()
@@ -55,7 +55,7 @@ StalledListener::StalledListener()
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_fd < 0)
         return;
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof(addr);
@@ -96,7 +96,9 @@ void StalledListener::releaseFillers()
 }
 
 TransferDriver::TransferDriver(Kind kind, CIMFileSession *session, const QString &user)
-    : m_eKind(kind), m_pSession(session), m_strUser(user)
+    : m_eKind(kind)
+    , m_pSession(session)
+    , m_strUser(user)
 {
     QObject::connect(session, &CIMFileSession::SendFileResponse, this, [this](CSendFileRsp r) {
         if (r.pSession != m_pSession)
@@ -112,15 +114,16 @@ TransferDriver::TransferDriver(Kind kind, CIMFileSession *session, const QString
             // The receiver's acknowledgement of one block.
             m_nAcked += r.nSize;
             if (m_nAcked >= uint64_t(data.size()) && !m_bDone) {
-                m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_DONE, m_strUser, taskId));
+                m_pSession->SendFileState(
+                    CFileStateParam(CLIENT_FILE_STATE_DONE, m_strUser, taskId));
                 m_pSession->setOnline(false);
                 m_bDone = true;
             }
             return;
         }
         QByteArray block = data.mid(int(r.nOffset), int(r.nSize));
-        m_pSession->SendPullDataRsp(CDataRspParam(0, taskId, m_strUser, r.nOffset, block.data(),
-                                                  uint64_t(block.size()), r.nSeq));
+        m_pSession->SendPullDataRsp(CDataRspParam(
+            0, taskId, m_strUser, r.nOffset, block.data(), uint64_t(block.size()), r.nSeq));
         ++m_nAnswered;
         if (pauseAfterBlocks > 0 && m_nAnswered == pauseAfterBlocks) {
             m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_PAUSE, m_strUser, taskId));
@@ -181,7 +184,7 @@ void TransferDriver::start()
 {
     if (m_eKind == OfflineUpload || m_eKind == OnlineUpload) {
         CSendFileParam param(m_strUser, token, peer, fileName, uint64_t(data.size()),
-                             QStringLiteral("md5-%1").arg(data.size()), fileType());
+            QStringLiteral("md5-%1").arg(data.size()), fileType());
         m_pSession->SendFileReq(param);
         return;
     }

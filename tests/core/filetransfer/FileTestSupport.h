@@ -37,7 +37,7 @@ public:
 private:
     template <typename Value>
     void record(CIMFileSession *session, void (CIMFileSession::*signal)(Value), QList<Value> &list,
-                const char *name);
+        const char *name);
 };
 
 // A listening socket whose queue is full, so a connect to it neither completes nor fails until

@@ -82,7 +82,7 @@ TEST_F(FileSessionTest, stateMessageBytesOnTheWire)
     session->SendFileState(CFileStateParam(CLIENT_FILE_STATE_DONE, "u", "t"));
     ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->rawReceived().size() >= 18; }));
     EXPECT_EQ(peer()->rawReceived().toHex(' '),
-              QByteArray("21 00 00 00 0b 00 01 07 08 04 12 01 74 1a 01 75 85 f1"));
+        QByteArray("21 00 00 00 0b 00 01 07 08 04 12 01 74 1a 01 75 85 f1"));
     ASSERT_EQ(peer()->messages().size(), 1);
     EXPECT_EQ(peer()->messages().first().command, FileState);
 }
@@ -99,8 +99,8 @@ TEST_F(FileSessionTest, requestsCarryTheirSequenceNumbers)
     session->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, "bob", "x"));
     ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->messages().size() == 5; }));
     const QList<CLocalFileMessage> got = peer()->messages();
-    const int commands[] = {SendFileReq, ReceiveFileReq, PullDataReq, PullDataRsp, FileState};
-    const uint16_t seqs[] = {1, 1, 0x1234, 0xBEEF, 1};
+    const int commands[] = { SendFileReq, ReceiveFileReq, PullDataReq, PullDataRsp, FileState };
+    const uint16_t seqs[] = { 1, 1, 0x1234, 0xBEEF, 1 };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(got[i].command, commands[i]) << i;
         EXPECT_EQ(got[i].seq, seqs[i]) << i;
@@ -112,7 +112,7 @@ TEST_F(FileSessionTest, requestsCarryTheirSequenceNumbers)
 TEST_F(FileSessionTest, heartbeatsOnlineOnly)
 {
     kxtest::FakeClock clock;
-    for (const bool online : {true, false}) {
+    for (const bool online : { true, false }) {
         SCOPED_TRACE(online ? "online" : "offline");
         makeSession();
         session->setOnline(online);
@@ -184,7 +184,8 @@ TEST_F(FileSessionTest, aHeaderWithoutBodyLeavesTheTicket)
 
     kxtest::MessageCapture capture;
     peer()->sendHeartbeat();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return capture.text().contains("file header readed:0,100"); }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return capture.text().contains("file header readed:0,100"); }));
     capture.stop();
     EXPECT_EQ(session->getLastTicket(), connectedAt);
     EXPECT_EQ(log->messages(), 0);
@@ -207,12 +208,13 @@ TEST_F(FileSessionTest, crcCases)
         QByteArray frame;
         bool delivered;
     } cases[] = {
-        {"correct CRC", CLocalFrame::encodeWithCrc('!', body, crc), true},
-        {"CRC 00 00 is not checked", CLocalFrame::encodeWithCrc('!', body, 0), true},
-        {"wrong CRC", CLocalFrame::encodeWithCrc('!', body, uint16_t(crc ^ 0x0100)), false},
-        {"CRC bytes swapped", CLocalFrame::encodeWithCrc('!', body, uint16_t((crc << 8) | (crc >> 8))), false},
+        { "correct CRC", CLocalFrame::encodeWithCrc('!', body, crc), true },
+        { "CRC 00 00 is not checked", CLocalFrame::encodeWithCrc('!', body, 0), true },
+        { "wrong CRC", CLocalFrame::encodeWithCrc('!', body, uint16_t(crc ^ 0x0100)), false },
+        { "CRC bytes swapped",
+            CLocalFrame::encodeWithCrc('!', body, uint16_t((crc << 8) | (crc >> 8))), false },
         // The type byte is not examined.
-        {"any type byte", CLocalFrame::encodeWithCrc('x', body, crc), true},
+        { "any type byte", CLocalFrame::encodeWithCrc('x', body, crc), true },
     };
     int expected = 0;
     for (const auto &c : cases) {
@@ -244,11 +246,11 @@ TEST_F(FileSessionTest, bodiesThatAreNotMessagesAreIgnored)
     const QByteArray bodies[] = {
         stateBody(1, "t").replace(2, 1, "\x03"), // command 3 is the client's own request
         CLocalFileWire::body(1, 1, QByteArray()), // command 1, likewise
-        CLocalFileWire::body(1, 9, "xyz"),        // no such command
-        QByteArray("\x00\x01", 2),                // no room for the command
+        CLocalFileWire::body(1, 9, "xyz"), // no such command
+        QByteArray("\x00\x01", 2), // no room for the command
         QByteArray("\x07", 1),
         CLocalFileWire::body(1, FileState, noTaskBytes), // lacks a required field
-        CLocalFileWire::body(1, FileState, "\xff\xff"),  // does not parse
+        CLocalFileWire::body(1, FileState, "\xff\xff"), // does not parse
     };
     QByteArray all;
     for (const QByteArray &b : bodies)
@@ -269,9 +271,9 @@ TEST_F(FileSessionTest, announcedBodyLengthIsBounded)
         uint32_t length;
         bool closes;
     } cases[] = {
-        {"exactly the bound is a packet", CIMFileSession::MAX_BODY_LENGTH, false},
-        {"one byte more closes the session", CIMFileSession::MAX_BODY_LENGTH + 1, true},
-        {"the largest 32-bit length", 0xFFFFFFFFu, true},
+        { "exactly the bound is a packet", CIMFileSession::MAX_BODY_LENGTH, false },
+        { "one byte more closes the session", CIMFileSession::MAX_BODY_LENGTH + 1, true },
+        { "the largest 32-bit length", 0xFFFFFFFFu, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +284,8 @@ TEST_F(FileSessionTest, announcedBodyLengthIsBounded)
             peer()->sendOversizedHeader(c.length);
             ASSERT_TRUE(kxtest::waitUntil([&] { return !log->errors.isEmpty(); }));
             EXPECT_EQ(log->errors.first(), int(QAbstractSocket::UnknownSocketError));
-            EXPECT_TRUE(capture.text().contains("closing the session")) << capture.text().toStdString();
+            EXPECT_TRUE(capture.text().contains("closing the session"))
+                << capture.text().toStdString();
             ASSERT_TRUE(kxtest::waitUntil([&] { return session->isFinished(); }));
             EXPECT_FALSE(session->isConnected());
             EXPECT_EQ(session->getLastTicket(), 0u);
@@ -302,7 +305,7 @@ TEST_F(FileSessionTest, announcedBodyLengthIsBounded)
 TEST_F(FileSessionTest, silenceEndsOnlyAJudgedSession)
 {
     kxtest::FakeClock clock;
-    for (const bool judged : {true, false}) {
+    for (const bool judged : { true, false }) {
         SCOPED_TRACE(judged ? "judged" : "not judged");
         makeSession();
         session->setJudgeTimeout(judged);
@@ -387,7 +390,7 @@ TEST_F(FileSessionTest, requestsQueuedBeforeTheAttemptAreDroppedThoseDuringItAre
     for (CLocalFileConnection *c : server->connections())
         for (const CLocalFileMessage &m : c->messages())
             tasks << QString::fromUtf8(m.text(FS_TASK_ID));
-    EXPECT_EQ(tasks, QStringList{"during"});
+    EXPECT_EQ(tasks, QStringList { "during" });
     EXPECT_EQ(log->count("connected"), 1);
 }
 
@@ -398,8 +401,8 @@ TEST_F(FileSessionTest, aConnectThatCannotCompleteIsASessionError)
         const char *name;
         int error;
     } cases[] = {
-        {"refused", int(QAbstractSocket::ConnectionRefusedError)},
-        {"never answered within the wait", int(QAbstractSocket::SocketTimeoutError)},
+        { "refused", int(QAbstractSocket::ConnectionRefusedError) },
+        { "never answered within the wait", int(QAbstractSocket::SocketTimeoutError) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +414,7 @@ TEST_F(FileSessionTest, aConnectThatCannotCompleteIsASessionError)
         session->setConnectTimeout(300);
         session->connect(QStringLiteral("127.0.0.1"), refused ? closed.port() : stalled.port());
         ASSERT_TRUE(kxtest::waitUntil([&] { return !log->errors.isEmpty(); }));
-        EXPECT_EQ(log->errors, QList<int>{c.error});
+        EXPECT_EQ(log->errors, QList<int> { c.error });
         ASSERT_TRUE(kxtest::waitUntil([&] { return session->isFinished(); }));
         EXPECT_EQ(log->count("connected"), 0);
         EXPECT_FALSE(session->isConnected());
@@ -433,8 +436,9 @@ TEST_F(FileSessionTest, aSessionStartsAgainAfterItsThreadEnded)
     session->connect(QStringLiteral("127.0.0.1"), server->port());
     ASSERT_TRUE(kxtest::waitUntil([&] { return log->count("connected") == 2; }));
     session->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, "u", "again"));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return server->connections().size() == 2
-                                               && peer()->countMessages(FileState) == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return server->connections().size() == 2 && peer()->countMessages(FileState) == 1;
+    }));
 
     // Ended by the client: the next pass closes it.
     session->closeSocket();
@@ -471,8 +475,8 @@ TEST(FileSessionTypes, answersCrossThreadsUnderTheirOwnNames)
     EXPECT_EQ(session.getSessionId(), "types");
     EXPECT_FALSE(session.isConnected());
     EXPECT_EQ(session.getLastTicket(), 0u);
-    for (const char *name : {"CSendFileRsp", "CRecFileRsp", "CFileStateRsp", "CDataReqRsp",
-                             "CDataRspRsp", "CIMFileSession*", "QAbstractSocket::SocketError"})
+    for (const char *name : { "CSendFileRsp", "CRecFileRsp", "CFileStateRsp", "CDataReqRsp",
+             "CDataRspRsp", "CIMFileSession*", "QAbstractSocket::SocketError" })
         EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
     EXPECT_EQ(QMetaType::type("CDataRspRsp"), qMetaTypeId<CDataRspRsp>());
     // A copy made by the meta-type system keeps the bytes.
@@ -486,7 +490,7 @@ TEST(FileFrameReader, aHeaderWithoutBodyIsWholeOnlyWhenAsked)
 {
     // The file server's 5-byte packet, then a data packet.
     const QByteArray next = dataFrame(stateBody(1, "t"));
-    for (const bool whole : {true, false}) {
+    for (const bool whole : { true, false }) {
         SCOPED_TRACE(whole ? "file rule" : "message rule");
         QByteArray bytes = CLocalFrame::header('d', 0) + next;
         QBuffer device(&bytes);

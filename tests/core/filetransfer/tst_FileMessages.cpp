@@ -115,13 +115,26 @@ Received clientRead(int command, const QByteArray &bytes)
     const char *p = bytes.constData();
     const int n = bytes.size();
     switch (command) {
-    case SendFileRsp: r.delivered = CIMFileMessages::read(p, n, r.send); break;
-    case ReceiveFileRsp: r.delivered = CIMFileMessages::read(p, n, r.recv); break;
-    case PullDataReq: r.delivered = CIMFileMessages::read(p, n, r.req); break;
-    case PullDataRsp: r.delivered = CIMFileMessages::read(p, n, r.data); break;
-    case FileState: r.delivered = CIMFileMessages::readFileState(p, n, r.state); break;
-    case FileStateRsp: r.delivered = CIMFileMessages::readFileStateRsp(p, n, r.state); break;
-    default: break;
+    case SendFileRsp:
+        r.delivered = CIMFileMessages::read(p, n, r.send);
+        break;
+    case ReceiveFileRsp:
+        r.delivered = CIMFileMessages::read(p, n, r.recv);
+        break;
+    case PullDataReq:
+        r.delivered = CIMFileMessages::read(p, n, r.req);
+        break;
+    case PullDataRsp:
+        r.delivered = CIMFileMessages::read(p, n, r.data);
+        break;
+    case FileState:
+        r.delivered = CIMFileMessages::readFileState(p, n, r.state);
+        break;
+    case FileStateRsp:
+        r.delivered = CIMFileMessages::readFileStateRsp(p, n, r.state);
+        break;
+    default:
+        break;
     }
     return r;
 }
@@ -141,13 +154,13 @@ TEST(FileMessages, schemaNamesAndCommands)
 TEST(FileMessages, whatTheClientSends)
 {
     CSendFileParam send(withNul("alice", "-x"), withNul("tok", "en"), QStringLiteral("bob"),
-                        QStringLiteral("Bericht.pdf"), k4GiB + 1, QString(), FILE_TYPE_OFFLINE);
+        QStringLiteral("Bericht.pdf"), k4GiB + 1, QString(), FILE_TYPE_OFFLINE);
     CSendFileParam sendExtra = send;
     sendExtra.nExtra = 3;
     sendExtra.nFileAction = 1;
     CRecFileParam recv(QStringLiteral("bob"), withNul("task", "tail"), FILE_TYPE_ONLINE);
     recv.nFileAction = 1;
-    char block[] = {'x', 0, 0, 'y', 0};
+    char block[] = { 'x', 0, 0, 'y', 0 };
 
     const struct
     {
@@ -155,77 +168,84 @@ TEST(FileMessages, whatTheClientSends)
         std::function<CLocalFileMessage()> sent;
         std::function<void(const CLocalFileMessage &)> check;
     } cases[] = {
-        {"send request: texts cut at their NUL, the app key whole, no field 10 for nExtra 0",
-         [&] { return serverRead(SendFileReq, CIMFileMessages::build(send, withNul("key", "2"))); },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.text(SFQ_APP_KEY), QByteArray("key\0" "2", 5));
-             EXPECT_EQ(m.text(SFQ_FROM_USER), "alice");
-             EXPECT_EQ(m.text(SFQ_TOKEN), "tok");
-             EXPECT_EQ(m.text(SFQ_FILE_NAME), "Bericht.pdf");
-             EXPECT_EQ(m.number(SFQ_FILE_SIZE), k4GiB + 1);
-             // The MD5 and the action always go, empty or 0.
-             EXPECT_TRUE(m.texts.contains(SFQ_MD5));
-             EXPECT_EQ(m.number(SFQ_FILE_ACTION), 0u);
-             EXPECT_TRUE(m.numbers.contains(SFQ_FILE_ACTION));
-             EXPECT_FALSE(m.has(SFQ_EXTRA));
-             EXPECT_EQ(m.number(SFQ_FILE_TYPE), quint64(Offline));
-             EXPECT_FALSE(m.has(SFQ_AUX11) || m.has(SFQ_AUX12) || m.has(SFQ_AUX13));
-         }},
-        {"send request with nExtra 3 carries field 10",
-         [&] { return serverRead(SendFileReq, CIMFileMessages::build(sendExtra, "k")); },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.number(SFQ_EXTRA), 3u);
-             EXPECT_EQ(m.number(SFQ_FILE_ACTION), 1u);
-         }},
-        {"receive request",
-         [&] { return serverRead(ReceiveFileReq, CIMFileMessages::build(recv)); },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.text(RFQ_USER_ID), "bob");
-             EXPECT_EQ(m.text(RFQ_TASK_ID), "task");
-             EXPECT_EQ(m.number(RFQ_FILE_TYPE), quint64(Online));
-             EXPECT_EQ(m.number(RFQ_FILE_ACTION), 1u);
-         }},
-        {"pull request: size 2^32 + 16 sends 16, an offset above 4 GiB goes whole",
-         [&] {
-             return serverRead(PullDataReq, CIMFileMessages::build(CDataReqParam(
-                                                "t", "u", FILE_TYPE_OFFLINE, k4GiB + 7, k4GiB + 16, 9)));
-         },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.number(PDQ_SIZE), 16u);
-             EXPECT_EQ(m.number(PDQ_OFFSET), k4GiB + 7);
-             EXPECT_FALSE(m.has(PDQ_AUX6));
-         }},
-        {"block answer: the offset above 4 GiB is kept, zero bytes of the block go whole",
-         [&] {
-             return serverRead(PullDataRsp, CIMFileMessages::build(CDataRspParam(
-                                                0, "t", "u", k4GiB + 5, block, sizeof(block), 2)));
-         },
-         [&](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.number(PDR_OFFSET), k4GiB + 5);
-             EXPECT_EQ(m.text(PDR_DATA), QByteArray(block, sizeof(block)));
-             EXPECT_EQ(m.number(PDR_RESULT_CODE), 0u);
-         }},
-        {"block answer with a failure code",
-         [&] {
-             return serverRead(PullDataRsp, CIMFileMessages::build(CDataRspParam(
-                                                7, "t", "u", 0, nullptr, 0, 2)));
-         },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.number(PDR_RESULT_CODE), 7u);
-             EXPECT_TRUE(m.texts.contains(PDR_DATA));
-             EXPECT_TRUE(m.text(PDR_DATA).isEmpty());
-         }},
-        {"file state: state, task and user; no expiry",
-         [&] {
-             return serverRead(FileState, CIMFileMessages::build(CFileStateParam(
-                                              CLIENT_FILE_STATE_STOP, "u", "t")));
-         },
-         [](const CLocalFileMessage &m) {
-             EXPECT_EQ(m.number(FS_STATE), quint64(StateStop));
-             EXPECT_EQ(m.text(FS_TASK_ID), "t");
-             EXPECT_EQ(m.text(FS_USER_ID), "u");
-             EXPECT_FALSE(m.has(FS_EXPIRED_DAY));
-         }},
+        { "send request: texts cut at their NUL, the app key whole, no field 10 for nExtra 0",
+            [&] {
+                return serverRead(SendFileReq, CIMFileMessages::build(send, withNul("key", "2")));
+            },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.text(SFQ_APP_KEY),
+                    QByteArray("key\0"
+                               "2",
+                        5));
+                EXPECT_EQ(m.text(SFQ_FROM_USER), "alice");
+                EXPECT_EQ(m.text(SFQ_TOKEN), "tok");
+                EXPECT_EQ(m.text(SFQ_FILE_NAME), "Bericht.pdf");
+                EXPECT_EQ(m.number(SFQ_FILE_SIZE), k4GiB + 1);
+                // The MD5 and the action always go, empty or 0.
+                EXPECT_TRUE(m.texts.contains(SFQ_MD5));
+                EXPECT_EQ(m.number(SFQ_FILE_ACTION), 0u);
+                EXPECT_TRUE(m.numbers.contains(SFQ_FILE_ACTION));
+                EXPECT_FALSE(m.has(SFQ_EXTRA));
+                EXPECT_EQ(m.number(SFQ_FILE_TYPE), quint64(Offline));
+                EXPECT_FALSE(m.has(SFQ_AUX11) || m.has(SFQ_AUX12) || m.has(SFQ_AUX13));
+            } },
+        { "send request with nExtra 3 carries field 10",
+            [&] { return serverRead(SendFileReq, CIMFileMessages::build(sendExtra, "k")); },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.number(SFQ_EXTRA), 3u);
+                EXPECT_EQ(m.number(SFQ_FILE_ACTION), 1u);
+            } },
+        { "receive request",
+            [&] { return serverRead(ReceiveFileReq, CIMFileMessages::build(recv)); },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.text(RFQ_USER_ID), "bob");
+                EXPECT_EQ(m.text(RFQ_TASK_ID), "task");
+                EXPECT_EQ(m.number(RFQ_FILE_TYPE), quint64(Online));
+                EXPECT_EQ(m.number(RFQ_FILE_ACTION), 1u);
+            } },
+        { "pull request: size 2^32 + 16 sends 16, an offset above 4 GiB goes whole",
+            [&] {
+                return serverRead(PullDataReq,
+                    CIMFileMessages::build(
+                        CDataReqParam("t", "u", FILE_TYPE_OFFLINE, k4GiB + 7, k4GiB + 16, 9)));
+            },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.number(PDQ_SIZE), 16u);
+                EXPECT_EQ(m.number(PDQ_OFFSET), k4GiB + 7);
+                EXPECT_FALSE(m.has(PDQ_AUX6));
+            } },
+        { "block answer: the offset above 4 GiB is kept, zero bytes of the block go whole",
+            [&] {
+                return serverRead(PullDataRsp,
+                    CIMFileMessages::build(
+                        CDataRspParam(0, "t", "u", k4GiB + 5, block, sizeof(block), 2)));
+            },
+            [&](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.number(PDR_OFFSET), k4GiB + 5);
+                EXPECT_EQ(m.text(PDR_DATA), QByteArray(block, sizeof(block)));
+                EXPECT_EQ(m.number(PDR_RESULT_CODE), 0u);
+            } },
+        { "block answer with a failure code",
+            [&] {
+                return serverRead(PullDataRsp,
+                    CIMFileMessages::build(CDataRspParam(7, "t", "u", 0, nullptr, 0, 2)));
+            },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.number(PDR_RESULT_CODE), 7u);
+                EXPECT_TRUE(m.texts.contains(PDR_DATA));
+                EXPECT_TRUE(m.text(PDR_DATA).isEmpty());
+            } },
+        { "file state: state, task and user; no expiry",
+            [&] {
+                return serverRead(FileState,
+                    CIMFileMessages::build(CFileStateParam(CLIENT_FILE_STATE_STOP, "u", "t")));
+            },
+            [](const CLocalFileMessage &m) {
+                EXPECT_EQ(m.number(FS_STATE), quint64(StateStop));
+                EXPECT_EQ(m.text(FS_TASK_ID), "t");
+                EXPECT_EQ(m.text(FS_USER_ID), "u");
+                EXPECT_FALSE(m.has(FS_EXPIRED_DAY));
+            } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,72 +292,72 @@ TEST(FileMessages, whatTheClientReads)
         bool delivered;
         std::function<void(const Received &)> check;
     } cases[] = {
-        {"state response with state 5 is dropped", badState, false, nullptr},
-        {"state response with state 4 is delivered", goodState, true,
-         [](const Received &r) { EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_DONE); }},
-        {"state response: aux5 is not read", stateAux, true,
-         [](const Received &r) {
-             EXPECT_FALSE(r.state.bExpired);
-             EXPECT_EQ(r.state.nExpiredDay, 0u);
-             EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_PAUSE);
-         }},
-        {"send response without field 6: empty MD5", without(sendFileRsp(), SFR_MD5), true,
-         [](const Received &r) {
-             EXPECT_TRUE(r.send.strMd5.isEmpty());
-             EXPECT_EQ(r.send.strTaskID, "task-1");
-             EXPECT_EQ(r.send.strText3, "three");
-             EXPECT_EQ(r.send.nFileSize, 123u);
-             EXPECT_EQ(r.send.eFileType, FILE_TYPE_OFFLINE);
-             EXPECT_EQ(r.send.pSession, nullptr);
-         }},
-        {"send response without field 7 is dropped", without(sendFileRsp(), SFR_FILE_TYPE), false,
-         nullptr},
-        {"send response with file type 3 (out of range) is dropped", badKind, false, nullptr},
-        {"send response without its result code is dropped",
-         without(sendFileRsp(), SFR_RESULT_CODE), false, nullptr},
-        {"receive response without field 7: no new task id", receiveFileRsp(), true,
-         [](const Received &r) {
-             EXPECT_TRUE(r.recv.strNewTaskID.isEmpty());
-             EXPECT_EQ(r.recv.nFileSize, 77u);
-             EXPECT_EQ(r.recv.eFileType, FILE_TYPE_ONLINE);
-         }},
-        {"receive response with field 7 \"abc\"", newTask, true,
-         [](const Received &r) { EXPECT_EQ(r.recv.strNewTaskID, "abc"); }},
-        {"receive response without its task id is dropped",
-         without(receiveFileRsp(), RFR_TASK_ID), false, nullptr},
-        {"file state without field 5: not expiring", fileState(), true,
-         [](const Received &r) {
-             EXPECT_FALSE(r.state.bExpired);
-             EXPECT_EQ(r.state.nExpiredDay, 0u);
-             EXPECT_EQ(r.state.nResultCode, 0);
-             EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_DONE);
-         }},
-        {"file state with field 5 = 7", expiring, true,
-         [](const Received &r) {
-             EXPECT_TRUE(r.state.bExpired);
-             EXPECT_EQ(r.state.nExpiredDay, 7u);
-         }},
-        {"block: zero bytes in the data arrive whole", pullDataRsp(), true,
-         [](const Received &r) {
-             EXPECT_EQ(r.data.strData, QByteArray("ab\0\0cd", 6));
-             EXPECT_EQ(r.data.nSize, 6u);
-         }},
-        {"block: a task id with a zero byte is cut at it", nulTask, true,
-         [](const Received &r) { EXPECT_EQ(r.data.strTaskID, "ab"); }},
-        {"block at an offset above 4 GiB", farBlock, true,
-         [](const Received &r) { EXPECT_EQ(r.data.nOffset, k4GiB + 5); }},
-        {"block without its data is dropped", without(pullDataRsp(), PDR_DATA), false, nullptr},
-        {"pull request above 4 GiB; the size widened", farReq, true,
-         [](const Received &r) {
-             EXPECT_EQ(r.req.nOffset, k4GiB + 9);
-             EXPECT_EQ(r.req.nSize, 0xFFFFFFFFull);
-             EXPECT_EQ(r.req.strUserId, "bob");
-             EXPECT_EQ(r.req.eFileType, FILE_TYPE_OFFLINE);
-         }},
-        {"pull request without its size is dropped", without(pullDataReq(), PDQ_SIZE), false,
-         nullptr},
-        {"file state without its user is dropped", without(fileState(), FS_USER_ID), false,
-         nullptr},
+        { "state response with state 5 is dropped", badState, false, nullptr },
+        { "state response with state 4 is delivered", goodState, true,
+            [](const Received &r) { EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_DONE); } },
+        { "state response: aux5 is not read", stateAux, true,
+            [](const Received &r) {
+                EXPECT_FALSE(r.state.bExpired);
+                EXPECT_EQ(r.state.nExpiredDay, 0u);
+                EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_PAUSE);
+            } },
+        { "send response without field 6: empty MD5", without(sendFileRsp(), SFR_MD5), true,
+            [](const Received &r) {
+                EXPECT_TRUE(r.send.strMd5.isEmpty());
+                EXPECT_EQ(r.send.strTaskID, "task-1");
+                EXPECT_EQ(r.send.strText3, "three");
+                EXPECT_EQ(r.send.nFileSize, 123u);
+                EXPECT_EQ(r.send.eFileType, FILE_TYPE_OFFLINE);
+                EXPECT_EQ(r.send.pSession, nullptr);
+            } },
+        { "send response without field 7 is dropped", without(sendFileRsp(), SFR_FILE_TYPE), false,
+            nullptr },
+        { "send response with file type 3 (out of range) is dropped", badKind, false, nullptr },
+        { "send response without its result code is dropped",
+            without(sendFileRsp(), SFR_RESULT_CODE), false, nullptr },
+        { "receive response without field 7: no new task id", receiveFileRsp(), true,
+            [](const Received &r) {
+                EXPECT_TRUE(r.recv.strNewTaskID.isEmpty());
+                EXPECT_EQ(r.recv.nFileSize, 77u);
+                EXPECT_EQ(r.recv.eFileType, FILE_TYPE_ONLINE);
+            } },
+        { "receive response with field 7 \"abc\"", newTask, true,
+            [](const Received &r) { EXPECT_EQ(r.recv.strNewTaskID, "abc"); } },
+        { "receive response without its task id is dropped", without(receiveFileRsp(), RFR_TASK_ID),
+            false, nullptr },
+        { "file state without field 5: not expiring", fileState(), true,
+            [](const Received &r) {
+                EXPECT_FALSE(r.state.bExpired);
+                EXPECT_EQ(r.state.nExpiredDay, 0u);
+                EXPECT_EQ(r.state.nResultCode, 0);
+                EXPECT_EQ(r.state.eState, CLIENT_FILE_STATE_DONE);
+            } },
+        { "file state with field 5 = 7", expiring, true,
+            [](const Received &r) {
+                EXPECT_TRUE(r.state.bExpired);
+                EXPECT_EQ(r.state.nExpiredDay, 7u);
+            } },
+        { "block: zero bytes in the data arrive whole", pullDataRsp(), true,
+            [](const Received &r) {
+                EXPECT_EQ(r.data.strData, QByteArray("ab\0\0cd", 6));
+                EXPECT_EQ(r.data.nSize, 6u);
+            } },
+        { "block: a task id with a zero byte is cut at it", nulTask, true,
+            [](const Received &r) { EXPECT_EQ(r.data.strTaskID, "ab"); } },
+        { "block at an offset above 4 GiB", farBlock, true,
+            [](const Received &r) { EXPECT_EQ(r.data.nOffset, k4GiB + 5); } },
+        { "block without its data is dropped", without(pullDataRsp(), PDR_DATA), false, nullptr },
+        { "pull request above 4 GiB; the size widened", farReq, true,
+            [](const Received &r) {
+                EXPECT_EQ(r.req.nOffset, k4GiB + 9);
+                EXPECT_EQ(r.req.nSize, 0xFFFFFFFFull);
+                EXPECT_EQ(r.req.strUserId, "bob");
+                EXPECT_EQ(r.req.eFileType, FILE_TYPE_OFFLINE);
+            } },
+        { "pull request without its size is dropped", without(pullDataReq(), PDQ_SIZE), false,
+            nullptr },
+        { "file state without its user is dropped", without(fileState(), FS_USER_ID), false,
+            nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,8 +372,8 @@ TEST(FileMessages, unknownFieldsAreIgnoredAndGarbageIsDropped)
 {
     const QByteArray base = serverWrite(fileState());
     // Field 15 (varint) and field 14 (bytes) mean nothing to the client.
-    const QByteArray extra = base + CLocalFileWire::numberField(15, 1)
-                             + CLocalFileWire::bytesField(14, "zz");
+    const QByteArray extra
+        = base + CLocalFileWire::numberField(15, 1) + CLocalFileWire::bytesField(14, "zz");
     CFileStateRsp state;
     EXPECT_TRUE(CIMFileMessages::readFileState(extra.constData(), extra.size(), state));
     EXPECT_EQ(state.strTaskID, "task-5");
@@ -377,14 +397,19 @@ TEST(FileMessages, theServersDecoderIsStrict)
         int command;
         QByteArray bytes;
     } refused[] = {
-        {"required field missing", FileState, serverWrite(without(fileState(), FS_TASK_ID))},
-        {"enum out of range", FileState, CLocalFileWire::numberField(1, 9) + good.mid(2)},
-        {"unknown field", FileState, good + CLocalFileWire::numberField(12, 1)},
-        {"length past the end", FileState, good + QByteArray("\x22\x05" "ab", 4)},
-        {"text field as varint", FileState, good + CLocalFileWire::numberField(2, 1)},
-        {"unknown command", 9, good},
-        {"uint32 wider than 32 bits", FileStateRsp,
-         CLocalFileWire::numberField(1, k4GiB) + serverWrite(without(fileStateRsp(), FSR_RESULT_CODE))},
+        { "required field missing", FileState, serverWrite(without(fileState(), FS_TASK_ID)) },
+        { "enum out of range", FileState, CLocalFileWire::numberField(1, 9) + good.mid(2) },
+        { "unknown field", FileState, good + CLocalFileWire::numberField(12, 1) },
+        { "length past the end", FileState,
+            good
+                + QByteArray("\x22\x05"
+                             "ab",
+                    4) },
+        { "text field as varint", FileState, good + CLocalFileWire::numberField(2, 1) },
+        { "unknown command", 9, good },
+        { "uint32 wider than 32 bits", FileStateRsp,
+            CLocalFileWire::numberField(1, k4GiB)
+                + serverWrite(without(fileStateRsp(), FSR_RESULT_CODE)) },
     };
     for (const auto &c : refused) {
         QString error;

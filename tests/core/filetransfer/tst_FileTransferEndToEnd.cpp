@@ -48,13 +48,13 @@ protected:
 
     // A connected session with a driver of the given kind.
     TransferDriver *begin(TransferDriver::Kind kind, const QString &user,
-                          const std::function<void(TransferDriver &)> &setUp, bool judged = true)
+        const std::function<void(TransferDriver &)> &setUp, bool judged = true)
     {
         auto session = std::make_unique<CIMFileSession>(QStringLiteral("s%1").arg(sessions.size()));
         session->setAppKey(QStringLiteral("velka-test"));
         session->setJudgeTimeout(judged);
-        session->setOnline(kind == TransferDriver::OnlineUpload
-                           || kind == TransferDriver::OnlineDownload);
+        session->setOnline(
+            kind == TransferDriver::OnlineUpload || kind == TransferDriver::OnlineDownload);
         auto log = std::make_unique<SessionLog>(session.get());
         auto driver = std::make_unique<TransferDriver>(kind, session.get(), user);
         setUp(*driver);
@@ -77,8 +77,10 @@ protected:
             d.pauseAfterBlocks = pauseAfter;
         });
         EXPECT_TRUE(kxtest::waitUntil(
-            [&] { return pauseAfter ? up->stateAnswer.eState == CLIENT_FILE_STATE_PAUSE
-                                    : up->isDone(); },
+            [&] {
+                return pauseAfter ? up->stateAnswer.eState == CLIENT_FILE_STATE_PAUSE
+                                  : up->isDone();
+            },
             20000));
         return up->taskId;
     }
@@ -120,9 +122,8 @@ TEST_F(EndToEndTest, offlineFileIsStoredAndReadBackByteForByte)
     EXPECT_TRUE(stored->complete());
     EXPECT_EQ(kxtest::readFile(server->store().dataPath(stored)), data);
 
-    TransferDriver *down = begin(TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) {
-        d.taskId = up->taskId;
-    });
+    TransferDriver *down = begin(
+        TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) { d.taskId = up->taskId; });
     ASSERT_TRUE(kxtest::waitUntil([&] { return down->isDone(); }, 20000));
     EXPECT_EQ(down->received(), data);
     EXPECT_EQ(down->duplicates(), 0);
@@ -139,19 +140,20 @@ TEST_F(EndToEndTest, downloadsSurviveTheServersWaysOfAnswering)
         std::function<void(CLocalFileFailures &)> set;
         int duplicates;
     } cases[] = {
-        {"plain", [](CLocalFileFailures &) {}, 0},
-        {"blocks of a window out of order", [](CLocalFileFailures &f) { f.windowOutOfOrder = true; }, 0},
-        {"one block twice", [](CLocalFileFailures &f) { f.repeatBlock = true; }, 1},
-        {"packets in pieces of 1000 bytes", [](CLocalFileFailures &f) { f.splitChunk = 1000; }, 0},
-        {"CRC 00 00", [](CLocalFileFailures &f) { f.zeroCrc = true; }, 0},
+        { "plain", [](CLocalFileFailures &) {}, 0 },
+        { "blocks of a window out of order",
+            [](CLocalFileFailures &f) { f.windowOutOfOrder = true; }, 0 },
+        { "one block twice", [](CLocalFileFailures &f) { f.repeatBlock = true; }, 1 },
+        { "packets in pieces of 1000 bytes", [](CLocalFileFailures &f) { f.splitChunk = 1000; },
+            0 },
+        { "CRC 00 00", [](CLocalFileFailures &f) { f.zeroCrc = true; }, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         server->failures() = CLocalFileFailures();
         c.set(server->failures());
-        TransferDriver *down = begin(TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) {
-            d.taskId = task;
-        });
+        TransferDriver *down = begin(
+            TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) { d.taskId = task; });
         ASSERT_TRUE(kxtest::waitUntil([&] { return down->isDone(); }, 20000));
         EXPECT_EQ(down->received(), data);
         EXPECT_EQ(down->duplicates(), c.duplicates);
@@ -178,14 +180,13 @@ TEST_F(EndToEndTest, downloadWithANewTaskIdAndRefusedDownloads)
         QString task;
         int code;
     } refused[] = {
-        {"no such task id", "bob", "no-such-task", CLocalFileServer::kNoSuchFile},
-        {"neither sender nor recipient", "carol", task, CLocalFileServer::kNotAllowed},
+        { "no such task id", "bob", "no-such-task", CLocalFileServer::kNoSuchFile },
+        { "neither sender nor recipient", "carol", task, CLocalFileServer::kNotAllowed },
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
-        TransferDriver *down = begin(TransferDriver::OfflineDownload, c.user, [&](TransferDriver &d) {
-            d.taskId = c.task;
-        });
+        TransferDriver *down = begin(
+            TransferDriver::OfflineDownload, c.user, [&](TransferDriver &d) { d.taskId = c.task; });
         ASSERT_TRUE(kxtest::waitUntil([&] { return down->resultCode() != 0; }));
         EXPECT_EQ(down->resultCode(), c.code);
     }
@@ -215,9 +216,8 @@ TEST_F(EndToEndTest, aPausedUploadGoesOnFromWhatIsStored)
     EXPECT_NE(third, second);
     EXPECT_EQ(drivers.back()->answered(), 0);
 
-    TransferDriver *down = begin(TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) {
-        d.taskId = second;
-    });
+    TransferDriver *down = begin(
+        TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) { d.taskId = second; });
     ASSERT_TRUE(kxtest::waitUntil([&] { return down->isDone(); }, 20000));
     EXPECT_EQ(down->received(), data);
 }
@@ -225,18 +225,21 @@ TEST_F(EndToEndTest, aPausedUploadGoesOnFromWhatIsStored)
 TEST_F(EndToEndTest, onlineFileIsRelayedBetweenTwoSessions)
 {
     const QByteArray data = patternBytes(2 * 65536 + 777, 9);
-    TransferDriver *up = begin(TransferDriver::OnlineUpload, "alice", [&](TransferDriver &d) {
-        d.data = data;
-        d.peer = "bob";
-    }, false);
+    TransferDriver *up = begin(
+        TransferDriver::OnlineUpload, "alice",
+        [&](TransferDriver &d) {
+            d.data = data;
+            d.peer = "bob";
+        },
+        false);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !up->taskId.isEmpty(); }));
-    TransferDriver *down = begin(TransferDriver::OnlineDownload, "bob", [&](TransferDriver &d) {
-        d.taskId = up->taskId;
-    });
+    TransferDriver *down = begin(
+        TransferDriver::OnlineDownload, "bob", [&](TransferDriver &d) { d.taskId = up->taskId; });
     ASSERT_TRUE(kxtest::waitUntil([&] { return down->isDone() && up->isDone(); }, 20000));
     EXPECT_EQ(down->received(), data);
     // Every block acknowledged; the uploader's state 4 answered.
-    ASSERT_TRUE(kxtest::waitUntil([&] { return up->stateAnswer.eState == CLIENT_FILE_STATE_DONE; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return up->stateAnswer.eState == CLIENT_FILE_STATE_DONE; }));
     EXPECT_EQ(up->stateAnswer.nResultCode, 0);
     // Nothing of an online file goes into the store.
     EXPECT_TRUE(server->store().files().isEmpty());
@@ -244,18 +247,20 @@ TEST_F(EndToEndTest, onlineFileIsRelayedBetweenTwoSessions)
 
 TEST_F(EndToEndTest, stoppingAnOnlineTransferClosesThePeer)
 {
-    for (const bool stopUploader : {true, false}) {
+    for (const bool stopUploader : { true, false }) {
         SCOPED_TRACE(stopUploader ? "the sender stops" : "the receiver stops");
-        TransferDriver *up = begin(TransferDriver::OnlineUpload, "alice", [&](TransferDriver &d) {
-            d.data = patternBytes(100 * 65536, 1);
-            d.peer = "bob";
-        }, false);
+        TransferDriver *up = begin(
+            TransferDriver::OnlineUpload, "alice",
+            [&](TransferDriver &d) {
+                d.data = patternBytes(100 * 65536, 1);
+                d.peer = "bob";
+            },
+            false);
         ASSERT_TRUE(kxtest::waitUntil([&] { return !up->taskId.isEmpty(); }));
         CIMFileSession *upSession = sessions.back().get();
         SessionLog *upLog = logs.back().get();
-        TransferDriver *down = begin(TransferDriver::OnlineDownload, "bob", [&](TransferDriver &d) {
-            d.taskId = up->taskId;
-        });
+        TransferDriver *down = begin(TransferDriver::OnlineDownload, "bob",
+            [&](TransferDriver &d) { d.taskId = up->taskId; });
         CIMFileSession *downSession = sessions.back().get();
         SessionLog *downLog = logs.back().get();
         ASSERT_TRUE(kxtest::waitUntil([&] { return up->answered() > 0; }));
@@ -264,7 +269,8 @@ TEST_F(EndToEndTest, stoppingAnOnlineTransferClosesThePeer)
         SessionLog *peerLog = stopUploader ? downLog : upLog;
         TransferDriver *stopping = stopUploader ? up : down;
         stopper->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, "x", up->taskId));
-        ASSERT_TRUE(kxtest::waitUntil([&] { return stopping->stateAnswer.eState == CLIENT_FILE_STATE_STOP; }));
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] { return stopping->stateAnswer.eState == CLIENT_FILE_STATE_STOP; }));
         EXPECT_EQ(stopping->stateAnswer.nResultCode, 0);
         EXPECT_TRUE(kxtest::waitUntil([&] { return peerLog->count("disconnected") == 1; }));
     }
@@ -289,16 +295,15 @@ TEST_F(EndToEndTest, resultCodesAndRefusedStops)
         std::function<void(CLocalFileFailures &)> set;
         int code;
     } downloads[] = {
-        {"receive answer 4 fails", [](CLocalFileFailures &f) { f.resultCode4 = 44; }, 44},
-        {"block answer 6 fails", [](CLocalFileFailures &f) { f.resultCode6 = 66; }, 66},
+        { "receive answer 4 fails", [](CLocalFileFailures &f) { f.resultCode4 = 44; }, 44 },
+        { "block answer 6 fails", [](CLocalFileFailures &f) { f.resultCode6 = 66; }, 66 },
     };
     for (const auto &c : downloads) {
         SCOPED_TRACE(c.name);
         server->failures() = CLocalFileFailures();
         c.set(server->failures());
-        TransferDriver *down = begin(TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) {
-            d.taskId = task;
-        });
+        TransferDriver *down = begin(
+            TransferDriver::OfflineDownload, "bob", [&](TransferDriver &d) { d.taskId = task; });
         ASSERT_TRUE(kxtest::waitUntil([&] { return down->resultCode() == c.code; }));
     }
 
@@ -336,10 +341,11 @@ TEST_F(EndToEndTest, theServersFaultsReachTheSession)
         std::function<void(CLocalFileFailures &)> set;
         const char *event;
     } cases[] = {
-        {"refused connection", [](CLocalFileFailures &f) { f.refuse = true; }, "disconnected"},
-        {"an oversized header instead of the answer",
-         [](CLocalFileFailures &f) { f.oversizedHeader = 0x40000000; }, "error:-1"},
-        {"cut after 20 bytes", [](CLocalFileFailures &f) { f.dropAfterBytes = 20; }, "disconnected"},
+        { "refused connection", [](CLocalFileFailures &f) { f.refuse = true; }, "disconnected" },
+        { "an oversized header instead of the answer",
+            [](CLocalFileFailures &f) { f.oversizedHeader = 0x40000000; }, "error:-1" },
+        { "cut after 20 bytes", [](CLocalFileFailures &f) { f.dropAfterBytes = 20; },
+            "disconnected" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +360,8 @@ TEST_F(EndToEndTest, theServersFaultsReachTheSession)
         session->connect(kHost, server->port());
         ASSERT_TRUE(kxtest::waitUntil([&] { return log.count("connected") == 1; }));
         driver.start();
-        ASSERT_TRUE(kxtest::waitUntil([&] { return log.count(c.event) == 1; })) << log.events.join(' ').toStdString();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return log.count(c.event) == 1; }))
+            << log.events.join(' ').toStdString();
         EXPECT_FALSE(driver.isDone());
         ASSERT_TRUE(kxtest::waitUntil([&] { return session->isFinished(); }));
     }
@@ -365,14 +372,16 @@ TEST(LocalServerProgram, fileServerPortStoreAndLoginReply)
     kxtest::TempDataRoot store;
     QProcess program;
     program.start(QStringLiteral(KX_LOCALSERVER_PROGRAM),
-                  {QStringLiteral("--fixture"), QStringLiteral(KX_LOCALSERVER_FIXTURE),
-                   QStringLiteral("--file-store"), store.path()});
+        { QStringLiteral("--fixture"), QStringLiteral(KX_LOCALSERVER_FIXTURE),
+            QStringLiteral("--file-store"), store.path() });
     ASSERT_TRUE(program.waitForStarted(5000));
     QByteArray out;
-    ASSERT_TRUE(kxtest::waitUntil([&] {
-        out += program.readAllStandardOutput();
-        return out.contains("file_port=") && out.endsWith('\n');
-    }, 10000));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            out += program.readAllStandardOutput();
+            return out.contains("file_port=") && out.endsWith('\n');
+        },
+        10000));
     quint16 imPort = 0;
     quint16 filePort = 0;
     for (const QByteArray &line : out.split('\n')) {
@@ -390,12 +399,13 @@ TEST(LocalServerProgram, fileServerPortStoreAndLoginReply)
     std::string reply;
     bool imConnected = false;
     QObject::connect(&im, &CIMMsgSession::connected, &context, [&] { imConnected = true; });
-    QObject::connect(&im, &CIMMsgSession::CmdJsonDataReaded, &context,
-                     [&](const std::string &t) { reply = t; });
+    QObject::connect(
+        &im, &CIMMsgSession::CmdJsonDataReaded, &context, [&](const std::string &t) { reply = t; });
     im.connectServer(kHost, imPort);
     ASSERT_TRUE(kxtest::waitUntil([&] { return imConnected; }, 10000));
     im.addCmd(R"({"cid":"login","data":{"login":{"account":"alice","appKey":"velka-test",)"
-              R"("token":"alice-pass"}},"sid":"auth","sq":1})", 1, 1);
+              R"("token":"alice-pass"}},"sid":"auth","sq":1})",
+        1, 1);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !reply.empty(); }, 10000));
     Json::Value v;
     ASSERT_TRUE(CJsonParam::parseJson(reply, v));
@@ -414,7 +424,8 @@ TEST(LocalServerProgram, fileServerPortStoreAndLoginReply)
     ASSERT_TRUE(kxtest::waitUntil([&] { return log.count("connected") == 1; }));
     up.start();
     ASSERT_TRUE(kxtest::waitUntil([&] { return up.isDone(); }, 10000));
-    const QStringList files = QDir(store.path()).entryList({QStringLiteral("*.bin")}, QDir::Files);
+    const QStringList files
+        = QDir(store.path()).entryList({ QStringLiteral("*.bin") }, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(kxtest::readFile(QDir(store.path()).filePath(files.first())), up.data);
     EXPECT_TRUE(QFile::exists(QDir(store.path()).filePath(QStringLiteral("index.json"))));
