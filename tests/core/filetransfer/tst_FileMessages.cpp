@@ -235,6 +235,15 @@ TEST(FileMessages, whatTheClientSends)
                 EXPECT_TRUE(m.texts.contains(PDR_DATA));
                 EXPECT_TRUE(m.text(PDR_DATA).isEmpty());
             } },
+        { "a block without its bytes goes out empty instead of reading from nowhere",
+            [&] {
+                return serverRead(PullDataRsp,
+                    CIMFileMessages::build(CDataRspParam(0, "t", "u", 0, nullptr, 5, 2)));
+            },
+            [](const CLocalFileMessage &m) {
+                EXPECT_TRUE(m.texts.contains(PDR_DATA));
+                EXPECT_TRUE(m.text(PDR_DATA).isEmpty());
+            } },
         { "file state: state, task and user; no expiry",
             [&] {
                 return serverRead(FileState,
