@@ -14,6 +14,7 @@
 #include "directory/org/CIMOrgHandler.h"
 #include "directory/pb/IM.OrgDept.pb.h"
 #include "directory/pb/IM.OrgUser.pb.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CKnownFolders.h"
 #include "platform/KxPlatform.h"
@@ -368,9 +369,7 @@ int main(int argc, char **argv)
             bestCore.seconds = core.seconds;
         bestRaw.peakKb = std::max(bestRaw.peakKb, raw.peakKb);
         bestCore.peakKb = std::max(bestCore.peakKb, core.peakKb);
-        CIMBussHandlers::Release();
-        CIMModels::Release();
-        CIMEventBus::Release();
+        KxCore::shutdown();
     }
     std::printf("directory refresh, %d departments x %d users (packages %.1f + %.1f MB), best of %d\n",
         kDepts, kUsers, deptZip.size() / 1e6, userZip.size() / 1e6, rounds);

@@ -2,11 +2,13 @@
 
 #include "platform/IAutoStart.h"
 #include "platform/IDefaultBrowser.h"
+#include "platform/IFileDialogs.h"
 #include "platform/IFirewall.h"
 #include "platform/IIdleTime.h"
 #include "platform/IKnownFolders.h"
 #include "platform/INetworkState.h"
 #include "platform/IOsFacts.h"
+#include "platform/IShellOpen.h"
 #include "platform/IWindowFacility.h"
 #include "platform/KxPlatformGlobal.h"
 
@@ -27,6 +29,13 @@ KXPLATFORM_EXPORT std::shared_ptr<IAutoStart> setAutoStart(std::shared_ptr<IAuto
 KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> defaultBrowser();
 KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> setDefaultBrowser(
     std::shared_ptr<IDefaultBrowser> b);
+
+KXPLATFORM_EXPORT std::shared_ptr<IShellOpen> shellOpen();
+KXPLATFORM_EXPORT std::shared_ptr<IShellOpen> setShellOpen(std::shared_ptr<IShellOpen> s);
+
+// The dialogs run on the GUI thread only.
+KXPLATFORM_EXPORT std::shared_ptr<IFileDialogs> fileDialogs();
+KXPLATFORM_EXPORT std::shared_ptr<IFileDialogs> setFileDialogs(std::shared_ptr<IFileDialogs> d);
 
 KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> osFacts();
 KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> setOsFacts(std::shared_ptr<IOsFacts> f);

@@ -12,7 +12,7 @@ PACKAGES=(
   libx11-dev libxss-dev libxtst-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth dbus-x11
+  xvfb xauth dbus-x11 fonts-noto-cjk
 )
 
 missing=()

@@ -103,9 +103,25 @@ private:
 // program, so local-time texts are the same on every machine.
 void pinTimeZone(const char *zone);
 
+// Points the user-scope settings (QSettings, also Qt's own, such as the file dialog's) at a
+// private folder while it lives, so nothing a test saves reaches the user's own settings.
+class PrivateSettings
+{
+public:
+    PrivateSettings();
+    ~PrivateSettings();
+    PrivateSettings(const PrivateSettings &) = delete;
+    PrivateSettings &operator=(const PrivateSettings &) = delete;
+
+private:
+    TempDataRoot m_folder;
+};
+
 // Reads a whole file; empty when it cannot be opened.
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating folders; returns success.
 bool writeFile(const QString &path, const QByteArray &data);
+// Writes a script the tests run as a program (owner may read and run it); returns success.
+bool writeProgram(const QString &path, const QByteArray &script);
 
 } // namespace kxtest

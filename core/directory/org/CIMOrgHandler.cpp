@@ -7,7 +7,6 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
-#include "runtime/CThreadPortectManager.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMHttpCommand.h"
@@ -40,15 +39,15 @@ int orgPackageCallback(void *data)
     auto *task = static_cast<OrgPackageTask *>(data);
     if (!task)
         return 0;
+    // The import holds this to its end; the handler's destructor waits for it.
     QMutexLocker running(&CIMOrgHandler::s_importMutex);
-    auto *handler
-        = static_cast<CIMOrgHandler *>(CThreadPortectManager::getInstance()->getTask(task->handlerId));
-    bool live = false;
+    CIMOrgHandler *handler = nullptr;
     {
         QMutexLocker lock(&CIMOrgHandler::s_liveMutex);
-        live = handler && handler == CIMOrgHandler::s_pLive;
+        if (CIMOrgHandler::s_pLive && CIMOrgHandler::s_pLive->getSeq() == task->handlerId)
+            handler = CIMOrgHandler::s_pLive;
     }
-    if (!live) {
+    if (!handler) {
         delete task;
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "directory/db/tb_org_userTable.h"
 #include "directory/org/CIMOrgHandler.h"
 #include "directory/org/COrgQueryRequest.h"
+#include "directory/org/OrgLiveObjects.h"
 #include "directory/org/CIMRoleModel.h"
 #include "directory/org/IDirectoryHost.h"
 #include "directory/org/OrgLog.h"
@@ -13,7 +14,6 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CThreadPortectBase.h"
-#include "runtime/CThreadPortectManager.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -21,10 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-// Held from the look-up of a task's model to the end of its body, and by the model's destructor
-// while it leaves the registry: no body runs on a model that is going.
-QMutex s_modelMutex;
 
 ImDbDatabase *orgDb()
 {
@@ -85,42 +81,46 @@ int orgModelTaskProc(void *data)
         return 0;
     ImDbDatabase *db = orgDb();
     db->init();
-    QMutexLocker lock(&s_modelMutex);
-    auto *model = static_cast<CIMOrgModel *>(
-        CThreadPortectManager::getInstance()->getTask(request->modelId));
-    if (!model)
-        return 0;
+    COrgLiveObjects<CIMOrgModel>::with(request->modelId, [&request](CIMOrgModel *model) {
+        model->runRequest(request.get());
+    });
+    return 0;
+}
+
+void CIMOrgModel::runRequest(COrgQueryRequest *request)
+{
+    CIMOrgModel *model = this;
     switch (request->kind) {
     case CIMOrgModel::REQ_USER_INFO:
-        model->handleGetUser(request.get());
+        model->handleGetUser(request);
         break;
     case CIMOrgModel::REQ_DEPT_INFO:
-        model->handleGetDept(request.get());
+        model->handleGetDept(request);
         break;
     case CIMOrgModel::REQ_DEPT_USERS:
-        model->handleGetUserList(request.get());
+        model->handleGetUserList(request);
         break;
     case CIMOrgModel::REQ_DEPT_LIST:
-        model->handleGetDeptList(request.get());
+        model->handleGetDeptList(request);
         break;
     case CIMOrgModel::REQ_SEARCH:
-        model->handleGetSearch(request.get());
+        model->handleGetSearch(request);
         break;
     case CIMOrgModel::REQ_DEPT_ALL_USERS:
-        model->handleGetAllUserList(request.get());
+        model->handleGetAllUserList(request);
         break;
     case CIMOrgModel::REQ_ROLE_USERS:
-        model->handleGetRoleUsers(request.get());
+        model->handleGetRoleUsers(request);
         break;
     default:
         break;
     }
-    return 0;
 }
 
 CIMOrgModel::CIMOrgModel()
     : m_threadProtect(std::make_unique<CThreadPortectBase>(this))
 {
+    COrgLiveObjects<CIMOrgModel>::enter(modelId(), this);
     // An org.db upgraded from before 1.1.4 gets its full-text index back on the pool.
     ImDbDatabase::setSearchIndexRefill([] {
         if (CIMOrgModel *model = kxdir::orgModel())
@@ -131,7 +131,8 @@ CIMOrgModel::CIMOrgModel()
 CIMOrgModel::~CIMOrgModel()
 {
     ImDbDatabase::setSearchIndexRefill({});
-    QMutexLocker lock(&s_modelMutex);
+    // A question under way ends before the model goes; later ones find nothing.
+    COrgLiveObjects<CIMOrgModel>::leave(modelId());
     m_threadProtect.reset();
 }
 

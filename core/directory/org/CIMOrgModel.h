@@ -12,6 +12,7 @@
 #include <memory>
 
 class CIMVCardParam;
+struct COrgQueryRequest;
 class CThreadPortectBase;
 class tb_org_deptRecord;
 class tb_org_deptSelectionCriteria;
@@ -99,6 +100,7 @@ private:
     bool isDeptHasRight(const QString &number);
     bool userHasRight(CIMOrgUserParam &user);
     bool queue(int kind, QString *text, QList<QString> *list, void *userParam);
+    void runRequest(COrgQueryRequest *request);
     bool selectDepts(tb_org_deptSelectionCriteria &criteria, QList<CIMOrgDeptParam> &out);
 
     std::unique_ptr<CThreadPortectBase> m_threadProtect;

@@ -3,13 +3,13 @@
 #include "directory/org/CIMOrgModel.h"
 #include "directory/org/CIMSearchResult.h"
 #include "directory/org/IDirectoryHost.h"
+#include "directory/org/OrgLiveObjects.h"
 #include "directory/org/OrgLog.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxLog.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CThreadPortectBase.h"
-#include "runtime/CThreadPortectManager.h"
 
 #include <QMutexLocker>
 
@@ -24,19 +24,13 @@ struct SearchRequest
     void *userParam = nullptr;
 };
 
-// Held from a search's look-up of its handler to its end, and by the handler's destructor.
-QMutex s_liveMutex;
-
 int searchTask(void *data)
 {
     std::unique_ptr<SearchRequest> request(static_cast<SearchRequest *>(data));
     if (!request || request->kind != 0)
         return 0;
-    QMutexLocker lock(&s_liveMutex);
-    auto *handler = static_cast<CIMSearchResultHandler *>(
-        CThreadPortectManager::getInstance()->getTask(request->handlerId));
-    if (handler)
-        handler->handleSearchKey(request.get());
+    COrgLiveObjects<CIMSearchResultHandler>::with(request->handlerId,
+        [&request](CIMSearchResultHandler *handler) { handler->handleSearchKey(request.get()); });
     return 0;
 }
 
@@ -52,11 +46,13 @@ CIMSearchResultEvent::~CIMSearchResultEvent() = default;
 CIMSearchResultHandler::CIMSearchResultHandler()
     : m_threadProtect(std::make_unique<CThreadPortectBase>(this))
 {
+    COrgLiveObjects<CIMSearchResultHandler>::enter(handlerId(), this);
 }
 
 CIMSearchResultHandler::~CIMSearchResultHandler()
 {
-    QMutexLocker lock(&s_liveMutex);
+    // A search under way ends before the handler goes; later ones find nothing.
+    COrgLiveObjects<CIMSearchResultHandler>::leave(handlerId());
     m_threadProtect.reset();
 }
 

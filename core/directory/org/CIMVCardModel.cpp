@@ -5,6 +5,7 @@
 #include "directory/db/tb_vcard_userTable.h"
 #include "directory/org/CIMOrgModel.h"
 #include "directory/org/IDirectoryHost.h"
+#include "directory/org/OrgLiveObjects.h"
 #include "directory/org/OrgLog.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
@@ -17,10 +18,6 @@
 #include <QMutexLocker>
 
 namespace {
-
-// Held from a fetch task's look-up of its model to the end of its step, and by the model's
-// destructor: no step runs on a model that is going.
-QMutex s_liveMutex;
 
 CIMOrgContactsExtras contactExtras(const QString &text)
 {
@@ -65,15 +62,12 @@ int fetchTask(void *data)
         return 0;
     ImDbDatabase::getVCardInstance()->init();
     kxdir::orgDatabase()->init();
-    QMutexLocker lock(&s_liveMutex);
-    auto *model = static_cast<CIMVCardModel *>(
-        CThreadPortectManager::getInstance()->getTask(record->funcSeq));
-    if (!model)
-        return 0;
-    if (record->type == 0)
-        model->handleGetVCardInfo(record.release());
-    else if (record->type == 1)
-        model->handleUpdateVCardInfo(record.release());
+    COrgLiveObjects<CIMVCardModel>::with(record->funcSeq, [&record](CIMVCardModel *model) {
+        if (record->type == 0)
+            model->handleGetVCardInfo(record.release());
+        else if (record->type == 1)
+            model->handleUpdateVCardInfo(record.release());
+    });
     return 0;
 }
 
@@ -128,13 +122,15 @@ CIMVCardModel::CIMVCardModel()
     : CThreadPortectBase(this)
 {
     connect(this, &CIMVCardModel::fetchUser, this, &CIMVCardModel::fetchUserHandle);
+    COrgLiveObjects<CIMVCardModel>::enter(getSeq(), this);
     // The user handler's events 402 and 403 reach onUserInfoFetched and onUserExtInfoFetched
     // through HandleEvent once the user handler is wired in.
 }
 
 CIMVCardModel::~CIMVCardModel()
 {
-    QMutexLocker live(&s_liveMutex);
+    // A fetch step under way ends before the model goes; later ones find nothing.
+    COrgLiveObjects<CIMVCardModel>::leave(getSeq());
     QMutexLocker lock(&m_cacheMutex);
     qDeleteAll(m_cache);
     m_cache.clear();
@@ -279,7 +275,7 @@ void CIMVCardModel::handleGetVCardInfo(void *data)
 {
     std::unique_ptr<VCardFetchRecord> record(static_cast<VCardFetchRecord *>(data));
     QMutexLocker lock(&m_fetchMutex);
-    if (!record || !isMine(*record))
+    if (!record || record->funcSeq != getSeq())
         return;
     tb_org_userSelectionCriteria criteria;
     criteria.whereUidEquals(record->param);
@@ -312,7 +308,7 @@ void CIMVCardModel::handleUpdateVCardInfo(void *data)
 {
     std::unique_ptr<VCardFetchRecord> record(static_cast<VCardFetchRecord *>(data));
     QMutexLocker lock(&m_fetchMutex);
-    if (!record || !isMine(*record))
+    if (!record || record->funcSeq != getSeq())
         return;
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(record->userInfo.toUtf8(), &error);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <string>
 
+class CAccountManager;
 class CIMMessageModel;
 class CIMOrgModel;
 class CIMRoleModel;
@@ -41,6 +42,8 @@ public:
     QString getApplicationName() const { return m_strApplicationName; }
     CSystemSettings *getSystemSettings() const { return m_pSystemSettings; }
     CUserAccount *getUserAccount() const { return m_pUserAccount; }
+    // The installation's saved logins, made (and accounts.db opened) on the first call.
+    CAccountManager *getAccountManager();
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
     // The directory's models, created by init and kept until the hub goes; null before init.
@@ -80,6 +83,11 @@ private:
 
     QString userHomePath(const QString &userId) const override;
     QString displayNameOfUser(const QString &userId) const override;
+    bool userCardName(const QString &jid, bool fromOrgDb, QString &name) const override;
+    bool groupName(const QString &groupId, QString &name) const override;
+    QString serviceNumberName(int sid) const override;
+    void pointUserDatabases(const QString &homePath) override;
+    void saveUserModelCaches() override;
     CSystemSettings *commandSystemSettings() const override { return m_pSystemSettings; }
     CUserAccount *commandUserAccount() const override { return m_pUserAccount; }
     QString commandResString(const QString &key) const override { return getResString(key); }
@@ -103,8 +111,6 @@ private:
     CIMVCardModel *directoryVCardModel() const override { return m_pVCardModel; }
     bool directoryOrgRoleChanged() const override { return m_bOrgRoleChanged; }
     void directorySetOrgRoleChanged(bool changed) override { m_bOrgRoleChanged = changed; }
-    // The display name of a person from the user's card; empty without one.
-    QString cardName(const QString &userId, bool fromOrgDb) const;
 
     static CIMModels *m_pInstance;
 
@@ -112,6 +118,7 @@ private:
     QString m_strApplicationName;
     CSystemSettings *m_pSystemSettings = nullptr;
     CUserAccount *m_pUserAccount = nullptr;
+    CAccountManager *m_pAccountManager = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
     CIMOrgModel *m_pOrgModel = nullptr;

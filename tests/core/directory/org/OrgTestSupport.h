@@ -17,6 +17,7 @@
 #include "directory/org/CIMVCardModel.h"
 #include "directory/org/IDirectoryHost.h"
 #include "directory/types/CIMOrgEvents.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
@@ -173,11 +174,8 @@ protected:
     void TearDown() override
     {
         drainPools();
-        CIMCommandHandler::Release();
-        CIMBussHandlers::Release();
+        KxCore::shutdown();
         events.reset();
-        CIMModels::Release();
-        CIMEventBus::Release();
     }
 
     ImDbDatabase *db()

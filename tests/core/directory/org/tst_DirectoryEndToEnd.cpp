@@ -55,8 +55,6 @@ protected:
     }
     void TearDown() override
     {
-        drainPools();
-        CIMCommandHandler::Release();
         DownloadTest::TearDown();
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);

@@ -2,6 +2,7 @@
 #include "KxTestSupport.h"
 #include "directory/db/ImDbDatabase.h"
 #include "directory/package/CZipHelper.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IKnownFolders.h"
 #include "runtime/CSystemSettings.h"
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(m_install.isValid());
         ASSERT_TRUE(m_install.writeAppKey("appk1"));
     }
-    void TearDown() override { CIMModels::Release(); }
+    void TearDown() override { KxCore::shutdown(); }
     QString appData() const { return m_install.folders()->folderPath(IKnownFolders::AppData); }
 
     kxtest::TempInstallation m_install;

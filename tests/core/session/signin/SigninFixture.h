@@ -11,6 +11,7 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "TestCertificateAuthority.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
@@ -213,15 +214,12 @@ protected:
     void TearDown() override
     {
         clientSteps.reset();
-        CIMCommandHandler::Release();
-        CIMBussHandlers::Release();
+        KxCore::shutdown();
         events.reset();
         server.reset();
         directory.reset();
         userService.reset();
         CHttpClient::setCaBundlePath(QString());
-        CIMModels::Release();
-        CIMEventBus::Release();
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
     }
@@ -268,6 +266,35 @@ protected:
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
         // The client's steps after a sign-in: roles, then the first directory refresh.
         ASSERT_TRUE(kxtest::waitUntil([&] { return orgFetched(); }, 10000));
+    }
+
+    // Delivers every event queued on the bus, pass after pass.
+    void drainEvents()
+    {
+        while (CIMEventBus::GetInstance()->dispatchPendingEvents() > 0) { }
+    }
+    // Runs the dispatcher's tick n times, then delivers what it posted: what the dispatcher
+    // would do by itself on its next ticks has happened.
+    void runTicks(int n = 3)
+    {
+        for (int i = 0; i < n; ++i)
+            dispatcher->runTick();
+        drainEvents();
+    }
+    // Whether the dispatcher's next ticks start no connection. A reconnect is only started by
+    // the reconnect check of a tick, which moves the state to connecting and counts a try.
+    bool ticksStartNoConnection(int n = 3)
+    {
+        const int tries = dispatcher->getReconnectTries();
+        const int accepted = server ? server->acceptedCount() : 0;
+        for (int i = 0; i < n; ++i) {
+            dispatcher->runTick();
+            if (dispatcher->getSessionStatus() == IM_SESSION_CONNECTING)
+                return false;
+        }
+        drainEvents();
+        return dispatcher->getReconnectTries() == tries
+            && (server ? server->acceptedCount() : 0) == accepted;
     }
 
     // Moves the fake clock past every due reconnect until done() holds.
