@@ -5,12 +5,6 @@
 
 namespace {
 
-CIMRoleModel rolesNow()
-{
-    const CIMRoleModel *model = kxdir::roleModel();
-    return model ? *model : CIMRoleModel();
-}
-
 void insertAll(QMap<QString, QString> &map, const QList<QString> &ids)
 {
     for (const QString &id : ids)
@@ -53,7 +47,7 @@ QStringList CIMOrgHandler::getParentDeptsIncludeMySelf(const QString &department
 void CIMOrgHandler::getDeptRoleMap(
     QMap<QString, QString> &include, QMap<QString, QString> &exclude, bool withAncestors)
 {
-    const CIMRoleModel roles = rolesNow();
+    const CIMRoleModel roles = kxdir::rolesInForce();
     for (const QString &dept : roles.getDeptsInclude()) {
         include.insert(dept, dept);
         if (withAncestors) {
@@ -66,7 +60,7 @@ void CIMOrgHandler::getDeptRoleMap(
 
 void CIMOrgHandler::getUserRoleMap(QMap<QString, QString> &include, QMap<QString, QString> &exclude)
 {
-    const CIMRoleModel roles = rolesNow();
+    const CIMRoleModel roles = kxdir::rolesInForce();
     insertAll(include, roles.getUsersInclude());
     insertAll(exclude, roles.getUsersExclude());
 }
@@ -75,7 +69,7 @@ void CIMOrgHandler::getAllDeptsUserHideMap(
     QMap<QString, QString> &first, QMap<QString, QString> &hiddenUsers)
 {
     Q_UNUSED(first);
-    insertAll(hiddenUsers, rolesNow().getUserHide());
+    insertAll(hiddenUsers, kxdir::rolesInForce().getUserHide());
 }
 
 void CIMOrgHandler::getChildDeptByMem(
@@ -99,7 +93,7 @@ void CIMOrgHandler::getAllRoleMap(QMap<QString, QString> &deptsIncluded,
     QMap<QString, QString> &deptsExcluded, QMap<QString, QString> &usersIncluded,
     QMap<QString, QString> &usersExcluded)
 {
-    const CIMRoleModel roles = rolesNow();
+    const CIMRoleModel roles = kxdir::rolesInForce();
     const auto withDescendants = [](QMap<QString, QString> &map, const QList<QString> &depts) {
         for (const QString &dept : depts) {
             map.insert(dept, dept);

@@ -32,21 +32,6 @@ bool orgOpen()
     return orgDb()->isOpen();
 }
 
-QList<QString> withHidden(QList<QString> list, const QList<QString> &hidden)
-{
-    for (const QString &id : hidden) {
-        if (!list.contains(id))
-            list.append(id);
-    }
-    return list;
-}
-
-QList<QString> excludedUsers()
-{
-    const CIMRoleModel *roles = kxdir::roleModel();
-    return roles ? withHidden(roles->getUsersExclude(), roles->getUserHide()) : QList<QString>();
-}
-
 template <class Event> void post(Event *event, int code, void *userParam)
 {
     event->setErrorCode(code);
@@ -199,106 +184,110 @@ bool CIMOrgModel::fetchRoleUsers(void *userParam)
     return queue(REQ_ROLE_USERS, nullptr, nullptr, userParam);
 }
 
-#define KX_ORG_REQUEST(p) (*static_cast<COrgQueryRequest *>(p))
+namespace {
+
+const COrgQueryRequest &requestOf(void *p)
+{
+    return *static_cast<const COrgQueryRequest *>(p);
+}
+
+QString textOf(const COrgQueryRequest &request)
+{
+    return request.text ? *request.text : QString();
+}
+
+QList<QString> listOf(const COrgQueryRequest &request)
+{
+    return request.list ? *request.list : QList<QString>();
+}
+
+// A task body: the query under the model's lock, then its answer with the request's pointer,
+// 0 when the query found something and 200 otherwise.
+template <class Event, class Item, class Query>
+void answer(QMutex &mutex, const COrgQueryRequest &request,
+    void (Event::*set)(const QList<Item> &), Query query)
+{
+    QList<Item> items;
+    bool ok = false;
+    {
+        QMutexLocker lock(&mutex);
+        ok = query(items);
+    }
+    auto *event = new Event();
+    (event->*set)(items);
+    post(event, codeOf(ok), request.userParam);
+}
+
+} // namespace
 
 void CIMOrgModel::handleGetUser(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
-    QList<CIMOrgUserParam> users;
-    bool ok = false;
-    {
-        QMutexLocker lock(&m_hMutex);
-        QList<QString> uids = request.list ? *request.list : QList<QString>();
-        ok = getUserInfo(uids, users, true);
-    }
-    auto *event = new CIMOrgGetUserInfoEvent();
-    event->setOrgUserInfo(users);
-    post(event, codeOf(ok), request.userParam);
+    const COrgQueryRequest &request = requestOf(p);
+    answer(m_hMutex, request, &CIMOrgGetUserInfoEvent::setOrgUserInfo,
+        [&](QList<CIMOrgUserParam> &users) {
+            QList<QString> uids = listOf(request);
+            return getUserInfo(uids, users, true);
+        });
 }
 
 void CIMOrgModel::handleGetDept(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
-    QList<CIMOrgDeptParam> depts;
-    bool ok = false;
-    {
-        QMutexLocker lock(&m_hMutex);
-        tb_org_deptSelectionCriteria criteria;
-        criteria.whereDepartmentNumberIn(request.list ? *request.list : QList<QString>());
-        ok = orgOpen() && selectDepts(criteria, depts);
-    }
-    auto *event = new CIMOrgGetDeptInfoEvent();
-    event->setOrgDeptInfo(depts);
-    post(event, codeOf(ok), request.userParam);
+    const COrgQueryRequest &request = requestOf(p);
+    answer(m_hMutex, request, &CIMOrgGetDeptInfoEvent::setOrgDeptInfo,
+        [&](QList<CIMOrgDeptParam> &depts) {
+            tb_org_deptSelectionCriteria criteria;
+            criteria.whereDepartmentNumberIn(listOf(request));
+            return orgOpen() && selectDepts(criteria, depts);
+        });
 }
 
 void CIMOrgModel::handleGetUserList(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
-    QList<CIMOrgUserParam> users;
-    bool ok = false;
-    {
-        QMutexLocker lock(&m_hMutex);
-        ok = getDeptUsers(request.text ? *request.text : QString(), users);
-    }
-    auto *event = new CIMOrgGetUserListEvent();
-    event->setOrgUserList(users);
-    post(event, codeOf(ok), request.userParam);
+    const COrgQueryRequest &request = requestOf(p);
+    answer(m_hMutex, request, &CIMOrgGetUserListEvent::setOrgUserList,
+        [&](QList<CIMOrgUserParam> &users) { return getDeptUsers(textOf(request), users); });
 }
 
 void CIMOrgModel::handleGetDeptList(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
+    const COrgQueryRequest &request = requestOf(p);
     QElapsedTimer timer;
     timer.start();
-    QList<CIMOrgDeptParam> depts;
-    bool ok = false;
-    {
-        QMutexLocker lock(&m_hMutex);
-        tb_org_deptSelectionCriteria criteria;
-        criteria.whereParentIdEquals(request.text ? *request.text : QString());
-        getDeptRole(criteria, true);
-        criteria.addOrderBy(QStringLiteral("displayId"), true, true);
-        ok = orgOpen() && selectDepts(criteria, depts);
-        for (CIMOrgDeptParam &dept : depts)
-            dept.setCount(1);
-    }
-    qCDebug(lcKxOrg, "handle dept list time=%d", int(timer.elapsed()));
-    auto *event = new CIMOrgGetDeptListEvent();
-    event->setOrgDeptList(depts);
-    post(event, codeOf(ok), request.userParam);
+    answer(m_hMutex, request, &CIMOrgGetDeptListEvent::setOrgDeptList,
+        [&](QList<CIMOrgDeptParam> &depts) {
+            tb_org_deptSelectionCriteria criteria;
+            criteria.whereParentIdEquals(textOf(request));
+            getDeptRole(criteria, true);
+            criteria.addOrderBy(QStringLiteral("displayId"), true, true);
+            const bool ok = orgOpen() && selectDepts(criteria, depts);
+            for (CIMOrgDeptParam &dept : depts)
+                dept.setCount(1);
+            qCDebug(lcKxOrg, "handle dept list time=%d", int(timer.elapsed()));
+            return ok;
+        });
 }
 
 void CIMOrgModel::handleGetSearch(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
-    QList<CIMOrgUserParam> users;
-    bool ok = false;
-    {
-        QMutexLocker lock(&m_hMutex);
-        ok = searchOrgList(request.text ? *request.text : QString(), users);
-    }
-    auto *event = new CIMOrgGetUserInfoEvent();
-    event->setOrgUserInfo(users);
-    post(event, codeOf(ok), request.userParam);
+    const COrgQueryRequest &request = requestOf(p);
+    answer(m_hMutex, request, &CIMOrgGetUserInfoEvent::setOrgUserInfo,
+        [&](QList<CIMOrgUserParam> &users) { return searchOrgList(textOf(request), users); });
 }
 
 void CIMOrgModel::handleGetAllUserList(void *p)
 {
-    COrgQueryRequest &request = KX_ORG_REQUEST(p);
+    const COrgQueryRequest &request = requestOf(p);
     QList<CIMOrgDeptParam> depts;
     QList<CIMOrgUserParam> users;
     {
         QMutexLocker lock(&m_hMutex);
-        getDeptAllUsers(request.text ? *request.text : QString(), depts, users);
+        getDeptAllUsers(textOf(request), depts, users);
     }
     auto *event = new CIMOrgGetAllUserListEvent();
     event->setOrgDeptList(depts);
     event->setOrgUserList(users);
     post(event, 0, request.userParam);
 }
-
-#undef KX_ORG_REQUEST
 
 bool CIMOrgModel::selectDepts(tb_org_deptSelectionCriteria &criteria, QList<CIMOrgDeptParam> &out)
 {
@@ -376,7 +365,7 @@ bool CIMOrgModel::getDeptUsers(const QString &number, QList<CIMOrgUserParam> &us
 {
     QList<QString> invalid;
     getInValidUserStatus(invalid);
-    const QList<QString> excluded = excludedUsers();
+    const QList<QString> excluded = kxdir::rolesInForce().getUsersExcludedOrHidden();
     QList<CIMOrgUserParam> imported;
     if (importUsers(imported)) {
         for (CIMOrgUserParam &user : imported) {

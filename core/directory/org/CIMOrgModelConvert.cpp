@@ -5,6 +5,7 @@
 #include "directory/org/CIMOrgModel.h"
 #include "directory/org/CIMRoleModel.h"
 #include "directory/org/IDirectoryHost.h"
+#include "directory/org/OrgLanguage.h"
 #include "directory/org/OrgLog.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
@@ -149,14 +150,6 @@ void CIMOrgModel::changeValueByLanguage(CIMOrgDeptParam *dept)
 
 void CIMOrgModel::changeValueByLanguage(CIMOrgUserParam *user)
 {
-    if (!user)
-        return;
-    if (kxdir::englishNames()) {
-        if (!user->departmentnameEn().isEmpty())
-            user->setDepartmentname(user->departmentnameEn());
-        if (!user->positionnameEn().isEmpty())
-            user->setPositionname(user->positionnameEn());
-    }
-    if (!user->en().isEmpty() && user->en() != user->cn())
-        user->setCn(QStringLiteral("%1(%2)").arg(user->cn(), user->en()));
+    if (user)
+        switchPersonLanguage(*user);
 }

@@ -13,23 +13,13 @@
 
 namespace {
 
-CIMRoleModel rolesNow()
-{
-    const CIMRoleModel *model = kxdir::roleModel();
-    return model ? *model : CIMRoleModel();
-}
-
 } // namespace
 
 void CIMOrgModel::getDeptRole(tb_org_deptSelectionCriteria &criteria, bool withAncestors)
 {
-    const CIMRoleModel roles = rolesNow();
+    const CIMRoleModel roles = kxdir::rolesInForce();
     const QList<QString> included = roles.getDeptsInclude();
-    QList<QString> excluded = roles.getDeptsExclude();
-    for (const QString &dept : roles.getDeptHide()) {
-        if (!excluded.contains(dept))
-            excluded.append(dept);
-    }
+    const QList<QString> excluded = roles.getDeptsExcludedOrHidden();
     ImDbDatabase *db = kxdir::orgDatabase();
     if (!included.isEmpty()) {
         QStringList ancestors;
@@ -80,9 +70,7 @@ bool CIMOrgModel::isDeptHasRight(const QString &number)
 
 bool CIMOrgModel::userHasRight(CIMOrgUserParam &user)
 {
-    const CIMRoleModel roles = rolesNow();
-    return !roles.getUsersExclude().contains(user.uid())
-        && !roles.getUserHide().contains(user.uid());
+    return !kxdir::rolesInForce().getUsersExcludedOrHidden().contains(user.uid());
 }
 
 void CIMOrgModel::handleGetRoleUsers(void *p)
@@ -92,7 +80,7 @@ void CIMOrgModel::handleGetRoleUsers(void *p)
     QMap<QString, QString> unused;
     QMap<QString, QString> hidden;
     CIMOrgHandler::getAllDeptsUserHideMap(unused, hidden);
-    const QList<QString> included = rolesNow().getUsersInclude();
+    const QList<QString> included = kxdir::rolesInForce().getUsersInclude();
     {
         QMutexLocker lock(&m_hMutex);
         m_roleUserMap.clear();

@@ -54,6 +54,31 @@ KX_ROLE_LIST_ACCESSORS(getUserHide, setUsersHide, usersHide)
 
 #undef KX_ROLE_LIST_ACCESSORS
 
+namespace {
+
+QList<QString> withHidden(QList<QString> list, const QList<QString> &hidden)
+{
+    for (const QString &id : hidden) {
+        if (!list.contains(id))
+            list.append(id);
+    }
+    return list;
+}
+
+} // namespace
+
+QList<QString> CIMRoleModel::getDeptsExcludedOrHidden() const
+{
+    QMutexLocker lock(&m_mutex);
+    return withHidden(m_lists.deptsExclude, m_lists.deptsHide);
+}
+
+QList<QString> CIMRoleModel::getUsersExcludedOrHidden() const
+{
+    QMutexLocker lock(&m_mutex);
+    return withHidden(m_lists.usersExclude, m_lists.usersHide);
+}
+
 void CIMRoleModel::initFromJson(std::string &text)
 {
     CRoleListParam reply;

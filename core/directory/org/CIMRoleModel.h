@@ -32,6 +32,10 @@ public:
     QList<QString> getUserHide() const;
     void setUsersHide(const QList<QString> &list);
 
+    // Where hiding counts as excluding: the excluded entries, then the hidden ones they lack.
+    QList<QString> getDeptsExcludedOrHidden() const;
+    QList<QString> getUsersExcludedOrHidden() const;
+
     // Replaces the six lists from a role reply whose "code" is 1; anything else changes nothing.
     // Values are UTF-8.
     void initFromJson(std::string &text);

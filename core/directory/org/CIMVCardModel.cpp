@@ -5,6 +5,7 @@
 #include "directory/db/tb_vcard_userTable.h"
 #include "directory/org/CIMOrgModel.h"
 #include "directory/org/IDirectoryHost.h"
+#include "directory/org/OrgLanguage.h"
 #include "directory/org/OrgLiveObjects.h"
 #include "directory/org/OrgLog.h"
 #include "runtime/CIMEventBus.h"
@@ -424,14 +425,6 @@ void CIMVCardModel::CIMVCardParam2tb_vcard_userRecord(CIMVCardParam &card, tb_vc
 
 void CIMVCardModel::changeValueByLanguage(CIMVCardParam *card)
 {
-    if (!card)
-        return;
-    if (kxdir::englishNames()) {
-        if (!card->departmentnameEn().isEmpty())
-            card->setDepartmentname(card->departmentnameEn());
-        if (!card->positionnameEn().isEmpty())
-            card->setPositionname(card->positionnameEn());
-    }
-    if (!card->en().isEmpty() && card->en() != card->cn())
-        card->setCn(QStringLiteral("%1(%2)").arg(card->cn(), card->en()));
+    if (card)
+        switchPersonLanguage(*card);
 }

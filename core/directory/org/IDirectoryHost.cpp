@@ -1,5 +1,7 @@
 #include "directory/org/IDirectoryHost.h"
 
+#include "directory/org/CIMRoleModel.h"
+
 #include <atomic>
 
 namespace {
@@ -24,34 +26,36 @@ void IDirectoryHost::install(IDirectoryHost *host)
 
 namespace kxdir {
 
-QString serverUrl()
+// The host's answer, or the given one without a host.
+template <class Value> Value ask(Value (IDirectoryHost::*get)() const, Value none)
 {
     const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryServerUrl() : QString();
+    return host ? (host->*get)() : none;
+}
+
+QString serverUrl()
+{
+    return ask(&IDirectoryHost::directoryServerUrl, QString());
 }
 
 QString appKey()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryAppKey() : QString();
+    return ask(&IDirectoryHost::directoryAppKey, QString());
 }
 
 QString accessToken()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryAccessToken() : QString();
+    return ask(&IDirectoryHost::directoryAccessToken, QString());
 }
 
 QString homePath()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryHomePath() : QString();
+    return ask(&IDirectoryHost::directoryHomePath, QString());
 }
 
 int language()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryLanguage() : -1;
+    return ask(&IDirectoryHost::directoryLanguage, -1);
 }
 
 bool englishNames()
@@ -68,20 +72,23 @@ QString resString(const QString &key)
 
 CIMRoleModel *roleModel()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryRoleModel() : nullptr;
+    return ask<CIMRoleModel *>(&IDirectoryHost::directoryRoleModel, nullptr);
+}
+
+CIMRoleModel rolesInForce()
+{
+    const CIMRoleModel *model = roleModel();
+    return model ? *model : CIMRoleModel();
 }
 
 CIMOrgModel *orgModel()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryOrgModel() : nullptr;
+    return ask<CIMOrgModel *>(&IDirectoryHost::directoryOrgModel, nullptr);
 }
 
 CIMVCardModel *vcardModel()
 {
-    const IDirectoryHost *host = IDirectoryHost::current();
-    return host ? host->directoryVCardModel() : nullptr;
+    return ask<CIMVCardModel *>(&IDirectoryHost::directoryVCardModel, nullptr);
 }
 
 void setOrgRoleChanged(bool changed)

@@ -47,6 +47,8 @@ KXCORE2_EXPORT int language();
 KXCORE2_EXPORT bool englishNames();
 KXCORE2_EXPORT QString resString(const QString &key);
 KXCORE2_EXPORT CIMRoleModel *roleModel();
+// A copy of the rules in force now (no rules without a host).
+KXCORE2_EXPORT CIMRoleModel rolesInForce();
 KXCORE2_EXPORT CIMOrgModel *orgModel();
 KXCORE2_EXPORT CIMVCardModel *vcardModel();
 KXCORE2_EXPORT void setOrgRoleChanged(bool changed);

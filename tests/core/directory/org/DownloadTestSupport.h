@@ -26,22 +26,11 @@ const char kServiceFixture[] = R"({
 class DownloadTest : public DirectoryTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_ca = new TestCertificateAuthority;
-        QString error;
-        if (!s_ca->create(&error))
-            s_caError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_ca;
-        s_ca = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_caError.isEmpty()) << s_caError.toStdString();
+        QString caError;
+        ca = TestCertificateAuthority::shared(&caError);
+        ASSERT_TRUE(ca) << caError.toStdString();
         DirectoryTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -49,9 +38,9 @@ protected:
         service = std::make_unique<CLocalDirectoryService>(fixture);
         service->attach(&http);
         QString error;
-        ASSERT_TRUE(http.listenHttps(s_ca->serverCertPath(), s_ca->serverKeyPath(), 0, &error))
+        ASSERT_TRUE(http.listenHttps(ca->serverCertPath(), ca->serverKeyPath(), 0, &error))
             << error.toStdString();
-        CHttpClient::setCaBundlePath(s_ca->caPath());
+        CHttpClient::setCaBundlePath(ca->caPath());
         settings->setUserServerIP("127.0.0.1");
         settings->setUserServerPort(http.httpsPort());
     }
@@ -101,8 +90,7 @@ protected:
     CLocalFixture fixture;
     LocalHttpServer http;
     std::unique_ptr<CLocalDirectoryService> service;
-    static inline TestCertificateAuthority *s_ca = nullptr;
-    static inline QString s_caError;
+    const TestCertificateAuthority *ca = nullptr;
 };
 
 } // namespace orgtest

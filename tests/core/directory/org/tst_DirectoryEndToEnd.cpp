@@ -44,8 +44,8 @@ protected:
         CLocalFixture serverFixture;
         ASSERT_TRUE(serverFixture.loadJson(kFixture));
         CLocalServerOptions options;
-        options.tlsCertPath = s_ca->serverCertPath();
-        options.tlsKeyPath = s_ca->serverKeyPath();
+        options.tlsCertPath = ca->serverCertPath();
+        options.tlsKeyPath = ca->serverKeyPath();
         QString error;
         ASSERT_TRUE(servers.start(serverFixture, options, &error)) << error.toStdString();
         settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), servers.imServer()->port()) });

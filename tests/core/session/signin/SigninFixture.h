@@ -147,23 +147,12 @@ private:
 class SigninTest : public ::testing::Test
 {
 protected:
-    // One throw-away CA for the user service's HTTPS listener of every test of a suite.
-    static void SetUpTestSuite()
-    {
-        s_ca = new TestCertificateAuthority;
-        QString error;
-        if (!s_ca->create(&error))
-            s_caError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_ca;
-        s_ca = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_caError.isEmpty()) << s_caError.toStdString();
+        // The user service's HTTPS listener uses the program's throw-away CA.
+        QString caError;
+        ca = TestCertificateAuthority::shared(&caError);
+        ASSERT_TRUE(ca) << caError.toStdString();
         ASSERT_TRUE(install.isValid());
         previousNetwork = KxPlatform::setNetworkState(network);
         previousIdle = KxPlatform::setIdleTime(idle);
@@ -200,9 +189,9 @@ protected:
         directory = std::make_unique<CLocalDirectoryService>(fixture);
         directory->attach(userService.get());
         QString error;
-        ASSERT_TRUE(userService->listenHttps(s_ca->serverCertPath(), s_ca->serverKeyPath(), 0, &error))
+        ASSERT_TRUE(userService->listenHttps(ca->serverCertPath(), ca->serverKeyPath(), 0, &error))
             << error.toStdString();
-        CHttpClient::setCaBundlePath(s_ca->caPath());
+        CHttpClient::setCaBundlePath(ca->caPath());
     }
 
     bool orgFetched() const
@@ -334,8 +323,7 @@ protected:
     std::unique_ptr<LocalHttpServer> userService;
     std::unique_ptr<CLocalDirectoryService> directory;
     std::unique_ptr<kxtest::ClientDirectoryStart> clientSteps;
-    static inline TestCertificateAuthority *s_ca = nullptr;
-    static inline QString s_caError;
+    const TestCertificateAuthority *ca = nullptr;
     CIMCommandHandler *dispatcher = nullptr;
     CIMConnectHandler *connector = nullptr;
 };
