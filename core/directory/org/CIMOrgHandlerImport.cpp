@@ -287,13 +287,9 @@ void CIMOrgHandler::insertUserData(void *data)
             continue;
         }
         CIMOrgUserCache cache;
-        cache.companyname = insertUserStrMap(message->companyname());
-        cache.companynumber = insertUserStrMap(message->companynumber());
-        cache.departmentname = insertUserStrMap(message->departmentname());
-        cache.departmentnumber = insertUserStrMap(message->departmentnumber());
-        cache.manager = insertUserStrMap(message->manager());
-        cache.position = insertUserStrMap(message->position());
-        cache.positionname = insertUserStrMap(message->positionname());
+#define KX_TO_POOL(name, Setter) cache.name = insertUserStrMap(message->name());
+        KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
+#undef KX_TO_POOL
 
         auto *user = new CIMOrgUserParam;
         user->setCache(cache);
@@ -331,13 +327,9 @@ void CIMOrgHandler::userRowTexts(
 #define KX_USER_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = &user.m_##name;
     KX_ORG_USER_TEXTS(KX_USER_TEXT)
 #undef KX_USER_TEXT
-    texts[tb_org_userRecord::col_companyname] = cache.companyname;
-    texts[tb_org_userRecord::col_companynumber] = cache.companynumber;
-    texts[tb_org_userRecord::col_departmentname] = cache.departmentname;
-    texts[tb_org_userRecord::col_departmentnumber] = cache.departmentnumber;
-    texts[tb_org_userRecord::col_manager] = cache.manager;
-    texts[tb_org_userRecord::col_position] = cache.position;
-    texts[tb_org_userRecord::col_positionname] = cache.positionname;
+#define KX_POOL_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = cache.name;
+    KX_ORG_USER_POOLED_TEXTS(KX_POOL_TEXT)
+#undef KX_POOL_TEXT
 }
 
 void CIMOrgHandler::commitUserDataToDB()

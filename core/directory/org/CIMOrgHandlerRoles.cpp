@@ -142,13 +142,9 @@ bool CIMOrgHandler::getUserCacheMap(QList<CIMOrgUserParam> &out)
         for (const CIMOrgUserParam *user : qAsConst(m_userMap)) {
             CIMOrgUserParam copy = *user;
             const CIMOrgUserCache cache = user->getCache();
-            copy.setCompanyname(text(cache.companyname));
-            copy.setCompanynumber(text(cache.companynumber));
-            copy.setDepartmentname(text(cache.departmentname));
-            copy.setDepartmentnumber(text(cache.departmentnumber));
-            copy.setManager(text(cache.manager));
-            copy.setPosition(text(cache.position));
-            copy.setPositionname(text(cache.positionname));
+#define KX_FROM_POOL(name, Setter) copy.set##Setter(text(cache.name));
+            KX_ORG_USER_POOLED_TEXTS(KX_FROM_POOL)
+#undef KX_FROM_POOL
             // The copy outlives the pool: it keeps the values, never the pointers.
             copy.setCache(CIMOrgUserCache());
             out.append(copy);

@@ -74,32 +74,19 @@ int orgModelTaskProc(void *data)
 
 void CIMOrgModel::runRequest(COrgQueryRequest *request)
 {
-    CIMOrgModel *model = this;
-    switch (request->kind) {
-    case CIMOrgModel::REQ_USER_INFO:
-        model->handleGetUser(request);
-        break;
-    case CIMOrgModel::REQ_DEPT_INFO:
-        model->handleGetDept(request);
-        break;
-    case CIMOrgModel::REQ_DEPT_USERS:
-        model->handleGetUserList(request);
-        break;
-    case CIMOrgModel::REQ_DEPT_LIST:
-        model->handleGetDeptList(request);
-        break;
-    case CIMOrgModel::REQ_SEARCH:
-        model->handleGetSearch(request);
-        break;
-    case CIMOrgModel::REQ_DEPT_ALL_USERS:
-        model->handleGetAllUserList(request);
-        break;
-    case CIMOrgModel::REQ_ROLE_USERS:
-        model->handleGetRoleUsers(request);
-        break;
-    default:
-        break;
-    }
+    // The task body of each request kind, in the order of RequestKind.
+    using Body = void (CIMOrgModel::*)(void *);
+    static const Body bodies[] = {
+        &CIMOrgModel::handleGetUser,
+        &CIMOrgModel::handleGetDept,
+        &CIMOrgModel::handleGetUserList,
+        &CIMOrgModel::handleGetDeptList,
+        &CIMOrgModel::handleGetSearch,
+        &CIMOrgModel::handleGetAllUserList,
+        &CIMOrgModel::handleGetRoleUsers,
+    };
+    if (request->kind >= 0 && request->kind < int(sizeof(bodies) / sizeof(bodies[0])))
+        (this->*bodies[request->kind])(request);
 }
 
 CIMOrgModel::CIMOrgModel()

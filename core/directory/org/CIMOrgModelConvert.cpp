@@ -110,27 +110,13 @@ void CIMOrgModel::CIMOrgUserParam2tb_org_userRecord(CIMOrgUserParam &user, tb_or
 void CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache(
     CIMOrgUserParam &user, tb_org_userRecord &record)
 {
-    // The seven pooled texts come from the cache; the user's own fields for them are empty.
-#define KX_USER_OWN_TO_RECORD(name, Setter)                                                         \
-    if (tb_org_userRecord::col_##name != tb_org_userRecord::col_companyname                        \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_companynumber                   \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_departmentname                  \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_departmentnumber                \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_manager                         \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_position                        \
-        && tb_org_userRecord::col_##name != tb_org_userRecord::col_positionname)                   \
-        record.set##name(user.name());
-    KX_ORG_USER_TEXTS(KX_USER_OWN_TO_RECORD)
-#undef KX_USER_OWN_TO_RECORD
+    // The user's own fields, then the seven pooled texts from the cache over them.
+    KX_ORG_USER_TEXTS(KX_USER_TO_RECORD)
     const CIMOrgUserCache cache = user.getCache();
     const auto pooled = [](const QString *text) { return text ? *text : QString(); };
-    record.setcompanyname(pooled(cache.companyname));
-    record.setcompanynumber(pooled(cache.companynumber));
-    record.setdepartmentname(pooled(cache.departmentname));
-    record.setdepartmentnumber(pooled(cache.departmentnumber));
-    record.setmanager(pooled(cache.manager));
-    record.setposition(pooled(cache.position));
-    record.setpositionname(pooled(cache.positionname));
+#define KX_POOL_TO_RECORD(name, Setter) record.set##name(pooled(cache.name));
+    KX_ORG_USER_POOLED_TEXTS(KX_POOL_TO_RECORD)
+#undef KX_POOL_TO_RECORD
 }
 
 #undef KX_DEPT_FROM_RECORD
