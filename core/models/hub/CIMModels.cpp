@@ -46,6 +46,15 @@ QString userFolderName(const QString &userId)
         name[i] = QLatin1Char('_');
     return name;
 }
+
+// Saves the signed-in user's stores and deletes the account.
+void releaseAccount(CUserAccount *&account)
+{
+    if (account && account->getLogin())
+        account->saveDB();
+    delete account;
+    account = nullptr;
+}
 } // namespace
 
 CIMModels::CIMModels()
@@ -119,6 +128,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
         m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
+    releaseAccount(m_pUserAccount);
     m_pUserAccount = new CUserAccount(this);
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
@@ -137,10 +147,7 @@ CIMModels::~CIMModels()
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});
     CKxLogDialog::setUpdateDbAction(nullptr);
-    if (m_pUserAccount && m_pUserAccount->getLogin())
-        m_pUserAccount->saveDB();
-    delete m_pUserAccount;
-    m_pUserAccount = nullptr;
+    releaseAccount(m_pUserAccount);
     delete m_pAccountManager;
     m_pAccountManager = nullptr;
     if (m_pSystemSettings) {
