@@ -11,14 +11,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+class CIMPacketCodec;
 class QTcpSocket;
 class QTimer;
 
 // The client's one long-lived connection to the IM server. Runs on a thread of its own, which
-// owns the socket and a tick timer that connects, sends the queue and the heartbeat. The
-// dispatcher is its only caller and receives its signals by queued connection.
+// owns the socket, a tick timer that connects, sends the queue and the heartbeat, and the timer
+// that gives up a connect the server does not answer; nothing on it blocks, so a close or the
+// destructor returns at once even while a connect is pending. The dispatcher is its only caller
+// and receives its signals by queued connection.
+//
+// Received texts reach the thread the session object lives on in batches: the session thread
+// appends them to a locked queue and posts one wake-up when the queue was empty, and that thread
+// emits CmdJsonDataReaded for each text in order. While the texts not yet taken exceed the
+// receive bound, the socket is not read (the server is held back by TCP; nothing is dropped)
+// until they have been taken; the time spent so is not counted as the server's silence.
 class KXCORE2_EXPORT CIMMsgSession : public QThread
 {
     Q_OBJECT
@@ -27,6 +39,7 @@ public:
     static constexpr int DEFAULT_HEARTBEAT_MS = 3000;
     static constexpr int DEFAULT_SILENCE_MS = 30000;
     static constexpr int DEFAULT_CONNECT_WAIT_MS = 30000;
+    static constexpr qint64 DEFAULT_RECEIVE_BOUND = 4 * 1024 * 1024;
 
     explicit CIMMsgSession(QObject *parent = nullptr);
     ~CIMMsgSession() override;
@@ -34,6 +47,8 @@ public:
     // The connection itself is made by the next tick; a request while connected is dropped.
     void connectServer(const QString &host, quint16 port);
     void requestClose();
+    // Queued texts go out at once when connected (one wake-up of the session thread for texts
+    // queued together), at the latest with the next tick.
     void addCmd(const std::string &text, int commandId, int commandType);
     QString getLocalAddress() const;
 
@@ -47,9 +62,17 @@ public:
     void setConnectTimeout(int ms) { m_nConnectWaitMs = ms; }
     // Largest body length a header may announce before the connection is closed.
     void setMaxBodyLength(uint32_t n) { m_nMaxBodyLength = n; }
+    // Bytes of received texts not yet taken above which the socket is not read.
+    void setReceiveBound(qint64 bytes) { m_nReceiveBound = bytes; }
 
     bool isEncrypted() const { return m_bEncrypt; }
     int getQueuedCount() const { return m_cmdList.count(); }
+    qint64 getUndeliveredBytes() const;
+    bool isReadingPaused() const;
+
+    // For tests, as the bus's dispatchPendingEvents: runs one tick on the session thread now and
+    // returns when it is done, its signals queued by then. False when the thread is not running.
+    bool runTick();
 
 signals:
     void CmdJsonDataReaded(const std::string &strData);
@@ -58,14 +81,6 @@ signals:
     void error(int code);
     void CommandSendFailed(int nCommandID);
 
-public slots:
-    // Run on the session thread through direct connections.
-    void processReadyRead();
-    void SLOT_MsgSessionConnected();
-    void SLOT_MsgSessionDisconnected();
-    void SLOT_MsgSessionError(QAbstractSocket::SocketError code);
-    void EventTimer();
-
 protected:
     void run() override;
 
@@ -73,17 +88,42 @@ protected:
     bool packCmdData(char type, const std::string &text);
 
 private:
-    void handlePacket(const CIMRawPacket &packet);
+    // The socket's and the timers' handlers, connected on the session thread and run there only.
+    void processReadyRead();
+    void SLOT_MsgSessionConnected();
+    void SLOT_MsgSessionDisconnected();
+    void SLOT_MsgSessionError(QAbstractSocket::SocketError code);
+    void EventTimer();
+    void connectTimedOut();
+
+    // Session thread.
+    void readPackets(bool pastTheBound);
+    // False when reading must wait for the texts to be taken.
+    bool handlePacket(CIMRawPacket &packet);
+    bool handOver(std::string &&text);
+    void resumeReading();
+    void sendQueued();
+    void sendNow();
+    bool writePacket(uint32_t bodyLength);
+    bool endConnectWait();
+    // Any thread: runs `call` on the session thread later; false when the thread is not running.
+    bool postToSessionThread(std::function<void()> call);
+    // The object's own thread.
+    void deliverReceived();
+
     std::string sessionKey() const;
     static qint64 nowMs();
     static bool elapsedMoreThan(qint64 now, qint64 since, int limitMs);
 
     QTcpSocket *m_pSocket;
     QTimer *m_pTimer;
+    QTimer *m_pConnectTimer;
     std::atomic<bool> m_bCloseRequest;
     std::atomic<bool> m_bConnectRequest;
+    bool m_bConnecting; // a connect is under way (session thread)
     CIMPacketFrameReader m_reader;
-    std::atomic<qint64> m_nLastHeartbeat;
+    std::unique_ptr<CIMPacketCodec> m_codec; // session thread
+    std::atomic<qint64> m_nLastHeartbeat;    // CKxClock's monotonic ms; kNoTime for none
     std::atomic<qint64> m_nLastDataReceived;
     mutable QMutex m_stateMutex; // host, port, local address, key
     QString m_strHost;
@@ -98,4 +138,17 @@ private:
     std::atomic<int> m_nSilenceMs;
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
+    std::atomic<qint64> m_nReceiveBound;
+
+    // The hand-over between the session thread and the object's thread.
+    mutable QMutex m_handOverMutex; // the members up to the next comment
+    std::vector<std::string> m_received;
+    qint64 m_nUndelivered;
+    bool m_bReadPaused;    // written on the session thread only
+    bool m_bResumePosted;
+    QObject *m_pThreadContext; // an object of the session thread while it runs
+    // The object's own thread.
+    std::vector<std::string> m_delivering;
+    bool m_bDelivering;
+    bool m_bDeliverAgain;
 };
