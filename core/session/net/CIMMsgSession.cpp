@@ -151,6 +151,12 @@ bool CIMMsgSession::runTick()
         EventTimer();
         return true;
     }
+    {
+        // A thread just started may not have set up its socket yet.
+        QMutexLocker lock(&m_handOverMutex);
+        while (!m_pThreadContext && isRunning())
+            m_threadUp.wait(&m_handOverMutex, 10);
+    }
     QSemaphore done;
     auto token = std::make_shared<CallDone>(&done);
     bool ran = false;
@@ -184,6 +190,7 @@ void CIMMsgSession::run()
     {
         QMutexLocker lock(&m_handOverMutex);
         m_pThreadContext = &context;
+        m_threadUp.wakeAll();
     }
 
     m_pTimer->start(m_nTickMs);

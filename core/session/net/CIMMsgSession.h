@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstdint>
@@ -147,6 +148,7 @@ private:
     bool m_bReadPaused;    // written on the session thread only
     bool m_bResumePosted;
     QObject *m_pThreadContext; // an object of the session thread while it runs
+    QWaitCondition m_threadUp;
     // The object's own thread.
     std::vector<std::string> m_delivering;
     bool m_bDelivering;
