@@ -24,6 +24,12 @@ constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 // receive bound) in the kernel and at the server rather than in our memory.
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
 
+// A packet buffer grown past this by one large packet is given back after it.
+constexpr int kKeptPacketBuffer = 4 * 1024 * 1024;
+
+// Bytes written ahead before the socket is flushed in the middle of a send.
+constexpr qint64 kFlushBytes = 64 * 1024;
+
 // Memory a queued text holds besides its bytes, for the receive bound.
 constexpr qint64 kTextOverhead = qint64(sizeof(std::string)) + 16;
 
@@ -41,12 +47,12 @@ struct CallDone
 
 CIMMsgSession::CIMMsgSession(QObject *parent)
     : QThread(parent), m_pSocket(nullptr), m_pTimer(nullptr), m_pConnectTimer(nullptr),
-      m_bCloseRequest(false), m_bConnectRequest(false), m_bConnecting(false),
+      m_bCloseRequest(false), m_bConnectRequest(false), m_bConnecting(false), m_nFlushedTo(0),
       m_codec(new CIMPacketCodec), m_nLastHeartbeat(kNoTime), m_nLastDataReceived(kNoTime),
       m_nPort(0), m_bEncrypt(false), m_bInDisconnect(false), m_nTickMs(DEFAULT_TICK_MS),
       m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS), m_nSilenceMs(DEFAULT_SILENCE_MS),
       m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
-      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_nUndelivered(0), m_bReadPaused(false),
+      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0), m_bReadPaused(false),
       m_bResumePosted(false), m_pThreadContext(nullptr), m_bDelivering(false),
       m_bDeliverAgain(false)
 {
@@ -87,8 +93,11 @@ void CIMMsgSession::addCmd(const std::string &text, int commandId, int commandTy
     cmd.nCommandId = commandId;
     cmd.nCommandType = commandType;
     cmd.strData = text;
-    if (m_cmdList.push(std::move(cmd)))
-        postToSessionThread([this] { sendNow(); });
+    // One wake-up for the texts queued until the session thread takes them.
+    if (m_cmdList.push(std::move(cmd)) && !m_bSendPosted.exchange(true)
+        && !postToSessionThread([this] { sendNow(); }))
+        m_bSendPosted = false; // not running yet: the first tick sends them
+
 }
 
 QString CIMMsgSession::getLocalAddress() const
@@ -276,7 +285,13 @@ void CIMMsgSession::EventTimer()
         sendCmdData(IM_PACKET_HEARTBEAT, nullptr, 0);
         m_nLastHeartbeat = now;
     }
+    flush();
+}
+
+void CIMMsgSession::flush()
+{
     m_pSocket->flush();
+    m_nFlushedTo = 0;
 }
 
 void CIMMsgSession::connectTimedOut()
@@ -305,12 +320,14 @@ void CIMMsgSession::sendQueued()
 
 void CIMMsgSession::sendNow()
 {
+    // Texts queued from here on need a wake-up of their own, unless taken below.
+    m_bSendPosted = false;
     // A close or a connect waiting for the tick goes first; the tick sends after it.
     if (m_bCloseRequest || m_bConnectRequest
         || m_pSocket->state() != QAbstractSocket::ConnectedState)
         return;
     sendQueued();
-    m_pSocket->flush();
+    flush();
 }
 
 bool CIMMsgSession::packCmdData(char type, const std::string &text)
@@ -341,8 +358,14 @@ bool CIMMsgSession::sendCmdData(char type, const char *data, uint32_t n)
 
 bool CIMMsgSession::writePacket(uint32_t bodyLength)
 {
-    // Flushed once for all the packets of a tick or a wake-up.
+    // Flushed after the packets of a tick or a wake-up, and on the way when they are many.
     const qint64 written = m_pSocket->write(m_codec->packetData(), m_codec->packetSize());
+    // Many texts at once go out while the later ones are still framed; a full socket is not
+    // asked again for every packet.
+    if (m_pSocket->bytesToWrite() > m_nFlushedTo + kFlushBytes) {
+        m_pSocket->flush();
+        m_nFlushedTo = m_pSocket->bytesToWrite();
+    }
     KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", bodyLength + 7);
     return written == qint64(bodyLength) + 7;
 }
@@ -359,8 +382,9 @@ void CIMMsgSession::processReadyRead()
 void CIMMsgSession::readPackets(bool pastTheBound)
 {
     m_reader.setMaxBodyLength(m_nMaxBodyLength);
+    // One packet reused: its body keeps its buffer from packet to packet.
+    CIMRawPacket &packet = m_packet;
     for (;;) {
-        CIMRawPacket packet;
         const CIMPacketFrameReader::Result result = m_reader.next(*m_pSocket, packet);
         if (result == CIMPacketFrameReader::NeedMore)
             return;
@@ -375,7 +399,10 @@ void CIMMsgSession::readPackets(bool pastTheBound)
             SLOT_MsgSessionDisconnected();
             return;
         }
-        if (!handlePacket(packet) && !pastTheBound)
+        const bool below = handlePacket(packet);
+        if (packet.body.capacity() > kKeptPacketBuffer)
+            packet.body = QByteArray(); // one huge packet does not pin its memory
+        if (!below && !pastTheBound)
             return;
     }
 }
@@ -486,7 +513,7 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
     m_cmdList.removeType(kLoginCommandType);
     const char hello = IM_PACKET_ENCRYPTED;
     sendCmdData(IM_PACKET_HELLO, &hello, 1);
-    m_pSocket->flush();
+    flush();
     m_nLastDataReceived = nowMs();
     emit connected();
 }

@@ -106,6 +106,7 @@ private:
     void sendQueued();
     void sendNow();
     bool writePacket(uint32_t bodyLength);
+    void flush();
     bool endConnectWait();
     // Any thread: runs `call` on the session thread later; false when the thread is not running.
     bool postToSessionThread(std::function<void()> call);
@@ -122,7 +123,9 @@ private:
     std::atomic<bool> m_bCloseRequest;
     std::atomic<bool> m_bConnectRequest;
     bool m_bConnecting; // a connect is under way (session thread)
+    qint64 m_nFlushedTo; // bytes left in the socket's buffer by the last flush of a send
     CIMPacketFrameReader m_reader;
+    CIMRawPacket m_packet; // the packet being read (session thread)
     std::unique_ptr<CIMPacketCodec> m_codec; // session thread
     std::atomic<qint64> m_nLastHeartbeat;    // CKxClock's monotonic ms; kNoTime for none
     std::atomic<qint64> m_nLastDataReceived;
@@ -140,6 +143,7 @@ private:
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
     std::atomic<qint64> m_nReceiveBound;
+    std::atomic<bool> m_bSendPosted; // a wake-up for the queue is on its way
 
     // The hand-over between the session thread and the object's thread.
     mutable QMutex m_handOverMutex; // the members up to the next comment
