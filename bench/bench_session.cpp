@@ -117,21 +117,27 @@ private:
     quint16 m_port = 0;
 };
 
-// Accepts one client and writes a batch of bytes the asked number of times, on each request.
-class FrameSource
+// One client accepted on a thread of its own, served there by serve() until it returns.
+class OneClientServer
 {
 public:
-    FrameSource()
-        : m_thread([this] { serve(); })
+    virtual ~OneClientServer() = default;
+    quint16 port() const { return m_listener.port(); }
+
+protected:
+    void start()
     {
+        m_thread = std::thread([this] {
+            const int conn = m_listener.accept();
+            if (conn < 0)
+                return;
+            m_conn = conn;
+            serve(conn);
+        });
     }
-    ~FrameSource()
+    // From the destructor of the class that serves: ends the connection and the thread.
+    void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
         m_listener.stop();
         if (m_conn >= 0)
             ::shutdown(m_conn, SHUT_RDWR);
@@ -139,7 +145,28 @@ public:
         if (m_conn >= 0)
             ::close(m_conn);
     }
-    quint16 port() const { return m_listener.port(); }
+    virtual void serve(int conn) = 0;
+
+private:
+    Listener m_listener;
+    std::atomic<int> m_conn{-1};
+    std::thread m_thread;
+};
+
+// Writes a batch of bytes the asked number of times, on each request.
+class FrameSource : public OneClientServer
+{
+public:
+    FrameSource() { start(); }
+    ~FrameSource() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        stop();
+    }
     void send(const std::string *bytes, int times)
     {
         {
@@ -151,12 +178,8 @@ public:
     }
 
 private:
-    void serve()
+    void serve(int conn) override
     {
-        m_conn = m_listener.accept();
-        if (m_conn < 0)
-            return;
-        const int conn = m_conn;
         std::thread([conn] { // the client's hello and heartbeats
             char buf[4096];
             while (::recv(conn, buf, sizeof(buf), 0) > 0) {
@@ -177,36 +200,24 @@ private:
         }
     }
 
-    Listener m_listener;
-    std::atomic<int> m_conn{-1};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     const std::string *m_bytes = nullptr;
     int m_times = 0;
     bool m_stop = false;
-    std::thread m_thread;
 };
 
-// Accepts one client, switches its encryption on when asked, and counts the text frames (' '
-// and '*') it sends.
-class FrameSink
+// Switches the client's encryption on when asked, and counts the text frames (' ' and '*') it
+// sends.
+class FrameSink : public OneClientServer
 {
 public:
     explicit FrameSink(bool encrypt)
-        : m_encrypt(encrypt), m_thread([this] { serve(); })
+        : m_encrypt(encrypt)
     {
+        start();
     }
-    ~FrameSink()
-    {
-        m_listener.stop();
-        if (m_conn >= 0)
-            ::shutdown(m_conn, SHUT_RDWR);
-        m_thread.join();
-        if (m_conn >= 0)
-            ::close(m_conn);
-    }
-    quint16 port() const { return m_listener.port(); }
-    long long count() const { return m_count; }
+    ~FrameSink() override { stop(); }
     bool waitFor(long long target)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -215,20 +226,17 @@ public:
     }
 
 private:
-    void serve()
+    void serve(int conn) override
     {
-        m_conn = m_listener.accept();
-        if (m_conn < 0)
-            return;
         if (m_encrypt) {
             std::string on;
             appendFrame(on, 'g', "*", 1);
-            ::send(m_conn, on.data(), on.size(), MSG_NOSIGNAL);
+            ::send(conn, on.data(), on.size(), MSG_NOSIGNAL);
         }
         std::vector<char> buf(1 << 20);
         size_t have = 0;
         for (;;) {
-            const ssize_t got = ::recv(m_conn, buf.data() + have, buf.size() - have, 0);
+            const ssize_t got = ::recv(conn, buf.data() + have, buf.size() - have, 0);
             if (got <= 0)
                 return;
             have += size_t(got);
@@ -257,12 +265,9 @@ private:
     }
 
     bool m_encrypt;
-    Listener m_listener;
-    std::atomic<int> m_conn{-1};
     std::mutex m_mutex;
     std::condition_variable m_reached;
-    std::atomic<long long> m_count{0};
-    std::thread m_thread;
+    long long m_count = 0;
 };
 
 // ---- the receivers --------------------------------------------------------------------------

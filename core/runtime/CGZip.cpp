@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -20,64 +21,62 @@ boost::shared_array<char> toSharedArray(const char *bytes, size_t n)
     return array;
 }
 
+// A zlib stream set up on first use and reset for every later packet; set up again when a reset
+// is refused.
+struct KeptStream
+{
+    z_stream zs{};
+    bool set = false;
+    bool used = false;
+
+    z_stream *fresh(int (*reset)(z_streamp), int (*end)(z_streamp),
+                    const std::function<int(z_streamp)> &init)
+    {
+        if (set && used) {
+            if (reset(&zs) == Z_OK)
+                return &zs;
+            end(&zs);
+            set = false;
+        }
+        if (!set) {
+            std::memset(&zs, 0, sizeof(zs));
+            if (init(&zs) != Z_OK)
+                return nullptr;
+            set = true;
+        }
+        used = true;
+        return &zs;
+    }
+};
+
 } // namespace
 
 struct CGZipStream::Streams
 {
-    z_stream deflater{};
-    z_stream inflater{};
-    bool deflaterSet = false;
-    bool inflaterSet = false;
-    bool deflaterUsed = false;
-    bool inflaterUsed = false;
+    KeptStream deflater;
+    KeptStream inflater;
     std::string inflated;
 
     ~Streams()
     {
-        if (deflaterSet)
-            deflateEnd(&deflater);
-        if (inflaterSet)
-            inflateEnd(&inflater);
+        if (deflater.set)
+            deflateEnd(&deflater.zs);
+        if (inflater.set)
+            inflateEnd(&inflater.zs);
     }
 
-    // The deflate stream, reset for a new packet; set up on first use, and again when a reset
-    // is refused.
     z_stream *freshDeflater()
     {
-        if (deflaterSet && deflaterUsed) {
-            if (deflateReset(&deflater) == Z_OK)
-                return &deflater;
-            deflateEnd(&deflater);
-            deflaterSet = false;
-        }
-        if (!deflaterSet) {
-            std::memset(&deflater, 0, sizeof(deflater));
-            if (deflateInit2(&deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
-                             Z_DEFAULT_STRATEGY)
-                != Z_OK)
-                return nullptr;
-            deflaterSet = true;
-        }
-        deflaterUsed = true;
-        return &deflater;
+        return deflater.fresh(deflateReset, deflateEnd, [](z_streamp zs) {
+            return deflateInit2(zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
+                                Z_DEFAULT_STRATEGY);
+        });
     }
 
     z_stream *freshInflater()
     {
-        if (inflaterSet && inflaterUsed) {
-            if (inflateReset(&inflater) == Z_OK)
-                return &inflater;
-            inflateEnd(&inflater);
-            inflaterSet = false;
-        }
-        if (!inflaterSet) {
-            std::memset(&inflater, 0, sizeof(inflater));
-            if (inflateInit2(&inflater, kGzipWindowBits) != Z_OK)
-                return nullptr;
-            inflaterSet = true;
-        }
-        inflaterUsed = true;
-        return &inflater;
+        return inflater.fresh(inflateReset, inflateEnd,
+                              [](z_streamp zs) { return inflateInit2(zs, kGzipWindowBits); });
     }
 };
 

@@ -76,6 +76,15 @@ protected:
                          [this](int id) { failed.append(id); });
     }
 
+    // A fresh session connected to a peer of the given port, reading up to `bound` ahead.
+    void connectTo(quint16 port, qint64 bound = CIMMsgSession::DEFAULT_RECEIVE_BOUND)
+    {
+        makeSession(10);
+        session->setReceiveBound(bound);
+        session->connectServer("127.0.0.1", port);
+        ASSERT_TRUE(kxtest::waitUntil([this] { return connectedCount > 0; }));
+    }
+
     void connectAndWait()
     {
         session->connectServer("127.0.0.1", server->port());
@@ -736,9 +745,7 @@ TEST_F(SessionTest, handOverKeepsOrderAcrossSplitAndMergedReads)
         texts.clear();
         ThreadPeer peer;
         ASSERT_TRUE(peer.ok());
-        makeSession(10);
-        session->connectServer("127.0.0.1", peer.port());
-        ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount > 0; }));
+        connectTo(peer.port());
         connectedCount = 0;
 
         QByteArray stream;
@@ -779,14 +786,11 @@ TEST_F(SessionTest, burstWithTheReceiverHeldStopsAtTheBoundAndLosesNothing)
     const qint64 bound = 64 * 1024;
     ThreadPeer peer;
     ASSERT_TRUE(peer.ok());
-    makeSession(10);
-    session->setReceiveBound(bound);
+    connectTo(peer.port(), bound);
     session->setSilenceTimeout(1000);
     std::atomic<int> lost{0}; // counted on the session thread, no event loop needed
     QObject::connect(session.get(), &CIMMsgSession::disconnected, session.get(),
                      [&lost] { ++lost; }, Qt::DirectConnection);
-    session->connectServer("127.0.0.1", peer.port());
-    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount > 0; }));
 
     const int count = 10000;
     QByteArray stream;
@@ -823,10 +827,7 @@ TEST_F(SessionTest, textsSentBeforeACloseArriveAfterAPause)
 {
     ThreadPeer peer;
     ASSERT_TRUE(peer.ok());
-    makeSession(10);
-    session->setReceiveBound(16 * 1024);
-    session->connectServer("127.0.0.1", peer.port());
-    ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount > 0; }));
+    connectTo(peer.port(), 16 * 1024);
     const int count = 2000;
     QByteArray stream;
     for (int i = 0; i < count; ++i)
