@@ -47,19 +47,22 @@ bool CIMPacketFrame::crcAccepted(const CIMRawPacket &packet, uint16_t *calculate
 }
 
 CIMPacketFrameReader::CIMPacketFrameReader()
-    : m_bHeaderPending(false), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH)
+    : m_bHeaderPending(false), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
+      m_headerBytes(), m_nHeaderBytes(0)
 {
 }
 
 CIMPacketFrameReader::Result CIMPacketFrameReader::next(QIODevice &device, CIMRawPacket &out)
 {
     if (!m_bHeaderPending) {
-        if (device.bytesAvailable() < CIMPacketHeader::HEADER_SIZE)
+        const qint64 wanted = CIMPacketHeader::HEADER_SIZE - m_nHeaderBytes;
+        const qint64 got = device.read(m_headerBytes + m_nHeaderBytes,
+                                       qMin(wanted, device.bytesAvailable()));
+        m_nHeaderBytes += int(qMax<qint64>(got, 0));
+        if (m_nHeaderBytes < CIMPacketHeader::HEADER_SIZE)
             return NeedMore;
-        char bytes[CIMPacketHeader::HEADER_SIZE];
-        if (device.read(bytes, sizeof(bytes)) != CIMPacketHeader::HEADER_SIZE)
-            return NeedMore;
-        m_header.decode(bytes, sizeof(bytes));
+        m_header.decode(m_headerBytes, sizeof(m_headerBytes));
+        m_nHeaderBytes = 0;
         m_bHeaderPending = true;
         if (m_header.getLength() > m_nMaxBodyLength)
             return Oversized;
@@ -105,5 +108,6 @@ void CIMPacketFrameReader::reset()
 {
     m_header.clear();
     m_bHeaderPending = false;
+    m_nHeaderBytes = 0;
     m_partial.clear();
 }

@@ -53,8 +53,8 @@ public:
 
 // Cuts a byte stream into packets. State persists between calls, so a packet may arrive in
 // any number of pieces and several packets in one piece. The bytes of a packet that has not
-// arrived whole are taken out of the device as they come, so the device's buffer never has to
-// hold a whole packet (a socket with a bounded read buffer keeps reading).
+// arrived whole, its header included, are taken out of the device as they come: the device is
+// left empty whenever more is needed, so a socket with a bounded read buffer keeps reading.
 class KXCORE2_EXPORT CIMPacketFrameReader
 {
 public:
@@ -76,5 +76,7 @@ private:
     CIMPacketHeader m_header;
     bool m_bHeaderPending;
     uint32_t m_nMaxBodyLength;
+    char m_headerBytes[CIMPacketHeader::HEADER_SIZE]; // of a header not yet whole
+    int m_nHeaderBytes;
     QByteArray m_partial; // body and CRC bytes of the pending packet read so far
 };

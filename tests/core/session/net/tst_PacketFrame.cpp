@@ -136,9 +136,9 @@ TEST(PacketFrame, readerCutsSplitAndMergedStreams)
             CIMRawPacket packet;
             while (reader.next(device, packet) == CIMPacketFrameReader::Packet)
                 got.append(packet);
-            // The bytes of a packet not yet whole are taken along: a bounded socket buffer
-            // never has to hold a whole packet.
-            EXPECT_LT(device.bytesAvailable(), qint64(CIMPacketHeader::HEADER_SIZE));
+            // The bytes of a packet not yet whole, header or body, are taken along: a bounded
+            // socket buffer is left empty whenever more is needed.
+            EXPECT_EQ(device.bytesAvailable(), 0);
         }
         ASSERT_EQ(got.size(), 3) << "chunk " << chunk;
         EXPECT_EQ(got[0].body, QByteArray("{\"a\":1}"));
