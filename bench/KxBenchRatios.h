@@ -14,8 +14,8 @@ struct Ratio
     std::string label;
     std::string measured; // "<function>/<args>" as in the table, without the time suffixes
     std::string baseline;
-    std::string counter;  // empty: the real time per iteration; otherwise this counter's value
-    double goal = 0;      // the ratio to stay within; 0 for none
+    std::string counter; // empty: the real time per iteration; otherwise this counter's value
+    double goal = 0; // the ratio to stay within; 0 for none
 };
 
 // Runs the benchmarks selected on the command line and prints the ratios whose two runs both

@@ -18,8 +18,10 @@ class RawCodec
 {
 public:
     explicit RawCodec(const std::string &key)
-        : m_key(key), m_cipher(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr)),
-          m_enc(EVP_CIPHER_CTX_new()), m_dec(EVP_CIPHER_CTX_new())
+        : m_key(key)
+        , m_cipher(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr))
+        , m_enc(EVP_CIPHER_CTX_new())
+        , m_dec(EVP_CIPHER_CTX_new())
     {
         static const unsigned char iv[16] = {};
         const auto *k = reinterpret_cast<const unsigned char *>(m_key.data());
@@ -67,7 +69,7 @@ public:
 
     // The text of an encrypted body into out; its length (NUL included), 0 on failure.
     size_t decode(const unsigned char *body, size_t n, std::vector<unsigned char> &plain,
-                  std::vector<char> &out)
+        std::vector<char> &out)
     {
         if (plain.size() < n)
             plain.resize(n);
@@ -102,16 +104,16 @@ private:
         int produced = 0;
         int tail = 0;
         return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) == 1
-               && EVP_CipherUpdate(ctx, out, &produced, in, int(n)) == 1
-               && EVP_CipherFinal_ex(ctx, out + produced, &tail) == 1;
+            && EVP_CipherUpdate(ctx, out, &produced, in, int(n)) == 1
+            && EVP_CipherFinal_ex(ctx, out + produced, &tail) == 1;
     }
 
     std::string m_key;
     EVP_CIPHER *m_cipher;
     EVP_CIPHER_CTX *m_enc;
     EVP_CIPHER_CTX *m_dec;
-    z_stream m_deflate{};
-    z_stream m_inflate{};
+    z_stream m_deflate {};
+    z_stream m_inflate {};
 };
 
 } // namespace kxbench

@@ -19,7 +19,7 @@
 namespace {
 
 const std::string kKey = "0123456789abcdef";
-const int64_t kSizes[] = {100, 1024, 10 * 1024, 100 * 1024, 1024 * 1024};
+const int64_t kSizes[] = { 100, 1024, 10 * 1024, 100 * 1024, 1024 * 1024 };
 
 // A message list of the given size: compresses about as well as the server's pushes do.
 std::string jsonText(size_t size)
@@ -80,7 +80,8 @@ void BM_OneCallEncode(benchmark::State &state)
         boost::shared_array<char> data(new char[text.size()]);
         std::memcpy(data.get(), text.data(), text.size());
         uint32_t length = uint32_t(text.size());
-        if (CGZip::gzcompress(data, length) != 0 || CCryptAes::aes_encrypt(kKey, data, &length) != 0)
+        if (CGZip::gzcompress(data, length) != 0
+            || CCryptAes::aes_encrypt(kKey, data, &length) != 0)
             state.SkipWithError("encode failed");
         benchmark::DoNotOptimize(data.get());
     }
@@ -108,8 +109,8 @@ void BM_RawDecode(benchmark::State &state)
     std::vector<unsigned char> plain;
     std::vector<char> out;
     for (auto _ : state) {
-        if (raw.decode(reinterpret_cast<const unsigned char *>(body.data()), body.size(), plain,
-                       out)
+        if (raw.decode(
+                reinterpret_cast<const unsigned char *>(body.data()), body.size(), plain, out)
             != text.size() + 1)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.data());
@@ -128,15 +129,15 @@ std::vector<kxbench::Ratio> ratios()
     std::vector<kxbench::Ratio> out;
     for (int64_t size : kSizes) {
         const std::string arg = "/" + std::to_string(size);
-        out.push_back({"encode " + std::to_string(size) + " B, kept codec / raw", "BM_CodecEncode" + arg,
-                       "BM_RawEncode" + arg, "", 1.2});
-        out.push_back({"decode " + std::to_string(size) + " B, kept codec / raw", "BM_CodecDecode" + arg,
-                       "BM_RawDecode" + arg, "", 1.2});
+        out.push_back({ "encode " + std::to_string(size) + " B, kept codec / raw",
+            "BM_CodecEncode" + arg, "BM_RawEncode" + arg, "", 1.2 });
+        out.push_back({ "decode " + std::to_string(size) + " B, kept codec / raw",
+            "BM_CodecDecode" + arg, "BM_RawDecode" + arg, "", 1.2 });
     }
     for (int64_t size : kSizes) {
         const std::string arg = "/" + std::to_string(size);
-        out.push_back({"encode " + std::to_string(size) + " B, one-call helpers / raw",
-                       "BM_OneCallEncode" + arg, "BM_RawEncode" + arg, "", 0});
+        out.push_back({ "encode " + std::to_string(size) + " B, one-call helpers / raw",
+            "BM_OneCallEncode" + arg, "BM_RawEncode" + arg, "", 0 });
     }
     return out;
 }

@@ -26,8 +26,7 @@ public:
 
 void drain(CIMEventBus *bus)
 {
-    while (bus->dispatchPendingEvents() > 0) {
-    }
+    while (bus->dispatchPendingEvents() > 0) { }
 }
 
 // The floor: post under a lock, take a pass of at most 21 under the lock, deliver, delete.
@@ -86,14 +85,13 @@ BENCHMARK(BM_PostAndDeliver)->Arg(21)->Arg(1000)->Arg(10000);
 void BM_PlainPostAndDeliver(benchmark::State &state)
 {
     CountingHandler handlers[3];
-    const std::vector<CountingHandler *> list = {&handlers[0], &handlers[1], &handlers[2]};
+    const std::vector<CountingHandler *> list = { &handlers[0], &handlers[1], &handlers[2] };
     PlainQueue queue;
     const int burst = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < burst; ++i)
             queue.post(new CIMBaseEvent(IMEVENT_USER_ONLINE_STATUS_FETCHED));
-        while (queue.pass(list) > 0) {
-        }
+        while (queue.pass(list) > 0) { }
     }
     benchmark::DoNotOptimize(handlers[0].m_nSum);
     state.SetItemsProcessed(state.iterations() * burst);
@@ -149,7 +147,7 @@ BENCHMARK(BM_PostFromWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PlainPostFromWorkers(benchmark::State &state)
 {
     CountingHandler handler;
-    const std::vector<CountingHandler *> list = {&handler};
+    const std::vector<CountingHandler *> list = { &handler };
     PlainQueue queue;
     const int perThread = 2500;
     for (auto _ : state) {
@@ -162,8 +160,7 @@ void BM_PlainPostFromWorkers(benchmark::State &state)
         }
         for (std::thread &w : workers)
             w.join();
-        while (queue.pass(list) > 0) {
-        }
+        while (queue.pass(list) > 0) { }
     }
     state.SetItemsProcessed(state.iterations() * 4 * perThread);
 }
@@ -174,20 +171,20 @@ BENCHMARK(BM_PlainPostFromWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rc = kxbench::runBenchmarks(
-        argc, argv,
+    const int rc = kxbench::runBenchmarks(argc, argv,
         {
-            {"a pass, 10,000 messages held / none held", "BM_PassPastHeldMessages/10000",
-             "BM_PassPastHeldMessages/0", "", 1.5},
-            {"a pass, 100 messages held / none held", "BM_PassPastHeldMessages/100",
-             "BM_PassPastHeldMessages/0", "", 0},
-            {"post and deliver 21 / plain queue", "BM_PostAndDeliver/21", "BM_PlainPostAndDeliver/21", "", 0},
-            {"post and deliver 1,000 / plain queue", "BM_PostAndDeliver/1000",
-             "BM_PlainPostAndDeliver/1000", "", 0},
-            {"post and deliver 10,000 / plain queue", "BM_PostAndDeliver/10000",
-             "BM_PlainPostAndDeliver/10000", "", 0},
-            {"four posting workers, wall time / plain queue", "BM_PostFromWorkers",
-             "BM_PlainPostFromWorkers", "", 0},
+            { "a pass, 10,000 messages held / none held", "BM_PassPastHeldMessages/10000",
+                "BM_PassPastHeldMessages/0", "", 1.5 },
+            { "a pass, 100 messages held / none held", "BM_PassPastHeldMessages/100",
+                "BM_PassPastHeldMessages/0", "", 0 },
+            { "post and deliver 21 / plain queue", "BM_PostAndDeliver/21",
+                "BM_PlainPostAndDeliver/21", "", 0 },
+            { "post and deliver 1,000 / plain queue", "BM_PostAndDeliver/1000",
+                "BM_PlainPostAndDeliver/1000", "", 0 },
+            { "post and deliver 10,000 / plain queue", "BM_PostAndDeliver/10000",
+                "BM_PlainPostAndDeliver/10000", "", 0 },
+            { "four posting workers, wall time / plain queue", "BM_PostFromWorkers",
+                "BM_PlainPostFromWorkers", "", 0 },
         });
     CIMEventBus::Release();
     return rc;

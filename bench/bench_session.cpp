@@ -41,8 +41,8 @@
 namespace {
 
 const char kKey[] = "VelkaTestKey0001";
-const int kBatch = 1000;           // texts per iteration
-const int kMemoryTexts = 100000;   // texts of a peak-memory run
+const int kBatch = 1000; // texts per iteration
+const int kMemoryTexts = 100000; // texts of a peak-memory run
 const int kWaitMs = 120000;
 const qint64 kFlushBytes = 64 * 1024;
 
@@ -98,7 +98,7 @@ public:
     Listener()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof(addr);
@@ -149,7 +149,7 @@ protected:
 
 private:
     Listener m_listener;
-    std::atomic<int> m_conn{-1};
+    std::atomic<int> m_conn { -1 };
     std::thread m_thread;
 };
 
@@ -182,9 +182,9 @@ private:
     {
         std::thread([conn] { // the client's hello and heartbeats
             char buf[4096];
-            while (::recv(conn, buf, sizeof(buf), 0) > 0) {
-            }
-        }).detach();
+            while (::recv(conn, buf, sizeof(buf), 0) > 0) { }
+        })
+            .detach();
         for (;;) {
             const std::string *bytes = nullptr;
             {
@@ -221,8 +221,8 @@ public:
     bool waitFor(long long target)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_reached.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                  [&] { return m_count >= target; });
+        return m_reached.wait_for(
+            lock, std::chrono::milliseconds(kWaitMs), [&] { return m_count >= target; });
     }
 
 private:
@@ -244,7 +244,8 @@ private:
             long long texts = 0;
             while (have - pos >= 5) {
                 const auto *h = reinterpret_cast<const unsigned char *>(buf.data() + pos);
-                const size_t n = (size_t(h[1]) << 24) | (size_t(h[2]) << 16) | (size_t(h[3]) << 8) | h[4];
+                const size_t n
+                    = (size_t(h[1]) << 24) | (size_t(h[2]) << 16) | (size_t(h[3]) << 8) | h[4];
                 if (have - pos < n + 7) {
                     if (n + 7 > buf.size())
                         buf.resize(n + 7);
@@ -307,15 +308,20 @@ class PlainReader : public QObject
 {
 public:
     PlainReader(quint16 port, bool encrypted, bool handOver, Arrivals *arrivals)
-        : m_encrypted(encrypted), m_handOver(handOver), m_arrivals(arrivals), m_codec(kKey)
+        : m_encrypted(encrypted)
+        , m_handOver(handOver)
+        , m_arrivals(arrivals)
+        , m_codec(kKey)
     {
         m_thread.start();
         moveToThread(&m_thread);
-        QMetaObject::invokeMethod(this, [this, port] { open(port); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, port] { open(port); }, Qt::BlockingQueuedConnection);
     }
     ~PlainReader() override
     {
-        QMetaObject::invokeMethod(this, [this] { delete m_socket; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { delete m_socket; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -354,8 +360,9 @@ private:
                 continue;
             std::string text;
             if (m_encrypted) {
-                const size_t n = m_codec.decode(reinterpret_cast<const unsigned char *>(m_body.data()),
-                                                m_body.size(), m_plain, m_out);
+                const size_t n
+                    = m_codec.decode(reinterpret_cast<const unsigned char *>(m_body.data()),
+                        m_body.size(), m_plain, m_out);
                 text.assign(m_out.data(), n);
             } else {
                 text = m_body;
@@ -369,8 +376,8 @@ private:
         if (!m_handOver) {
             benchmark::DoNotOptimize(text.data());
             if (++m_counted == m_target.load())
-                QMetaObject::invokeMethod(qApp, [this] { m_arrivals->add(m_target); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [this] { m_arrivals->add(m_target); }, Qt::QueuedConnection);
             return;
         }
         bool wake = false;
@@ -380,7 +387,8 @@ private:
             m_queue.push_back(std::move(text));
         }
         if (wake)
-            QMetaObject::invokeMethod(qApp, [this] { drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [this] { drain(); }, Qt::QueuedConnection);
     }
 
     // Main thread.
@@ -407,8 +415,8 @@ private:
     std::string m_body;
     std::vector<unsigned char> m_plain;
     std::vector<char> m_out;
-    std::atomic<long long> m_counted{0};
-    std::atomic<long long> m_target{0};
+    std::atomic<long long> m_counted { 0 };
+    std::atomic<long long> m_target { 0 };
     QMutex m_mutex;
     std::vector<std::string> m_queue;
     std::vector<std::string> m_taken;
@@ -442,13 +450,13 @@ public:
             m_session = std::make_unique<CIMMsgSession>();
             m_session->setSessionKey(kKey);
             QObject::connect(m_session.get(), &CIMMsgSession::CmdJsonDataReaded, &m_context,
-                             [this](const std::string &text) {
-                                 benchmark::DoNotOptimize(text.data());
-                                 m_arrivals.add();
-                             });
+                [this](const std::string &text) {
+                    benchmark::DoNotOptimize(text.data());
+                    m_arrivals.add();
+                });
             bool up = false;
-            QObject::connect(m_session.get(), &CIMMsgSession::connected, &m_context,
-                             [&up] { up = true; });
+            QObject::connect(
+                m_session.get(), &CIMMsgSession::connected, &m_context, [&up] { up = true; });
             m_session->setTickInterval(10);
             m_session->connectServer(QStringLiteral("127.0.0.1"), m_source.port());
             QEventLoop loop;
@@ -465,8 +473,8 @@ public:
             loop.exec();
             m_session->setTickInterval(CIMMsgSession::DEFAULT_TICK_MS);
         } else {
-            m_reader = std::make_unique<PlainReader>(m_source.port(), encrypted,
-                                                     receiver == PlainHandOver, &m_arrivals);
+            m_reader = std::make_unique<PlainReader>(
+                m_source.port(), encrypted, receiver == PlainHandOver, &m_arrivals);
         }
     }
 
@@ -613,7 +621,7 @@ void BM_PeakMemory(benchmark::State &state)
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kPeakOption) + QString::number(state.range(0))});
+            { QString::fromLatin1(kPeakOption) + QString::number(state.range(0)) });
         if (!child.waitForFinished(kWaitMs) || child.exitCode() != 0) {
             state.SkipWithError("the measuring process failed");
             break;
@@ -633,31 +641,31 @@ void BM_PeakMemory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Receive)
-    ->ArgNames({"reader", "encrypted", "logging"})
-    ->Args({PlainAlone, 0, AsShipped})
-    ->Args({PlainHandOver, 0, AsShipped})
-    ->Args({Session, 0, AsShipped})
-    ->Args({Session, 0, Off})
-    ->Args({PlainAlone, 1, AsShipped})
-    ->Args({PlainHandOver, 1, AsShipped})
-    ->Args({Session, 1, AsShipped})
-    ->Args({Session, 1, Off})
+    ->ArgNames({ "reader", "encrypted", "logging" })
+    ->Args({ PlainAlone, 0, AsShipped })
+    ->Args({ PlainHandOver, 0, AsShipped })
+    ->Args({ Session, 0, AsShipped })
+    ->Args({ Session, 0, Off })
+    ->Args({ PlainAlone, 1, AsShipped })
+    ->Args({ PlainHandOver, 1, AsShipped })
+    ->Args({ Session, 1, AsShipped })
+    ->Args({ Session, 1, Off })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_Send)
-    ->ArgNames({"session", "encrypted", "logging"})
-    ->Args({0, 0, AsShipped})
-    ->Args({1, 0, AsShipped})
-    ->Args({1, 0, Off})
-    ->Args({0, 1, AsShipped})
-    ->Args({1, 1, AsShipped})
-    ->Args({1, 1, Off})
+    ->ArgNames({ "session", "encrypted", "logging" })
+    ->Args({ 0, 0, AsShipped })
+    ->Args({ 1, 0, AsShipped })
+    ->Args({ 1, 0, Off })
+    ->Args({ 0, 1, AsShipped })
+    ->Args({ 1, 1, AsShipped })
+    ->Args({ 1, 1, Off })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_PeakMemory)
-    ->ArgNames({"reader"})
+    ->ArgNames({ "reader" })
     ->Arg(PlainAlone)
     ->Arg(PlainHandOver)
     ->Arg(Session)
@@ -674,37 +682,36 @@ int main(int argc, char **argv)
     const std::string plainAlone = "BM_Receive/reader:0/encrypted:";
     const std::string plainHandOver = "BM_Receive/reader:1/encrypted:";
     const std::string session = "BM_Receive/reader:2/encrypted:";
-    return kxbench::runBenchmarks(
-        argc, argv,
+    return kxbench::runBenchmarks(argc, argv,
         {
-            {"receive, plain, logging as shipped / plain reader with hand-off",
-             session + "0/logging:0", plainHandOver + "0/logging:0", "", 1.5},
-            {"receive, plain, logging off / plain reader with hand-off", session + "0/logging:1",
-             plainHandOver + "0/logging:0", "", 0},
-            {"receive, encrypted, logging as shipped / plain reader with hand-off",
-             session + "1/logging:0", plainHandOver + "1/logging:0", "", 1.5},
-            {"receive, encrypted, logging off / plain reader with hand-off",
-             session + "1/logging:1", plainHandOver + "1/logging:0", "", 0},
-            {"receive, plain, logging as shipped / plain reader alone", session + "0/logging:0",
-             plainAlone + "0/logging:0", "", 0},
-            {"receive, encrypted, logging as shipped / plain reader alone",
-             session + "1/logging:0", plainAlone + "1/logging:0", "", 0},
-            {"send, plain, logging as shipped / plain writer",
-             "BM_Send/session:1/encrypted:0/logging:0", "BM_Send/session:0/encrypted:0/logging:0",
-             "", 1.3},
-            {"send, plain, logging off / plain writer", "BM_Send/session:1/encrypted:0/logging:1",
-             "BM_Send/session:0/encrypted:0/logging:0", "", 0},
-            {"send, encrypted, logging as shipped / plain writer",
-             "BM_Send/session:1/encrypted:1/logging:0", "BM_Send/session:0/encrypted:1/logging:0",
-             "", 1.3},
-            {"send, encrypted, logging off / plain writer",
-             "BM_Send/session:1/encrypted:1/logging:1", "BM_Send/session:0/encrypted:1/logging:0",
-             "", 0},
-            {"peak memory, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
-             "BM_PeakMemory/reader:0", "peak_MB", 1.5},
-            {"peak memory, 100,000 texts / plain reader with hand-off", "BM_PeakMemory/reader:2",
-             "BM_PeakMemory/reader:1", "peak_MB", 0},
-            {"memory growth, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
-             "BM_PeakMemory/reader:0", "growth_MB", 0},
+            { "receive, plain, logging as shipped / plain reader with hand-off",
+                session + "0/logging:0", plainHandOver + "0/logging:0", "", 1.5 },
+            { "receive, plain, logging off / plain reader with hand-off", session + "0/logging:1",
+                plainHandOver + "0/logging:0", "", 0 },
+            { "receive, encrypted, logging as shipped / plain reader with hand-off",
+                session + "1/logging:0", plainHandOver + "1/logging:0", "", 1.5 },
+            { "receive, encrypted, logging off / plain reader with hand-off",
+                session + "1/logging:1", plainHandOver + "1/logging:0", "", 0 },
+            { "receive, plain, logging as shipped / plain reader alone", session + "0/logging:0",
+                plainAlone + "0/logging:0", "", 0 },
+            { "receive, encrypted, logging as shipped / plain reader alone",
+                session + "1/logging:0", plainAlone + "1/logging:0", "", 0 },
+            { "send, plain, logging as shipped / plain writer",
+                "BM_Send/session:1/encrypted:0/logging:0",
+                "BM_Send/session:0/encrypted:0/logging:0", "", 1.3 },
+            { "send, plain, logging off / plain writer", "BM_Send/session:1/encrypted:0/logging:1",
+                "BM_Send/session:0/encrypted:0/logging:0", "", 0 },
+            { "send, encrypted, logging as shipped / plain writer",
+                "BM_Send/session:1/encrypted:1/logging:0",
+                "BM_Send/session:0/encrypted:1/logging:0", "", 1.3 },
+            { "send, encrypted, logging off / plain writer",
+                "BM_Send/session:1/encrypted:1/logging:1",
+                "BM_Send/session:0/encrypted:1/logging:0", "", 0 },
+            { "peak memory, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:0", "peak_MB", 1.5 },
+            { "peak memory, 100,000 texts / plain reader with hand-off", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:1", "peak_MB", 0 },
+            { "memory growth, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:0", "growth_MB", 0 },
         });
 }

@@ -25,12 +25,12 @@ boost::shared_array<char> toSharedArray(const char *bytes, size_t n)
 // is refused.
 struct KeptStream
 {
-    z_stream zs{};
+    z_stream zs {};
     bool set = false;
     bool used = false;
 
-    z_stream *fresh(int (*reset)(z_streamp), int (*end)(z_streamp),
-                    const std::function<int(z_streamp)> &init)
+    z_stream *fresh(
+        int (*reset)(z_streamp), int (*end)(z_streamp), const std::function<int(z_streamp)> &init)
     {
         if (set && used) {
             if (reset(&zs) == Z_OK)
@@ -68,24 +68,27 @@ struct CGZipStream::Streams
     z_stream *freshDeflater()
     {
         return deflater.fresh(deflateReset, deflateEnd, [](z_streamp zs) {
-            return deflateInit2(zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
-                                Z_DEFAULT_STRATEGY);
+            return deflateInit2(
+                zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY);
         });
     }
 
     z_stream *freshInflater()
     {
         return inflater.fresh(inflateReset, inflateEnd,
-                              [](z_streamp zs) { return inflateInit2(zs, kGzipWindowBits); });
+            [](z_streamp zs) { return inflateInit2(zs, kGzipWindowBits); });
     }
 };
 
-CGZipStream::CGZipStream() : m_p(new Streams) {}
+CGZipStream::CGZipStream()
+    : m_p(new Streams)
+{
+}
 
 CGZipStream::~CGZipStream() = default;
 
-int CGZipStream::compress(const char *data, uint32_t n, std::string &out, size_t offset,
-                          bool withNul)
+int CGZipStream::compress(
+    const char *data, uint32_t n, std::string &out, size_t offset, bool withNul)
 {
     if (!data && n > 0)
         return -1;
@@ -108,7 +111,7 @@ int CGZipStream::compress(const char *data, uint32_t n, std::string &out, size_t
     {
         const char *bytes;
         uint32_t count;
-    } pieces[2] = {{data, n}, {&nul, withNul ? 1u : 0u}};
+    } pieces[2] = { { data, n }, { &nul, withNul ? 1u : 0u } };
     uint64_t consumed = 0;
     for (const auto &piece : pieces) {
         zs->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.bytes));

@@ -44,8 +44,8 @@ public:
     // session's texts travel with their NUL), written into out from offset on; out is resized to
     // offset plus the stream's length. Returns as CGZip::gzcompress; on failure out's bytes from
     // offset on are undefined.
-    int compress(const char *data, uint32_t n, std::string &out, size_t offset = 0,
-                 bool withNul = false);
+    int compress(
+        const char *data, uint32_t n, std::string &out, size_t offset = 0, bool withNul = false);
     // The content of the gzip stream at data into out. Returns as CGZip::gzdecompress; on
     // failure out stays as it was.
     int decompress(const char *data, uint32_t n, std::string &out);

@@ -52,8 +52,8 @@ CIMMsgSession::CIMMsgSession(QObject *parent)
       m_nPort(0), m_bEncrypt(false), m_bInDisconnect(false), m_nTickMs(DEFAULT_TICK_MS),
       m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS), m_nSilenceMs(DEFAULT_SILENCE_MS),
       m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
-      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0), m_bReadPaused(false),
-      m_bResumePosted(false), m_pThreadContext(nullptr), m_bDelivering(false),
+      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0),
+      m_bReadPaused(false), m_bResumePosted(false), m_pThreadContext(nullptr), m_bDelivering(false),
       m_bDeliverAgain(false)
 {
     // Received texts cross to the dispatcher's thread by queued connection.
@@ -97,7 +97,6 @@ void CIMMsgSession::addCmd(const std::string &text, int commandId, int commandTy
     if (m_cmdList.push(std::move(cmd)) && !m_bSendPosted.exchange(true)
         && !postToSessionThread([this] { sendNow(); }))
         m_bSendPosted = false; // not running yet: the first tick sends them
-
 }
 
 QString CIMMsgSession::getLocalAddress() const

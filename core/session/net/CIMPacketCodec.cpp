@@ -30,8 +30,9 @@ bool succeed(CIMPacketCipher::Failure *failure)
 } // namespace
 
 CIMPacketCodec::CIMPacketCodec()
-    : m_zip(new CGZipStream), m_encrypt(new CCryptAesContext(CCryptAesContext::Encrypt)),
-      m_decrypt(new CCryptAesContext(CCryptAesContext::Decrypt))
+    : m_zip(new CGZipStream)
+    , m_encrypt(new CCryptAesContext(CCryptAesContext::Encrypt))
+    , m_decrypt(new CCryptAesContext(CCryptAesContext::Decrypt))
 {
 }
 
@@ -45,8 +46,8 @@ void CIMPacketCodec::keepSmall()
         std::string().swap(m_plain);
 }
 
-bool CIMPacketCodec::sealInto(const std::string &key, const char *text, uint32_t n,
-                              size_t offset, uint32_t &length, Failure *failure)
+bool CIMPacketCodec::sealInto(const std::string &key, const char *text, uint32_t n, size_t offset,
+    uint32_t &length, Failure *failure)
 {
     // The text and its NUL are compressed, zero-padded to whole blocks and encrypted in place.
     if (n >= CGZip::kMaxOutput)
@@ -65,8 +66,8 @@ bool CIMPacketCodec::sealInto(const std::string &key, const char *text, uint32_t
     return succeed(failure);
 }
 
-bool CIMPacketCodec::encodePacket(char type, const char *text, uint32_t n, bool encrypt,
-                                  const std::string &key, Failure *failure)
+bool CIMPacketCodec::encodePacket(
+    char type, const char *text, uint32_t n, bool encrypt, const std::string &key, Failure *failure)
 {
     keepSmall();
     uint32_t length = n;
@@ -86,8 +87,8 @@ bool CIMPacketCodec::encodePacket(char type, const char *text, uint32_t n, bool 
     return true;
 }
 
-bool CIMPacketCodec::encrypt(const std::string &key, const char *text, uint32_t n,
-                             QByteArray &out, Failure *failure)
+bool CIMPacketCodec::encrypt(
+    const std::string &key, const char *text, uint32_t n, QByteArray &out, Failure *failure)
 {
     keepSmall();
     uint32_t length = 0;
@@ -97,8 +98,8 @@ bool CIMPacketCodec::encrypt(const std::string &key, const char *text, uint32_t 
     return true;
 }
 
-bool CIMPacketCodec::decrypt(const std::string &key, const char *body, uint32_t n,
-                             std::string &out, Failure *failure)
+bool CIMPacketCodec::decrypt(
+    const std::string &key, const char *body, uint32_t n, std::string &out, Failure *failure)
 {
     keepSmall();
     if (n > CCryptAes::kMaxLength)

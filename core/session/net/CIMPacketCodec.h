@@ -29,20 +29,20 @@ public:
     // The whole packet of `type` whose body is the n bytes of text, or with `encrypt` their
     // encrypted form. It stays readable through packetData() and packetSize() until the next call.
     bool encodePacket(char type, const char *text, uint32_t n, bool encrypt, const std::string &key,
-                      Failure *failure = nullptr);
+        Failure *failure = nullptr);
     const char *packetData() const { return m_packet.data(); }
     uint32_t packetSize() const { return static_cast<uint32_t>(m_packet.size()); }
 
     // As CIMPacketCipher::encrypt and decrypt.
     bool encrypt(const std::string &key, const char *text, uint32_t n, QByteArray &out,
-                 Failure *failure = nullptr);
+        Failure *failure = nullptr);
     bool decrypt(const std::string &key, const char *body, uint32_t n, std::string &out,
-                 Failure *failure = nullptr);
+        Failure *failure = nullptr);
 
 private:
     // Writes the encrypted body of the text into m_packet from `offset` on and returns its length.
     bool sealInto(const std::string &key, const char *text, uint32_t n, size_t offset,
-                  uint32_t &length, Failure *failure);
+        uint32_t &length, Failure *failure);
     void keepSmall();
 
     std::unique_ptr<CGZipStream> m_zip;

@@ -9,7 +9,7 @@ Q_LOGGING_CATEGORY(lcKxNet, "kx.net", QtInfoMsg)
 
 namespace {
 
-std::atomic<quint64> g_debugTexts{0};
+std::atomic<quint64> g_debugTexts { 0 };
 
 QString countedText(const char *format, va_list ap)
 {

@@ -192,7 +192,8 @@ TEST(CCryptAesContext, KeptContextGivesTheBytesOfAFreshOne)
         std::string fresh = s.plain;
         ASSERT_TRUE(CCryptAesContext(CCryptAesContext::Encrypt)
                         .run(s.key, fresh.data(), &fresh[0], uint32_t(fresh.size())));
-        EXPECT_EQ(hex(sealed.data(), uint32_t(sealed.size())), hex(fresh.data(), uint32_t(fresh.size())));
+        EXPECT_EQ(hex(sealed.data(), uint32_t(sealed.size())),
+            hex(fresh.data(), uint32_t(fresh.size())));
 
         // In place, the other direction.
         ASSERT_TRUE(decrypt.run(s.key, sealed.data(), &sealed[0], uint32_t(sealed.size())));

@@ -199,7 +199,8 @@ TEST(CGZipStream, KeptStreamMatchesAFreshOneAndRecoversFromBadInput)
         std::string garbage; // decompressed first; must fail
     } steps[] = {
         { "first use", jsonText(1024), std::string() },
-        { "after a damaged stream", "{\"cid\":\"login\"}", packedJson.substr(0, packedJson.size() / 2) },
+        { "after a damaged stream", "{\"cid\":\"login\"}",
+            packedJson.substr(0, packedJson.size() / 2) },
         { "after a raw zlib stream", std::string(100000, 'a'),
             [] {
                 const QByteArray q = qCompress(QByteArray(300, 'q'));

@@ -313,7 +313,8 @@ TEST_F(CIMEventBusTest, HeldMessagesKeepTheirPlaceAgainstASingleQueueModel)
                        : IMEVENT_INPUT_STATUS);
         } else if (what < 95) {
             int taken = 0;
-            for (auto it = model.begin(); it != model.end() && taken < CIMEventBus::MaxEventsPerPass;) {
+            auto it = model.begin();
+            while (it != model.end() && taken < CIMEventBus::MaxEventsPerPass) {
                 if (it->waits && !groupGot) {
                     ++it;
                     continue;

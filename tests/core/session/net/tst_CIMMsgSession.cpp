@@ -684,7 +684,8 @@ private:
             }
             size_t next = 0;
             for (int pos = 0; pos < job.bytes.size();) {
-                const int size = qMin(job.pieces[next++ % job.pieces.size()], job.bytes.size() - pos);
+                const int piece = job.pieces[next++ % job.pieces.size()];
+                const int size = qMin(piece, job.bytes.size() - pos);
                 if (::send(conn, job.bytes.constData() + pos, size_t(size), MSG_NOSIGNAL) != size)
                     return;
                 pos += size;

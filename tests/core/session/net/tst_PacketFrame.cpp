@@ -284,7 +284,8 @@ TEST(PacketCodec, keptStreamsGiveTheBytesOfFreshOnes)
         {"small object", QByteArray("{}"), Nothing},
         {"login after an undecryptable body",
          QByteArray("{\"sid\":\"auth\",\"cid\":\"login\",\"sq\":1}"), UndecryptableBody},
-        {"repetitive text after a text too big to encrypt", QByteArray(5000, 'z'), UncompressibleText},
+        {"repetitive text after a text too big to encrypt", QByteArray(5000, 'z'),
+         UncompressibleText},
         {"noise after a short key", pseudoRandom(3000, 7), ShortKey},
         {"large JSON after a cut gzip stream", json, TruncatedGzip},
         {"small again", QByteArray("x"), Nothing},
@@ -319,9 +320,10 @@ TEST(PacketCodec, keptStreamsGiveTheBytesOfFreshOnes)
             QByteArray gz;
             ASSERT_TRUE(CLocalCipher::gzip(QByteArray(4000, 'g'), gz));
             QByteArray sealed;
-            ASSERT_TRUE(CLocalCipher::aesEncrypt(QByteArray::fromStdString(kKey),
-                                                 CLocalCipher::zeroPad(gz.left(gz.size() / 2)), sealed));
-            EXPECT_FALSE(codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
+            const QByteArray cut = CLocalCipher::zeroPad(gz.left(gz.size() / 2));
+            ASSERT_TRUE(CLocalCipher::aesEncrypt(QByteArray::fromStdString(kKey), cut, sealed));
+            EXPECT_FALSE(
+                codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
             EXPECT_EQ(failure, CIMPacketCipher::Decompress);
             break;
         }
@@ -347,7 +349,8 @@ TEST(PacketCodec, keptStreamsGiveTheBytesOfFreshOnes)
 
         QByteArray sealed;
         ASSERT_TRUE(CLocalCipher::seal(QByteArray::fromStdString(kKey), row.text, sealed));
-        ASSERT_TRUE(codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
+        ASSERT_TRUE(
+            codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
         EXPECT_EQ(failure, CIMPacketCipher::None);
         EXPECT_EQ(text, row.text.toStdString() + std::string(1, '\0'));
     }
