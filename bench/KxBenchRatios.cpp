@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 namespace kxbench {
 namespace {
@@ -28,6 +31,11 @@ double nanosPerUnit(benchmark::TimeUnit unit)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    explicit RatioReporter(OutputOptions options)
+        : ConsoleReporter(options)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -100,14 +108,31 @@ private:
     std::map<std::string, Values> m_values;
 };
 
+// Colours as the library's own reporter would choose them: on a terminal, unless switched off.
+benchmark::ConsoleReporter::OutputOptions outputOptions(int argc, char **argv)
+{
+    bool colour = isatty(fileno(stdout)) != 0;
+    const std::string flag = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, flag.size(), flag) == 0) {
+            const std::string value = arg.substr(flag.size());
+            colour
+                = value == "true" || value == "yes" || value == "1" || (value == "auto" && colour);
+        }
+    }
+    return colour ? benchmark::ConsoleReporter::OO_ColorTabular
+                  : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 } // namespace
 
 int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios)
 {
+    RatioReporter reporter(outputOptions(argc, argv));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
