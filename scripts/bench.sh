@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (into build-release/, or $BUILD_DIR) and runs every benchmark
 # program; each prints its ratios to the plain baselines it measures in the same run. Without
-# arguments each benchmark is repeated ($BENCH_REPETITIONS, 5) and the medians are compared;
-# arguments are handed to every program instead (e.g. --benchmark_filter=Receive).
+# arguments each benchmark is repeated ($BENCH_REPETITIONS times, 15, of $BENCH_MIN_TIME seconds,
+# 0.1) in random order and the medians are compared: many short repetitions let a change in
+# the machine's load fall on both sides of a ratio. Arguments are handed to every program instead
+# (e.g. --benchmark_filter=Receive).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
@@ -17,9 +19,8 @@ cmake --build "$build" --parallel "$jobs" --target benchmarks
 
 args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
-  # Repetitions in random order, so a change in the machine's load falls on both sides of a ratio.
-  args=(--benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true
-    --benchmark_enable_random_interleaving=true)
+  args=(--benchmark_repetitions="${BENCH_REPETITIONS:-15}" --benchmark_min_time="${BENCH_MIN_TIME:-0.1}"
+    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true)
 fi
 [ -t 1 ] || args+=(--benchmark_color=false)
 
