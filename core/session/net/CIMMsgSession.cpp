@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QTimer>
@@ -30,7 +31,7 @@ constexpr int kKeptPacketBuffer = 4 * 1024 * 1024;
 // Bytes written ahead before the socket is flushed in the middle of a send.
 constexpr qint64 kFlushBytes = 64 * 1024;
 
-// Memory a queued text holds besides its bytes, for the receive bound.
+// Memory a queued report holds besides its text, for the receive bound.
 constexpr qint64 kTextOverhead = qint64(sizeof(std::string)) + 16;
 
 // Releases a semaphore when the call that holds it has run or has been discarded unrun.
@@ -53,8 +54,8 @@ CIMMsgSession::CIMMsgSession(QObject *parent)
       m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS), m_nSilenceMs(DEFAULT_SILENCE_MS),
       m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
       m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0),
-      m_bReadPaused(false), m_bResumePosted(false), m_pThreadContext(nullptr), m_bDelivering(false),
-      m_bDeliverAgain(false)
+      m_bReadPaused(false), m_bResumePosted(false), m_pThreadContext(nullptr),
+      m_bDelivering(false), m_bDeliverAgain(false)
 {
     // Received texts cross to the dispatcher's thread by queued connection.
     qRegisterMetaType<std::string>("std::string");
@@ -240,7 +241,7 @@ void CIMMsgSession::EventTimer()
         m_pSocket->abort();
         m_bCloseRequest = false;
         if (wasConnecting)
-            emit disconnected();
+            report(Report::Disconnected);
         return;
     }
 
@@ -300,7 +301,7 @@ void CIMMsgSession::connectTimedOut()
     KX_NET_DEBUG("CIMMsgSession: no connection within %d ms", int(m_nConnectWaitMs));
     // A socket left half-open would swallow every later connect request.
     m_pSocket->abort();
-    emit disconnected();
+    report(Report::Disconnected);
 }
 
 void CIMMsgSession::sendQueued()
@@ -311,7 +312,7 @@ void CIMMsgSession::sendQueued()
             const char type = (m_bEncrypt && !cmd.strData.empty()) ? IM_PACKET_ENCRYPTED
                                                                    : IM_PACKET_PLAIN;
             if (!packCmdData(type, cmd.strData))
-                emit CommandSendFailed(cmd.nCommandId);
+                report(Report::SendFailed, cmd.nCommandId);
         }
         cmds.clear();
     }
@@ -438,18 +439,23 @@ bool CIMMsgSession::handlePacket(CIMRawPacket &packet)
         text.assign(packet.body.constData(), static_cast<size_t>(n));
     }
     KX_NET_DEBUG_MASKED("emit CmdJsonDataReaded:%s", text.c_str());
-    return handOver(std::move(text));
+    return handOver(Report{Report::Text, 0, std::move(text)});
 }
 
-bool CIMMsgSession::handOver(std::string &&text)
+void CIMMsgSession::report(Report::Kind kind, int value)
+{
+    handOver(Report{kind, value, std::string()});
+}
+
+bool CIMMsgSession::handOver(Report &&report)
 {
     bool wake = false;
     bool below = true;
     {
         QMutexLocker lock(&m_handOverMutex);
         wake = m_received.empty();
-        m_nUndelivered += qint64(text.capacity()) + kTextOverhead;
-        m_received.push_back(std::move(text));
+        m_nUndelivered += qint64(report.text.capacity()) + kTextOverhead;
+        m_received.push_back(std::move(report));
         if (m_nUndelivered > m_nReceiveBound) {
             m_bReadPaused = true;
             below = false;
@@ -468,9 +474,10 @@ void CIMMsgSession::deliverReceived()
         return;
     }
     m_bDelivering = true;
+    std::vector<Report> batch;
     {
         QMutexLocker lock(&m_handOverMutex);
-        m_delivering.swap(m_received);
+        batch.swap(m_received);
         m_nUndelivered = 0;
         if (m_bReadPaused && !m_bResumePosted && m_pThreadContext) {
             m_bResumePosted = true;
@@ -478,9 +485,29 @@ void CIMMsgSession::deliverReceived()
                                       Qt::QueuedConnection);
         }
     }
-    for (const std::string &text : m_delivering)
-        emit CmdJsonDataReaded(text);
-    m_delivering.clear();
+    // A receiver may delete the session; the rest of the batch goes with it.
+    const QPointer<CIMMsgSession> alive(this);
+    for (const Report &r : batch) {
+        switch (r.kind) {
+        case Report::Text:
+            emit CmdJsonDataReaded(r.text);
+            break;
+        case Report::Connected:
+            emit connected();
+            break;
+        case Report::Disconnected:
+            emit disconnected();
+            break;
+        case Report::Error:
+            emit error(r.value);
+            break;
+        case Report::SendFailed:
+            emit CommandSendFailed(r.value);
+            break;
+        }
+        if (!alive)
+            return;
+    }
     m_bDelivering = false;
     if (std::exchange(m_bDeliverAgain, false))
         QMetaObject::invokeMethod(this, [this] { deliverReceived(); }, Qt::QueuedConnection);
@@ -514,7 +541,7 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
     sendCmdData(IM_PACKET_HELLO, &hello, 1);
     flush();
     m_nLastDataReceived = nowMs();
-    emit connected();
+    report(Report::Connected);
 }
 
 void CIMMsgSession::SLOT_MsgSessionDisconnected()
@@ -531,7 +558,7 @@ void CIMMsgSession::SLOT_MsgSessionDisconnected()
     m_pSocket->abort();
     m_pSocket->close();
     m_bInDisconnect = false;
-    emit disconnected();
+    report(Report::Disconnected);
 }
 
 void CIMMsgSession::SLOT_MsgSessionError(QAbstractSocket::SocketError code)
@@ -539,9 +566,9 @@ void CIMMsgSession::SLOT_MsgSessionError(QAbstractSocket::SocketError code)
     KX_NET_DEBUG("CIMMsgSession::SLOT_MsgSessionError:%d", int(code));
     // A connect that fails ends as one whose wait runs out.
     const bool wasConnecting = endConnectWait();
-    emit error(int(code));
+    report(Report::Error, int(code));
     m_pSocket->disconnectFromHost();
     m_pSocket->abort();
     if (wasConnecting)
-        emit disconnected();
+        report(Report::Disconnected);
 }

@@ -29,9 +29,11 @@ class QTimer;
 //
 // Received texts reach the thread the session object lives on in batches: the session thread
 // appends them to a locked queue and posts one wake-up when the queue was empty, and that thread
-// emits CmdJsonDataReaded for each text in order. While the texts not yet taken exceed the
-// receive bound, the socket is not read (the server is held back by TCP; nothing is dropped)
-// until they have been taken; the time spent so is not counted as the server's silence.
+// emits CmdJsonDataReaded for each text in order. The other signals take the same queue, so the
+// dispatcher sees a text received before the connection was lost before it sees the loss. While
+// the texts not yet taken exceed the receive bound, the socket is not read (the server is held
+// back by TCP; nothing is dropped) until they have been taken; the time spent so is not counted
+// as the server's silence.
 class KXCORE2_EXPORT CIMMsgSession : public QThread
 {
     Q_OBJECT
@@ -97,11 +99,21 @@ private:
     void EventTimer();
     void connectTimedOut();
 
+    // What the session thread reports to the object's thread, in the order it happened.
+    struct Report
+    {
+        enum Kind { Text, Connected, Disconnected, Error, SendFailed };
+        Kind kind;
+        int value; // the socket error code or the command id
+        std::string text;
+    };
+
     // Session thread.
     void readPackets(bool pastTheBound);
     // False when reading must wait for the texts to be taken.
     bool handlePacket(CIMRawPacket &packet);
-    bool handOver(std::string &&text);
+    bool handOver(Report &&report);
+    void report(Report::Kind kind, int value = 0);
     void resumeReading();
     void sendQueued();
     void sendNow();
@@ -147,14 +159,13 @@ private:
 
     // The hand-over between the session thread and the object's thread.
     mutable QMutex m_handOverMutex; // the members up to the next comment
-    std::vector<std::string> m_received;
+    std::vector<Report> m_received;
     qint64 m_nUndelivered;
     bool m_bReadPaused;    // written on the session thread only
     bool m_bResumePosted;
     QObject *m_pThreadContext; // an object of the session thread while it runs
     QWaitCondition m_threadUp;
     // The object's own thread.
-    std::vector<std::string> m_delivering;
     bool m_bDelivering;
     bool m_bDeliverAgain;
 };

@@ -789,9 +789,6 @@ TEST_F(SessionTest, burstWithTheReceiverHeldStopsAtTheBoundAndLosesNothing)
     ASSERT_TRUE(peer.ok());
     connectTo(peer.port(), bound);
     session->setSilenceTimeout(1000);
-    std::atomic<int> lost{0}; // counted on the session thread, no event loop needed
-    QObject::connect(session.get(), &CIMMsgSession::disconnected, session.get(),
-                     [&lost] { ++lost; }, Qt::DirectConnection);
 
     const int count = 10000;
     QByteArray stream;
@@ -804,13 +801,12 @@ TEST_F(SessionTest, burstWithTheReceiverHeldStopsAtTheBoundAndLosesNothing)
     EXPECT_GT(held, bound);
     EXPECT_LT(held, bound + 2048); // one text past the bound at most
     // Counted ticks with the clock far past the silence limit: nothing more is read, and the
-    // connection stays.
+    // connection stays (a loss would be reported after the texts held).
     clock.advanceMs(5000);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(session->runTick());
     EXPECT_EQ(session->getUndeliveredBytes(), held);
     EXPECT_TRUE(session->isReadingPaused());
-    EXPECT_EQ(lost, 0);
     EXPECT_TRUE(texts.isEmpty());
 
     ASSERT_TRUE(kxtest::waitUntil([&] { return texts.size() == count; }, 60000));
@@ -818,7 +814,10 @@ TEST_F(SessionTest, burstWithTheReceiverHeldStopsAtTheBoundAndLosesNothing)
         ASSERT_EQ(numberOf(texts[i]), i);
     EXPECT_EQ(peer.written(), stream.size());
     EXPECT_FALSE(session->isReadingPaused());
-    EXPECT_EQ(lost, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(session->runTick());
+    QCoreApplication::processEvents(); // what those ticks reported
+    EXPECT_EQ(disconnectedCount, 0);
     session.reset(); // before the clock goes
 }
 
@@ -839,6 +838,27 @@ TEST_F(SessionTest, textsSentBeforeACloseArriveAfterAPause)
     ASSERT_EQ(texts.size(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(numberOf(texts[i]), i);
+}
+
+// The signals keep the order of what happened on the connection: texts the server sent before
+// it closed arrive before the loss is reported, also at the dispatcher, which takes them queued.
+TEST_F(SessionTest, textsBeforeALossArriveBeforeTheLoss)
+{
+    start();
+    connectAndWait();
+    QList<QString> seen;
+    QObject::connect(session.get(), &CIMMsgSession::CmdJsonDataReaded, &ctx,
+                     [&seen](const std::string &t) { seen.append(QString::fromStdString(t)); },
+                     Qt::QueuedConnection);
+    QObject::connect(session.get(), &CIMMsgSession::disconnected, &ctx,
+                     [&seen] { seen.append(QStringLiteral("lost")); }, Qt::QueuedConnection);
+    for (int i = 0; i < 200; ++i)
+        peer()->sendJson("{\"n\":" + QByteArray::number(i) + "}");
+    peer()->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return seen.contains(QStringLiteral("lost")); }));
+    ASSERT_EQ(seen.size(), 201);
+    EXPECT_EQ(seen.last(), QStringLiteral("lost"));
+    EXPECT_EQ(seen.first(), QStringLiteral("{\"n\":0}"));
 }
 
 // With the default 30-second connect wait, closing or destroying the session while the server
