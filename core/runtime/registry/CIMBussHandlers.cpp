@@ -3,6 +3,7 @@
 #include "runtime/CKxLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/messaging/CIMMsgSendHandler.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
 
@@ -19,16 +20,21 @@ void CIMBussHandlers::Release()
     m_pInstance = nullptr;
 }
 
-// The connection handler comes first, in creation and in deletion.
+// The connection handler comes first, in creation and in deletion; the others follow in
+// their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
+    , m_pMsgSendHandler(new CIMMsgSendHandler())
 {
+    // The receive, remote-help and roaming handlers follow the send handler here.
 }
 
 CIMBussHandlers::~CIMBussHandlers()
 {
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    delete m_pMsgSendHandler;
+    m_pMsgSendHandler = nullptr;
 }
 
 void CIMBussHandlers::SetLogOpen(bool open)

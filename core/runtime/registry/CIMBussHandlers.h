@@ -3,6 +3,7 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMMsgSendHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -20,6 +21,7 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -31,4 +33,5 @@ private:
     static CIMBussHandlers *m_pInstance;
 
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
 };
