@@ -3,6 +3,8 @@
 #include "runtime/CKxLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
@@ -25,14 +27,26 @@ void CIMBussHandlers::Release()
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
+    , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
 {
-    // The receive, remote-help and roaming handlers follow the send handler here.
+    // The remote-help and roaming handlers follow the receive handler here.
+    m_pMsgRecvHandler->registerPushes();
+    CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
+    m_pConnectHandler->addLoginFollowUp(
+        CIMConnectHandler::FOLLOW_UP_OFFLINE_MESSAGES, [recv] { recv->SyncOfflineMessage(); });
+    CIMMsgReadNotifySender *notices = m_pMsgSendHandler->GetNotifySender();
+    m_nReadNoticeTick = CIMCommandHandler::GetInstance()->addTickWork(
+        [notices] { notices->timerSendMsgReadedNotify(); });
 }
 
 CIMBussHandlers::~CIMBussHandlers()
 {
+    if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated())
+        dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    delete m_pMsgRecvHandler;
+    m_pMsgRecvHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
@@ -22,6 +23,7 @@ public:
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
     CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
+    CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -34,4 +36,6 @@ private:
 
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
+    CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    int m_nReadNoticeTick = 0;
 };
