@@ -11,6 +11,11 @@
 #include "session/http/CHttpClient.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "runtime/CUserSettings.h"
+#include "runtime/logwindow/CKxLogDialog.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "store/CAccountManager.h"
+#include "store/CJIDItem.h"
+#include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageModel.h"
 #include "store/messages/CMessageItem.h"
@@ -59,6 +64,13 @@ CIMModels::CIMModels()
             return false;
         userId = account->getUserId();
         return true;
+    });
+    // The log window's "UpdateDb": the repair of future time stamps in the history.
+    CKxLogDialog::setUpdateDbAction([] {
+        CUserAccount *account = m_pInstance ? m_pInstance->m_pUserAccount : nullptr;
+        if (!account || !account->getLogin())
+            return -1;
+        return account->getMessageHistoryManager()->changeHistoryTimes() ? 1 : 0;
     });
 }
 
@@ -128,10 +140,13 @@ CIMModels::~CIMModels()
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});
+    CKxLogDialog::setUpdateDbAction(nullptr);
     if (m_pUserAccount && m_pUserAccount->getLogin())
         m_pUserAccount->saveDB();
     delete m_pUserAccount;
     m_pUserAccount = nullptr;
+    delete m_pAccountManager;
+    m_pAccountManager = nullptr;
     if (m_pSystemSettings) {
         m_pSystemSettings->saveSettings();
         delete m_pSystemSettings;
@@ -156,6 +171,52 @@ QString CIMModels::userHomePath(const QString &userId) const
 QString CIMModels::displayNameOfUser(const QString &userId) const
 {
     return getDisplayNameByJID(userId, JID_TYPE_UNKNOWN, false, true);
+}
+
+CAccountManager *CIMModels::getAccountManager()
+{
+    if (!m_pAccountManager) {
+        const quint64 key = m_pSystemSettings ? m_pSystemSettings->getPasswordCipherKey()
+                                              : CSystemSettings().getPasswordCipherKey();
+        m_pAccountManager = new CAccountManager(m_strRootPath, key);
+    }
+    return m_pAccountManager;
+}
+
+bool CIMModels::userCardName(const QString &jid, bool fromOrgDb, QString &name) const
+{
+    // Lands with the card model: CIMVCardModel::getUserVCardInfo(jid, fromOrgDb), its cn.
+    Q_UNUSED(jid);
+    Q_UNUSED(fromOrgDb);
+    Q_UNUSED(name);
+    return false;
+}
+
+bool CIMModels::groupName(const QString &groupId, QString &name) const
+{
+    // Lands with the group model: CIMGroupModel::findGroupByID(groupId, team), team.getName().
+    Q_UNUSED(groupId);
+    Q_UNUSED(name);
+    return false;
+}
+
+QString CIMModels::serviceNumberName(int sid) const
+{
+    // Lands with the service-number model: CIMSNModel::getSNName(sid), which gives the JID of a
+    // service number it does not know, as here.
+    return CIMSNModel::getServiceJID(sid);
+}
+
+void CIMModels::pointUserDatabases(const QString &homePath)
+{
+    ImDbDatabase::getOrgInstance()->setDBInfo(homePath + QStringLiteral("org.db"), DB_ORG);
+    ImDbDatabase::getFileInstance()->setDBInfo(homePath + QStringLiteral("file.db"), DB_FILE);
+}
+
+void CIMModels::saveUserModelCaches()
+{
+    // Land with their models: CIMGroupModel::saveToFile (groupinfo.json) and
+    // CIMSNModel::saveCashItems (sernoinfo.json).
 }
 
 QString CIMModels::messageUserId() const
@@ -214,7 +275,6 @@ QString CIMModels::getResString(const QString &key) const
 QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
                                        bool fromOrgDb) const
 {
-    Q_UNUSED(fromOrgDb);
     if (jid == QLatin1String("all_member_jid"))
         return getResString(QStringLiteral("IDS_TITLE_AT_ALLMEMBER"));
     if (jid == QLatin1String("group_helper_notice"))
@@ -234,6 +294,9 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
     case JID_TYPE_USER: {
         if (ownIdIsMyDevice && m_pUserAccount && jid == m_pUserAccount->getUserId())
             return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
+        QString name;
+        if (userCardName(jid, fromOrgDb, name))
+            return name;
         QString userId, appKey;
         splitUserId(jid, userId, appKey);
         return userId;
@@ -242,17 +305,22 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
         return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
     case JID_TYPE_GROUP_NOTICE:
         return getResString(QStringLiteral("IDS_JID_GROUPNOTIFY"));
-    case JID_TYPE_SERVICE_NO: {
-        // Without the service-number model the conversation id stands for the name.
-        const QString tag = QStringLiteral("service_no_");
-        if (!jid.contains(tag))
-            return tag + QLatin1Char('0');
-        bool ok = false;
-        const int sid = QString(jid).remove(tag).toInt(&ok);
-        return tag + QString::number(ok ? sid : 0);
-    }
-    default:
+    case JID_TYPE_SERVICE_NO:
+        return serviceNumberName(CIMSNModel::getSidFromJID(jid));
+    default: {
+        QString name;
+        if (groupName(jid, name))
+            return name;
+        // A conversation the history has seen keeps the name it had then.
+        if (m_pUserAccount) {
+            if (CJIDItem *item = m_pUserAccount->getMessageHistoryManager()->getJidItem(jid)) {
+                name = item->m_strName;
+                delete item;
+                return name;
+            }
+        }
         return jid;
+    }
     }
 }
 

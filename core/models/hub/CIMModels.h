@@ -11,6 +11,7 @@
 
 #include <string>
 
+class CAccountManager;
 class CIMMessageModel;
 class CSystemSettings;
 class CUserAccount;
@@ -34,6 +35,8 @@ public:
     QString getApplicationName() const { return m_strApplicationName; }
     CSystemSettings *getSystemSettings() const { return m_pSystemSettings; }
     CUserAccount *getUserAccount() const { return m_pUserAccount; }
+    // The installation's saved logins, made (and accounts.db opened) on the first call.
+    CAccountManager *getAccountManager();
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
@@ -68,6 +71,11 @@ private:
 
     QString userHomePath(const QString &userId) const override;
     QString displayNameOfUser(const QString &userId) const override;
+    bool userCardName(const QString &jid, bool fromOrgDb, QString &name) const override;
+    bool groupName(const QString &groupId, QString &name) const override;
+    QString serviceNumberName(int sid) const override;
+    void pointUserDatabases(const QString &homePath) override;
+    void saveUserModelCaches() override;
     CSystemSettings *commandSystemSettings() const override { return m_pSystemSettings; }
     CUserAccount *commandUserAccount() const override { return m_pUserAccount; }
     QString commandResString(const QString &key) const override { return getResString(key); }
@@ -87,6 +95,7 @@ private:
     QString m_strApplicationName;
     CSystemSettings *m_pSystemSettings = nullptr;
     CUserAccount *m_pUserAccount = nullptr;
+    CAccountManager *m_pAccountManager = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
     bool m_bOrgRoleChanged = false;
