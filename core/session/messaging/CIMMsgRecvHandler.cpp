@@ -303,8 +303,7 @@ void CIMMsgRecvHandler::HandleMsgCancelNotify(CMessageParam &message)
         }
         history->updateMessageCancelState(id, 1);
         item->m_nCancelFlag = 1;
-        // The recent-session manager takes the recalled message here, and the notification
-        // manager its recall text (setNewNotificationSubject with getCanceledText), once built.
+        history->messageRecalled(*item, false);
         auto *event = new CIMMessageCanceledEvent();
         event->setMessageItem(item.release());
         postEvent(event);

@@ -124,8 +124,7 @@ int CIMMsgSendHandler::sendCancelMsg(
             continue;
         history->updateMessageCancelState(id, 1);
         item->m_nCancelFlag = 1;
-        // The recent-session manager takes the recalled message here, with the recall text
-        // (getCanceledText) as its last message, once that manager is built.
+        history->messageRecalled(*item, true);
         auto *event = new CIMMessageCanceledEvent();
         event->setMessageItem(item.release());
         postEvent(event);

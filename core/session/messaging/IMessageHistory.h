@@ -8,9 +8,8 @@
 
 class CMessageItem;
 
-// The message history of the signed-in account as the send and receive handlers use it. The
-// store's history manager answers it while an account is open; without one installed the
-// handlers still send, but change and announce nothing.
+// The message history of the signed-in account as the send and receive handlers use it.
+// Without an account the handlers still send, but change and announce nothing.
 class KXCORE2_EXPORT IMessageHistory
 {
 public:
@@ -28,8 +27,12 @@ public:
     virtual bool updateMessageReadedState(const QStringList &messageIds, int flag) = 0;
     virtual bool updateMessageReadedStateByJID(const QString &partnerId, int flag) = 0;
     virtual bool updateReadedMembers(const QString &messageId, const QStringList &readers) = 0;
+    // A message was recalled, by the user (byMe: the recent session shows its recall text) or
+    // by its sender (the recent session is refreshed and the notification shows the text).
+    virtual void messageRecalled(CMessageItem &item, bool byMe) = 0;
 
-    // The history of the process (not owned); null removes it.
+    // The history installed (not owned; null removes it); without one, the signed-in account's
+    // stores (null while no account is open).
     static void setInstance(IMessageHistory *history);
     static IMessageHistory *instance();
 };

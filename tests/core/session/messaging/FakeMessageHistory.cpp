@@ -76,3 +76,8 @@ bool FakeMessageHistory::updateReadedMembers(const QString &messageId, const QSt
     it->m_listReadedMembers = readers;
     return true;
 }
+
+void FakeMessageHistory::messageRecalled(CMessageItem &item, bool byMe)
+{
+    (byMe ? recalledByMe : recalledBySender).append(item.m_strMsgID);
+}

@@ -22,5 +22,9 @@ public:
     bool updateMessageReadedStateByJID(const QString &partnerId, int flag) override;
     bool updateReadedMembers(const QString &messageId, const QStringList &readers) override;
 
+    void messageRecalled(CMessageItem &item, bool byMe) override;
+
     QMap<QString, CMessageItem> items;
+    QStringList recalledByMe;
+    QStringList recalledBySender;
 };

@@ -177,6 +177,7 @@ TEST_F(MsgRecvHandlerTest, recallOnlyBySenderAndOnce)
     push("msg", 3, "[" + notice(2, "bob", R"({"mids":["from-bob"]})") + "]");
     EXPECT_EQ(events.canceled707, QStringList({ "from-bob" }));
     EXPECT_EQ(history.items.value("from-bob").m_nCancelFlag, 1);
+    EXPECT_EQ(history.recalledBySender, QStringList({ "from-bob" }));
 }
 
 TEST_F(MsgRecvHandlerTest, ownDeviceNoticeOnlyFromOwnIdAndConversationsWin)

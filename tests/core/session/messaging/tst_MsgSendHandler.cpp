@@ -218,6 +218,7 @@ TEST_F(MsgSendHandlerTest, recallMarksHeldMessagesAndSkipsUnknownIds)
     deliver();
     EXPECT_EQ(events.canceledIds, QStringList({ "m1" }));
     EXPECT_EQ(history.items.value("m1").m_nCancelFlag, 1);
+    EXPECT_EQ(history.recalledByMe, QStringList({ "m1" }));
 }
 
 TEST_F(MsgSendHandlerTest, receiptNeedsTransferIds)
