@@ -156,8 +156,11 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
     auto item = std::make_unique<CMessageItem>();
     if (!item->cloneFromJsonMessage(&message))
         return;
-    // Vibrate messages are dropped here while the user's cache settings ignore them
-    // (CUserAccount::getUserCacheInfo().getVibrateIgnore()) once the account keeps them.
+    if (message.getSubType() == CHAT_SUBTYPE_VIBRATE) {
+        CUserAccount *account = CIMCommandHandler::userAccount();
+        if (account && account->getUserCacheInfo().getVibrateIgnore())
+            return;
+    }
     // A file's local path comes from the team's shared files here
     // (CIMGroupShareFileHandler::FindMyUploadShareFile) once that handler is built.
     if (message.getSubType() == CHAT_SUBTYPE_BULLETIN) {

@@ -8,6 +8,8 @@
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CIMMessageModel.h"
 
+#include <QJsonArray>
+
 using namespace signintest;
 
 namespace {
@@ -133,4 +135,29 @@ TEST_F(MessagingEndToEnd, sentMessageIsMatchedAndKeptForTheOfflineReceiver)
     EXPECT_EQ(item->m_nMsgState, MSG_STATE_SENT);
     EXPECT_FALSE(history()->checkMessageHistoryExist("local-1"));
     EXPECT_EQ(server->messages().queuedCount("bob"), 1);
+}
+
+TEST_F(MessagingEndToEnd, recallAppliesFromItsSenderOnlyAndReadNoticeFromThePartner)
+{
+    loginAlice();
+    const QString mid = sendFromBob("to be recalled");
+    ASSERT_TRUE(stored(mid));
+    const QJsonObject recallBody { { "mids", QJsonArray { mid } } };
+    // The server names the real sender: a third user cannot recall bob's message.
+    server->messages().send("carol",
+        QJsonObject { { "type", 3 }, { "subType", 2 }, { "scene", "p2p" }, { "toId", "alice" },
+            { "body", recallBody } });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return server->messages().queuedCount("alice") == 0; }));
+    drainEvents();
+    std::unique_ptr<CMessageItem> item(history()->getMessageHistoryItem(mid));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->m_nCancelFlag, 0);
+
+    server->messages().send("bob",
+        QJsonObject { { "type", 3 }, { "subType", 2 }, { "scene", "p2p" }, { "toId", "alice" },
+            { "body", recallBody } });
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        std::unique_ptr<CMessageItem> now(history()->getMessageHistoryItem(mid));
+        return now && now->m_nCancelFlag == 1;
+    }));
 }

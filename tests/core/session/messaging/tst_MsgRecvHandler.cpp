@@ -7,6 +7,7 @@
 #include "runtime/IIMEventHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/ICommandContext.h"
+#include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "store/CUserAccount.h"
@@ -139,6 +140,23 @@ TEST_F(MsgRecvHandlerTest, chatIsStoredOnceOtherTypesIgnoredEveryPushAcknowledge
     dispatcher->SLOT_CmdJsonDataReaded(R"({"sid":"talk","cid":"msg","sq":20,"data":7})");
     EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 2);
     EXPECT_EQ(events.got700, QStringList({ "m1", "m2" }));
+}
+
+TEST_F(MsgRecvHandlerTest, vibrateIsDroppedWhileTheUserIgnoresIt)
+{
+    const std::string vibrate
+        = R"({"mid":"v1","type":1,"subType":15,"scene":"p2p","fId":"bob","toId":"me"})";
+    CSetCacheParam cache;
+    cache.setVibrateIgnore(true);
+    host->account.setUserCacheInfo(cache);
+    push("msg", 1, "[" + vibrate + "]");
+    EXPECT_TRUE(events.got700.isEmpty());
+    EXPECT_FALSE(history.items.contains("v1"));
+
+    cache.setVibrateIgnore(false);
+    host->account.setUserCacheInfo(cache);
+    push("msg", 2, "[" + vibrate + "]");
+    EXPECT_EQ(events.got700, QStringList({ "v1" }));
 }
 
 TEST_F(MsgRecvHandlerTest, readNoticeForOneToOneMessageOnlyFromItsReceiverAndOnce)
