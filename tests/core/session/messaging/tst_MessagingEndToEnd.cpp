@@ -137,7 +137,7 @@ TEST_F(MessagingEndToEnd, sentMessageIsMatchedAndKeptForTheOfflineReceiver)
     EXPECT_EQ(server->messages().queuedCount("bob"), 1);
 }
 
-TEST_F(MessagingEndToEnd, recallAppliesFromItsSenderOnlyAndReadNoticeFromThePartner)
+TEST_F(MessagingEndToEnd, recallAppliesFromItsSenderOnly)
 {
     loginAlice();
     const QString mid = sendFromBob("to be recalled");
