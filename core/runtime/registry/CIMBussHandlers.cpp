@@ -6,6 +6,7 @@
 #include "session/command/CIMCommandHandler.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
+#include "session/messaging/CIMVNCHandler.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
 
@@ -28,8 +29,10 @@ CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
+    , m_pVNCHandler(new CIMVNCHandler())
 {
-    // The remote-help and roaming handlers follow the receive handler here.
+    // The roaming handler follows the remote-help handler here.
+    m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->registerPushes();
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
     m_pConnectHandler->addLoginFollowUp(
@@ -47,6 +50,8 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pConnectHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
+    delete m_pVNCHandler;
+    m_pVNCHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
 }

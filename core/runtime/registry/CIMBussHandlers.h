@@ -5,6 +5,7 @@
 class CIMConnectHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
+class CIMVNCHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -24,6 +25,7 @@ public:
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
     CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
     CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
+    CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -37,5 +39,6 @@ private:
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
     int m_nReadNoticeTick = 0;
 };

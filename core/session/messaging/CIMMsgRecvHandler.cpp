@@ -11,6 +11,7 @@
 #include "session/messages/CSetCacheParam.h"
 #include "session/messages/CSyncOffineMsgParam.h"
 #include "session/messaging/CIMMsgSendHandler.h"
+#include "session/messaging/CIMVNCHandler.h"
 #include "session/messaging/IMessageHistory.h"
 #include "session/messaging/MessagingLog.h"
 #include "store/CUserAccount.h"
@@ -140,7 +141,8 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
                 // The service-number handler takes it here (handleServiceNoPushMsg) once built.
                 break;
             case MESSAGE_TYPE_VNC:
-                // The remote-help handler takes it here (CIMVNCHandler::HandleVNCMessage).
+                if (m_pVNCHandler)
+                    m_pVNCHandler->HandleVNCMessage(message);
                 break;
             default:
                 break;

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 class CIMMsgSendHandler;
+class CIMVNCHandler;
 class CMessageParam;
 class CSetCacheParam;
 
@@ -31,6 +32,9 @@ public:
     // Asks for the messages kept while the user was offline; returns the command id.
     int SyncOfflineMessage();
 
+    // Remote-help signals go to vnc (not owned; null drops them).
+    void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
@@ -44,5 +48,6 @@ private:
     void HandleMsgOnLineFileNotify(CMessageParam &message, int subType);
 
     CIMMsgSendHandler *m_pSender;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
     QList<int> m_pushTokens;
 };
