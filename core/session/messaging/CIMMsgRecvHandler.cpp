@@ -13,6 +13,7 @@
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
 #include "session/messaging/IMessageHistory.h"
+#include "session/messaging/MessageDelivery.h"
 #include "session/messaging/MessagingLog.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageEvents.h"
@@ -42,14 +43,8 @@ QString text(const std::string &s)
 // A notice body may come as an object or as the JSON text of one.
 bool readNotice(CMessageParam &message, CMessageReadedNotify &notice)
 {
-    Json::Value body = message.getContent();
-    if (body.isString()) {
-        Json::Value parsed;
-        if (!CJsonParam::parseJson(body.asString(), parsed))
-            return false;
-        body = parsed;
-    }
-    if (!body.isObject() || !notice.getFromJson(body))
+    Json::Value body;
+    if (!msgdelivery::contentObject(message, body) || !notice.getFromJson(body))
         return false;
     notice.mergeAppkey();
     return true;
@@ -176,14 +171,7 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
         qCInfo(lcKxMessaging) << "no message history; message" << item->m_strMsgID << "dropped";
         return;
     }
-    // Online and again offline, or repeated by the server: announced once.
-    if (history->checkMessageHistoryExist(item->m_strMsgID))
-        return;
-    history->addMessageHistory(*item);
-    auto *event = new CIMNewMessageGotEvent();
-    event->setMessageID(item->m_strMsgID.toStdString());
-    event->setMessageItem(item.release());
-    postEvent(event);
+    msgdelivery::storeAndAnnounce(*history, std::move(item));
 }
 
 void CIMMsgRecvHandler::HandleNormalNotifyMessage(CMessageParam &message)
@@ -319,14 +307,8 @@ void CIMMsgRecvHandler::HandleMsgOfflineFileReceived(CMessageParam &message)
 {
     auto item = std::make_unique<CMessageItem>();
     IMessageHistory *history = IMessageHistory::instance();
-    if (!item->cloneFromJsonMessage(&message) || !history
-        || history->checkMessageHistoryExist(item->m_strMsgID))
-        return;
-    history->addMessageHistory(*item);
-    auto *event = new CIMNewMessageGotEvent();
-    event->setMessageID(item->m_strMsgID.toStdString());
-    event->setMessageItem(item.release());
-    postEvent(event);
+    if (item->cloneFromJsonMessage(&message) && history)
+        msgdelivery::storeAndAnnounce(*history, std::move(item));
 }
 
 void CIMMsgRecvHandler::HandleMsgOnLineFileNotify(CMessageParam &message, int subType)

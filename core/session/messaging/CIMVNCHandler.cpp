@@ -8,6 +8,7 @@
 #include "session/messages/CMessageParam.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/IMessageHistory.h"
+#include "session/messaging/MessageDelivery.h"
 #include "session/messaging/MessagingLog.h"
 #include "session/records/CVNCControlInfo.h"
 #include "store/CUserAccount.h"
@@ -47,14 +48,8 @@ bool isKnownRepeater(const QString &address)
 // The content may come as an object or as its JSON text.
 bool readRecord(CMessageParam &param, CIMCmdBaseParam &record)
 {
-    Json::Value body = param.getContent();
-    if (body.isString()) {
-        Json::Value parsed;
-        if (!CJsonParam::parseJson(body.asString(), parsed))
-            return false;
-        body = parsed;
-    }
-    return body.isObject() && record.getFromJson(body);
+    Json::Value body;
+    return msgdelivery::contentObject(param, body) && record.getFromJson(body);
 }
 
 } // namespace
@@ -331,8 +326,5 @@ void CIMVNCHandler::HandleVNCMessage(CMessageParam &param)
     }
     if (history && !history->checkMessageHistoryExist(item->m_strMsgID))
         history->addMessageHistory(*item);
-    auto *event = new CIMNewMessageGotEvent();
-    event->setMessageID(item->m_strMsgID.toStdString());
-    event->setMessageItem(item.release());
-    CIMEventBus::GetInstance()->postEvent(event);
+    msgdelivery::announce(std::move(item));
 }
