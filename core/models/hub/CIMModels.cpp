@@ -9,6 +9,7 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/http/CHttpClient.h"
+#include "session/messaging/CIMMsgSendHandler.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
@@ -132,6 +133,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pUserAccount = new CUserAccount(this);
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
+    CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     return true;
 }
@@ -143,6 +145,8 @@ CIMModels::~CIMModels()
     if (CMessageItem::context() == static_cast<IMessageContext *>(this))
         CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
+    if (m_pMessageModel && CIMMsgSendHandler::sendingList() == m_pMessageModel->getSendingMsgs())
+        CIMMsgSendHandler::setSendingList(nullptr);
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});

@@ -3,6 +3,9 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMMsgRecvHandler;
+class CIMMsgSendHandler;
+class CIMVNCHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -20,6 +23,9 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
+    CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
+    CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -31,4 +37,8 @@ private:
     static CIMBussHandlers *m_pInstance;
 
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
+    CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
+    int m_nReadNoticeTick = 0;
 };

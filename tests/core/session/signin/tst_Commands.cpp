@@ -42,7 +42,11 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     const int second = dispatcher->DoCommand(tcpCommand(&handler));
     EXPECT_EQ(second, first + 1);
     ASSERT_EQ(serverCommands("login").size(), 1);
-    EXPECT_EQ(serverCommands("login").first().value("sq").toInt(), first - 1);
+    // The login's follow-up, the offline request, takes the id between them.
+    const int loginSq = serverCommands("login").first().value("sq").toInt();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("syncDone").size() == 1; }));
+    EXPECT_EQ(serverCommands("syncDone").first().value("sq").toInt(), loginSq + 1);
+    EXPECT_EQ(first, loginSq + 2);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
 
