@@ -1,11 +1,16 @@
-// Packet codec path of the message session (gzip then AES-128-CBC, and back) beside the same
-// work done with bare zlib and OpenSSL EVP calls, on the same input in the same run.
+// The packet body codec of the message session (gzip of the text and its NUL, then AES-128-CBC;
+// and back) from 100 B to 1 MB: the session's kept codec, and the one-call helpers that set up
+// their streams per call, each beside the same work done with bare zlib and OpenSSL calls on
+// reused streams, on the same input in the same run. The allocator is left as shipped.
+#include "KxBenchRatios.h"
+#include "KxRawCodec.h"
 #include "runtime/CCryptAes.h"
 #include "runtime/CGZip.h"
+#include "session/net/CIMPacketCodec.h"
+
+#include <QByteArray>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -14,7 +19,9 @@
 namespace {
 
 const std::string kKey = "0123456789abcdef";
+const int64_t kSizes[] = { 100, 1024, 10 * 1024, 100 * 1024, 1024 * 1024 };
 
+// A message list of the given size: compresses about as well as the server's pushes do.
 std::string jsonText(size_t size)
 {
     std::string s = "{\"sid\":\"im\",\"cid\":\"msg\",\"list\":[";
@@ -26,107 +33,69 @@ std::string jsonText(size_t size)
     }
     s += "{}]}";
     s.resize(size, ' ');
-    s.push_back('\0'); // the session sends the text with its NUL
     return s;
 }
 
-boost::shared_array<char> toArray(const std::string &bytes)
+std::string sealed(const std::string &text)
 {
-    boost::shared_array<char> a(new char[bytes.size()]);
-    std::memcpy(a.get(), bytes.data(), bytes.size());
-    return a;
+    kxbench::RawCodec raw(kKey);
+    std::vector<unsigned char> out;
+    const size_t n = raw.encode(text.data(), text.size(), out);
+    return std::string(reinterpret_cast<const char *>(out.data()), n);
 }
-
-// ---- our codec -------------------------------------------------------------------------
-
-bool codecEncode(const std::string &text, boost::shared_array<char> &data, uint32_t &length)
-{
-    data = toArray(text);
-    length = uint32_t(text.size());
-    return CGZip::gzcompress(data, length) == 0 && CCryptAes::aes_encrypt(kKey, data, &length) == 0;
-}
-
-// A JSON text and its encoded packet.
-struct Packet
-{
-    explicit Packet(size_t size)
-        : text(jsonText(size))
-    {
-        codecEncode(text, data, length);
-    }
-    std::string text;
-    boost::shared_array<char> data;
-    uint32_t length = 0;
-};
 
 void BM_CodecEncode(benchmark::State &state)
 {
     const std::string text = jsonText(size_t(state.range(0)));
+    CIMPacketCodec codec;
+    QByteArray body;
     for (auto _ : state) {
-        boost::shared_array<char> data;
-        uint32_t length = 0;
-        if (!codecEncode(text, data, length))
+        if (!codec.encrypt(kKey, text.data(), uint32_t(text.size()), body))
             state.SkipWithError("encode failed");
-        benchmark::DoNotOptimize(data.get());
+        benchmark::DoNotOptimize(body.constData());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 void BM_CodecDecode(benchmark::State &state)
 {
-    const Packet p(size_t(state.range(0)));
-    const std::string &text = p.text;
-    const uint32_t packetLength = p.length;
+    const std::string text = jsonText(size_t(state.range(0)));
+    const std::string body = sealed(text);
+    CIMPacketCodec codec;
+    std::string out;
     for (auto _ : state) {
-        boost::shared_array<char> data = toArray(std::string(p.data.get(), packetLength));
-        uint32_t length = packetLength;
-        if (CCryptAes::aes_decrypt(kKey, data, &length) != 0
-            || CGZip::gzdecompress(data, length) != 0)
+        if (!codec.decrypt(kKey, body.data(), uint32_t(body.size()), out))
             state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The runtime's one-call helpers: a stream and a context set up and freed per call.
+void BM_OneCallEncode(benchmark::State &state)
+{
+    std::string text = jsonText(size_t(state.range(0)));
+    text.push_back('\0');
+    for (auto _ : state) {
+        boost::shared_array<char> data(new char[text.size()]);
+        std::memcpy(data.get(), text.data(), text.size());
+        uint32_t length = uint32_t(text.size());
+        if (CGZip::gzcompress(data, length) != 0
+            || CCryptAes::aes_encrypt(kKey, data, &length) != 0)
+            state.SkipWithError("encode failed");
         benchmark::DoNotOptimize(data.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// ---- bare libraries --------------------------------------------------------------------
-
-bool rawAes(const unsigned char *in, int length, unsigned char *out, bool encrypt)
-{
-    static const unsigned char iv[16] = {};
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    int n = 0, tail = 0;
-    bool ok = ctx
-        && EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
-               reinterpret_cast<const unsigned char *>(kKey.data()), iv, encrypt ? 1 : 0)
-            == 1
-        && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
-        && EVP_CipherUpdate(ctx, out, &n, in, length) == 1
-        && EVP_CipherFinal_ex(ctx, out + n, &tail) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    return ok;
-}
-
 void BM_RawEncode(benchmark::State &state)
 {
     const std::string text = jsonText(size_t(state.range(0)));
+    kxbench::RawCodec raw(kKey);
+    std::vector<unsigned char> out;
     for (auto _ : state) {
-        z_stream zs {};
-        deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-        std::vector<unsigned char> gz(deflateBound(&zs, uLong(text.size())));
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-        zs.avail_in = uInt(text.size());
-        zs.next_out = gz.data();
-        zs.avail_out = uInt(gz.size());
-        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
-            state.SkipWithError("deflate failed");
-        const uint32_t length = uint32_t(zs.total_out);
-        deflateEnd(&zs);
-
-        const uint32_t padded = CCryptAes::paddedLength(length);
-        gz.resize(padded, 0);
-        std::vector<unsigned char> out(padded);
-        if (!rawAes(gz.data(), int(padded), out.data(), true))
-            state.SkipWithError("encrypt failed");
+        if (raw.encode(text.data(), text.size(), out) == 0)
+            state.SkipWithError("encode failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -134,34 +103,54 @@ void BM_RawEncode(benchmark::State &state)
 
 void BM_RawDecode(benchmark::State &state)
 {
-    const Packet p(size_t(state.range(0)));
-    const std::string &text = p.text;
-    const uint32_t packetLength = p.length;
+    const std::string text = jsonText(size_t(state.range(0)));
+    const std::string body = sealed(text);
+    kxbench::RawCodec raw(kKey);
+    std::vector<unsigned char> plain;
+    std::vector<char> out;
     for (auto _ : state) {
-        std::vector<unsigned char> in(p.data.get(), p.data.get() + packetLength);
-        std::vector<unsigned char> plain(packetLength);
-        if (!rawAes(in.data(), int(packetLength), plain.data(), false))
-            state.SkipWithError("decrypt failed");
-        std::vector<unsigned char> out(text.size()); // the bare call knows the size
-        z_stream zs {};
-        inflateInit2(&zs, 31);
-        zs.next_in = plain.data();
-        zs.avail_in = packetLength;
-        zs.next_out = out.data();
-        zs.avail_out = uInt(out.size());
-        if (inflate(&zs, Z_FINISH) != Z_STREAM_END)
-            state.SkipWithError("inflate failed");
-        inflateEnd(&zs);
+        if (raw.decode(
+                reinterpret_cast<const unsigned char *>(body.data()), body.size(), plain, out)
+            != text.size() + 1)
+            state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int64_t size : kSizes)
+        b->Arg(size);
+}
+
+std::vector<kxbench::Ratio> ratios()
+{
+    std::vector<kxbench::Ratio> out;
+    for (int64_t size : kSizes) {
+        const std::string arg = "/" + std::to_string(size);
+        out.push_back({ "encode " + std::to_string(size) + " B, kept codec / raw",
+            "BM_CodecEncode" + arg, "BM_RawEncode" + arg, "", 1.2 });
+        out.push_back({ "decode " + std::to_string(size) + " B, kept codec / raw",
+            "BM_CodecDecode" + arg, "BM_RawDecode" + arg, "", 1.2 });
+    }
+    for (int64_t size : kSizes) {
+        const std::string arg = "/" + std::to_string(size);
+        out.push_back({ "encode " + std::to_string(size) + " B, one-call helpers / raw",
+            "BM_OneCallEncode" + arg, "BM_RawEncode" + arg, "", 0 });
+    }
+    return out;
+}
+
 } // namespace
 
-BENCHMARK(BM_CodecEncode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_RawEncode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_CodecDecode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_RawDecode)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(BM_CodecEncode)->Apply(sizes);
+BENCHMARK(BM_RawEncode)->Apply(sizes);
+BENCHMARK(BM_OneCallEncode)->Apply(sizes);
+BENCHMARK(BM_CodecDecode)->Apply(sizes);
+BENCHMARK(BM_RawDecode)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return kxbench::runBenchmarks(argc, argv, ratios());
+}

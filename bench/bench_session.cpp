@@ -1,162 +1,717 @@
-// Packets per second that the message session receives and delivers as CmdJsonDataReaded, for
-// 1 KB JSON texts over loopback, plain and encrypted, beside the raw codec cost of one packet.
-#include "LocalCipher.h"
-#include "LocalFrame.h"
-#include "LocalImServer.h"
+// The message session over loopback with 1 KB JSON texts, plain and encrypted, with logging as
+// shipped and off, beside plain versions of the same work in the same run:
+//  - receiving: a plain socket reader of the same frames on a thread of its own (CRC checked,
+//    bodies decrypted with bare zlib and OpenSSL), alone and handing each text to the main
+//    thread (a locked queue and one wake-up per batch, the least a hand-off can cost);
+//  - sending: a plain writer of the same frames on the calling thread;
+//  - peak memory receiving 100,000 texts, each reader in a process of its own.
+// The server side is plain blocking sockets on threads of their own.
+#include "KxBenchRatios.h"
+#include "KxRawCodec.h"
+#include "session/net/CIMCrc16.h"
 #include "session/net/CIMMsgSession.h"
-#include "session/net/CIMPacketCipher.h"
-#include "session/net/CIMPacketFrame.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const char kKey[] = "VelkaTestKey0001";
-const int kBatch = 500;
+const int kBatch = 1000; // texts per iteration
+const int kMemoryTexts = 100000; // texts of a peak-memory run
+const int kWaitMs = 120000;
+const qint64 kFlushBytes = 64 * 1024;
 
-QByteArray jsonText1K()
+std::string jsonText1K()
 {
-    QByteArray text = R"({"sid":"talk","cid":"msg","sq":0,"data":{"body":")";
+    std::string text = R"({"sid":"talk","cid":"msg","sq":0,"data":{"body":")";
     // Letters from a fixed pseudo-random sequence: compresses about as well as real chat text.
     uint32_t seed = 12345;
     while (text.size() < 1024 - 3) {
         seed = seed * 1103515245u + 12345u;
-        text.append(char('a' + (seed >> 16) % 26));
+        text.push_back(char('a' + (seed >> 16) % 26));
     }
-    text.append("\"}}");
+    text += "\"}}";
     return text;
 }
 
-bool spinUntil(const std::function<bool()> &cond, int ms)
+// ---- frames, written and read the plain way -------------------------------------------------
+
+void appendFrame(std::string &out, char type, const char *body, size_t n)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    const size_t at = out.size();
+    out.resize(at + n + 7);
+    char *p = &out[at];
+    p[0] = type;
+    p[1] = char(n >> 24);
+    p[2] = char(n >> 16);
+    p[3] = char(n >> 8);
+    p[4] = char(n);
+    std::memcpy(p + 5, body, n);
+    const uint16_t crc = n ? calcCRC16(body, n) : 0xFFFF;
+    std::memcpy(p + 5 + n, &crc, 2); // swapped already: memory order is wire order
 }
 
-CIMRawPacket decodeOne(QByteArray wire)
+// The frame of a text as the server sends it, encrypted or not.
+std::string textFrame(const std::string &text, bool encrypted, kxbench::RawCodec &codec)
 {
-    QBuffer device(&wire);
-    device.open(QIODevice::ReadOnly);
-    CIMPacketFrameReader reader;
-    CIMRawPacket packet;
-    reader.next(device, packet);
-    return packet;
+    std::string frame;
+    if (!encrypted) {
+        appendFrame(frame, ' ', text.data(), text.size());
+        return frame;
+    }
+    std::vector<unsigned char> body;
+    const size_t n = codec.encode(text.data(), text.size(), body);
+    appendFrame(frame, '*', reinterpret_cast<const char *>(body.data()), n);
+    return frame;
 }
 
-void BM_CodecPlain(benchmark::State &state)
+// ---- the server side ------------------------------------------------------------------------
+
+class Listener
 {
-    const QByteArray text = jsonText1K();
-    for (auto _ : state) {
-        const CIMRawPacket packet = decodeOne(CIMPacketFrame::encode(' ', text));
-        benchmark::DoNotOptimize(CIMPacketFrame::crcAccepted(packet));
+public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+        ::listen(m_fd, 4);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * text.size());
-}
+    ~Listener() { ::close(m_fd); }
+    quint16 port() const { return m_port; }
+    int accept() { return ::accept(m_fd, nullptr, nullptr); }
+    void stop() { ::shutdown(m_fd, SHUT_RDWR); }
 
-void BM_CodecEncrypted(benchmark::State &state)
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+// One client accepted on a thread of its own, served there by serve() until it returns.
+class OneClientServer
 {
-    const QByteArray text = jsonText1K();
-    for (auto _ : state) {
-        QByteArray body;
-        CIMPacketCipher::encrypt(kKey, text.constData(), uint32_t(text.size()), body);
-        const CIMRawPacket packet = decodeOne(CIMPacketFrame::encode('*', body));
-        std::string out;
-        CIMPacketCipher::decrypt(kKey, packet.body.constData(), uint32_t(packet.body.size()), out);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+public:
+    virtual ~OneClientServer() = default;
+    quint16 port() const { return m_listener.port(); }
 
-void BM_CodecDecryptOnly(benchmark::State &state)
+protected:
+    void start()
+    {
+        m_thread = std::thread([this] {
+            const int conn = m_listener.accept();
+            if (conn < 0)
+                return;
+            m_conn = conn;
+            serve(conn);
+        });
+    }
+    // From the destructor of the class that serves: ends the connection and the thread.
+    void stop()
+    {
+        m_listener.stop();
+        if (m_conn >= 0)
+            ::shutdown(m_conn, SHUT_RDWR);
+        m_thread.join();
+        if (m_conn >= 0)
+            ::close(m_conn);
+    }
+    virtual void serve(int conn) = 0;
+
+private:
+    Listener m_listener;
+    std::atomic<int> m_conn { -1 };
+    std::thread m_thread;
+};
+
+// Writes a batch of bytes the asked number of times, on each request.
+class FrameSource : public OneClientServer
 {
-    QByteArray sealed;
-    CLocalCipher::seal(kKey, jsonText1K(), sealed);
-    for (auto _ : state) {
-        std::string out;
-        CIMPacketCipher::decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), out);
-        benchmark::DoNotOptimize(out);
+public:
+    FrameSource() { start(); }
+    ~FrameSource() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        stop();
     }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// One connected session against the in-process server; each iteration delivers one batch.
-void BM_SessionReceive(benchmark::State &state)
-{
-    const bool encrypted = state.range(0) != 0;
-    CLocalFixture fixture;
-    fixture.sessionKey = kKey;
-    fixture.encrypt = encrypted;
-    CLocalImServer server(fixture);
-    if (!server.listen(0)) {
-        state.SkipWithError("cannot listen");
-        return;
-    }
-    auto session = std::make_unique<CIMMsgSession>();
-    session->setSessionKey(kKey);
-    session->setTickInterval(10);
-    QObject ctx;
-    int delivered = 0;
-    bool connected = false;
-    QObject::connect(session.get(), &CIMMsgSession::CmdJsonDataReaded, &ctx,
-                     [&](const std::string &) { ++delivered; });
-    QObject::connect(session.get(), &CIMMsgSession::connected, &ctx, [&] { connected = true; });
-    session->connectServer("127.0.0.1", server.port());
-    if (!spinUntil([&] { return connected && server.lastConnection()
-                                && (!encrypted || session->isEncrypted()); }, 5000)) {
-        state.SkipWithError("no connection");
-        return;
+    void send(const std::string *bytes, int times)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bytes = bytes;
+            m_times += times;
+        }
+        m_wake.notify_all();
     }
 
-    QByteArray body = jsonText1K();
-    if (encrypted)
-        CLocalCipher::seal(kKey, body, body);
-    const QByteArray frame = CLocalFrame::encode(encrypted ? '*' : ' ', body);
-    QByteArray batch;
-    for (int i = 0; i < kBatch; ++i)
-        batch.append(frame);
-
-    for (auto _ : state) {
-        delivered = 0;
-        server.lastConnection()->sendRaw(batch);
-        if (!spinUntil([&] { return delivered >= kBatch; }, 60000)) {
-            state.SkipWithError("batch not delivered");
-            break;
+private:
+    void serve(int conn) override
+    {
+        std::thread([conn] { // the client's hello and heartbeats
+            char buf[4096];
+            while (::recv(conn, buf, sizeof(buf), 0) > 0) { }
+        })
+            .detach();
+        for (;;) {
+            const std::string *bytes = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_times > 0; });
+                if (m_stop)
+                    return;
+                --m_times;
+                bytes = m_bytes;
+            }
+            if (::send(conn, bytes->data(), bytes->size(), MSG_NOSIGNAL) != ssize_t(bytes->size()))
+                return;
         }
     }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    const std::string *m_bytes = nullptr;
+    int m_times = 0;
+    bool m_stop = false;
+};
+
+// Switches the client's encryption on when asked, and counts the text frames (' ' and '*') it
+// sends.
+class FrameSink : public OneClientServer
+{
+public:
+    explicit FrameSink(bool encrypt)
+        : m_encrypt(encrypt)
+    {
+        start();
+    }
+    ~FrameSink() override { stop(); }
+    bool waitFor(long long target)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_reached.wait_for(
+            lock, std::chrono::milliseconds(kWaitMs), [&] { return m_count >= target; });
+    }
+
+private:
+    void serve(int conn) override
+    {
+        if (m_encrypt) {
+            std::string on;
+            appendFrame(on, 'g', "*", 1);
+            ::send(conn, on.data(), on.size(), MSG_NOSIGNAL);
+        }
+        std::vector<char> buf(1 << 20);
+        size_t have = 0;
+        for (;;) {
+            const ssize_t got = ::recv(conn, buf.data() + have, buf.size() - have, 0);
+            if (got <= 0)
+                return;
+            have += size_t(got);
+            size_t pos = 0;
+            long long texts = 0;
+            while (have - pos >= 5) {
+                const auto *h = reinterpret_cast<const unsigned char *>(buf.data() + pos);
+                const size_t n
+                    = (size_t(h[1]) << 24) | (size_t(h[2]) << 16) | (size_t(h[3]) << 8) | h[4];
+                if (have - pos < n + 7) {
+                    if (n + 7 > buf.size())
+                        buf.resize(n + 7);
+                    break;
+                }
+                if (h[0] == ' ' || h[0] == '*')
+                    ++texts;
+                pos += n + 7;
+            }
+            std::memmove(buf.data(), buf.data() + pos, have - pos);
+            have -= pos;
+            if (texts > 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_count += texts;
+                m_reached.notify_all();
+            }
+        }
+    }
+
+    bool m_encrypt;
+    std::mutex m_mutex;
+    std::condition_variable m_reached;
+    long long m_count = 0;
+};
+
+// ---- the receivers --------------------------------------------------------------------------
+
+// Counts texts on the main thread and ends a wait once the target is reached.
+class Arrivals
+{
+public:
+    void expect(long long more) { m_target = m_count + more; }
+    void add(long long n = 1)
+    {
+        m_count += n;
+        if (m_count >= m_target)
+            m_loop.quit();
+    }
+    bool wait()
+    {
+        if (m_count >= m_target)
+            return true;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        guard.start(kWaitMs);
+        m_loop.exec();
+        return m_count >= m_target;
+    }
+
+private:
+    QEventLoop m_loop;
+    long long m_count = 0;
+    long long m_target = 0;
+};
+
+// The plain reader: a socket on a thread of its own that cuts frames, checks their CRC, decrypts
+// encrypted bodies, and either counts the texts there or hands each to the main thread.
+class PlainReader : public QObject
+{
+public:
+    PlainReader(quint16 port, bool encrypted, bool handOver, Arrivals *arrivals)
+        : m_encrypted(encrypted)
+        , m_handOver(handOver)
+        , m_arrivals(arrivals)
+        , m_codec(kKey)
+    {
+        m_thread.start();
+        moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            this, [this, port] { open(port); }, Qt::BlockingQueuedConnection);
+    }
+    ~PlainReader() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { delete m_socket; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Main thread: what the reader thread counted since the last call, for a reader that does
+    // not hand over.
+    void expectCounted(long long target) { m_target = target; }
+
+private:
+    void open(quint16 port)
+    {
+        m_socket = new QTcpSocket;
+        QObject::connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        m_socket->waitForConnected(5000);
+    }
+
+    void read()
+    {
+        for (;;) {
+            if (m_need < 0) {
+                if (m_socket->bytesAvailable() < 5)
+                    return;
+                unsigned char h[5];
+                m_socket->read(reinterpret_cast<char *>(h), 5);
+                m_need = (qint64(h[1]) << 24) | (qint64(h[2]) << 16) | (qint64(h[3]) << 8) | h[4];
+            }
+            if (m_socket->bytesAvailable() < m_need + 2)
+                return;
+            m_body.resize(size_t(m_need));
+            m_socket->read(&m_body[0], m_need);
+            uint16_t crc = 0;
+            m_socket->read(reinterpret_cast<char *>(&crc), 2);
+            const bool ok = crc == calcCRC16(m_body.data(), m_body.size());
+            m_need = -1;
+            if (!ok)
+                continue;
+            std::string text;
+            if (m_encrypted) {
+                const size_t n
+                    = m_codec.decode(reinterpret_cast<const unsigned char *>(m_body.data()),
+                        m_body.size(), m_plain, m_out);
+                text.assign(m_out.data(), n);
+            } else {
+                text = m_body;
+            }
+            deliver(std::move(text));
+        }
+    }
+
+    void deliver(std::string &&text)
+    {
+        if (!m_handOver) {
+            benchmark::DoNotOptimize(text.data());
+            if (++m_counted == m_target.load())
+                QMetaObject::invokeMethod(
+                    qApp, [this] { m_arrivals->add(m_target); }, Qt::QueuedConnection);
+            return;
+        }
+        bool wake = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            wake = m_queue.empty();
+            m_queue.push_back(std::move(text));
+        }
+        if (wake)
+            QMetaObject::invokeMethod(
+                qApp, [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+    // Main thread.
+    void drain()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_taken.swap(m_queue);
+        }
+        const long long n = (long long)m_taken.size();
+        for (const std::string &text : m_taken)
+            benchmark::DoNotOptimize(text.data());
+        m_taken.clear();
+        m_arrivals->add(n);
+    }
+
+    bool m_encrypted;
+    bool m_handOver;
+    Arrivals *m_arrivals;
+    QThread m_thread;
+    QTcpSocket *m_socket = nullptr;
+    kxbench::RawCodec m_codec;
+    qint64 m_need = -1;
+    std::string m_body;
+    std::vector<unsigned char> m_plain;
+    std::vector<char> m_out;
+    std::atomic<long long> m_counted { 0 };
+    std::atomic<long long> m_target { 0 };
+    QMutex m_mutex;
+    std::vector<std::string> m_queue;
+    std::vector<std::string> m_taken;
+};
+
+enum Receiver { PlainAlone, PlainHandOver, Session };
+enum Logging { AsShipped, Off };
+
+void setLogging(Logging logging)
+{
+    // As shipped: the categories' defaults (the core's debug lines off, info and above on).
+    QLoggingCategory::setFilterRules(logging == Off ? QStringLiteral("*.debug=false\n*.info=false\n"
+                                                                     "*.warning=false")
+                                                    : QString());
+}
+
+// One receiver connected to its source; receive(n) sends n batches and waits for their texts.
+class ReceiveRig
+{
+public:
+    ReceiveRig(Receiver receiver, bool encrypted)
+        : m_receiver(receiver)
+    {
+        kxbench::RawCodec codec(kKey);
+        const std::string frame = textFrame(jsonText1K(), encrypted, codec);
+        if (encrypted)
+            appendFrame(m_switch, 'g', "*", 1);
+        for (int i = 0; i < kBatch; ++i)
+            m_batch += frame;
+        if (receiver == Session) {
+            m_session = std::make_unique<CIMMsgSession>();
+            m_session->setSessionKey(kKey);
+            QObject::connect(m_session.get(), &CIMMsgSession::CmdJsonDataReaded, &m_context,
+                [this](const std::string &text) {
+                    benchmark::DoNotOptimize(text.data());
+                    m_arrivals.add();
+                });
+            bool up = false;
+            QObject::connect(
+                m_session.get(), &CIMMsgSession::connected, &m_context, [&up] { up = true; });
+            m_session->setTickInterval(10);
+            m_session->connectServer(QStringLiteral("127.0.0.1"), m_source.port());
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (up && (!encrypted || m_session->isEncrypted()))
+                    loop.quit();
+                else if (encrypted && up && !m_switched) {
+                    m_switched = true;
+                    m_source.send(&m_switch, 1);
+                }
+            });
+            poll.start(5);
+            loop.exec();
+            m_session->setTickInterval(CIMMsgSession::DEFAULT_TICK_MS);
+        } else {
+            m_reader = std::make_unique<PlainReader>(
+                m_source.port(), encrypted, receiver == PlainHandOver, &m_arrivals);
+        }
+    }
+
+    bool receive(int batches)
+    {
+        const long long n = (long long)batches * kBatch;
+        m_arrivals.expect(n);
+        if (m_reader)
+            m_reader->expectCounted(m_received += n);
+        m_source.send(&m_batch, batches);
+        return m_arrivals.wait();
+    }
+
+private:
+    Receiver m_receiver;
+    FrameSource m_source;
+    std::string m_batch;
+    std::string m_switch;
+    bool m_switched = false;
+    Arrivals m_arrivals;
+    QObject m_context;
+    std::unique_ptr<CIMMsgSession> m_session;
+    std::unique_ptr<PlainReader> m_reader;
+    long long m_received = 0;
+};
+
+void BM_Receive(benchmark::State &state)
+{
+    const auto receiver = Receiver(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    setLogging(Logging(state.range(2)));
+    {
+        ReceiveRig rig(receiver, encrypted);
+        for (auto _ : state) {
+            if (!rig.receive(1)) {
+                state.SkipWithError("texts not delivered");
+                break;
+            }
+        }
+    }
+    setLogging(AsShipped);
     state.SetItemsProcessed(state.iterations() * kBatch);
-    state.SetLabel(encrypted ? "encrypted packets" : "plain packets");
-    session.reset();
+}
+
+// ---- sending --------------------------------------------------------------------------------
+
+void BM_Send(benchmark::State &state)
+{
+    const bool session = state.range(0) != 0;
+    const bool encrypted = state.range(1) != 0;
+    setLogging(Logging(state.range(2)));
+    const std::string text = jsonText1K();
+    {
+        FrameSink sink(encrypted);
+        long long sent = 0;
+        if (session) {
+            CIMMsgSession msg;
+            msg.setSessionKey(kKey);
+            bool up = false;
+            QObject context;
+            QObject::connect(&msg, &CIMMsgSession::connected, &context, [&up] { up = true; });
+            msg.setTickInterval(5);
+            msg.connectServer(QStringLiteral("127.0.0.1"), sink.port());
+            while (!up || msg.isEncrypted() != encrypted)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            msg.setTickInterval(CIMMsgSession::DEFAULT_TICK_MS);
+            for (auto _ : state) {
+                for (int i = 0; i < kBatch; ++i)
+                    msg.addCmd(text, i, 300);
+                if (!sink.waitFor(sent += kBatch)) {
+                    state.SkipWithError("texts not received");
+                    break;
+                }
+            }
+        } else {
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), sink.port());
+            socket.waitForConnected(5000);
+            socket.waitForReadyRead(encrypted ? 5000 : 0); // the switch; not read further
+            kxbench::RawCodec codec(kKey);
+            std::vector<unsigned char> body;
+            std::string frame;
+            qint64 flushedTo = 0;
+            for (auto _ : state) {
+                for (int i = 0; i < kBatch; ++i) {
+                    frame.clear();
+                    if (encrypted) {
+                        const size_t n = codec.encode(text.data(), text.size(), body);
+                        appendFrame(frame, '*', reinterpret_cast<const char *>(body.data()), n);
+                    } else {
+                        appendFrame(frame, ' ', text.data(), text.size());
+                    }
+                    socket.write(frame.data(), qint64(frame.size()));
+                    if (socket.bytesToWrite() > flushedTo + kFlushBytes) { // the session's policy
+                        socket.flush();
+                        flushedTo = socket.bytesToWrite();
+                    }
+                }
+                flushedTo = 0;
+                socket.flush();
+                while (socket.bytesToWrite() > 0)
+                    socket.waitForBytesWritten(kWaitMs);
+                if (!sink.waitFor(sent += kBatch)) {
+                    state.SkipWithError("texts not received");
+                    break;
+                }
+            }
+        }
+    }
+    setLogging(AsShipped);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// ---- peak memory ----------------------------------------------------------------------------
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+const char kPeakOption[] = "--kx-peak-memory=";
+
+// In a process of its own: one receiver takes 100,000 texts; prints the process's peak resident
+// memory and what it held before the texts came.
+int peakMemoryChild(Receiver receiver)
+{
+    ReceiveRig rig(receiver, false);
+    const qint64 startKb = statusKb("VmRSS:");
+    if (!rig.receive(kMemoryTexts / kBatch))
+        return 1;
+    std::printf("peak_kb=%lld start_kb=%lld\n", (long long)statusKb("VmHWM:"), (long long)startKb);
+    return 0;
+}
+
+void BM_PeakMemory(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { QString::fromLatin1(kPeakOption) + QString::number(state.range(0)) });
+        if (!child.waitForFinished(kWaitMs) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2) {
+            state.SkipWithError("no measurement");
+            break;
+        }
+        const double peak = fields[0].mid(8).toDouble() / 1024;
+        const double start = fields[1].mid(9).toDouble() / 1024;
+        state.counters["peak_MB"] = peak;
+        state.counters["growth_MB"] = peak - start;
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_CodecPlain);
-BENCHMARK(BM_CodecEncrypted);
-BENCHMARK(BM_CodecDecryptOnly);
-BENCHMARK(BM_SessionReceive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Receive)
+    ->ArgNames({ "reader", "encrypted", "logging" })
+    ->Args({ PlainAlone, 0, AsShipped })
+    ->Args({ PlainHandOver, 0, AsShipped })
+    ->Args({ Session, 0, AsShipped })
+    ->Args({ Session, 0, Off })
+    ->Args({ PlainAlone, 1, AsShipped })
+    ->Args({ PlainHandOver, 1, AsShipped })
+    ->Args({ Session, 1, AsShipped })
+    ->Args({ Session, 1, Off })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_Send)
+    ->ArgNames({ "session", "encrypted", "logging" })
+    ->Args({ 0, 0, AsShipped })
+    ->Args({ 1, 0, AsShipped })
+    ->Args({ 1, 0, Off })
+    ->Args({ 0, 1, AsShipped })
+    ->Args({ 1, 1, AsShipped })
+    ->Args({ 1, 1, Off })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_PeakMemory)
+    ->ArgNames({ "reader" })
+    ->Arg(PlainAlone)
+    ->Arg(PlainHandOver)
+    ->Arg(Session)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The per-packet debug lines would measure the terminal, not the session.
-    QLoggingCategory::setFilterRules(QStringLiteral("kx.session.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (argc == 2 && std::strncmp(argv[1], kPeakOption, std::strlen(kPeakOption)) == 0)
+        return peakMemoryChild(Receiver(std::atoi(argv[1] + std::strlen(kPeakOption))));
+
+    const std::string plainAlone = "BM_Receive/reader:0/encrypted:";
+    const std::string plainHandOver = "BM_Receive/reader:1/encrypted:";
+    const std::string session = "BM_Receive/reader:2/encrypted:";
+    return kxbench::runBenchmarks(argc, argv,
+        {
+            { "receive, plain, logging as shipped / plain reader with hand-off",
+                session + "0/logging:0", plainHandOver + "0/logging:0", "", 1.5 },
+            { "receive, plain, logging off / plain reader with hand-off", session + "0/logging:1",
+                plainHandOver + "0/logging:0", "", 0 },
+            { "receive, encrypted, logging as shipped / plain reader with hand-off",
+                session + "1/logging:0", plainHandOver + "1/logging:0", "", 1.5 },
+            { "receive, encrypted, logging off / plain reader with hand-off",
+                session + "1/logging:1", plainHandOver + "1/logging:0", "", 0 },
+            { "receive, plain, logging as shipped / plain reader alone", session + "0/logging:0",
+                plainAlone + "0/logging:0", "", 0 },
+            { "receive, encrypted, logging as shipped / plain reader alone",
+                session + "1/logging:0", plainAlone + "1/logging:0", "", 0 },
+            { "send, plain, logging as shipped / plain writer",
+                "BM_Send/session:1/encrypted:0/logging:0",
+                "BM_Send/session:0/encrypted:0/logging:0", "", 1.3 },
+            { "send, plain, logging off / plain writer", "BM_Send/session:1/encrypted:0/logging:1",
+                "BM_Send/session:0/encrypted:0/logging:0", "", 0 },
+            { "send, encrypted, logging as shipped / plain writer",
+                "BM_Send/session:1/encrypted:1/logging:0",
+                "BM_Send/session:0/encrypted:1/logging:0", "", 1.3 },
+            { "send, encrypted, logging off / plain writer",
+                "BM_Send/session:1/encrypted:1/logging:1",
+                "BM_Send/session:0/encrypted:1/logging:0", "", 0 },
+            { "peak memory, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:0", "peak_MB", 1.5 },
+            { "peak memory, 100,000 texts / plain reader with hand-off", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:1", "peak_MB", 0 },
+            { "memory growth, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
+                "BM_PeakMemory/reader:0", "growth_MB", 0 },
+        });
 }

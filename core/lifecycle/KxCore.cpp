@@ -1,5 +1,6 @@
 #include "lifecycle/KxCore.h"
 
+#include "directory/db/ImDbDatabase.h"
 #include "lifecycle/LifecycleLog.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMEventBus.h"
@@ -20,5 +21,7 @@ void KxCore::shutdown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CIMBussHandlers::Release();
     CIMModels::Release();
+    // The directory databases outlive the hub's account, which reads and saves through them.
+    ImDbDatabase::releaseAllInstances();
     CIMEventBus::Release();
 }

@@ -9,7 +9,8 @@
 //     reaches a handler that is being deleted, and the message session and its thread go
 //     with it;
 //  3. the handler registry deletes the handlers, which still use the hub's account and models;
-//  4. the model hub saves and deletes the settings and the account;
+//  4. the model hub saves and deletes the settings and the account, then the directory
+//     databases the account used are closed and deleted;
 //  5. the event bus goes last, deleting what everything above posted and nobody took.
 // Programs call it once before their application object goes, test fixtures after each test.
 // GUI thread; nothing else of the core may run meanwhile. It creates nothing, and a second call

@@ -29,3 +29,31 @@ public:
     static int aes_decrypt(
         const std::string &key, boost::shared_array<char> &data, uint32_t *length);
 };
+
+struct evp_cipher_ctx_st;
+
+// One AES-128-CBC context kept for the packets of one direction: the cipher is fetched once, the
+// key is set up again only when it changes, and every call starts from the zero IV, so the bytes
+// are those of CCryptAes. One thread at a time.
+class KXCORE2_EXPORT CCryptAesContext
+{
+public:
+    enum Direction { Encrypt, Decrypt };
+
+    explicit CCryptAesContext(Direction direction);
+    ~CCryptAesContext();
+    CCryptAesContext(const CCryptAesContext &) = delete;
+    CCryptAesContext &operator=(const CCryptAesContext &) = delete;
+
+    // Runs over `length` bytes (a whole number of blocks) from `in` to `out`, which may be the
+    // same buffer. False when the key is shorter than CCryptAes::kKeyLength, the length is not
+    // whole blocks or the library fails. The callers apply CCryptAes::kMaxLength.
+    bool run(const std::string &key, const char *in, char *out, uint32_t length);
+
+private:
+    bool setKey(const std::string &key);
+
+    evp_cipher_ctx_st *m_ctx;
+    Direction m_direction;
+    std::string m_key; // the key the context is set up with; empty before
+};

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimerEvent>
+#include <QVarLengthArray>
 
 std::atomic<CIMEventBus *> CIMEventBus::m_pInstance{nullptr};
 
@@ -20,9 +21,11 @@ CIMEventBus::~CIMEventBus()
     if (m_nTimerId != 0)
         killTimer(m_nTimerId);
     QMutexLocker lock(&m_mutex);
-    for (CIMEvent *event : qAsConst(m_listEvents))
-        delete event;
-    m_listEvents.clear();
+    for (std::deque<CIMEvent *> *queue : {&m_held, &m_queue}) {
+        for (CIMEvent *event : *queue)
+            delete event;
+        queue->clear();
+    }
     m_setQueued.clear();
 }
 
@@ -83,7 +86,7 @@ void CIMEventBus::postEvent(CIMEvent *pEvent)
     if (m_setQueued.contains(pEvent))
         return;
     m_setQueued.insert(pEvent);
-    m_listEvents.append(pEvent);
+    m_queue.push_back(pEvent);
 }
 
 void CIMEventBus::subscribeEvent(IIMEventHandler *pHandler, int type)
@@ -121,7 +124,7 @@ int CIMEventBus::dispatchPendingEvents()
 int CIMEventBus::pendingEventCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_listEvents.size();
+    return int(m_queue.size() + m_held.size()) + m_nInFlight;
 }
 
 void CIMEventBus::timerEvent(QTimerEvent *event)
@@ -154,19 +157,27 @@ int CIMEventBus::HandleEvents()
     m_bDispatching = true;
 
     const bool ready = isCoreReady();
-    QList<CIMEvent *> batch;
+    QVarLengthArray<CIMEvent *, MaxEventsPerPass> batch;
     {
         QMutexLocker lock(&m_mutex);
-        for (CIMEvent *event : qAsConst(m_listEvents)) {
-            if (!ready && IMEventWaitsForCore(event->GetEventType()))
-                continue;
-            batch.append(event);
-            if (batch.size() >= MaxEventsPerPass)
-                break;
+        // The held messages are older than everything else queued: once the core is ready
+        // they come first, as they would in a walk over one queue in posting order.
+        while (ready && !m_held.empty() && batch.size() < MaxEventsPerPass) {
+            batch.append(m_held.front());
+            m_held.pop_front();
         }
+        while (!m_queue.empty() && batch.size() < MaxEventsPerPass) {
+            CIMEvent *event = m_queue.front();
+            m_queue.pop_front();
+            if (!ready && IMEventWaitsForCore(event->GetEventType()))
+                m_held.push_back(event); // stays queued, in its place among the messages
+            else
+                batch.append(event);
+        }
+        m_nInFlight = batch.size();
     }
 
-    for (CIMEvent *event : qAsConst(batch)) {
+    for (CIMEvent *event : batch) {
         const int type = event->GetEventType();
         const QList<IIMEventHandler *> handlers = m_mapHandlers.value(type);
         const quint64 removals = m_nRemovals;
@@ -178,11 +189,11 @@ int CIMEventBus::HandleEvents()
         }
     }
 
-    for (CIMEvent *event : qAsConst(batch)) {
+    for (CIMEvent *event : batch) {
         {
             QMutexLocker lock(&m_mutex);
-            m_listEvents.removeOne(event);
             m_setQueued.remove(event);
+            --m_nInFlight;
         }
         delete event;
     }

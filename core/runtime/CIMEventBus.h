@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 
 class CIMEvent;
@@ -27,6 +28,8 @@ class IIMEventHandler;
 //                           has once held together with the team-list check; then latched)
 // A check that is not installed counts as satisfied. The latch is only set by an installed
 // directory check that returned true. Checks run on the GUI thread, outside the bus's lock.
+// A message event found waiting is set apart, in order, from the events still to be looked at,
+// so a pass costs the same however many messages wait.
 class KXCORE2_EXPORT CIMEventBus : public QObject
 {
 public:
@@ -74,11 +77,14 @@ private:
 
     static std::atomic<CIMEventBus *> m_pInstance;
 
-    mutable QMutex m_mutex;  // guards the queue
+    mutable QMutex m_mutex;  // guards the queues, the set and the count in flight
     int m_nTimerId = 0;
     QMap<int, QList<IIMEventHandler *>> m_mapHandlers;
-    QList<CIMEvent *> m_listEvents;
-    QSet<CIMEvent *> m_setQueued;  // the same pointers, for the duplicate test
+    std::deque<CIMEvent *> m_queue;  // in posting order, not yet found waiting
+    std::deque<CIMEvent *> m_held;   // message events found waiting, in posting order; every one
+                                     // of them was posted before every event of m_queue
+    QSet<CIMEvent *> m_setQueued;    // every event posted and not yet deleted
+    int m_nInFlight = 0;             // taken by the running pass, not yet deleted
 
     int m_nIntervalMs = DefaultIntervalMs;
     bool m_bDispatching = false;

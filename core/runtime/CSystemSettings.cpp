@@ -37,7 +37,7 @@ const QString actions = QStringLiteral("https://actions.velka.example");
 const QString snFront = QStringLiteral("https://sn.velka.example");
 const QString userServer = QStringLiteral("10.0.0.10");
 const QString fileServer = QStringLiteral("10.0.0.11");
-const QString staticMap = QStringLiteral("https://maps.velka.example/staticmap");
+const QString staticMap = QStringLiteral("https://maps.velka.example");
 const QString mapNavi = QStringLiteral(
     "https://maps.velka.example/navi/?dest=%2,%1&destName=%3&hideRouteIcon=1&key=");
 const QString taskmngServer = QStringLiteral("https://web.velka.example");

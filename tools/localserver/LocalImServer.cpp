@@ -126,6 +126,8 @@ void CLocalImConnection::handleText(const QByteArray &text)
         handleLogin(envelope);
         return;
     }
+    if (m_bLoggedIn && handleMessaging(envelope))
+        return;
     QJsonObject err;
     if (!m_bLoggedIn) {
         err.insert("code", 403);
@@ -135,6 +137,34 @@ void CLocalImConnection::handleText(const QByteArray &text)
         err.insert("msg", "unsupported command");
     }
     reply(envelope, "err", err);
+}
+
+bool CLocalImConnection::handleMessaging(const QJsonObject &envelope)
+{
+    const QString sid = envelope.value("sid").toString();
+    const QString cid = envelope.value("cid").toString();
+    const QJsonObject data = envelope.value("data").toObject();
+    CLocalMessageRouter &router = m_pServer->m_messages;
+    if (sid == QLatin1String("talk") && cid == QLatin1String("sendMsg")) {
+        const QJsonValue message = data.value("msg");
+        if (!message.isObject()) {
+            reply(envelope, "err", QJsonObject { { "code", 400 }, { "msg", "no message" } });
+            return true;
+        }
+        reply(envelope, "data",
+            QJsonObject { { "msg", router.send(m_strUser, message.toObject()) } });
+        return true;
+    }
+    if (sid == QLatin1String("talk") && cid == QLatin1String("msg")) {
+        router.receipt(m_strUser, data.value("tids").toArray()); // no reply
+        return true;
+    }
+    if (sid == QLatin1String("sync") && cid == QLatin1String("syncDone")) {
+        reply(envelope, "data", QJsonObject());
+        router.sync(m_strUser);
+        return true;
+    }
+    return false;
 }
 
 void CLocalImConnection::handleLogin(const QJsonObject &envelope)
@@ -267,7 +297,11 @@ void CLocalImConnection::close()
 }
 
 CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
-    : QObject(parent), m_fixture(fixture), m_pServer(new QTcpServer(this))
+    : QObject(parent), m_fixture(fixture),
+      m_messages([this](const QString &user, const QByteArray &json) {
+          return pushToUser(user, json);
+      }),
+      m_pServer(new QTcpServer(this))
 {
     connect(m_pServer, &QTcpServer::newConnection, this, &CLocalImServer::onNewConnection);
 }

@@ -2,6 +2,7 @@
 
 #include "LocalFixture.h"
 #include "LocalFrame.h"
+#include "LocalMessageRouter.h"
 #include "LocalWriteQueue.h"
 
 #include <QByteArray>
@@ -72,6 +73,8 @@ private:
     void handlePacket(const CLocalPacket &packet);
     void handleText(const QByteArray &text);
     void handleLogin(const QJsonObject &envelope);
+    // Chat commands of a signed-in user; false for any other command.
+    bool handleMessaging(const QJsonObject &envelope);
     void reply(const QJsonObject &envelope, const QString &key, const QJsonValue &value);
     // The members with the envelope's sid, cid and sq added.
     void reply(const QJsonObject &envelope, QJsonObject members);
@@ -126,6 +129,7 @@ public:
     QList<CLocalImConnection *> connections() const;
     CLocalImConnection *lastConnection() const;
     int acceptedCount() const { return m_nAccepted; }
+    CLocalMessageRouter &messages() { return m_messages; }
 
 signals:
     void connectionAccepted(CLocalImConnection *connection);
@@ -137,6 +141,7 @@ private:
     CLocalFixture m_fixture;
     CLocalImFailures m_failures;
     QHash<QString, QJsonObject> m_commandReplies; // "sid/cid" -> answer
+    CLocalMessageRouter m_messages;
     QTcpServer *m_pServer;
     QList<QPointer<CLocalImConnection>> m_connections;
     int m_nAccepted = 0;

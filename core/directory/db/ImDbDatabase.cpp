@@ -111,7 +111,25 @@ void ImDbDatabase::releaseVCardInstance()
 
 void ImDbDatabase::releaseOrgInstance()
 {
-    // The organisation objects live until the process ends: pool tasks may still hold them.
+    // The organisation objects live until the core shuts down (releaseAllInstances): pool tasks
+    // may still hold them.
+}
+
+void ImDbDatabase::releaseAllInstances()
+{
+    QMutexLocker lock(&g_registryMutex);
+    qDeleteAll(m_orgInstanceMap);
+    m_orgInstanceMap.clear();
+    qDeleteAll(m_fileInstanceMap);
+    m_fileInstanceMap.clear();
+    delete m_orgInstance;
+    m_orgInstance = nullptr;
+    delete m_fileInstance;
+    m_fileInstance = nullptr;
+    delete m_vcardInstance;
+    m_vcardInstance = nullptr;
+    lastOrgUserId.clear();
+    lastFileUserId.clear();
 }
 
 void ImDbDatabase::setSearchIndexRefill(std::function<void()> refill)

@@ -43,6 +43,10 @@ public:
     static ImDbDatabase *getVCardInstance();
     static void releaseVCardInstance();
     static void releaseOrgInstance();
+    // Deletes every object of the registry (all users' org.db and file.db objects, the default
+    // ones and vcard.db) and forgets the last user. Only once nothing can use them any more: the
+    // core's shutdown calls it after the pools have stopped and the hub has gone.
+    static void releaseAllInstances();
 
     // The account the registry keys its objects by: true and the user id while there is an
     // account (the model hub installs it; nothing installed means no account).

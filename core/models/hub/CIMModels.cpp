@@ -13,6 +13,7 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/http/CHttpClient.h"
+#include "session/messaging/CIMMsgSendHandler.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
@@ -51,6 +52,15 @@ QString userFolderName(const QString &userId)
     for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
         name[i] = QLatin1Char('_');
     return name;
+}
+
+// Saves the signed-in user's stores and deletes the account.
+void releaseAccount(CUserAccount *&account)
+{
+    if (account && account->getLogin())
+        account->saveDB();
+    delete account;
+    account = nullptr;
 }
 } // namespace
 
@@ -126,9 +136,11 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
         m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
+    releaseAccount(m_pUserAccount);
     m_pUserAccount = new CUserAccount(this);
     delete m_pMessageModel;
     m_pMessageModel = new CIMMessageModel();
+    CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     // A hub made again (a new data root) opens its own card file.
     ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
@@ -160,14 +172,13 @@ CIMModels::~CIMModels()
     IDirectoryHost::install(nullptr);
     delete m_pRoleModel;
     m_pRoleModel = nullptr;
+    if (m_pMessageModel && CIMMsgSendHandler::sendingList() == m_pMessageModel->getSendingMsgs())
+        CIMMsgSendHandler::setSendingList(nullptr);
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});
     CKxLogDialog::setUpdateDbAction(nullptr);
-    if (m_pUserAccount && m_pUserAccount->getLogin())
-        m_pUserAccount->saveDB();
-    delete m_pUserAccount;
-    m_pUserAccount = nullptr;
+    releaseAccount(m_pUserAccount);
     delete m_pAccountManager;
     m_pAccountManager = nullptr;
     if (m_pSystemSettings) {

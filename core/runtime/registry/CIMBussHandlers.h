@@ -3,6 +3,9 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMMsgRecvHandler;
+class CIMMsgSendHandler;
+class CIMVNCHandler;
 class CIMOrgHandler;
 class CIMRoleHandler;
 class CIMSearchResultHandler;
@@ -23,6 +26,9 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
+    CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
+    CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
@@ -37,6 +43,10 @@ private:
     static CIMBussHandlers *m_pInstance;
 
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
+    CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
+    int m_nReadNoticeTick = 0;
     CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;

@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -83,9 +84,7 @@ CIMCommandHandler::CIMCommandHandler()
         &CIMCommandHandler::SLOT_CommandSendFailed, Qt::QueuedConnection);
 
     // The dispatcher's own push. The others register where their handlers are made: the
-    // received-message handler takes "msg" and "offMsg" (HandlerMsgRecved with the data, sid,
-    // cid and sq) and "setCache" (read into a CSetCacheParam; when that succeeds,
-    // HandleCacheInfoNotify) once it exists.
+    // received-message handler of the registry takes "msg", "offMsg" and "setCache".
     registerPushHandler("kicked", [this](const Json::Value &, const Json::Value &) { onKicked(); });
 }
 
@@ -385,6 +384,25 @@ int CIMCommandHandler::getPushHandlerCount(const std::string &cid) const
     return found == m_mapPushHandlers.end() ? 0 : int(found->second.size());
 }
 
+int CIMCommandHandler::addTickWork(std::function<void()> work)
+{
+    if (!work)
+        return 0;
+    const int token = m_nNextTickToken++;
+    m_tickWork.emplace_back(token, std::make_shared<std::function<void()>>(std::move(work)));
+    return token;
+}
+
+bool CIMCommandHandler::removeTickWork(int token)
+{
+    const auto found = std::find_if(m_tickWork.begin(), m_tickWork.end(),
+        [token](const auto &e) { return e.first == token; });
+    if (found == m_tickWork.end())
+        return false;
+    m_tickWork.erase(found);
+    return true;
+}
+
 void CIMCommandHandler::routePush(const std::string &cid, const Json::Value &whole)
 {
     const auto found = m_mapPushHandlers.find(cid);
@@ -469,8 +487,14 @@ int CIMCommandHandler::runTick()
     CUserAccount *account = userAccount();
     if (account && account->getUserSettings()->isAutoLogoutWhenIdle())
         idleCheck();
-    // The read-notice batch of the send handler (timerSendMsgReadedNotify) runs here once the
-    // send handler exists.
+    // The read-notice batch of the send handler, registered by the handler registry. A copy:
+    // work may remove itself.
+    const auto work = m_tickWork;
+    for (const auto &entry : work) {
+        if (std::any_of(m_tickWork.begin(), m_tickWork.end(),
+                [&](const auto &e) { return e.first == entry.first; }))
+            (*entry.second)();
+    }
     const int timedOut = timeoutSweep();
     reconnectCheck();
     return timedOut;

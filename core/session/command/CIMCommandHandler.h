@@ -53,6 +53,8 @@ public:
     using PushHandler = std::function<void(const Json::Value &data, const Json::Value &whole)>;
 
     static CIMCommandHandler *GetInstance();
+    // The dispatcher if it exists; never creates one (for clean-up that may run after Release).
+    static CIMCommandHandler *instanceIfCreated() { return m_pInstance; }
     // The dispatcher lives for the process; tests and the shutdown path end it here (pending
     // commands are deleted without a result).
     static void Release();
@@ -118,6 +120,11 @@ public:
     // False for a token that is not registered (any more).
     bool unregisterPushHandler(int token);
     int getPushHandlerCount(const std::string &cid) const;
+
+    // Work run on every tick, before the time-out sweep, in the order of registration;
+    // returns the token that removes it (0 for empty work).
+    int addTickWork(std::function<void()> work);
+    bool removeTickWork(int token);
 
     // The installation and account the dispatcher works for (the model hub while it lives).
     static void setContext(ICommandContext *context);
@@ -197,6 +204,8 @@ private:
     std::map<std::string, std::vector<PushEntry>> m_mapPushHandlers;
     std::map<int, std::string> m_mapPushTokens; // token to cid
     int m_nNextPushToken;
+    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> m_tickWork;
+    int m_nNextTickToken = 1;
 
     int m_nTickMs;
     int m_nCommandTimeoutMs;

@@ -8,17 +8,32 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+class CIMPacketCodec;
 class QTcpSocket;
 class QTimer;
 
 // The client's one long-lived connection to the IM server. Runs on a thread of its own, which
-// owns the socket and a tick timer that connects, sends the queue and the heartbeat. The
-// dispatcher is its only caller and receives its signals by queued connection.
+// owns the socket, a tick timer that connects, sends the queue and the heartbeat, and the timer
+// that gives up a connect the server does not answer; nothing on it blocks, so a close or the
+// destructor returns at once even while a connect is pending. The dispatcher is its only caller
+// and receives its signals by queued connection.
+//
+// Received texts reach the thread the session object lives on in batches: the session thread
+// appends them to a locked queue and posts one wake-up when the queue was empty, and that thread
+// emits CmdJsonDataReaded for each text in order. The other signals take the same queue, so the
+// dispatcher sees a text received before the connection was lost before it sees the loss. While
+// the texts not yet taken exceed the receive bound, the socket is not read (the server is held
+// back by TCP; nothing is dropped) until they have been taken; the time spent so is not counted
+// as the server's silence.
 class KXCORE2_EXPORT CIMMsgSession : public QThread
 {
     Q_OBJECT
@@ -27,6 +42,7 @@ public:
     static constexpr int DEFAULT_HEARTBEAT_MS = 3000;
     static constexpr int DEFAULT_SILENCE_MS = 30000;
     static constexpr int DEFAULT_CONNECT_WAIT_MS = 30000;
+    static constexpr qint64 DEFAULT_RECEIVE_BOUND = 4 * 1024 * 1024;
 
     explicit CIMMsgSession(QObject *parent = nullptr);
     ~CIMMsgSession() override;
@@ -34,6 +50,8 @@ public:
     // The connection itself is made by the next tick; a request while connected is dropped.
     void connectServer(const QString &host, quint16 port);
     void requestClose();
+    // Queued texts go out at once when connected (one wake-up of the session thread for texts
+    // queued together), at the latest with the next tick.
     void addCmd(const std::string &text, int commandId, int commandType);
     QString getLocalAddress() const;
 
@@ -47,9 +65,17 @@ public:
     void setConnectTimeout(int ms) { m_nConnectWaitMs = ms; }
     // Largest body length a header may announce before the connection is closed.
     void setMaxBodyLength(uint32_t n) { m_nMaxBodyLength = n; }
+    // Bytes of received texts not yet taken above which the socket is not read.
+    void setReceiveBound(qint64 bytes) { m_nReceiveBound = bytes; }
 
     bool isEncrypted() const { return m_bEncrypt; }
     int getQueuedCount() const { return m_cmdList.count(); }
+    qint64 getUndeliveredBytes() const;
+    bool isReadingPaused() const;
+
+    // For tests, as the bus's dispatchPendingEvents: runs one tick on the session thread now and
+    // returns when it is done, its signals queued by then. False when the thread is not running.
+    bool runTick();
 
 signals:
     void CmdJsonDataReaded(const std::string &strData);
@@ -58,14 +84,6 @@ signals:
     void error(int code);
     void CommandSendFailed(int nCommandID);
 
-public slots:
-    // Run on the session thread through direct connections.
-    void processReadyRead();
-    void SLOT_MsgSessionConnected();
-    void SLOT_MsgSessionDisconnected();
-    void SLOT_MsgSessionError(QAbstractSocket::SocketError code);
-    void EventTimer();
-
 protected:
     void run() override;
 
@@ -73,17 +91,55 @@ protected:
     bool packCmdData(char type, const std::string &text);
 
 private:
-    void handlePacket(const CIMRawPacket &packet);
+    // The socket's and the timers' handlers, connected on the session thread and run there only.
+    void processReadyRead();
+    void SLOT_MsgSessionConnected();
+    void SLOT_MsgSessionDisconnected();
+    void SLOT_MsgSessionError(QAbstractSocket::SocketError code);
+    void EventTimer();
+    void connectTimedOut();
+
+    // What the session thread reports to the object's thread, in the order it happened.
+    struct Report
+    {
+        enum Kind { Text, Connected, Disconnected, Error, SendFailed };
+        Kind kind;
+        int value; // the socket error code or the command id
+        std::string text;
+    };
+
+    // Session thread.
+    void readPackets(bool pastTheBound);
+    // False when reading must wait for the texts to be taken.
+    bool handlePacket(CIMRawPacket &packet);
+    bool handOver(Report &&report);
+    void report(Report::Kind kind, int value = 0);
+    void resumeReading();
+    void sendQueued();
+    void sendNow();
+    bool writePacket(uint32_t bodyLength);
+    void flush();
+    bool endConnectWait();
+    // Any thread: runs `call` on the session thread later; false when the thread is not running.
+    bool postToSessionThread(std::function<void()> call);
+    // The object's own thread.
+    void deliverReceived();
+
     std::string sessionKey() const;
     static qint64 nowMs();
     static bool elapsedMoreThan(qint64 now, qint64 since, int limitMs);
 
     QTcpSocket *m_pSocket;
     QTimer *m_pTimer;
+    QTimer *m_pConnectTimer;
     std::atomic<bool> m_bCloseRequest;
     std::atomic<bool> m_bConnectRequest;
+    bool m_bConnecting; // a connect is under way (session thread)
+    qint64 m_nFlushedTo; // bytes left in the socket's buffer by the last flush of a send
     CIMPacketFrameReader m_reader;
-    std::atomic<qint64> m_nLastHeartbeat;
+    CIMRawPacket m_packet; // the packet being read (session thread)
+    std::unique_ptr<CIMPacketCodec> m_codec; // session thread
+    std::atomic<qint64> m_nLastHeartbeat;    // CKxClock's monotonic ms; kNoTime for none
     std::atomic<qint64> m_nLastDataReceived;
     mutable QMutex m_stateMutex; // host, port, local address, key
     QString m_strHost;
@@ -98,4 +154,18 @@ private:
     std::atomic<int> m_nSilenceMs;
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
+    std::atomic<qint64> m_nReceiveBound;
+    std::atomic<bool> m_bSendPosted; // a wake-up for the queue is on its way
+
+    // The hand-over between the session thread and the object's thread.
+    mutable QMutex m_handOverMutex; // the members up to the next comment
+    std::vector<Report> m_received;
+    qint64 m_nUndelivered;
+    bool m_bReadPaused;    // written on the session thread only
+    bool m_bResumePosted;
+    QObject *m_pThreadContext; // an object of the session thread while it runs
+    QWaitCondition m_threadUp;
+    // The object's own thread.
+    bool m_bDelivering;
+    bool m_bDeliverAgain;
 };

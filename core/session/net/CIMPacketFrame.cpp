@@ -10,13 +10,19 @@ QByteArray CIMPacketFrame::encode(char type, const char *data, uint32_t n)
 {
     QByteArray packet;
     packet.resize(static_cast<int>(n + CIMPacketHeader::HEADER_SIZE + CIMPacketHeader::CRC_SIZE));
-    CIMPacketHeader header(type, n);
     char *p = packet.data();
-    std::memcpy(p, header.encode(), CIMPacketHeader::HEADER_SIZE);
     if (n > 0)
         std::memcpy(p + CIMPacketHeader::HEADER_SIZE, data, n);
-    crcBytes(data, n, reinterpret_cast<unsigned char *>(p + CIMPacketHeader::HEADER_SIZE + n));
+    seal(type, p, n);
     return packet;
+}
+
+void CIMPacketFrame::seal(char type, char *frame, uint32_t n)
+{
+    CIMPacketHeader header(type, n);
+    std::memcpy(frame, header.encode(), CIMPacketHeader::HEADER_SIZE);
+    char *body = frame + CIMPacketHeader::HEADER_SIZE;
+    crcBytes(body, n, reinterpret_cast<unsigned char *>(body + n));
 }
 
 void CIMPacketFrame::crcBytes(const char *data, uint32_t n, unsigned char out[2])
@@ -41,19 +47,22 @@ bool CIMPacketFrame::crcAccepted(const CIMRawPacket &packet, uint16_t *calculate
 }
 
 CIMPacketFrameReader::CIMPacketFrameReader()
-    : m_bHeaderPending(false), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH)
+    : m_bHeaderPending(false), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
+      m_headerBytes(), m_nHeaderBytes(0)
 {
 }
 
 CIMPacketFrameReader::Result CIMPacketFrameReader::next(QIODevice &device, CIMRawPacket &out)
 {
     if (!m_bHeaderPending) {
-        if (device.bytesAvailable() < CIMPacketHeader::HEADER_SIZE)
+        const qint64 wanted = CIMPacketHeader::HEADER_SIZE - m_nHeaderBytes;
+        const qint64 got = device.read(m_headerBytes + m_nHeaderBytes,
+                                       qMin(wanted, device.bytesAvailable()));
+        m_nHeaderBytes += int(qMax<qint64>(got, 0));
+        if (m_nHeaderBytes < CIMPacketHeader::HEADER_SIZE)
             return NeedMore;
-        char bytes[CIMPacketHeader::HEADER_SIZE];
-        if (device.read(bytes, sizeof(bytes)) != CIMPacketHeader::HEADER_SIZE)
-            return NeedMore;
-        m_header.decode(bytes, sizeof(bytes));
+        m_header.decode(m_headerBytes, sizeof(m_headerBytes));
+        m_nHeaderBytes = 0;
         if (m_bZeroLengthIsWhole && m_header.getLength() == 0) {
             out.type = m_header.getType();
             out.body.clear();
@@ -65,16 +74,39 @@ CIMPacketFrameReader::Result CIMPacketFrameReader::next(QIODevice &device, CIMRa
         if (m_header.getLength() > m_nMaxBodyLength)
             return Oversized;
     }
-    const qint64 need = qint64(m_header.getLength()) + CIMPacketHeader::CRC_SIZE;
-    if (device.bytesAvailable() < need)
+    const uint32_t length = m_header.getLength();
+    const qint64 whole = qint64(length) + CIMPacketHeader::CRC_SIZE;
+    const qint64 missing = whole - m_partial.size();
+    const qint64 available = device.bytesAvailable();
+    if (available < missing) {
+        // Keep what has come; the rest follows with later reads.
+        if (available > 0) {
+            const int had = m_partial.size();
+            m_partial.resize(had + int(available));
+            const qint64 got = device.read(m_partial.data() + had, available);
+            m_partial.resize(had + int(qMax<qint64>(got, 0)));
+        }
         return NeedMore;
+    }
     out.type = m_header.getType();
-    out.body.resize(static_cast<int>(m_header.getLength()));
-    if (m_header.getLength() > 0
-        && device.read(out.body.data(), m_header.getLength()) != qint64(m_header.getLength()))
-        return NeedMore;
-    if (device.read(reinterpret_cast<char *>(out.crc), 2) != 2)
-        return NeedMore;
+    if (m_partial.isEmpty()) {
+        // The usual case: the whole packet is buffered, read straight into the packet.
+        out.body.resize(static_cast<int>(length));
+        if (length > 0 && device.read(out.body.data(), length) != qint64(length))
+            return NeedMore;
+        if (device.read(reinterpret_cast<char *>(out.crc), 2) != 2)
+            return NeedMore;
+    } else {
+        const int had = m_partial.size();
+        m_partial.resize(int(whole));
+        if (device.read(m_partial.data() + had, missing) != missing) {
+            m_partial.resize(had);
+            return NeedMore;
+        }
+        std::memcpy(out.crc, m_partial.constData() + length, 2);
+        m_partial.resize(static_cast<int>(length));
+        out.body.swap(m_partial);
+    }
     reset();
     return Packet;
 }
@@ -83,4 +115,6 @@ void CIMPacketFrameReader::reset()
 {
     m_header.clear();
     m_bHeaderPending = false;
+    m_nHeaderBytes = 0;
+    m_partial.clear();
 }

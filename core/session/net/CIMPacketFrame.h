@@ -42,6 +42,9 @@ public:
     {
         return encode(type, body.constData(), static_cast<uint32_t>(body.size()));
     }
+    // Completes a packet whose n body bytes are already in place at frame + HEADER_SIZE: writes
+    // the header before them and the CRC after them (frame holds n + 7 bytes).
+    static void seal(char type, char *frame, uint32_t n);
     // The two CRC bytes in wire order.
     static void crcBytes(const char *data, uint32_t n, unsigned char out[2]);
     // A received CRC of 00 00 is accepted without comparison; otherwise the bytes must match.
@@ -49,7 +52,9 @@ public:
 };
 
 // Cuts a byte stream into packets. State persists between calls, so a packet may arrive in
-// any number of pieces and several packets in one piece.
+// any number of pieces and several packets in one piece. The bytes of a packet that has not
+// arrived whole, its header included, are taken out of the device as they come: the device is
+// left empty whenever more is needed, so a socket with a bounded read buffer keeps reading.
 class KXCORE2_EXPORT CIMPacketFrameReader
 {
 public:
@@ -76,4 +81,7 @@ private:
     bool m_bHeaderPending;
     uint32_t m_nMaxBodyLength;
     bool m_bZeroLengthIsWhole = false;
+    char m_headerBytes[CIMPacketHeader::HEADER_SIZE]; // of a header not yet whole
+    int m_nHeaderBytes;
+    QByteArray m_partial; // body and CRC bytes of the pending packet read so far
 };

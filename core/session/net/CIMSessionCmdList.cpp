@@ -2,14 +2,23 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 CIMSessionCmdList::CIMSessionCmdList(QObject *parent) : QObject(parent) {}
 
 CIMSessionCmdList::~CIMSessionCmdList() = default;
 
-void CIMSessionCmdList::push(const CIMSessionCmd &cmd)
+bool CIMSessionCmdList::push(const CIMSessionCmd &cmd)
+{
+    return push(CIMSessionCmd(cmd));
+}
+
+bool CIMSessionCmdList::push(CIMSessionCmd &&cmd)
 {
     QMutexLocker lock(&m_mutex);
-    m_list.append(cmd);
+    const bool wasEmpty = m_list.isEmpty();
+    m_list.append(std::move(cmd));
+    return wasEmpty;
 }
 
 bool CIMSessionCmdList::pop(CIMSessionCmd &cmd)
@@ -17,7 +26,20 @@ bool CIMSessionCmdList::pop(CIMSessionCmd &cmd)
     QMutexLocker lock(&m_mutex);
     if (m_list.isEmpty())
         return false;
-    cmd = m_list.takeFirst();
+    cmd = std::move(m_list.first());
+    m_list.removeFirst();
+    return true;
+}
+
+bool CIMSessionCmdList::takeAll(QList<CIMSessionCmd> &out)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_list.isEmpty())
+        return false;
+    if (out.isEmpty())
+        out.swap(m_list);
+    else
+        out.append(std::exchange(m_list, QList<CIMSessionCmd>()));
     return true;
 }
 

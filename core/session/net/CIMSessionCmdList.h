@@ -24,9 +24,13 @@ public:
     explicit CIMSessionCmdList(QObject *parent = nullptr);
     ~CIMSessionCmdList() override;
 
-    void push(const CIMSessionCmd &cmd);
+    // Both return whether the list was empty before (the sender is woken only then).
+    bool push(const CIMSessionCmd &cmd);
+    bool push(CIMSessionCmd &&cmd);
     // False when empty; otherwise copies out the first record and removes it.
     bool pop(CIMSessionCmd &cmd);
+    // Moves every queued record, in order, to the end of `out`; false when there was none.
+    bool takeAll(QList<CIMSessionCmd> &out);
     void clear();
     // Drops every queued record of that command type.
     void removeType(int commandType);

@@ -158,3 +158,54 @@ TEST(CCryptAes, LargestBodyRoundTrips)
     EXPECT_EQ(std::string(data.get(), 204799), plain.substr(0, 204799));
     EXPECT_EQ(data[204799], '\0');
 }
+
+// One context kept over many calls, with keys that change and calls that fail in between, gives
+// the bytes of a fresh one every time.
+TEST(CCryptAesContext, KeptContextGivesTheBytesOfAFreshOne)
+{
+    const std::string otherKey = "fedcba9876543210";
+    const struct
+    {
+        const char *name;
+        std::string key;
+        std::string plain; // whole blocks
+        bool ok;
+    } steps[] = {
+        { "first call sets the key up", kKey, std::string(32, 'a'), true },
+        { "same key again", kKey, std::string(16, 'b'), true },
+        { "key changes", otherKey, std::string(48, 'c'), true },
+        { "partial block refused", otherKey, std::string(20, 'd'), false },
+        { "after a refusal", otherKey, std::string(16, 'e'), true },
+        { "short key refused", "short", std::string(16, 'f'), false },
+        { "back to the first key", kKey, std::string(64, 'g'), true },
+        { "only the first sixteen key bytes count", kKey + "tail", std::string(16, 'h'), true },
+        { "empty input", kKey, std::string(), true },
+    };
+    CCryptAesContext encrypt(CCryptAesContext::Encrypt);
+    CCryptAesContext decrypt(CCryptAesContext::Decrypt);
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        std::string sealed(s.plain.size(), '\0');
+        ASSERT_EQ(encrypt.run(s.key, s.plain.data(), &sealed[0], uint32_t(s.plain.size())), s.ok);
+        if (!s.ok)
+            continue;
+        std::string fresh = s.plain;
+        ASSERT_TRUE(CCryptAesContext(CCryptAesContext::Encrypt)
+                        .run(s.key, fresh.data(), &fresh[0], uint32_t(fresh.size())));
+        EXPECT_EQ(hex(sealed.data(), uint32_t(sealed.size())),
+            hex(fresh.data(), uint32_t(fresh.size())));
+
+        // In place, the other direction.
+        ASSERT_TRUE(decrypt.run(s.key, sealed.data(), &sealed[0], uint32_t(sealed.size())));
+        EXPECT_EQ(sealed, s.plain);
+    }
+
+    // The same bytes as the one-call helper for a padded text.
+    boost::shared_array<char> data = toArray("hello, velka!");
+    uint32_t length = 13;
+    ASSERT_EQ(CCryptAes::aes_encrypt(kKey, data, &length), 0);
+    std::string padded("hello, velka!");
+    padded.resize(16, '\0');
+    ASSERT_TRUE(encrypt.run(kKey, padded.data(), &padded[0], 16));
+    EXPECT_EQ(hex(padded.data(), 16), hex(data.get(), length));
+}

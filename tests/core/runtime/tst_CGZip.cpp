@@ -186,3 +186,50 @@ TEST(CGZip, CompressedOutputOverTheCapReportsTheInputLeft)
     EXPECT_EQ(data.get(), before);
     EXPECT_EQ(length, noise.size());
 }
+
+// One stream kept over a sequence of texts, with bad input in between, gives the bytes of a
+// fresh stream for every text and reads every stream it made.
+TEST(CGZipStream, KeptStreamMatchesAFreshOneAndRecoversFromBadInput)
+{
+    const std::string packedJson = compress(jsonText(5000));
+    const struct
+    {
+        const char *name;
+        std::string text;    // compressed, then decompressed again
+        std::string garbage; // decompressed first; must fail
+    } steps[] = {
+        { "first use", jsonText(1024), std::string() },
+        { "after a damaged stream", "{\"cid\":\"login\"}",
+            packedJson.substr(0, packedJson.size() / 2) },
+        { "after a raw zlib stream", std::string(100000, 'a'),
+            [] {
+                const QByteArray q = qCompress(QByteArray(300, 'q'));
+                return std::string(q.constData() + 4, size_t(q.size() - 4));
+            }() },
+        { "after plain text", jsonText(300000), "not gzip at all" },
+        { "empty text", std::string(), std::string() },
+        { "small again", "{}", packedJson.substr(0, 10) },
+    };
+    CGZipStream stream;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        if (!s.garbage.empty()) {
+            std::string out = "kept";
+            EXPECT_EQ(stream.decompress(s.garbage.data(), uint32_t(s.garbage.size()), out), -1);
+            EXPECT_EQ(out, "kept");
+        }
+        std::string packed;
+        ASSERT_EQ(stream.compress(s.text.data(), uint32_t(s.text.size()), packed), 0);
+        EXPECT_EQ(packed, compress(s.text));
+
+        // With the NUL of a session text, behind bytes the stream must not touch.
+        std::string framed = "HEAD!";
+        ASSERT_EQ(stream.compress(s.text.data(), uint32_t(s.text.size()), framed, 5, true), 0);
+        EXPECT_EQ(framed.substr(0, 5), "HEAD!");
+        EXPECT_EQ(framed.substr(5), compress(s.text + std::string(1, '\0')));
+
+        std::string unpacked;
+        ASSERT_EQ(stream.decompress(packed.data(), uint32_t(packed.size()), unpacked), 0);
+        EXPECT_EQ(unpacked, s.text);
+    }
+}

@@ -281,6 +281,59 @@ TEST_F(CIMEventBusTest, WaitingEventsDoNotUseUpTheBatchLimit)
     EXPECT_EQ(ids(), expected);
 }
 
+// Random posts and passes, with the team list coming and going, against one queue walked in
+// posting order as the bus's rules describe it: the held messages set apart come back in their
+// place.
+TEST_F(CIMEventBusTest, HeldMessagesKeepTheirPlaceAgainstASingleQueueModel)
+{
+    bool groupGot = false;
+    m_bus->setGroupGotCheck([&] { return groupGot; });
+    RecordingHandler h("h", &m_log);
+    h.subscribeEvent(IMEVENT_NEW_MESSAGE_GOT);
+    h.subscribeEvent(IMEVENT_MESSAGE_READED);
+    h.subscribeEvent(IMEVENT_INPUT_STATUS);
+
+    struct Queued
+    {
+        int id;
+        bool waits;
+    };
+    std::vector<Queued> model;
+    std::vector<int> expected;
+    uint32_t seed = 2024;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t what = next(100);
+        if (what < 60) {
+            const bool waits = next(3) != 0;
+            model.push_back({m_nextId, waits});
+            post(waits ? (next(2) ? IMEVENT_NEW_MESSAGE_GOT : IMEVENT_MESSAGE_READED)
+                       : IMEVENT_INPUT_STATUS);
+        } else if (what < 95) {
+            int taken = 0;
+            auto it = model.begin();
+            while (it != model.end() && taken < CIMEventBus::MaxEventsPerPass) {
+                if (it->waits && !groupGot) {
+                    ++it;
+                    continue;
+                }
+                expected.push_back(it->id);
+                it = model.erase(it);
+                ++taken;
+            }
+            EXPECT_EQ(m_bus->dispatchPendingEvents(), taken) << step;
+        } else {
+            groupGot = !groupGot;
+        }
+        ASSERT_EQ(m_bus->pendingEventCount(), int(model.size())) << step;
+    }
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(*m_deleted, expected);
+}
+
 TEST_F(CIMEventBusTest, MissingChecksLetMessagesFlow)
 {
     RecordingHandler h("h", &m_log);

@@ -510,7 +510,7 @@ const QByteArray kSavedDefaults
       "size=0\n"
       "\n"
       "[map]\n"
-      "StaticMapUrl=https://maps.velka.example/staticmap\n"
+      "StaticMapUrl=https://maps.velka.example\n"
       "StaticMapKey=00000000000000000000000000000000\n"
       "NaviUrl=https://maps.velka.example/navi/?dest=%2,%1&destName=%3&hideRouteIcon=1&key=\n"
       "WebMapKey=00000000000000000000000000000000\n"

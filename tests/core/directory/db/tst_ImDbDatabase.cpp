@@ -410,4 +410,11 @@ TEST(ImDbDatabaseRegistry, OneObjectPerUserAndKind)
     ImDbDatabase *card = ImDbDatabase::getVCardInstance();
     EXPECT_EQ(ImDbDatabase::getVCardInstance(), card);
     ImDbDatabase::releaseVCardInstance();
+
+    // The release at shutdown deletes every object and forgets the last user: what is asked for
+    // next is a fresh default object, pointing nowhere.
+    ImDbDatabase::releaseAllInstances();
+    EXPECT_TRUE(ImDbDatabase::getOrgInstance()->getDBPath().isEmpty());
+    EXPECT_TRUE(ImDbDatabase::getFileInstance()->getDBPath().isEmpty());
+    ImDbDatabase::releaseAllInstances();
 }

@@ -276,7 +276,7 @@ TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
             QString::fromUtf8(c.text));
     }
 
-    const std::unique_ptr<CDbStatement> read
+    std::unique_ptr<CDbStatement> read
         = m_connection.prepare(QStringLiteral("select k, v from u where k <= ? order by k"));
     ASSERT_TRUE(read && read->isPrepared());
     read->bind(0, 3);
@@ -286,13 +286,17 @@ TEST_F(DbConnectionTest, StatementsAreKeptPerThreadAndBindLikeQtSql)
     EXPECT_FALSE(read->failed());
     EXPECT_EQ(texts, (QStringList { QString(), QStringLiteral("张三 'x'"), QStringLiteral("42") }));
 
-    const std::unique_ptr<CDbStatement> broken
+    std::unique_ptr<CDbStatement> broken
         = m_connection.prepare(QStringLiteral("insert into nowhere values (?)"));
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->isPrepared());
     EXPECT_FALSE(broken->exec());
     EXPECT_FALSE(broken->errorText().isEmpty());
 
+    // One-use statements go before their connection closes: SQLite keeps a connection that still
+    // has statements open, and it would never be freed.
+    read.reset();
+    broken.reset();
     m_connection.close();
     EXPECT_EQ(m_connection.cachedStatement(sql), nullptr);
     EXPECT_EQ(m_connection.prepare(sql), nullptr);

@@ -5,7 +5,10 @@
 #include "LocalImServer.h"
 #include "session/json/CJsonParam.h"
 #include "session/net/CIMMsgSession.h"
+#include "session/net/NetLog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,7 +21,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -67,6 +74,15 @@ protected:
         QObject::connect(session.get(), &CIMMsgSession::error, &ctx, [this](int c) { errors.append(c); });
         QObject::connect(session.get(), &CIMMsgSession::CommandSendFailed, &ctx,
                          [this](int id) { failed.append(id); });
+    }
+
+    // A fresh session connected to a peer of the given port, reading up to `bound` ahead.
+    void connectTo(quint16 port, qint64 bound = CIMMsgSession::DEFAULT_RECEIVE_BOUND)
+    {
+        makeSession(10);
+        session->setReceiveBound(bound);
+        session->connectServer("127.0.0.1", port);
+        ASSERT_TRUE(kxtest::waitUntil([this] { return connectedCount > 0; }));
     }
 
     void connectAndWait()
@@ -119,7 +135,12 @@ TEST_F(SessionTest, heartbeatEveryThreeSecondsOfTheInjectedClock)
     connectAndWait();
     ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') == 1; }));
     clock.advanceMs(2900);
-    kxtest::spinFor(100);
+    // Ticks that would beat now, then a marker sent after them: once it is in, so would be a beat.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(session->runTick());
+    session->addCmd(R"({"marker":1})", 1, 300);
+    ASSERT_TRUE(session->runTick());
+    ASSERT_TRUE(waitServerTexts(1));
     EXPECT_EQ(peer()->countPackets('d'), 1);
     clock.advanceMs(200);
     EXPECT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') == 2; }));
@@ -334,7 +355,14 @@ TEST_F(SessionTest, connectRequestWhileConnectedIsIgnored)
     start();
     connectAndWait();
     session->connectServer("127.0.0.1", server->port());
-    kxtest::spinFor(150);
+    // The next ticks take the request up; a text queued after them goes out on the connection
+    // that is then open.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(session->runTick());
+    session->addCmd(R"({"after":"request"})", 2, 300);
+    ASSERT_TRUE(session->runTick());
+    ASSERT_TRUE(waitServerTexts(1));
+    EXPECT_EQ(peer(), server->connections().first());
     EXPECT_EQ(server->acceptedCount(), 1);
     EXPECT_EQ(peer()->countPackets('f'), 1);
     EXPECT_EQ(connectedCount, 1);
@@ -349,7 +377,9 @@ TEST_F(SessionTest, silenceLeadsToDisconnected)
     server->failures().silent = true;
     ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }));
     EXPECT_TRUE(kxtest::waitUntil([&] { return !peer()->isOpen(); }));
-    kxtest::spinFor(100);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(session->runTick());
+    QCoreApplication::processEvents(); // what those ticks emitted
     EXPECT_EQ(disconnectedCount, 1); // reported once
 }
 
@@ -571,4 +601,332 @@ TEST_F(SessionTest, localServerProgramWithTheShippedFixture)
     session.reset();
     program.kill();
     program.waitForFinished(5000);
+}
+
+namespace {
+
+// A server on a thread of its own with plain blocking sockets: it keeps sending while the test's
+// thread runs no event loop, so the session's receiving side can be held still. It accepts one
+// client, drops what the client sends, and writes what it is given in pieces of the given sizes.
+class ThreadPeer
+{
+public:
+    ThreadPeer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        m_ok = ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0
+               && ::listen(m_listener, 1) == 0
+               && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0;
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ThreadPeer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_conn >= 0)
+            ::shutdown(m_conn, SHUT_RDWR);
+        m_thread.join();
+        for (int fd : {m_conn.load(), m_listener})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    quint16 port() const { return m_port; }
+
+    // Writes the bytes in pieces whose sizes cycle through `pieces`; closes afterwards if asked.
+    void send(const QByteArray &bytes, std::vector<int> pieces, bool closeAfter = false)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back({bytes, std::move(pieces), closeAfter});
+        }
+        m_wake.notify_all();
+    }
+    qint64 written() const { return m_written; }
+
+private:
+    struct Job
+    {
+        QByteArray bytes;
+        std::vector<int> pieces;
+        bool closeAfter;
+    };
+
+    void serve()
+    {
+        const int conn = ::accept(m_listener, nullptr, nullptr);
+        if (conn < 0)
+            return;
+        m_conn = conn;
+        std::thread([conn] { // the client's hello and heartbeats
+            char buf[4096];
+            while (::recv(conn, buf, sizeof(buf), 0) > 0) {
+            }
+        }).detach();
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_stop)
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.erase(m_jobs.begin());
+            }
+            size_t next = 0;
+            for (int pos = 0; pos < job.bytes.size();) {
+                const int piece = job.pieces[next++ % job.pieces.size()];
+                const int size = qMin(piece, job.bytes.size() - pos);
+                if (::send(conn, job.bytes.constData() + pos, size_t(size), MSG_NOSIGNAL) != size)
+                    return;
+                pos += size;
+                m_written += size;
+            }
+            if (job.closeAfter)
+                ::shutdown(conn, SHUT_WR);
+        }
+    }
+
+    int m_listener = -1;
+    std::atomic<int> m_conn{-1};
+    quint16 m_port = 0;
+    bool m_ok = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Job> m_jobs;
+    bool m_stop = false;
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
+};
+
+// Polls without running this thread's event loop, so that nothing is delivered meanwhile.
+bool waitHoldingTheEventLoop(const std::function<bool()> &cond, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Text number i of a burst, of a size between 60 and about `maxSize` bytes.
+QByteArray burstText(int i, int maxSize)
+{
+    const int pad = (i * 7919) % qMax(1, maxSize - 60);
+    return "{\"n\":" + QByteArray::number(i) + ",\"pad\":\"" + QByteArray(pad, char('a' + i % 26))
+           + "\"}";
+}
+
+int numberOf(const std::string &text)
+{
+    Json::Value v;
+    return CJsonParam::parseJson(std::string(text.c_str()), v) ? v["n"].asInt() : -1;
+}
+
+} // namespace
+
+// Texts cut into pieces of every size and merged many to a write, a few larger than the
+// socket's read buffer, plain and encrypted: each arrives once, in order.
+TEST_F(SessionTest, handOverKeepsOrderAcrossSplitAndMergedReads)
+{
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        texts.clear();
+        ThreadPeer peer;
+        ASSERT_TRUE(peer.ok());
+        connectTo(peer.port());
+        connectedCount = 0;
+
+        QByteArray stream;
+        std::vector<QByteArray> sent;
+        if (encrypted)
+            stream += CLocalFrame::encode('g', "*");
+        for (int i = 0; i < 3000; ++i) {
+            // Every 500th text is large: 150 KB encrypted (the cipher's limit), 600 KB plain.
+            QByteArray text = burstText(i, 2000);
+            if (i % 500 == 250)
+                text = burstText(i, encrypted ? 150000 : 600000);
+            QByteArray body = text;
+            if (encrypted) {
+                ASSERT_TRUE(CLocalCipher::seal("VelkaTestKey0001", text, body));
+            }
+            stream += CLocalFrame::encode(' ', body);
+            sent.push_back(text);
+        }
+        peer.send(stream, {1, 3, 7, 700, 5000, 64 * 1024, 3 * 1024 * 1024});
+        ASSERT_TRUE(kxtest::waitUntil([&] { return texts.size() == int(sent.size()); }, 60000));
+        for (int i = 0; i < texts.size(); ++i) {
+            // An encrypted text keeps the peer's final NUL.
+            const std::string expected = sent[size_t(i)].toStdString()
+                                         + (encrypted ? std::string(1, '\0') : std::string());
+            ASSERT_EQ(texts[i], expected) << i;
+        }
+        EXPECT_EQ(disconnectedCount, 0);
+        session.reset();
+    }
+}
+
+// A burst of 10,000 texts while the receiving thread runs no event loop: reading stops at the
+// bound and stays stopped, the paused time is not the server's silence, and once the thread
+// runs again every text arrives in order.
+TEST_F(SessionTest, burstWithTheReceiverHeldStopsAtTheBoundAndLosesNothing)
+{
+    kxtest::FakeClock clock;
+    const qint64 bound = 64 * 1024;
+    ThreadPeer peer;
+    ASSERT_TRUE(peer.ok());
+    connectTo(peer.port(), bound);
+    session->setSilenceTimeout(1000);
+
+    const int count = 10000;
+    QByteArray stream;
+    for (int i = 0; i < count; ++i)
+        stream += CLocalFrame::encode(' ', burstText(i, 1024));
+    peer.send(stream, {1000, 333, 64 * 1024});
+
+    ASSERT_TRUE(waitHoldingTheEventLoop([&] { return session->isReadingPaused(); }));
+    const qint64 held = session->getUndeliveredBytes();
+    EXPECT_GT(held, bound);
+    EXPECT_LT(held, bound + 2048); // one text past the bound at most
+    // Counted ticks with the clock far past the silence limit: nothing more is read, and the
+    // connection stays (a loss would be reported after the texts held).
+    clock.advanceMs(5000);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(session->runTick());
+    EXPECT_EQ(session->getUndeliveredBytes(), held);
+    EXPECT_TRUE(session->isReadingPaused());
+    EXPECT_TRUE(texts.isEmpty());
+
+    ASSERT_TRUE(kxtest::waitUntil([&] { return texts.size() == count; }, 60000));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(numberOf(texts[i]), i);
+    EXPECT_EQ(peer.written(), stream.size());
+    EXPECT_FALSE(session->isReadingPaused());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(session->runTick());
+    QCoreApplication::processEvents(); // what those ticks reported
+    EXPECT_EQ(disconnectedCount, 0);
+    session.reset(); // before the clock goes
+}
+
+// The server sends a burst and closes while reading waits at the bound: what it sent still
+// arrives, then the connection is reported lost.
+TEST_F(SessionTest, textsSentBeforeACloseArriveAfterAPause)
+{
+    ThreadPeer peer;
+    ASSERT_TRUE(peer.ok());
+    connectTo(peer.port(), 16 * 1024);
+    const int count = 2000;
+    QByteArray stream;
+    for (int i = 0; i < count; ++i)
+        stream += CLocalFrame::encode(' ', burstText(i, 600));
+    peer.send(stream, {int(stream.size())}, true);
+    ASSERT_TRUE(waitHoldingTheEventLoop([&] { return session->isReadingPaused(); }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }, 30000));
+    ASSERT_EQ(texts.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(numberOf(texts[i]), i);
+}
+
+// The signals keep the order of what happened on the connection: texts the server sent before
+// it closed arrive before the loss is reported, also at the dispatcher, which takes them queued.
+TEST_F(SessionTest, textsBeforeALossArriveBeforeTheLoss)
+{
+    start();
+    connectAndWait();
+    QList<QString> seen;
+    QObject::connect(session.get(), &CIMMsgSession::CmdJsonDataReaded, &ctx,
+                     [&seen](const std::string &t) { seen.append(QString::fromStdString(t)); },
+                     Qt::QueuedConnection);
+    QObject::connect(session.get(), &CIMMsgSession::disconnected, &ctx,
+                     [&seen] { seen.append(QStringLiteral("lost")); }, Qt::QueuedConnection);
+    for (int i = 0; i < 200; ++i)
+        peer()->sendJson("{\"n\":" + QByteArray::number(i) + "}");
+    peer()->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return seen.contains(QStringLiteral("lost")); }));
+    ASSERT_EQ(seen.size(), 201);
+    EXPECT_EQ(seen.last(), QStringLiteral("lost"));
+    EXPECT_EQ(seen.first(), QStringLiteral("{\"n\":0}"));
+}
+
+// With the default 30-second connect wait, closing or destroying the session while the server
+// does not answer returns at once; a close reports the connection as not made.
+TEST_F(SessionTest, closeOrDestroyDuringAPendingConnectReturnsAtOnce)
+{
+    start();
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "close");
+        StalledListener listener;
+        ASSERT_TRUE(listener.ok());
+        makeSession(10);
+        session->setConnectTimeout(CIMMsgSession::DEFAULT_CONNECT_WAIT_MS);
+        connectedCount = disconnectedCount = 0;
+        session->connectServer("127.0.0.1", listener.port());
+        ASSERT_TRUE(session->runTick()); // the connect is under way after this tick
+        QElapsedTimer timer;
+        timer.start();
+        if (destroy) {
+            session.reset();
+            EXPECT_LT(timer.elapsed(), 1000);
+            continue;
+        }
+        session->requestClose();
+        ASSERT_TRUE(session->runTick());
+        EXPECT_LT(timer.elapsed(), 1000);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount == 1; }, 1000));
+        EXPECT_EQ(connectedCount, 0);
+
+        // The connect given up left nothing behind: the next one works.
+        session->connectServer("127.0.0.1", server->port());
+        ASSERT_TRUE(kxtest::waitUntil([&] { return connectedCount == 1; }));
+        session.reset();
+    }
+}
+
+// With debug lines off, as shipped, connecting, sending, receiving and dropping bad packets
+// formats no debug text at all; with them on, the same run does.
+TEST_F(SessionTest, noDebugTextIsFormattedWhileDebugLinesAreOff)
+{
+    for (const bool debugOn : {false, true}) {
+        SCOPED_TRACE(debugOn ? "debug on" : "debug off");
+        std::unique_ptr<kxtest::CoreDebugLines> debug;
+        if (debugOn)
+            debug = std::make_unique<kxtest::CoreDebugLines>();
+        texts.clear();
+        connectedCount = 0;
+        const quint64 before = netDebugTextCount();
+        start(true);
+        connectAndWait();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
+        session->addCmd(loginText(1, "alice-pass"), 1, 1);
+        ASSERT_TRUE(waitTexts(1));
+        server->failures().corruptCrc = true;
+        peer()->sendJson(R"({"dropped":"crc"})");
+        server->failures().corruptCrc = false;
+        peer()->sendRaw(CLocalFrame::encode(' ', QByteArray(64, '\x22'))); // not decryptable
+        peer()->setEncryption(false);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !session->isEncrypted(); }));
+        peer()->sendJson(R"({"plain":1})");
+        ASSERT_TRUE(waitTexts(2));
+        session->requestClose();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount > 0; }));
+        session.reset();
+        if (debugOn)
+            EXPECT_GT(netDebugTextCount(), before + 5);
+        else
+            EXPECT_EQ(netDebugTextCount(), before);
+        disconnectedCount = 0;
+    }
 }

@@ -3,6 +3,7 @@
 #include "LocalFrame.h"
 #include "session/net/CIMCrc16.h"
 #include "session/net/CIMPacketCipher.h"
+#include "session/net/CIMPacketCodec.h"
 #include "session/net/CIMPacketFrame.h"
 #include "session/net/CIMPacketHeader.h"
 
@@ -135,6 +136,9 @@ TEST(PacketFrame, readerCutsSplitAndMergedStreams)
             CIMRawPacket packet;
             while (reader.next(device, packet) == CIMPacketFrameReader::Packet)
                 got.append(packet);
+            // The bytes of a packet not yet whole, header or body, are taken along: a bounded
+            // socket buffer is left empty whenever more is needed.
+            EXPECT_EQ(device.bytesAvailable(), 0);
         }
         ASSERT_EQ(got.size(), 3) << "chunk " << chunk;
         EXPECT_EQ(got[0].body, QByteArray("{\"a\":1}"));
@@ -245,4 +249,109 @@ TEST(PacketCipher, failuresAreReported)
     QByteArray body;
     EXPECT_FALSE(CIMPacketCipher::encrypt(kKey, random.constData(), uint32_t(random.size()), body, &failure));
     EXPECT_EQ(failure, CIMPacketCipher::Encrypt);
+}
+
+namespace {
+
+QByteArray pseudoRandom(int n, uint32_t seed)
+{
+    QByteArray out(n, '\0');
+    for (char &c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    return out;
+}
+
+} // namespace
+
+// One codec kept for a connection gives, packet after packet and after packets that failed, the
+// bytes that the one-call frame and cipher functions give with streams of their own.
+TEST(PacketCodec, keptStreamsGiveTheBytesOfFreshOnes)
+{
+    enum Disturbance { Nothing, UndecryptableBody, UncompressibleText, ShortKey, TruncatedGzip };
+    QByteArray json = "{\"sid\":\"im\",\"list\":[";
+    while (json.size() < 120000)
+        json += "{\"mid\":\"" + QByteArray::number(json.size()) + "\",\"body\":\"hi\"},";
+    json += "{}]}";
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        Disturbance before;
+    } rows[] = {
+        {"empty text", QByteArray(), Nothing},
+        {"small object", QByteArray("{}"), Nothing},
+        {"login after an undecryptable body",
+         QByteArray("{\"sid\":\"auth\",\"cid\":\"login\",\"sq\":1}"), UndecryptableBody},
+        {"repetitive text after a text too big to encrypt", QByteArray(5000, 'z'),
+         UncompressibleText},
+        {"noise after a short key", pseudoRandom(3000, 7), ShortKey},
+        {"large JSON after a cut gzip stream", json, TruncatedGzip},
+        {"small again", QByteArray("x"), Nothing},
+    };
+    CIMPacketCodec codec;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CIMPacketCipher::Failure failure = CIMPacketCipher::None;
+        std::string text;
+        QByteArray body;
+        switch (row.before) {
+        case Nothing:
+            break;
+        case UndecryptableBody: {
+            const QByteArray garbage(64, '\x22');
+            EXPECT_FALSE(codec.decrypt(kKey, garbage.constData(), 64, text, &failure));
+            EXPECT_EQ(failure, CIMPacketCipher::Decompress);
+            break;
+        }
+        case UncompressibleText: {
+            const QByteArray noise = pseudoRandom(300000, 3);
+            EXPECT_FALSE(codec.encodePacket('*', noise.constData(), uint32_t(noise.size()), true,
+                                            kKey, &failure));
+            EXPECT_EQ(failure, CIMPacketCipher::Encrypt);
+            break;
+        }
+        case ShortKey:
+            EXPECT_FALSE(codec.encrypt("short", "abc", 3, body, &failure));
+            EXPECT_EQ(failure, CIMPacketCipher::Encrypt);
+            break;
+        case TruncatedGzip: {
+            QByteArray gz;
+            ASSERT_TRUE(CLocalCipher::gzip(QByteArray(4000, 'g'), gz));
+            QByteArray sealed;
+            const QByteArray cut = CLocalCipher::zeroPad(gz.left(gz.size() / 2));
+            ASSERT_TRUE(CLocalCipher::aesEncrypt(QByteArray::fromStdString(kKey), cut, sealed));
+            EXPECT_FALSE(
+                codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
+            EXPECT_EQ(failure, CIMPacketCipher::Decompress);
+            break;
+        }
+        }
+
+        const uint32_t n = uint32_t(row.text.size());
+        ASSERT_TRUE(codec.encodePacket(' ', row.text.constData(), n, false, kKey));
+        EXPECT_EQ(QByteArray(codec.packetData(), int(codec.packetSize())),
+                  CIMPacketFrame::encode(' ', row.text));
+
+        ASSERT_TRUE(CIMPacketCipher::encrypt(kKey, row.text.constData(), n, body));
+        ASSERT_TRUE(codec.encodePacket('*', row.text.constData(), n, true, kKey, &failure));
+        EXPECT_EQ(failure, CIMPacketCipher::None);
+        const QByteArray packet(codec.packetData(), int(codec.packetSize()));
+        EXPECT_EQ(packet, CIMPacketFrame::encode('*', body));
+        QByteArray opened;
+        ASSERT_TRUE(CLocalCipher::open(QByteArray::fromStdString(kKey), body, opened));
+        EXPECT_EQ(opened, row.text);
+
+        QByteArray again;
+        ASSERT_TRUE(codec.encrypt(kKey, row.text.constData(), n, again));
+        EXPECT_EQ(again, body);
+
+        QByteArray sealed;
+        ASSERT_TRUE(CLocalCipher::seal(QByteArray::fromStdString(kKey), row.text, sealed));
+        ASSERT_TRUE(
+            codec.decrypt(kKey, sealed.constData(), uint32_t(sealed.size()), text, &failure));
+        EXPECT_EQ(failure, CIMPacketCipher::None);
+        EXPECT_EQ(text, row.text.toStdString() + std::string(1, '\0'));
+    }
 }

@@ -1,0 +1,320 @@
+#include "session/messaging/CIMMsgRecvHandler.h"
+
+#include "runtime/CIMEventBus.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMCommandTypes.h"
+#include "session/command/CIMTcpCommand.h"
+#include "session/json/CJsonParam.h"
+#include "session/messages/CMessageParam.h"
+#include "session/messages/CMessageReadedNotify.h"
+#include "session/messages/CMessageSendParam.h"
+#include "session/messages/CSetCacheParam.h"
+#include "session/messages/CSyncOffineMsgParam.h"
+#include "session/messaging/CIMMsgSendHandler.h"
+#include "session/messaging/CIMVNCHandler.h"
+#include "session/messaging/IMessageHistory.h"
+#include "session/messaging/MessageDelivery.h"
+#include "session/messaging/MessagingLog.h"
+#include "store/CUserAccount.h"
+#include "store/messages/CIMMessageEvents.h"
+#include "store/messages/CMessageItem.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+void postEvent(CIMEvent *event)
+{
+    CIMEventBus::GetInstance()->postEvent(event);
+}
+
+QString myUserId()
+{
+    CUserAccount *account = CIMCommandHandler::userAccount();
+    return account ? account->getUserId() : QString();
+}
+
+QString text(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// A notice body may come as an object or as the JSON text of one.
+bool readNotice(CMessageParam &message, CMessageReadedNotify &notice)
+{
+    Json::Value body;
+    if (!msgdelivery::contentObject(message, body) || !notice.getFromJson(body))
+        return false;
+    notice.mergeAppkey();
+    return true;
+}
+
+} // namespace
+
+CIMMsgRecvHandler::CIMMsgRecvHandler(CIMMsgSendHandler *sender)
+    : m_pSender(sender)
+{
+}
+
+CIMMsgRecvHandler::~CIMMsgRecvHandler()
+{
+    // The dispatcher may be gone first at shutdown, taking the registrations with it.
+    if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated()) {
+        for (int token : m_pushTokens)
+            dispatcher->unregisterPushHandler(token);
+    }
+}
+
+void CIMMsgRecvHandler::OnCmdComplete(CIMBaseCommand *) {}
+
+void CIMMsgRecvHandler::OnCmdError(int, const QString &, CIMBaseCommand *) {}
+
+void CIMMsgRecvHandler::registerPushes()
+{
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    auto messages = [this](const Json::Value &data, const Json::Value &whole) {
+        HandlerMsgRecved(data, text(whole["sid"].isString() ? whole["sid"].asString() : ""),
+            text(whole["cid"].isString() ? whole["cid"].asString() : ""),
+            whole["sq"].isInt() ? whole["sq"].asInt() : 0);
+    };
+    m_pushTokens << dispatcher->registerPushHandler("msg", messages);
+    m_pushTokens << dispatcher->registerPushHandler("offMsg", messages);
+    m_pushTokens << dispatcher->registerPushHandler(
+        "setCache", [this](const Json::Value &data, const Json::Value &) {
+            CSetCacheParam cache;
+            if (cache.getFromJson(data))
+                HandleCacheInfoNotify(cache);
+            else
+                qCInfo(lcKxMessaging) << "setCache push does not read; dropped";
+        });
+}
+
+void CIMMsgRecvHandler::HandleCacheInfoNotify(CSetCacheParam &cache)
+{
+    Q_UNUSED(cache);
+    // The user handler takes the cache here (CIMUserHandler::HandleCacheInfoNotify) once it
+    // is built.
+}
+
+int CIMMsgRecvHandler::SyncOfflineMessage()
+{
+    auto *param = new CSyncOffineMsgParam();
+    param->setTimestamp(0);
+    return CIMCommandHandler::GetInstance()->DoCommand(
+        new CIMTcpCommand(this, TCP_CMD_SYNC_DONE, param));
+}
+
+void CIMMsgRecvHandler::HandlerMsgRecved(
+    const Json::Value &data, const QString &sid, const QString &cid, int sq)
+{
+    try {
+        const bool offline = cid == QLatin1String("offMsg");
+        Q_UNUSED(offline); // the team handler takes it with team notices
+        CMessageRecvParam push;
+        if (!push.getFromJson(data)) {
+            qCInfo(lcKxMessaging) << "message push does not read; dropped";
+            return;
+        }
+        if (m_pSender)
+            m_pSender->sendMsgReceipt(sid, cid, sq, push.getTransferIds());
+        for (const CMessageParam &received : push.getMessages()) {
+            CMessageParam message = received;
+            message.mergeAppkey();
+            switch (message.getType()) {
+            case MESSAGE_TYPE_CHAT:
+                HandleChatMessage(message);
+                break;
+            case MESSAGE_TYPE_TEAM_NOTIFY:
+                // The team handler takes it here (CIMGroupHandler::HandleNotifyMessage with the
+                // offline flag) once it is built.
+                break;
+            case MESSAGE_TYPE_NOTIFY:
+                HandleNormalNotifyMessage(message);
+                break;
+            case MESSAGE_TYPE_SERVICE_NO:
+                // The service-number handler takes it here (handleServiceNoPushMsg) once built.
+                break;
+            case MESSAGE_TYPE_VNC:
+                if (m_pVNCHandler)
+                    m_pVNCHandler->HandleVNCMessage(message);
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcKxMessaging, "CIMMsgRecvHandler::HandlerMsgRecved:%s", e.what());
+    }
+}
+
+void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
+{
+    auto item = std::make_unique<CMessageItem>();
+    if (!item->cloneFromJsonMessage(&message))
+        return;
+    if (message.getSubType() == CHAT_SUBTYPE_VIBRATE) {
+        CUserAccount *account = CIMCommandHandler::userAccount();
+        if (account && account->getUserCacheInfo().getVibrateIgnore())
+            return;
+    }
+    // A file's local path comes from the team's shared files here
+    // (CIMGroupShareFileHandler::FindMyUploadShareFile) once that handler is built.
+    if (message.getSubType() == CHAT_SUBTYPE_BULLETIN) {
+        // A bulletin replaces the team's announcement only when its sender is the team's owner
+        // or a manager, which only the group model knows; until it exists none is applied.
+        qCInfo(lcKxMessaging) << "bulletin of team" << item->m_strToJID
+                              << "not applied: its sender cannot be checked yet";
+    }
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!history) {
+        qCInfo(lcKxMessaging) << "no message history; message" << item->m_strMsgID << "dropped";
+        return;
+    }
+    msgdelivery::storeAndAnnounce(*history, std::move(item));
+}
+
+void CIMMsgRecvHandler::HandleNormalNotifyMessage(CMessageParam &message)
+{
+    const int subType = message.getSubType();
+    switch (subType) {
+    case NOTIFY_SUBTYPE_READED:
+        HandleMsgReadedNotify(message);
+        break;
+    case NOTIFY_SUBTYPE_CANCEL:
+        HandleMsgCancelNotify(message);
+        break;
+    case NOTIFY_SUBTYPE_READED_MINE:
+        HandleMobileMsgReadedNotify(message);
+        break;
+    case NOTIFY_SUBTYPE_OFFLINE_FILE_RECEIVED:
+        HandleMsgOfflineFileReceived(message);
+        break;
+    case NOTIFY_SUBTYPE_ONLINE_FILE_FINISH:
+    case NOTIFY_SUBTYPE_ONLINE_FILE_CANCEL:
+    case NOTIFY_SUBTYPE_ONLINE_FILE_TO_OFFLINE:
+        HandleMsgOnLineFileNotify(message, subType);
+        break;
+    case NOTIFY_SUBTYPE_INPUT_STATUS:
+        // The user handler takes typing notices here (CIMUserHandler::handleInputStatusNotify:
+        // sender twice for "p2p", else receiver and sender) once it is built.
+        break;
+    default:
+        break;
+    }
+}
+
+void CIMMsgRecvHandler::HandleMsgReadedNotify(CMessageParam &message)
+{
+    CMessageReadedNotify notice;
+    if (!readNotice(message, notice))
+        return;
+    const QString sender = text(message.getFrom());
+    if (sender == myUserId())
+        return;
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!history)
+        return;
+    for (const std::string &rawId : notice.getMsgIds()) {
+        const QString id = text(rawId);
+        std::unique_ptr<CMessageItem> item(history->getMessageHistoryItem(id));
+        if (!item)
+            continue;
+        if (item->m_strScene == QLatin1String(msgscene::TEAM)) {
+            if (item->m_listReadedMembers.contains(sender))
+                continue;
+            item->m_listReadedMembers.append(sender);
+            history->updateReadedMembers(id, item->m_listReadedMembers);
+        } else if (item->m_strScene == QLatin1String(msgscene::P2P) && !item->isReaded()) {
+            // Only the partner the message went to can have read it.
+            if (item->m_strToJID != sender) {
+                qCInfo(lcKxMessaging) << "read notice for" << id << "from" << sender
+                                      << "who is not its receiver; refused";
+                continue;
+            }
+            history->updateMessageReadedState({ id }, 1);
+            item->m_nReadedFlag = 1;
+        } else {
+            continue;
+        }
+        auto *event = new CIMMessageReadedEvent();
+        event->setMessageItem(item.release());
+        postEvent(event);
+    }
+}
+
+void CIMMsgRecvHandler::HandleMobileMsgReadedNotify(CMessageParam &message)
+{
+    CMessageReadedNotify notice;
+    if (!readNotice(message, notice))
+        return;
+    if (notice.getMsgIds().empty() && notice.getSessionIds().empty())
+        return;
+    const QString sender = text(message.getFrom());
+    if (sender != myUserId()) {
+        qCInfo(lcKxMessaging) << "own-device read notice from" << sender << "refused";
+        return;
+    }
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!history)
+        return;
+    auto *event = new CIMMessageReadedMineEvent();
+    QStringList messageIds;
+    QStringList sessionIds;
+    if (notice.getSessionIds().empty()) {
+        CMessageItem::QStringListFromStdList(messageIds, notice.getMsgIds());
+        history->updateMessageReadedState(messageIds, 1);
+    }
+    for (const std::string &rawSid : notice.getSessionIds()) {
+        const QString sid = text(rawSid);
+        sessionIds.append(sid);
+        history->updateMessageReadedStateByJID(CMessageItem::getToUserIDFromSID(sid), 1);
+    }
+    event->setMessageIDs(messageIds);
+    event->setSessionIDs(sessionIds);
+    postEvent(event);
+}
+
+void CIMMsgRecvHandler::HandleMsgCancelNotify(CMessageParam &message)
+{
+    CMessageReadedNotify notice;
+    if (!readNotice(message, notice))
+        return;
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!history)
+        return;
+    const QString sender = text(message.getFrom());
+    for (const std::string &rawId : notice.getMsgIds()) {
+        const QString id = text(rawId);
+        std::unique_ptr<CMessageItem> item(history->getMessageHistoryItem(id));
+        if (!item || item->m_nCancelFlag == 1)
+            continue;
+        if (item->m_strFromJID != sender) {
+            qCInfo(lcKxMessaging) << "recall of" << id << "from" << sender
+                                  << "who did not send it; refused";
+            continue;
+        }
+        history->updateMessageCancelState(id, 1);
+        item->m_nCancelFlag = 1;
+        history->messageRecalled(*item, false);
+        auto *event = new CIMMessageCanceledEvent();
+        event->setMessageItem(item.release());
+        postEvent(event);
+    }
+}
+
+void CIMMsgRecvHandler::HandleMsgOfflineFileReceived(CMessageParam &message)
+{
+    auto item = std::make_unique<CMessageItem>();
+    IMessageHistory *history = IMessageHistory::instance();
+    if (item->cloneFromJsonMessage(&message) && history)
+        msgdelivery::storeAndAnnounce(*history, std::move(item));
+}
+
+void CIMMsgRecvHandler::HandleMsgOnLineFileNotify(CMessageParam &message, int subType)
+{
+    // Applied only from the task's peer, which only the file-transfer manager knows
+    // (CIMFileTransferManager::getFileTaskById); until it is built the notice is refused.
+    qCInfo(lcKxMessaging) << "online-file notice" << subType << "from"
+                          << text(message.getFrom()) << "not applied: no transfer tasks yet";
+}

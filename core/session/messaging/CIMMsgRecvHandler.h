@@ -1,0 +1,53 @@
+#pragma once
+
+#include "runtime/KxCore2Global.h"
+#include "session/command/ICmdResultHandler.h"
+
+#include <QList>
+#include <QString>
+
+#include <json/json.h>
+
+class CIMMsgSendHandler;
+class CIMVNCHandler;
+class CMessageParam;
+class CSetCacheParam;
+
+// Takes the messages the server pushes ("msg" online, "offMsg" kept while offline):
+// acknowledges each push, stores each new chat message once and announces it, and applies
+// read notices and recalls to the history - each only from the peer entitled to send it.
+// Keeps no state of its own. GUI thread only.
+class KXCORE2_EXPORT CIMMsgRecvHandler : public ICmdResultHandler
+{
+public:
+    // Receipts go out through sender (not owned; it must outlive this handler).
+    explicit CIMMsgRecvHandler(CIMMsgSendHandler *sender);
+    ~CIMMsgRecvHandler() override;
+
+    void OnCmdComplete(CIMBaseCommand *command) override;
+    void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
+
+    void HandlerMsgRecved(const Json::Value &data, const QString &sid, const QString &cid, int sq);
+    void HandleCacheInfoNotify(CSetCacheParam &cache);
+    // Asks for the messages kept while the user was offline; returns the command id.
+    int SyncOfflineMessage();
+
+    // Remote-help signals go to vnc (not owned; null drops them).
+    void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
+
+    // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
+    void registerPushes();
+
+private:
+    void HandleChatMessage(CMessageParam &message);
+    void HandleNormalNotifyMessage(CMessageParam &message);
+    void HandleMsgReadedNotify(CMessageParam &message);
+    void HandleMobileMsgReadedNotify(CMessageParam &message);
+    void HandleMsgCancelNotify(CMessageParam &message);
+    void HandleMsgOfflineFileReceived(CMessageParam &message);
+    void HandleMsgOnLineFileNotify(CMessageParam &message, int subType);
+
+    CIMMsgSendHandler *m_pSender;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
+    QList<int> m_pushTokens;
+};

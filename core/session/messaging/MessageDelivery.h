@@ -1,0 +1,20 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <memory>
+
+class CMessageItem;
+class CMessageParam;
+class IMessageHistory;
+
+namespace msgdelivery {
+
+// A message's content as an object: given as one, or as the JSON text of one.
+bool contentObject(CMessageParam &message, Json::Value &out);
+// Posts the new-message event 700 with the item.
+void announce(std::unique_ptr<CMessageItem> item);
+// Stores a message the history does not hold yet and announces it; false for a duplicate.
+bool storeAndAnnounce(IMessageHistory &history, std::unique_ptr<CMessageItem> item);
+
+} // namespace msgdelivery

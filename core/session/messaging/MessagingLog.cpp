@@ -1,0 +1,3 @@
+#include "session/messaging/MessagingLog.h"
+
+Q_LOGGING_CATEGORY(lcKxMessaging, "kx.messaging", QtInfoMsg)

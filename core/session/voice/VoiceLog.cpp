@@ -1,0 +1,3 @@
+#include "session/voice/VoiceLog.h"
+
+Q_LOGGING_CATEGORY(lcKxVoice, "kx.voice", QtInfoMsg)

@@ -1,0 +1,220 @@
+// Pushes through the dispatcher into the receive handler: receipts, duplicates, and read and
+// recall notices applied only from the peers entitled to send them.
+#include "FakeMessageHistory.h"
+#include "KxTestSupport.h"
+#include "lifecycle/KxCore.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/IIMEventHandler.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/ICommandContext.h"
+#include "session/messages/CSetCacheParam.h"
+#include "session/messaging/CIMMsgRecvHandler.h"
+#include "session/messaging/CIMMsgSendHandler.h"
+#include "store/CUserAccount.h"
+#include "store/IUserAccountHost.h"
+#include "store/messages/CIMMessageEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class Host : public IUserAccountHost, public ICommandContext
+{
+public:
+    explicit Host(const QString &root) : m_root(root), account(this) {}
+    QString userHomePath(const QString &userId) const override { return m_root + "/" + userId; }
+    QString displayNameOfUser(const QString &userId) const override { return userId; }
+    CSystemSettings *commandSystemSettings() const override { return nullptr; }
+    CUserAccount *commandUserAccount() const override
+    {
+        return const_cast<CUserAccount *>(&account);
+    }
+    QString commandResString(const QString &key) const override { return key; }
+
+    QString m_root;
+    CUserAccount account;
+};
+
+class Events : public IIMEventHandler
+{
+public:
+    void HandleEvent(CIMEvent *event) override
+    {
+        if (auto *got = dynamic_cast<CIMNewMessageGotEvent *>(event))
+            got700 << got->getMessageItem()->m_strMsgID;
+        else if (auto *read = dynamic_cast<CIMMessageReadedEvent *>(event))
+            read705 << read->getMessageItem()->m_strMsgID;
+        else if (auto *mine = dynamic_cast<CIMMessageReadedMineEvent *>(event)) {
+            mine706MessageIds << mine->getMessageIDs();
+            mine706SessionIds << mine->getSessionIDs();
+            ++mine706;
+        } else if (auto *canceled = dynamic_cast<CIMMessageCanceledEvent *>(event))
+            canceled707 << canceled->getMessageItem()->m_strMsgID;
+    }
+    QStringList got700, read705, canceled707, mine706MessageIds, mine706SessionIds;
+    int mine706 = 0;
+};
+
+class MsgRecvHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<Host>(root.path());
+        host->account.changeCurrentAccount("me", "secret", 1);
+        CIMCommandHandler::setContext(host.get());
+        dispatcher = CIMCommandHandler::GetInstance();
+        bus = CIMEventBus::GetInstance();
+        for (int type : { 700, 705, 706, 707 })
+            bus->subscribeEvent(&events, type);
+        recv = std::make_unique<CIMMsgRecvHandler>(&sender);
+        recv->registerPushes();
+    }
+    void TearDown() override
+    {
+        recv.reset();
+        bus->removeHandler(&events);
+        CIMCommandHandler::setContext(nullptr);
+        KxCore::shutdown();
+    }
+
+    void push(const std::string &cid, int sq, const std::string &msgs, const char *tids = "[\"t1\"]")
+    {
+        dispatcher->SLOT_CmdJsonDataReaded(R"({"sid":"talk","cid":")" + cid + R"(","sq":)"
+            + std::to_string(sq) + R"(,"data":{"msgs":)" + msgs + R"(,"tids":)" + tids + "}}");
+        bus->dispatchPendingEvents();
+    }
+    static std::string chat(const char *mid, const char *from, const char *to)
+    {
+        return std::string(R"({"mid":")") + mid + R"(","type":1,"subType":1,"scene":"p2p","fId":")"
+            + from + R"(","toId":")" + to + R"(","body":"hi","timestamp":1767000000})";
+    }
+    static std::string notice(int subType, const char *from, const char *body)
+    {
+        return std::string(R"({"mid":"n)") + std::to_string(++s_notice) + R"(","type":3,"subType":)"
+            + std::to_string(subType) + R"(,"scene":"p2p","fId":")" + from
+            + R"(","toId":"me","body":)" + body + "}";
+    }
+    void stored(const char *mid, const char *from, const char *to, const char *scene = "p2p")
+    {
+        CMessageItem item;
+        item.m_strMsgID = mid;
+        item.m_strFromJID = from;
+        item.m_strToJID = to;
+        item.m_strScene = scene;
+        history.addMessageHistory(item);
+    }
+
+    static int s_notice;
+    kxtest::TempDataRoot root;
+    std::unique_ptr<Host> host;
+    CIMCommandHandler *dispatcher = nullptr;
+    CIMEventBus *bus = nullptr;
+    Events events;
+    FakeMessageHistory history;
+    CIMMsgSendHandler sender;
+    std::unique_ptr<CIMMsgRecvHandler> recv;
+};
+
+int MsgRecvHandlerTest::s_notice = 0;
+
+} // namespace
+
+TEST_F(MsgRecvHandlerTest, chatIsStoredOnceOtherTypesIgnoredEveryPushAcknowledged)
+{
+    const int before = dispatcher->getPendingCommandCount();
+    push("msg", 17, "[" + chat("m1", "bob", "me") + R"(,{"mid":"x","type":5}])");
+    EXPECT_EQ(events.got700, QStringList({ "m1" }));
+    EXPECT_TRUE(history.items.contains("m1"));
+    EXPECT_FALSE(history.items.contains("x"));
+    // The same message again, kept while offline: acknowledged, not announced again.
+    push("offMsg", 18, "[" + chat("m1", "bob", "me") + "]");
+    EXPECT_EQ(events.got700, QStringList({ "m1" }));
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 2);
+    // Without transfer ids there is nothing to acknowledge; a push that does not read is
+    // dropped whole.
+    push("msg", 19, "[" + chat("m2", "bob", "me") + "]", "[]");
+    dispatcher->SLOT_CmdJsonDataReaded(R"({"sid":"talk","cid":"msg","sq":20,"data":7})");
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 2);
+    EXPECT_EQ(events.got700, QStringList({ "m1", "m2" }));
+}
+
+TEST_F(MsgRecvHandlerTest, vibrateIsDroppedWhileTheUserIgnoresIt)
+{
+    const std::string vibrate
+        = R"({"mid":"v1","type":1,"subType":15,"scene":"p2p","fId":"bob","toId":"me"})";
+    CSetCacheParam cache;
+    cache.setVibrateIgnore(true);
+    host->account.setUserCacheInfo(cache);
+    push("msg", 1, "[" + vibrate + "]");
+    EXPECT_TRUE(events.got700.isEmpty());
+    EXPECT_FALSE(history.items.contains("v1"));
+
+    cache.setVibrateIgnore(false);
+    host->account.setUserCacheInfo(cache);
+    push("msg", 2, "[" + vibrate + "]");
+    EXPECT_EQ(events.got700, QStringList({ "v1" }));
+}
+
+TEST_F(MsgRecvHandlerTest, readNoticeForOneToOneMessageOnlyFromItsReceiverAndOnce)
+{
+    stored("mine", "me", "bob");
+    push("msg", 1, "[" + notice(1, "carol", R"({"mids":["mine"]})") + "]");
+    push("msg", 2, "[" + notice(1, "me", R"({"mids":["mine"]})") + "]");
+    EXPECT_TRUE(events.read705.isEmpty());
+    EXPECT_FALSE(history.items.value("mine").isReaded());
+
+    push("msg", 3, "[" + notice(1, "bob", R"({"mids":["mine","unknown"]})") + "]");
+    push("msg", 4, "[" + notice(1, "bob", R"({"mids":["mine"]})") + "]");
+    EXPECT_EQ(events.read705, QStringList({ "mine" }));
+    EXPECT_TRUE(history.items.value("mine").isReaded());
+}
+
+TEST_F(MsgRecvHandlerTest, readNoticeListsTeamReadersOnceAndLeavesDiscussionsAlone)
+{
+    stored("team-msg", "me", "team1", "team_g");
+    stored("disc-msg", "me", "disc1", "team_d");
+    push("msg", 1, "[" + notice(1, "bob", R"({"mids":["team-msg","disc-msg"]})") + "]");
+    push("msg", 2, "[" + notice(1, "bob", R"({"mids":["team-msg"]})") + "]");
+    EXPECT_EQ(events.read705, QStringList({ "team-msg" }));
+    EXPECT_EQ(history.items.value("team-msg").m_listReadedMembers, QStringList({ "bob" }));
+    EXPECT_TRUE(history.items.value("disc-msg").m_listReadedMembers.isEmpty());
+}
+
+TEST_F(MsgRecvHandlerTest, recallOnlyBySenderAndOnce)
+{
+    stored("from-bob", "bob", "me");
+    push("msg", 1, "[" + notice(2, "carol", R"({"mids":["from-bob"]})") + "]");
+    EXPECT_TRUE(events.canceled707.isEmpty());
+    EXPECT_EQ(history.items.value("from-bob").m_nCancelFlag, 0);
+
+    push("msg", 2, "[" + notice(2, "bob", R"("{\"mids\":[\"from-bob\"]}")") + "]");
+    push("msg", 3, "[" + notice(2, "bob", R"({"mids":["from-bob"]})") + "]");
+    EXPECT_EQ(events.canceled707, QStringList({ "from-bob" }));
+    EXPECT_EQ(history.items.value("from-bob").m_nCancelFlag, 1);
+    EXPECT_EQ(history.recalledBySender, QStringList({ "from-bob" }));
+}
+
+TEST_F(MsgRecvHandlerTest, ownDeviceNoticeOnlyFromOwnIdAndConversationsWin)
+{
+    stored("a", "bob", "me");
+    push("msg", 1, "[" + notice(3, "bob", R"({"mids":["a"]})") + "]");
+    EXPECT_EQ(events.mine706, 0);
+    EXPECT_FALSE(history.items.value("a").isReaded());
+
+    push("msg", 2, "[" + notice(3, "me", R"({"mids":["a"],"sids":["bob|me"]})") + "]");
+    EXPECT_EQ(events.mine706, 1);
+    EXPECT_TRUE(events.mine706MessageIds.isEmpty());
+    EXPECT_EQ(events.mine706SessionIds, QStringList({ "bob|me" }));
+    EXPECT_TRUE(history.items.value("a").isReaded());
+}
+
+TEST_F(MsgRecvHandlerTest, offlineRequestIsSent)
+{
+    const int id = recv->SyncOfflineMessage();
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(dispatcher->isCommandPending(id));
+}

@@ -1,0 +1,66 @@
+#include "LocalMessageRouter.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+CLocalMessageRouter::CLocalMessageRouter(PushFn push)
+    : m_push(std::move(push))
+{
+}
+
+QJsonObject CLocalMessageRouter::send(const QString &user, QJsonObject message)
+{
+    // The server speaks for the sender: a client cannot send in another's name.
+    message.insert("mid", QStringLiteral("srv-%1").arg(m_nNextMid++));
+    message.insert("fId", user);
+    message.insert("timestamp", qint64(QDateTime::currentSecsSinceEpoch()));
+    m_log.append(message);
+
+    const QString to = message.value("toId").toString();
+    if (to.isEmpty())
+        return message;
+    Queued item { QStringLiteral("tid-%1").arg(m_nNextTid++), message };
+    // Kept until acknowledged, online or not: a push that was not acknowledged is sent again
+    // at the next sync.
+    m_queue[to].append(item);
+    deliver(to, QStringLiteral("msg"), { item });
+    return message;
+}
+
+void CLocalMessageRouter::receipt(const QString &user, const QJsonArray &tids)
+{
+    auto found = m_queue.find(user);
+    if (found == m_queue.end())
+        return;
+    for (const QJsonValue &tid : tids) {
+        QList<Queued> &items = found.value();
+        for (int i = items.size() - 1; i >= 0; --i) {
+            if (items.at(i).tid == tid.toString())
+                items.removeAt(i);
+        }
+    }
+}
+
+void CLocalMessageRouter::sync(const QString &user)
+{
+    const QList<Queued> items = m_queue.value(user);
+    if (!items.isEmpty())
+        deliver(user, QStringLiteral("offMsg"), items);
+}
+
+void CLocalMessageRouter::deliver(const QString &user, const QString &cid, const QList<Queued> &items)
+{
+    QJsonArray msgs;
+    QJsonArray tids;
+    for (const Queued &item : items) {
+        msgs.append(item.message);
+        tids.append(item.tid);
+    }
+    const QJsonObject push {
+        { "sid", "talk" },
+        { "cid", cid },
+        { "sq", m_nNextSq++ },
+        { "data", QJsonObject { { "msgs", msgs }, { "tids", tids } } },
+    };
+    m_push(user, QJsonDocument(push).toJson(QJsonDocument::Compact));
+}

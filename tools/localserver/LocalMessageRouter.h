@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The server's side of chat: gives each sent message its id, answers the sender, pushes it to
+// the receiver's connections, keeps it for a receiver who is offline until a receipt names it,
+// and logs every message for the history service.
+class CLocalMessageRouter
+{
+public:
+    // Push sequence numbers start here, far from the client's own command ids, because the
+    // client matches replies by "sq" alone.
+    static constexpr int PUSH_SQ_BASE = 1000000000;
+
+    // Sends a JSON text to every logged-in connection of a user; returns how many got it.
+    using PushFn = std::function<int(const QString &user, const QByteArray &json)>;
+
+    explicit CLocalMessageRouter(PushFn push);
+
+    // A message sent by user; returns the message as stored (with "mid", "fId", "timestamp").
+    QJsonObject send(const QString &user, QJsonObject message);
+    // The receipt of user for these transfer ids: the messages they name are delivered.
+    void receipt(const QString &user, const QJsonArray &tids);
+    // The user asked for what was kept: every message not yet acknowledged goes out again as
+    // "offMsg".
+    void sync(const QString &user);
+
+    const QList<QJsonObject> &log() const { return m_log; }
+    int queuedCount(const QString &user) const { return m_queue.value(user).size(); }
+
+private:
+    struct Queued
+    {
+        QString tid;
+        QJsonObject message;
+    };
+
+    void deliver(const QString &user, const QString &cid, const QList<Queued> &items);
+
+    PushFn m_push;
+    QHash<QString, QList<Queued>> m_queue; // receiver -> kept messages
+    QList<QJsonObject> m_log;
+    int m_nNextMid = 1;
+    int m_nNextTid = 1;
+    int m_nNextSq = PUSH_SQ_BASE;
+};
