@@ -10,9 +10,11 @@
 #include "directory/org/CIMRoleHandler.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMCmdErrorEvent.h"
+#include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMLoginResultEvent.h"
 #include "store/CUserAccount.h"
 
@@ -71,6 +73,22 @@ public:
         roleCommandId = CIMBussHandlers::GetInstance()->GetRoleHandler()->fetchUserOrgRole(
             account->getUserId(), tag);
         ++roleRequests;
+    }
+
+    // True once no refresh runs and no transfer is under way (a command that failed, as at a
+    // lost connection, may leave its transfer running): the core may then stop without a
+    // transfer cut off mid-way.
+    static bool settled()
+    {
+        CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated();
+        if (dispatcher && dispatcher->getHttpTransferCount() > 0)
+            return false;
+        // An answer still on the bus may start the next step.
+        CIMEventBus *bus = CIMEventBus::instanceIfCreated();
+        if (bus && bus->pendingEventCount() > 0)
+            return false;
+        CIMOrgHandler *org = CIMBussHandlers::GetInstance()->GetOrgHandler();
+        return !org || !org->isRefreshing();
     }
 
     int roleRequests = 0;

@@ -3,6 +3,7 @@
 #include "directory/db/ImDbDatabase.h"
 #include "directory/org/IDirectoryHost.h"
 #include "directory/org/OrgLog.h"
+#include "directory/org/OrgPoolTask.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
@@ -34,11 +35,8 @@ const qint64 kUsableOrgDbBytes = 1048576;
 } // namespace
 
 // The organisation pool's side of a package: the handler found by its id, while it lives.
-int orgPackageCallback(void *data)
+void orgPackageCallback(std::unique_ptr<OrgPackageTask> task)
 {
-    auto *task = static_cast<OrgPackageTask *>(data);
-    if (!task)
-        return 0;
     // The import holds this to its end; the handler's destructor waits for it.
     QMutexLocker running(&CIMOrgHandler::s_importMutex);
     CIMOrgHandler *handler = nullptr;
@@ -47,12 +45,8 @@ int orgPackageCallback(void *data)
         if (CIMOrgHandler::s_pLive && CIMOrgHandler::s_pLive->getSeq() == task->handlerId)
             handler = CIMOrgHandler::s_pLive;
     }
-    if (!handler) {
-        delete task;
-        return 0;
-    }
-    handler->bufferHandle(task);
-    return 0;
+    if (handler)
+        handler->bufferHandle(task.release());
 }
 
 CIMOrgHandler::CIMOrgHandler()
@@ -78,9 +72,13 @@ CIMOrgHandler::~CIMOrgHandler()
         if (s_pLive == this)
             s_pLive = nullptr;
     }
-    // A running import stops at its next record; wait for it before the object goes.
+    // A running import stops at its next record; wait for it before the object goes, then
+    // free what an unfinished refresh left in the import's collections.
     QMutexLocker running(&s_importMutex);
     freePendingReplies();
+    QMutexLocker lock(&m_hOrgMutex);
+    clearDeptMap();
+    clearUserMap();
 }
 
 void CIMOrgHandler::setDestroy(bool destroy)
@@ -293,10 +291,10 @@ void CIMOrgHandler::slot_orgHandleTask(void *data)
         return;
     }
     const QString text = task->text;
-    auto *poolTask = new CTask(&orgPackageCallback, task);
+    auto *poolTask
+        = new COrgPoolTask<OrgPackageTask>(&orgPackageCallback, std::unique_ptr<OrgPackageTask>(task));
     if (!CMyThreadPool::GetOrgInstance()->addTask(poolTask)) {
         delete poolTask;
-        delete task;
         qCWarning(lcKxOrg) << "the organisation pool refused a package; the refresh ends";
         postUIEvent(CODE_FAILED, text);
     }

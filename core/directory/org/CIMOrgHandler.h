@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 enum REFRESH_ORG_TYPE {
     REFRESH_ORG_ALL = 0,
@@ -184,5 +185,5 @@ private:
     static QMutex s_importMutex;
     static CIMOrgHandler *s_pLive;
 
-    friend int orgPackageCallback(void *data);
+    friend void orgPackageCallback(std::unique_ptr<OrgPackageTask> task);
 };

@@ -6,6 +6,7 @@
 #include "directory/org/CIMOrgHandler.h"
 #include "directory/org/COrgQueryRequest.h"
 #include "directory/org/OrgLiveObjects.h"
+#include "directory/org/OrgPoolTask.h"
 #include "directory/org/CIMRoleModel.h"
 #include "directory/org/IDirectoryHost.h"
 #include "directory/org/OrgLog.h"
@@ -59,34 +60,26 @@ int displayOrder(const CIMOrgUserParam &user)
 
 } // namespace
 
-int orgModelTaskProc(void *data)
+void orgModelTaskProc(std::unique_ptr<COrgQueryRequest> request)
 {
-    std::unique_ptr<COrgQueryRequest> request(static_cast<COrgQueryRequest *>(data));
-    if (!request)
-        return 0;
     ImDbDatabase *db = orgDb();
     db->init();
-    COrgLiveObjects<CIMOrgModel>::with(request->modelId, [&request](CIMOrgModel *model) {
-        model->runRequest(request.get());
-    });
-    return 0;
+    COrgLiveObjects<CIMOrgModel>::with(request->modelId,
+        [&request](CIMOrgModel *model) { model->runRequest(request.get()); });
 }
 
 void CIMOrgModel::runRequest(COrgQueryRequest *request)
 {
-    // The task body of each request kind, in the order of RequestKind.
-    using Body = void (CIMOrgModel::*)(void *);
-    static const Body bodies[] = {
-        &CIMOrgModel::handleGetUser,
-        &CIMOrgModel::handleGetDept,
-        &CIMOrgModel::handleGetUserList,
-        &CIMOrgModel::handleGetDeptList,
-        &CIMOrgModel::handleGetSearch,
-        &CIMOrgModel::handleGetAllUserList,
-        &CIMOrgModel::handleGetRoleUsers,
-    };
-    if (request->kind >= 0 && request->kind < int(sizeof(bodies) / sizeof(bodies[0])))
-        (this->*bodies[request->kind])(request);
+    switch (request->kind) {
+    case REQ_USER_INFO: return handleGetUser(request);
+    case REQ_DEPT_INFO: return handleGetDept(request);
+    case REQ_DEPT_USERS: return handleGetUserList(request);
+    case REQ_DEPT_LIST: return handleGetDeptList(request);
+    case REQ_SEARCH: return handleGetSearch(request);
+    case REQ_DEPT_ALL_USERS: return handleGetAllUserList(request);
+    case REQ_ROLE_USERS: return handleGetRoleUsers(request);
+    default: return;
+    }
 }
 
 CIMOrgModel::CIMOrgModel()
@@ -121,17 +114,16 @@ QMap<QString, QString> CIMOrgModel::roleUsers() const
 
 bool CIMOrgModel::queue(int kind, QString *text, QList<QString> *list, void *userParam)
 {
-    auto *request = new COrgQueryRequest;
+    auto request = std::make_unique<COrgQueryRequest>();
     request->text.reset(text);
     request->list.reset(list);
     request->kind = kind;
     request->modelId = modelId();
     request->userParam = userParam;
-    auto *task = new CTask(&orgModelTaskProc, request);
+    auto *task = new COrgPoolTask<COrgQueryRequest>(&orgModelTaskProc, std::move(request));
     if (!CMyThreadPool::GetDbInstance()->addTask(task)) {
         qCWarning(lcKxOrg) << "the database pool refused a directory question";
         delete task;
-        delete request;
     }
     return true;
 }

@@ -107,5 +107,5 @@ private:
     mutable QMutex m_hMutex;
     QMap<QString, QString> m_roleUserMap;
 
-    friend int orgModelTaskProc(void *data);
+    friend void orgModelTaskProc(std::unique_ptr<COrgQueryRequest> request);
 };

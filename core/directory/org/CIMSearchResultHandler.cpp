@@ -5,6 +5,7 @@
 #include "directory/org/IDirectoryHost.h"
 #include "directory/org/OrgLiveObjects.h"
 #include "directory/org/OrgLog.h"
+#include "directory/org/OrgPoolTask.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxLog.h"
 #include "runtime/CMyThreadPool.h"
@@ -24,14 +25,12 @@ struct SearchRequest
     void *userParam = nullptr;
 };
 
-int searchTask(void *data)
+void searchTask(std::unique_ptr<SearchRequest> request)
 {
-    std::unique_ptr<SearchRequest> request(static_cast<SearchRequest *>(data));
-    if (!request || request->kind != 0)
-        return 0;
+    if (request->kind != 0)
+        return;
     COrgLiveObjects<CIMSearchResultHandler>::with(request->handlerId,
         [&request](CIMSearchResultHandler *handler) { handler->handleSearchKey(request.get()); });
-    return 0;
 }
 
 } // namespace
@@ -69,12 +68,10 @@ void CIMSearchResultHandler::setGroupSearch(GroupSearch search)
 
 int CIMSearchResultHandler::doSearch(const QString &key, int orgLimit, void *userParam)
 {
-    auto *request = new SearchRequest { key, orgLimit, 0, handlerId(), userParam };
-    auto *task = new CTask(&searchTask, request);
-    if (!CMyThreadPool::GetDbInstance()->addTask(task)) {
+    auto *task = new COrgPoolTask<SearchRequest>(&searchTask,
+        std::unique_ptr<SearchRequest>(new SearchRequest { key, orgLimit, 0, handlerId(), userParam }));
+    if (!CMyThreadPool::GetDbInstance()->addTask(task))
         delete task;
-        delete request;
-    }
     return 0;
 }
 

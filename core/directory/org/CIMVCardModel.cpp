@@ -8,6 +8,7 @@
 #include "directory/org/OrgLanguage.h"
 #include "directory/org/OrgLiveObjects.h"
 #include "directory/org/OrgLog.h"
+#include "directory/org/OrgPoolTask.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
@@ -56,11 +57,8 @@ QString textOf(const QJsonValue &value)
     return QString();
 }
 
-int fetchTask(void *data)
+void fetchTask(std::unique_ptr<VCardFetchRecord> record)
 {
-    std::unique_ptr<VCardFetchRecord> record(static_cast<VCardFetchRecord *>(data));
-    if (!record)
-        return 0;
     ImDbDatabase::getVCardInstance()->init();
     kxdir::orgDatabase()->init();
     COrgLiveObjects<CIMVCardModel>::with(record->funcSeq, [&record](CIMVCardModel *model) {
@@ -69,7 +67,6 @@ int fetchTask(void *data)
         else if (record->type == 1)
             model->handleUpdateVCardInfo(record.release());
     });
-    return 0;
 }
 
 void postCards(const QList<CIMVCardParam> &cards, int code)
@@ -264,12 +261,10 @@ void CIMVCardModel::onUserInfoFetched(const QString &userParam, const QString &u
 
 void CIMVCardModel::queueFetch(const VCardFetchRecord &record)
 {
-    auto *copy = new VCardFetchRecord(record);
-    auto *task = new CTask(&fetchTask, copy);
-    if (!CMyThreadPool::GetDbInstance()->addTask(task)) {
+    auto *task = new COrgPoolTask<VCardFetchRecord>(
+        &fetchTask, std::make_unique<VCardFetchRecord>(record));
+    if (!CMyThreadPool::GetDbInstance()->addTask(task))
         delete task;
-        delete copy;
-    }
 }
 
 void CIMVCardModel::handleGetVCardInfo(void *data)

@@ -8,6 +8,8 @@
 #include "TestCertificateAuthority.h"
 #include "session/http/CHttpClient.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QUrlQuery>
 
@@ -48,6 +50,9 @@ protected:
     void TearDown() override
     {
         DirectoryTest::TearDown();
+        http.close();
+        // The connections the server closed go now, not at a turn of the loop that never comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CHttpClient::setCaBundlePath(QString());
     }
 

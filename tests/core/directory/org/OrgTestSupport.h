@@ -173,6 +173,8 @@ protected:
 
     void TearDown() override
     {
+        // No transfer is cut off mid-way, no import or question left queued.
+        kxtest::waitUntil([] { return kxtest::ClientDirectoryStart::settled(); }, 10000);
         drainPools();
         KxCore::shutdown();
         events.reset();

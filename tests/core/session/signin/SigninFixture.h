@@ -34,6 +34,8 @@
 #include "session/net/CIMMsgSession.h"
 #include "store/CUserAccount.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonObject>
 #include <QList>
 
@@ -202,12 +204,17 @@ protected:
 
     void TearDown() override
     {
+        // The client's steps end before the core does: no transfer is cut off mid-way.
+        kxtest::waitUntil([] { return kxtest::ClientDirectoryStart::settled(); }, 10000);
         clientSteps.reset();
         KxCore::shutdown();
         events.reset();
         server.reset();
         directory.reset();
         userService.reset();
+        // The connections the user service closed go now, not at a turn of the loop that
+        // never comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CHttpClient::setCaBundlePath(QString());
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
