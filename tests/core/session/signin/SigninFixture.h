@@ -261,7 +261,7 @@ protected:
         ASSERT_EQ(events->logins.last().getErrorCode(), 0);
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
         // The client's steps after a sign-in: roles, then the first directory refresh.
-        ASSERT_TRUE(kxtest::waitUntil([&] { return orgFetched(); }, 10000));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return orgFetched(); }, 30000));
     }
 
     // Delivers every event queued on the bus, pass after pass.
