@@ -64,8 +64,8 @@ inline QVariant rowValue(CKxTreeListData *data)
 }
 
 // Appends a row holding `data` under `parent` and returns its index.
-inline QModelIndex appendRow(CTreeModel &model, CKxTreeListData *data,
-    const QModelIndex &parent = QModelIndex())
+inline QModelIndex appendRow(
+    CTreeModel &model, CKxTreeListData *data, const QModelIndex &parent = QModelIndex())
 {
     const int row = model.rowCount(parent);
     model.insertRows(row, 1, parent);

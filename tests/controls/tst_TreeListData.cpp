@@ -24,7 +24,8 @@ TEST(TreeListData, DefaultsFollowTheLookSettingsOfTheirConstruction)
     CKxControls::setFontName(QStringLiteral("Liberation Mono"));
 
     // The base's fonts at 10 points, the subclasses' at the library's pixel size.
-    for (const QFont &font : { row.getTextFont(), row.getExtendTextFont(), row.getInfoTextFont() }) {
+    for (const QFont &font :
+        { row.getTextFont(), row.getExtendTextFont(), row.getInfoTextFont() }) {
         EXPECT_EQ(font.family(), QStringLiteral("Liberation Serif"));
         EXPECT_EQ(font.pointSize(), 10);
     }
@@ -149,7 +150,8 @@ TEST(TreeListData, GettersOutsideTheStatesGiveTheirFallback)
         EXPECT_EQ(row.getImageButtonPtr(index), nullptr);
         EXPECT_EQ(row.getButtonTextFontColor(index), QColor(255, 255, 255));
         EXPECT_EQ(row.getButtonTextFont(index).family(), CKxControls::getFontName());
-        EXPECT_EQ(row.getButtonTextFont(index).pixelSize(), QFont(CKxControls::getFontName()).pixelSize());
+        EXPECT_EQ(row.getButtonTextFont(index).pixelSize(),
+            QFont(CKxControls::getFontName()).pixelSize());
     }
 }
 
@@ -329,7 +331,8 @@ TEST(TreeListData, HeadPhotosOwnedByTheRow)
 
         // A copy owns none of them.
         std::unique_ptr<CKxTreeListData> copy(CKxTreeListItem::cloneListeItemData(&row));
-        EXPECT_FALSE(dynamic_cast<CKxContactsTreeListData *>(copy.get())->getDeleteHeadPhotoImage());
+        EXPECT_FALSE(
+            dynamic_cast<CKxContactsTreeListData *>(copy.get())->getDeleteHeadPhotoImage());
         copy.reset();
         EXPECT_EQ(counter.deletions, 1);
     }

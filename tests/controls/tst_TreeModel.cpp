@@ -27,8 +27,8 @@ protected:
         row->setExpandable(true);
         const QModelIndex index = appendRow(model, row);
         for (int i = 0; i < leaves; ++i)
-            appendRow(model, namedRow<CKxContactsTreeListData>(QStringLiteral("%1/%2").arg(jid).arg(i)),
-                index);
+            appendRow(model,
+                namedRow<CKxContactsTreeListData>(QStringLiteral("%1/%2").arg(jid).arg(i)), index);
         return index;
     }
 
@@ -192,7 +192,8 @@ TEST_F(TreeModel, MovesRowsWithTheirChildren)
 
     // Group g to the end: numbered after it was taken out, so 2 is past h and x.
     ASSERT_TRUE(model.moveRows(QModelIndex(), 0, 1, QModelIndex(), 2));
-    EXPECT_EQ(jids(), (QStringList { QStringLiteral("h"), QStringLiteral("x"), QStringLiteral("g") }));
+    EXPECT_EQ(
+        jids(), (QStringList { QStringLiteral("h"), QStringLiteral("x"), QStringLiteral("g") }));
     const QModelIndex moved = model.index(2, 0);
     EXPECT_EQ(jids(moved), (QStringList { QStringLiteral("g/0"), QStringLiteral("g/1") }));
     EXPECT_EQ(CKxTreeListItem::listItemData(moved.data()), movedData);
@@ -252,7 +253,8 @@ TEST_F(TreeModel, RemovingTheLastColumnRemovesTheTopLevelRows)
 TEST_F(TreeModel, DragPayloadCarriesTheJids)
 {
     const QModelIndex a = appendRow(model, namedRow<CKxContactsTreeListData>(QStringLiteral("a")));
-    const QModelIndex bc = appendRow(model, namedRow<CKxContactsTreeListData>(QStringLiteral("bc")));
+    const QModelIndex bc
+        = appendRow(model, namedRow<CKxContactsTreeListData>(QStringLiteral("bc")));
     model.insertRows(2, 1);
     const QModelIndex empty = model.index(2, 0);
     std::unique_ptr<QMimeData> mime(model.mimeData({ a, empty, QModelIndex(), bc }));
