@@ -27,8 +27,8 @@ CKxTreelist::CKxTreelist(QWidget *parent)
 {
     Init(QStringList());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(delegate, &CKxTreelistDelegate::preEditFinish, this, &CKxTreelist::onPreEditFinish);
-    connect(delegate, &CKxTreelistDelegate::editFinish, this, &CKxTreelist::onEditFinish);
+    connect(m_delegate, &CKxTreelistDelegate::preEditFinish, this, &CKxTreelist::onPreEditFinish);
+    connect(m_delegate, &CKxTreelistDelegate::editFinish, this, &CKxTreelist::onEditFinish);
 }
 
 CKxTreelist::CKxTreelist(const QStringList &headers, QWidget *parent)
@@ -42,47 +42,47 @@ CKxTreelist::~CKxTreelist()
     // The view lets go of the model and the painter before they go.
     setModel(nullptr);
     setItemDelegate(nullptr);
-    delete model;
-    delete delegate;
-    if (iconTimeLine)
-        iconTimeLine->stop();
-    delete iconTimeLine;
-    delete desktop;
+    delete m_model;
+    delete m_delegate;
+    if (m_iconTimeLine)
+        m_iconTimeLine->stop();
+    delete m_iconTimeLine;
+    delete m_desktop;
 }
 
 void CKxTreelist::Init(const QStringList &headers)
 {
-    mouseClick = false;
-    desktop = new CKxDesktop;
-    desktop->hide();
-    connect(desktop, &CKxDesktop::dropItem, this, &CKxTreelist::onDeskTopDropItem);
-    mouseHoverRowChange = false;
-    acceptAllDrop = false;
-    preMouseHoverPos = QPoint(-1, -1);
-    horizonScrollbar = false;
-    iconTimeLine = nullptr;
+    m_mouseClick = false;
+    m_desktop = new CKxDesktop;
+    m_desktop->hide();
+    connect(m_desktop, &CKxDesktop::dropItem, this, &CKxTreelist::onDeskTopDropItem);
+    m_mouseHoverRowChange = false;
+    m_acceptAllDrop = false;
+    m_preMouseHoverPos = QPoint(-1, -1);
+    m_horizonScrollbar = false;
+    m_iconTimeLine = nullptr;
 
     setFrameStyle(QFrame::NoFrame);
     setStyleSheet(
         QStringLiteral("QTreeView {background: %1;}").arg(QStringLiteral("rgba(255,255,255,255)")));
-    delegate = new CKxTreelistDelegate;
-    setItemDelegate(delegate);
-    model = new CTreeModel;
+    m_delegate = new CKxTreelistDelegate;
+    setItemDelegate(m_delegate);
+    m_model = new CTreeModel;
     setHeadviewStringList(headers);
-    setModel(model);
+    setModel(m_model);
 
     setRootIsDecorated(false);
     setIndentation(0);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    xKeyPoints
+    m_xKeyPoints
         = { { 0, 0 }, { 0.2, 1 }, { 0.4, 2 }, { 0.5, 2.5 }, { 0.6, 2 }, { 0.8, 1 }, { 1.0, 0 } };
-    yKeyPoints = { { 0, 0 }, { 0.2, -2 }, { 0.3, -2.5 }, { 0.4, -2 }, { 0.5, 0 }, { 0.7, -2 },
+    m_yKeyPoints = { { 0, 0 }, { 0.2, -2 }, { 0.3, -2.5 }, { 0.4, -2 }, { 0.5, 0 }, { 0.7, -2 },
         { 0.8, -2.5 }, { 0.9, -2 }, { 1.0, 0 } };
 
     setMouseTracking(true);
-    delegate->setBindingWidget(this);
+    m_delegate->setBindingWidget(this);
 }
 
 void CKxTreelist::setHeadviewStringList(const QStringList &headers)
@@ -97,17 +97,17 @@ void CKxTreelist::setHeadviewStringList(const QStringList &headers)
             values.append(text);
         header()->show();
     }
-    model->setRootItem(new CKxTreeListItem(values));
+    m_model->setRootItem(new CKxTreeListItem(values));
 }
 
 int CKxTreelist::getRootIndexRowCount() const
 {
-    return model && model->getRootItem() ? model->getRootItem()->childCount() : 0;
+    return m_model && m_model->getRootItem() ? m_model->getRootItem()->childCount() : 0;
 }
 
 CKxTreeListItem *CKxTreelist::getRootItem() const
 {
-    return model ? model->getRootItem() : nullptr;
+    return m_model ? m_model->getRootItem() : nullptr;
 }
 
 void CKxTreelist::setBackGroundColor(const QString &color, bool rounded)
@@ -148,9 +148,9 @@ void CKxTreelist::setScrollbarColor(const QString &handleColor, const QString &t
 
 void CKxTreelist::setHorizonScrollbar(bool on)
 {
-    horizonScrollbar = on;
-    if (delegate)
-        delegate->setHorScrollbar(on);
+    m_horizonScrollbar = on;
+    if (m_delegate)
+        m_delegate->setHorScrollbar(on);
     if (on) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         header()->setStretchLastSection(false);
@@ -163,34 +163,34 @@ void CKxTreelist::setHorizonScrollbar(bool on)
 
 void CKxTreelist::setItemIconAnimate(bool on)
 {
-    if (iconTimeLine) {
-        iconTimeLine->stop();
-        delete iconTimeLine;
-        iconTimeLine = nullptr;
+    if (m_iconTimeLine) {
+        m_iconTimeLine->stop();
+        delete m_iconTimeLine;
+        m_iconTimeLine = nullptr;
     }
-    if (delegate)
-        delegate->setTimerUpdate(on);
+    if (m_delegate)
+        m_delegate->setTimerUpdate(on);
     if (!on)
         return;
-    iconTimeLine = new QTimeLine(1000, this);
-    iconTimeLine->setLoopCount(0);
-    connect(iconTimeLine, SIGNAL(valueChanged(qreal)), this, SLOT(iconAniamte(qreal)));
-    iconTimeLine->start();
+    m_iconTimeLine = new QTimeLine(1000, this);
+    m_iconTimeLine->setLoopCount(0);
+    connect(m_iconTimeLine, SIGNAL(valueChanged(qreal)), this, SLOT(iconAniamte(qreal)));
+    m_iconTimeLine->start();
 }
 
 void CKxTreelist::iconAniamte(qreal step)
 {
-    if (!isVisible() || !delegate)
+    if (!isVisible() || !m_delegate)
         return;
     const QPointF offset = posAt(step);
-    delegate->setAnimateOffset(static_cast<int>(offset.x()), static_cast<int>(offset.y()));
+    m_delegate->setAnimateOffset(static_cast<int>(offset.x()), static_cast<int>(offset.y()));
     viewport()->repaint();
 }
 
 QPointF CKxTreelist::posAt(double step) const
 {
     return QPointF(
-        linearValueForStep(step, xKeyPoints, 0), linearValueForStep(step, yKeyPoints, 0));
+        linearValueForStep(step, m_xKeyPoints, 0), linearValueForStep(step, m_yKeyPoints, 0));
 }
 
 double CKxTreelist::linearValueForStep(double step, const QList<Pair> &points, double fallback)
@@ -220,50 +220,50 @@ double CKxTreelist::linearValueForStep(double step, const QList<Pair> &points, d
 
 void CKxTreelist::setEditBg(const QString &image)
 {
-    if (delegate)
-        delegate->setEditBg(image);
+    if (m_delegate)
+        m_delegate->setEditBg(image);
 }
 
 void CKxTreelist::setHeadphotoTextMargin(int margin)
 {
-    if (delegate)
-        delegate->setHeadphotoTextMargin(margin);
+    if (m_delegate)
+        m_delegate->setHeadphotoTextMargin(margin);
 }
 
 void CKxTreelist::setAcceptAllDrop(bool on)
 {
-    acceptAllDrop = on;
+    m_acceptAllDrop = on;
 }
 
 void CKxTreelist::setMouseHoverRowChange(bool on)
 {
-    mouseHoverRowChange = on;
+    m_mouseHoverRowChange = on;
 }
 
 bool CKxTreelist::getMouseHoverRowChange() const
 {
-    return mouseHoverRowChange;
+    return m_mouseHoverRowChange;
 }
 
 void CKxTreelist::setMoveIndexByKey(bool on)
 {
-    moveIndexByKey = on;
+    m_moveIndexByKey = on;
 }
 
 void CKxTreelist::setMouseClick(bool on)
 {
-    mouseClick = on;
+    m_mouseClick = on;
 }
 
 bool CKxTreelist::getMouseClick() const
 {
-    return mouseClick;
+    return m_mouseClick;
 }
 
 bool CKxTreelist::isCurrentPosInRect(
     const QPoint &pos, const QRect &area, const QModelIndex &index) const
 {
-    if (!delegate)
+    if (!m_delegate)
         return false;
     const int y = pos.y() - visualRect(index).top();
     return area.left() <= pos.x() && pos.x() <= area.right() && area.top() <= y
@@ -273,14 +273,14 @@ bool CKxTreelist::isCurrentPosInRect(
 void CKxTreelist::resetMouseHoverStatus(const QModelIndex &index)
 {
     const QModelIndex parent = index.parent();
-    const int rows = model->rowCount(parent);
+    const int rows = m_model->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex sibling = model->index(row, 0, parent);
+        const QModelIndex sibling = m_model->index(row, 0, parent);
         if (CKxTreeListData *data = rowData(sibling)) {
             data->setItemMouseHover(false);
             data->setItemMouseHoverEx(false);
         }
-        model->setDataChange(sibling);
+        m_model->setDataChange(sibling);
     }
 }
 
@@ -296,11 +296,11 @@ void CKxTreelist::setMouseHoverStatus(const QModelIndex &index)
             else
                 data->setItemMouseHoverEx(true);
         }
-        model->setDataChange(row);
+        m_model->setDataChange(row);
     };
     if (index.row() > 0)
-        mark(model->index(index.row() - 1, 0, parent), false);
-    const QModelIndex below = model->index(index.row() + 1, 0, parent);
+        mark(m_model->index(index.row() - 1, 0, parent), false);
+    const QModelIndex below = m_model->index(index.row() + 1, 0, parent);
     if (below.isValid())
         mark(below, false);
     mark(index, true);
@@ -322,15 +322,15 @@ void CKxTreelist::mouseMoveEvent(QMouseEvent *event)
     const QModelIndex current = indexAt(pos);
     CKxTreeListData *currentData = rowData(current);
     const QModelIndex previous
-        = preMouseHoverPos.x() != -1 ? indexAt(preMouseHoverPos) : QModelIndex();
+        = m_preMouseHoverPos.x() != -1 ? indexAt(m_preMouseHoverPos) : QModelIndex();
     CKxTreeListData *previousData = rowData(previous);
 
-    if (delegate) {
+    if (m_delegate) {
         if (auto *contact = dynamic_cast<CKxContactsTreeListData *>(currentData)) {
             if (previous.isValid() && previous != current)
                 if (auto *old = dynamic_cast<CKxContactsTreeListData *>(previousData))
                     old->setHeadPhotoMouseHover(false);
-            const QRect area = delegate->getContactsHeadPhotoRect();
+            const QRect area = m_delegate->getContactsHeadPhotoRect();
             const bool over = isCurrentPosInRect(pos, area, current);
             if (over != contact->getHeadPhotoMouseHover()) {
                 contact->setHeadPhotoMouseHover(over);
@@ -345,47 +345,47 @@ void CKxTreelist::mouseMoveEvent(QMouseEvent *event)
                     old->setButtonMouseHover(false);
             if (button->getShowButtonWhenItemHover()) {
                 button->setButtonMouseHover(true);
-                model->setDataChange(current);
+                m_model->setDataChange(current);
             } else {
-                const bool over = isCurrentPosInRect(pos, delegate->getContactsExRect(), current);
+                const bool over = isCurrentPosInRect(pos, m_delegate->getContactsExRect(), current);
                 if (over != button->getButtonMouseHover()) {
                     button->setButtonMouseHover(over);
-                    model->setDataChange(current);
+                    m_model->setDataChange(current);
                 }
             }
         }
     }
-    if (mouseHoverRowChange) {
+    if (m_mouseHoverRowChange) {
         resetMouseHoverStatus(current);
         setMouseHoverStatus(current);
     }
-    preMouseHoverPos = pos;
+    m_preMouseHoverPos = pos;
     emit mouseMove(current);
-    if (delegate)
-        delegate->forceDrawUnExpand(state() == QAbstractItemView::DraggingState);
+    if (m_delegate)
+        m_delegate->forceDrawUnExpand(state() == QAbstractItemView::DraggingState);
     QTreeView::mouseMoveEvent(event);
 }
 
 void CKxTreelist::leaveEvent(QEvent *event)
 {
-    if (preMouseHoverPos.x() != -1) {
-        const QModelIndex index = indexAt(preMouseHoverPos);
+    if (m_preMouseHoverPos.x() != -1) {
+        const QModelIndex index = indexAt(m_preMouseHoverPos);
         // Last seen over empty space: nothing more happens, not even the framework's handling.
         if (!index.isValid())
             return;
         CKxTreeListData *data = rowData(index);
-        if (delegate) {
+        if (m_delegate) {
             if (auto *contact = dynamic_cast<CKxContactsTreeListData *>(data))
                 contact->setHeadPhotoMouseHover(false);
             if (auto *button = dynamic_cast<CKxContactsTreeListDataEx *>(data)) {
                 button->setButtonMouseHover(false);
-                model->setDataChange(index);
+                m_model->setDataChange(index);
             }
         }
-        if (mouseHoverRowChange && !globalArea().contains(QCursor::pos()))
+        if (m_mouseHoverRowChange && !globalArea().contains(QCursor::pos()))
             resetMouseHoverStatus(index);
     }
-    preMouseHoverPos = QPoint(-1, -1);
+    m_preMouseHoverPos = QPoint(-1, -1);
     emit leaveEvent();
     QTreeView::leaveEvent(event);
 }
@@ -414,15 +414,15 @@ void CKxTreelist::mouseReleaseEvent(QMouseEvent *event)
     const QPoint pos = event->pos();
     const QModelIndex index = indexAt(pos);
     CKxTreeListData *data = rowData(index);
-    const bool inCheckBox = delegate && index.isValid()
-        && isCurrentPosInRect(pos, delegate->getCheckboxRect(), index);
+    const bool inCheckBox = m_delegate && index.isValid()
+        && isCurrentPosInRect(pos, m_delegate->getCheckboxRect(), index);
     if (data) {
         if (!data->getEnableCheck()) {
             toggleExpand(index);
         } else if (dynamic_cast<CKxOrgTreeListData *>(data)) {
             if (inCheckBox) {
                 data->setCheck(!data->getCheck());
-                model->setDataChange(index);
+                m_model->setDataChange(index);
             } else {
                 toggleExpand(index);
             }
@@ -430,20 +430,20 @@ void CKxTreelist::mouseReleaseEvent(QMouseEvent *event)
             // Every column of the row takes the inverse of column 0's state.
             const bool checked = !data->getCheck();
             const QModelIndex parent = index.parent();
-            for (int column = 0; column < model->columnCount(parent); ++column) {
-                const QModelIndex cell = model->index(index.row(), column, parent);
+            for (int column = 0; column < m_model->columnCount(parent); ++column) {
+                const QModelIndex cell = m_model->index(index.row(), column, parent);
                 CKxTreeListData *cellData = rowData(cell);
                 if (!cell.isValid() || !cellData)
                     break;
                 cellData->setCheck(checked);
-                model->setDataChange(cell);
+                m_model->setDataChange(cell);
             }
         }
     }
-    if (delegate && index.isValid() && inCheckBox)
+    if (m_delegate && index.isValid() && inCheckBox)
         emit checkBoxClicked(index);
-    else if (delegate && index.isValid()
-        && isCurrentPosInRect(pos, delegate->getContactsExRect(), index))
+    else if (m_delegate && index.isValid()
+        && isCurrentPosInRect(pos, m_delegate->getContactsExRect(), index))
         emit contactsExClicked(index);
     else
         emit mouseRelease(index);
@@ -464,7 +464,7 @@ void CKxTreelist::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!moveIndexByKey)
+        if (!m_moveIndexByKey)
             return;
         break;
     case Qt::Key_Return:

@@ -65,9 +65,9 @@ public:
     // The animation offsets at a step, unrounded.
     QPointF posAt(double step) const;
 
-    CKxTreelistDelegate *treeDelegate() const { return delegate; }
-    CTreeModel *treeModel() const { return model; }
-    CKxDesktop *dropOverlay() const { return desktop; }
+    CKxTreelistDelegate *treeDelegate() const { return m_delegate; }
+    CTreeModel *treeModel() const { return m_model; }
+    CKxDesktop *dropOverlay() const { return m_desktop; }
 
 signals:
     void mouseRelease(const QModelIndex &index);
@@ -115,16 +115,16 @@ private:
     // The list's own area on the screen.
     QRect globalArea() const;
 
-    CKxTreelistDelegate *delegate = nullptr;
-    CTreeModel *model = nullptr;
-    QTimeLine *iconTimeLine = nullptr;
-    bool horizonScrollbar = false;
-    bool moveIndexByKey = true;
-    QList<Pair> xKeyPoints;
-    QList<Pair> yKeyPoints;
-    QPoint preMouseHoverPos { -1, -1 };
-    bool mouseHoverRowChange = false;
-    bool acceptAllDrop = false;
-    CKxDesktop *desktop = nullptr;
-    bool mouseClick = false;
+    CKxTreelistDelegate *m_delegate = nullptr;
+    CTreeModel *m_model = nullptr;
+    QTimeLine *m_iconTimeLine = nullptr;
+    bool m_horizonScrollbar = false;
+    bool m_moveIndexByKey = true;
+    QList<Pair> m_xKeyPoints;
+    QList<Pair> m_yKeyPoints;
+    QPoint m_preMouseHoverPos { -1, -1 };
+    bool m_mouseHoverRowChange = false;
+    bool m_acceptAllDrop = false;
+    CKxDesktop *m_desktop = nullptr;
+    bool m_mouseClick = false;
 };

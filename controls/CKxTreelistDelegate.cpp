@@ -507,9 +507,10 @@ QSize CKxTreelistDelegate::sizeHint(
             if (area->verticalScrollBar() && area->verticalScrollBar()->isVisible())
                 least -= area->verticalScrollBar()->width();
             width = qMax(width, least);
-            // Every relayout asks again; the position the user dragged to comes back.
+            // Every relayout asks again; the position the user dragged to comes back. Not while
+            // the bar is held: the view asks while it scrolls, and would pull the bar back.
             QScrollBar *bar = area->horizontalScrollBar();
-            if (bar && bar->isVisible())
+            if (bar && bar->isVisible() && !m_sliderPressed)
                 bar->setValue(m_horScrollValue);
         } else if (m_bindingWidget) {
             width = qMax(width, m_bindingWidget->width());

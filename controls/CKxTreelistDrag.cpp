@@ -53,14 +53,14 @@ QString CKxTreelist::getJIDFromMineDate(const QMimeData *mime)
 void CKxTreelist::dragEnterEvent(QDragEnterEvent *event)
 {
     collapseAll();
-    if (!acceptAllDrop || !event->mimeData() || !event->mimeData()->hasFormat(kItemModelMime)) {
+    if (!m_acceptAllDrop || !event->mimeData() || !event->mimeData()->hasFormat(kItemModelMime)) {
         QTreeView::dragEnterEvent(event);
         return;
     }
     QWidget *top = window();
     if (top && top != this && compositing()) {
         // The overlay goes up first, then the list's window above it.
-        desktop->show();
+        m_desktop->show();
         KxPlatform::windowFacility()->bringToFront(top->windowHandle());
     }
     event->accept();
@@ -75,8 +75,8 @@ void CKxTreelist::dragMoveEvent(QDragMoveEvent *event)
 void CKxTreelist::dragLeaveEvent(QDragLeaveEvent *event)
 {
     if (globalArea().contains(QCursor::pos()))
-        desktop->hide();
-    if (acceptAllDrop)
+        m_desktop->hide();
+    if (m_acceptAllDrop)
         event->accept();
     else
         QTreeView::dragLeaveEvent(event);
@@ -84,8 +84,8 @@ void CKxTreelist::dragLeaveEvent(QDragLeaveEvent *event)
 
 void CKxTreelist::dropEvent(QDropEvent *event)
 {
-    if (acceptAllDrop)
-        desktop->hide();
+    if (m_acceptAllDrop)
+        m_desktop->hide();
     const QPoint pos = event->pos();
     const QModelIndex index = indexAt(pos);
     event->setAccepted(false);
@@ -114,11 +114,11 @@ void CKxTreelist::startDrag(Qt::DropActions supportedActions)
     QModelIndexList indexes;
     const QModelIndexList selected = selectedIndexes();
     for (const QModelIndex &index : selected)
-        if (model->flags(index) & Qt::ItemIsDragEnabled)
+        if (m_model->flags(index) & Qt::ItemIsDragEnabled)
             indexes.append(index);
     if (indexes.isEmpty())
         return;
-    QMimeData *data = model->mimeData(indexes);
+    QMimeData *data = m_model->mimeData(indexes);
     if (!data)
         return;
     const QString jid = getJIDFromMineDate(data);
@@ -141,7 +141,7 @@ void CKxTreelist::startDrag(Qt::DropActions supportedActions)
     else if ((supportedActions & Qt::CopyAction) && dragDropMode() != InternalMove)
         defaultAction = Qt::CopyAction;
 
-    const bool withoutOverlay = acceptAllDrop && !compositing();
+    const bool withoutOverlay = m_acceptAllDrop && !compositing();
     // The rows are never removed by the drag: the list's owner hears of the drop by signal.
     const Qt::DropAction result = drag->exec(supportedActions, defaultAction);
     if (withoutOverlay && result == Qt::IgnoreAction
@@ -163,11 +163,11 @@ void CKxTreelist::onDeskTopDropItem(const QString &strJID)
 
 void CKxTreelist::recoverExpandItem()
 {
-    if (delegate)
-        delegate->forceDrawUnExpand(false);
-    const int rows = model->rowCount();
+    if (m_delegate)
+        m_delegate->forceDrawUnExpand(false);
+    const int rows = m_model->rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, 0);
+        const QModelIndex index = m_model->index(row, 0);
         const CKxTreeListData *data = CKxTreeListItem::listItemData(index.data(Qt::DisplayRole));
         if (data && data->getExpand())
             expand(index);
