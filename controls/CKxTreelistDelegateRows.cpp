@@ -5,6 +5,7 @@
 #include "controls/KxTreelistPaint.h"
 
 #include <QPainterPath>
+#include <QtMath>
 
 using namespace kxtreepaint;
 
@@ -49,6 +50,13 @@ TwoLines twoLines(const QRect &row, int x1, int n, int m, int g)
 int textWidth(const QFont &font, const QString &text)
 {
     return QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The whole pixels a text covers, its fractional advance rounded up: a box this wide holds the
+// text without eliding it.
+int fittingWidth(const QFont &font, const QString &text)
+{
+    return qCeil(QFontMetricsF(font).horizontalAdvance(text));
 }
 
 int lineHeight(const QFont &font)
@@ -231,7 +239,7 @@ void CKxTreelistDelegate::drawGroup(
     const QSize photo = drawHeadPhoto(painter, withRect(option, span(x0, r.right(), r)), index);
     const int x1 = x0 + photo.width() + m_headPhotoTextMargin;
     // Exactly as wide as the name, so that the badge follows it.
-    const int xe = x1 + textWidth(row->getTextFont(), row->getText()) - 1;
+    const int xe = x1 + fittingWidth(row->getTextFont(), row->getText()) - 1;
     drawName(painter, withRect(option, span(x1, xe, r)), index, Qt::AlignLeft | Qt::AlignVCenter,
         nullptr);
     if (row->getShowMessageCount() && row->getMessageCount() > 0) {

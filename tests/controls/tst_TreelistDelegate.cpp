@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <QtMath>
+
 #include <functional>
 #include <memory>
 
@@ -591,6 +593,43 @@ TEST_P(Painter, EveryRowKindPlacesItsName)
         EXPECT_EQ(image.pixelColor(kRow.left() - 1, kRow.center().y()).alpha(), 0);
         EXPECT_EQ(image.pixelColor(kRow.right() + 1, kRow.center().y()).alpha(), 0);
     }
+}
+
+TEST_P(Painter, GroupNameIsNotElidedAndTheBadgeFollowsIt)
+{
+    // A name whose exact advance is a little more than its rounded one, where there is one:
+    // a box of the rounded width would elide it.
+    auto *row = textRow<CKxGroupTreeListData>(QStringLiteral("Colleagues"));
+    for (const char *name : { "Colleagues", "Partners", "Team", "Engineering", "Sales", "Ana",
+             "Members of the board", "Friends", "Family" }) {
+        const QString text = QLatin1String(name);
+        const qreal exact = QFontMetricsF(row->getTextFont()).horizontalAdvance(text);
+        if (exact > QFontMetrics(row->getTextFont()).horizontalAdvance(text)) {
+            row->setText(text);
+            break;
+        }
+    }
+    row->setMessageCount(3);
+    row->setMessageColor(Qt::transparent);
+    const QImage image = paint(appendRow(model, row), kRow);
+    // The name as drawn unclipped over the whole row, for comparison.
+    QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        p.fillRect(kRow, row->getItemBgColor(0));
+        p.setFont(row->getTextFont());
+        p.setPen(kText);
+        p.drawText(QRect(QPoint(kRow.left() + 4, kRow.top()), kRow.bottomRight()),
+            Qt::AlignLeft | Qt::AlignVCenter, row->getText());
+    }
+    const QRect name = textBounds(image, kRow);
+    EXPECT_EQ(name, textBounds(expected, kRow));
+    // The badge 4 pixels after the name's box.
+    const int badgeLeft = kRow.left() + 4
+        + qCeil(QFontMetricsF(row->getTextFont()).horizontalAdvance(row->getText())) + 4;
+    const int b = scaled(18);
+    expectBadge(image, QRect(badgeLeft, kRow.top() + (kRow.height() - b) / 2, b, b));
 }
 
 TEST_P(Painter, OrganisationStatusImageSitsBetweenPhotoAndName)
