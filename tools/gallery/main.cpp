@@ -1,6 +1,7 @@
 // The widget library's gallery: a skinned frameless dialog with its controls, to look at and
 // to try with the mouse.
 #include "CGallerySkin.h"
+#include "CGalleryListWindow.h"
 #include "CGalleryWindow.h"
 
 #include "controls/CKxControls.h"
@@ -45,5 +46,7 @@ int main(int argc, char **argv)
     }
     CGalleryWindow window(skin);
     window.showGallery(QPoint(80, 80));
+    CGalleryListWindow lists(skin);
+    lists.showAt(QPoint(80, 80 + window.height() + skin.scaled(90)));
     return app.exec();
 }
