@@ -9,7 +9,11 @@
 #include "controls/CKxTreelist.h"
 #include "controls/CKxTreelistDelegate.h"
 
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -500,4 +504,79 @@ TEST_F(Treelist, RelaysTheEditorsSignalsWhenMadeForAParent)
     QSignalSpy notRelayed(&withHeaders, &CKxTreelist::editFinish);
     emit withHeaders.treeDelegate()->editFinish(QModelIndex());
     EXPECT_EQ(notRelayed.count(), 0);
+}
+
+namespace {
+
+// Mime data under the item-model type holding `payload` as it is.
+QMimeData *itemModelData(const QByteArray &payload)
+{
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), payload);
+    return mime;
+}
+
+QByteArray jidPayload(const QString &jid)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << jid << QStringLiteral("second");
+    return bytes;
+}
+
+} // namespace
+
+TEST(TreelistDragData, ReadsTheFirstJidOfADrag)
+{
+    std::unique_ptr<QMimeData> two(itemModelData(jidPayload(QStringLiteral("a@x"))));
+    EXPECT_EQ(CKxTreelist::getJIDFromMineDate(two.get()), QStringLiteral("a@x"));
+    EXPECT_EQ(CKxTreelist::getJIDFromMineDate(static_cast<const QMimeData *>(nullptr)), QString());
+    QMimeData none;
+    EXPECT_EQ(CKxTreelist::getJIDFromMineDate(&none), QString());
+    // Whatever the first format is, it is read as the payload.
+    QMimeData text;
+    text.setData(QStringLiteral("text/x-other"), jidPayload(QStringLiteral("b@x")));
+    EXPECT_EQ(CKxTreelist::getJIDFromMineDate(&text), QStringLiteral("b@x"));
+
+    // A payload that is cut short or announces more than it holds gives no JID.
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } bad[] = {
+        { "cut inside the length", QByteArray::fromHex("0000") },
+        { "longer than it holds", QByteArray::fromHex("7fffff00") + QByteArray("ab") },
+        { "odd length", QByteArray::fromHex("00000003616263") },
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.name);
+        std::unique_ptr<QMimeData> mime(itemModelData(b.bytes));
+        EXPECT_EQ(CKxTreelist::getJIDFromMineDate(mime.get()), QString());
+    }
+}
+
+TEST(TreelistDragData, DropOnTheOverlayReportsItOut)
+{
+    CKxTreelist list;
+    auto *group = namedRow<CKxGroupTreeListData>(QStringLiteral("g"));
+    group->setExpandable(true);
+    group->setExpand(true);
+    const QModelIndex g = appendRow(*list.treeModel(), group);
+    appendRow(*list.treeModel(), namedRow<CKxContactsTreeListData>(QStringLiteral("a")), g);
+    list.treeDelegate()->forceDrawUnExpand(true);
+    CKxDesktop *overlay = list.dropOverlay();
+    EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(overlay->acceptDrops());
+    EXPECT_EQ(overlay->size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
+
+    // A drop on the overlay (run on a real display by the drag tests) ends in its signal; an
+    // empty JID is not reported, the rows are expanded again all the same.
+    QSignalSpy out(&list, &CKxTreelist::dragItemOut);
+    emit overlay->dropItem(QString());
+    EXPECT_EQ(out.count(), 0);
+    EXPECT_TRUE(list.isExpanded(g));
+    emit overlay->dropItem(QStringLiteral("a"));
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.at(0).at(0).toString(), QStringLiteral("a"));
 }

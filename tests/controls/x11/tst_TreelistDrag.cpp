@@ -262,6 +262,23 @@ TEST_P(TreelistDrag, DropFromAnotherWidgetIsIgnored)
     EXPECT_FALSE(list->dropOverlay()->isVisible());
 }
 
+TEST_P(TreelistDrag, WithoutAcceptAllDropNoOverlayShowsButDropsAreHandled)
+{
+    // The framework takes the drag in then: a copy, which the model accepts (an internal move is
+    // not among the model's drop actions, so the framework would refuse it).
+    list->setAcceptAllDrop(false);
+    list->setDragDropMode(QAbstractItemView::DragDrop);
+    QSignalSpy dropped(list, &CKxTreelist::dragItem);
+    bool overlayShown = true;
+    dragTo(
+        list, member(g1, 0), [this] { return onRow(g2); },
+        [&] { overlayShown = list->dropOverlay()->isVisible(); });
+    EXPECT_FALSE(overlayShown);
+    EXPECT_EQ(facility->count(QStringLiteral("bringToFront")), 0);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(1).toString(), QStringLiteral("g2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositor, TreelistDrag, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &info) {
         return info.param ? std::string("Compositing") : std::string("NoCompositing");
