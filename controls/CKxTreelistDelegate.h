@@ -111,6 +111,9 @@ private:
         const QModelIndex &index, const QStyleOptionViewItem &option) const;
     KxTreeListState getImageDefaultState(const QModelIndex &index) const;
 
+    // The name from `left` to the row's right edge, and the info text `gap` pixels after it.
+    void drawNameAndInfo(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index, int left, int gap) const;
     // Shared by the two head-photo routines.
     QSize paintHeadPhoto(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index, bool stateImage) const;

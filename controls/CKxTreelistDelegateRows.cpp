@@ -64,7 +64,68 @@ int lineHeight(const QFont &font)
     return QFontMetrics(font).height();
 }
 
+// A picture of a row: its preloaded image, else the file its path names.
+class RowPicture
+{
+public:
+    RowPicture(const QImage *image, const QString &path)
+        : m_image(image)
+    {
+        if (!image && !path.isEmpty())
+            m_pixmap = cachedPixmap(path);
+    }
+    QSize size() const { return m_image ? m_image->size() : m_pixmap.size(); }
+    bool isEmpty() const { return size().width() <= 0 || size().height() <= 0; }
+    void draw(QPainter *painter, const QRect &target) const
+    {
+        if (m_image)
+            painter->drawImage(target, *m_image);
+        else
+            painter->drawPixmap(target, m_pixmap);
+    }
+    void drawUnscaled(QPainter *painter, const QRect &box, int alignment) const
+    {
+        if (m_image)
+            kxtreepaint::drawUnscaled(painter, box, alignment, *m_image);
+        else
+            kxtreepaint::drawUnscaled(painter, box, alignment, m_pixmap);
+    }
+
+private:
+    const QImage *m_image;
+    QPixmap m_pixmap;
+};
+
+// A row's button picture: the hover entry when the button is hovered and has one, else the
+// normal entry.
+RowPicture buttonPicture(const CKxContactsTreeListDataEx *row, bool hovered)
+{
+    const QImage *image = row->getImageButtonPtr(0);
+    if (hovered && row->getImageButtonPtr(2))
+        image = row->getImageButtonPtr(2);
+    if (image)
+        return RowPicture(image, QString());
+    return RowPicture(nullptr,
+        hovered && !row->getImageButton(2).isEmpty() ? row->getImageButton(2)
+                                                     : row->getImageButton(0));
+}
+
 } // namespace
+
+void CKxTreelistDelegate::drawNameAndInfo(QPainter *painter, const QStyleOptionViewItem &option,
+    const QModelIndex &index, int left, int gap) const
+{
+    const CKxTreeListData *row = rowOf(index);
+    const QRect &r = option.rect;
+    drawName(painter, withRect(option, span(left, r.right(), r)), index,
+        Qt::AlignLeft | Qt::AlignVCenter, nullptr);
+    if (!row || row->getInfoText().isEmpty())
+        return;
+    // Right-aligned in a box exactly as wide as the info text: it follows the name.
+    const int xi = left + textWidth(row->getTextFont(), row->getText()) + gap;
+    const int xe = xi + textWidth(row->getInfoTextFont(), row->getInfoText()) - 1;
+    drawNameDetailInfo(painter, withRect(option, span(xi, xe, r)), index);
+}
 
 void CKxTreelistDelegate::drawBasic(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -76,14 +137,7 @@ void CKxTreelistDelegate::drawBasic(
     RowFrame frame(this, painter, option, index);
     const int x0 = r.left() + row->getIndentation();
     const QSize icon = drawIcon(painter, withRect(option, span(x0, r.right(), r)), index);
-    const int x1 = x0 + icon.width() + m_headPhotoTextMargin;
-    drawName(painter, withRect(option, span(x1, r.right(), r)), index,
-        Qt::AlignLeft | Qt::AlignVCenter, nullptr);
-    if (!row->getInfoText().isEmpty()) {
-        const int xi = x1 + textWidth(row->getTextFont(), row->getText()) + scaled(5);
-        const int xe = xi + textWidth(row->getInfoTextFont(), row->getInfoText()) - 1;
-        drawNameDetailInfo(painter, withRect(option, span(xi, xe, r)), index);
-    }
+    drawNameAndInfo(painter, option, index, x0 + icon.width() + m_headPhotoTextMargin, scaled(5));
 }
 
 void CKxTreelistDelegate::drawCommon(
@@ -96,15 +150,8 @@ void CKxTreelistDelegate::drawCommon(
     RowFrame frame(this, painter, option, index);
     const int x0 = r.left() + row->getIndentation();
     const QSize photo = drawHeadPhoto2(painter, withRect(option, span(x0, r.right(), r)), index);
-    const int x1 = x0 + photo.width() + m_headPhotoTextMargin;
-    drawName(painter, withRect(option, span(x1, r.right(), r)), index,
-        Qt::AlignLeft | Qt::AlignVCenter, nullptr);
-    if (!row->getInfoText().isEmpty()) {
-        // A fixed 5 here, not scaled.
-        const int xi = x1 + textWidth(row->getTextFont(), row->getText()) + 5;
-        const int xe = xi + textWidth(row->getInfoTextFont(), row->getInfoText()) - 1;
-        drawNameDetailInfo(painter, withRect(option, span(xi, xe, r)), index);
-    }
+    // A fixed 5 here, not scaled.
+    drawNameAndInfo(painter, option, index, x0 + photo.width() + m_headPhotoTextMargin, 5);
 }
 
 void CKxTreelistDelegate::drawContacts(
@@ -127,13 +174,8 @@ void CKxTreelistDelegate::drawContacts(
     drawSignInfo(painter, withRect(option, lines.sign), index, Qt::AlignLeft | Qt::AlignTop);
 
     // The presence icon on the photo's lower right corner, unscaled.
-    const QImage *statusImage = row->getUserStatusImgPtr(state);
-    QPixmap statusPixmap;
-    if (!statusImage && !row->getUserStatusImg(state).isEmpty())
-        statusPixmap = cachedPixmap(row->getUserStatusImg(state));
-    const QSize statusSize = statusImage ? statusImage->size() : statusPixmap.size();
-    if (statusSize.width() <= 0 || statusSize.height() <= 0 || photo.width() <= 0
-        || photo.height() <= 0)
+    const RowPicture status(row->getUserStatusImgPtr(state), row->getUserStatusImg(state));
+    if (status.isEmpty() || photo.width() <= 0 || photo.height() <= 0)
         return;
     const bool animate = row->getHeadPhotoAnimate();
     const int ax = animate ? m_animateX : 0;
@@ -141,10 +183,7 @@ void CKxTreelistDelegate::drawContacts(
     const int yb = r.top() + ay + (r.height() - photo.height()) / 2;
     // One pixel wider and taller than the photo.
     const QRect box(QPoint(x0 + ax, yb), QPoint(x0 + ax + photo.width(), yb + photo.height()));
-    if (statusImage)
-        drawUnscaled(painter, box, Qt::AlignRight | Qt::AlignBottom, *statusImage);
-    else
-        drawUnscaled(painter, box, Qt::AlignRight | Qt::AlignBottom, statusPixmap);
+    status.drawUnscaled(painter, box, Qt::AlignRight | Qt::AlignBottom);
 }
 
 void CKxTreelistDelegate::drawContactsEx(
@@ -163,30 +202,16 @@ void CKxTreelistDelegate::drawContactsEx(
 
     // The image button at the right, its hover image only while the row is under the mouse.
     const bool hovered = row->getButtonMouseHover() && (option.state & QStyle::State_MouseOver);
-    const QImage *image = row->getImageButtonPtr(0);
-    if (hovered && row->getImageButtonPtr(2))
-        image = row->getImageButtonPtr(2);
-    QPixmap pixmap;
-    if (!image) {
-        const QString path = hovered && !row->getImageButton(2).isEmpty() ? row->getImageButton(2)
-                                                                          : row->getImageButton(0);
-        if (!path.isEmpty())
-            pixmap = cachedPixmap(path);
-    }
-    const QSize pictureSize = image ? image->size() : pixmap.size();
+    const RowPicture picture = buttonPicture(row, hovered);
     int button = 0;
-    if (pictureSize.width() > 0 && pictureSize.height() > 0) {
+    if (!picture.isEmpty()) {
         const QString text = row->getButtonText();
         const QFont font = row->getButtonTextFont(0);
         const int tw = textWidth(font, text);
-        const QSize size = halfScaled(pictureSize);
+        const QSize size = halfScaled(picture.size());
         const int xr = r.right() - m_itemMarginRight - tw;
         const int yo = (r.height() - size.height()) / 2;
-        const QRect target(xr - size.width(), r.top() + yo, size.width(), size.height());
-        if (image)
-            painter->drawImage(target, *image);
-        else
-            painter->drawPixmap(target, pixmap);
+        picture.draw(painter, QRect(xr - size.width(), r.top() + yo, size.width(), size.height()));
         m_contactsExRect = QRect(xr - size.width(), yo, tw + size.width(), size.height());
         if (!text.isEmpty()) {
             painter->setFont(font);
@@ -281,13 +306,7 @@ void CKxTreelistDelegate::drawOrg(
             *status);
         nameLeft = xs + size.width() + scaled(6);
     }
-    drawName(painter, withRect(option, span(nameLeft, r.right(), r)), index,
-        Qt::AlignLeft | Qt::AlignVCenter, nullptr);
-    if (!row->getInfoText().isEmpty()) {
-        const int xi = nameLeft + textWidth(row->getTextFont(), row->getText()) + 5;
-        const int xe = xi + textWidth(row->getInfoTextFont(), row->getInfoText()) - 1;
-        drawNameDetailInfo(painter, withRect(option, span(xi, xe, r)), index);
-    }
+    drawNameAndInfo(painter, option, index, nameLeft, 5);
 }
 
 void CKxTreelistDelegate::drawConversation(
@@ -458,30 +477,15 @@ void CKxTreelistDelegate::drawMessageNotice(
     } else {
         // Under the mouse the image button takes the badge's place.
         const bool hovered = row->getButtonMouseHover();
-        const QImage *image = row->getImageButtonPtr(0);
-        if (hovered && row->getImageButtonPtr(2))
-            image = row->getImageButtonPtr(2);
-        QPixmap pixmap;
-        if (!image) {
-            const QString path = hovered && !row->getImageButton(2).isEmpty()
-                ? row->getImageButton(2)
-                : row->getImageButton(0);
-            if (!path.isEmpty())
-                pixmap = cachedPixmap(path);
-        }
-        const QSize pictureSize = image ? image->size() : pixmap.size();
-        if (pictureSize.width() > 0 && pictureSize.height() > 0) {
+        const RowPicture picture = buttonPicture(row, hovered);
+        if (!picture.isEmpty()) {
             const QFont font = row->getButtonTextFont(0);
             const QString text = row->getButtonText();
             const int bw = textWidth(font, text);
-            const QSize size = halfScaled(pictureSize);
+            const QSize size = halfScaled(picture.size());
             const int xr = right - bw - 4;
             const int xb = xr - bw - size.width();
-            const QRect target(xb, lines.name.top(), size.width(), size.height());
-            if (image)
-                painter->drawImage(target, *image);
-            else
-                painter->drawPixmap(target, pixmap);
+            picture.draw(painter, QRect(xb, lines.name.top(), size.width(), size.height()));
             m_contactsExRect
                 = QRect(xr - size.width() - 4, (n - size.height()) / 2 + lines.name.top() - r.top(),
                     bw + size.width() + 8, size.height());
