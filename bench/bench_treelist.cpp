@@ -5,6 +5,7 @@
 // - a model filled with 20,000 contact rows under 100 groups, beside the same nodes built
 //   without the model.
 // The ratios are printed at the end.
+#include "KxBenchRatio.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -59,7 +60,7 @@ Pictures &pictures()
     return p;
 }
 
-// One row kind: how its row data is made, and what it paints, as plain QPainter work.
+// One row kind: its name, and how its row data is made.
 struct Kind
 {
     const char *name;
@@ -85,33 +86,26 @@ template <class T> T *person(int i)
 }
 
 const Kind kKinds[] = {
-    {
-        "basic",
+    { "basic",
         [](int i) {
             auto *r = row<CKxTreeListData>(i);
             r->setExpandImgPtr(&pictures().arrow, 0);
             r->setInfoText(QStringLiteral("(12)"));
             return r;
-        },
-    },
-    {
-        "common",
+        } },
+    { "common",
         [](int i) {
             auto *r = row<CKxCommonTreeListData>(i);
             r->setHeadPhotoImgPixmap(&pictures().photo, 0);
             return r;
-        },
-    },
-    {
-        "contact",
+        } },
+    { "contact",
         [](int i) {
             auto *r = person<CKxContactsTreeListData>(i);
             r->setUserStatusImgPtr(&pictures().presence, 0);
             return r;
-        },
-    },
-    {
-        "contact with button",
+        } },
+    { "contact with button",
         [](int i) {
             auto *r = row<CKxContactsTreeListDataEx>(i);
             r->setHeadPhotoImgPixmap(&pictures().photo, 0);
@@ -119,19 +113,15 @@ const Kind kKinds[] = {
             r->setImageButtonPtr(&pictures().button, 0);
             r->setMessageCount(12);
             return r;
-        },
-    },
-    {
-        "group",
+        } },
+    { "group",
         [](int i) {
             auto *r = row<CKxGroupTreeListData>(i);
             r->setHeadPhotoImgPixmap(&pictures().photo, 0);
             r->setMessageCount(5);
             return r;
-        },
-    },
-    {
-        "organisation",
+        } },
+    { "organisation",
         [](int i) {
             auto *r = row<CKxOrgTreeListData>(i);
             r->setHeadPhotoImgPixmap(&pictures().photo, 0);
@@ -139,37 +129,30 @@ const Kind kKinds[] = {
             r->setUserStatusImgPtr(&pictures().presence, 0);
             r->setInfoText(QStringLiteral("(3)"));
             return r;
-        },
-    },
-    {
-        "conversation",
+        } },
+    { "conversation",
         [](int i) {
             auto *r = person<CKxConversationTreeListData>(i);
             r->setTime(QStringLiteral("09:41"));
             r->setMessageCount(3);
             r->setExtraString(QStringLiteral("[Draft]"));
             return r;
-        },
-    },
-    {
-        "history",
+        } },
+    { "history",
         [](int i) {
             auto *r = person<CKxHistoryTreeListData>(i);
             r->setTime(QStringLiteral("12:05"));
             r->setMessageString(QStringLiteral("3"));
             return r;
-        },
-    },
-    {
-        "message notice",
+        } },
+    { "message notice",
         [](int i) {
             auto *r = person<CKxMessageListData>(i);
             r->setTime(QStringLiteral("Tue"));
             r->setExtSign(QStringLiteral("Ana:"));
             r->setMessageCount(1);
             return r;
-        },
-    },
+        } },
 };
 
 // The floor of one row: its background filled, each of its images drawn scaled, each of its
@@ -381,22 +364,6 @@ void BM_FillModel(benchmark::State &state)
 }
 BENCHMARK(BM_FillModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("ratio");
-            if (it != run.counters.end())
-                ratios.emplace_back(
-                    run.benchmark_name() + " " + run.report_label, double(it->second));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::vector<std::pair<std::string, double>> ratios;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -405,10 +372,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kxbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &ratio : reporter.ratios)
-        std::printf(
-            "%-46s tree list / plain = %.2f (goal <= 1.5)\n", ratio.first.c_str(), ratio.second);
+    reporter.printRatios("tree list / plain", 1.5);
     return 0;
 }
