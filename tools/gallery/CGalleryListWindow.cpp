@@ -2,19 +2,13 @@
 
 #include "CGalleryListPage.h"
 #include "CGallerySkin.h"
-#include "controls/CKxControls.h"
 #include "controls/CKxTreeDialog.h"
 
 CGalleryListWindow::CGalleryListWindow(const CGallerySkin &skin, QWidget *parent)
     : CKxDialog(parent, skin.scaled(840), skin.scaled(520), true)
 {
     setWindowTitle(QStringLiteral("KxControls gallery: lists"));
-    SetDialogBackgroundImage(skin.path(QStringLiteral("background")), skin.backgroundSlice());
-    SetDialogTitleColor(CGallerySkin::titleColor().name());
-    SetTitleBarHeight(skin.titleBarHeight());
-    SetTitle(QStringLiteral("Lists"));
-    SetTitleFormat(
-        QStringLiteral("rgb(255,255,255)"), CKxControls::getFontName(), skin.scaled(13), true);
+    skin.dress(*this, QStringLiteral("Lists"));
     setAllStyleSheet();
     m_pPage = new CGalleryListPage;
     SetContentWidget(m_pPage, true, true);

@@ -1,7 +1,7 @@
 // The widget library's gallery: a skinned frameless dialog with its controls, to look at and
 // to try with the mouse.
-#include "CGallerySkin.h"
 #include "CGalleryListWindow.h"
+#include "CGallerySkin.h"
 #include "CGalleryWindow.h"
 
 #include "controls/CKxControls.h"

@@ -1,6 +1,7 @@
 // The gallery's lists on a real X server at the UI factors 1.0 and 1.5: a row hovered with the
 // server's pointer changes the picture inside that row only, and photos, badges, buttons and
 // check icons sit where the painter's rectangles say.
+#include "GalleryTestUtil.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
@@ -26,23 +27,7 @@
 
 namespace {
 
-struct LookSettings
-{
-    QString font = CKxControls::getFontName();
-    int size = CKxControls::getFontSize();
-    double factor = CKxControls::getUIFactor();
-    ~LookSettings()
-    {
-        CKxControls::setFontName(font);
-        CKxControls::setFontSize(size);
-        CKxControls::setUIFactor(factor);
-    }
-};
-
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
+using kxtest::text;
 
 // The smallest rectangle holding every pixel in which two pictures of one size differ.
 QRect difference(const QImage &a, const QImage &b)
@@ -112,7 +97,7 @@ protected:
         EXPECT_NE(grab.pixelColor(r.right() + 1, r.center().y()), color) << "right of it";
     }
 
-    LookSettings settings;
+    kxtest::GalleryLookSettings settings;
     kxtest::X11Input input;
     std::unique_ptr<CGallerySkin> skin;
     std::unique_ptr<CGalleryListWindow> window;
