@@ -428,8 +428,9 @@ void CKxTreelist::mouseReleaseEvent(QMouseEvent *event)
             }
         } else {
             // Every column of the row takes the inverse of column 0's state.
-            const bool checked = !data->getCheck();
             const QModelIndex parent = index.parent();
+            const CKxTreeListData *first = rowData(m_model->index(index.row(), 0, parent));
+            const bool checked = !(first ? first : data)->getCheck();
             for (int column = 0; column < m_model->columnCount(parent); ++column) {
                 const QModelIndex cell = m_model->index(index.row(), column, parent);
                 CKxTreeListData *cellData = rowData(cell);

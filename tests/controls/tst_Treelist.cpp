@@ -580,3 +580,27 @@ TEST(TreelistDragData, DropOnTheOverlayReportsItOut)
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(out.at(0).at(0).toString(), QStringLiteral("a"));
 }
+
+TEST(TreelistColumns, AClickSetsEveryColumnToTheInverseOfTheFirst)
+{
+    CKxTreelist list({ QStringLiteral("Name"), QStringLiteral("State") });
+    list.resize(300, 200);
+    CTreeModel &model = *list.treeModel();
+    model.insertRows(0, 1);
+    CKxTreeListData *cells[2];
+    for (int column = 0; column < 2; ++column) {
+        cells[column] = namedRow<CKxContactsTreeListData>(QString::number(column));
+        cells[column]->enableCheck(true);
+        cells[column]->setRowHeight(30);
+        model.setData(model.index(0, column), kxtest::rowValue(cells[column]));
+    }
+    cells[1]->setCheck(true);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QRect second = list.visualRect(model.index(0, 1));
+    ASSERT_FALSE(second.isEmpty());
+    kxtest::sendMouse(list.viewport(), QEvent::MouseButtonRelease,
+        list.viewport()->mapToGlobal(second.center()), Qt::LeftButton);
+    EXPECT_TRUE(cells[0]->getCheck());
+    EXPECT_TRUE(cells[1]->getCheck());
+}
