@@ -125,6 +125,10 @@ TEST_F(TreeModel, SetRowsReplacesAndDestroysThePreviousData)
     EXPECT_FALSE(model.setRows(row, 0, &mine));
     EXPECT_FALSE(model.setRows(QModelIndex(), 0, nullptr));
     EXPECT_EQ(changed.count(), 2);
+
+    // The row's data goes with the row, before the counter does.
+    model.removeRows(0, 1);
+    EXPECT_EQ(counter.deletions, 2);
 }
 
 TEST_F(TreeModel, SetDataAndRepaints)
