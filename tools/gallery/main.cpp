@@ -1,5 +1,6 @@
 // The widget library's gallery: a skinned frameless dialog with its controls, to look at and
 // to try with the mouse.
+#include "CGalleryListWindow.h"
 #include "CGallerySkin.h"
 #include "CGalleryWindow.h"
 
@@ -45,5 +46,7 @@ int main(int argc, char **argv)
     }
     CGalleryWindow window(skin);
     window.showGallery(QPoint(80, 80));
+    CGalleryListWindow lists(skin);
+    lists.showAt(QPoint(80, 80 + window.height() + skin.scaled(90)));
     return app.exec();
 }
