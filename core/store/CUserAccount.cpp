@@ -35,6 +35,8 @@ void CUserAccount::changeCurrentAccount(const QString &userId, const QString &pa
 
 void CUserAccount::saveDB()
 {
+    if (m_pHost)
+        m_pHost->saveModelCaches();
     getUserSettings()->saveSettings();
 }
 

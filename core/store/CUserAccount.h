@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/KxCore2Global.h"
+#include "session/messages/CSetCacheParam.h"
 #include "session/records/CIMUserPrivileges.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
 
     // Called when a login succeeds: points the per-user stores at the user's own folder.
     void changeCurrentAccount(const QString &userId, const QString &password, int presence);
-    // Writes every store's pending data.
+    // Writes every store's pending data and the models' caches.
     void saveDB();
     void logout() { saveDB(); }
 
@@ -42,6 +43,10 @@ public:
     bool getLogin() const { return m_bLogin; }
     // The privileges that came with the login reply.
     CIMUserPrivileges &GetUserPrivileges() { return m_userPrivileges; }
+    // The settings cache as the server last sent it (mutes, push options). A copy: changing it
+    // changes nothing here. Setting it writes nothing to disk.
+    CSetCacheParam getUserCacheInfo() const { return m_userCacheInfo; }
+    void setUserCacheInfo(const CSetCacheParam &cache) { m_userCacheInfo = cache; }
 
     // The user's home folder (the folder, despite the name).
     QString getOrganizationDBPath() const;
@@ -62,4 +67,5 @@ private:
     int m_nPresenceStatus = 0;
     CUserSettings *m_pUserSettings = nullptr;
     CIMUserPrivileges m_userPrivileges;
+    CSetCacheParam m_userCacheInfo;
 };

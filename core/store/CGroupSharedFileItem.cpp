@@ -1,0 +1,4 @@
+#include "store/CGroupSharedFileItem.h"
+
+CGroupSharedFileItem::CGroupSharedFileItem() = default;
+CGroupSharedFileItem::~CGroupSharedFileItem() = default;
