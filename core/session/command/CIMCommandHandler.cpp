@@ -84,8 +84,7 @@ CIMCommandHandler::CIMCommandHandler()
 
     // The dispatcher's own push. The others register where their handlers are made: the
     // received-message handler takes "msg" and "offMsg" (HandlerMsgRecved with the data, sid,
-    // cid and sq) and "setCache" (read into a CSetCacheParam; when that succeeds,
-    // HandleCacheInfoNotify) once it exists.
+    // cid and sq) once it exists; the handler registry routes "setCache" to the user handler.
     registerPushHandler("kicked", [this](const Json::Value &, const Json::Value &) { onKicked(); });
 }
 
@@ -258,7 +257,11 @@ void CIMCommandHandler::startHttpCommand(int commandId, CIMHttpCommand *command)
         client->download(command->getUrl(), command->getPostData(), command->getFilePath());
         break;
     case HTTP_MODE_UPLOAD:
-        client->upload(command->getUrl(), command->getPostData(), command->getFilePath());
+        // Fields go out as they are; post data is a text of pairs split at '&' and '='.
+        if (!command->getFields().isEmpty())
+            client->upload(command->getUrl(), command->getFields(), command->getFilePath());
+        else
+            client->upload(command->getUrl(), command->getPostData(), command->getFilePath());
         break;
     default:
         client->postFields(command->getUrl(), command->getFields());

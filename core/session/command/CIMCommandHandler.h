@@ -53,6 +53,8 @@ public:
     using PushHandler = std::function<void(const Json::Value &data, const Json::Value &whole)>;
 
     static CIMCommandHandler *GetInstance();
+    // The dispatcher if it exists; never creates one.
+    static CIMCommandHandler *instanceIfCreated() { return m_pInstance; }
     // The dispatcher lives for the process; tests and the shutdown path end it here (pending
     // commands are deleted without a result).
     static void Release();
@@ -103,6 +105,9 @@ public:
     {
         m_fnUnfinishedTransfers = std::move(check);
     }
+    // Work done at the start of every Logout, while the access token is still held (the user
+    // handler's logout usage record).
+    void setBeforeLogout(std::function<void()> work) { m_fnBeforeLogout = std::move(work); }
 
     // Routes the pushes of one "cid" to the handler; returns the token that unregisters it.
     // Several handlers of one cid all run, in the order of registration: a second handler
@@ -199,4 +204,5 @@ private:
     int m_nReconnectMinMs;
     int m_nReconnectMaxMs;
     std::function<bool()> m_fnUnfinishedTransfers;
+    std::function<void()> m_fnBeforeLogout;
 };
