@@ -2,6 +2,11 @@
 
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
+#include "models/people/CIMFavoriteModel.h"
+#include "models/people/CIMGroupModel.h"
+#include "models/people/CIMGroupShareFileModel.h"
+#include "models/people/CIMRosterModel.h"
+#include "models/people/CIMUserPresenceModel.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSystemSettings.h"
@@ -24,27 +29,14 @@ void makeFolder(const QString &path)
     if (!dir.exists())
         QDir().mkdir(path);
 }
-
-// The user id comes from the server's login reply: it names one folder under the root and
-// never another place. Separators and leading dots become underscores, so "../x" or "a/b"
-// stay inside; ordinary ids (mail addresses, id@appkey) are unchanged.
-QString userFolderName(const QString &userId)
-{
-    QString name = userId;
-    for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
-            c = QLatin1Char('_');
-    }
-    for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
-        name[i] = QLatin1Char('_');
-    return name;
-}
 } // namespace
 
 CIMModels::CIMModels()
 {
     CIMCommandHandler::setContext(this);
     CMessageItem::setContext(this);
+    IPeopleHost::install(this);
+    IUserHandlerContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -95,9 +87,18 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
 
+    deleteModels();
+    // In this order; the organisation, search-history, vCard and role models come in between
+    // once they exist.
     m_pUserAccount = new CUserAccount(this);
-    delete m_pMessageModel;
+    m_pRosterModel = new CIMRosterModel();
+    m_pGroupModel = new CIMGroupModel();
+    m_pPresenceModel = new CIMUserPresenceModel();
+    // Its refresh timer is made but never started.
+    m_pPresenceManager = new CIMUserPresenceManager(m_pPresenceModel);
     m_pMessageModel = new CIMMessageModel();
+    m_pGroupShareFileModel = new CIMGroupShareFileModel();
+    m_pFavoriteModel = new CIMFavoriteModel();
     return true;
 }
 
@@ -108,17 +109,71 @@ CIMModels::~CIMModels()
     if (CMessageItem::context() == static_cast<IMessageContext *>(this))
         CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
-    delete m_pMessageModel;
-    m_pMessageModel = nullptr;
+    // The caches are written while the models they come from still exist.
     if (m_pUserAccount && m_pUserAccount->getLogin())
         m_pUserAccount->saveDB();
-    delete m_pUserAccount;
-    m_pUserAccount = nullptr;
+    deleteModels();
+    IUserHandlerContext::uninstall(this);
+    IPeopleHost::uninstall(this);
     if (m_pSystemSettings) {
         m_pSystemSettings->saveSettings();
         delete m_pSystemSettings;
         m_pSystemSettings = nullptr;
     }
+}
+
+void CIMModels::deleteModels()
+{
+    delete m_pRosterModel;
+    m_pRosterModel = nullptr;
+    delete m_pGroupModel;
+    m_pGroupModel = nullptr;
+    delete m_pUserAccount;
+    m_pUserAccount = nullptr;
+    delete m_pPresenceModel;
+    m_pPresenceModel = nullptr;
+    delete m_pPresenceManager;
+    m_pPresenceManager = nullptr;
+    delete m_pMessageModel;
+    m_pMessageModel = nullptr;
+    delete m_pGroupShareFileModel;
+    m_pGroupShareFileModel = nullptr;
+    delete m_pFavoriteModel;
+    m_pFavoriteModel = nullptr;
+}
+
+void CIMModels::saveModelCaches()
+{
+    if (m_pGroupModel)
+        m_pGroupModel->saveToFile();
+}
+
+bool CIMModels::peopleCardName(const QString &, bool, QString &) const
+{
+    // CIMVCardModel::getUserVCardInfo gives the card's cn here once the vCard model exists.
+    return false;
+}
+
+QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
+{
+    // CRecentSessionManager::sortGroups of the account orders them here once the message store
+    // has it; until then the ids keep their order.
+    QStringList ordered = ids;
+    ids.clear();
+    return ordered;
+}
+
+bool CIMModels::userCardFacts(const QString &, QString &, QString &, QString &) const
+{
+    // CIMVCardModel::getUserVCardInfo(userId, true) gives departmentnumber, departmentname
+    // and position here once the vCard model exists.
+    return false;
+}
+
+void CIMModels::userHeadPhotoChanged(const QString &, const QString &)
+{
+    // CIMVCardModel::updateHeadPhoto(userId, path) records the new photo here once the vCard
+    // model exists.
 }
 
 QString CIMModels::getUserHomePath() const
@@ -130,7 +185,9 @@ QString CIMModels::userHomePath(const QString &userId) const
 {
     if (userId.isEmpty())
         return m_strRootPath;
-    const QString home = m_strRootPath + userFolderName(userId) + QLatin1Char('/');
+    // The user id comes from the server's login reply: it names one folder under the root and
+    // never another place.
+    const QString home = m_strRootPath + CIMJid::fileNameOfId(userId) + QLatin1Char('/');
     makeFolder(home);
     return home;
 }
@@ -233,8 +290,14 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
         const int sid = QString(jid).remove(tag).toInt(&ok);
         return tag + QString::number(ok ? sid : 0);
     }
-    default:
+    default: {
+        CTeamParam team;
+        if (m_pGroupModel && m_pGroupModel->findGroupByID(jid, team))
+            return QString::fromStdString(team.getName());
+        // The name the message store keeps for the conversation
+        // (CMessageHistoryManager::getJidItem) comes here once the store has it.
         return jid;
+    }
     }
 }
 

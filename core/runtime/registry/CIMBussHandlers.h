@@ -3,6 +3,9 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMFavoriteHandler;
+class CIMRosterHandler;
+class CIMUserHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -20,6 +23,9 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMRosterHandler *GetRosterHandler() const { return m_pRosterHandler; }
+    CIMUserHandler *GetUserHandler() const { return m_pUserHandler; }
+    CIMFavoriteHandler *GetFavoriteHandler() const { return m_pFavoriteHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -28,7 +34,18 @@ private:
     CIMBussHandlers();
     ~CIMBussHandlers();
 
+    // What ties the handlers to the dispatcher and to each other.
+    void connectHandlers();
+    void disconnectHandlers();
+
     static CIMBussHandlers *m_pInstance;
 
+    // In the order of creation and deletion; the teams, bulletin, directory, send, search,
+    // receive, shared-file, task, remote-help, role, service-number and roaming handlers take
+    // their places between them as they come.
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMRosterHandler *m_pRosterHandler = nullptr;
+    CIMUserHandler *m_pUserHandler = nullptr;
+    CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
+    int m_nSetCachePushToken = 0;
 };

@@ -26,7 +26,9 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     const int second = dispatcher->DoCommand(tcpCommand(&handler));
     EXPECT_EQ(second, first + 1);
     ASSERT_EQ(serverCommands("login").size(), 1);
-    EXPECT_EQ(serverCommands("login").first().value("sq").toInt(), first - 1);
+    // Between them the login's usage record, the one command its follow-ups send for alice
+    // (she comes with an access token, so no app-management login).
+    EXPECT_EQ(serverCommands("login").first().value("sq").toInt(), first - 2);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
 
