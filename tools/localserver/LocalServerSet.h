@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class CLocalImServer;
+class CLocalUserService;
 class LocalHttpServer;
 
 // Options of one run of the test server; each listener adds its own.
@@ -32,6 +33,8 @@ public:
 
     CLocalImServer *imServer() const { return m_pImServer; }
     LocalHttpServer *httpServer() const { return m_pHttpServer; }
+    // The user service, app management and usage log on the HTTP listeners.
+    CLocalUserService *userService() const { return m_pUserService; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -43,4 +46,5 @@ private:
 
     CLocalImServer *m_pImServer = nullptr;
     LocalHttpServer *m_pHttpServer = nullptr;
+    CLocalUserService *m_pUserService = nullptr;
 };
