@@ -369,7 +369,14 @@ bool CIMGroupModel::saveToFile() const
         return false;
     }
     const std::string text = toText();
-    file.write(text.data(), qint64(text.size()));
+    // QSaveFile's commit does not see a short write: check it, and the flush of its buffer,
+    // and keep the old file when either fails.
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+        qCWarning(lcKxPeople, "group model: cannot write %s: %s", qPrintable(path),
+                  qPrintable(file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         qCWarning(lcKxPeople, "group model: cannot write %s: %s", qPrintable(path),
                   qPrintable(file.errorString()));
