@@ -106,8 +106,9 @@ CLocalUserService::CLocalUserService(const CLocalFixture &fixture, LocalHttpServ
         for (const QJsonValue &value : user.favorites) {
             const QJsonObject o = value.toObject();
             Favorite f;
-            f.id = o.value(QStringLiteral("id")).toString(
-                QStringLiteral("fav-%1").arg(m_nNextFavoriteId++));
+            f.id = o.value(QStringLiteral("id")).toString();
+            if (f.id.isEmpty())
+                f.id = QStringLiteral("fav-%1").arg(m_nNextFavoriteId++);
             f.type = o.value(QStringLiteral("type")).toInt(1);
             f.kind = QString::number(f.type);
             f.userId = o.value(QStringLiteral("userId")).toString(user.username);

@@ -45,8 +45,6 @@ public:
     QJsonArray contactGroupsOf(const QString &user) const;
     QStringList blockedOf(const QString &user) const;
     int favoriteCount(const QString &user) const;
-    // An access token the service accepts for the user, as if an app-management login gave it.
-    void grantToken(const QString &user, const QString &token) { m_tokens.insert(token, user); }
 
 private:
     struct Group
