@@ -127,12 +127,16 @@ CLocalUserService::CLocalUserService(const CLocalFixture &fixture, LocalHttpServ
                 g.id = m_nNextGroupId++;
 }
 
-void CLocalUserService::setFailure(const QString &path, int status)
+void CLocalUserService::setAnswer(const QString &path, int status, const QByteArray &body)
 {
-    if (status == 0)
-        m_failures.remove(path);
-    else
-        m_failures.insert(path, status);
+    if (status == 0) {
+        m_answers.remove(path);
+        return;
+    }
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    m_answers.insert(path, reply);
 }
 
 QString CLocalUserService::userOfToken(const QString &token) const
@@ -237,10 +241,9 @@ bool CLocalUserService::handle(const LocalHttpRequest &request, bool tls, Reply 
         || path == QLatin1String("/kafka-producer/actions/sendmsg");
     if (!ours)
         return false;
-    const auto failure = m_failures.constFind(path);
-    if (failure != m_failures.constEnd()) {
-        reply.status = failure.value();
-        reply.body = "{}";
+    const auto canned = m_answers.constFind(path);
+    if (canned != m_answers.constEnd()) {
+        reply = canned.value();
         return true;
     }
     if (path.startsWith(QLatin1String("/imm-api/")))

@@ -27,9 +27,11 @@ public:
     // The LocalHttpServer service entry.
     bool handle(const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply);
 
-    // Failure switch: every request of that path (as "/imm-api/apiv2/emp/getEmp") is answered
-    // with the HTTP status; 0 answers it normally again.
-    void setFailure(const QString &path, int status);
+    // Failure switches: every request of that path (as "/imm-api/apiv2/emp/getEmp") is
+    // answered with the HTTP status, or with the status and body given; status 0 answers it
+    // normally again.
+    void setFailure(const QString &path, int status) { setAnswer(path, status, "{}"); }
+    void setAnswer(const QString &path, int status, const QByteArray &body);
 
     // What tests look at.
     // The usage records posted, in order: {"topic", "accessToken", "msgJson", "record"}.
@@ -101,7 +103,7 @@ private:
     QMap<QString, UserState> m_users;
     QHash<QString, QString> m_tokens; // token -> user
     QHash<QString, QString> m_issuedTokens; // user -> last issued token
-    QMap<QString, int> m_failures;
+    QMap<QString, Reply> m_answers;
     QList<QJsonObject> m_usage;
     int m_nNextGroupId = 1000;
     int m_nNextFavoriteId = 1;
