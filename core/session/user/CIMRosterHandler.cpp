@@ -341,9 +341,10 @@ void CIMRosterHandler::addRosterToModel(int groupId, const QString &userId)
     group->addItem(userId);
 }
 
-void CIMRosterHandler::handleAddRosterResponse(const QByteArray &body, const std::string &form)
+// Added (302) and moved (303) contacts: the contact goes into the requested group.
+template <class Event>
+void CIMRosterHandler::contactPlaced(Event *event, const QByteArray &body, const std::string &form)
 {
-    auto *event = newEvent<CIMRosterRosterAddedEvent>(2);
     const ChangeReply reply = readChange(body);
     if (reply.parsed) {
         const QMap<QString, QString> values = kxuser::readForm(form);
@@ -357,22 +358,17 @@ void CIMRosterHandler::handleAddRosterResponse(const QByteArray &body, const std
     postEvent(event);
 }
 
+void CIMRosterHandler::handleAddRosterResponse(const QByteArray &body, const std::string &form)
+{
+    contactPlaced(newEvent<CIMRosterRosterAddedEvent>(2), body, form);
+}
+
 void CIMRosterHandler::handleMoveRosterResponse(const QByteArray &body, const std::string &form,
                                                 const QString &userParam)
 {
     auto *event = newEvent<CIMRosterRosterMovedEvent>(2);
     event->setOldGroupId(userParam.toInt());
-    const ChangeReply reply = readChange(body);
-    if (reply.parsed) {
-        const QMap<QString, QString> values = kxuser::readForm(form);
-        const int groupId = values.value(QStringLiteral("gId")).toInt();
-        if (reply.success)
-            addRosterToModel(groupId, contactOf(values));
-        event->setErrorCode(reply.code);
-        event->setGroupId(groupId);
-        event->setRosterId(contactOf(values));
-    }
-    postEvent(event);
+    contactPlaced(event, body, form);
 }
 
 void CIMRosterHandler::handleRemoveRosterResponse(const QByteArray &body, const std::string &form)

@@ -67,6 +67,8 @@ private:
     void handleRemoveGroupResponse(const QByteArray &body, const std::string &form);
     void handleRenameGroupResponse(const QByteArray &body, const std::string &form);
 
+    template <class Event>
+    void contactPlaced(Event *event, const QByteArray &body, const std::string &form);
     void addGroupToModel(const Json::Value &group);
     // Moves the contact into the group, when the model holds the group.
     void addRosterToModel(int groupId, const QString &userId);

@@ -85,6 +85,26 @@ template <class Event> void postPortrait(int code, const QString &uid, const QSt
     CIMEventBus::GetInstance()->postEvent(event);
 }
 
+// The reply of a head-photo request when it succeeded; otherwise its event is posted (2 for a
+// body that is no JSON, else the failure code) and the answer is false.
+template <class Event>
+bool portraitReply(const QByteArray &body, const std::string &postData, Json::Value &reply,
+                   QString &uid)
+{
+    Json::Value root;
+    if (!kxuser::parseReply(body, root)) {
+        postPortrait<Event>(2, QString(), QString());
+        return false;
+    }
+    reply = kxuser::replyObject(root);
+    uid = kxuser::readForm(postData).value(kUidKey);
+    if (!kxuser::isSuccess(reply)) {
+        postPortrait<Event>(kxuser::failureCode(reply), uid, QString());
+        return false;
+    }
+    return true;
+}
+
 void postExtInfo(int code, const QString &uid, const QString &path, const QString &sign,
                  const QString &userParam)
 {
@@ -235,17 +255,10 @@ int CIMUserHandler::updateUserSign(const QString &uid, const QString &sign)
 
 void CIMUserHandler::handlePortraitUrl(const QByteArray &body, const std::string &postData)
 {
-    Json::Value root;
-    if (!kxuser::parseReply(body, root)) {
-        postPortrait<CIMUserPortraitFetchedEvent>(2, QString(), QString());
+    Json::Value reply;
+    QString uid;
+    if (!portraitReply<CIMUserPortraitFetchedEvent>(body, postData, reply, uid))
         return;
-    }
-    const Json::Value reply = kxuser::replyObject(root);
-    const QString uid = kxuser::readForm(postData).value(kUidKey);
-    if (!kxuser::isSuccess(reply)) {
-        postPortrait<CIMUserPortraitFetchedEvent>(kxuser::failureCode(reply), uid, QString());
-        return;
-    }
     const Json::Value data = kxuser::replyObject(reply["data"]);
     const QString url = kxuser::textMember(data, "headPhoto");
     const int size = kxuser::intMember(data, "photoSize", 0);
@@ -264,17 +277,10 @@ void CIMUserHandler::handlePortraitUrl(const QByteArray &body, const std::string
 void CIMUserHandler::handlePortraitDownloaded(const QByteArray &body, const std::string &postData,
                                               const std::string &filePath)
 {
-    Json::Value root;
-    if (!kxuser::parseReply(body, root)) {
-        postPortrait<CIMUserPortraitFetchedEvent>(2, QString(), QString());
-        return;
-    }
-    const Json::Value reply = kxuser::replyObject(root);
-    const QString uid = kxuser::readForm(postData).value(kUidKey);
-    if (kxuser::isSuccess(reply))
+    Json::Value reply;
+    QString uid;
+    if (portraitReply<CIMUserPortraitFetchedEvent>(body, postData, reply, uid))
         postPortrait<CIMUserPortraitFetchedEvent>(0, uid, QFile::decodeName(filePath.c_str()));
-    else
-        postPortrait<CIMUserPortraitFetchedEvent>(kxuser::failureCode(reply), uid, QString());
 }
 
 void CIMUserHandler::handleUserInfo(const QByteArray &body, const std::string &postData,
@@ -351,17 +357,10 @@ void CIMUserHandler::handleExtPortraitDownloaded(const QByteArray &body,
 void CIMUserHandler::handlePortraitUploaded(const QByteArray &body, const std::string &postData,
                                             const std::string &filePath)
 {
-    Json::Value root;
-    if (!kxuser::parseReply(body, root)) {
-        postPortrait<CIMUserPortraitUploadedEvent>(2, QString(), QString());
+    Json::Value reply;
+    QString uid;
+    if (!portraitReply<CIMUserPortraitUploadedEvent>(body, postData, reply, uid))
         return;
-    }
-    const Json::Value reply = kxuser::replyObject(root);
-    const QString uid = kxuser::readForm(postData).value(kUidKey);
-    if (!kxuser::isSuccess(reply)) {
-        postPortrait<CIMUserPortraitUploadedEvent>(kxuser::failureCode(reply), uid, QString());
-        return;
-    }
     const QString source = QFile::decodeName(filePath.c_str());
     QString path = getLocalPortraitPath(uid, CUtil::getFileExt(source));
     // The new photo replaces the cached one; a failed copy leaves the old one and no path.
