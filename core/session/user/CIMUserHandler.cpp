@@ -49,6 +49,7 @@ uint32_t lowMillis(qint64 ms)
 } // namespace
 
 CIMUserHandler::CIMUserHandler()
+    : m_bRefreshesPresence(true)
 {
     // The presence manager's refresh goes out through this handler.
     CIMUserPresenceManager::setStatusFetcher(
@@ -77,8 +78,8 @@ CIMUserHandler &CIMUserHandler::operator=(const CIMUserHandler &other)
 
 CIMUserHandler::~CIMUserHandler()
 {
-    // Only the original installed the refresh; it is the one the registry deletes.
-    CIMUserPresenceManager::setStatusFetcher({});
+    if (m_bRefreshesPresence)
+        CIMUserPresenceManager::setStatusFetcher({});
 }
 
 int CIMUserHandler::logintoMAM()

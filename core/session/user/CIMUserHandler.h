@@ -141,4 +141,6 @@ private:
     std::map<std::string, InputStatus> m_mapInputStatus;
     InputStatusSender m_fnInputStatusSender;
     qint64 m_nInputStatusWindowMs = DEFAULT_INPUT_STATUS_WINDOW_MS;
+    // This handler installed the presence manager's refresh (a copy does not).
+    bool m_bRefreshesPresence = false;
 };

@@ -5,6 +5,8 @@
 #include "models/people/CIMFavoriteModel.h"
 #include "models/people/CIMRosterModel.h"
 #include "models/people/CIMUserPresenceModel.h"
+#include "session/command/CIMHttpCommand.h"
+#include "session/user/CIMMAMHandler.h"
 
 using namespace usertest;
 
@@ -167,4 +169,51 @@ TEST_F(UserTest, TypingNoticesByTheClock)
     user->timerHandleInputStatus();
     kxtest::spinFor(30);
     EXPECT_EQ(events->all<CIMInputStatusEvent>().size(), 2);
+}
+
+// The app-management and portal handlers of the interface send and post nothing.
+TEST(InertHandlers, SendNothingAndTakeNoResult)
+{
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    CIMMAMHandler mam;
+    CIMZevHandler zev;
+    EXPECT_EQ(mam.login(), 0);
+    EXPECT_EQ(mam.autoLogin(), 0);
+    EXPECT_EQ(zev.fetchUserVcardInfo("alice"), 0);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 0);
+    for (int type : { 207, 220 }) {
+        CIMHttpCommand command(&mam, type, HTTP_MODE_GET, "http://x/", std::string());
+        command.setResult("{\"code\":1}", {});
+        command.setResultHandler(&zev);
+        command.setResult("{\"code\":1}", {});
+    }
+    EXPECT_EQ(CIMEventBus::GetInstance()->pendingEventCount(), 0);
+    CIMZevEvent portal;
+    EXPECT_EQ(portal.GetEventType(), IMEVENT_ZEV);
+    EXPECT_EQ(portal.getErrorCode(), 0);
+    CIMCommandHandler::Release();
+    CIMEventBus::Release();
+}
+
+// A copy of the user handler leaves the presence refresh with the original.
+TEST(UserHandlerCopies, LeaveThePresenceRefreshToTheOriginal)
+{
+    CIMUserPresenceModel model;
+    CIMUserPresenceManager manager(&model);
+    QList<QString> ids{ "u1" };
+    model.addUserToUpdateList(ids);
+    {
+        CIMUserHandler original;
+        {
+            CIMUserHandler copy(original);
+        }
+        manager.updateOnlineStatus(); // still the original's request
+        EXPECT_EQ(CIMCommandHandler::GetInstance()->getPendingCommandCount(), 1);
+    }
+    manager.updateOnlineStatus(); // none once it is gone
+    EXPECT_EQ(CIMCommandHandler::GetInstance()->getPendingCommandCount(), 1);
+    EXPECT_GE(CIMUserPresenceManager::staticMetaObject.indexOfSlot("slot_timerUpdateOnlineStatus()"), 0);
+    EXPECT_STREQ(CIMUserPresenceManager::staticMetaObject.className(), "CIMUserPresenceManager");
+    CIMCommandHandler::Release();
+    CIMEventBus::Release();
 }
