@@ -4,34 +4,9 @@
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMBaseCommand.h"
 #include "session/json/CJsonParam.h"
-#include "session/user/IUserHandlerContext.h"
 
 #include <QStringList>
 #include <QUrl>
-
-#include <atomic>
-
-namespace {
-std::atomic<IUserHandlerContext *> g_pContext{nullptr};
-} // namespace
-
-IUserHandlerContext::~IUserHandlerContext() = default;
-
-void IUserHandlerContext::install(IUserHandlerContext *context)
-{
-    g_pContext = context;
-}
-
-void IUserHandlerContext::uninstall(IUserHandlerContext *context)
-{
-    IUserHandlerContext *expected = context;
-    g_pContext.compare_exchange_strong(expected, nullptr);
-}
-
-IUserHandlerContext *IUserHandlerContext::installed()
-{
-    return g_pContext;
-}
 
 namespace kxuser {
 
