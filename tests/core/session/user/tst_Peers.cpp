@@ -109,7 +109,7 @@ TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
     EXPECT_EQ(statusOf(fetched, "bob").value("pc").toInt(), 1);
     EXPECT_EQ(statusOf(fetched, "nobody").value("pc").toInt(-1), 0);
 
-    ASSERT_TRUE(bob->quit());
+    ASSERT_TRUE(bob->quit()) << bob->errors().toStdString();
     ASSERT_TRUE(kxtest::waitUntil([&] { return !m_servers.imServer()->isOnline("bob"); }));
     alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } },
                                       { "onlyChanged", true } }));
@@ -120,7 +120,7 @@ TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
     const QJsonObject held = alice->call(command("presenceOf", { { "user", "bob" } }));
     EXPECT_TRUE(held.value("held").toBool());
     EXPECT_EQ(held.value("pc").toInt(-1), 0);
-    EXPECT_TRUE(alice->quit());
+    EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
 }
 
 TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
@@ -149,8 +149,8 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     const QJsonObject ended = bob->waitForEvent(408);
     EXPECT_EQ(ended.value("inputer").toString(), "alice");
     EXPECT_FALSE(ended.value("typing").toBool(true));
-    EXPECT_TRUE(alice->quit());
-    EXPECT_TRUE(bob->quit());
+    EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
+    EXPECT_TRUE(bob->quit()) << bob->errors().toStdString();
 }
 
 TEST_F(PeerTest, CacheChangedOnOneConnectionReachesTheOther)
@@ -164,6 +164,6 @@ TEST_F(PeerTest, CacheChangedOnOneConnectionReachesTheOther)
     EXPECT_EQ(pushed.value("groups").toArray(), QJsonArray{ "1000000000000001" });
     const QJsonObject cache = laptop->call(command("cache"));
     EXPECT_EQ(cache.value("groups").toObject().value("1000000000000001").toString(), "m");
-    EXPECT_TRUE(desk->quit());
-    EXPECT_TRUE(laptop->quit());
+    EXPECT_TRUE(desk->quit()) << desk->errors().toStdString();
+    EXPECT_TRUE(laptop->quit()) << laptop->errors().toStdString();
 }
