@@ -19,6 +19,7 @@ CIMFavoriteItem::CIMFavoriteItem() = default;
 
 CIMFavoriteItem::CIMFavoriteItem(const QString &favoriteId)
     : m_strFavoriteId(favoriteId)
+    , m_nType(1)
 {
 }
 

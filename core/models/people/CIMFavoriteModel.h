@@ -18,6 +18,7 @@ class KXCORE2_EXPORT CIMFavoriteItem
 {
 public:
     CIMFavoriteItem();
+    // Type 1 (a message), group 0.
     explicit CIMFavoriteItem(const QString &favoriteId);
     CIMFavoriteItem(const CIMFavoriteItem &other) = default;
     CIMFavoriteItem &operator=(const CIMFavoriteItem &other) = default;
@@ -48,7 +49,7 @@ public:
 private:
     QString m_strFavoriteId;
     int m_nGroupId = 0;
-    int m_nType = 1;
+    int m_nType = 0;
     QString m_strUserId;
     QString m_strUserName;
     QString m_strBody;
