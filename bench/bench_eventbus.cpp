@@ -1,5 +1,6 @@
 // Events posted and delivered per second by the event bus, with the dispatch passes driven
 // directly (the 200 ms timer is what limits a running client; this measures the bus itself).
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMBaseEvent.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
@@ -98,6 +99,6 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    CIMEventBus::Release();
+    KxCore::shutdown();
     return 0;
 }

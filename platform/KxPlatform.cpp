@@ -2,11 +2,14 @@
 
 #include "platform/CAutoStart.h"
 #include "platform/CDefaultBrowser.h"
+#include "platform/CFileDialogs.h"
 #include "platform/CFirewallRecorder.h"
 #include "platform/CIdleTime.h"
 #include "platform/CKnownFolders.h"
 #include "platform/CNetworkState.h"
 #include "platform/COsFacts.h"
+#include "platform/CShellOpen.h"
+#include "platform/CWindowFacility.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -47,10 +50,13 @@ private:
 using KnownFoldersSlot = Slot<IKnownFolders, CKnownFolders>;
 using AutoStartSlot = Slot<IAutoStart, CAutoStart>;
 using DefaultBrowserSlot = Slot<IDefaultBrowser, CDefaultBrowser>;
+using ShellOpenSlot = Slot<IShellOpen, CShellOpen>;
+using FileDialogsSlot = Slot<IFileDialogs, CFileDialogs>;
 using OsFactsSlot = Slot<IOsFacts, COsFacts>;
 using NetworkStateSlot = Slot<INetworkState, CNetworkState>;
 using IdleTimeSlot = Slot<IIdleTime, CIdleTime>;
 using FirewallSlot = Slot<IFirewall, CFirewallRecorder>;
+using WindowFacilitySlot = Slot<IWindowFacility, CWindowFacility>;
 
 } // namespace
 
@@ -81,6 +87,24 @@ std::shared_ptr<IDefaultBrowser> defaultBrowser()
 std::shared_ptr<IDefaultBrowser> setDefaultBrowser(std::shared_ptr<IDefaultBrowser> b)
 {
     return DefaultBrowserSlot::instance().set(std::move(b));
+}
+
+std::shared_ptr<IShellOpen> shellOpen()
+{
+    return ShellOpenSlot::instance().get();
+}
+std::shared_ptr<IShellOpen> setShellOpen(std::shared_ptr<IShellOpen> s)
+{
+    return ShellOpenSlot::instance().set(std::move(s));
+}
+
+std::shared_ptr<IFileDialogs> fileDialogs()
+{
+    return FileDialogsSlot::instance().get();
+}
+std::shared_ptr<IFileDialogs> setFileDialogs(std::shared_ptr<IFileDialogs> d)
+{
+    return FileDialogsSlot::instance().set(std::move(d));
 }
 
 std::shared_ptr<IOsFacts> osFacts()
@@ -117,6 +141,15 @@ std::shared_ptr<IFirewall> firewall()
 std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f)
 {
     return FirewallSlot::instance().set(std::move(f));
+}
+
+std::shared_ptr<IWindowFacility> windowFacility()
+{
+    return WindowFacilitySlot::instance().get();
+}
+std::shared_ptr<IWindowFacility> setWindowFacility(std::shared_ptr<IWindowFacility> w)
+{
+    return WindowFacilitySlot::instance().set(std::move(w));
 }
 
 } // namespace KxPlatform

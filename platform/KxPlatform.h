@@ -2,11 +2,14 @@
 
 #include "platform/IAutoStart.h"
 #include "platform/IDefaultBrowser.h"
+#include "platform/IFileDialogs.h"
 #include "platform/IFirewall.h"
 #include "platform/IIdleTime.h"
 #include "platform/IKnownFolders.h"
 #include "platform/INetworkState.h"
 #include "platform/IOsFacts.h"
+#include "platform/IShellOpen.h"
+#include "platform/IWindowFacility.h"
 #include "platform/KxPlatformGlobal.h"
 
 #include <memory>
@@ -27,6 +30,13 @@ KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> defaultBrowser();
 KXPLATFORM_EXPORT std::shared_ptr<IDefaultBrowser> setDefaultBrowser(
     std::shared_ptr<IDefaultBrowser> b);
 
+KXPLATFORM_EXPORT std::shared_ptr<IShellOpen> shellOpen();
+KXPLATFORM_EXPORT std::shared_ptr<IShellOpen> setShellOpen(std::shared_ptr<IShellOpen> s);
+
+// The dialogs run on the GUI thread only.
+KXPLATFORM_EXPORT std::shared_ptr<IFileDialogs> fileDialogs();
+KXPLATFORM_EXPORT std::shared_ptr<IFileDialogs> setFileDialogs(std::shared_ptr<IFileDialogs> d);
+
 KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> osFacts();
 KXPLATFORM_EXPORT std::shared_ptr<IOsFacts> setOsFacts(std::shared_ptr<IOsFacts> f);
 
@@ -40,6 +50,11 @@ KXPLATFORM_EXPORT std::shared_ptr<IIdleTime> setIdleTime(std::shared_ptr<IIdleTi
 
 KXPLATFORM_EXPORT std::shared_ptr<IFirewall> firewall();
 KXPLATFORM_EXPORT std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewall> f);
+
+// Called on the GUI thread only, like the windows it acts on.
+KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> windowFacility();
+KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> setWindowFacility(
+    std::shared_ptr<IWindowFacility> w);
 
 // Installs a facility for the lifetime of a scope and puts the previous one back after it.
 template <class I> class ScopedOverride

@@ -10,9 +10,9 @@ PACKAGES=(
   libjsoncpp-dev libprotobuf-dev protobuf-compiler zlib1g-dev libminizip-dev
   libopencore-amrnb-dev gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libboost-dev
   libx11-dev libxss-dev libxtst-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth dbus-x11
+  xvfb xauth dbus-x11 fonts-noto-cjk
 )
 
 missing=()

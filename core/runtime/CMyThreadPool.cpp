@@ -3,18 +3,27 @@
 #include "runtime/CTask.h"
 #include "runtime/RuntimeLog.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <system_error>
 
-CMyThreadPool::CMyThreadPool() = default;
+CMyThreadPool::CMyThreadPool()
+    : m_pState(std::make_shared<State>())
+{
+}
 
 CMyThreadPool::~CMyThreadPool()
 {
     stop();
     // Tasks queued before init was ever called.
-    for (CTask *task : m_queTasks)
+    std::deque<CTask *> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        dropped.swap(m_pState->tasks);
+    }
+    for (CTask *task : dropped)
         delete task;
-    m_queTasks.clear();
 }
 
 int CMyThreadPool::init(int nThreads, int nQueueLimit)
@@ -23,16 +32,17 @@ int CMyThreadPool::init(int nThreads, int nQueueLimit)
         qCWarning(lcKxRuntime, "pool_size<1 or  queue_size <1");
         return -1;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_nState == STATE_RUNNING || m_bStopped)
+    State &state = *m_pState;
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.nState == STATE_RUNNING || state.bStopped)
         return -1;  // started once already; a pool is not restarted
-    m_nThreadCount = nThreads;
-    m_nQueueLimit = nQueueLimit;
-    m_nState = STATE_RUNNING;
+    state.nThreadCount = nThreads;
+    state.nQueueLimit = nQueueLimit;
+    state.nState = STATE_RUNNING;
     int started = 0;
     for (int i = 0; i < nThreads; ++i) {
         try {
-            m_vecThreads.emplace_back(&CMyThreadPool::workerLoop, this);
+            state.threads.emplace_back(&CMyThreadPool::workerLoop, m_pState);
             ++started;
         } catch (const std::system_error &) {
             qCWarning(lcKxRuntime, "create thread failed()!");
@@ -45,38 +55,43 @@ bool CMyThreadPool::addTask(CTask *pTask)
 {
     if (!pTask)
         return false;
+    State &state = *m_pState;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bStopped || int(m_queTasks.size()) >= m_nQueueLimit)
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.bStopped || int(state.tasks.size()) >= state.nQueueLimit)
             return false;
-        m_queTasks.push_back(pTask);
+        state.tasks.push_back(pTask);
     }
-    m_condWake.notify_one();
+    state.wake.notify_one();
     return true;
 }
 
 int CMyThreadPool::stop()
 {
+    // Only this share is used below: a task that stops its own pool may delete the pool as soon
+    // as this returns, and a second stop may return (and the pool be deleted) while this one
+    // still waits for the workers.
+    const std::shared_ptr<State> state = m_pState;
     std::vector<std::thread> threads;
     std::deque<CTask *> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_nState == STATE_STOPPED)
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->nState == STATE_STOPPED)
             return 0;
-        m_nState = STATE_STOPPED;
-        m_bStopped = true;
-        threads.swap(m_vecThreads);
+        state->nState = STATE_STOPPED;
+        state->bStopped = true;
+        threads.swap(state->threads);
     }
-    m_condWake.notify_all();
+    state->wake.notify_all();
     for (std::thread &t : threads) {
         if (t.get_id() == std::this_thread::get_id())
-            t.detach();  // a task stopping its own pool: joining itself would never return
+            t.detach(); // a task stopping its own pool: this worker ends when the task returns
         else
             t.join();
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        dropped.swap(m_queTasks);
+        std::lock_guard<std::mutex> lock(state->mutex);
+        dropped.swap(state->tasks);
     }
     for (CTask *task : dropped)
         delete task;
@@ -85,40 +100,41 @@ int CMyThreadPool::stop()
 
 int CMyThreadPool::getThreadCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nThreadCount;
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    return m_pState->nThreadCount;
 }
 
 int CMyThreadPool::getQueueLimit() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nQueueLimit;
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    return m_pState->nQueueLimit;
 }
 
 int CMyThreadPool::getQueuedCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_queTasks.size());
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    return int(m_pState->tasks.size());
 }
 
 int CMyThreadPool::getState() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nState;
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    return m_pState->nState;
 }
 
-void CMyThreadPool::workerLoop()
+void CMyThreadPool::workerLoop(std::shared_ptr<State> state)
 {
     for (;;) {
         CTask *task = nullptr;
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(state->mutex);
             // The predicate is tested under the lock before every wait: no wake-up is lost.
-            m_condWake.wait(lock, [this] { return m_nState == STATE_STOPPED || !m_queTasks.empty(); });
-            if (m_nState == STATE_STOPPED)
+            state->wake.wait(
+                lock, [&state] { return state->nState == STATE_STOPPED || !state->tasks.empty(); });
+            if (state->nState == STATE_STOPPED)
                 return;
-            task = m_queTasks.front();
-            m_queTasks.pop_front();
+            task = state->tasks.front();
+            state->tasks.pop_front();
         }
         try {
             task->run();
@@ -133,10 +149,27 @@ void CMyThreadPool::workerLoop()
 
 namespace {
 
-CMyThreadPool *makeSharedPool(int threads, int queueLimit)
+enum SharedPool { OrgPool, DbPool, FilePool, SharedPoolCount };
+
+struct SharedPoolSize
 {
-    auto *pool = new CMyThreadPool;
-    pool->init(threads, queueLimit);
+    int threads;
+    int queueLimit;
+};
+const SharedPoolSize kSharedPoolSizes[SharedPoolCount]
+    = { { 1, 1000000 }, { 1, 1000000 }, { 10, 100000 } };
+
+std::mutex g_sharedMutex;
+CMyThreadPool *g_sharedPools[SharedPoolCount] = {};
+
+CMyThreadPool *sharedPool(SharedPool which)
+{
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    CMyThreadPool *&pool = g_sharedPools[which];
+    if (!pool) {
+        pool = new CMyThreadPool;
+        pool->init(kSharedPoolSizes[which].threads, kSharedPoolSizes[which].queueLimit);
+    }
     return pool;
 }
 
@@ -144,18 +177,39 @@ CMyThreadPool *makeSharedPool(int threads, int queueLimit)
 
 CMyThreadPool *CMyThreadPool::GetOrgInstance()
 {
-    static CMyThreadPool *const pool = makeSharedPool(1, 1000000);
-    return pool;
+    return sharedPool(OrgPool);
 }
 
 CMyThreadPool *CMyThreadPool::GetDbInstance()
 {
-    static CMyThreadPool *const pool = makeSharedPool(1, 1000000);
-    return pool;
+    return sharedPool(DbPool);
 }
 
 CMyThreadPool *CMyThreadPool::GetFileInstance()
 {
-    static CMyThreadPool *const pool = makeSharedPool(10, 100000);
-    return pool;
+    return sharedPool(FilePool);
+}
+
+void CMyThreadPool::ReleaseSharedPools()
+{
+    CMyThreadPool *pools[SharedPoolCount];
+    {
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        std::copy(std::begin(g_sharedPools), std::end(g_sharedPools), pools);
+    }
+    // Stopped while still listed: a task that asks for a pool meanwhile gets a stopped one,
+    // which refuses its work, rather than a fresh pool that would outlive the shutdown.
+    for (CMyThreadPool *pool : pools) {
+        if (pool)
+            pool->stop();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        for (int i = 0; i < SharedPoolCount; ++i) {
+            if (g_sharedPools[i] == pools[i])
+                g_sharedPools[i] = nullptr;
+        }
+    }
+    for (CMyThreadPool *pool : pools)
+        delete pool;
 }

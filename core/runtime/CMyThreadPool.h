@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     // (a full queue, a null task, or a pool that has been stopped).
     bool addTask(CTask *pTask);
     // Ends every worker after its current task; the tasks still queued are deleted unrun.
+    // Called from one of the pool's own tasks it waits for the other workers; the calling one
+    // ends once its task returns, and the pool may be deleted from inside that task.
     int stop();
 
     int getThreadCount() const;
@@ -37,23 +40,36 @@ public:
     int getQueuedCount() const;
     int getState() const;
 
-    // The shared pools, created and started on first use, never destroyed.
+    // The shared pools, created and started on first use; they run until ReleaseSharedPools.
+    // Ask for them each time rather than keeping the pointer: a pool released at shutdown is
+    // made anew by the next call.
     static CMyThreadPool *GetOrgInstance();   // 1 thread, 1,000,000 tasks: directory import
     static CMyThreadPool *GetDbInstance();    // 1 thread, 1,000,000 tasks: local databases
     static CMyThreadPool *GetFileInstance();  // 10 threads, 100,000 tasks: file blocks
+    // Part of the core's shutdown: stops every shared pool that exists (their workers have ended
+    // when this returns, so none of them posts anything any more), then deletes them. Creates
+    // none.
+    static void ReleaseSharedPools();
 
 private:
     CMyThreadPool(const CMyThreadPool &) = delete;
     CMyThreadPool &operator=(const CMyThreadPool &) = delete;
 
-    void workerLoop();
+    // What the workers touch. Each worker holds a share of it, so a worker that stopped or
+    // deleted its own pool from inside a task still finds its queue and lock afterwards.
+    struct State
+    {
+        int32_t nThreadCount = 10;
+        int32_t nQueueLimit = 50;
+        std::vector<std::thread> threads;
+        std::deque<CTask *> tasks;
+        std::mutex mutex;
+        std::condition_variable wake;
+        int nState = STATE_STOPPED;
+        bool bStopped = false; // stop() has run: no task is accepted any more
+    };
 
-    int32_t m_nThreadCount = 10;
-    int32_t m_nQueueLimit = 50;
-    std::vector<std::thread> m_vecThreads;
-    std::deque<CTask *> m_queTasks;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_condWake;
-    int m_nState = STATE_STOPPED;
-    bool m_bStopped = false;  // stop() has run: no task is accepted any more
+    static void workerLoop(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_pState;
 };

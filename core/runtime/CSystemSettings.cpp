@@ -20,6 +20,7 @@ const QString kZev = QStringLiteral("zev");
 const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
+const QString kDirectory = QStringLiteral("directory");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
 // what the services expect. An installation replaces them in its sys_prod.ini.
@@ -197,6 +198,8 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::text(kMap, "StaticMapKey", &C::m_strStaticMapKey, deploy::staticMapKey).taken(kept),
             F::text(kMap, "NaviUrl", &C::m_strMapNaviUrl, deploy::mapNavi).taken(kept),
             F::text(kMap, "WebMapKey", &C::m_strWebMapKey, deploy::webMapKey).taken(kept),
+
+            F::code(kDirectory, &C::loadDirectoryBounds, &C::saveDirectoryBounds),
         });
     return table;
 }
@@ -339,6 +342,31 @@ void CSystemSettings::saveMessageServers(CIniFile &ini) const
     ini.setValue(kNetwork, QStringLiteral("msg_server_port"), ports);
     if (!m_vncRepeaters.isEmpty())
         ini.setValue(kNetwork, QStringLiteral("vnc_repeaterserver_ip"), m_vncRepeaters.first());
+}
+
+// Byte counts are 64-bit and must be positive; anything else keeps the bound in force.
+void CSystemSettings::loadDirectoryBounds(const CIniFile &ini)
+{
+    const auto take = [&ini](const char *key, qint64 &field) {
+        const QString text = ini.value(kDirectory, QLatin1String(key));
+        if (text.isEmpty())
+            return;
+        bool ok = false;
+        const qint64 bytes = text.trimmed().toLongLong(&ok);
+        if (ok && bytes > 0)
+            field = bytes;
+        else
+            qCWarning(lcKxRuntime, "settings: directory/%s is no positive byte count; kept", key);
+    };
+    take("MaxEntryBytes", m_nDirectoryMaxEntryBytes);
+    take("MaxArchiveBytes", m_nDirectoryMaxArchiveBytes);
+}
+
+void CSystemSettings::saveDirectoryBounds(CIniFile &ini) const
+{
+    ini.setValue(kDirectory, QStringLiteral("MaxEntryBytes"), QString::number(m_nDirectoryMaxEntryBytes));
+    ini.setValue(kDirectory, QStringLiteral("MaxArchiveBytes"),
+        QString::number(m_nDirectoryMaxArchiveBytes));
 }
 
 QString CSystemSettings::getMsgServerIP() const

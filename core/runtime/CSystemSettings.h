@@ -152,11 +152,22 @@ public:
     // The keys of sys_prod.ini in the order of the file (tests walk it).
     static const CSettingsTable<CSystemSettings> &fileTable();
 
+    // [directory]: the most uncompressed bytes a directory package may unpack, per entry and
+    // per archive; a package past either bound is refused.
+    static constexpr qint64 DefaultDirectoryMaxEntryBytes = qint64(1) << 30;
+    static constexpr qint64 DefaultDirectoryMaxArchiveBytes = qint64(4) << 30;
+    qint64 getDirectoryMaxEntryBytes() const { return m_nDirectoryMaxEntryBytes; }
+    void setDirectoryMaxEntryBytes(qint64 bytes) { m_nDirectoryMaxEntryBytes = bytes; }
+    qint64 getDirectoryMaxArchiveBytes() const { return m_nDirectoryMaxArchiveBytes; }
+    void setDirectoryMaxArchiveBytes(qint64 bytes) { m_nDirectoryMaxArchiveBytes = bytes; }
+
 private:
     // Keys with rules of their own.
     void saveAutoStartup(CIniFile &ini) const;
     void loadMessageServers(const CIniFile &ini);
     void saveMessageServers(CIniFile &ini) const;
+    void loadDirectoryBounds(const CIniFile &ini);
+    void saveDirectoryBounds(CIniFile &ini) const;
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;
@@ -209,6 +220,8 @@ private:
     QString m_strTaskmngServerUrl;
     QString m_strCaCertificatesFile;
     QString m_strOSVersionText;
+    qint64 m_nDirectoryMaxEntryBytes = DefaultDirectoryMaxEntryBytes;
+    qint64 m_nDirectoryMaxArchiveBytes = DefaultDirectoryMaxArchiveBytes;
 
     QString m_strDataPath;
     QString m_strProgramPath;

@@ -4,7 +4,8 @@
 
 // One job for a CMyThreadPool: a plain function and one pointer of user data, which the task
 // does not own. Subclasses override run with work of their own; the pool deletes every task
-// through this base after running it.
+// through this base after running it. Work done for a long-lived object carries the object's
+// number, not the object, and hands its result back with CThreadPortectBase::postToOwner.
 class KXCORE2_EXPORT CTask
 {
 public:

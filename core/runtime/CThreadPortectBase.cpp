@@ -15,7 +15,7 @@ CThreadPortectBase::CThreadPortectBase(const CThreadPortectBase &other)
     : m_nSeq(-1)
 {
     CThreadPortectManager *registry = CThreadPortectManager::getInstance();
-    void *source = other.getTaskPtr();
+    void *source = registry->objectOf(other.m_nSeq);
     void *object = nullptr;
     if (source) {
         const quintptr offset = quintptr(source) - quintptr(&other);

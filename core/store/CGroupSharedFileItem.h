@@ -5,21 +5,20 @@
 #include <cstdint>
 #include <string>
 
-// One file in a team's shared-file area, as the team share-file handler reports it; kept by the
-// group shared-file model. Texts are UTF-8.
+// One file in a group's shared-file area, as the group share-file handler reports it. Texts are
+// UTF-8 byte strings.
 class KXCORE2_EXPORT CGroupSharedFileItem
 {
 public:
-    CGroupSharedFileItem();
+    CGroupSharedFileItem() = default;
     CGroupSharedFileItem(const CGroupSharedFileItem &other) = default;
     CGroupSharedFileItem &operator=(const CGroupSharedFileItem &other) = default;
-    ~CGroupSharedFileItem();
 
-    // Copies every field of the other item, the whole 64-bit size included.
+    // Copies every field of other.
     void clone(const CGroupSharedFileItem &other) { *this = other; }
 
     int32_t getShareFileId() const { return m_nShareFileId; }
-    void setShareFileId(int32_t id) { m_nShareFileId = id; }
+    void setShareFileId(int32_t v) { m_nShareFileId = v; }
     std::string getTeamAccount() const { return m_strTeamAccount; }
     void setTeamAccount(const std::string &v) { m_strTeamAccount = v; }
     std::string getUserAccount() const { return m_strUserAccount; }
@@ -28,9 +27,9 @@ public:
     void setTaskId(const std::string &v) { m_strTaskId = v; }
     std::string getFileName() const { return m_strFileName; }
     void setFileName(const std::string &v) { m_strFileName = v; }
-    // The size as the share tree shows it (low 32 bits); the whole size is kept.
-    int32_t getFileSize() const { return static_cast<int32_t>(m_nFileSize); }
-    void setFileSize(uint64_t size) { m_nFileSize = size; }
+    // The whole size: shared files may be larger than 2 GiB.
+    int64_t getFileSize() const { return static_cast<int64_t>(m_nFileSize); }
+    void setFileSize(uint64_t v) { m_nFileSize = v; }
     uint32_t getExpireTime() const { return m_nExpireTime; }
     void setExpireTime(uint32_t v) { m_nExpireTime = v; }
     int32_t getStatus() const { return m_nStatus; }

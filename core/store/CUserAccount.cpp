@@ -1,9 +1,23 @@
 #include "store/CUserAccount.h"
 
 #include "runtime/CUserSettings.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CMessageNotificationManager.h"
+#include "store/CRecentSessionManager.h"
+#include "store/CSharedFileManager.h"
 #include "store/IUserAccountHost.h"
 
-IUserAccountHost::~IUserAccountHost() = default;
+namespace {
+
+GROUP_MUTE_TYPE muteTypeOf(const CSetCacheParam::MuteMap &map, const QString &id)
+{
+    const auto it = map.find(id.toStdString());
+    if (it == map.end())
+        return GROUP_MUTE_NONE;
+    return it->second == "a" ? GROUP_MUTE_FOLDED : GROUP_MUTE_SILENT;
+}
+
+} // namespace
 
 CUserAccount::CUserAccount(IUserAccountHost *host)
     : m_pHost(host)
@@ -14,30 +28,51 @@ CUserAccount::~CUserAccount()
 {
     delete m_pUserSettings;
     m_pUserSettings = nullptr;
+    delete m_pRecentSessionManager;
+    m_pRecentSessionManager = nullptr;
+    delete m_pMessageNotificationManager;
+    m_pMessageNotificationManager = nullptr;
+    // Commits and closes the history file; the shared-file manager only borrows it.
+    delete m_pMessageHistoryManager;
+    m_pMessageHistoryManager = nullptr;
+    delete m_pSharedFileManager;
+    m_pSharedFileManager = nullptr;
 }
 
-void CUserAccount::changeCurrentAccount(const QString &userId, const QString &password,
-                                        int presence)
+void CUserAccount::changeCurrentAccount(
+    const QString &userId, const QString &password, int presence)
 {
     if (userId != m_strUserId) {
+        // Everything of the previous user goes to that user's folder before the id changes.
+        if (!m_strUserId.isEmpty())
+            saveDB();
         m_strUserId = userId;
         m_strPassword = password;
-        m_strUserName =
-            m_pHost ? m_pHost->displayNameOfUser(userId) : userId;
+        m_strUserName = m_pHost ? m_pHost->displayNameOfUser(userId) : userId;
         CUserSettings *settings = getUserSettings();
         settings->setUserHomePath(getOrganizationDBPath());
         settings->setAccountActive(true);
         settings->loadSettings();
+        getMessageHistoryManager()->openMessageDB();
+        if (m_pRecentSessionManager)
+            m_pRecentSessionManager->clearCache();
     }
+    if (m_pHost)
+        m_pHost->pointUserDatabases(getOrganizationDBPath());
+    getMessageNotificationManager()->loadFromDB();
     m_nPresenceStatus = presence;
     m_bLogin = true;
 }
 
 void CUserAccount::saveDB()
 {
-    if (m_pHost)
-        m_pHost->saveModelCaches();
     getUserSettings()->saveSettings();
+    getMessageNotificationManager()->saveCacheToDB();
+    getRecentSessionManager()->saveCacheToDB();
+    getMessageHistoryManager()->saveCacheToDB();
+    // The group model's groupinfo.json and the service-number model's sernoinfo.json.
+    if (m_pHost)
+        m_pHost->saveUserModelCaches();
 }
 
 void CUserAccount::setUserPresenceStatus(int presence)
@@ -56,6 +91,34 @@ CUserSettings *CUserAccount::getUserSettings()
     return m_pUserSettings;
 }
 
+CMessageHistoryManager *CUserAccount::getMessageHistoryManager()
+{
+    if (!m_pMessageHistoryManager)
+        m_pMessageHistoryManager = new CMessageHistoryManager(this);
+    return m_pMessageHistoryManager;
+}
+
+CMessageNotificationManager *CUserAccount::getMessageNotificationManager()
+{
+    if (!m_pMessageNotificationManager)
+        m_pMessageNotificationManager = new CMessageNotificationManager(this);
+    return m_pMessageNotificationManager;
+}
+
+CRecentSessionManager *CUserAccount::getRecentSessionManager()
+{
+    if (!m_pRecentSessionManager)
+        m_pRecentSessionManager = new CRecentSessionManager(this);
+    return m_pRecentSessionManager;
+}
+
+CSharedFileManager *CUserAccount::getSharedFileManager()
+{
+    if (!m_pSharedFileManager)
+        m_pSharedFileManager = new CSharedFileManager(getMessageHistoryManager());
+    return m_pSharedFileManager;
+}
+
 QString CUserAccount::getOrganizationDBPath() const
 {
     return m_pHost ? m_pHost->userHomePath(m_strUserId) : QString();
@@ -69,4 +132,16 @@ QString CUserAccount::outUserDomain()
 bool CUserAccount::IsMeOutUser() const
 {
     return !m_strUserId.isEmpty() && m_strUserId.contains(outUserDomain());
+}
+
+GROUP_MUTE_TYPE CUserAccount::GetGroupMuteType(const QString &groupId) const
+{
+    CSetCacheParam cache = m_userCacheInfo;
+    return muteTypeOf(cache.getGroups(), groupId);
+}
+
+GROUP_MUTE_TYPE CUserAccount::GetServiceNoMuteType(const QString &serviceId) const
+{
+    CSetCacheParam cache = m_userCacheInfo;
+    return muteTypeOf(cache.getServiceNos(), serviceId);
 }

@@ -6,31 +6,53 @@
 
 #include <QString>
 
+class CMessageHistoryManager;
+class CMessageNotificationManager;
+class CRecentSessionManager;
+class CSharedFileManager;
 class CUserSettings;
 class IUserAccountHost;
 
-// The signed-in user's account: identity, presence and the per-user stores. One object, owned by
-// the model hub; a sign-in as another user switches it in place.
+// How a group or service number is muted in the user's settings cache.
+enum GROUP_MUTE_TYPE {
+    GROUP_MUTE_NONE = 0,
+    // An entry whose value is anything but "a" (the lists show the mute mark).
+    GROUP_MUTE_SILENT = 1,
+    // The value "a": the conversation is folded under its helper session.
+    GROUP_MUTE_FOLDED = 2,
+};
+
+// The signed-in user's account: identity, presence, the login's privileges and settings cache,
+// and the per-user stores, each made on first request and kept for the account's life. One
+// object, owned by the model hub; a sign-in as another user switches it in place.
 class KXCORE2_EXPORT CUserAccount
 {
 public:
-    // host: the folder layout and names (the model hub); may be null in tests.
+    // host: the folder layout, names and other models' caches (the model hub); may be null.
     explicit CUserAccount(IUserAccountHost *host = nullptr);
     ~CUserAccount();
     CUserAccount(const CUserAccount &) = delete;
     CUserAccount &operator=(const CUserAccount &) = delete;
 
-    // Called when a login succeeds: points the per-user stores at the user's own folder.
+    // Called when a login succeeds: points the per-user stores at the user's own folder. A
+    // different user's switch first writes everything of the previous user to that user's files.
     void changeCurrentAccount(const QString &userId, const QString &password, int presence);
     // Writes every store's pending data and the models' caches.
     void saveDB();
     void logout() { saveDB(); }
 
+    // Going offline writes every store.
     void setUserPresenceStatus(int presence);
     int getUserPresenceStatus() const { return m_nPresenceStatus; }
     bool isOffline() const { return m_nPresenceStatus == 0; }
 
+    // The stores; never null.
     CUserSettings *getUserSettings();
+    CMessageHistoryManager *getMessageHistoryManager();
+    CMessageNotificationManager *getMessageNotificationManager();
+    CRecentSessionManager *getRecentSessionManager();
+    CSharedFileManager *getSharedFileManager();
+    IUserAccountHost *getHost() const { return m_pHost; }
 
     QString getUserId() const { return m_strUserId; }
     QString getPassword() const { return m_strPassword; }
@@ -52,6 +74,8 @@ public:
     QString getOrganizationDBPath() const;
     bool IsMyJID(const QString &jid) const { return jid == m_strUserId; }
     bool IsMeOutUser() const;
+    GROUP_MUTE_TYPE GetGroupMuteType(const QString &groupId) const;
+    GROUP_MUTE_TYPE GetServiceNoMuteType(const QString &serviceId) const;
 
     // Accounts of the outside server carry this domain after an at sign.
     static QString outUserDomain();
@@ -66,6 +90,10 @@ private:
     bool m_bLogin = false;
     int m_nPresenceStatus = 0;
     CUserSettings *m_pUserSettings = nullptr;
+    CMessageHistoryManager *m_pMessageHistoryManager = nullptr;
+    CMessageNotificationManager *m_pMessageNotificationManager = nullptr;
+    CRecentSessionManager *m_pRecentSessionManager = nullptr;
+    CSharedFileManager *m_pSharedFileManager = nullptr;
     CIMUserPrivileges m_userPrivileges;
     CSetCacheParam m_userCacheInfo;
 };

@@ -1,12 +1,10 @@
 #include "KxTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QThread>
+#include <QSettings>
 
 #include <arpa/inet.h>
 #include <ctime>
@@ -15,30 +13,6 @@
 #include <unistd.h>
 
 namespace kxtest {
-
-bool waitUntil(const std::function<bool()> &cond, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() >= timeoutMs)
-            return cond();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void spinFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
 
 FakeClock::FakeClock(const QDateTime &start) : m_startMs(start.toMSecsSinceEpoch())
 {
@@ -158,6 +132,25 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+PrivateSettings::PrivateSettings()
+{
+    for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, m_folder.path());
+}
+
+PrivateSettings::~PrivateSettings()
+{
+    // Later settings objects go nowhere rather than back to the user's folder.
+    for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/nonexistent/kxtest"));
+}
+
+bool writeProgram(const QString &path, const QByteArray &script)
+{
+    return writeFile(path, script)
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace kxtest

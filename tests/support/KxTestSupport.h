@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KxTestLoop.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxLog.h"
 
@@ -13,12 +14,6 @@
 #include <functional>
 
 namespace kxtest {
-
-// Spins the Qt event loop until cond() holds or timeoutMs passes; returns cond()'s last value.
-bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
-
-// Runs the event loop for at least ms milliseconds (to prove something does NOT happen).
-void spinFor(int ms);
 
 // A clock that stands still until the test moves it. Installed on construction, the system
 // clock is restored on destruction.
@@ -108,9 +103,25 @@ private:
 // program, so local-time texts are the same on every machine.
 void pinTimeZone(const char *zone);
 
+// Points the user-scope settings (QSettings, also Qt's own, such as the file dialog's) at a
+// private folder while it lives, so nothing a test saves reaches the user's own settings.
+class PrivateSettings
+{
+public:
+    PrivateSettings();
+    ~PrivateSettings();
+    PrivateSettings(const PrivateSettings &) = delete;
+    PrivateSettings &operator=(const PrivateSettings &) = delete;
+
+private:
+    TempDataRoot m_folder;
+};
+
 // Reads a whole file; empty when it cannot be opened.
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating folders; returns success.
 bool writeFile(const QString &path, const QByteArray &data);
+// Writes a script the tests run as a program (owner may read and run it); returns success.
+bool writeProgram(const QString &path, const QByteArray &script);
 
 } // namespace kxtest

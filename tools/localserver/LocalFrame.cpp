@@ -40,13 +40,21 @@ QByteArray CLocalFrame::encode(char type, const QByteArray &body)
     return encodeWithCrc(type, body, crc16(body));
 }
 
+uint32_t CLocalFrameParser::pendingLength() const
+{
+    if (m_buffer.size() < 5)
+        return 0;
+    const auto *b = reinterpret_cast<const uint8_t *>(m_buffer.constData());
+    return (uint32_t(b[1]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 8) | b[4];
+}
+
 CLocalFrameParser::Result CLocalFrameParser::next(CLocalPacket &out)
 {
     if (m_buffer.size() < 5)
         return NeedMore;
     const auto *b = reinterpret_cast<const uint8_t *>(m_buffer.constData());
-    const uint32_t n = (uint32_t(b[1]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 8) | b[4];
-    if (n > CLocalFrame::kMaxBody)
+    const uint32_t n = pendingLength();
+    if (n > m_nMaxBody)
         return TooLong;
     if (uint64_t(m_buffer.size()) < uint64_t(n) + 7)
         return NeedMore;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -31,18 +32,31 @@ struct CLocalPacket
     QByteArray body;
     uint16_t crc = 0; // as received, high byte first
     bool crcOk = false;
+
+    static int countType(const QList<CLocalPacket> &packets, char type)
+    {
+        int n = 0;
+        for (const CLocalPacket &p : packets)
+            n += p.type == type ? 1 : 0;
+        return n;
+    }
 };
 
-// Accumulates received bytes and cuts them into packets.
+// Accumulates received bytes and cuts them into packets; a header announcing more than maxBody
+// bytes is TooLong.
 class CLocalFrameParser
 {
 public:
     enum Result { NeedMore, Packet, TooLong };
 
+    explicit CLocalFrameParser(uint32_t maxBody = CLocalFrame::kMaxBody) : m_nMaxBody(maxBody) {}
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     Result next(CLocalPacket &out);
+    // The length the header at the front announces (0 before 5 bytes have come).
+    uint32_t pendingLength() const;
     void clear() { m_buffer.clear(); }
 
 private:
     QByteArray m_buffer;
+    uint32_t m_nMaxBody;
 };

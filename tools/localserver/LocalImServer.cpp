@@ -1,6 +1,7 @@
 #include "LocalImServer.h"
 
 #include "LocalCipher.h"
+#include "LocalConnections.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -8,13 +9,10 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-const int kSplitDelayMs = 3;
 
 void serverLog(const QString &line)
 {
@@ -25,7 +23,14 @@ void serverLog(const QString &line)
 } // namespace
 
 CLocalImConnection::CLocalImConnection(CLocalImServer *server, QTcpSocket *socket)
-    : QObject(server), m_pServer(server), m_pSocket(socket)
+    : QObject(server), m_pServer(server), m_pSocket(socket),
+      m_pWrites(new CLocalWriteQueue(this, [this](const QByteArray &bytes) {
+          if (!m_pSocket)
+              return false;
+          m_pSocket->write(bytes);
+          m_pSocket->flush();
+          return true;
+      }))
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &CLocalImConnection::onReadyRead);
@@ -41,10 +46,7 @@ bool CLocalImConnection::isOpen() const
 
 int CLocalImConnection::countPackets(char type) const
 {
-    int n = 0;
-    for (const CLocalPacket &p : m_packets)
-        n += p.type == type ? 1 : 0;
-    return n;
+    return CLocalPacket::countType(m_packets, type);
 }
 
 void CLocalImConnection::onReadyRead()
@@ -246,64 +248,22 @@ void CLocalImConnection::sendKicked()
 void CLocalImConnection::writeFrame(const QByteArray &frame)
 {
     const CLocalImFailures &f = m_pServer->failures();
-    if (f.mergeWrites) {
-        m_merged.append(frame);
-        return;
-    }
-    enqueue(frame, qMax(0, f.splitChunk));
+    m_pWrites->write(frame, f.mergeWrites, f.splitChunk);
 }
 
 void CLocalImConnection::flushMerged()
 {
-    if (m_merged.isEmpty())
-        return;
-    const QByteArray all = m_merged;
-    m_merged.clear();
-    enqueue(all, 0);
+    m_pWrites->flushHeld();
 }
 
 void CLocalImConnection::sendRaw(const QByteArray &bytes)
 {
-    enqueue(bytes, 0);
-}
-
-void CLocalImConnection::enqueue(const QByteArray &bytes, int chunk)
-{
-    if (bytes.isEmpty())
-        return;
-    m_writeQueue.append(PendingWrite{bytes, chunk});
-    // While a split packet waits for its next piece, the timer goes on with the queue.
-    if (!m_bPumpScheduled)
-        pumpWrites();
-}
-
-void CLocalImConnection::pumpWrites()
-{
-    m_bPumpScheduled = false;
-    while (m_pSocket && !m_writeQueue.isEmpty()) {
-        PendingWrite &head = m_writeQueue.first();
-        if (head.chunk <= 0) {
-            m_pSocket->write(head.bytes);
-            m_writeQueue.removeFirst();
-            continue;
-        }
-        m_pSocket->write(head.bytes.left(head.chunk));
-        head.bytes.remove(0, head.chunk);
-        if (head.bytes.isEmpty())
-            m_writeQueue.removeFirst();
-        if (!m_writeQueue.isEmpty()) {
-            m_bPumpScheduled = true;
-            QTimer::singleShot(kSplitDelayMs, this, &CLocalImConnection::pumpWrites);
-        }
-        break;
-    }
-    if (m_pSocket)
-        m_pSocket->flush();
+    m_pWrites->enqueue(bytes);
 }
 
 void CLocalImConnection::close()
 {
-    m_writeQueue.clear();
+    m_pWrites->clear();
     if (m_pSocket)
         m_pSocket->abort();
 }
@@ -423,17 +383,10 @@ void CLocalImServer::setCommandReply(const QString &sid, const QString &cid,
 
 QList<CLocalImConnection *> CLocalImServer::connections() const
 {
-    QList<CLocalImConnection *> out;
-    for (const QPointer<CLocalImConnection> &c : m_connections)
-        if (c)
-            out.append(c);
-    return out;
+    return liveConnections(m_connections);
 }
 
 CLocalImConnection *CLocalImServer::lastConnection() const
 {
-    for (int i = m_connections.size() - 1; i >= 0; --i)
-        if (m_connections.at(i))
-            return m_connections.at(i);
-    return nullptr;
+    return lastLiveConnection(m_connections);
 }

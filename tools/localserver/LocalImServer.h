@@ -2,6 +2,7 @@
 
 #include "LocalFixture.h"
 #include "LocalFrame.h"
+#include "LocalWriteQueue.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -78,15 +79,6 @@ private:
     // The members with the envelope's sid, cid and sq added.
     void reply(const QJsonObject &envelope, QJsonObject members);
     void writeFrame(const QByteArray &frame);
-    // Queues bytes behind everything not yet written; chunk > 0 writes them in pieces.
-    void enqueue(const QByteArray &bytes, int chunk);
-    void pumpWrites();
-
-    struct PendingWrite
-    {
-        QByteArray bytes;
-        int chunk = 0; // 0: all at once
-    };
 
     CLocalImServer *m_pServer;
     QPointer<QTcpSocket> m_pSocket;
@@ -94,9 +86,7 @@ private:
     QByteArray m_raw;
     QList<CLocalPacket> m_packets;
     QList<QByteArray> m_texts;
-    QByteArray m_merged;
-    QList<PendingWrite> m_writeQueue;
-    bool m_bPumpScheduled = false;
+    CLocalWriteQueue *m_pWrites;
     bool m_bEncrypt = false;
     bool m_bLoggedIn = false;
     QString m_strUser;

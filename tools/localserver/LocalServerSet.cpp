@@ -1,5 +1,6 @@
 #include "LocalServerSet.h"
 
+#include "LocalFileServer.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalUserService.h"
@@ -23,6 +24,8 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
     if (!startHttp(fixture, options, error))
         return false;
     m_pImServer->setHttpPorts(m_pHttpServer->httpPort(), m_pHttpServer->httpsPort());
+    if (!startFile(fixture, options, error))
+        return false;
     return true;
 }
 
@@ -61,6 +64,29 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
                                       error);
 }
 
+bool CLocalServerSet::startFile(const CLocalFixture &fixture, const CLocalServerOptions &options,
+                                QString *error)
+{
+    m_pFileServer = new CLocalFileServer(this);
+    m_pFileServer->setAppKey(fixture.appKey);
+    if (!options.fileStoreDir.isEmpty() && !m_pFileServer->openStore(options.fileStoreDir, error))
+        return false;
+    if (!m_pFileServer->listen(options.filePort)) {
+        if (error)
+            *error = QStringLiteral("cannot listen for files on 127.0.0.1:%1").arg(options.filePort);
+        return false;
+    }
+    // The login reply names the live file server where the fixture's file server has no port.
+    QJsonObject &servers = m_pImServer->mutableFixture().servers;
+    QJsonObject file = servers.value(QStringLiteral("file_server")).toObject();
+    if (servers.value(QStringLiteral("file_server")).isObject()
+        && file.value(QStringLiteral("port")).toInt(0) == 0) {
+        file.insert(QStringLiteral("port"), int(m_pFileServer->port()));
+        servers.insert(QStringLiteral("file_server"), file);
+    }
+    return true;
+}
+
 QStringList CLocalServerSet::portLines() const
 {
     QStringList lines;
@@ -70,5 +96,7 @@ QStringList CLocalServerSet::portLines() const
         lines << QStringLiteral("http_port=%1").arg(m_pHttpServer->httpPort());
     if (m_pHttpServer && m_pHttpServer->httpsPort())
         lines << QStringLiteral("https_port=%1").arg(m_pHttpServer->httpsPort());
+    if (m_pFileServer)
+        lines << QStringLiteral("file_port=%1").arg(m_pFileServer->port());
     return lines;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class CLocalFileServer;
 class CLocalImServer;
 class CLocalUserService;
 class LocalHttpServer;
@@ -18,6 +19,8 @@ struct CLocalServerOptions
     quint16 httpsPort = 0; // the same over TLS, started only with a certificate and key
     QString tlsCertPath;   // PEM certificate of the HTTPS listener
     QString tlsKeyPath;    // PEM private key of the HTTPS listener
+    quint16 filePort = 0;  // file server; 0: any free port
+    QString fileStoreDir;  // offline store of the file server; empty: a temporary folder
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.
@@ -35,6 +38,7 @@ public:
     LocalHttpServer *httpServer() const { return m_pHttpServer; }
     // The user service, app management and usage log on the HTTP listeners.
     CLocalUserService *userService() const { return m_pUserService; }
+    CLocalFileServer *fileServer() const { return m_pFileServer; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -43,8 +47,11 @@ public:
 private:
     bool startHttp(const CLocalFixture &fixture, const CLocalServerOptions &options,
                    QString *error);
+    bool startFile(const CLocalFixture &fixture, const CLocalServerOptions &options,
+                   QString *error);
 
     CLocalImServer *m_pImServer = nullptr;
     LocalHttpServer *m_pHttpServer = nullptr;
     CLocalUserService *m_pUserService = nullptr;
+    CLocalFileServer *m_pFileServer = nullptr;
 };

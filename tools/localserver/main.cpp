@@ -36,6 +36,14 @@ int main(int argc, char *argv[])
                                           QStringLiteral("PEM private key of the HTTPS listener."),
                                           QStringLiteral("FILE"));
     parser.addOptions({httpPortOption, httpsPortOption, tlsCertOption, tlsKeyOption});
+    const QCommandLineOption filePortOption(QStringLiteral("file-port"),
+                                            QStringLiteral("File server port (0: any free port)."),
+                                            QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption fileStoreOption(
+        QStringLiteral("file-store"),
+        QStringLiteral("Folder of the file server's offline store (default: a temporary folder)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({filePortOption, fileStoreOption});
     parser.process(app);
 
     CLocalFixture fixture;
@@ -54,6 +62,7 @@ int main(int argc, char *argv[])
         {imPortOption, options.imPort},
         {httpPortOption, options.httpPort},
         {httpsPortOption, options.httpsPort},
+        {filePortOption, options.filePort},
     };
     for (const auto &p : ports) {
         if (!CLocalServerSet::parsePort(parser.value(p.option), p.port)) {
@@ -67,6 +76,7 @@ int main(int argc, char *argv[])
     }
     options.tlsCertPath = parser.value(tlsCertOption);
     options.tlsKeyPath = parser.value(tlsKeyOption);
+    options.fileStoreDir = parser.value(fileStoreOption);
 
     CLocalServerSet servers;
     if (!servers.start(fixture, options, &error)) {

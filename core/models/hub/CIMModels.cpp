@@ -1,5 +1,7 @@
 #include "models/hub/CIMModels.h"
 
+#include "directory/db/ImDbDatabase.h"
+#include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
 #include "models/people/CIMFavoriteModel.h"
@@ -13,6 +15,12 @@
 #include "session/command/CIMCommandHandler.h"
 #include "session/http/CHttpClient.h"
 #include "runtime/CUserSettings.h"
+#include "runtime/logwindow/CKxLogDialog.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "store/CAccountManager.h"
+#include "store/CJIDItem.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageModel.h"
 #include "store/messages/CMessageItem.h"
@@ -29,6 +37,15 @@ void makeFolder(const QString &path)
     if (!dir.exists())
         QDir().mkdir(path);
 }
+
+// Saves the signed-in user's stores and deletes the account.
+void releaseAccount(CUserAccount *&account)
+{
+    if (account && account->getLogin())
+        account->saveDB();
+    delete account;
+    account = nullptr;
+}
 } // namespace
 
 CIMModels::CIMModels()
@@ -40,6 +57,21 @@ CIMModels::CIMModels()
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
+    });
+    // The directory databases are kept per signed-in user.
+    ImDbDatabase::setAccountSource([](QString &userId) {
+        const CUserAccount *account = m_pInstance ? m_pInstance->m_pUserAccount : nullptr;
+        if (!account)
+            return false;
+        userId = account->getUserId();
+        return true;
+    });
+    // The log window's "UpdateDb": the repair of future time stamps in the history.
+    CKxLogDialog::setUpdateDbAction([] {
+        CUserAccount *account = m_pInstance ? m_pInstance->m_pUserAccount : nullptr;
+        if (!account || !account->getLogin())
+            return -1;
+        return account->getMessageHistoryManager()->changeHistoryTimes() ? 1 : 0;
     });
 }
 
@@ -86,7 +118,10 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pSystemSettings->loadSettings();
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
+    CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
+        m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
+    releaseAccount(m_pUserAccount);
     deleteModels();
     // In this order; the organisation, search-history, vCard and role models come in between
     // once they exist.
@@ -99,6 +134,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pMessageModel = new CIMMessageModel();
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
+    ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     return true;
 }
 
@@ -109,12 +145,15 @@ CIMModels::~CIMModels()
     if (CMessageItem::context() == static_cast<IMessageContext *>(this))
         CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
+    ImDbDatabase::setAccountSource({});
+    CKxLogDialog::setUpdateDbAction(nullptr);
     // The caches are written while the models they come from still exist.
-    if (m_pUserAccount && m_pUserAccount->getLogin())
-        m_pUserAccount->saveDB();
+    releaseAccount(m_pUserAccount);
     deleteModels();
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
+    delete m_pAccountManager;
+    m_pAccountManager = nullptr;
     if (m_pSystemSettings) {
         m_pSystemSettings->saveSettings();
         delete m_pSystemSettings;
@@ -142,23 +181,17 @@ void CIMModels::deleteModels()
     m_pFavoriteModel = nullptr;
 }
 
-void CIMModels::saveModelCaches()
+bool CIMModels::peopleCardName(const QString &jid, bool fromOrgDb, QString &name) const
 {
-    if (m_pGroupModel)
-        m_pGroupModel->saveToFile();
-}
-
-bool CIMModels::peopleCardName(const QString &, bool, QString &) const
-{
-    // CIMVCardModel::getUserVCardInfo gives the card's cn here once the vCard model exists.
-    return false;
+    return userCardName(jid, fromOrgDb, name);
 }
 
 QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
 {
-    // CRecentSessionManager::sortGroups of the account orders them here once the message store
-    // has it; until then the ids keep their order.
-    QStringList ordered = ids;
+    // sortGroups hands back every id (placed ones first) but leaves the unplaced in its argument.
+    QStringList ordered = m_pUserAccount && m_pUserAccount->getLogin()
+        ? m_pUserAccount->getRecentSessionManager()->sortGroups(ids)
+        : ids;
     ids.clear();
     return ordered;
 }
@@ -195,6 +228,54 @@ QString CIMModels::userHomePath(const QString &userId) const
 QString CIMModels::displayNameOfUser(const QString &userId) const
 {
     return getDisplayNameByJID(userId, JID_TYPE_UNKNOWN, false, true);
+}
+
+CAccountManager *CIMModels::getAccountManager()
+{
+    if (!m_pAccountManager) {
+        const quint64 key = m_pSystemSettings ? m_pSystemSettings->getPasswordCipherKey()
+                                              : CSystemSettings().getPasswordCipherKey();
+        m_pAccountManager = new CAccountManager(m_strRootPath, key);
+    }
+    return m_pAccountManager;
+}
+
+bool CIMModels::userCardName(const QString &jid, bool fromOrgDb, QString &name) const
+{
+    // Lands with the card model: CIMVCardModel::getUserVCardInfo(jid, fromOrgDb), its cn.
+    Q_UNUSED(jid);
+    Q_UNUSED(fromOrgDb);
+    Q_UNUSED(name);
+    return false;
+}
+
+bool CIMModels::groupName(const QString &groupId, QString &name) const
+{
+    CTeamParam team;
+    if (!m_pGroupModel || !m_pGroupModel->findGroupByID(groupId, team))
+        return false;
+    name = QString::fromStdString(team.getName());
+    return true;
+}
+
+QString CIMModels::serviceNumberName(int sid) const
+{
+    // Lands with the service-number model: CIMSNModel::getSNName(sid), which gives the JID of a
+    // service number it does not know, as here.
+    return CIMSNModel::getServiceJID(sid);
+}
+
+void CIMModels::pointUserDatabases(const QString &homePath)
+{
+    ImDbDatabase::getOrgInstance()->setDBInfo(homePath + QStringLiteral("org.db"), DB_ORG);
+    ImDbDatabase::getFileInstance()->setDBInfo(homePath + QStringLiteral("file.db"), DB_FILE);
+}
+
+void CIMModels::saveUserModelCaches()
+{
+    if (m_pGroupModel)
+        m_pGroupModel->saveToFile();
+    // CIMSNModel::saveCashItems (sernoinfo.json) comes here once the hub holds that model.
 }
 
 QString CIMModels::messageUserId() const
@@ -253,7 +334,6 @@ QString CIMModels::getResString(const QString &key) const
 QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
                                        bool fromOrgDb) const
 {
-    Q_UNUSED(fromOrgDb);
     if (jid == QLatin1String("all_member_jid"))
         return getResString(QStringLiteral("IDS_TITLE_AT_ALLMEMBER"));
     if (jid == QLatin1String("group_helper_notice"))
@@ -273,6 +353,9 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
     case JID_TYPE_USER: {
         if (ownIdIsMyDevice && m_pUserAccount && jid == m_pUserAccount->getUserId())
             return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
+        QString name;
+        if (userCardName(jid, fromOrgDb, name))
+            return name;
         QString userId, appKey;
         splitUserId(jid, userId, appKey);
         return userId;
@@ -281,21 +364,20 @@ QString CIMModels::getDisplayNameByJID(const QString &jid, JID_TYPE type, bool o
         return getResString(QStringLiteral("IDS_CONTACTS_MYPHONE"));
     case JID_TYPE_GROUP_NOTICE:
         return getResString(QStringLiteral("IDS_JID_GROUPNOTIFY"));
-    case JID_TYPE_SERVICE_NO: {
-        // Without the service-number model the conversation id stands for the name.
-        const QString tag = QStringLiteral("service_no_");
-        if (!jid.contains(tag))
-            return tag + QLatin1Char('0');
-        bool ok = false;
-        const int sid = QString(jid).remove(tag).toInt(&ok);
-        return tag + QString::number(ok ? sid : 0);
-    }
+    case JID_TYPE_SERVICE_NO:
+        return serviceNumberName(CIMSNModel::getSidFromJID(jid));
     default: {
-        CTeamParam team;
-        if (m_pGroupModel && m_pGroupModel->findGroupByID(jid, team))
-            return QString::fromStdString(team.getName());
-        // The name the message store keeps for the conversation
-        // (CMessageHistoryManager::getJidItem) comes here once the store has it.
+        QString name;
+        if (groupName(jid, name))
+            return name;
+        // A conversation the history has seen keeps the name it had then.
+        if (m_pUserAccount) {
+            if (CJIDItem *item = m_pUserAccount->getMessageHistoryManager()->getJidItem(jid)) {
+                name = item->m_strName;
+                delete item;
+                return name;
+            }
+        }
         return jid;
     }
     }

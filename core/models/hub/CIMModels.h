@@ -13,6 +13,7 @@
 
 #include <string>
 
+class CAccountManager;
 class CIMFavoriteModel;
 class CIMGroupModel;
 class CIMGroupShareFileModel;
@@ -44,6 +45,8 @@ public:
     QString getApplicationName() const { return m_strApplicationName; }
     CSystemSettings *getSystemSettings() const { return m_pSystemSettings; }
     CUserAccount *getUserAccount() const { return m_pUserAccount; }
+    // The installation's saved logins, made (and accounts.db opened) on the first call.
+    CAccountManager *getAccountManager();
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
     // The people models; null before init.
@@ -89,6 +92,11 @@ private:
 
     QString userHomePath(const QString &userId) const override;
     QString displayNameOfUser(const QString &userId) const override;
+    bool userCardName(const QString &jid, bool fromOrgDb, QString &name) const override;
+    bool groupName(const QString &groupId, QString &name) const override;
+    QString serviceNumberName(int sid) const override;
+    void pointUserDatabases(const QString &homePath) override;
+    void saveUserModelCaches() override;
     CSystemSettings *commandSystemSettings() const override { return m_pSystemSettings; }
     CUserAccount *commandUserAccount() const override { return m_pUserAccount; }
     QString commandResString(const QString &key) const override { return getResString(key); }
@@ -101,7 +109,6 @@ private:
     }
     QString messageResString(const QString &key) const override { return getResString(key); }
     QString messageLocalSavePath() const override;
-    void saveModelCaches() override;
 
     CUserAccount *peopleAccount() const override { return m_pUserAccount; }
     QString peopleResString(const QString &key) const override { return getResString(key); }
@@ -139,6 +146,7 @@ private:
     QString m_strApplicationName;
     CSystemSettings *m_pSystemSettings = nullptr;
     CUserAccount *m_pUserAccount = nullptr;
+    CAccountManager *m_pAccountManager = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
     CIMRosterModel *m_pRosterModel = nullptr;
     CIMFavoriteModel *m_pFavoriteModel = nullptr;

@@ -6,7 +6,7 @@
 
 #include <cstdarg>
 
-bool CKxLogUtil::m_bLogOpen = false;
+std::atomic<bool> CKxLogUtil::m_bLogOpen { false };
 CKxLogDialog *CKxLogUtil::m_pLogDialog = nullptr;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "runtime/KxCore2Global.h"
 
+#include <atomic>
+
 class CKxLogDialog;
 class QWidget;
 
@@ -16,8 +18,9 @@ class KXCORE2_EXPORT CKxLogUtil
 public:
     CKxLogUtil();
 
-    // Read directly by callers to skip formatting while logging is closed.
-    static bool m_bLogOpen;
+    // Read directly by callers to skip formatting while logging is closed. Threads that log read
+    // it while the GUI thread switches it, hence atomic.
+    static std::atomic<bool> m_bLogOpen;
 
     static void Log(const char *fmt, ...)
 #if defined(__GNUC__)

@@ -30,7 +30,12 @@ public:
     void setCommandType(int type) { m_nCommandType = type; }
     CMD_EXEC_TYPE GetExecType() const { return m_eExecType; }
     ICmdResultHandler *getResultHandler() const { return m_pResultHandler; }
-    void setResultHandler(ICmdResultHandler *handler) { m_pResultHandler = handler; }
+    // Also notes the handler's number, by which its result finds it (0 without a handler).
+    void setResultHandler(ICmdResultHandler *handler);
+    uint64_t getResultHandlerSeq() const { return m_nResultHandlerSeq; }
+    // The handler that issued this command if it still lives, else null: looked up by its
+    // number, so a newer handler at the same address is not taken for it.
+    ICmdResultHandler *liveResultHandler() const;
     QString getUserParam() const { return m_strUserParam; }
     void setUserParam(QString param) { m_strUserParam = param; }
     QString getUserParamExt() const { return m_strUserParamExt; }
@@ -44,6 +49,7 @@ private:
     int m_nCommandType;
     CMD_EXEC_TYPE m_eExecType;
     ICmdResultHandler *m_pResultHandler; // not owned
+    uint64_t m_nResultHandlerSeq;
     QString m_strUserParam;
     QString m_strUserParamExt;
 };

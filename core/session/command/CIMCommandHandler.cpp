@@ -437,7 +437,7 @@ void CIMCommandHandler::failTcpCommand(CIMBaseCommand *command, int code, const 
     tcp->setResult(error);
 }
 
-void CIMCommandHandler::timeoutSweep()
+int CIMCommandHandler::timeoutSweep()
 {
     const qint64 now = CKxClock::monotonicMs();
     QList<CIMBaseCommand *> expired;
@@ -455,6 +455,7 @@ void CIMCommandHandler::timeoutSweep()
         failTcpCommand(command, kCodeTimeout, "timeout");
         delete command;
     }
+    return expired.size();
 }
 
 void CIMCommandHandler::timerEvent(QTimerEvent *event)
@@ -463,11 +464,17 @@ void CIMCommandHandler::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
+    runTick();
+}
+
+int CIMCommandHandler::runTick()
+{
     CUserAccount *account = userAccount();
     if (account && account->getUserSettings()->isAutoLogoutWhenIdle())
         idleCheck();
     // The read-notice batch of the send handler (timerSendMsgReadedNotify) runs here once the
     // send handler exists.
-    timeoutSweep();
+    const int timedOut = timeoutSweep();
     reconnectCheck();
+    return timedOut;
 }

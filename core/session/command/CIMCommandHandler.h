@@ -89,6 +89,11 @@ public:
     int getPendingCommandCount() const { return m_mapCommands.size(); }
     CIMMsgSession *getMsgSession() const { return m_pMsgSession; }
 
+    // Runs one tick now, as the tick timer does: the idle rule, the time-out sweep and the
+    // reconnect check. Tests count ticks with it instead of waiting for the timer. Returns the
+    // number of commands the sweep failed by their time-out.
+    int runTick();
+
     // Intervals, so that tests run in milliseconds. A running tick timer is restarted.
     void setTickInterval(int ms);
     int getTickInterval() const { return m_nTickMs; }
@@ -158,7 +163,7 @@ private:
     void postDisconnect(EVENT_DISCONNECT_TYPE reason, bool reconnecting);
 
     void idleCheck();
-    void timeoutSweep();
+    int timeoutSweep();
     void reconnectCheck();
     void scheduleReconnect();
     void startTimer();

@@ -189,7 +189,7 @@ void CIMCommandHandler::dropStaleLoginCommands()
     for (auto it = m_mapCommands.begin(); it != m_mapCommands.end();) {
         CIMBaseCommand *command = it.value();
         if (command->GetExecType() == CMD_EXEC_TCP && command->getCommandType() == TCP_CMD_LOGIN
-            && command->getResultHandler() == this) {
+            && command->getResultHandlerSeq() == getHandlerSeq()) {
             m_mapSendTimes.remove(it.key());
             it = m_mapCommands.erase(it);
             delete command;

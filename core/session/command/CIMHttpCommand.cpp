@@ -34,14 +34,12 @@ void CIMHttpCommand::setResult(const QByteArray &body,
 {
     m_response = body;
     m_replyHeaders = headers;
-    ICmdResultHandler *handler = getResultHandler();
-    if (ICmdResultHandler::IsHandlerValid(handler))
+    if (ICmdResultHandler *handler = liveResultHandler())
         handler->OnCmdComplete(this);
 }
 
 void CIMHttpCommand::setError(int code, const QString &message)
 {
-    ICmdResultHandler *handler = getResultHandler();
-    if (ICmdResultHandler::IsHandlerValid(handler))
+    if (ICmdResultHandler *handler = liveResultHandler())
         handler->OnCmdError(code, message, this);
 }

@@ -19,18 +19,16 @@ CIMTcpCommand::~CIMTcpCommand()
 
 void CIMTcpCommand::setResult(const Json::Value &value)
 {
-    ICmdResultHandler *handler = getResultHandler();
-    if (!handler)
+    if (!getResultHandler())
         return;
     m_result = value;
-    if (ICmdResultHandler::IsHandlerValid(handler))
+    if (ICmdResultHandler *handler = liveResultHandler())
         handler->OnCmdComplete(this);
 }
 
 void CIMTcpCommand::setError(int code, const QString &message)
 {
-    ICmdResultHandler *handler = getResultHandler();
-    if (ICmdResultHandler::IsHandlerValid(handler))
+    if (ICmdResultHandler *handler = liveResultHandler())
         handler->OnCmdError(code, message, this);
 }
 

@@ -54,6 +54,13 @@ CIMPacketFrameReader::Result CIMPacketFrameReader::next(QIODevice &device, CIMRa
         if (device.read(bytes, sizeof(bytes)) != CIMPacketHeader::HEADER_SIZE)
             return NeedMore;
         m_header.decode(bytes, sizeof(bytes));
+        if (m_bZeroLengthIsWhole && m_header.getLength() == 0) {
+            out.type = m_header.getType();
+            out.body.clear();
+            out.crc[0] = out.crc[1] = 0;
+            reset();
+            return Packet;
+        }
         m_bHeaderPending = true;
         if (m_header.getLength() > m_nMaxBodyLength)
             return Oversized;

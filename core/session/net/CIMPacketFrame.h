@@ -66,9 +66,14 @@ public:
     const CIMPacketHeader &getHeader() const { return m_header; }
     void setMaxBodyLength(uint32_t n) { m_nMaxBodyLength = n; }
     uint32_t getMaxBodyLength() const { return m_nMaxBodyLength; }
+    // The file server's rule: a header announcing no body is a whole packet of 5 bytes, no CRC
+    // bytes follow it. Such a packet comes out with an empty body and the CRC 00 00.
+    void setZeroLengthIsWhole(bool on) { m_bZeroLengthIsWhole = on; }
+    bool getZeroLengthIsWhole() const { return m_bZeroLengthIsWhole; }
 
 private:
     CIMPacketHeader m_header;
     bool m_bHeaderPending;
     uint32_t m_nMaxBodyLength;
+    bool m_bZeroLengthIsWhole = false;
 };

@@ -3,6 +3,7 @@
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICmdResultHandler.h"
 #include "session/messages/CSetCacheParam.h"
+#include "store/CUserAccount.h" // GROUP_MUTE_TYPE
 
 #include <QByteArray>
 #include <QList>
@@ -30,12 +31,6 @@ enum USER_COMMAND_TYPE {
     USER_CMD_LOGIN_HREF = 213,
     USER_CMD_MAM_LOGIN = 220,
     USER_CMD_MAM_AUTO_LOGIN = 221,
-};
-
-enum GROUP_MUTE_TYPE {
-    GROUP_MUTE_NONE = 0,
-    GROUP_MUTE_NOALARM = 1, // messages arrive without alarm ("m" in the cache)
-    GROUP_MUTE_HELPER = 2,  // messages go to the group-helper entry ("a")
 };
 
 enum USER_APP_ACTION {

@@ -179,7 +179,7 @@ int CIMUserHandler::setMute(const QString &id, GROUP_MUTE_TYPE type, bool servic
     if (type == GROUP_MUTE_NONE)
         map.erase(key);
     else
-        map[key] = type == GROUP_MUTE_NOALARM ? "m" : "a";
+        map[key] = type == GROUP_MUTE_SILENT ? "m" : "a";
     if (serviceNumber)
         cache.setServiceNos(map);
     else

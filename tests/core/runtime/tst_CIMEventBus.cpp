@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMBaseEvent.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
@@ -69,10 +70,10 @@ class CIMEventBusTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CIMEventBus::Release();
+        KxCore::shutdown();
         m_bus = CIMEventBus::GetInstance();
     }
-    void TearDown() override { CIMEventBus::Release(); }
+    void TearDown() override { KxCore::shutdown(); }
 
     CountedEvent *make(IMEVENT_TYPE type) { return new CountedEvent(type, m_nextId++, m_deleted); }
     void post(IMEVENT_TYPE type) { m_bus->postEvent(make(type)); }

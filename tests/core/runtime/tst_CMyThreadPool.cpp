@@ -4,11 +4,16 @@
 #include "runtime/CThreadPortectBase.h"
 #include "runtime/CThreadPortectManager.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -75,6 +80,32 @@ private:
     Journal *m_journal;
     int m_id;
     Gate *m_gate;
+};
+
+// Waits on plain atomics without running the event loop, so nothing posted to this thread is
+// delivered meanwhile.
+bool holdUntil(const std::function<bool()> &cond)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class FunctionTask : public CTask
+{
+public:
+    explicit FunctionTask(std::function<void()> body)
+        : m_body(std::move(body))
+    {
+    }
+    void run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
 };
 
 std::vector<int> snapshot(Journal &j, std::vector<int> Journal::*field)
@@ -256,6 +287,126 @@ TEST(CMyThreadPool, ATaskThatThrowsDoesNotEndItsWorker)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
 }
 
+namespace {
+
+// Set when the thread that armed it has ended (thread-local objects die with their thread).
+struct ThreadEnd
+{
+    std::atomic<bool> *flag = nullptr;
+    ~ThreadEnd()
+    {
+        if (flag)
+            *flag = true;
+    }
+};
+
+void armThreadEnd(std::atomic<bool> *flag)
+{
+    thread_local ThreadEnd end;
+    end.flag = flag;
+}
+
+} // namespace
+
+// A task stops its pool, or deletes it, and the pool's memory is gone before the task returns:
+// its worker must still end cleanly without touching that memory. The pool lives in a buffer
+// that is overwritten once the pool is destroyed, so any later use of it shows.
+TEST(CMyThreadPool, StoppedFromItsOwnTask)
+{
+    struct Row
+    {
+        const char *name;
+        bool taskDeletesPool; // else the task stops it and the owner deletes it meanwhile
+        int threads; // with two, stop also waits for the other worker's task
+    };
+    for (const Row &r :
+        { Row { "stop, owner deletes", false, 2 }, Row { "task deletes", true, 1 } }) {
+        SCOPED_TRACE(r.name);
+        alignas(CMyThreadPool) unsigned char storage[sizeof(CMyThreadPool)];
+        auto *pool = new (storage) CMyThreadPool;
+        ASSERT_EQ(pool->init(r.threads, 10), 0);
+        auto destroyPool = [&] {
+            pool->~CMyThreadPool();
+            std::memset(storage, 0xA5, sizeof storage);
+        };
+
+        Journal j;
+        Gate go, release, busy;
+        std::atomic<bool> inStopper { false }, stopped { false }, workerEnded { false };
+        auto *stopper = new FunctionTask([&] {
+            armThreadEnd(&workerEnded);
+            inStopper = true;
+            go.wait();
+            if (r.taskDeletesPool)
+                destroyPool();
+            else
+                EXPECT_EQ(pool->stop(), 0);
+            stopped = true;
+            release.wait(); // the task goes on after the pool is gone
+        });
+        if (r.threads == 2) {
+            ASSERT_TRUE(pool->addTask(new JournalTask(&j, 0, &busy)));
+            ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+        }
+        ASSERT_TRUE(pool->addTask(stopper));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return inStopper.load(); }));
+        ASSERT_TRUE(pool->addTask(new JournalTask(&j, 1))); // queued: never runs
+        go.open();
+        if (r.threads == 2) {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return pool->getState() == CMyThreadPool::STATE_STOPPED; }));
+            busy.open();
+        }
+        ASSERT_TRUE(kxtest::waitUntil([&] { return stopped.load(); }));
+        if (!r.taskDeletesPool)
+            destroyPool();
+        release.open();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return workerEnded.load(); }));
+
+        const std::vector<int> ran = r.threads == 2 ? std::vector<int> { 0 } : std::vector<int> {};
+        EXPECT_EQ(snapshot(j, &Journal::ran), ran);
+        std::vector<int> deleted = snapshot(j, &Journal::deleted);
+        std::sort(deleted.begin(), deleted.end());
+        EXPECT_EQ(deleted, r.threads == 2 ? (std::vector<int> { 0, 1 }) : std::vector<int> { 1 });
+        EXPECT_TRUE(std::all_of(
+            std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0xA5; }));
+    }
+}
+
+// The shutdown's part: the shared pools stop (their workers have ended on return) and are made
+// anew by the next call of their accessor.
+TEST(CMyThreadPool, ReleasedSharedPoolsAreMadeAnew)
+{
+    CMyThreadPool *db = CMyThreadPool::GetDbInstance();
+    Journal j;
+    Gate gate;
+    ASSERT_TRUE(db->addTask(new JournalTask(&j, 0, &gate)));
+    ASSERT_TRUE(db->addTask(new JournalTask(&j, 1)));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return j.started == 1; }));
+    // The worker is held in task 0 until the release has stopped the pool.
+    std::thread opener([&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (CMyThreadPool::GetDbInstance()->getState() != CMyThreadPool::STATE_STOPPED
+            && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        CTask refused;
+        EXPECT_FALSE(CMyThreadPool::GetDbInstance()->addTask(&refused)); // stopped, not new
+        gate.open();
+    });
+    CMyThreadPool::ReleaseSharedPools();
+    opener.join();
+    EXPECT_EQ(
+        snapshot(j, &Journal::ran), std::vector<int> { 0 }); // ended before the release returned
+    EXPECT_EQ(snapshot(j, &Journal::deleted).size(), 2u);
+
+    CMyThreadPool *again = CMyThreadPool::GetDbInstance();
+    EXPECT_EQ(again->getState(), CMyThreadPool::STATE_RUNNING);
+    ASSERT_TRUE(again->addTask(new JournalTask(&j, 2)));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 2; }));
+    CMyThreadPool::ReleaseSharedPools();
+    CMyThreadPool::ReleaseSharedPools(); // nothing left: creates none
+}
+
 TEST(CMyThreadPool, SharedPools)
 {
     struct Row
@@ -356,49 +507,71 @@ TEST(CThreadPortect, ManagerEntries)
     EXPECT_EQ(registry->getTask(-5), nullptr);
 }
 
-TEST(CThreadPortect, ResultOfAJobSkipsAnObjectDestroyedMeanwhile)
+// A job's result reaches its object on the object's own thread, where the object is looked up
+// and used in one step; the job itself never gets the object.
+TEST(CThreadPortect, ResultsReachTheOwnerOnItsThreadWhileItLives)
 {
-    struct Job
+    struct Row
     {
-        int seq;
-        Gate *gate;
-        std::atomic<int> *outcome;  // 1 delivered, 2 skipped
+        const char *name;
+        bool goneBeforeTheJob;
+        bool goneBeforeTheDelivery; // after the job handed its result over
+        bool delivered;
     };
-    struct Local
-    {
-        static int run(void *data)
-        {
-            auto *job = static_cast<Job *>(data);
-            job->gate->wait();
-            auto *model = static_cast<Model *>(CThreadPortectManager::getInstance()->getTask(job->seq));
-            if (model)
-                model->value = 42;
-            *job->outcome = model ? 1 : 2;
-            return 0;
-        }
+    const Row rows[] = {
+        { "alive", false, false, true },
+        { "gone before the job", true, false, false },
+        { "gone between hand-off and delivery", false, true, false },
     };
+    CThreadPortectManager *registry = CThreadPortectManager::getInstance();
     CMyThreadPool pool;
     ASSERT_EQ(pool.init(1, 10), 0);
-    Gate gate;
-    std::atomic<int> outcome{0};
-    auto *model = new Model;
-    Job job{model->getSeq(), &gate, &outcome};
-    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job)));
-    delete model;  // gone before the job reports
-    gate.open();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome != 0; }));
-    EXPECT_EQ(outcome, 2);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto *model = new Model;
+        const int seq = model->getSeq();
+        Gate gate;
+        std::atomic<bool> jobDone { false }, sawObject { true }, sawAlive { false },
+            posted { false };
+        bool delivered = false;
+        std::thread::id deliveredOn;
+        kxtest::MessageCapture capture;
+        ASSERT_TRUE(pool.addTask(new FunctionTask([&, seq] {
+            gate.wait();
+            sawObject = registry->getTask(seq) != nullptr; // never on a worker
+            sawAlive = registry->hasTask(seq);
+            posted = CThreadPortectBase::postToOwner<Model>(seq, [&](Model *m) {
+                m->value = 42;
+                delivered = true;
+                deliveredOn = std::this_thread::get_id();
+            });
+            jobDone = true;
+        })));
+        if (r.goneBeforeTheJob) {
+            delete model;
+            model = nullptr;
+        }
+        gate.open();
+        ASSERT_TRUE(holdUntil([&] { return jobDone.load(); }));
+        capture.stop();
+        if (r.goneBeforeTheDelivery) {
+            delete model;
+            model = nullptr;
+        }
+        QCoreApplication::sendPostedEvents();
 
-    Gate gate2;
-    std::atomic<int> outcome2{0};
-    Model alive;
-    Job job2{alive.getSeq(), &gate2, &outcome2};
-    ASSERT_TRUE(pool.addTask(new CTask(&Local::run, &job2)));
-    gate2.open();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return outcome2 != 0; }));
-    EXPECT_EQ(outcome2, 1);
-    pool.stop();
-    EXPECT_EQ(alive.value, 42);
+        EXPECT_FALSE(sawObject);
+        EXPECT_EQ(sawAlive, !r.goneBeforeTheJob);
+        EXPECT_EQ(posted, !r.goneBeforeTheJob);
+        EXPECT_EQ(
+            capture.text().contains(QStringLiteral("off its own thread")), !r.goneBeforeTheJob);
+        EXPECT_EQ(delivered, r.delivered);
+        if (r.delivered) {
+            EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+            EXPECT_EQ(model->value, 42);
+        }
+        delete model;
+    }
 }
 
 TEST(CThreadPortect, CopiesAndAssignmentsKeepTheirOwnEntries)

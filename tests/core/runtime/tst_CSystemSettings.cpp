@@ -514,6 +514,11 @@ const QByteArray kSavedDefaults
       "StaticMapKey=00000000000000000000000000000000\n"
       "NaviUrl=https://maps.velka.example/navi/?dest=%2,%1&destName=%3&hideRouteIcon=1&key=\n"
       "WebMapKey=00000000000000000000000000000000\n"
+      "size=0\n"
+      "\n"
+      "[directory]\n"
+      "MaxEntryBytes=1073741824\n"
+      "MaxArchiveBytes=4294967296\n"
       "size=0\n";
 
 const QByteArray kSavedEveryKeySet = "[sys]\n"
@@ -571,7 +576,12 @@ const QByteArray kSavedEveryKeySet = "[sys]\n"
                                      "StaticMapKey=static-key\n"
                                      "NaviUrl=https://m.test/navi?d=%2,%1&n=%3&key=\n"
                                      "WebMapKey=web-key\n"
-                                     "size=0\n";
+      "size=0\n"
+      "\n"
+      "[directory]\n"
+      "MaxEntryBytes=1073741824\n"
+      "MaxArchiveBytes=4294967296\n"
+      "size=0\n";
 
 } // namespace
 

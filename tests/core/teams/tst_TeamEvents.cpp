@@ -1,3 +1,4 @@
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
 #include "teams/TeamEvents.h"
@@ -180,5 +181,5 @@ TEST(TeamEvents, TheBusOwnsAPostedEvent)
     // Nothing is left to deliver or delete again.
     EXPECT_EQ(bus->dispatchPendingEvents(), 0);
     EXPECT_EQ(deleted, 1);
-    CIMEventBus::Release();
+    KxCore::shutdown();
 }

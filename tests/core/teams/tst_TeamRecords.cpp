@@ -1,6 +1,7 @@
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
 #include "TeamTestJson.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CSystemSettings.h"
 #include "session/json/CJsonParam.h"
@@ -197,7 +198,7 @@ TEST(CTeamParam, MergeAppkeyUsesTheTeamsAppKey)
     member.setAccountApp("k3");
     member.mergeAppkey();
     EXPECT_EQ(member.getAccount(), "u1@k3");
-    CIMModels::Release();
+    KxCore::shutdown();
 }
 
 TEST(TeamCommandRecords, UpdateTeamReadsAndWritesTheEmbeddedTeam)

@@ -1,6 +1,7 @@
 // The local test server itself: what it writes on one connection, its port options and the
 // servers its login reply names. Read with the server's own frame parser over real sockets.
 #include "KxTestSupport.h"
+#include "LocalFileServer.h"
 #include "LocalFixture.h"
 #include "LocalFrame.h"
 #include "LocalHttpServer.h"
@@ -206,9 +207,11 @@ TEST(LocalServerSet, LoginNamesTheLivePortsUnlessTheFixtureSetsThem)
         const int user = servers.value(QStringLiteral("user_server")).toObject().value(
             QStringLiteral("port")).toInt(0);
         EXPECT_EQ(user, c.userPort == Live ? httpLive : c.userPort);
-        // What the fixture names besides stays as it is.
-        EXPECT_EQ(servers.value(QStringLiteral("file_server")),
-                  fixture.servers.value(QStringLiteral("file_server")));
+        // A file server without a port gets the live file listener's; the rest stays as it is.
+        QJsonObject file = fixture.servers.value(QStringLiteral("file_server")).toObject();
+        if (fixture.servers.contains(QStringLiteral("file_server")))
+            file.insert(QStringLiteral("port"), int(set.fileServer()->port()));
+        EXPECT_EQ(servers.value(QStringLiteral("file_server")).toObject(), file);
     }
 }
 

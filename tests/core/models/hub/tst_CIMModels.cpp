@@ -1,5 +1,8 @@
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "directory/db/ImDbDatabase.h"
+#include "directory/package/CZipHelper.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "models/people/CIMUserPresenceModel.h"
@@ -31,7 +34,7 @@ protected:
         ASSERT_TRUE(m_install.isValid());
         ASSERT_TRUE(m_install.writeAppKey("appk1"));
     }
-    void TearDown() override { CIMModels::Release(); }
+    void TearDown() override { KxCore::shutdown(); }
     QString appData() const { return m_install.folders()->folderPath(IKnownFolders::AppData); }
 
     kxtest::TempInstallation m_install;
@@ -107,6 +110,31 @@ TEST_F(ModelHub, InitHandsTheInstallationsCertificatesToHttps)
     ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "P", "1"));
     EXPECT_EQ(CHttpClient::getCaBundlePath(), "/etc/velka/ca.pem");
     CHttpClient::setCaBundlePath(QString());
+}
+
+TEST_F(ModelHub, InitPointsTheDirectoryLayerAtTheInstallation)
+{
+    ASSERT_TRUE(kxtest::writeFile(m_install.systemSettingsPath(),
+                                  "[sys]\r\nAppKey=appk1\r\n[directory]\r\n"
+                                  "MaxEntryBytes=1000\r\nMaxArchiveBytes=2000\r\n"));
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    EXPECT_EQ(ImDbDatabase::getVCardInstance()->getDBPath(), hub->getRootPath() + "vcard.db");
+    EXPECT_EQ(ImDbDatabase::getVCardInstance()->getDBType(), DB_VCARD);
+    EXPECT_EQ(CZipHelper::maxEntryBytes(), 1000);
+    EXPECT_EQ(CZipHelper::maxArchiveBytes(), 2000);
+    CZipHelper::setLimits(CSystemSettings::DefaultDirectoryMaxEntryBytes,
+        CSystemSettings::DefaultDirectoryMaxArchiveBytes);
+
+    // The organisation database follows the signed-in account.
+    hub->getUserAccount()->changeCurrentAccount("alice", "secret", 1);
+    ImDbDatabase *alice = ImDbDatabase::getOrgInstance();
+    hub->getUserAccount()->changeCurrentAccount("bob", "secret", 1);
+    EXPECT_NE(ImDbDatabase::getOrgInstance(), alice);
+    CIMModels::Release();
+    // Without the hub the last user's object still answers.
+    EXPECT_NE(ImDbDatabase::getOrgInstance(), alice);
+    ImDbDatabase::releaseVCardInstance();
 }
 
 TEST_F(ModelHub, InitFailsWithoutAppKey)

@@ -320,7 +320,7 @@ TEST(GroupShareFileModel, AMissChangesNothing)
     CGroupSharedFileItem copy;
     ASSERT_TRUE(model.getGroupShareFile(7, copy));
     EXPECT_EQ(copy.getTeamAccount(), "t1");
-    EXPECT_EQ(copy.getFileSize(), int32_t(5000000000ULL & 0xFFFFFFFF));
+    EXPECT_EQ(copy.getFileSize(), int64_t(5000000000LL));
 
     QList<CGroupSharedFileItem> none;
     EXPECT_TRUE(model.getGroupShareFiles("t3", none));

@@ -10,10 +10,12 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -111,6 +113,60 @@ TEST_F(CKxLogDialogTest, RecordsOfTheCoreCategoriesFromAnotherThread)
     std::thread([] { qCWarning(lcKxRuntime, "after closing"); }).join();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(text().contains(QStringLiteral("after closing")));
+}
+
+// A worker logs while the GUI thread switches logging on and off. Every line that reaches the
+// window is whole, and once a switch has returned the worker's next lines follow it.
+TEST_F(CKxLogDialogTest, SwitchToggledWhileAnotherThreadLogs)
+{
+    static const char *const tags[] = { "toggling", "closed", "open" };
+    std::atomic<int> tag { 0 };
+    std::atomic<int> allowed { 0 }; // the worker logs until it has written this many lines
+    std::atomic<int> written { 0 };
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        while (!done) {
+            if (written.load() < allowed.load()) {
+                CKxLogUtil::Log("line %s %d\r\n", tags[tag.load()], written.load());
+                ++written;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    auto used = [&] { return kxtest::waitUntil([&] { return written.load() == allowed.load(); }); };
+
+    for (int round = 0; round < 40; ++round) {
+        allowed += 20; // logged while the switch below flips
+        CKxLogUtil::OpenLogWindow();
+        QCoreApplication::processEvents();
+        CKxLogUtil::CloseLogWindow();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(used());
+    }
+    tag = 1;
+    allowed += 50;
+    ASSERT_TRUE(used());
+    QCoreApplication::sendPostedEvents();
+
+    tag = 2;
+    CKxLogUtil::OpenLogWindow();
+    const int firstOpen = written;
+    allowed += 50;
+    ASSERT_TRUE(used());
+    done = true;
+    worker.join();
+    for (int i = firstOpen; i < firstOpen + 50; ++i) {
+        const QString line = QStringLiteral("line open %1").arg(i);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return text().contains(line); })) << i;
+    }
+    CKxLogUtil::CloseLogWindow();
+
+    EXPECT_FALSE(text().contains(QStringLiteral("line closed ")));
+    const QRegularExpression whole(QStringLiteral("^(\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d>>"
+                                                  "|line (toggling|open) \\d+)$"));
+    for (const QString &line : text().split(QLatin1Char('\n')))
+        ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
 }
 
 TEST_F(CKxLogDialogTest, LogLinesStayOutOfTheLogFile)

@@ -1,4 +1,5 @@
 #include "KxTestSupport.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/HubLog.h"
 #include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogDialog.h"
@@ -61,7 +62,7 @@ TEST(CIMBussHandlers, OneRegistryAndOneLogWindow)
     EXPECT_FALSE(window->isVisible());
 
     CKxLogUtil::DestroyLogDialog();
-    CIMBussHandlers::Release();
+    KxCore::shutdown();
 }
 
 TEST(CIMBussHandlers, OpeningTheLogSwitchesTheCoreDebugLinesOn)

@@ -211,3 +211,45 @@ TEST(Commands, handlerCopiesAreAliveOnTheirOwn)
     }
     EXPECT_EQ(ICmdResultHandler::m_listAllHandlers.size(), before);
 }
+
+// A handler made at the address of a dead one is another handler: the dead one's commands find
+// nobody, while commands given to the new one reach it.
+TEST(Commands, resultsFindTheirHandlerByNumberNotByAddress)
+{
+    alignas(RecordingHandler) unsigned char storage[sizeof(RecordingHandler)];
+    auto *dead = new (storage) RecordingHandler;
+    const uint64_t deadSeq = dead->getHandlerSeq();
+    CIMTcpCommand tcp(dead, 300, nullptr);
+    CIMHttpCommand http(dead, 21, HTTP_MODE_GET, "http://h/", "");
+    EXPECT_EQ(tcp.getResultHandlerSeq(), deadSeq);
+    dead->~RecordingHandler();
+
+    auto *reborn = new (storage) RecordingHandler;
+    ASSERT_EQ(static_cast<void *>(reborn), static_cast<void *>(dead));
+    EXPECT_NE(reborn->getHandlerSeq(), deadSeq);
+    EXPECT_EQ(ICmdResultHandler::FindHandler(deadSeq), nullptr);
+    EXPECT_EQ(ICmdResultHandler::FindHandler(reborn->getHandlerSeq()), reborn);
+    EXPECT_EQ(ICmdResultHandler::FindHandler(0), nullptr);
+    EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(reborn)); // the address alone says alive
+
+    Json::Value data;
+    data["ok"] = true;
+    tcp.setResult(data);
+    tcp.setError(5, "x");
+    http.setResult(QByteArray("late"), {});
+    http.setError(28, QString());
+    EXPECT_EQ(reborn->completed, 0);
+    EXPECT_EQ(reborn->errors, 0);
+
+    tcp.setResultHandler(reborn);
+    http.setResultHandler(reborn);
+    tcp.setResult(data);
+    http.setError(28, QString());
+    EXPECT_EQ(reborn->completed, 1);
+    EXPECT_EQ(reborn->errors, 1);
+
+    CIMTcpCommand copied(nullptr, 300, nullptr);
+    static_cast<CIMBaseCommand &>(copied) = tcp; // a copy keeps the handler's number
+    EXPECT_EQ(copied.getResultHandlerSeq(), reborn->getHandlerSeq());
+    reborn->~RecordingHandler();
+}

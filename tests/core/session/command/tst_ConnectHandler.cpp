@@ -1,5 +1,6 @@
 // The connection handler's login follow-ups: what runs after a successful login, and in which
 // order.
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMConnectHandler.h"
 #include "session/command/CIMDisconnectEvent.h"
@@ -19,7 +20,7 @@ protected:
     void TearDown() override
     {
         handler.reset();
-        CIMEventBus::Release();
+        KxCore::shutdown();
     }
 
     CIMConnectHandler::LoginFollowUp note(const std::string &name)

@@ -1,5 +1,6 @@
 // Pushes through the dispatcher's table of handlers, fed as the session hands over texts.
 #include "KxTestSupport.h"
+#include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
@@ -40,11 +41,7 @@ class PushRoutingTest : public ::testing::Test
 {
 protected:
     void SetUp() override { dispatcher = CIMCommandHandler::GetInstance(); }
-    void TearDown() override
-    {
-        CIMCommandHandler::Release();
-        CIMEventBus::Release();
-    }
+    void TearDown() override { KxCore::shutdown(); }
 
     // A handler that notes its calls under a name.
     CIMCommandHandler::PushHandler recorder(const std::string &who)

@@ -7,6 +7,7 @@
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
 #include "LocalImServer.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeIdleTime.h"
@@ -174,12 +175,9 @@ protected:
 
     void TearDown() override
     {
-        CIMCommandHandler::Release();
-        CIMBussHandlers::Release();
+        KxCore::shutdown();
         events.reset();
         server.reset();
-        CIMModels::Release();
-        CIMEventBus::Release();
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
     }
@@ -222,6 +220,35 @@ protected:
         ASSERT_TRUE(waitLogins(before + 1));
         ASSERT_EQ(events->logins.last().getErrorCode(), 0);
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+    }
+
+    // Delivers every event queued on the bus, pass after pass.
+    void drainEvents()
+    {
+        while (CIMEventBus::GetInstance()->dispatchPendingEvents() > 0) { }
+    }
+    // Runs the dispatcher's tick n times, then delivers what it posted: what the dispatcher
+    // would do by itself on its next ticks has happened.
+    void runTicks(int n = 3)
+    {
+        for (int i = 0; i < n; ++i)
+            dispatcher->runTick();
+        drainEvents();
+    }
+    // Whether the dispatcher's next ticks start no connection. A reconnect is only started by
+    // the reconnect check of a tick, which moves the state to connecting and counts a try.
+    bool ticksStartNoConnection(int n = 3)
+    {
+        const int tries = dispatcher->getReconnectTries();
+        const int accepted = server ? server->acceptedCount() : 0;
+        for (int i = 0; i < n; ++i) {
+            dispatcher->runTick();
+            if (dispatcher->getSessionStatus() == IM_SESSION_CONNECTING)
+                return false;
+        }
+        drainEvents();
+        return dispatcher->getReconnectTries() == tries
+            && (server ? server->acceptedCount() : 0) == accepted;
     }
 
     // Moves the fake clock past every due reconnect until done() holds.

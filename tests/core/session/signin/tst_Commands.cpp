@@ -3,6 +3,7 @@
 
 #include "LocalHttpServer.h"
 #include "session/command/CIMCommandTypes.h"
+#include "session/json/CJsonParam.h"
 
 using namespace signintest;
 using kxtest::jsonObject;
@@ -15,6 +16,21 @@ CIMTcpCommand *tcpCommand(ICmdResultHandler *handler)
 {
     return new CIMTcpCommand(handler, kType, nullptr);
 }
+
+// A param that notes its deletion, and with it its command's.
+class DeletionProbe : public CIMCmdBaseParam
+{
+public:
+    explicit DeletionProbe(bool *deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~DeletionProbe() override { *m_deleted = true; }
+    void toJson(Json::Value &value) override { value = Json::Value(Json::objectValue); }
+
+private:
+    bool *m_deleted;
+};
 
 } // namespace
 
@@ -49,7 +65,7 @@ TEST_F(SigninTest, DataReplyReachesTheHandler)
     EXPECT_EQ(sent.first().value("sid").toString(), "user");
     EXPECT_EQ(sent.first().value("sq").toInt(), id);
     EXPECT_TRUE(sent.first().value("data").isNull());
-    kxtest::spinFor(30);
+    drainEvents(); // an error reply would have queued event 2 with the result
     EXPECT_TRUE(events->alerts.isEmpty());
 }
 
@@ -95,7 +111,7 @@ TEST_F(SigninTest, UnansweredCommandTimesOutAfterTwentySeconds)
     ASSERT_TRUE(
         kxtest::waitUntil([&] { return !serverCommands("refreshOnlineStatus").isEmpty(); }));
     clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS);
-    kxtest::spinFor(50);
+    EXPECT_EQ(dispatcher->runTick(), 0); // at the time-out, not past it
     EXPECT_TRUE(handler.results.isEmpty());
     EXPECT_TRUE(dispatcher->isCommandPending(id));
 
@@ -108,12 +124,15 @@ TEST_F(SigninTest, UnansweredCommandTimesOutAfterTwentySeconds)
 
     // A reply that comes after the time-out is taken as a push and dropped.
     server->failures().silent = false;
+    int pushed = 0;
+    dispatcher->registerPushHandler(
+        "refreshOnlineStatus", [&](const Json::Value &, const Json::Value &) { ++pushed; });
     const QByteArray late
         = QStringLiteral(R"({"sid":"user","cid":"refreshOnlineStatus","sq":%1,"data":{}})")
               .arg(id)
               .toUtf8();
     ASSERT_EQ(server->pushToUser("alice", late), 1);
-    kxtest::spinFor(50);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return pushed == 1; }));
     EXPECT_EQ(handler.results.size(), 1);
 }
 
@@ -137,7 +156,11 @@ TEST_F(SigninTest, CommandBeforeLoginIsNeverSentAndTimesOut)
     CommandRecorder handler;
     const int id = dispatcher->DoCommand(tcpCommand(&handler));
     loginAlice();
-    kxtest::spinFor(30);
+    // A command given now is answered after anything the login could have sent before it.
+    server->setCommandReply("user", "setCache", jsonObject(R"({"data":{}})"));
+    CommandRecorder marker;
+    dispatcher->DoCommand(new CIMTcpCommand(&marker, TCP_CMD_SET_CACHE, nullptr));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return marker.results.size() == 1; }));
     EXPECT_TRUE(handler.results.isEmpty());
     clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1);
     ASSERT_TRUE(kxtest::waitUntil([&] { return handler.results.size() == 1; }));
@@ -242,11 +265,47 @@ TEST_F(SigninTest, HttpCommandsEndOnlyWithTheClientsResult)
     startServer();
     connector->Login("nobody", "x"); // refused, but the tick runs
     clock.advanceMs(10 * CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS);
-    kxtest::spinFor(50);
+    EXPECT_EQ(dispatcher->runTick(), 0);
     EXPECT_TRUE(dispatcher->isCommandPending(held));
     ASSERT_TRUE(kxtest::waitUntil([&] { return http.heldCount() == 1; }));
     http.releaseHeld();
     ASSERT_TRUE(kxtest::waitUntil([&] { return handler.results.size() == 4; }));
     EXPECT_EQ(handler.results.last().id, held);
     EXPECT_FALSE(dispatcher->isCommandPending(held));
+}
+
+// The dispatcher released while commands are under way: none of them reports afterwards, the
+// session's connection and the HTTP requests go with it, and a later dispatcher starts empty.
+TEST_F(SigninTest, ReleasedWithCommandsInFlight)
+{
+    loginAlice();
+    server->failures().silent = true;
+    LocalHttpServer http;
+    ASSERT_TRUE(http.listenHttp());
+    const std::string held = http.httpUrl("/test/hold").toStdString();
+    int delivered = 0;
+    CommandRecorder handler(&delivered);
+    bool paramDeleted = false;
+    const int sent = dispatcher->DoCommand(
+        new CIMTcpCommand(&handler, kType, new DeletionProbe(&paramDeleted)));
+    // A GET: how a client of the other modes gives its worker up is the HTTP client's matter.
+    dispatcher->DoCommand(new CIMHttpCommand(&handler, 901, HTTP_MODE_GET, held, std::string()));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return serverCommands("refreshOnlineStatus").size() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return http.heldCount() == 1; }));
+
+    CIMCommandHandler::Release();
+    dispatcher = nullptr;
+    EXPECT_TRUE(paramDeleted);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !server->lastConnection()->isOpen(); }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return http.heldCount() == 0; })); // given up
+    drainEvents();
+    EXPECT_EQ(delivered, 0);
+
+    dispatcher = CIMCommandHandler::GetInstance();
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 0);
+    dispatcher->SLOT_CmdJsonDataReaded(
+        QStringLiteral(R"({"sid":"user","sq":%1,"data":{}})").arg(sent).toStdString());
+    drainEvents();
+    EXPECT_EQ(delivered, 0);
 }

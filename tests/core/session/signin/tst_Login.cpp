@@ -143,7 +143,8 @@ TEST_F(SigninTest, RefusedLoginGivesCodeTwoWithTheServersText)
     EXPECT_EQ(events->alerts.first().getErrorCode(), 12001);
     EXPECT_EQ(events->alerts.first().getCommandType(), TCP_CMD_LOGIN);
     // A refusal leaves the connection open and is not retried.
-    kxtest::spinFor(50);
+    EXPECT_TRUE(ticksStartNoConnection());
+    EXPECT_FALSE(dispatcher->isReconnectScheduled());
     EXPECT_TRUE(server->lastConnection()->isOpen());
     EXPECT_EQ(server->acceptedCount(), 1);
 }
@@ -217,7 +218,8 @@ TEST_F(SigninTest, OtherFailureGivesCodeThreeAndIsRetriedThreeMoreTimes)
     EXPECT_EQ(server->acceptedCount(), 5);
     EXPECT_EQ(dispatcher->getReconnectTries(), 4);
     EXPECT_FALSE(dispatcher->isReconnectScheduled());
-    kxtest::spinFor(50);
+    clock.advanceMs(CIMCommandHandler::DEFAULT_RECONNECT_MAX_MS + 1);
+    EXPECT_TRUE(ticksStartNoConnection());
     EXPECT_EQ(events->logins.size(), 5);
 }
 
@@ -227,7 +229,7 @@ TEST_F(SigninTest, ServerStillBusyWithTheLoginGivesNoEvent)
     connector->Login("dave", "dave-pass");
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->alerts.size() == 1; }));
     EXPECT_EQ(events->alerts.first().getErrorCode(), 12000);
-    kxtest::spinFor(50);
+    runTicks(); // a login result would have been queued with the alert
     EXPECT_TRUE(events->logins.isEmpty());
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_SENT);
 }
@@ -240,7 +242,7 @@ TEST_F(SigninTest, UnansweredLoginIsForgottenOnTheNextConnection)
     connector->Login("alice", "alice-pass");
     ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("login").size() == 1; }));
     clock.advanceMs(10 * CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS);
-    kxtest::spinFor(30);
+    EXPECT_EQ(dispatcher->runTick(), 0);
     EXPECT_EQ(dispatcher->getPendingCommandCount(), 1);
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGIN_SENT);
 
@@ -266,7 +268,7 @@ TEST_F(SigninTest, NoServerGivesCodeOneAfterMoreThanThreeTries)
     EXPECT_FALSE(dispatcher->isReconnectScheduled());
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_NONE);
     clock.advanceMs(60000);
-    kxtest::spinFor(50);
+    EXPECT_TRUE(ticksStartNoConnection());
     EXPECT_EQ(events->logins.size(), 1);
 }
 
@@ -317,7 +319,7 @@ TEST_F(SigninTest, LogoutWhileConnectingLogsNobodyIn)
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_NONE);
     ASSERT_TRUE(kxtest::waitUntil([&] { return server->acceptedCount() >= 1; }));
     ASSERT_TRUE(kxtest::waitUntil([&] { return !server->lastConnection()->isOpen(); }));
-    kxtest::spinFor(50);
+    runTicks();
     EXPECT_TRUE(serverCommands("login").isEmpty());
     EXPECT_TRUE(events->logins.isEmpty());
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_NONE);
@@ -411,7 +413,7 @@ TEST_F(SigninTest, LoginReplyAfterLogoutIsDropped)
     EXPECT_TRUE(settings->getMapAccessToken().isEmpty());
 
     ASSERT_TRUE(waitStatus(IM_SESSION_NONE));
-    kxtest::spinFor(50);
+    EXPECT_TRUE(ticksStartNoConnection());
     EXPECT_TRUE(events->logins.isEmpty());
     ASSERT_EQ(events->disconnects.size(), 1);
     EXPECT_EQ(events->disconnects.first().getDisconnectReason(), EVENT_DISCONNECT_LOGOUT);
@@ -437,6 +439,6 @@ TEST_F(SigninTest, LoginFollowUpsRunAfterEverySuccessfulLogin)
 
     server->dropAll(); // the automatic login after the loss runs them again
     ASSERT_TRUE(driveReconnectsUntil([&] { return ran.size() == 2; }));
-    kxtest::spinFor(30);
+    drainEvents(); // the follow-ups run on event 50
     EXPECT_EQ(ran.size(), 2);
 }

@@ -5,17 +5,6 @@
 
 using namespace signintest;
 
-namespace {
-
-// Whether the server saw no new connection for a while.
-bool noNewConnection(CLocalImServer *server, int accepted)
-{
-    kxtest::spinFor(60);
-    return server->acceptedCount() == accepted;
-}
-
-} // namespace
-
 TEST_F(SigninTest, DroppedConnectionGivesReasonTwoAndReconnectsAfterTheDelay)
 {
     loginAlice();
@@ -28,7 +17,7 @@ TEST_F(SigninTest, DroppedConnectionGivesReasonTwoAndReconnectsAfterTheDelay)
     EXPECT_EQ(dispatcher->getReconnectDueTime() - CKxClock::monotonicMs(), 1000);
 
     clock.advanceMs(1000); // due, not yet past
-    EXPECT_TRUE(noNewConnection(server.get(), 1));
+    EXPECT_TRUE(ticksStartNoConnection());
     clock.advanceMs(1);
     ASSERT_TRUE(waitLogins(2));
     const CIMLoginResultEvent &again = events->logins.last();
@@ -75,7 +64,7 @@ TEST_F(SigninTest, OfflineReconnectOnlyMovesTheDueTime)
     ASSERT_TRUE(kxtest::waitUntil([&] { return dispatcher->getReconnectDueTime() > firstDue; }));
     EXPECT_TRUE(dispatcher->isReconnectScheduled());
     EXPECT_EQ(dispatcher->getReconnectTries(), 0);
-    EXPECT_TRUE(noNewConnection(server.get(), 1));
+    EXPECT_TRUE(ticksStartNoConnection());
     EXPECT_TRUE(events->logins.size() == 1);
 
     network->setAlive(true);
@@ -94,7 +83,7 @@ TEST_F(SigninTest, ForceReconnectConnectsAtOnceWhenOnline)
     network->setAlive(false);
     connector->forceReConnect();
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_NONE);
-    EXPECT_TRUE(noNewConnection(server.get(), 1));
+    EXPECT_TRUE(ticksStartNoConnection());
 
     network->setAlive(true);
     connector->forceReConnect();
@@ -109,7 +98,8 @@ TEST_F(SigninTest, IdleUserClosesTheSessionUntilHeIsBack)
     loginAlice();
     CIMModels::GetInstance()->getUserAccount()->getUserSettings()->setAutoLogoutWhenIdle(true);
     idle->setIdleMs(CIMCommandHandler::DEFAULT_IDLE_LIMIT_MS); // not more than the limit
-    kxtest::spinFor(50);
+    runTicks();
+    EXPECT_FALSE(dispatcher->isIdleClosed());
     EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
 
     idle->advanceMs(1);
@@ -120,7 +110,7 @@ TEST_F(SigninTest, IdleUserClosesTheSessionUntilHeIsBack)
 
     // The delay passes while he is away: nothing happens.
     clock.advanceMs(5000);
-    EXPECT_TRUE(noNewConnection(server.get(), 1));
+    EXPECT_TRUE(ticksStartNoConnection());
     EXPECT_TRUE(dispatcher->isReconnectScheduled());
 
     idle->input();
@@ -140,7 +130,7 @@ TEST_F(SigninTest, LockedWorkstationClosesTheSessionUntilUnlocked)
     EXPECT_TRUE(dispatcher->isIdleClosed());
 
     clock.advanceMs(5000);
-    EXPECT_TRUE(noNewConnection(server.get(), 1)); // user input does not count while locked
+    EXPECT_TRUE(ticksStartNoConnection()); // user input does not count while locked
     EXPECT_TRUE(dispatcher->isIdleClosed());
 
     connector->OnSystemLocked(false);
@@ -193,7 +183,7 @@ TEST_F(SigninTest, IdleRuleClosesOnlyWhenItShould)
             EXPECT_EQ(events->disconnects.last().getDisconnectType(), EVENT_DISCONNECT_LOST);
             EXPECT_TRUE(dispatcher->isIdleClosed());
         } else {
-            kxtest::spinFor(60);
+            runTicks(); // an idle close is decided by a tick
             EXPECT_EQ(events->disconnects.size(), lost);
             EXPECT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
             EXPECT_FALSE(dispatcher->isIdleClosed());

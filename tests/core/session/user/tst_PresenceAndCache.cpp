@@ -59,12 +59,12 @@ TEST_F(UserTest, MuteGoesToTheServerAndComesBackIntoTheAccount)
     login("alice", "alice-pass");
     CIMUserHandler *user = handlers()->GetUserHandler();
     CUserAccount *account = hub()->getUserAccount();
-    user->setGroupMute("1000000000000001", GROUP_MUTE_NOALARM);
+    user->setGroupMute("1000000000000001", GROUP_MUTE_SILENT);
     ASSERT_TRUE(events->waitFor<CIMCacheChangedEvent>());
     EXPECT_EQ(account->getUserCacheInfo().getGroups().at("1000000000000001"), "m");
     EXPECT_EQ(servers->imServer()->userCache("alice").value("from").toString(), "pc");
 
-    user->setGroupMute("1000000000000002", GROUP_MUTE_HELPER);
+    user->setGroupMute("1000000000000002", GROUP_MUTE_FOLDED);
     ASSERT_TRUE(events->waitFor<CIMCacheChangedEvent>(2));
     user->setGroupMute("1000000000000001", GROUP_MUTE_NONE);
     ASSERT_TRUE(events->waitFor<CIMCacheChangedEvent>(3));
@@ -75,7 +75,7 @@ TEST_F(UserTest, MuteGoesToTheServerAndComesBackIntoTheAccount)
     EXPECT_EQ(now.getGroups().size(), 1u);
     EXPECT_EQ(now.getGroups().at("1000000000000002"), "a");
 
-    user->setServiceNOMute("service_no_7", GROUP_MUTE_NOALARM);
+    user->setServiceNOMute("service_no_7", GROUP_MUTE_SILENT);
     ASSERT_TRUE(events->waitFor<CIMCacheChangedEvent>(4));
     EXPECT_EQ(events->last<CIMCacheChangedEvent>().getServiceNos(), QStringList({ "service_no_7" }));
     EXPECT_EQ(account->getUserCacheInfo().getServiceNos().at("service_no_7"), "m");
@@ -88,11 +88,11 @@ TEST_F(UserTest, FailedCacheUploadChangesNothing)
     CIMUserHandler *user = handlers()->GetUserHandler();
     servers->imServer()->setCommandReply("user", "setCache",
                                          jsonObject(R"({"err":{"code":9,"msg":"no"}})"));
-    user->setGroupMute("1000000000000001", GROUP_MUTE_NOALARM);
+    user->setGroupMute("1000000000000001", GROUP_MUTE_SILENT);
     ASSERT_TRUE(kxtest::waitUntil([&] { return dispatcher->getPendingCommandCount() == 0; }));
     servers->imServer()->setCommandReply("user", "setCache", QJsonObject()); // no answer
     dispatcher->setCommandTimeout(300);
-    const int seq = user->setGroupMute("1000000000000003", GROUP_MUTE_HELPER);
+    const int seq = user->setGroupMute("1000000000000003", GROUP_MUTE_FOLDED);
     clock.advanceMs(301);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !dispatcher->isCommandPending(seq); }));
     kxtest::spinFor(50);

@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>DUX-client</name>
+    <message>
+        <source>IDS_CONTACTS_MYPHONE</source>
+        <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
+        <translation>未找到可用的邮件客户端。</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_FOLDERPATH</source>
+        <translation>当前文件夹路径</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_SAVE</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_SELFOLDER</source>
+        <translation>选择文件夹</translation>
+    </message>
+    <message>
+        <source>IDS_JID_GROUPNOTIFY</source>
+        <translation>群通知</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
+        <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TITLE_GROUPHELPER</source>
+        <translation>群助手</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TITLE_SNHELPER</source>
+        <translation>服务号助手</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AT_ALLMEMBER</source>
+        <translation>全体成员</translation>
+    </message>
+</context>
+</TS>

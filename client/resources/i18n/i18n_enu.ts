@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>DUX-client</name>
+    <message>
+        <source>IDS_CONTACTS_MYPHONE</source>
+        <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
+        <translation>No mail program was found to write the mail.</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_FOLDERPATH</source>
+        <translation>Current folder</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_FILEDIALOG_SELFOLDER</source>
+        <translation>Select Folder</translation>
+    </message>
+    <message>
+        <source>IDS_JID_GROUPNOTIFY</source>
+        <translation>Group Notifications</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
+        <translation>The server cannot be reached</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TITLE_GROUPHELPER</source>
+        <translation>Group Assistant</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TITLE_SNHELPER</source>
+        <translation>Service Number Assistant</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_AT_ALLMEMBER</source>
+        <translation>All Members</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,304 @@
+#include "shell/CAppInstance.h"
+
+#include "foundation/CImageCache.h"
+#include "foundation/CSkinStyle.h"
+#include "foundation/ClientGlobals.h"
+#include "foundation/Localizer.h"
+#include "models/hub/CIMModels.h"
+#include "platform/IDefaultBrowser.h"
+#include "platform/IShellOpen.h"
+#include "platform/KxPlatform.h"
+#include "resources/KxClientResources.h"
+#include "runtime/CKxLog.h"
+#include "runtime/CUserSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "shell/ShellLog.h"
+#include "store/CUserAccount.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+CAppInstance *CAppInstance::m_pInstance = nullptr;
+
+namespace {
+
+// A mail batch is closed once it has reached this many characters.
+constexpr int kMailBatchLength = 1900;
+// How much of a refused text a log line shows.
+constexpr int kLoggedTextLength = 200;
+
+QString shown(const QString &text)
+{
+    return text.length() > kLoggedTextLength ? text.left(kLoggedTextLength) + QStringLiteral("...")
+                                             : text;
+}
+
+} // namespace
+
+CAppInstance::CAppInstance()
+{
+    // The logon name, as the system gives it to the program.
+    m_userName = qEnvironmentVariable("USER").left(255);
+    KxInitClientResources();
+    // The single-sign-on token client is created here once it exists (CSsoTokenClient).
+}
+
+CAppInstance::~CAppInstance()
+{
+    CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance"));
+    // The settings window's singleton is closed and released here once it exists.
+    CIMModels::Release();
+    CIMBussHandlers::Release();
+    // The single-sign-on token client is deleted here once it exists.
+    CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance 2"));
+    delete m_imageCache;
+    m_imageCache = nullptr;
+    if (m_updaterProcess) {
+        m_updaterProcess->kill();
+        m_updaterProcess->waitForFinished(1000);
+        delete m_updaterProcess;
+        m_updaterProcess = nullptr;
+    }
+    // The map and URL downloaders (CMapDownloader, CUrlDownloader) are released here once they
+    // exist.
+    delete m_skinStyle;
+    m_skinStyle = nullptr;
+    CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
+}
+
+CAppInstance *CAppInstance::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new CAppInstance();
+    return m_pInstance;
+}
+
+void CAppInstance::Release()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+QString CAppInstance::translate(const QString &key)
+{
+    return Localizer::GetInstance()->Translate(key);
+}
+
+QString CAppInstance::getSkinPath(const QString &base, const QString &file) const
+{
+    return KxClient::skinPath(base, file);
+}
+
+QString CAppInstance::applicationName()
+{
+    return QStringLiteral("Velka") + QStringLiteral("Connect");
+}
+
+QString CAppInstance::productName()
+{
+    return QStringLiteral("Velka") + QStringLiteral("ConnectProd");
+}
+
+int CAppInstance::init()
+{
+    CIMModels *models = CIMModels::GetInstance();
+    if (!models->init(applicationName(), productName(), getVersion()))
+        return -1;
+    models->SetLocalizer(this);
+    // The login page link is asked for here (CIMUserHandler::fetchLoginHref) once the user
+    // handler exists; its answer is event 409.
+    return 0;
+}
+
+double CAppInstance::getUIFactor() const
+{
+    return KxClient::uiFactor();
+}
+
+bool CAppInstance::isHighDpi() const
+{
+    return int(2 * getUIFactor()) > 2;
+}
+
+CImageCache *CAppInstance::getImageCache()
+{
+    if (!m_imageCache)
+        m_imageCache = new CImageCache();
+    return m_imageCache;
+}
+
+CSkinStyle *CAppInstance::getSkinStyle()
+{
+    if (!m_skinStyle)
+        m_skinStyle = new CSkinStyle();
+    return m_skinStyle;
+}
+
+int CAppInstance::maskIndexForWidth(int width, double factor)
+{
+    if (width >= int(80 * factor))
+        return CImageCache::PortraitMask80;
+    if (width >= int(60 * factor))
+        return CImageCache::PortraitMask60;
+    if (width >= int(40 * factor))
+        return CImageCache::PortraitMask40;
+    if (width >= int(30 * factor))
+        return CImageCache::PortraitMask30;
+    return CImageCache::PortraitMaskSmall;
+}
+
+QImage *CAppInstance::composeHeadImage(
+    const QImage &image, const QSize &size, bool masked, bool grey)
+{
+    if (!masked)
+        return new QImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    const QImage *mask = getImageCache()->getImage(maskIndexForWidth(size.width(), getUIFactor()));
+    QImage photo = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+    if (grey) {
+        for (int y = 0; y < photo.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                const int g = greyOf(line[x]);
+                line[x] = qRgb(g, g, g);
+            }
+        }
+    }
+
+    auto *result = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (result->isNull())
+        return result;
+    QPainter painter(result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(result->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The mask covers the whole photo, also when the photo is not of the mask's own size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (mask)
+        painter.drawImage(result->rect(), *mask);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.drawImage(0, 0, photo);
+    return result;
+}
+
+void CAppInstance::showNotice(const QString &text)
+{
+    // The notice box (CKxMessageBoxEx with an empty title, 344 x 178 times the UI factor, run
+    // through execDialog) comes with the message boxes; until then the notice is logged.
+    qCInfo(lcKxShell).noquote() << "notice:" << text;
+}
+
+bool CAppInstance::isSignedIn() const
+{
+    const CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
+    return account && account->getLogin();
+}
+
+QUrl CAppInstance::sharePlace(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("\\\\")))
+        return QUrl();
+    const QStringList parts
+        = text.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return QUrl();
+    QUrl place;
+    place.setScheme(QStringLiteral("smb"));
+    place.setHost(parts.first(), QUrl::StrictMode);
+    place.setPath(QLatin1Char('/') + parts.mid(1).join(QLatin1Char('/')), QUrl::DecodedMode);
+    if (!place.isValid() || place.host().isEmpty())
+        return QUrl();
+    return place;
+}
+
+void CAppInstance::openWebLink(const QUrl &url)
+{
+    const QString link = url.toString(QUrl::FullyEncoded);
+    QString browser;
+    if (CUserAccount *account = CIMModels::GetInstance()->getUserAccount())
+        browser = account->getUserSettings()->getWebBrowser();
+    if (browser.isEmpty() || !QFileInfo(browser).isExecutable())
+        browser = KxPlatform::defaultBrowser()->defaultBrowser();
+    // The link is one argument of the browser: it starts with its scheme, never with '-'.
+    if (!browser.isEmpty() && KxPlatform::shellOpen()->startDetached(browser, { link }))
+        return;
+    KxPlatform::shellOpen()->openUrl(url);
+}
+
+void CAppInstance::openURL(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1String("\\\\"))) {
+        const QUrl place = sharePlace(trimmed);
+        if (!place.isValid()) {
+            qCWarning(lcKxShell).noquote() << "not a shared folder, not opened:" << shown(trimmed);
+            return;
+        }
+        KxPlatform::shellOpen()->showInFileManager(place);
+        return;
+    }
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcKxShell).noquote() << "not a web link, not opened:" << shown(trimmed);
+        return;
+    }
+    if (isSignedIn())
+        openWebLink(url);
+    else
+        KxPlatform::shellOpen()->openUrl(url);
+}
+
+bool CAppInstance::isPlainMailAddress(const QString &address)
+{
+    // user@domain: a dot-atom before the '@', host-name labels after it; no quoting, no
+    // comments, no second address hidden in the text.
+    static const QRegularExpression plain(QStringLiteral(
+        "^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+        "@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return address.length() <= 254 && plain.match(address).hasMatch();
+}
+
+QStringList CAppInstance::mailBatches(const QStringList &addresses)
+{
+    QStringList batches;
+    QString batch;
+    for (const QString &address : addresses) {
+        if (batch.length() >= kMailBatchLength) {
+            batches.append(batch);
+            batch.clear();
+        }
+        batch += address + QLatin1Char(';');
+    }
+    if (!batch.isEmpty())
+        batches.append(batch);
+    return batches;
+}
+
+void CAppInstance::sendMail(const QStringList &addresses)
+{
+    QStringList plain;
+    for (const QString &address : addresses) {
+        const QString trimmed = address.trimmed();
+        if (isPlainMailAddress(trimmed))
+            plain.append(trimmed);
+        else
+            qCWarning(lcKxShell).noquote() << "not a mail address, left out:" << shown(trimmed);
+    }
+    for (const QString &batch : mailBatches(plain)) {
+        QUrl mail;
+        mail.setScheme(QStringLiteral("mailto"));
+        // Decoded: every '?', '#' and '%' of an address is encoded, none starts a query.
+        mail.setPath(batch, QUrl::DecodedMode);
+        qCDebug(lcKxShell).noquote() << "mailto:" + batch;
+        if (!KxPlatform::shellOpen()->openUrl(mail)) {
+            showNotice(translate(QStringLiteral("IDS_FAILED_TO_FIND_MAIL_CLIENT")));
+            return;
+        }
+    }
+}

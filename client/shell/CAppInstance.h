@@ -1,0 +1,95 @@
+#pragma once
+
+#include "models/CIMLocalizer.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class CImageCache;
+class CSkinStyle;
+class QProcess;
+class QUrl;
+
+// The client's application object: the core's translator, the model hub's owner, the owner of
+// the built-in pictures and the skin style, and small services every window uses. GUI thread.
+class CAppInstance : public CIMLocalizer
+{
+public:
+    static CAppInstance *GetInstance();
+    static void Release();
+
+    // The core's texts: the key's translation, empty when it has none.
+    QString translate(const QString &key) override;
+    // "%1/skin%2": base ":/Login" and file "/login/bg.png" give ":/Login/skin/login/bg.png".
+    QString getSkinPath(const QString &base, const QString &file) const;
+    void setTextField(const QString &text) { m_text = text; }
+    QString getTextField() const { return m_text; }
+
+    // Brings the model hub up under the application's names and becomes its translator;
+    // 0 on success, -1 when the hub fails (no app key, no data folder).
+    int init();
+
+    QString getVersion() const { return QStringLiteral("1.0.2"); }
+    static QString applicationName();
+    static QString productName();
+    double getUIFactor() const;
+    // Twice the factor, truncated, above 2 (true for 1.5).
+    bool isHighDpi() const;
+
+    CImageCache *getImageCache();
+    CSkinStyle *getSkinStyle();
+
+    QString getUserName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
+    QString getStartArgument() const { return m_startArgument; }
+    void setStartArgument(const QString &argument) { m_startArgument = argument; }
+
+    // A new head photo of the given size (the caller owns it). masked: cut to the round
+    // portrait mask chosen by the width; grey: every pixel opaque grey (masked photos only).
+    QImage *composeHeadImage(const QImage &image, const QSize &size, bool masked, bool grey);
+    // The grey of a pixel: (11 R + 16 G + 5 B) >> 5.
+    static int greyOf(QRgb pixel)
+    {
+        return (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) >> 5;
+    }
+    // The portrait mask (an image cache index) for a photo width at a UI factor.
+    static int maskIndexForWidth(int width, double factor);
+
+    // A notice for the user (see the definition: the notice box comes with the message boxes).
+    void showNotice(const QString &text);
+    // Opens a web link (http, https) in the user's browser, or a shared folder ("\\host\share")
+    // in the file manager; anything else is refused with a log line.
+    void openURL(const QString &text);
+    // Starts the mail program for the addresses, in batches of about 1900 characters; an
+    // address that is not a plain user@domain is dropped with a log line.
+    void sendMail(const QStringList &addresses);
+
+    // The batches sendMail hands on: each address followed by ';', a batch closed once it has
+    // reached 1900 characters.
+    static QStringList mailBatches(const QStringList &addresses);
+    static bool isPlainMailAddress(const QString &address);
+    // The smb:// place of "\\host\share\...", an invalid URL for anything else.
+    static QUrl sharePlace(const QString &text);
+
+    CAppInstance(const CAppInstance &) = delete;
+    CAppInstance &operator=(const CAppInstance &) = delete;
+
+private:
+    CAppInstance();
+    ~CAppInstance() override;
+
+    bool isSignedIn() const;
+    void openWebLink(const QUrl &url);
+
+    static CAppInstance *m_pInstance;
+
+    QString m_userName;
+    QString m_text;
+    CImageCache *m_imageCache = nullptr;
+    QProcess *m_updaterProcess = nullptr;
+    bool m_lastStartByUser = true;
+    CSkinStyle *m_skinStyle = nullptr;
+    QString m_startArgument;
+};

@@ -1,0 +1,6 @@
+#include "controls/CKxDragWidget.h"
+
+CKxDragWidget::CKxDragWidget(QWidget *parent)
+    : QLabel(parent)
+{
+}

@@ -1,0 +1,264 @@
+#include "directory/db/DbTableBase.h"
+
+#include "directory/db/ImDbDatabase.h"
+#include "directory/db/OrgDbLog.h"
+#include "runtime/database/CDbConnection.h"
+#include "runtime/database/CDbStatement.h"
+#include "runtime/logwindow/CKxLogUtil.h"
+
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex)
+    : m_db(db)
+    , m_spec(spec)
+    , m_insertSql(QString::fromLatin1(spec.insertSql))
+    , m_mutex(mutex)
+{
+}
+
+DbTableBase::~DbTableBase() = default;
+
+QSqlDatabase DbTableBase::database() const
+{
+    return m_db ? m_db->database() : QSqlDatabase();
+}
+
+bool DbTableBase::createTable()
+{
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        return false;
+    QSqlQuery query(db);
+    return query.exec(QString::fromLatin1(m_spec.createSql));
+}
+
+bool DbTableBase::addRecord(const RecordBase &record, AddLog log)
+{
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    if (!connection)
+        return false;
+    // The insert is the import's hot statement: each thread prepares it once and binds it
+    // through SQLite's own interface.
+    CDbStatement *insert = connection->cachedStatement(m_insertSql);
+    if (insert) {
+        for (int i = 0; i < record.fieldCount(); ++i)
+            insert->bind(i, record.value(i));
+    }
+    return execInsert(insert, log);
+}
+
+bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
+{
+    bool ok = false;
+    int rows = 0;
+    if (insert) {
+        QMutexLocker lock(&m_mutex);
+        ok = insert->exec(&rows);
+        if (ok && insertId)
+            *insertId = insert->lastInsertId();
+    }
+    const QString sql = insert ? insert->sql() : m_insertSql;
+    if (!ok) {
+        const QString error = insert ? insert->errorText() : QStringLiteral("database not open");
+        if (log == AddLog::LogWindow) {
+            if (CKxLogUtil::m_bLogOpen)
+                CKxLogUtil::Log("Insert error::%s", qPrintable(sql));
+        } else {
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + sql;
+            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + error;
+        }
+        return false;
+    }
+    if (rows != 1) {
+        if (log == AddLog::LogWindow) {
+            if (CKxLogUtil::m_bLogOpen)
+                CKxLogUtil::Log("Insert didn't affect exactly one row:%s", qPrintable(sql));
+        } else {
+            qCDebug(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool DbTableBase::selectByKey(const QString &key, RecordBase &record)
+{
+    const QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
+                            .arg(QLatin1String(m_spec.columns), QLatin1String(m_spec.name),
+                                record.fieldName(record.keyIndex()));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!exec(query, sql, { key }))
+            return false;
+        if (query.next()) {
+            readRow(query, query.record().count(), record);
+            return true;
+        }
+    }
+    qCDebug(lcKxOrgDb).noquote() << "Can't find key " + key;
+    return false;
+}
+
+bool DbTableBase::update(const RecordBase &record)
+{
+    return updateByKey(record.keyValue().toString(), record.changedValues(), record);
+}
+
+bool DbTableBase::updateByKey(
+    const QString &key, const QHash<QString, QVariant> &values, const RecordBase &sample)
+{
+    if (values.isEmpty())
+        return false;
+    QStringList sets;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // Column names are spliced into the statement: only the table's own are taken.
+        if (sample.fieldIndex(it.key()) < 0) {
+            qCDebug(lcKxOrgDb).noquote()
+                << QStringLiteral("update of %1: no column \"%2\"; nothing written")
+                       .arg(QLatin1String(m_spec.name), it.key());
+            return false;
+        }
+        sets << it.key() + QStringLiteral(" = ?");
+        bound << it.value();
+    }
+    bound << key;
+    const QString sql = QStringLiteral("update %1 set %2 where %3 = ?")
+                            .arg(QLatin1String(m_spec.name), sets.join(QStringLiteral(", ")),
+                                sample.fieldName(sample.keyIndex()));
+    int rows = 0;
+    return execLocked(sql, bound, &rows) && rows == 1;
+}
+
+bool DbTableBase::deleteByKey(const QString &keyColumn, const QString &key)
+{
+    int rows = 0;
+    return execLocked(QStringLiteral("delete from %1 where %2 = ?")
+                          .arg(QLatin1String(m_spec.name), keyColumn),
+               { key }, &rows)
+        && rows == 1;
+}
+
+void DbTableBase::bind(QSqlQuery &query, int index, const QVariant &value)
+{
+    // A text never set is an empty text, not NULL: "x = ''" and "x not in (...)" must see it.
+    static const QVariant empty = QVariant(QStringLiteral(""));
+    if (value.userType() == QMetaType::QString && value.isNull())
+        query.bindValue(index, empty);
+    else
+        query.bindValue(index, value);
+}
+
+bool DbTableBase::prepareBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return true;
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        bind(query, i, values.at(i));
+    return true;
+}
+
+bool DbTableBase::runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    return values.isEmpty() ? query.exec(sql) : query.exec();
+}
+
+bool DbTableBase::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    return prepareBound(query, sql, values) && runBound(query, sql, values);
+}
+
+bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int *rowsAffected)
+{
+    QSqlQuery query(database());
+    if (!prepareBound(query, sql, values))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    const bool ok = runBound(query, sql, values);
+    if (ok && rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return ok;
+}
+
+QString DbTableBase::selectText(const QString &what, const SelectionCriteriaBase &criteria) const
+{
+    QString sql = QStringLiteral("select %1 from %2").arg(what, QLatin1String(m_spec.name));
+    const QString where = criteria.balancedWhere();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    if (!criteria.orderBy().isEmpty())
+        sql += QStringLiteral(" order by ") + criteria.orderBy();
+    if (!criteria.limit().isEmpty())
+        sql += QStringLiteral(" limit ") + criteria.limit();
+    return sql;
+}
+
+void DbTableBase::readRow(const QSqlQuery &query, int columns, RecordBase &record)
+{
+    const int n = qMin(columns, record.fieldCount());
+    for (int i = 0; i < n; ++i)
+        record.loadValue(i, query.value(i));
+    record.clearChanged();
+}
+
+bool DbTableBase::readRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const CDbStatement &)> &onRow) const
+{
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    const std::unique_ptr<CDbStatement> statement = connection ? connection->prepare(sql) : nullptr;
+    if (!statement || !statement->isPrepared())
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        statement->bind(i, values.at(i));
+    while (statement->next())
+        onRow(*statement);
+    return !statement->failed();
+}
+
+void DbTableBase::readRow(const CDbStatement &statement, int columns, RecordBase &record)
+{
+    const int n = qMin(columns, record.fieldCount());
+    for (int i = 0; i < n; ++i)
+        record.loadValue(i, statement.value(i));
+    record.clearChanged();
+}
+
+bool DbTableBase::selectRows(
+    const SelectionCriteriaBase &criteria, const std::function<void(const QSqlQuery &, int)> &onRow)
+{
+    return selectRows(
+        selectText(QLatin1String(m_spec.columns), criteria), criteria.whereValues(), onRow);
+}
+
+bool DbTableBase::selectRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const QSqlQuery &, int)> &onRow)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!prepareBound(query, sql, values))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    if (!runBound(query, sql, values))
+        return false;
+    const int columns = query.record().count();
+    bool any = false;
+    while (query.next()) {
+        onRow(query, columns);
+        any = true;
+    }
+    return any;
+}
+
+int DbTableBase::versionNumber(const QString &version)
+{
+    bool ok = false;
+    const int number = QString(version).remove(QLatin1Char('.')).toInt(&ok);
+    return ok ? number : 0;
+}

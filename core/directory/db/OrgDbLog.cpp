@@ -1,0 +1,3 @@
+#include "directory/db/OrgDbLog.h"
+
+Q_LOGGING_CATEGORY(lcKxOrgDb, "kx.orgdb", QtInfoMsg)

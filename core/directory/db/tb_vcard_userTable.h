@@ -1,0 +1,40 @@
+#pragma once
+
+#include "directory/db/DbTableBase.h"
+#include "directory/db/PersonColumns.h"
+
+// vcard.db: the users' cards fetched from the server, one per user id.
+#define KX_TB_VCARD_USER_COLUMNS(COLUMN)                                                           \
+    KX_TB_PERSON_COLUMNS(COLUMN)                                                                   \
+    COLUMN(siptel, FT_TEXT, QString, PLAIN)                                                        \
+    COLUMN(velkatel, FT_TEXT, QString, PLAIN)                                                      \
+    COLUMN(workaddr, FT_TEXT, QString, PLAIN)                                                      \
+    COLUMN(sign, FT_TEXT, QString, PLAIN)                                                          \
+    KX_TB_PERSON_ENGLISH_COLUMNS(COLUMN)
+
+class KXCORE2_EXPORT tb_vcard_userRecord : public RecordBase
+{
+    KX_RECORD_BODY(tb_vcard_userRecord, "tb_vcard_user", KX_TB_VCARD_USER_COLUMNS, uid)
+};
+
+class KXCORE2_EXPORT tb_vcard_userSelectionCriteria : public SelectionCriteriaBase
+{
+public:
+    ~tb_vcard_userSelectionCriteria() override;
+};
+
+class KXCORE2_EXPORT tb_vcard_userTable
+    : public DbTable<tb_vcard_userRecord, tb_vcard_userSelectionCriteria>
+{
+public:
+    explicit tb_vcard_userTable(ImDbDatabase *db);
+    ~tb_vcard_userTable() override;
+
+    using DbTable::add;
+    using DbTable::createTable;
+    using DbTable::insertOrUpdate;
+    using DbTable::select;
+    using DbTable::selectByKey;
+    using DbTable::update;
+    using DbTable::updateByKey;
+};

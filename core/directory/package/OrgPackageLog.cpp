@@ -1,0 +1,3 @@
+#include "directory/package/OrgPackageLog.h"
+
+Q_LOGGING_CATEGORY(lcKxOrgPackage, "kx.orgpackage", QtInfoMsg)

@@ -1,0 +1,6 @@
+#include "directory/types/CIMOrgDeptParam.h"
+
+void CIMOrgDeptParam::clone(CIMOrgDeptParam &other)
+{
+    *this = other;
+}

@@ -1,0 +1,3 @@
+#include "filetransfer/FileTransferLog.h"
+
+Q_LOGGING_CATEGORY(lcKxFiletransfer, "kx.filetransfer", QtInfoMsg)

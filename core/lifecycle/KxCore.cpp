@@ -1,0 +1,27 @@
+#include "lifecycle/KxCore.h"
+
+#include "directory/db/ImDbDatabase.h"
+#include "lifecycle/LifecycleLog.h"
+#include "models/hub/CIMModels.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CMyThreadPool.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+void KxCore::shutdown()
+{
+    qCDebug(lcKxLifecycle, "KxCore::shutdown");
+    CMyThreadPool::ReleaseSharedPools();
+    CIMCommandHandler::Release();
+    // Its HTTP clients still in flight were handed to deleteLater; they go now, not at a turn of
+    // an event loop that may never come.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CIMBussHandlers::Release();
+    CIMModels::Release();
+    // The directory databases outlive the hub's account, which reads and saves through them.
+    ImDbDatabase::releaseAllInstances();
+    CIMEventBus::Release();
+}

@@ -1,0 +1,3 @@
+#include "lifecycle/LifecycleLog.h"
+
+Q_LOGGING_CATEGORY(lcKxLifecycle, "kx.lifecycle", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "runtime/database/DatabaseLog.h"
+
+Q_LOGGING_CATEGORY(lcKxDatabase, "kx.database", QtInfoMsg)

@@ -1,4 +1,0 @@
-#include "store/CGroupSharedFileItem.h"
-
-CGroupSharedFileItem::CGroupSharedFileItem() = default;
-CGroupSharedFileItem::~CGroupSharedFileItem() = default;

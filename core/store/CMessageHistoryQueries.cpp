@@ -1,0 +1,400 @@
+// Reads of the message history: one message, pages of a conversation or a box, dates and JIDs.
+#include "store/CMessageHistoryManager.h"
+
+#include "models/CIMJid.h"
+#include "runtime/CKxClock.h"
+#include "runtime/CUtil.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CPortalServiceJids.h"
+#include "store/CJIDItem.h"
+#include "store/CMessageHistoryItems.h"
+#include "store/StoreDbFile.h"
+#include "store/StoreLog.h"
+#include "store/messages/CMessageItem.h"
+
+namespace {
+
+// The columns a message is read from, in this order; a single read adds ID.
+const QLatin1String kItemColumns(
+    "MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, SubType, Body, Object, Setting, Push, "
+    "Stamp, FileName, Receipt, MsgState, MsgAtMembers, MsgReadedMembers, DeleteFlag, CancelFlag, "
+    "ReadedFlag");
+
+// Notices of type 3 that a conversation shows: online files finished, cancelled, gone offline,
+// and an offline file received.
+const QLatin1String kFileNotices("(Type=3 AND (SubType=100 OR SubType=101 OR SubType=102 OR "
+                                 "SubType=6))");
+
+const QLatin1String kNewestFirst("Stamp DESC, ID DESC");
+
+CMessageItem *itemFromRow(const storesql::Rows &q)
+{
+    auto *item = new CMessageItem();
+    item->m_strMsgID = q.value(0).toString();
+    item->m_strScene = q.value(1).toString();
+    item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
+    item->m_strFromJID = q.value(2).toString();
+    item->m_strFromName = q.value(3).toString();
+    item->m_strToJID = q.value(4).toString();
+    item->m_strToName = q.value(5).toString();
+    item->m_nType = q.value(6).toInt();
+    item->m_nSubType = q.value(7).toInt();
+    item->m_strBody = storedb::fromStoredText(q.value(8).toString());
+    item->m_strObject = q.value(9).toString();
+    item->m_strSetting = q.value(10).toString();
+    item->m_strPush = q.value(11).toString();
+    item->m_strStamp = CMessageItem::getDisplayTime(q.value(12).toString());
+    item->m_strFileName = q.value(13).toString();
+    item->m_nReceipt = q.value(14).toInt();
+    item->m_nMsgState = q.value(15).toInt();
+    item->setAtIdString(storedb::fromStoredText(q.value(16).toString()));
+    item->setReadedIdsString(storedb::fromStoredText(q.value(17).toString()));
+    item->m_nDeleteFlag = q.value(18).toInt();
+    item->m_nCancelFlag = q.value(19).toInt();
+    item->m_nReadedFlag = q.value(20).toInt();
+    return item;
+}
+
+SqlCond kindFilter(bool withGroupNotices)
+{
+    if (withGroupNotices)
+        return SqlCond(QStringLiteral("Type=1 OR Type=2 OR ") + kFileNotices);
+    return SqlCond(QStringLiteral("Type=2 OR ") + kFileNotices);
+}
+
+QString whereClause(const SqlCond &filter)
+{
+    return filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.text;
+}
+
+} // namespace
+
+CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId)
+{
+    if (msgId.isEmpty())
+        return nullptr;
+    enterCS();
+    auto it = m_mapCachedMessages.constFind(msgId);
+    if (it != m_mapCachedMessages.constEnd() && it.value()->m_strMsgID == msgId) {
+        auto *copy = new CMessageItem();
+        copy->clone(it.value());
+        copy->m_nID = 0;
+        exitCS();
+        return copy;
+    }
+    exitCS();
+
+    static const QString sql
+        = QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE MsgID=? LIMIT 1")
+              .arg(kItemColumns);
+    storesql::Rows rows(getDBConn(), sql, { msgId });
+    if (!rows.next())
+        return nullptr;
+    // A deleted message is still read by its id; its flags come as stored (a withdrawn message
+    // keeps its cancel flag, so its text is not shown again).
+    CMessageItem *item = itemFromRow(rows);
+    item->m_nID = rows.value(21).toInt();
+    item->m_strMsgID = msgId;
+    return item;
+}
+
+QString CMessageHistoryManager::GetLastedMesssageID(const QString &jid)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT MsgID FROM HistoryMessages WHERE FromJID=? ORDER BY Stamp DESC, ID DESC LIMIT 1");
+    storesql::Rows rows(getDBConn(), sql, { jid });
+    return rows.next() ? rows.value(0).toString() : QString();
+}
+
+void CMessageHistoryManager::GetAllFromJIDs(QStringList &jids)
+{
+    storesql::Rows rows(
+        getDBConn(), QStringLiteral("SELECT DISTINCT FromJID FROM HistoryMessages"), {});
+    while (rows.next())
+        jids << rows.value(0).toString();
+}
+
+SqlCond CMessageHistoryManager::conversationCondition(const QString &jid, JID_TYPE type)
+{
+    const QString me = userId();
+    switch (type) {
+    case JID_TYPE_USER:
+        if (jid == me)
+            return SqlCond(QStringLiteral("(Scene='p2p_pc' OR Scene='p2p_mobile') AND FromJID=? "
+                                          "AND ToJID=?"),
+                { me, me });
+        return SqlCond(QStringLiteral("((FromJID=? AND ToJID=?) OR (FromJID=? AND ToJID=?)) AND "
+                                      "Scene='p2p'"),
+            { jid, me, me, jid });
+    case JID_TYPE_MYDEVICE:
+        return SqlCond(
+            QStringLiteral("(Scene='p2p_mobile' OR Scene='p2p_pc') AND (FromJID=? OR ToJID=?)"),
+            { me, me });
+    case JID_TYPE_GROUP:
+        return SqlCond(QStringLiteral("ToJID=?"), { jid });
+    default:
+        return SqlCond();
+    }
+}
+
+void CMessageHistoryManager::getMessageHistoryDateRange(
+    const QString &jid, JID_TYPE type, QDate &first, QDate &last)
+{
+    SqlCond rows;
+    if (type == JID_TYPE_USER && jid != userId())
+        rows = SqlCond(QStringLiteral("(FromJID=? OR ToJID=?) AND Scene='p2p'"), { jid, jid });
+    else if (type == JID_TYPE_USER || type == JID_TYPE_MYDEVICE || type == JID_TYPE_GROUP)
+        rows = conversationCondition(jid, type);
+    else
+        return;
+    rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
+    storesql::Rows result(getDBConn(),
+        QStringLiteral("SELECT MIN(Stamp), MAX(Stamp) FROM HistoryMessages WHERE ") + rows.text,
+        rows.binds);
+    if (!result.next())
+        return;
+    const QString firstStamp = result.value(0).toString();
+    const QString lastStamp = result.value(1).toString();
+    if (!firstStamp.isEmpty())
+        first = CUtil::getDateFromString(firstStamp);
+    if (!lastStamp.isEmpty())
+        last = CUtil::getDateFromString(lastStamp);
+}
+
+SqlCond CMessageHistoryManager::getFilterSQLByJidType(JID_TYPE type)
+{
+    if (type == JID_TYPE_GROUP || type == JID_TYPE_DISCUSSION)
+        return SqlCond(QStringLiteral("Type=1 OR Type=2 OR ") + kFileNotices);
+    return SqlCond(QStringLiteral("Type=1 OR ") + kFileNotices);
+}
+
+void CMessageHistoryManager::getMessageHistoryItems(
+    const QString &jid, JID_TYPE type, CMessageHistoryItems &page)
+{
+    SqlCond condition = conversationCondition(jid, type);
+    condition.andWith(getFilterSQLByJidType(type));
+    getMessageHistoryItems(page, condition, true, QString());
+}
+
+void CMessageHistoryManager::getMessageHistoryItems(JID_TYPE type, CMessageHistoryItems &page)
+{
+    SqlCond condition;
+    if (type == JID_TYPE_USER) {
+        const QString me = userId();
+        condition = SqlCond(QStringLiteral("FromJID=? OR ToJID=?"), { me, me });
+    } else if (type != 0) {
+        // Holds a type test of its own, so no kind filter is added.
+        condition = SqlCond(
+            QStringLiteral("FromJID IN (SELECT Jid FROM JIDs WHERE Type=?)"), { int(type) });
+    }
+    getMessageHistoryItems(page, condition, true, QString());
+}
+
+void CMessageHistoryManager::getGroupNoticeItems(CMessageHistoryItems &page)
+{
+    page.m_nPageSize = 100;
+    page.m_nPageCount = -1;
+    page.m_nCurPage = 0;
+    getMessageHistoryItems(page,
+        SqlCond(QStringLiteral(
+            "Type=2 AND SubType<>13 AND SubType<>14 AND SubType<>15 AND SubType<>16")),
+        true, QStringLiteral("Stamp ASC"));
+}
+
+void CMessageHistoryManager::getServiceNOItems(const QString &jid, CMessageHistoryItems &page)
+{
+    page.m_nPageSize = 100;
+    page.m_nCurPage = 0;
+    saveCacheToDB();
+    getMessageHistoryItems(page,
+        SqlCond(QStringLiteral("Type=7 AND (ToJID=? OR FromJID=?)"), { jid, jid }), true,
+        kNewestFirst);
+}
+
+void CMessageHistoryManager::getZevServiceItems(CMessageHistoryItems &page, JID_TYPE serviceType)
+{
+    const QString jid = CPortalServiceJids::serviceJID(serviceType).toLower();
+    // Without portal services there is nothing of theirs to read.
+    if (jid.isEmpty())
+        return;
+    getMessageHistoryItems(page, SqlCond(QStringLiteral("FromJID=?"), { jid }), true, QString());
+}
+
+void CMessageHistoryManager::getInboxItems(const QString &jid, CMessageHistoryItems &page)
+{
+    getMessageHistoryItems(page, SqlCond(QStringLiteral("ToJID=?"), { jid }), false, QString());
+}
+
+void CMessageHistoryManager::getOutboxItems(const QString &jid, CMessageHistoryItems &page)
+{
+    getMessageHistoryItems(page, SqlCond(QStringLiteral("FromJID=?"), { jid }), false, QString());
+}
+
+void CMessageHistoryManager::getSystemInboxItems(CMessageHistoryItems &page)
+{
+    getMessageHistoryItems(
+        page, SqlCond(QStringLiteral("FromJID='server' OR FromJID='admin'")), false, QString());
+}
+
+int CMessageHistoryManager::countRows(const SqlCond &filter)
+{
+    storesql::Rows rows(getDBConn(),
+        QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(filter), filter.binds);
+    return rows.next() ? rows.value(0).toInt() : 0;
+}
+
+void CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
+    const SqlCond &condition, bool withGroupNotices, const QString &order)
+{
+    saveCacheToDB();
+
+    SqlCond filter;
+    if (!condition.text.contains(QLatin1String("Type=")))
+        filter = kindFilter(withGroupNotices);
+    filter.andWith(condition);
+    const QString orderText = order.isEmpty() ? QString(kNewestFirst) : order;
+
+    if (page.m_nPageCount == -1) {
+        getMessageHistoryItemList(page.m_listItems, filter, orderText, -1, 0);
+        return;
+    }
+    if (page.m_nPageSize < 1) {
+        qCWarning(lcKxStore) << "a history page of" << page.m_nPageSize << "messages is not read";
+        return;
+    }
+
+    if (!page.m_strSearchText.isEmpty()) {
+        // The bodies are stored with their apostrophes as "&apos;"; the search text is compared
+        // in the same form, so a text with an apostrophe finds its message.
+        filter.andWith(SqlCond(QStringLiteral("Body LIKE ?"),
+            { QLatin1Char('%') + storedb::toStoredText(page.m_strSearchText) + QLatin1Char('%') }));
+    }
+    if (page.m_nDateRange != 0) {
+        const QDateTime end = CKxClock::now().toLocalTime();
+        QDateTime start = end;
+        if (page.m_nDateRange == 1)
+            start = end.addMonths(-1);
+        else if (page.m_nDateRange == 2)
+            start = end.addMonths(-3);
+        else if (page.m_nDateRange == 3)
+            start = end.addYears(-1);
+        filter.andWith(SqlCond(QStringLiteral("Stamp>=? AND Stamp<=?"),
+            { CUtil::getDateTimeString(start), CUtil::getDateTimeString(end) }));
+    }
+    if (page.m_nContentKind == 1) {
+        filter.andWith(SqlCond(QStringLiteral("(Type=1 AND SubType=8) OR (Type=1 AND SubType=11 "
+                                              "AND Body LIKE ?)"),
+            { QStringLiteral("%\"type\":\"image\"%") }));
+    } else if (page.m_nContentKind == 2) {
+        filter.andWith(
+            SqlCond(QStringLiteral("(Type=1 AND SubType=7) OR (Type=3 AND SubType=100)")));
+    }
+
+    // The counts take deleted rows too; the list read skips them.
+    if (page.m_nPageCount == 0) {
+        const int n = countRows(filter);
+        if (n > 0)
+            page.m_nPageCount = (n - 1) / page.m_nPageSize + 1;
+    }
+    if (page.m_nPageCount <= 0)
+        return;
+    if (page.m_nCurPage == 0)
+        page.m_nCurPage = page.m_nPageCount;
+    int limit = -1;
+    int offset = 0;
+    if (page.m_nPageCount > 1) {
+        if (page.m_strAnchorStamp.size() == 19) {
+            SqlCond atOrAfter = filter;
+            atOrAfter.andWith(SqlCond(QStringLiteral("Stamp>=?"), { page.m_strAnchorStamp }));
+            const int m = countRows(atOrAfter);
+            if (m > 0)
+                page.m_nCurPage -= (m - 1) / page.m_nPageSize;
+        }
+        if (page.m_nCurPage >= 1 && page.m_nCurPage <= page.m_nPageCount)
+            offset = (page.m_nPageCount - page.m_nCurPage) * page.m_nPageSize;
+        limit = page.m_nPageSize;
+    }
+    getMessageHistoryItemList(page.m_listItems, filter, orderText, limit, offset);
+}
+
+void CMessageHistoryManager::getMessageHistoryItemList(
+    QList<CMessageItem *> &list, const SqlCond &filter, const QString &order, int limit, int offset)
+{
+    SqlCond rows = filter;
+    rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
+    QString sql = QStringLiteral("SELECT %1 FROM HistoryMessages WHERE %2 ORDER BY %3")
+                      .arg(kItemColumns, rows.text, order);
+    QVariantList binds = rows.binds;
+    if (limit >= 0) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        binds << limit << offset;
+    }
+    storesql::Rows result(getDBConn(), sql, binds);
+    while (result.next())
+        list.prepend(itemFromRow(result));
+}
+
+QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
+{
+    QList<CJIDItem *> items;
+    enterCS();
+    for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
+        if (pending->m_nType == type && !CIMSNModel::isServiceJID(pending->m_strJid))
+            items << new CJIDItem(*pending);
+    }
+    exitCS();
+
+    const bool groups = type == JID_TYPE_GROUP || type == JID_TYPE_DISCUSSION;
+    storesql::Rows rows(getDBConn(),
+        groups ? QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=? OR Type=?")
+               : QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=?"),
+        groups ? QVariantList { int(JID_TYPE_DISCUSSION), int(JID_TYPE_GROUP) }
+               : QVariantList { int(type) });
+    while (rows.next()) {
+        const QString jid = rows.value(0).toString();
+        if (CIMSNModel::isServiceJID(jid))
+            continue;
+        items << new CJIDItem(jid, rows.value(1).toString(), type);
+    }
+    return items;
+}
+
+CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
+{
+    enterCS();
+    for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
+        if (pending->m_strJid == jid) {
+            auto *copy = new CJIDItem(*pending);
+            exitCS();
+            return copy;
+        }
+    }
+    exitCS();
+    static const QString sql
+        = QStringLiteral("SELECT Jid, Name, Type FROM JIDs WHERE Jid=? LIMIT 1");
+    storesql::Rows rows(getDBConn(), sql, { jid });
+    if (!rows.next())
+        return nullptr;
+    return new CJIDItem(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt());
+}
+
+JID_TYPE CMessageHistoryManager::getJidType(const QString &jid)
+{
+    enterCS();
+    auto it = m_mapJidTypes.constFind(jid);
+    const bool known = it != m_mapJidTypes.constEnd();
+    int type = known ? it.value() : 0;
+    exitCS();
+    if (!known) {
+        if (CJIDItem *item = getJidItem(jid)) {
+            type = item->m_nType;
+            delete item;
+        } else {
+            type = CIMJid::isGroupJID(jid) ? JID_TYPE_GROUP : JID_TYPE_USER;
+        }
+        enterCS();
+        m_mapJidTypes.insert(jid, type);
+        exitCS();
+    }
+    return type == JID_TYPE_DISCUSSION ? JID_TYPE_GROUP : JID_TYPE(type);
+}

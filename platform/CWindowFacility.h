@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/IWindowFacility.h"
+
+// The window facility on Qt's own window calls: the window manager of the desktop does the rest.
+class KXPLATFORM_EXPORT CWindowFacility : public IWindowFacility
+{
+public:
+    void bringToFront(QWindow *window) override;
+    void removeDropShadow(QWindow *window) override;
+};

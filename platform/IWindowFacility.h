@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/KxPlatformGlobal.h"
+
+class QWindow;
+
+// What the widgets ask of the desktop for their top-level windows. Each operation takes the
+// widget's native window (QWidget::windowHandle()); a null window is ignored.
+class KXPLATFORM_EXPORT IWindowFacility
+{
+public:
+    virtual ~IWindowFacility();
+    // Puts the window above the others and gives it the keyboard focus.
+    virtual void bringToFront(QWindow *window) = 0;
+    // Asks that the window be drawn without the drop shadow the desktop gives menus.
+    virtual void removeDropShadow(QWindow *window) = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/IWindowFacility.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+
+// Records every call with the state the window was in when it came.
+class FakeWindowFacility : public IWindowFacility
+{
+public:
+    struct Call
+    {
+        QString what; // "bringToFront" or "removeDropShadow"
+        QPointer<QWindow> window;
+        bool visible = false;
+        Qt::WindowFlags flags;
+    };
+
+    void bringToFront(QWindow *window) override { record(QStringLiteral("bringToFront"), window); }
+    void removeDropShadow(QWindow *window) override
+    {
+        record(QStringLiteral("removeDropShadow"), window);
+    }
+
+    const QList<Call> &calls() const { return m_calls; }
+    int count(const QString &what) const
+    {
+        int n = 0;
+        for (const Call &c : m_calls)
+            n += c.what == what ? 1 : 0;
+        return n;
+    }
+    void clear() { m_calls.clear(); }
+
+private:
+    void record(const QString &what, QWindow *window)
+    {
+        Call c;
+        c.what = what;
+        c.window = window;
+        if (window) {
+            c.visible = window->isVisible();
+            c.flags = window->flags();
+        }
+        m_calls.append(c);
+    }
+
+    QList<Call> m_calls;
+};

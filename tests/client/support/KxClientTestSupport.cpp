@@ -1,0 +1,62 @@
+#include "KxClientTestSupport.h"
+
+#include "models/hub/CIMModels.h"
+#include "store/CUserAccount.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kxclienttest {
+
+QString translationsDir()
+{
+    return QStringLiteral(KX_CLIENT_I18N_DIR);
+}
+
+bool installTranslations(const QString &programDir)
+{
+    const QDir from(translationsDir());
+    const QString to = programDir + QStringLiteral("/i18n");
+    if (!QDir().mkpath(to))
+        return false;
+    const QStringList files = from.entryList({ QStringLiteral("*.qm") }, QDir::Files);
+    if (files.isEmpty())
+        return false;
+    for (const QString &file : files) {
+        QFile::remove(to + QLatin1Char('/') + file);
+        if (!QFile::copy(from.filePath(file), to + QLatin1Char('/') + file))
+            return false;
+    }
+    return true;
+}
+
+QImage solidImage(const QSize &size, QRgb color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(color));
+    return image;
+}
+
+ClientInstallation::ClientInstallation()
+{
+    m_ready = isValid() && writeAppKey("kxtestapp") && installTranslations(programDir());
+}
+
+ClientInstallation::~ClientInstallation()
+{
+    CIMModels::Release();
+}
+
+bool ClientInstallation::startHub()
+{
+    return CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
+        QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"));
+}
+
+void ClientInstallation::signIn(const QString &userId)
+{
+    CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
+        userId, QStringLiteral("pw"), 1);
+}
+
+} // namespace kxclienttest

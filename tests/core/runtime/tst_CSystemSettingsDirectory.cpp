@@ -1,0 +1,86 @@
+#include "KxTestSupport.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeAutoStart.h"
+#include "platform/fakes/FakeKnownFolders.h"
+#include "platform/fakes/FakeOsFacts.h"
+#include "runtime/CSystemSettings.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The [directory] bounds of the package reader, read from and written to the data folder's copy.
+class DirectorySettingsTest : public ::testing::Test
+{
+protected:
+    DirectorySettingsTest()
+        : m_folders(std::make_shared<FakeKnownFolders>(m_root.path()))
+        , m_foldersScope(&KxPlatform::setKnownFolders, m_folders)
+        , m_autoStartScope(&KxPlatform::setAutoStart, std::make_shared<FakeAutoStart>())
+        , m_osScope(&KxPlatform::setOsFacts, std::make_shared<FakeOsFacts>())
+    {
+        m_dataPath = m_root.path() + QStringLiteral("/data/");
+        QDir().mkpath(m_dataPath);
+    }
+
+    std::unique_ptr<CSystemSettings> load(const QByteArray &ini)
+    {
+        EXPECT_TRUE(kxtest::writeFile(m_dataPath + QStringLiteral("sys_prod.ini"), ini));
+        auto s = std::make_unique<CSystemSettings>();
+        s->setDataPath(m_dataPath);
+        s->loadSettings();
+        return s;
+    }
+
+    kxtest::TempDataRoot m_root;
+    QString m_dataPath;
+    std::shared_ptr<FakeKnownFolders> m_folders;
+    KxPlatform::ScopedOverride<IKnownFolders> m_foldersScope;
+    KxPlatform::ScopedOverride<IAutoStart> m_autoStartScope;
+    KxPlatform::ScopedOverride<IOsFacts> m_osScope;
+};
+
+} // namespace
+
+TEST_F(DirectorySettingsTest, BoundsDefaultReadAndSurviveASave)
+{
+    const CSystemSettings defaults;
+    EXPECT_EQ(defaults.getDirectoryMaxEntryBytes(), Q_INT64_C(1073741824));
+    EXPECT_EQ(defaults.getDirectoryMaxArchiveBytes(), Q_INT64_C(4294967296));
+
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+        qint64 entry;
+        qint64 archive;
+    } cases[] = {
+        { "values given", "[directory]\r\nMaxEntryBytes=5000000000\r\nMaxArchiveBytes=123\r\n",
+            Q_INT64_C(5000000000), 123 },
+        { "no group", "[sys]\r\n", CSystemSettings::DefaultDirectoryMaxEntryBytes,
+            CSystemSettings::DefaultDirectoryMaxArchiveBytes },
+        { "no number or none above 0",
+            "[directory]\r\nMaxEntryBytes=lots\r\nMaxArchiveBytes=-1\r\n",
+            CSystemSettings::DefaultDirectoryMaxEntryBytes,
+            CSystemSettings::DefaultDirectoryMaxArchiveBytes },
+    };
+    for (const auto &c : cases) {
+        auto s = load(c.ini);
+        EXPECT_EQ(s->getDirectoryMaxEntryBytes(), c.entry) << c.name;
+        EXPECT_EQ(s->getDirectoryMaxArchiveBytes(), c.archive) << c.name;
+    }
+
+    auto s = load("");
+    s->setDirectoryMaxEntryBytes(77);
+    s->setDirectoryMaxArchiveBytes(Q_INT64_C(8000000000));
+    ASSERT_TRUE(s->saveSettings());
+    CSystemSettings again;
+    again.setDataPath(m_dataPath);
+    again.loadSettings();
+    EXPECT_EQ(again.getDirectoryMaxEntryBytes(), 77);
+    EXPECT_EQ(again.getDirectoryMaxArchiveBytes(), Q_INT64_C(8000000000));
+}

@@ -1,0 +1,62 @@
+#include "KxTestLoop.h"
+
+#include "platform/CWindowFacility.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeWindowFacility.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(WindowFacility, LinuxBringsAWindowToTheFront)
+{
+    CWindowFacility facility;
+    facility.bringToFront(nullptr);
+    QWindow first;
+    QWindow second;
+    first.setGeometry(10, 10, 100, 80);
+    second.setGeometry(20, 20, 100, 80);
+    first.show();
+    second.show();
+    facility.bringToFront(&second);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return QGuiApplication::focusWindow() == &second; }));
+    facility.bringToFront(&first);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return QGuiApplication::focusWindow() == &first; }));
+}
+
+TEST(WindowFacility, LinuxDropShadowIsAHintOnTheSameNativeWindow)
+{
+    CWindowFacility facility;
+    facility.removeDropShadow(nullptr);
+    QWindow window;
+    window.setFlags(Qt::Popup);
+    window.create();
+    const WId id = window.winId();
+    facility.removeDropShadow(&window);
+    EXPECT_TRUE(window.flags().testFlag(Qt::NoDropShadowWindowHint));
+    EXPECT_EQ(window.flags() & Qt::WindowType_Mask, Qt::Popup);
+    EXPECT_EQ(window.winId(), id);
+}
+
+TEST(WindowFacility, FakeStandsInAndRecords)
+{
+    EXPECT_NE(dynamic_cast<CWindowFacility *>(KxPlatform::windowFacility().get()), nullptr);
+    auto fake = std::make_shared<FakeWindowFacility>();
+    {
+        KxPlatform::ScopedOverride<IWindowFacility> scope(&KxPlatform::setWindowFacility, fake);
+        QWindow window;
+        window.show();
+        KxPlatform::windowFacility()->removeDropShadow(&window);
+        KxPlatform::windowFacility()->bringToFront(&window);
+        ASSERT_EQ(fake->calls().size(), 2);
+        EXPECT_EQ(fake->calls().at(0).what, QStringLiteral("removeDropShadow"));
+        EXPECT_EQ(fake->calls().at(1).what, QStringLiteral("bringToFront"));
+        EXPECT_EQ(fake->calls().at(1).window, &window);
+        EXPECT_TRUE(fake->calls().at(1).visible);
+        EXPECT_EQ(fake->count(QStringLiteral("bringToFront")), 1);
+    }
+    EXPECT_NE(dynamic_cast<CWindowFacility *>(KxPlatform::windowFacility().get()), nullptr);
+}

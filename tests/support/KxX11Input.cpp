@@ -1,0 +1,123 @@
+#include "KxX11Input.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kxtest {
+
+namespace {
+Display *dpy(void *d)
+{
+    return static_cast<Display *>(d);
+}
+} // namespace
+
+X11Input::X11Input()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        return;
+    }
+    m_display = display;
+}
+
+X11Input::~X11Input()
+{
+    if (m_display)
+        XCloseDisplay(dpy(m_display));
+}
+
+void X11Input::moveTo(QPoint global)
+{
+    if (!m_display)
+        return;
+    XTestFakeMotionEvent(dpy(m_display), -1, global.x(), global.y(), CurrentTime);
+    XSync(dpy(m_display), False);
+}
+
+void X11Input::press(int button)
+{
+    if (!m_display)
+        return;
+    XTestFakeButtonEvent(dpy(m_display), static_cast<unsigned>(button), True, CurrentTime);
+    XSync(dpy(m_display), False);
+}
+
+void X11Input::release(int button)
+{
+    if (!m_display)
+        return;
+    XTestFakeButtonEvent(dpy(m_display), static_cast<unsigned>(button), False, CurrentTime);
+    XSync(dpy(m_display), False);
+}
+
+QRect X11Input::windowGeometry(unsigned long window) const
+{
+    if (!m_display || !window)
+        return QRect();
+    Display *d = dpy(m_display);
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth))
+        return QRect();
+    Window child = 0;
+    if (!XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child))
+        return QRect();
+    return QRect(x, y, static_cast<int>(width), static_cast<int>(height));
+}
+
+QList<unsigned long> X11Input::stackingOrder() const
+{
+    QList<unsigned long> order;
+    if (!m_display)
+        return order;
+    Display *d = dpy(m_display);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            order.append(children[i]);
+        XFree(children);
+    }
+    return order;
+}
+
+unsigned long X11Input::inputFocus() const
+{
+    if (!m_display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(m_display), &focus, &revert);
+    return focus;
+}
+
+void X11Input::drag(QPoint from, QPoint to, int step)
+{
+    moveTo(from);
+    press();
+    const QPoint delta = to - from;
+    const int steps = std::max(1, std::max(std::abs(delta.x()), std::abs(delta.y())) / step);
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + delta * i / steps);
+    release();
+}
+
+} // namespace kxtest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace kxtest {
+
+// Real pointer input on the X server the program runs on (XTest), for tests registered with the
+// X11 option of kx_add_test: the events take the whole way through the server and the platform
+// plugin, as a user's would. Every call returns once the server has taken the event; the test
+// then spins the event loop until what it expects has happened.
+class X11Input
+{
+public:
+    X11Input();
+    ~X11Input();
+    X11Input(const X11Input &) = delete;
+    X11Input &operator=(const X11Input &) = delete;
+
+    // False when there is no X display or no XTest extension.
+    bool isValid() const { return m_display != nullptr; }
+
+    void moveTo(QPoint global);
+    // button: 1 left, 2 middle, 3 right.
+    void press(int button = 1);
+    void release(int button = 1);
+    // Where the server has a window: its inside, in root coordinates; null when unknown.
+    QRect windowGeometry(unsigned long window) const;
+    // The top-level windows from the bottom of the stack to its top, and the window that has
+    // the keyboard focus (0 for none).
+    QList<unsigned long> stackingOrder() const;
+    unsigned long inputFocus() const;
+    // Presses at from, moves to to in steps of at most `step` pixels, and releases there.
+    void drag(QPoint from, QPoint to, int step = 8);
+
+private:
+    void *m_display = nullptr;
+};
+
+} // namespace kxtest

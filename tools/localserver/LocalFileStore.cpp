@@ -1,0 +1,191 @@
+#include "LocalFileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+const char kIndexName[] = "index.json";
+
+} // namespace
+
+CLocalFileStore::~CLocalFileStore()
+{
+    qDeleteAll(m_files);
+}
+
+QString CLocalFileStore::newTaskId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool CLocalFileStore::open(const QString &dir, QString *error)
+{
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("cannot create the file store %1").arg(dir);
+        return false;
+    }
+    m_strDir = QDir(dir).absolutePath();
+    return load(error);
+}
+
+bool CLocalFileStore::load(QString *error)
+{
+    qDeleteAll(m_files);
+    m_files.clear();
+    QFile index(QDir(m_strDir).filePath(kIndexName));
+    if (!index.exists())
+        return true;
+    if (!index.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(index.fileName());
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(index.readAll());
+    if (!doc.isArray()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a JSON array").arg(index.fileName());
+        return false;
+    }
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        auto *f = new CLocalStoredFile;
+        f->dataName = o.value("data").toString();
+        for (const QJsonValue &id : o.value("taskIds").toArray())
+            f->taskIds << id.toString();
+        f->fromUser = o.value("from").toString().toUtf8();
+        f->toUser = o.value("to").toString().toUtf8();
+        f->fileName = o.value("name").toString().toUtf8();
+        f->md5 = o.value("md5").toString().toUtf8();
+        f->size = quint64(o.value("size").toDouble());
+        f->stored = quint64(o.value("stored").toDouble());
+        // Only names the store made itself, so an edited index cannot point outside the folder.
+        if (f->dataName.isEmpty() || f->dataName.contains('/') || f->dataName.startsWith('.')
+            || f->taskIds.isEmpty()) {
+            delete f;
+            continue;
+        }
+        m_files.append(f);
+    }
+    return true;
+}
+
+bool CLocalFileStore::save()
+{
+    QJsonArray all;
+    for (const CLocalStoredFile *f : m_files) {
+        QJsonObject o;
+        o.insert("data", f->dataName);
+        o.insert("taskIds", QJsonArray::fromStringList(f->taskIds));
+        o.insert("from", QString::fromUtf8(f->fromUser));
+        o.insert("to", QString::fromUtf8(f->toUser));
+        o.insert("name", QString::fromUtf8(f->fileName));
+        o.insert("md5", QString::fromUtf8(f->md5));
+        o.insert("size", double(f->size));
+        o.insert("stored", double(f->stored));
+        all.append(o);
+    }
+    QSaveFile index(QDir(m_strDir).filePath(kIndexName));
+    if (!index.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "kx-localserver: cannot write the file store's index\n");
+        return false;
+    }
+    index.write(QJsonDocument(all).toJson());
+    return index.commit();
+}
+
+CLocalStoredFile *CLocalFileStore::byTask(const QString &taskId) const
+{
+    for (CLocalStoredFile *f : m_files)
+        if (f->taskIds.contains(taskId))
+            return f;
+    return nullptr;
+}
+
+CLocalStoredFile *CLocalFileStore::byKey(const QByteArray &from, const QByteArray &to,
+    const QByteArray &name, quint64 size, const QByteArray &md5) const
+{
+    for (CLocalStoredFile *f : m_files)
+        if (f->fromUser == from && f->toUser == to && f->fileName == name && f->size == size
+            && f->md5 == md5)
+            return f;
+    return nullptr;
+}
+
+CLocalStoredFile *CLocalFileStore::create(const QByteArray &from, const QByteArray &to,
+    const QByteArray &name, quint64 size, const QByteArray &md5)
+{
+    auto *f = new CLocalStoredFile;
+    const QString id = newTaskId();
+    f->dataName = id + QStringLiteral(".bin");
+    f->taskIds << id;
+    f->fromUser = from;
+    f->toUser = to;
+    f->fileName = name;
+    f->md5 = md5;
+    f->size = size;
+    QFile data(dataPath(f));
+    data.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    m_files.append(f);
+    save();
+    return f;
+}
+
+QString CLocalFileStore::addTaskId(CLocalStoredFile *file)
+{
+    const QString id = newTaskId();
+    file->taskIds << id;
+    save();
+    return id;
+}
+
+QString CLocalFileStore::dataPath(const CLocalStoredFile *file) const
+{
+    return QDir(m_strDir).filePath(file->dataName);
+}
+
+bool CLocalFileStore::write(
+    const CLocalStoredFile *file, quint64 offset, const QByteArray &data, QString *error)
+{
+    QFile out(dataPath(file));
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset))
+        || out.write(data) != data.size()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
+                         .arg(data.size())
+                         .arg(offset)
+                         .arg(out.fileName());
+        return false;
+    }
+    return true;
+}
+
+QByteArray CLocalFileStore::read(const CLocalStoredFile *file, quint64 offset, quint32 size) const
+{
+    QFile in(dataPath(file));
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(qint64(offset)))
+        return QByteArray();
+    return in.read(qint64(size));
+}
+
+void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
+{
+    file->stored = stored;
+    save();
+}
+
+QList<const CLocalStoredFile *> CLocalFileStore::files() const
+{
+    QList<const CLocalStoredFile *> out;
+    for (const CLocalStoredFile *f : m_files)
+        out << f;
+    return out;
+}

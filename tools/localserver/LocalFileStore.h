@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One file in the file server's offline store.
+struct CLocalStoredFile
+{
+    QString dataName; // file name of the bytes inside the store folder
+    QStringList taskIds; // every task id that names this file, first the one it was created with
+    QByteArray fromUser;
+    QByteArray toUser;
+    QByteArray fileName;
+    QByteArray md5;
+    quint64 size = 0;
+    quint64 stored = 0; // bytes that have arrived, counted from the start without a gap
+
+    bool complete() const { return stored >= size; }
+};
+
+// The file server's offline store: the bytes of every file in a folder of their own and an
+// index ("index.json") of who sent what, so a partial upload survives a restart of the server.
+// Nothing of a file's content is held in memory.
+class CLocalFileStore
+{
+public:
+    CLocalFileStore() = default;
+    ~CLocalFileStore();
+    CLocalFileStore(const CLocalFileStore &) = delete;
+    CLocalFileStore &operator=(const CLocalFileStore &) = delete;
+
+    // Opens (creating) the folder and reads its index.
+    bool open(const QString &dir, QString *error = nullptr);
+    bool isOpen() const { return !m_strDir.isEmpty(); }
+    QString dir() const { return m_strDir; }
+
+    CLocalStoredFile *byTask(const QString &taskId) const;
+    // A file with the same sender, recipient, name, size and MD5 (partial or complete).
+    CLocalStoredFile *byKey(const QByteArray &from, const QByteArray &to, const QByteArray &name,
+        quint64 size, const QByteArray &md5) const;
+    // A new empty file with a new task id.
+    CLocalStoredFile *create(const QByteArray &from, const QByteArray &to, const QByteArray &name,
+        quint64 size, const QByteArray &md5);
+    // One more task id naming the same file; returns it.
+    QString addTaskId(CLocalStoredFile *file);
+
+    bool write(const CLocalStoredFile *file, quint64 offset, const QByteArray &data,
+        QString *error = nullptr);
+    // Up to size bytes from offset (fewer at the end of the file).
+    QByteArray read(const CLocalStoredFile *file, quint64 offset, quint32 size) const;
+    void setStored(CLocalStoredFile *file, quint64 stored);
+    QString dataPath(const CLocalStoredFile *file) const;
+    QList<const CLocalStoredFile *> files() const;
+
+    static QString newTaskId();
+
+private:
+    bool load(QString *error);
+    bool save();
+
+    QString m_strDir;
+    QList<CLocalStoredFile *> m_files;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// One picture of the list: where it lies in the bundle and how it is drawn.
+struct SkinPicture
+{
+    QString prefix; // "Contacts"
+    QString path; // "/contacts/default_headphoto_1.png"
+    QSize size;
+    QString kind; // what is drawn ("person", "plus", ...)
+    QColor foreground;
+    QColor background; // invalid: transparent
+    QString shape; // "none", "circle", "round", "square": the background's outline
+    int count = 1; // kinds that draw several things ("mosaic": persons)
+
+    // The resource path: ":/Contacts/skin/contacts/default_headphoto_1.png".
+    QString resourcePath() const { return QStringLiteral(":/%1/skin%2").arg(prefix, path); }
+    // The file below the output folder: "Contacts/skin/contacts/default_headphoto_1.png".
+    QString fileName() const { return prefix + QStringLiteral("/skin") + path; }
+};
+
+// Reads the list. A line is "<prefix> <path> <width>x<height> <kind> [key=value ...]" with the
+// keys fg, bg, shape and count; a line starting with '#' is a comment. Errors name the line.
+bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString &error);

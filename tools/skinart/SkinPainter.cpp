@@ -1,0 +1,514 @@
+#include "SkinPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kSpinnerFrames = 8;
+
+// Every glyph is drawn in a 100 x 100 box that the painter maps onto the picture.
+// hole: the colour of details cut into a glyph (the background's, or white).
+using Glyph = std::function<void(QPainter &, const QColor &, const QColor &)>;
+
+QPen strokePen(const QColor &color, qreal width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void drawPerson(QPainter &p, const QColor &figure, const QRectF &box)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(figure);
+    const qreal w = box.width();
+    const qreal h = box.height();
+    p.drawEllipse(QPointF(box.left() + w * 0.5, box.top() + h * 0.38), w * 0.17, h * 0.17);
+    QPainterPath shoulders;
+    shoulders.moveTo(box.left() + w * 0.18, box.bottom());
+    shoulders.cubicTo(box.left() + w * 0.18, box.top() + h * 0.62, box.left() + w * 0.82,
+        box.top() + h * 0.62, box.left() + w * 0.82, box.bottom());
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    p.restore();
+}
+
+// The boxes of n persons in a mosaic of the 100 x 100 box.
+QList<QRectF> mosaicBoxes(int n)
+{
+    QList<QRectF> boxes;
+    const qreal gap = 4;
+    if (n <= 1) {
+        boxes << QRectF(10, 10, 80, 80);
+    } else if (n == 2) {
+        boxes << QRectF(gap, 26, 46, 46) << QRectF(50, 26, 46, 46);
+    } else if (n == 3) {
+        boxes << QRectF(27, gap, 46, 46) << QRectF(gap, 50, 46, 46) << QRectF(50, 50, 46, 46);
+    } else if (n == 4) {
+        boxes << QRectF(gap, gap, 46, 46) << QRectF(50, gap, 46, 46) << QRectF(gap, 50, 46, 46)
+              << QRectF(50, 50, 46, 46);
+    } else {
+        const qreal s = 30;
+        const int top = n == 5 ? 2 : 3;
+        const auto row = [&](int count, qreal y) {
+            for (int i = 0; i < count; ++i)
+                boxes << QRectF((100 - count * s - (count - 1) * gap) / 2 + i * (s + gap), y, s, s);
+        };
+        row(top, 17);
+        row(3, 53);
+    }
+    return boxes;
+}
+
+void drawMosaic(QPainter &p, const QColor &fg, const QColor &bg, int n)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(0, 0, 100, 100), 16, 16);
+    for (const QRectF &box : mosaicBoxes(n)) {
+        p.setBrush(fg.lighter(100 + 4 * int(box.left() / 10)));
+        p.drawRoundedRect(box, 8, 8);
+        drawPerson(p, QColor(255, 255, 255), box);
+    }
+}
+
+void drawStar(QPainter &p, const QColor &c, const QPointF &centre, qreal outer)
+{
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = i % 2 ? outer * 0.45 : outer;
+        const qreal a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF pt(centre.x() + r * qCos(a), centre.y() + r * qSin(a));
+        i ? star.lineTo(pt) : star.moveTo(pt);
+    }
+    star.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(star);
+}
+
+// A round status mark with the white ring it wears on photos.
+void drawStatus(QPainter &p, const QColor &c, const std::function<void(QPainter &)> &mark)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255));
+    p.drawEllipse(QRectF(0, 0, 100, 100));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(14, 14, 72, 72));
+    if (mark)
+        mark(p);
+}
+
+const std::map<QString, Glyph> &glyphs()
+{
+    static const std::map<QString, Glyph> table = {
+        { QStringLiteral("disc"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(0, 0, 100, 100));
+            } },
+        { QStringLiteral("ring"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(c, 6));
+                p.drawEllipse(QRectF(3, 3, 94, 94));
+                p.setPen(QPen(QColor(c.red(), c.green(), c.blue(), 90), 3));
+                p.drawEllipse(QRectF(8, 8, 84, 84));
+            } },
+        { QStringLiteral("plus"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 12));
+                p.drawLine(QPointF(50, 18), QPointF(50, 82));
+                p.drawLine(QPointF(18, 50), QPointF(82, 50));
+            } },
+        { QStringLiteral("minus"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 12));
+                p.drawLine(QPointF(18, 50), QPointF(82, 50));
+                p.setPen(strokePen(QColor(c.red(), c.green(), c.blue(), 60), 4));
+                p.drawEllipse(QRectF(6, 6, 88, 88));
+            } },
+        { QStringLiteral("cross"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 12));
+                p.drawLine(QPointF(24, 24), QPointF(76, 76));
+                p.drawLine(QPointF(76, 24), QPointF(24, 76));
+            } },
+        { QStringLiteral("tick"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 12));
+                p.drawPolyline(QPolygonF({ QPointF(20, 52), QPointF(42, 74), QPointF(80, 28) }));
+            } },
+        { QStringLiteral("box"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setBrush(hole);
+                p.setPen(QPen(c, 8));
+                p.drawRoundedRect(QRectF(8, 8, 84, 84), 14, 14);
+            } },
+        { QStringLiteral("boxtick"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRoundedRect(QRectF(4, 4, 92, 92), 16, 16);
+                p.setPen(strokePen(hole, 12));
+                p.drawPolyline(QPolygonF({ QPointF(24, 52), QPointF(44, 72), QPointF(78, 30) }));
+            } },
+        { QStringLiteral("arrowright"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(30, 15), QPointF(80, 50), QPointF(30, 85) }));
+            } },
+        { QStringLiteral("arrowdown"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(15, 30), QPointF(85, 30), QPointF(50, 80) }));
+            } },
+        { QStringLiteral("bell"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath bell;
+                bell.moveTo(20, 72);
+                bell.cubicTo(30, 62, 26, 22, 50, 20);
+                bell.cubicTo(74, 22, 70, 62, 80, 72);
+                bell.closeSubpath();
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(bell);
+                p.drawEllipse(QRectF(42, 72, 16, 14));
+                p.drawEllipse(QRectF(45, 10, 10, 10));
+            } },
+        { QStringLiteral("clock"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 9));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(QRectF(12, 12, 76, 76));
+                p.setPen(strokePen(c, 8));
+                p.drawLine(QPointF(50, 50), QPointF(50, 26));
+                p.drawLine(QPointF(50, 50), QPointF(68, 60));
+            } },
+        { QStringLiteral("calendar"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 7));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(14, 20, 72, 66), 8, 8);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(14, 20, 72, 16));
+                p.drawRect(QRectF(30, 10, 7, 18));
+                p.drawRect(QRectF(63, 10, 7, 18));
+                for (int r = 0; r < 2; ++r)
+                    for (int k = 0; k < 3; ++k)
+                        p.drawRect(QRectF(26 + k * 18, 46 + r * 18, 10, 10));
+            } },
+        { QStringLiteral("report"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 7));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(20, 10, 60, 80), 6, 6);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(32, 58, 9, 20));
+                p.drawRect(QRectF(46, 44, 9, 34));
+                p.drawRect(QRectF(60, 30, 9, 48));
+            } },
+        { QStringLiteral("building"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(22, 14, 56, 76));
+                p.setBrush(hole);
+                for (int r = 0; r < 4; ++r)
+                    for (int k = 0; k < 3; ++k)
+                        p.drawRect(QRectF(30 + k * 15, 22 + r * 15, 9, 9));
+                p.drawRect(QRectF(44, 76, 12, 14));
+            } },
+        { QStringLiteral("folder"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath folder;
+                folder.moveTo(8, 22);
+                folder.lineTo(38, 22);
+                folder.lineTo(46, 32);
+                folder.lineTo(92, 32);
+                folder.lineTo(92, 84);
+                folder.lineTo(8, 84);
+                folder.closeSubpath();
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(folder);
+                p.setBrush(c.lighter(125));
+                p.drawRect(QRectF(8, 42, 84, 42));
+            } },
+        { QStringLiteral("info"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(4, 4, 92, 92));
+                p.setBrush(hole);
+                p.drawEllipse(QRectF(43, 20, 14, 14));
+                p.drawRoundedRect(QRectF(43, 42, 14, 38), 5, 5);
+            } },
+        { QStringLiteral("mute"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(14, 38), QPointF(32, 38), QPointF(54, 18),
+                    QPointF(54, 82), QPointF(32, 62), QPointF(14, 62) }));
+                p.setPen(strokePen(c, 9));
+                p.drawLine(QPointF(66, 36), QPointF(88, 64));
+                p.drawLine(QPointF(88, 36), QPointF(66, 64));
+            } },
+        { QStringLiteral("phone"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 8));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(28, 10, 44, 80), 9, 9);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(42, 18, 16, 5));
+                p.drawEllipse(QRectF(44, 74, 12, 10));
+            } },
+        { QStringLiteral("trash"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(18, 22, 64, 9));
+                p.drawRect(QRectF(40, 12, 20, 10));
+                QPainterPath bin;
+                bin.moveTo(24, 36);
+                bin.lineTo(76, 36);
+                bin.lineTo(70, 90);
+                bin.lineTo(30, 90);
+                bin.closeSubpath();
+                p.drawPath(bin);
+                p.setPen(strokePen(hole, 5));
+                p.drawLine(QPointF(42, 46), QPointF(42, 80));
+                p.drawLine(QPointF(58, 46), QPointF(58, 80));
+            } },
+        { QStringLiteral("star"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawStar(p, c, QPointF(50, 53), 44);
+            } },
+        { QStringLiteral("grid"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRoundedRect(QRectF(12, 12, 34, 34), 6, 6);
+                p.drawRoundedRect(QRectF(54, 12, 34, 34), 6, 6);
+                p.drawRoundedRect(QRectF(12, 54, 34, 34), 6, 6);
+                p.setBrush(c.lighter(140));
+                p.drawRoundedRect(QRectF(54, 54, 34, 34), 6, 6);
+            } },
+        { QStringLiteral("picture"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 7));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(10, 18, 80, 64), 6, 6);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(16, 76), QPointF(40, 46), QPointF(56, 64),
+                    QPointF(66, 54), QPointF(84, 76) }));
+                p.drawEllipse(QRectF(62, 28, 14, 14));
+            } },
+        { QStringLiteral("docs"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                QPainterPath page;
+                page.moveTo(20, 8);
+                page.lineTo(62, 8);
+                page.lineTo(80, 26);
+                page.lineTo(80, 92);
+                page.lineTo(20, 92);
+                page.closeSubpath();
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(page);
+                p.setBrush(hole);
+                for (int i = 0; i < 3; ++i)
+                    p.drawRect(QRectF(30, 40 + i * 14, 40, 6));
+            } },
+        { QStringLiteral("film"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRoundedRect(QRectF(8, 20, 84, 60), 8, 8);
+                p.setBrush(hole);
+                for (int i = 0; i < 5; ++i) {
+                    p.drawRect(QRectF(14 + i * 16, 24, 8, 7));
+                    p.drawRect(QRectF(14 + i * 16, 69, 8, 7));
+                }
+                p.drawPolygon(QPolygonF({ QPointF(42, 38), QPointF(62, 50), QPointF(42, 62) }));
+            } },
+        { QStringLiteral("note"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(18, 62, 26, 20));
+                p.drawEllipse(QRectF(56, 54, 26, 20));
+                p.drawRect(QRectF(38, 16, 7, 56));
+                p.drawRect(QRectF(76, 10, 7, 56));
+                p.drawPolygon(QPolygonF(
+                    { QPointF(38, 16), QPointF(83, 10), QPointF(83, 22), QPointF(38, 28) }));
+            } },
+        { QStringLiteral("dots"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                for (int i = 0; i < 3; ++i)
+                    p.drawEllipse(QRectF(12 + i * 28, 40, 20, 20));
+            } },
+        { QStringLiteral("dot"),
+            [](QPainter &p, const QColor &c, const QColor &) { drawStatus(p, c, {}); } },
+        { QStringLiteral("dotminus"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawStatus(p, c, [](QPainter &q) {
+                    q.setPen(strokePen(QColor(255, 255, 255), 14));
+                    q.drawLine(QPointF(32, 50), QPointF(68, 50));
+                });
+            } },
+        { QStringLiteral("dotclock"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawStatus(p, c, [](QPainter &q) {
+                    q.setPen(strokePen(QColor(255, 255, 255), 10));
+                    q.drawLine(QPointF(50, 50), QPointF(50, 28));
+                    q.drawLine(QPointF(50, 50), QPointF(66, 60));
+                });
+            } },
+        { QStringLiteral("dotcross"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawStatus(p, c, [](QPainter &q) {
+                    q.setPen(strokePen(QColor(255, 255, 255), 10));
+                    q.drawLine(QPointF(36, 36), QPointF(64, 64));
+                    q.drawLine(QPointF(64, 36), QPointF(36, 64));
+                });
+            } },
+    };
+    return table;
+}
+
+void drawBackground(QPainter &p, const SkinPicture &picture)
+{
+    if (!picture.background.isValid() || picture.shape == QLatin1String("none"))
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(picture.background);
+    if (picture.shape == QLatin1String("circle"))
+        p.drawEllipse(QRectF(0, 0, 100, 100));
+    else if (picture.shape == QLatin1String("round"))
+        p.drawRoundedRect(QRectF(0, 0, 100, 100), 18, 18);
+    else
+        p.drawRect(QRectF(0, 0, 100, 100));
+}
+
+// Pictures whose shape follows their pixel size rather than a square box.
+bool drawStrip(QPainter &p, const SkinPicture &picture)
+{
+    const qreal w = picture.size.width();
+    const qreal h = picture.size.height();
+    const QColor &c = picture.foreground;
+    if (picture.kind == QLatin1String("hline")) {
+        QLinearGradient fade(0, 0, w, 0);
+        fade.setColorAt(0, QColor(c.red(), c.green(), c.blue(), 0));
+        fade.setColorAt(0.2, c);
+        fade.setColorAt(0.8, c);
+        fade.setColorAt(1, QColor(c.red(), c.green(), c.blue(), 0));
+        p.fillRect(QRectF(0, 0, w, h), fade);
+        return true;
+    }
+    if (picture.kind == QLatin1String("bar")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(0, 0, w, h), h / 2, h / 2);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawRoundedRect(QRectF(h / 2, 1, w - h, h / 2 - 1), h / 4, h / 4);
+        return true;
+    }
+    return false;
+}
+
+QImage blank(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+bool SkinPainter::isAnimated(const SkinPicture &picture)
+{
+    return picture.kind == QLatin1String("spinner");
+}
+
+QImage SkinPainter::draw(const SkinPicture &picture, QString &error)
+{
+    QImage image = blank(picture.size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (drawStrip(p, picture))
+        return image;
+    p.scale(picture.size.width() / 100.0, picture.size.height() / 100.0);
+
+    const QColor background
+        = picture.background.isValid() ? picture.background : QColor(0xC8, 0xCD, 0xD3);
+    if (picture.kind == QLatin1String("person")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(background);
+        p.drawRoundedRect(QRectF(0, 0, 100, 100), 16, 16);
+        drawPerson(p, picture.foreground, QRectF(0, 0, 100, 100));
+        return image;
+    }
+    if (picture.kind == QLatin1String("mosaic")) {
+        drawMosaic(p, picture.foreground, background, picture.count);
+        return image;
+    }
+    const auto glyph = glyphs().find(picture.kind);
+    if (glyph == glyphs().end()) {
+        p.end();
+        error = QStringLiteral("%1: unknown kind %2").arg(picture.resourcePath(), picture.kind);
+        return QImage();
+    }
+    drawBackground(p, picture);
+    if (picture.background.isValid() && picture.shape != QLatin1String("none")) {
+        // A glyph on a background keeps a margin to its edge.
+        p.translate(18, 18);
+        p.scale(0.64, 0.64);
+    }
+    glyph->second(p, picture.foreground,
+        picture.background.isValid() ? picture.background : QColor(255, 255, 255));
+    return image;
+}
+
+QList<QImage> SkinPainter::drawFrames(const SkinPicture &picture, QString &error)
+{
+    QList<QImage> frames;
+    if (!isAnimated(picture)) {
+        error = QStringLiteral("%1 is not an animation").arg(picture.resourcePath());
+        return frames;
+    }
+    // A ring of dots whose brightest dot moves one place per frame; drawn without smoothing so
+    // the few colours suit a palette.
+    for (int f = 0; f < kSpinnerFrames; ++f) {
+        QImage image = blank(picture.size);
+        QPainter p(&image);
+        p.scale(picture.size.width() / 100.0, picture.size.height() / 100.0);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < kSpinnerFrames; ++i) {
+            const int age = (f - i + kSpinnerFrames) % kSpinnerFrames;
+            const QColor c = picture.foreground.lighter(100 + age * 18);
+            const qreal a = i * 2 * M_PI / kSpinnerFrames - M_PI / 2;
+            const qreal r = 12 - age;
+            p.setBrush(c);
+            p.drawEllipse(QPointF(50 + 34 * qCos(a), 50 + 34 * qSin(a)), r, r);
+        }
+        frames.append(image);
+    }
+    return frames;
+}
