@@ -1,8 +1,10 @@
-// The JSON records received from the IM server: the session's records and the team records.
+// The JSON records received from the servers: the session's records, the team records and the
+// favourites list answer.
 // Property: a record that reads a value writes what it read, and a fresh record reading that
 // write writes it again unchanged; records that are only read never throw past their reader.
 #include "FuzzSupport.h"
 
+#include "models/people/CIMFavoriteModel.h"
 #include "session/json/CJsonParam.h"
 #include "session/records/CIMCmdLoginResponse.h"
 #include "session/records/CIMLoginUserInfo.h"
@@ -114,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readOnly<CMessageUserOnlineStatusList>(*place);
         readOnly<CMessageTeamList>(*place);
         readOnly<CIMCmdErrResponse>(*place);
+        readOnly<CIMFavoriteFetchResult>(*place);
+        readOnly<CIMFavoriteFetchList>(*place);
+        readOnly<CIMFavoriteItem>(*place);
     }
     return 0;
 }

@@ -381,6 +381,13 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
 
     if (request.path().startsWith(QLatin1String("/test/")) && serveBuiltIn(socket, request, tls))
         return;
+    for (const Service &service : qAsConst(m_services)) {
+        Reply reply;
+        if (service(request, tls, reply)) {
+            respond(socket, reply.status, reply.contentType, reply.body);
+            return;
+        }
+    }
     const auto file = m_files.constFind(request.path());
     if (request.method() == "GET" && file != m_files.constEnd()) {
         respond(socket, file->status, file->contentType, file->body);

@@ -13,6 +13,8 @@
 #include <QSslKey>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -47,6 +49,17 @@ public:
         QMap<QString, QString> fileNames;
     };
 
+    // What a service answers.
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+    };
+    // A stateful service (the user service, app management, ...): answers the requests it
+    // knows and returns true; false leaves the request to the files and routes.
+    using Service = std::function<bool(const LocalHttpRequest &request, bool tls, Reply &reply)>;
+
     explicit LocalHttpServer(QObject *parent = nullptr);
     ~LocalHttpServer() override;
 
@@ -57,6 +70,8 @@ public:
         const QByteArray &contentType = "application/json");
     void addFile(const QString &path, const QByteArray &contents,
         const QByteArray &contentType = "application/octet-stream");
+    // Services are asked in the order added, after the built-in routes.
+    void addService(Service service) { m_services.append(std::move(service)); }
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
@@ -115,5 +130,6 @@ private:
     QHash<QTcpSocket *, Connection> m_connections;
     QList<QPointer<QTcpSocket>> m_held;
     QList<Request> m_requests;
+    QList<Service> m_services;
     int m_nTlsFailures = 0;
 };

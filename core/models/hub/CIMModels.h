@@ -2,8 +2,10 @@
 
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
+#include "models/people/IPeopleHost.h"
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
+#include "session/user/IUserHandlerContext.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/IMessageContext.h"
 
@@ -12,7 +14,13 @@
 #include <string>
 
 class CAccountManager;
+class CIMFavoriteModel;
+class CIMGroupModel;
+class CIMGroupShareFileModel;
 class CIMMessageModel;
+class CIMRosterModel;
+class CIMUserPresenceManager;
+class CIMUserPresenceModel;
 class CSystemSettings;
 class CUserAccount;
 
@@ -20,7 +28,9 @@ class CUserAccount;
 // models and the user-data folder layout. Created on first use, torn down by Release().
 class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private ICommandContext,
-                                 private IMessageContext
+                                 private IMessageContext,
+                                 private IPeopleHost,
+                                 private IUserHandlerContext
 {
 public:
     static CIMModels *GetInstance();
@@ -39,6 +49,13 @@ public:
     CAccountManager *getAccountManager();
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
+    // The people models; null before init.
+    CIMRosterModel *GetRosterModel() const { return m_pRosterModel; }
+    CIMFavoriteModel *GetFavoriteModel() const { return m_pFavoriteModel; }
+    CIMGroupModel *GetGroupModel() const { return m_pGroupModel; }
+    CIMUserPresenceModel *getPresenceModel() const { return m_pPresenceModel; }
+    CIMUserPresenceManager *getPresenceManager() const { return m_pPresenceManager; }
+    CIMGroupShareFileModel *getGroupShareFileModel() const { return m_pGroupShareFileModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -51,6 +68,10 @@ public:
     // Base of the task-management service (scheme, host and port): a deployment value.
     QString getTaskmngServerURL() const;
     void setTaskmngServerURL(const QString &url) { m_strTaskmngServerURL = url; }
+    // Base of the login links of the login form: an HTTPS address ending in "/mam-api", a
+    // deployment value.
+    QString getLoginHrefServerURL() const { return m_strLoginHrefServerURL; }
+    void setLoginHrefServerURL(const QString &url) { m_strLoginHrefServerURL = url; }
 
     QString getResString(const QString &key) const;
     QString getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice = false,
@@ -89,6 +110,36 @@ private:
     QString messageResString(const QString &key) const override { return getResString(key); }
     QString messageLocalSavePath() const override;
 
+    CUserAccount *peopleAccount() const override { return m_pUserAccount; }
+    QString peopleResString(const QString &key) const override { return getResString(key); }
+    QString peopleDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                              bool fromOrgDb) const override
+    {
+        return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
+    }
+    bool peopleCardName(const QString &userId, bool fromOrgDb, QString &name) const override;
+    QStringList peopleSortGroupsByRecent(QStringList &ids) const override;
+
+    CSystemSettings *userSystemSettings() const override { return m_pSystemSettings; }
+    CUserAccount *userAccount() const override { return m_pUserAccount; }
+    CIMRosterModel *userRosterModel() const override { return m_pRosterModel; }
+    CIMUserPresenceModel *userPresenceModel() const override { return m_pPresenceModel; }
+    CIMFavoriteModel *userFavoriteModel() const override { return m_pFavoriteModel; }
+    QString userServerURL() const override { return getUserServerURL(); }
+    QString userVCardPath() const override { return getVCardPath(); }
+    QString userLoginHrefServerURL() const override { return m_strLoginHrefServerURL; }
+    QString userResString(const QString &key) const override { return getResString(key); }
+    QString userDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                            bool fromOrgDb) const override
+    {
+        return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
+    }
+    bool userCardFacts(const QString &userId, QString &departmentNumber, QString &departmentName,
+                       QString &position) const override;
+    void userHeadPhotoChanged(const QString &userId, const QString &path) override;
+
+    void deleteModels();
+
     static CIMModels *m_pInstance;
 
     QString m_strRootPath;
@@ -97,7 +148,14 @@ private:
     CUserAccount *m_pUserAccount = nullptr;
     CAccountManager *m_pAccountManager = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
+    CIMRosterModel *m_pRosterModel = nullptr;
+    CIMFavoriteModel *m_pFavoriteModel = nullptr;
+    CIMGroupModel *m_pGroupModel = nullptr;
+    CIMUserPresenceModel *m_pPresenceModel = nullptr;
+    CIMUserPresenceManager *m_pPresenceManager = nullptr;
+    CIMGroupShareFileModel *m_pGroupShareFileModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
     bool m_bOrgRoleChanged = false;
     QString m_strTaskmngServerURL;
+    QString m_strLoginHrefServerURL;
 };

@@ -1,12 +1,19 @@
 #include "runtime/registry/CIMBussHandlers.h"
 
 #include "runtime/CKxLog.h"
+#include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
-#include "session/command/CIMConnectHandler.h"
+#include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
+#include "session/user/CIMFavoriteHandler.h"
+#include "session/user/CIMRosterHandler.h"
+#include "session/user/CIMUserHandler.h"
+#include "store/CUserAccount.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
 
@@ -23,14 +30,31 @@ void CIMBussHandlers::Release()
     m_pInstance = nullptr;
 }
 
+namespace {
+
+// The usage record of the signed-in user: login (0) or logout (1).
+void postUsageRecord(CIMUserHandler *user, USER_APP_ACTION action)
+{
+    CUserAccount *account = CIMCommandHandler::userAccount();
+    CSystemSettings *settings = CIMCommandHandler::systemSettings();
+    if (account && settings)
+        user->postUserAppAction(action, account->getUserId(), settings->getAppVersion());
+}
+
+} // namespace
+
 // The connection handler comes first, in creation and in deletion; the others follow in
 // their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
+    , m_pRosterHandler(new CIMRosterHandler())
+    , m_pUserHandler(new CIMUserHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
+    , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
 {
+    connectHandlers();
     // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->registerPushes();
@@ -44,16 +68,64 @@ CIMBussHandlers::CIMBussHandlers()
 
 CIMBussHandlers::~CIMBussHandlers()
 {
+    disconnectHandlers();
     if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated())
         dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    delete m_pRosterHandler;
+    m_pRosterHandler = nullptr;
+    delete m_pUserHandler;
+    m_pUserHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
-    delete m_pVNCHandler;
-    m_pVNCHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
+    delete m_pFavoriteHandler;
+    m_pFavoriteHandler = nullptr;
+    delete m_pVNCHandler;
+    m_pVNCHandler = nullptr;
+}
+
+void CIMBussHandlers::connectHandlers()
+{
+    CIMUserHandler *user = m_pUserHandler;
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_USAGE_RECORD,
+        [user] { postUsageRecord(user, USER_APP_ACTION_LOGIN); });
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_APP_MANAGEMENT, [user] {
+        CSystemSettings *settings = CIMCommandHandler::systemSettings();
+        if (settings && settings->getMapAccessToken().isEmpty())
+            user->logintoMAM();
+        // Otherwise the service-number handler fetches the user's list
+        // (CIMServiceNumberHandler::fetchMySNList) while CIMSNModel::isSNListGot is false,
+        // once both exist.
+    });
+
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    dispatcher->setBeforeLogout([user] { postUsageRecord(user, USER_APP_ACTION_LOGOUT); });
+    // The server's copy of the settings cache, changed elsewhere. A record that does not read
+    // is not applied.
+    m_nSetCachePushToken = dispatcher->registerPushHandler("setCache",
+        [user](const Json::Value &data, const Json::Value &) {
+            CSetCacheParam cache;
+            if (data.isObject() && cache.getFromJson(data))
+                user->HandleCacheInfoNotify(cache);
+            else
+                qCWarning(lcKxRuntime, "registry: a \"setCache\" push does not read; dropped");
+        });
+    // The typing notices go out through the send handler
+    // (CIMMsgSendHandler::sendInputStatusMessage, m_pUserHandler->setInputStatusSender) and
+    // come in through the receive handler (handleInputStatusNotify) once both exist.
+}
+
+void CIMBussHandlers::disconnectHandlers()
+{
+    // The dispatcher may be gone already; it then holds nothing of ours.
+    if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated()) {
+        dispatcher->setBeforeLogout({});
+        dispatcher->unregisterPushHandler(m_nSetCachePushToken);
+    }
+    m_nSetCachePushToken = 0;
 }
 
 void CIMBussHandlers::SetLogOpen(bool open)

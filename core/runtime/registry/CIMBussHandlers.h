@@ -6,6 +6,9 @@ class CIMConnectHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 class CIMVNCHandler;
+class CIMFavoriteHandler;
+class CIMRosterHandler;
+class CIMUserHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -26,6 +29,9 @@ public:
     CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
     CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
     CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
+    CIMRosterHandler *GetRosterHandler() const { return m_pRosterHandler; }
+    CIMUserHandler *GetUserHandler() const { return m_pUserHandler; }
+    CIMFavoriteHandler *GetFavoriteHandler() const { return m_pFavoriteHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -34,11 +40,23 @@ private:
     CIMBussHandlers();
     ~CIMBussHandlers();
 
+    // What ties the handlers to the dispatcher and to each other.
+    void connectHandlers();
+    void disconnectHandlers();
+
     static CIMBussHandlers *m_pInstance;
 
+    // In the order of creation and deletion; the teams, bulletin, directory, send, search,
+    // receive, shared-file, task, remote-help, role, service-number and roaming handlers take
+    // their places between them as they come.
+    // In the order of creation.
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMRosterHandler *m_pRosterHandler = nullptr;
+    CIMUserHandler *m_pUserHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     int m_nReadNoticeTick = 0;
+    int m_nSetCachePushToken = 0;
 };

@@ -42,11 +42,12 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     const int second = dispatcher->DoCommand(tcpCommand(&handler));
     EXPECT_EQ(second, first + 1);
     ASSERT_EQ(serverCommands("login").size(), 1);
-    // The login's follow-up, the offline request, takes the id between them.
+    // Between them the login's follow-ups: the offline request, then the usage record (alice
+    // comes with an access token, so no app-management login).
     const int loginSq = serverCommands("login").first().value("sq").toInt();
     ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("syncDone").size() == 1; }));
     EXPECT_EQ(serverCommands("syncDone").first().value("sq").toInt(), loginSq + 1);
-    EXPECT_EQ(first, loginSq + 2);
+    EXPECT_EQ(first, loginSq + 3);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
 
