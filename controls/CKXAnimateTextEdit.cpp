@@ -8,8 +8,9 @@
 #include <QMovie>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -216,10 +217,12 @@ void CKXAnimateTextEdit::onUpdateDocumentAnimation()
             doc->addResource(QTextDocument::ImageResource, name, movie->currentPixmap());
             emit resourceUpdated(name);
         }
-        // Laid out again, not edited: the undo history and the positions stay as they are.
+        // Laid out again, not edited: the undo history and the positions stay as they are. One
+        // pass over the span of the chosen blocks, as one edit block of re-inserted pictures
+        // would give the layout: every call of its own would also move all blocks below.
+        const auto span = std::minmax_element(positions.cbegin(), positions.cend());
         const bool blocked = doc->blockSignals(true);
-        for (const int position : qAsConst(positions))
-            doc->markContentsDirty(position, 1);
+        doc->markContentsDirty(*span.first, *span.second - *span.first + 1);
         doc->blockSignals(blocked);
     }
     m_changedMovies.clear();

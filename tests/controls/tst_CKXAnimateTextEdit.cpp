@@ -212,7 +212,7 @@ TEST_F(AnimateTextEdit, PictureBelowTheViewWaitsUntilScrolledIn)
         frameColor(movie->currentFrameNumber()));
 }
 
-TEST_F(AnimateTextEdit, LaysOutEachBlockOnceAndSharesMoviesByName)
+TEST_F(AnimateTextEdit, OneLayoutPassPerRefreshAndMoviesSharedByName)
 {
     const QString a = gif(QStringLiteral("a.gif"));
     const QString b = gif(QStringLiteral("b.gif"));
@@ -221,12 +221,12 @@ TEST_F(AnimateTextEdit, LaysOutEachBlockOnceAndSharesMoviesByName)
         const char *name;
         QList<QStringList> paragraphs; // the pictures of each paragraph, between words
         int movies;
-        int relayouts;
     } cases[] = {
-        { "two pictures in one paragraph", { { a, b } }, 2, 1 },
-        { "one picture twice side by side", { { a, a } }, 1, 1 },
-        { "one picture in two paragraphs", { { a }, { a } }, 1, 2 },
-        { "two pictures in each of two paragraphs", { { a, b }, { b, a } }, 2, 2 },
+        { "two pictures in one paragraph", { { a, b } }, 2 },
+        { "one picture twice side by side", { { a, a } }, 1 },
+        { "one picture in two paragraphs", { { a }, { a } }, 1 },
+        { "two pictures in each of two paragraphs", { { a, b }, { b, a } }, 2 },
+        { "a paragraph without pictures between", { { a }, {}, { b } }, 2 },
     };
     for (const auto &c : cases) {
         view = std::make_unique<View>();
@@ -255,17 +255,18 @@ TEST_F(AnimateTextEdit, LaysOutEachBlockOnceAndSharesMoviesByName)
 
         refreshedNames.clear();
         watchRefreshes();
-        int relayouts = 0;
+        // Each layout pass ends with one update of the layout.
+        int passes = 0;
         const QMetaObject::Connection counting
             = QObject::connect(view->document()->documentLayout(),
-                &QAbstractTextDocumentLayout::update, [&relayouts] { ++relayouts; });
+                &QAbstractTextDocumentLayout::update, [&passes] { ++passes; });
         for (const QString &name : { a, b })
             if (QMovie *movie = view->movieOf(QUrl(name)))
                 step(movie);
         time.advance(100);
         QObject::disconnect(counting);
-        EXPECT_EQ(relayouts, c.relayouts) << c.name;
         EXPECT_EQ(refreshedNames.size(), c.movies) << c.name;
+        EXPECT_EQ(passes, 1) << c.name;
     }
 }
 
