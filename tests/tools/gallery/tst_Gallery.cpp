@@ -1,5 +1,6 @@
 // The gallery on a real X server: the skin's pictures as they come out of the widgets, and the
 // title bar and the corner dragged with the server's own pointer.
+#include "GalleryTestUtil.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
@@ -21,24 +22,7 @@
 
 namespace {
 
-// Puts the library's look settings back after the test.
-struct LookSettings
-{
-    QString font = CKxControls::getFontName();
-    int size = CKxControls::getFontSize();
-    double factor = CKxControls::getUIFactor();
-    ~LookSettings()
-    {
-        CKxControls::setFontName(font);
-        CKxControls::setFontSize(size);
-        CKxControls::setUIFactor(factor);
-    }
-};
-
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
+using kxtest::text;
 
 // Expects the four corner blocks of `slice` pixels of a grab to be those of the nine-slice
 // picture it was skinned with, pixel for pixel.
@@ -90,7 +74,7 @@ protected:
         return window->geometry() == expected && serverGeometry() == expected;
     }
 
-    LookSettings settings;
+    kxtest::GalleryLookSettings settings;
     kxtest::X11Input input;
     std::unique_ptr<CGallerySkin> skin;
     std::unique_ptr<CGalleryWindow> window;
