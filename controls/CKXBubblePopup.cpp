@@ -80,20 +80,23 @@ void CKXBubblePopup::SetArrowOffset(int offset)
 
 void CKXBubblePopup::SetBackGround(const QString &image, const QString &color, int width)
 {
-    m_pContentFrame->setStyleSheet(
-        QStringLiteral("QFrame#%3 { background-color: %4;}QFrame#%3 { border-image:url(%1); "
-                       "border-width: %2px;}")
-            .arg(image, QString::number(width), kContentFrameName, color));
-    m_pOuterLayout->setContentsMargins(width, width, width, width);
-    m_nBorderWidth = width;
+    setContentSkin(QStringLiteral("QFrame#%3 { background-color: %4;}QFrame#%3 { "
+                                  "border-image:url(%1); border-width: %2px;}"),
+        image, color, width);
 }
 
 void CKXBubblePopup::SetBackColorGround(const QString &color, int width)
 {
+    setContentSkin(QStringLiteral("QFrame#%3 { background-color: %4;}QFrame#%3 { "
+                                  "border-color:%1; border-width: %2px;}"),
+        color, color, width);
+}
+
+void CKXBubblePopup::setContentSkin(
+    const QString &sheet, const QString &border, const QString &color, int width)
+{
     m_pContentFrame->setStyleSheet(
-        QStringLiteral("QFrame#%3 { background-color: %4;}QFrame#%3 { border-color:%1; "
-                       "border-width: %2px;}")
-            .arg(color, QString::number(width), kContentFrameName, color));
+        sheet.arg(border, QString::number(width), kContentFrameName, color));
     m_pOuterLayout->setContentsMargins(width, width, width, width);
     m_nBorderWidth = width;
 }

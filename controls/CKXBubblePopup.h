@@ -68,6 +68,11 @@ protected:
     bool isInShowPopup() const { return m_bInShowPopup; }
 
 private:
+    // The content frame's sheet from a template of %1 the border (picture or colour), %2 its
+    // width, %3 the frame's name and %4 the colour; the margins follow the width.
+    void setContentSkin(
+        const QString &sheet, const QString &border, const QString &color, int width);
+
     QVBoxLayout *m_pOuterLayout = nullptr;
     QFrame *m_pContentFrame = nullptr;
     QVBoxLayout *m_pContentLayout = nullptr;

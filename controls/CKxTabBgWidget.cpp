@@ -19,10 +19,7 @@ void CKxTabBgWidget::setFillColor(const QColor &color)
 void CKxTabBgWidget::setBorder(const QColor &color, int left, int top, int right, int bottom)
 {
     m_borderColor = color;
-    m_nBorderLeft = left;
-    m_nBorderTop = top;
-    m_nBorderRight = right;
-    m_nBorderBottom = bottom;
+    m_borderWidths = QMargins(left, top, right, bottom);
     update();
 }
 
@@ -30,10 +27,7 @@ void CKxTabBgWidget::setBackgroundImage(
     const QString &image, int left, int top, int right, int bottom)
 {
     m_strBgImage = image;
-    m_nSliceLeft = left;
-    m_nSliceTop = top;
-    m_nSliceRight = right;
-    m_nSliceBottom = bottom;
+    m_sliceWidths = QMargins(left, top, right, bottom);
     update();
 }
 
@@ -42,19 +36,20 @@ void CKxTabBgWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_strBgImage.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        KxControls::drawNineSlices(painter, rect(), QPixmap(m_strBgImage), m_nSliceLeft,
-            m_nSliceTop, m_nSliceRight, m_nSliceBottom);
+        KxControls::drawNineSlices(painter, rect(), QPixmap(m_strBgImage), m_sliceWidths.left(),
+            m_sliceWidths.top(), m_sliceWidths.right(), m_sliceWidths.bottom());
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     const int w = width();
     const int h = height();
     painter.fillRect(rect(), m_fillColor);
+    const QMargins &b = m_borderWidths;
     const QRect bands[] = {
-        { 0, 0, m_nBorderLeft, h },
-        { w - m_nBorderRight, 0, m_nBorderRight, h },
-        { 0, 0, w, m_nBorderTop },
-        { 0, h - m_nBorderBottom, w, m_nBorderBottom },
+        { 0, 0, b.left(), h },
+        { w - b.right(), 0, b.right(), h },
+        { 0, 0, w, b.top() },
+        { 0, h - b.bottom(), w, b.bottom() },
     };
     for (const QRect &band : bands)
         if (!band.isEmpty())

@@ -3,6 +3,7 @@
 #include "controls/KxControlsGlobal.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QWidget>
 
 // The tab bar of CKxTabWidget: a fill colour with coloured bands along its edges, or a picture
@@ -29,13 +30,8 @@ protected:
 private:
     QColor m_fillColor { 255, 255, 255, 255 };
     QColor m_borderColor { 255, 255, 255, 255 };
-    int m_nBorderLeft = 0;
-    int m_nBorderTop = 0;
-    int m_nBorderRight = -1;
-    int m_nBorderBottom = -1;
+    // Left, top, right and bottom.
+    QMargins m_borderWidths { 0, 0, -1, -1 };
     QString m_strBgImage;
-    int m_nSliceLeft = 0;
-    int m_nSliceTop = 0;
-    int m_nSliceRight = -1;
-    int m_nSliceBottom = -1;
+    QMargins m_sliceWidths { 0, 0, -1, -1 };
 };

@@ -188,25 +188,32 @@ void CKxTabWidget::SetTabColor(int index, const QString &color, VL_BTN_STATE sta
         tab->getButton()->SetButtonBGColor(state, color, 0);
 }
 
-void CKxTabWidget::SetTabBorderImg(
-    int index, const QString &image, VL_BTN_STATE state, QSize size, int width)
+namespace {
+
+// A size with both sides above 0 fixes the button's size; any other leaves it free.
+void fixButtonSize(CCustomTabButton *tab, QSize size)
 {
-    CCustomTabButton *tab = tabAt(index);
-    if (!tab)
-        return;
-    tab->getButton()->SetButtonBGImage(state, image, width);
     if (size.width() > 0 && size.height() > 0)
         tab->getButton()->setFixedSize(size);
 }
 
+} // namespace
+
+void CKxTabWidget::SetTabBorderImg(
+    int index, const QString &image, VL_BTN_STATE state, QSize size, int width)
+{
+    if (CCustomTabButton *tab = tabAt(index)) {
+        tab->getButton()->SetButtonBGImage(state, image, width);
+        fixButtonSize(tab, size);
+    }
+}
+
 void CKxTabWidget::SetTabImg(int index, const QString &image, VL_BTN_STATE state, QSize size)
 {
-    CCustomTabButton *tab = tabAt(index);
-    if (!tab)
-        return;
-    tab->getButton()->SetButtonImage(state, image);
-    if (size.width() > 0 && size.height() > 0)
-        tab->getButton()->setFixedSize(size);
+    if (CCustomTabButton *tab = tabAt(index)) {
+        tab->getButton()->SetButtonImage(state, image);
+        fixButtonSize(tab, size);
+    }
 }
 
 void CKxTabWidget::SetTabIcon(int index, const QString &path, VL_BTN_STATE state, QSize iconSize)
