@@ -92,6 +92,30 @@ protected:
         return path;
     }
 
+    // Inserts the picture at the start and lays the document out; its movie.
+    QMovie *insertAtStart(const QString &path)
+    {
+        QTextCursor(view->document()).insertImage(path);
+        layOut(*view);
+        return view->movieOf(QUrl(path));
+    }
+
+    // The colour of the picture the document holds under the name.
+    QRgb shownColor(const QUrl &name) const
+    {
+        return colorOf(view->document()->resource(QTextDocument::ImageResource, name));
+    }
+    // Steps the movie, lets the refresh come and expects it to show the new frame.
+    void expectOneRefreshShowing(QMovie *movie, const QUrl &name)
+    {
+        ASSERT_NE(movie, nullptr);
+        refreshedAt.clear();
+        step(movie);
+        time.advance(100);
+        EXPECT_EQ(refreshedAt.size(), 1);
+        EXPECT_EQ(shownColor(name), frameColor(movie->currentFrameNumber()));
+    }
+
     // Counts the refreshes and the times they came at.
     void watchRefreshes()
     {
@@ -157,9 +181,7 @@ TEST_F(AnimateTextEdit, RefreshesAtMostOncePer67Milliseconds)
 {
     watchRefreshes();
     const QString path = gif(QStringLiteral("face.gif"));
-    QTextCursor(view->document()).insertImage(path);
-    layOut(*view);
-    QMovie *movie = view->movieOf(QUrl(path));
+    QMovie *movie = insertAtStart(path);
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->state(), QMovie::Running);
 
@@ -177,8 +199,7 @@ TEST_F(AnimateTextEdit, RefreshesAtMostOncePer67Milliseconds)
 
     // The last frame is not lost: the view waits out the limit and then shows it.
     time.advance(CKXAnimateTextEdit::kMinRefreshMs + 1);
-    EXPECT_EQ(colorOf(view->document()->resource(QTextDocument::ImageResource, QUrl(path))),
-        frameColor(movie->currentFrameNumber()));
+    EXPECT_EQ(shownColor(QUrl(path)), frameColor(movie->currentFrameNumber()));
 }
 
 TEST_F(AnimateTextEdit, PictureBelowTheViewWaitsUntilScrolledIn)
@@ -205,11 +226,7 @@ TEST_F(AnimateTextEdit, PictureBelowTheViewWaitsUntilScrolledIn)
     const QPair<int, int> visible = view->visiblePositionBoundary();
     EXPECT_LE(visible.first, position);
     EXPECT_GE(visible.second, position);
-    step(movie);
-    time.advance(100);
-    EXPECT_EQ(refreshedAt.size(), 1);
-    EXPECT_EQ(colorOf(view->document()->resource(QTextDocument::ImageResource, QUrl(path))),
-        frameColor(movie->currentFrameNumber()));
+    expectOneRefreshShowing(movie, QUrl(path));
 }
 
 TEST_F(AnimateTextEdit, OneLayoutPassPerRefreshAndMoviesSharedByName)
@@ -301,12 +318,7 @@ TEST_F(AnimateTextEdit, FollowsItsPicturesThroughEdits)
     EXPECT_EQ(view->positionsOf(name).size(), 2);
 
     // And it keeps animating.
-    QMovie *movie = view->movieOf(name);
-    step(movie);
-    time.advance(100);
-    EXPECT_EQ(refreshedAt.size(), 1);
-    EXPECT_EQ(colorOf(view->document()->resource(QTextDocument::ImageResource, name)),
-        frameColor(movie->currentFrameNumber()));
+    expectOneRefreshShowing(view->movieOf(name), name);
 }
 
 TEST_F(AnimateTextEdit, MovieGoesWithItsLastPictureAndComesBackWithTheNext)
@@ -354,22 +366,15 @@ TEST_F(AnimateTextEdit, MovieGoesWithItsLastPictureAndComesBackWithTheNext)
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(view->positionsOf(name), QList<int> { 1 });
     time.advance(1000);
-    refreshedAt.clear();
     step(third);
-    step(third);
-    time.advance(100);
-    EXPECT_EQ(refreshedAt.size(), 1);
-    EXPECT_EQ(colorOf(view->document()->resource(QTextDocument::ImageResource, name)),
-        frameColor(third->currentFrameNumber()));
+    expectOneRefreshShowing(third, name);
 }
 
 TEST_F(AnimateTextEdit, HiddenItWaitsShownItRefreshesAtOnce)
 {
     watchRefreshes();
     const QString path = gif(QStringLiteral("face.gif"));
-    QTextCursor(view->document()).insertImage(path);
-    layOut(*view);
-    QMovie *movie = view->movieOf(QUrl(path));
+    QMovie *movie = insertAtStart(path);
     ASSERT_NE(movie, nullptr);
 
     view->hide();
@@ -382,8 +387,7 @@ TEST_F(AnimateTextEdit, HiddenItWaitsShownItRefreshesAtOnce)
     view->show();
     time.advance(0);
     EXPECT_EQ(refreshedAt.size(), 1);
-    EXPECT_EQ(colorOf(view->document()->resource(QTextDocument::ImageResource, QUrl(path))),
-        frameColor(movie->currentFrameNumber()));
+    EXPECT_EQ(shownColor(QUrl(path)), frameColor(movie->currentFrameNumber()));
 }
 
 TEST_F(AnimateTextEdit, RefreshesLeaveTheUndoHistoryAndTheTextAlone)
@@ -436,8 +440,7 @@ TEST_F(AnimateTextEdit, QrcPictureAnimatesUnderItsDocumentName)
     step(movie);
     time.advance(100);
     ASSERT_EQ(refreshedNames, QList<QUrl> { name });
-    EXPECT_EQ(
-        colorOf(view->document()->resource(QTextDocument::ImageResource, name)), frameColor(1));
+    EXPECT_EQ(shownColor(name), frameColor(1));
 }
 
 TEST_F(AnimateTextEdit, AddAnimationMakesMoviesFromFilesAndBytes)

@@ -17,18 +17,20 @@
 
 namespace {
 
-// What a widget paints, onto a transparent picture of its size.
-QImage render(QWidget *w)
-{
-    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using kxtest::renderWidget;
 
 CKxTabBgWidget *tabBar(CKxTabWidget &tabs)
 {
     return tabs.findChild<CKxTabBgWidget *>();
+}
+
+// The tab bar alone, without its tabs.
+QImage renderBar(CKxTabBgWidget *bar)
+{
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
 }
 
 // A tab widget with `count` tabs "tab 0", ... and their pages, watched by pointers.
@@ -286,7 +288,7 @@ TEST(TabWidget, PaintsTheMarkerDotBesideTheButton)
     ASSERT_EQ(button.size(), QSize(60, 24));
     ASSERT_LE(button.x() + 60 + 8, 100);
 
-    const QImage image = render(t.widget.tabAt(0)->parentWidget());
+    const QImage image = renderWidget(t.widget.tabAt(0)->parentWidget());
     const QPoint origin = marked->mapTo(marked->parentWidget(), QPoint(0, 0));
     const QColor orange(252, 178, 60);
     // The 8 x 8 dot right of the button, from 4 pixels above its top.
@@ -299,7 +301,7 @@ TEST(TabWidget, PaintsTheMarkerDotBesideTheButton)
     EXPECT_NE(image.pixelColor(other), orange);
 
     t.widget.SetShowFlag(1, false);
-    EXPECT_NE(render(marked->parentWidget()).pixelColor(centre), orange);
+    EXPECT_NE(renderWidget(marked->parentWidget()).pixelColor(centre), orange);
 }
 
 TEST(TabWidget, TabBarPaintsItsBands)
@@ -324,10 +326,7 @@ TEST(TabWidget, TabBarPaintsItsBands)
             t.widget.setTabBarBorderColor(red, c.widths);
         CKxTabBgWidget *bar = tabBar(t.widget);
         bar->resize(120, 40);
-        // The bar alone, without its tabs.
-        QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        bar->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QImage image = renderBar(bar);
         const int w = image.width();
         const int h = image.height();
         const auto expectBand = [&](const char *edge, QPoint inside, QPoint outside) {
@@ -378,9 +377,7 @@ TEST(TabWidget, TabBarPictureUsesTheNineSlices)
     CKxTabBgWidget *bar = tabBar(t.widget);
     EXPECT_EQ(bar->backgroundImage(), path);
     bar->resize(200, 40);
-    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    bar->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage image = renderBar(bar);
     for (int y : { 0, 20, 39 }) {
         EXPECT_EQ(image.pixelColor(0, y), QColor(Qt::red)) << y;
         EXPECT_EQ(image.pixelColor(1, y), QColor(Qt::red)) << y;

@@ -9,6 +9,7 @@
 #include "CGallerySkin.h"
 #include "CGalleryTabsPage.h"
 #include "CGalleryTabsWindow.h"
+#include "GallerySetUp.h"
 #include "controls/CCustomTabButton.h"
 #include "controls/CKXAnimateTextEdit.h"
 #include "controls/CKXBubblePopup.h"
@@ -35,12 +36,7 @@ class GalleryTabs : public ::testing::TestWithParam<double>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(input.isValid()) << "no X server with XTest";
-        CKxControls::setUIFactor(GetParam());
-        CKxControls::setFontSize(qRound(12 * GetParam()));
-        skin = std::make_unique<CGallerySkin>(GetParam());
-        ASSERT_TRUE(skin->isValid());
+        ASSERT_NO_FATAL_FAILURE(kxtest::setUpGallery(input, GetParam(), skin));
         window = std::make_unique<CGalleryTabsWindow>(*skin);
         page = window->page();
         ASSERT_TRUE(page->isValid());
