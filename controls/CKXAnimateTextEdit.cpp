@@ -10,8 +10,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <algorithm>
-
 namespace {
 
 const QLatin1String kQrcScheme("qrc:");
@@ -125,6 +123,7 @@ QPixmap CKXAnimateTextEdit::addAnimation(const QUrl &url, const QVariant &resour
 void CKXAnimateTextEdit::registerMovie(QMovie *movie, const QUrl &name)
 {
     m_movieUrls.insert(movie, name);
+    m_movieObjects.insert(movie, movie);
     m_urlMovies.insert(name, movie);
     m_moviePositions.insert(movie, findUrlPositions(name));
     connect(movie, &QMovie::frameChanged, this, &CKXAnimateTextEdit::onAnimationFrameChanged);
@@ -188,10 +187,10 @@ void CKXAnimateTextEdit::onUpdateDocumentAnimation()
     }
 
     const QPair<int, int> visible = visiblePositionBoundary();
-    QTextDocument *doc = document();
-    QList<int> positions;
-    QSet<int> blocks;
+    // The changed pictures in view, and the span of the document they lie in.
     QList<QMovie *> movies;
+    int first = -1;
+    int last = -1;
     for (QMovie *movie : qAsConst(m_changedMovies)) {
         const auto found = m_moviePositions.constFind(movie);
         if (found == m_moviePositions.constEnd())
@@ -201,28 +200,25 @@ void CKXAnimateTextEdit::onUpdateDocumentAnimation()
             if (position < visible.first || position > visible.second)
                 continue;
             shown = true;
-            // One image per block: laying the block out again redraws all its pictures.
-            const int block = doc->findBlock(position).blockNumber();
-            if (!blocks.contains(block)) {
-                blocks.insert(block);
-                positions.append(position);
-            }
+            first = first < 0 ? position : qMin(first, position);
+            last = qMax(last, position);
         }
         if (shown)
             movies.append(movie);
     }
-    if (!positions.isEmpty()) {
+    if (!movies.isEmpty()) {
+        QTextDocument *doc = document();
         for (QMovie *movie : qAsConst(movies)) {
             const QUrl name = m_movieUrls.value(movie);
             doc->addResource(QTextDocument::ImageResource, name, movie->currentPixmap());
             emit resourceUpdated(name);
         }
-        // Laid out again, not edited: the undo history and the positions stay as they are. One
-        // pass over the span of the chosen blocks, as one edit block of re-inserted pictures
-        // would give the layout: every call of its own would also move all blocks below.
-        const auto span = std::minmax_element(positions.cbegin(), positions.cend());
+        // Laid out again, not edited: the undo history and the positions stay as they are. The
+        // blocks from the first changed picture to the last are laid out in one pass, as one
+        // edit block of re-inserted pictures would have them; a pass of its own for each block
+        // would move all the blocks below it every time.
         const bool blocked = doc->blockSignals(true);
-        doc->markContentsDirty(*span.first, *span.second - *span.first + 1);
+        doc->markContentsDirty(first, last - first + 1);
         doc->blockSignals(blocked);
     }
     m_changedMovies.clear();
@@ -237,15 +233,9 @@ void CKXAnimateTextEdit::onVerticalScrollBarChanged()
 
 void CKXAnimateTextEdit::onMovieDestroyed(QObject *AObject)
 {
-    if (!AObject)
-        return;
-    // The object is past its QMovie part: it is only compared, never used as one.
-    for (auto it = m_movieUrls.constBegin(); it != m_movieUrls.constEnd(); ++it) {
-        if (static_cast<QObject *>(it.key()) == AObject) {
-            forgetMovie(it.key());
-            return;
-        }
-    }
+    // The object is past its QMovie part: it is looked up as what it still is.
+    if (QMovie *movie = m_movieObjects.take(AObject))
+        forgetMovie(movie);
 }
 
 void CKXAnimateTextEdit::forgetMovie(QMovie *movie)
@@ -299,6 +289,7 @@ void CKXAnimateTextEdit::onDocumentContentsChanged(int APosition, int ARemoved, 
         // Forgotten at once: the same picture inserted before the movie is gone gets a new one.
         for (QMovie *movie : qAsConst(unused)) {
             disconnect(movie, nullptr, this, nullptr);
+            m_movieObjects.remove(movie);
             forgetMovie(movie);
             movie->deleteLater();
         }

@@ -73,6 +73,10 @@ private:
     QMovie *startMovieFor(const QUrl &name);
     // Enters a new movie under its document name and starts it.
     void registerMovie(QMovie *movie, const QUrl &name);
-    // Takes a movie out of the bookkeeping; the document asks for its picture again.
+    // Takes a movie out of the bookkeeping but for m_movieObjects; the document asks for its
+    // picture again.
     void forgetMovie(QMovie *movie);
+
+    // The movies by their QObject, for their destroyed signal.
+    QHash<const QObject *, QMovie *> m_movieObjects;
 };

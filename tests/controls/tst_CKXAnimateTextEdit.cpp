@@ -370,6 +370,33 @@ TEST_F(AnimateTextEdit, MovieGoesWithItsLastPictureAndComesBackWithTheNext)
     expectOneRefreshShowing(third, name);
 }
 
+TEST_F(AnimateTextEdit, MovieDeletedElsewhereIsForgotten)
+{
+    watchRefreshes();
+    const QString path = gif(QStringLiteral("face.gif"));
+    const QUrl name(path);
+    QMovie *movie = insertAtStart(path);
+    ASSERT_NE(movie, nullptr);
+    step(movie);
+    delete movie;
+    EXPECT_EQ(view->movieOf(name), nullptr);
+    EXPECT_EQ(view->movieCount(), 0);
+    EXPECT_TRUE(view->positionsOf(name).isEmpty());
+    // The frame changed before is not refreshed from a movie that is gone.
+    time.advance(100);
+    EXPECT_TRUE(refreshedAt.isEmpty());
+
+    // The next copy of the picture gets a movie again.
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertImage(path);
+    QMovie *again = view->movieOf(name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(view->positionsOf(name), (QList<int> { 0, 1 }));
+    time.advance(100);
+    expectOneRefreshShowing(again, name);
+}
+
 TEST_F(AnimateTextEdit, HiddenItWaitsShownItRefreshesAtOnce)
 {
     watchRefreshes();
