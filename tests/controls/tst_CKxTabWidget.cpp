@@ -168,6 +168,19 @@ TEST(TabWidget, IndexesOutsideTheTabsChangeNothing)
     EXPECT_EQ(t.widget.CurrentIndex(), 1);
 }
 
+TEST(TabWidget, TabWithoutAPageGetsAnEmptyOne)
+{
+    Tabs t(2);
+    t.widget.AddTab(QStringLiteral("no page"), nullptr);
+    ASSERT_EQ(t.widget.count(), 3);
+    ASSERT_NE(t.widget.widget(2), nullptr);
+    // The pages stay in step with the tabs.
+    t.widget.RemoveTab(2);
+    EXPECT_EQ(t.widget.widget(1), t.pages.at(1).data());
+    t.widget.RemoveTab(0);
+    EXPECT_EQ(t.widget.widget(0), t.pages.at(1).data());
+}
+
 TEST(TabWidget, AClickSelectsItsTabOnce)
 {
     Tabs t(3);
