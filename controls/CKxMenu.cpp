@@ -148,8 +148,9 @@ void CKxMenu::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!m_strBgImage.isEmpty()) {
-            kxDrawNineSlice(
-                painter, QPixmap(m_strBgImage), size(), m_nLeft, m_nTop, m_nRight, m_nBottom);
+            // A menu or picture smaller than its slices leaves the slices that do not fit out.
+            KxControls::drawNineSlices(
+                painter, rect(), QPixmap(m_strBgImage), m_nLeft, m_nTop, m_nRight, m_nBottom);
         }
         for (const strut_menu_action *separator : qAsConst(m_separators)) {
             if (!separator->action || !actions().contains(separator->action))

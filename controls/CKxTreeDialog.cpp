@@ -57,5 +57,5 @@ void CKxTreeDialog::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    kxDrawNineSlice(painter, QPixmap(bgImagePath), size(), bgLeft, bgTop, bgRight, bgBottom);
+    KxControls::drawNineSlices(painter, rect(), QPixmap(bgImagePath), bgLeft, bgTop, bgRight, bgBottom);
 }

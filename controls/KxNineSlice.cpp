@@ -3,13 +3,15 @@
 #include <QPainter>
 #include <QPixmap>
 
-void kxDrawNineSlice(
-    QPainter &painter, const QPixmap &picture, QSize size, int left, int top, int right, int bottom)
+namespace KxControls {
+
+void drawNineSlices(QPainter &painter, const QRect &area, const QPixmap &picture, int left, int top,
+    int right, int bottom)
 {
     const int pw = picture.width();
     const int ph = picture.height();
-    const int w = size.width();
-    const int h = size.height();
+    const int w = area.width();
+    const int h = area.height();
     const int l = left;
     const int t = top;
     const int r = right;
@@ -31,5 +33,7 @@ void kxDrawNineSlice(
     };
     for (const auto &slice : slices)
         if (!slice.target.isEmpty() && !slice.source.isEmpty())
-            painter.drawPixmap(slice.target, picture, slice.source);
+            painter.drawPixmap(slice.target.translated(area.topLeft()), picture, slice.source);
 }
+
+} // namespace KxControls

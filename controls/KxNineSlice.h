@@ -2,13 +2,17 @@
 
 #include "controls/KxControlsGlobal.h"
 
-#include <QSize>
+#include <QRect>
 
 class QPainter;
 class QPixmap;
 
-// Draws `picture` over a box of `size` at the origin as a nine-part frame cut by the four slice
-// widths: the corners keep their size, the edges stretch along their length and the centre both
-// ways. Parts that do not fit (a box or picture smaller than its slices) are left out.
-KXCONTROLS_EXPORT void kxDrawNineSlice(QPainter &painter, const QPixmap &picture, QSize size,
+namespace KxControls {
+
+// Draws `picture` over `area` in nine slices cut `left`, `top`, `right` and `bottom` pixels in
+// from its edges: the corners keep their size, the edges stretch along, the centre both ways.
+// A slice that does not fit the area or the picture is left out.
+KXCONTROLS_EXPORT void drawNineSlices(QPainter &painter, const QRect &area, const QPixmap &picture,
     int left, int top, int right, int bottom);
+
+} // namespace KxControls

@@ -7,6 +7,7 @@
 
 #include "CGallerySkin.h"
 #include "CGalleryWindow.h"
+#include "GallerySetUp.h"
 #include "controls/CKXFrame.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxMenu.h"
@@ -53,12 +54,7 @@ class Gallery : public ::testing::TestWithParam<double>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(input.isValid()) << "no X server with XTest";
-        CKxControls::setUIFactor(GetParam());
-        CKxControls::setFontSize(qRound(12 * GetParam()));
-        skin = std::make_unique<CGallerySkin>(GetParam());
-        ASSERT_TRUE(skin->isValid());
+        ASSERT_NO_FATAL_FAILURE(kxtest::setUpGallery(input, GetParam(), skin));
         window = std::make_unique<CGalleryWindow>(*skin);
         window->showGallery(QPoint(100, 100));
         ASSERT_TRUE(kxtest::waitUntil([this] {
