@@ -2,6 +2,7 @@
 // line loop and the printing of events.
 #include "KxTestPeer.h"
 
+#include "lifecycle/KxCore.h"
 #include "models/CIMLocalizer.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CKnownFolders.h"
@@ -203,9 +204,6 @@ int main(int argc, char *argv[])
                                                                    parser.value(password));
         status = app.exec();
     }
-    CIMBussHandlers::Release();
-    CIMCommandHandler::Release();
-    CIMModels::Release();
-    CIMEventBus::Release();
+    KxCore::shutdown();
     return status;
 }
