@@ -4,6 +4,7 @@
 #include "directory/db/ImDbDatabase.h"
 #include "directory/db/tb_org_deptTable.h"
 #include "directory/db/tb_org_userTable.h"
+#include "KxBenchRatio.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -319,32 +320,14 @@ void BM_Search(benchmark::State &state)
 }
 BENCHMARK(BM_Search)->ArgName("fts/exact/like")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// Keeps the ratio counter of each run, printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("ratio");
-            if (it != run.counters.end())
-                ratios.emplace_back(run.benchmark_name(), double(it->second));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::vector<std::pair<std::string, double>> ratios;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    kxbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &ratio : reporter.ratios)
-        std::printf(
-            "%-40s tables / raw SQLite = %.2f (goal <= 1.5)\n", ratio.first.c_str(), ratio.second);
+    reporter.printRatios("tables / raw SQLite", 1.5);
     return 0;
 }

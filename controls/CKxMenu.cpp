@@ -1,6 +1,7 @@
 #include "controls/CKxMenu.h"
 
 #include "controls/CKxControls.h"
+#include "controls/KxNineSlice.h"
 #include "platform/KxPlatform.h"
 
 #include <QCursor>
@@ -147,35 +148,9 @@ void CKxMenu::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!m_strBgImage.isEmpty()) {
-            const QPixmap picture(m_strBgImage);
-            const int pw = picture.width();
-            const int ph = picture.height();
-            const int w = width();
-            const int h = height();
-            const int l = m_nLeft;
-            const int t = m_nTop;
-            const int r = m_nRight;
-            const int b = m_nBottom;
-            // Corners keep their size, edges stretch along, the centre both ways.
-            const struct
-            {
-                QRect target;
-                QRect source;
-            } slices[] = {
-                { { 0, 0, l, t }, { 0, 0, l, t } },
-                { { l, 0, w - r - l, t }, { l, 0, pw - r - l, t } },
-                { { w - r, 0, r, t }, { pw - r, 0, r, t } },
-                { { 0, t, l, h - b - t }, { 0, t, l, ph - b - t } },
-                { { l, t, w - r - l, h - b - t }, { l, t, pw - r - l, ph - b - t } },
-                { { w - r, t, r, h - b - t }, { pw - r, t, r, ph - b - t } },
-                { { 0, h - b, l, b }, { 0, ph - b, l, b } },
-                { { l, h - b, w - r - l, b }, { l, ph - b, pw - r - l, b } },
-                { { w - r, h - b, r, b }, { pw - r, ph - b, r, b } },
-            };
             // A menu or picture smaller than its slices leaves the slices that do not fit out.
-            for (const auto &slice : slices)
-                if (!slice.target.isEmpty() && !slice.source.isEmpty())
-                    painter.drawPixmap(slice.target, picture, slice.source);
+            KxControls::drawNineSlices(
+                painter, rect(), QPixmap(m_strBgImage), m_nLeft, m_nTop, m_nRight, m_nBottom);
         }
         for (const strut_menu_action *separator : qAsConst(m_separators)) {
             if (!separator->action || !actions().contains(separator->action))

@@ -8,4 +8,5 @@ class KXPLATFORM_EXPORT CWindowFacility : public IWindowFacility
 public:
     void bringToFront(QWindow *window) override;
     void removeDropShadow(QWindow *window) override;
+    bool isCompositingManagerRunning() override;
 };

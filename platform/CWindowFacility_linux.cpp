@@ -1,8 +1,14 @@
 #include "platform/CWindowFacility.h"
 
 #include <QWindow>
+#include <QX11Info>
 
 IWindowFacility::~IWindowFacility() = default;
+
+bool IWindowFacility::isCompositingManagerRunning()
+{
+    return false;
+}
 
 void CWindowFacility::bringToFront(QWindow *window)
 {
@@ -19,4 +25,10 @@ void CWindowFacility::removeDropShadow(QWindow *window)
         return;
     // A hint on the existing native window; changing the widget's flags would create a new one.
     window->setFlags(window->flags() | Qt::NoDropShadowWindowHint);
+}
+
+bool CWindowFacility::isCompositingManagerRunning()
+{
+    // Off X11 (offscreen, for one) nothing composites the windows.
+    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
 }

@@ -14,4 +14,6 @@ public:
     virtual void bringToFront(QWindow *window) = 0;
     // Asks that the window be drawn without the drop shadow the desktop gives menus.
     virtual void removeDropShadow(QWindow *window) = 0;
+    // Whether a compositing manager runs, so that translucent windows are see-through.
+    virtual bool isCompositingManagerRunning();
 };

@@ -25,9 +25,12 @@ for tool in clang-14 clang++-14; do
   command -v "$tool" >/dev/null 2>&1 || { echo "fuzz: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 export CC=clang-14 CXX=clang++-14
-"$root/scripts/build.sh" "$build" -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF
+# Also in force while building: the build runs its own tools (the picture generator), which are
+# sanitized too.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
+"$root/scripts/build.sh" "$build" -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF
 
 if [ "$ci" -eq 1 ]; then
   cd "$build"

@@ -73,3 +73,15 @@ bool CIMJid::isGroupJID(const QString &id)
     }
     return true;
 }
+
+QString CIMJid::fileNameOfId(const QString &id)
+{
+    QString name = id;
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            c = QLatin1Char('_');
+    }
+    for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
+    return name;
+}

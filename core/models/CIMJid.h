@@ -25,4 +25,8 @@ public:
     static void splitUserId(const std::string &id, std::string &userId, std::string &appKey);
     // Team ids are 16 or 17 decimal digits.
     static bool isGroupJID(const QString &id);
+    // An id from a server as one plain file or folder name: separators and NUL become '_', and
+    // so do leading dots, so "../x" or "a/b" stay inside the folder they are put in. Ordinary
+    // ids (mail addresses, id@appkey) are unchanged.
+    static QString fileNameOfId(const QString &id);
 };

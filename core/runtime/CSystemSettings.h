@@ -93,6 +93,7 @@ public:
     QString getMapAccessToken() const { return m_strMapAccessToken; }
     void setMapAccessToken(const QString &token) { m_strMapAccessToken = token; }
     QString getUserActionServerUrl() const { return m_strUserActionUrl; }
+    void setUserActionServerUrl(const QString &url) { m_strUserActionUrl = url; }
     QString getSNArticleDetailUrl() const { return m_strSNArticleDetailUrl; }
     QString getSNServerUrl() const { return m_strSNBaseUrl; }
     QString getUserServerIP() const { return m_strUserServerIP; }

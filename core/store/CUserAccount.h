@@ -37,7 +37,7 @@ public:
     // Called when a login succeeds: points the per-user stores at the user's own folder. A
     // different user's switch first writes everything of the previous user to that user's files.
     void changeCurrentAccount(const QString &userId, const QString &password, int presence);
-    // Writes every store's pending data.
+    // Writes every store's pending data and the models' caches.
     void saveDB();
     void logout() { saveDB(); }
 
@@ -65,8 +65,10 @@ public:
     bool getLogin() const { return m_bLogin; }
     // The privileges that came with the login reply.
     CIMUserPrivileges &GetUserPrivileges() { return m_userPrivileges; }
+    // The settings cache as the server last sent it (mutes, push options). A copy: changing it
+    // changes nothing here. Setting it writes nothing to disk.
     CSetCacheParam getUserCacheInfo() const { return m_userCacheInfo; }
-    void setUserCacheInfo(const CSetCacheParam &info) { m_userCacheInfo = info; }
+    void setUserCacheInfo(const CSetCacheParam &cache) { m_userCacheInfo = cache; }
 
     // The user's home folder (the folder, despite the name).
     QString getOrganizationDBPath() const;

@@ -25,6 +25,10 @@ public:
         record(QStringLiteral("removeDropShadow"), window);
     }
 
+    // What isCompositingManagerRunning reports.
+    bool compositing = false;
+    bool isCompositingManagerRunning() override { return compositing; }
+
     const QList<Call> &calls() const { return m_calls; }
     int count(const QString &what) const
     {

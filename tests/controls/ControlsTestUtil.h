@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,16 @@ private:
     double m_factor;
     int m_margin;
 };
+
+// What a widget paints itself, with its children but without the window background of a
+// top-level widget, onto a transparent picture of its size.
+inline QImage renderWidget(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
 
 // A picture whose four quadrant blocks, edges and centre are told apart by colour: the corner
 // blocks of `corner` pixels are red, green, blue and yellow (top-left, top-right, bottom-left,

@@ -19,15 +19,7 @@
 
 namespace {
 
-// What a widget paints, onto a transparent picture of its size.
-QImage render(QWidget *w)
-{
-    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    // What the widget paints itself, without the window background of a top-level widget.
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using kxtest::renderWidget;
 
 QColor at(const QImage &image, int x, int y)
 {
@@ -67,7 +59,7 @@ TEST(Menu, PaintsTheBackgroundInNineSlices)
     menu.setBgImage(path);
     menu.setBorder(QRect(QPoint(10, 10), QPoint(10, 10)));
     menu.resize(200, 150);
-    const QImage image = render(&menu);
+    const QImage image = renderWidget(&menu);
     struct Case
     {
         const char *name;
@@ -103,7 +95,7 @@ TEST(Menu, PaintsSeparatorsUnderAndAboveTheirActions)
     menu.insertSeparator(third);
     menu.addSeparator(nullptr);
     menu.resize(menu.sizeHint());
-    const QImage image = render(&menu);
+    const QImage image = renderWidget(&menu);
     const QColor grey(215, 215, 215);
     const int below = menu.actionGeometry(first).bottom() + 4;
     const int above = menu.actionGeometry(third).top() - 8;
@@ -117,7 +109,7 @@ TEST(Menu, PaintsSeparatorsUnderAndAboveTheirActions)
 
     // Forgotten separators are not painted.
     menu.clearSeparator();
-    const QImage cleared = render(&menu);
+    const QImage cleared = renderWidget(&menu);
     EXPECT_NE(at(cleared, 4, below), grey);
     EXPECT_NE(at(cleared, 4, above), grey);
 }
@@ -130,7 +122,7 @@ TEST(Menu, SeparatorOfARemovedActionIsNotPainted)
     menu.addSeparator(gone);
     menu.resize(menu.sizeHint());
     delete gone;
-    const QImage image = render(&menu);
+    const QImage image = renderWidget(&menu);
     for (int y = 0; y < image.height(); ++y)
         EXPECT_NE(at(image, 4, y), QColor(215, 215, 215)) << y;
 }
@@ -203,7 +195,7 @@ TEST(ColourBands, PaintsBandsFromTheTopInOrder)
     CKxMutiClrBgWidget widget;
     widget.resize(30, 50);
     widget.setBgClrList({ { Qt::red, 10 }, { Qt::blue, 20 } });
-    const QImage image = render(&widget);
+    const QImage image = renderWidget(&widget);
     for (int y = 0; y < 50; ++y) {
         const QColor expected = y < 10 ? QColor(Qt::red)
             : y < 30                   ? QColor(Qt::blue)

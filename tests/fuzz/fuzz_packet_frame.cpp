@@ -124,12 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KX_FUZZ_CHECK(whole.oversized == pieces.oversized, "only one reading stopped at a header");
     KX_FUZZ_CHECK(whole.headerPending == pieces.headerPending, "only one reading waits for a body");
 
-    // Each packet used its header, body and CRC bytes, no more; an oversized stop used a header.
+    // Each packet used its header, body and CRC bytes; an oversized stop used its header and
+    // nothing after it. Otherwise the reader takes every byte: what follows the last packet is
+    // the start of the next one, which the reader keeps until the rest arrives.
     qint64 used = 0;
     for (const CIMRawPacket &p : whole.packets)
         used += CIMPacketHeader::HEADER_SIZE + p.body.size() + CIMPacketHeader::CRC_SIZE;
-    if (whole.oversized || whole.headerPending)
+    if (whole.oversized)
         used += CIMPacketHeader::HEADER_SIZE;
+    else
+        used = static_cast<qint64>(size);
     KX_FUZZ_CHECK(whole.consumed == used, "the reader took bytes that belong to no packet");
     KX_FUZZ_CHECK(pieces.consumed == used, "the pieces reader took bytes of no packet");
 

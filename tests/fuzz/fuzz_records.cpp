@@ -1,9 +1,11 @@
-// The JSON records received from the servers: the session's, the team and the role records.
+// The JSON records received from the servers: the session's records, the team records, the
+// role records and the favourites list answer.
 // Property: a record that reads a value writes what it read, and a fresh record reading that
 // write writes it again unchanged; records that are only read never throw past their reader.
 #include "FuzzSupport.h"
 
 #include "directory/org/CRoleParam.h"
+#include "models/people/CIMFavoriteModel.h"
 #include "session/json/CJsonParam.h"
 #include "session/records/CIMCmdLoginResponse.h"
 #include "session/records/CIMLoginUserInfo.h"
@@ -117,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readOnly<CMessageTeamList>(*place);
         readOnly<CIMCmdErrResponse>(*place);
         readOnly<CRoleListParam>(*place);
+        readOnly<CIMFavoriteFetchResult>(*place);
+        readOnly<CIMFavoriteFetchList>(*place);
+        readOnly<CIMFavoriteItem>(*place);
     }
     return 0;
 }

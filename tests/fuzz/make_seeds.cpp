@@ -130,6 +130,10 @@ void recordSeeds()
     seed("records", "phone-area", R"({"code":1,"data":[{"city":"c","province":"p"}]})");
     seed("records", "remote-help", R"({"sessionid":"s","ip":"1.2.3.4","repeaterip":"r","connectid":"c"})");
     seed("records", "error", R"({"err":{"code":12001,"msg":"account or password error"}})");
+    seed("records", "favorites", R"({"code":1,"msg":"ok","data":{"firstPage":1,"lastPage":2,)"
+                                 R"("pageNum":1,"size":1,"total":2,"list":[{"id":"f1",)"
+                                 R"("favoriteType":"favorite_8","favoriteZev":"u1",)"
+                                 R"("username":"U","content":"{}","favoriteTime":"t"}]}})");
 }
 
 void iniSeeds()

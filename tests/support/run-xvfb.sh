@@ -56,6 +56,9 @@ xauth -q -f "$dir/client.auth" add ":$display" . "$cookie"
 export DISPLAY=":$display" XAUTHORITY="$dir/client.auth" QT_QPA_PLATFORM=xcb
 # Pictures are compared pixel for pixel: no scaling of the screen.
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR WAYLAND_DISPLAY
+# The widgets paint with the raster engine; without GLX the platform plugin loads no GL driver,
+# whose one-time allocation the leak sanitizer would report from an unloaded library.
+export QT_XCB_GL_INTEGRATION=none
 
 status=0
 "$@" || status=$?

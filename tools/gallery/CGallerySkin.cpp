@@ -1,5 +1,8 @@
 #include "CGallerySkin.h"
 
+#include "controls/CKxControls.h"
+#include "controls/CKxDialog.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -215,4 +218,14 @@ void CGallerySkin::paintAll()
     add(QStringLiteral("popup"), frameBox(scaled(40), scaled(40), Qt::white, edgeColor()));
     add(QStringLiteral("tool"),
         glyph(scaled(24), scaled(24), Glyph::Star, Qt::transparent, accent, f));
+}
+
+void CGallerySkin::dress(CKxDialog &dialog, const QString &title) const
+{
+    dialog.SetDialogBackgroundImage(path(QStringLiteral("background")), backgroundSlice());
+    dialog.SetDialogTitleColor(titleColor().name());
+    dialog.SetTitleBarHeight(titleBarHeight());
+    dialog.SetTitle(title);
+    dialog.SetTitleFormat(
+        QStringLiteral("rgb(255,255,255)"), CKxControls::getFontName(), scaled(13), true);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class CKxDialog;
+
 // The pictures the gallery is skinned with, painted at run time for one UI factor into a
 // temporary folder of their own (removed with the skin). The library uses pixel values as they
 // are given, so every size here is already multiplied by the factor.
@@ -30,6 +32,9 @@ public:
     int backgroundSlice() const { return scaled(8); }
     int menuSlice() const { return scaled(10); }
     int titleBarHeight() const { return scaled(30); }
+
+    // Gives a dialog the skin's background, title bar and title; the caller applies the sheets.
+    void dress(CKxDialog &dialog, const QString &title) const;
 
     static QColor titleColor() { return QColor(33, 111, 196); }
     static QColor backgroundColor() { return QColor(246, 247, 249); }

@@ -6,7 +6,6 @@
 #include "controls/CKXToolbar.h"
 #include "controls/CKxCheckBox.h"
 #include "controls/CKxComboBox.h"
-#include "controls/CKxControls.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
 #include "controls/CKxPushButton.h"
@@ -21,12 +20,7 @@ CGalleryWindow::CGalleryWindow(const CGallerySkin &skin, QWidget *parent)
     : CKxDialog(parent, skin.scaled(520), skin.scaled(380), true)
 {
     setWindowTitle(QStringLiteral("KxControls gallery"));
-    SetDialogBackgroundImage(skin.path(QStringLiteral("background")), skin.backgroundSlice());
-    SetDialogTitleColor(CGallerySkin::titleColor().name());
-    SetTitleBarHeight(skin.titleBarHeight());
-    SetTitle(QStringLiteral("Gallery"));
-    SetTitleFormat(
-        QStringLiteral("rgb(255,255,255)"), CKxControls::getFontName(), skin.scaled(13), true);
+    skin.dress(*this, QStringLiteral("Gallery"));
     for (const char *name : { "minimise", "maximise", "close" })
         GetSystemBtnLayout()->addWidget(systemButton(skin, QLatin1String(name)));
     setAllStyleSheet();

@@ -1,6 +1,8 @@
 // The widget library's gallery: a skinned frameless dialog with its controls, to look at and
 // to try with the mouse.
+#include "CGalleryListWindow.h"
 #include "CGallerySkin.h"
+#include "CGalleryTabsWindow.h"
 #include "CGalleryWindow.h"
 
 #include "controls/CKxControls.h"
@@ -43,7 +45,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kx-gallery: cannot write the skin pictures\n");
         return 1;
     }
+    // Right of the main window and its menu.
+    CGalleryTabsWindow tabs(skin);
+    tabs.showAt(QPoint(80 + skin.scaled(520 + 200), 80));
     CGalleryWindow window(skin);
     window.showGallery(QPoint(80, 80));
+    CGalleryListWindow lists(skin);
+    lists.showAt(QPoint(80, 80 + window.height() + skin.scaled(90)));
     return app.exec();
 }

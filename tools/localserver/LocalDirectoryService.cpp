@@ -34,7 +34,7 @@ CLocalDirectoryService::CLocalDirectoryService(const CLocalFixture &fixture)
 
 void CLocalDirectoryService::attach(LocalHttpServer *server)
 {
-    server->addHandler([this](const LocalHttpRequest &request, LocalHttpServer::Reply &reply) {
+    server->addService([this](const LocalHttpRequest &request, bool, LocalHttpServer::Reply &reply) {
         Answer a;
         if (!answer(request, a))
             return false;

@@ -58,6 +58,12 @@ bool CLocalFixture::loadJson(const QByteArray &json, QString *error)
 
     servers = root.value("servers").toObject();
 
+    const QJsonObject management = root.value("appManagement").toObject();
+    signKey = management.value("signKey").toString(signKey);
+    loginHrefs = management.value("loginHref").toArray();
+    favoritePageSize = qMax(1, management.value("favoritePageSize").toInt(favoritePageSize));
+    phoneAreas = root.value("phoneAreas").toObject();
+
     users.clear();
     for (const QJsonValue &value : root.value("users").toArray()) {
         const QJsonObject o = value.toObject();
@@ -72,6 +78,15 @@ bool CLocalFixture::loadJson(const QByteArray &json, QString *error)
         const QJsonObject loginError = o.value("loginError").toObject();
         user.loginErrorCode = loginError.value("code").toInt(0);
         user.loginErrorMsg = loginError.value("msg").toString();
+        user.profile = o.value("profile").toObject();
+        user.sign = o.value("sign").toString();
+        const QJsonObject photo = o.value("headPhoto").toObject();
+        user.photo = photo.contains("base64")
+            ? QByteArray::fromBase64(photo.value("base64").toString().toLatin1())
+            : photo.value("text").toString().toUtf8();
+        user.photoExt = photo.value("ext").toString(user.photoExt);
+        user.contactGroups = o.value("contacts").toArray();
+        user.favorites = o.value("favorites").toArray();
         if (user.username.isEmpty()) {
             if (error)
                 *error = QStringLiteral("a user without \"username\"");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,6 +18,13 @@ struct CLocalUser
     QJsonObject privileges; // "app_access" object, sent as given
     int loginErrorCode = 0; // non-zero: every login of this user is answered with this error
     QString loginErrorMsg;
+    // The user service's and app management's view of the user (see the README).
+    QJsonObject profile;      // "profile": "data" of getEmp
+    QString sign;             // "sign": the signature
+    QByteArray photo;         // "headPhoto": "base64" or "text"; empty: no head photo
+    QString photoExt = QStringLiteral("png"); // "headPhoto"."ext"
+    QJsonArray contactGroups; // "contacts": [{"id","name","type","members":[user ids]}]
+    QJsonArray favorites;     // "favorites": [{"id","type","content","username","time"}]
 };
 
 // The test server's data, read from a JSON fixture (format in fixture.json and the README).
@@ -38,6 +46,12 @@ public:
     char heartbeatReply = 'e'; // "im"."heartbeatReply": "e", "d" or "" (no reply)
     QJsonObject servers;     // "servers": sent as the login reply's "servers"
     QList<CLocalUser> users; // "users"
+    // "appManagement": the signing constant of the logins, the login links and the page size
+    // of the favourites list.
+    QString signKey = QStringLiteral("VelkaSign01");
+    QJsonArray loginHrefs;
+    int favoritePageSize = 20;
+    QJsonObject phoneAreas; // "phoneAreas": number -> {"city","province"}
     QJsonObject root;        // the whole document, for the sections of other listeners
     QString baseDir;         // folder of the fixture file: relative paths inside it start here
 };

@@ -381,9 +381,9 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
 
     if (request.path().startsWith(QLatin1String("/test/")) && serveBuiltIn(socket, request, tls))
         return;
-    for (const Handler &handler : qAsConst(m_handlers)) {
+    for (const Service &service : qAsConst(m_services)) {
         Reply reply;
-        if (handler(request, reply)) {
+        if (service(request, tls, reply)) {
             respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
             return;
         }

@@ -49,6 +49,18 @@ public:
         QMap<QString, QString> fileNames;
     };
 
+    // What a service answers.
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+        QByteArray headers; // extra header lines, each ending "\r\n"
+    };
+    // A stateful service (the user service, app management, ...): answers the requests it
+    // knows and returns true; false leaves the request to the files and routes.
+    using Service = std::function<bool(const LocalHttpRequest &request, bool tls, Reply &reply)>;
+
     explicit LocalHttpServer(QObject *parent = nullptr);
     ~LocalHttpServer() override;
 
@@ -59,16 +71,8 @@ public:
         const QByteArray &contentType = "application/json");
     void addFile(const QString &path, const QByteArray &contents,
         const QByteArray &contentType = "application/octet-stream");
-    // A service of its own: asked first, in the order added; true when it filled the reply.
-    struct Reply
-    {
-        int status = 200;
-        QByteArray contentType = "application/json";
-        QByteArray body;
-        QByteArray headers; // extra header lines, each ending "\r\n"
-    };
-    using Handler = std::function<bool(const LocalHttpRequest &request, Reply &reply)>;
-    void addHandler(Handler handler) { m_handlers.append(std::move(handler)); }
+    // Services are asked in the order added, after the built-in routes.
+    void addService(Service service) { m_services.append(std::move(service)); }
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
@@ -124,9 +128,9 @@ private:
     QTcpServer *m_pHttps = nullptr;
     QMap<QPair<QByteArray, QString>, Route> m_routes;
     QMap<QString, Route> m_files;
-    QList<Handler> m_handlers;
     QHash<QTcpSocket *, Connection> m_connections;
     QList<QPointer<QTcpSocket>> m_held;
     QList<Request> m_requests;
+    QList<Service> m_services;
     int m_nTlsFailures = 0;
 };

@@ -128,6 +128,8 @@ void CLocalImConnection::handleText(const QByteArray &text)
     }
     if (m_bLoggedIn && handleMessaging(envelope))
         return;
+    if (m_bLoggedIn && handleServiceCommand(envelope))
+        return;
     QJsonObject err;
     if (!m_bLoggedIn) {
         err.insert("code", 403);
@@ -352,11 +354,12 @@ int CLocalImServer::kick(const QString &user)
     return n;
 }
 
-int CLocalImServer::pushToUser(const QString &user, const QByteArray &json)
+int CLocalImServer::pushToUser(const QString &user, const QByteArray &json,
+                               const CLocalImConnection *except)
 {
     int n = 0;
     for (const QPointer<CLocalImConnection> &c : m_connections) {
-        if (c && c->isOpen() && c->isLoggedIn() && c->user() == user) {
+        if (c && c != except && c->isOpen() && c->isLoggedIn() && c->user() == user) {
             c->sendJson(json);
             ++n;
         }
@@ -389,6 +392,15 @@ QJsonObject CLocalImServer::loginServers() const
         servers.insert(QStringLiteral("im_server"), list);
     }
     const quint16 webPort = m_nHttpsPort ? m_nHttpsPort : m_nHttpPort;
+    // A map server without an address is the listeners' app management.
+    QJsonObject map = servers.value(QStringLiteral("map_server")).toObject();
+    if (servers.value(QStringLiteral("map_server")).isObject()
+        && map.value(QStringLiteral("url")).toString().isEmpty() && webPort) {
+        map.insert(QStringLiteral("url"), QStringLiteral("%1://127.0.0.1:%2/mam-api")
+                                              .arg(m_nHttpsPort ? "https" : "http")
+                                              .arg(webPort));
+        servers.insert(QStringLiteral("map_server"), map);
+    }
     QJsonObject user = servers.value(QStringLiteral("user_server")).toObject();
     if (servers.value(QStringLiteral("user_server")).isObject() && withoutPort(user) && webPort) {
         user.insert(QStringLiteral("port"), int(webPort));

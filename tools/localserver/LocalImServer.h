@@ -75,6 +75,9 @@ private:
     void handleLogin(const QJsonObject &envelope);
     // Chat commands of a signed-in user; false for any other command.
     bool handleMessaging(const QJsonObject &envelope);
+    // Presence (208), the settings cache (209) and the live relay of messages (300), in
+    // LocalImUserCommands.cpp; false for any other command.
+    bool handleServiceCommand(const QJsonObject &envelope);
     void reply(const QJsonObject &envelope, const QString &key, const QJsonValue &value);
     // The members with the envelope's sid, cid and sq added.
     void reply(const QJsonObject &envelope, QJsonObject members);
@@ -92,8 +95,9 @@ private:
     QString m_strUser;
 };
 
-// The IM listener of the test server: frame both ways, heartbeats, the encryption switch and
-// the login command, with users from the fixture.
+// The IM listener of the test server: frame both ways, heartbeats, the encryption switch, the
+// login command with users from the fixture, presence from the live connections, each user's
+// settings cache ("setCache", pushed to his other connections) and the live relay of messages.
 class CLocalImServer : public QObject
 {
     Q_OBJECT
@@ -112,8 +116,16 @@ public:
     void dropAll();
     // Sends the "kicked" push to every connection of that user; returns how many got it.
     int kick(const QString &user);
-    // Sends a push to every logged-in connection of that user.
-    int pushToUser(const QString &user, const QByteArray &json);
+    // Sends a push to every logged-in connection of that user (but the one excepted).
+    int pushToUser(const QString &user, const QByteArray &json,
+                   const CLocalImConnection *except = nullptr);
+    // The user has a logged-in connection.
+    bool isOnline(const QString &user) const;
+    // The settings cache the user last stored (209); empty before.
+    QJsonObject userCache(const QString &user) const { return m_userCaches.value(user); }
+    // "sq" of the server's own pushes: a range the client never uses for command ids.
+    static constexpr int PUSH_SQ_BASE = 0x40000000;
+    int nextPushSq() { return PUSH_SQ_BASE + m_nPushes++; }
     // Ports of the HTTP and HTTPS listeners beside this one (0: none), named in login replies.
     void setHttpPorts(quint16 httpPort, quint16 httpsPort);
     // The login reply's "servers": the fixture's, where an entry without a port (or with 0)
@@ -145,6 +157,9 @@ private:
     QTcpServer *m_pServer;
     QList<QPointer<CLocalImConnection>> m_connections;
     int m_nAccepted = 0;
+    QHash<QString, QJsonObject> m_userCaches;
+    int m_nPushes = 0;
+    int m_nNextMessageId = 1;
     quint16 m_nHttpPort = 0;
     quint16 m_nHttpsPort = 0;
 

@@ -4,10 +4,14 @@
 #include "LocalFileServer.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "LocalUserService.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
 
-CLocalServerSet::~CLocalServerSet() = default;
+CLocalServerSet::~CLocalServerSet()
+{
+    delete m_pUserService;
+}
 
 bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOptions &options,
                             QString *error)
@@ -46,6 +50,12 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     if (!m_pHttpServer->loadFixture(fixture.root.value(QStringLiteral("http")).toObject(), baseDir,
                                     error))
         return false;
+    m_pUserService = new CLocalUserService(fixture, m_pHttpServer);
+    CLocalUserService *service = m_pUserService;
+    m_pHttpServer->addService(
+        [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return service->handle(request, tls, reply);
+        });
     if (!m_pHttpServer->listenHttp(options.httpPort)) {
         if (error)
             *error = QStringLiteral("cannot listen for HTTP on 127.0.0.1:%1").arg(options.httpPort);

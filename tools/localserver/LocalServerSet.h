@@ -11,6 +11,7 @@
 class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
+class CLocalUserService;
 class LocalHttpServer;
 
 // Options of one run of the test server; each listener adds its own.
@@ -39,6 +40,8 @@ public:
     CLocalImServer *imServer() const { return m_pImServer; }
     LocalHttpServer *httpServer() const { return m_pHttpServer; }
     CLocalDirectoryService *directoryService() const { return m_pDirectory.get(); }
+    // The user service, app management and usage log on the HTTP listeners.
+    CLocalUserService *userService() const { return m_pUserService; }
     CLocalFileServer *fileServer() const { return m_pFileServer; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
@@ -54,5 +57,6 @@ private:
     CLocalImServer *m_pImServer = nullptr;
     LocalHttpServer *m_pHttpServer = nullptr;
     std::unique_ptr<CLocalDirectoryService> m_pDirectory;
+    CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
 };

@@ -8,6 +8,11 @@
 #include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
+#include "models/people/CIMFavoriteModel.h"
+#include "models/people/CIMGroupModel.h"
+#include "models/people/CIMGroupShareFileModel.h"
+#include "models/people/CIMRosterModel.h"
+#include "models/people/CIMUserPresenceModel.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSystemSettings.h"
@@ -20,6 +25,7 @@
 #include "store/CAccountManager.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
+#include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageModel.h"
 #include "store/messages/CMessageItem.h"
@@ -39,21 +45,6 @@ void makeFolder(const QString &path)
         QDir().mkdir(path);
 }
 
-// The user id comes from the server's login reply: it names one folder under the root and
-// never another place. Separators and leading dots become underscores, so "../x" or "a/b"
-// stay inside; ordinary ids (mail addresses, id@appkey) are unchanged.
-QString userFolderName(const QString &userId)
-{
-    QString name = userId;
-    for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
-            c = QLatin1Char('_');
-    }
-    for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
-        name[i] = QLatin1Char('_');
-    return name;
-}
-
 // Saves the signed-in user's stores and deletes the account.
 void releaseAccount(CUserAccount *&account)
 {
@@ -68,6 +59,8 @@ CIMModels::CIMModels()
 {
     CIMCommandHandler::setContext(this);
     CMessageItem::setContext(this);
+    IPeopleHost::install(this);
+    IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
@@ -137,22 +130,25 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
         m_pSystemSettings->getDirectoryMaxArchiveBytes());
 
     releaseAccount(m_pUserAccount);
+    deleteModels();
+    // In this order.
     m_pUserAccount = new CUserAccount(this);
-    delete m_pMessageModel;
+    m_pOrgModel = new CIMOrgModel();
+    m_pSearchHistoryModel = new CIMSearchHistoryModel();
+    m_pVCardModel = new CIMVCardModel();
+    m_pRoleModel = new CIMRoleModel();
+    m_pRosterModel = new CIMRosterModel();
+    m_pGroupModel = new CIMGroupModel();
+    m_pPresenceModel = new CIMUserPresenceModel();
+    // Its refresh timer is made but never started.
+    m_pPresenceManager = new CIMUserPresenceManager(m_pPresenceModel);
     m_pMessageModel = new CIMMessageModel();
     CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
+    m_pGroupShareFileModel = new CIMGroupShareFileModel();
+    m_pFavoriteModel = new CIMFavoriteModel();
     // A hub made again (a new data root) opens its own card file.
     ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
-    // The directory's models, in the order they build on each other; once per hub.
-    if (!m_pOrgModel)
-        m_pOrgModel = new CIMOrgModel();
-    if (!m_pRoleModel)
-        m_pRoleModel = new CIMRoleModel();
-    if (!m_pVCardModel)
-        m_pVCardModel = new CIMVCardModel();
-    if (!m_pSearchHistoryModel)
-        m_pSearchHistoryModel = new CIMSearchHistoryModel();
     return true;
 }
 
@@ -163,22 +159,18 @@ CIMModels::~CIMModels()
     if (CMessageItem::context() == static_cast<IMessageContext *>(this))
         CMessageItem::setContext(nullptr);
     CIMJid::setOwnAppKeySource({});
-    delete m_pSearchHistoryModel;
-    m_pSearchHistoryModel = nullptr;
-    delete m_pVCardModel;
-    m_pVCardModel = nullptr;
-    delete m_pOrgModel;
-    m_pOrgModel = nullptr;
-    IDirectoryHost::install(nullptr);
-    delete m_pRoleModel;
-    m_pRoleModel = nullptr;
     if (m_pMessageModel && CIMMsgSendHandler::sendingList() == m_pMessageModel->getSendingMsgs())
         CIMMsgSendHandler::setSendingList(nullptr);
     delete m_pMessageModel;
     m_pMessageModel = nullptr;
     ImDbDatabase::setAccountSource({});
     CKxLogDialog::setUpdateDbAction(nullptr);
+    // The caches are written while the models they come from still exist.
     releaseAccount(m_pUserAccount);
+    deleteModels();
+    IDirectoryHost::install(nullptr);
+    IUserHandlerContext::uninstall(this);
+    IPeopleHost::uninstall(this);
     delete m_pAccountManager;
     m_pAccountManager = nullptr;
     if (m_pSystemSettings) {
@@ -186,6 +178,62 @@ CIMModels::~CIMModels()
         delete m_pSystemSettings;
         m_pSystemSettings = nullptr;
     }
+}
+
+void CIMModels::deleteModels()
+{
+    delete m_pSearchHistoryModel;
+    m_pSearchHistoryModel = nullptr;
+    delete m_pVCardModel;
+    m_pVCardModel = nullptr;
+    delete m_pOrgModel;
+    m_pOrgModel = nullptr;
+    delete m_pRoleModel;
+    m_pRoleModel = nullptr;
+    delete m_pRosterModel;
+    m_pRosterModel = nullptr;
+    delete m_pGroupModel;
+    m_pGroupModel = nullptr;
+    delete m_pUserAccount;
+    m_pUserAccount = nullptr;
+    delete m_pPresenceModel;
+    m_pPresenceModel = nullptr;
+    delete m_pPresenceManager;
+    m_pPresenceManager = nullptr;
+    delete m_pMessageModel;
+    m_pMessageModel = nullptr;
+    delete m_pGroupShareFileModel;
+    m_pGroupShareFileModel = nullptr;
+    delete m_pFavoriteModel;
+    m_pFavoriteModel = nullptr;
+}
+
+bool CIMModels::peopleCardName(const QString &jid, bool fromOrgDb, QString &name) const
+{
+    return userCardName(jid, fromOrgDb, name);
+}
+
+QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
+{
+    // sortGroups hands back every id (placed ones first) but leaves the unplaced in its argument.
+    QStringList ordered = m_pUserAccount && m_pUserAccount->getLogin()
+        ? m_pUserAccount->getRecentSessionManager()->sortGroups(ids)
+        : ids;
+    ids.clear();
+    return ordered;
+}
+
+bool CIMModels::userCardFacts(const QString &, QString &, QString &, QString &) const
+{
+    // CIMVCardModel::getUserVCardInfo(userId, true) gives departmentnumber, departmentname
+    // and position here once the vCard model exists.
+    return false;
+}
+
+void CIMModels::userHeadPhotoChanged(const QString &, const QString &)
+{
+    // CIMVCardModel::updateHeadPhoto(userId, path) records the new photo here once the vCard
+    // model exists.
 }
 
 QString CIMModels::getUserHomePath() const
@@ -197,7 +245,9 @@ QString CIMModels::userHomePath(const QString &userId) const
 {
     if (userId.isEmpty())
         return m_strRootPath;
-    const QString home = m_strRootPath + userFolderName(userId) + QLatin1Char('/');
+    // The user id comes from the server's login reply: it names one folder under the root and
+    // never another place.
+    const QString home = m_strRootPath + CIMJid::fileNameOfId(userId) + QLatin1Char('/');
     makeFolder(home);
     return home;
 }
@@ -230,10 +280,11 @@ bool CIMModels::userCardName(const QString &jid, bool fromOrgDb, QString &name) 
 
 bool CIMModels::groupName(const QString &groupId, QString &name) const
 {
-    // Lands with the group model: CIMGroupModel::findGroupByID(groupId, team), team.getName().
-    Q_UNUSED(groupId);
-    Q_UNUSED(name);
-    return false;
+    CTeamParam team;
+    if (!m_pGroupModel || !m_pGroupModel->findGroupByID(groupId, team))
+        return false;
+    name = QString::fromStdString(team.getName());
+    return true;
 }
 
 QString CIMModels::serviceNumberName(int sid) const
@@ -255,8 +306,9 @@ void CIMModels::pointUserDatabases(const QString &homePath)
 
 void CIMModels::saveUserModelCaches()
 {
-    // Land with their models: CIMGroupModel::saveToFile (groupinfo.json) and
-    // CIMSNModel::saveCashItems (sernoinfo.json).
+    if (m_pGroupModel)
+        m_pGroupModel->saveToFile();
+    // CIMSNModel::saveCashItems (sernoinfo.json) comes here once the hub holds that model.
 }
 
 QString CIMModels::messageUserId() const

@@ -3,8 +3,10 @@
 #include "directory/org/IDirectoryHost.h"
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
+#include "models/people/IPeopleHost.h"
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
+#include "session/user/IUserHandlerContext.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/IMessageContext.h"
 
@@ -14,11 +16,17 @@
 #include <string>
 
 class CAccountManager;
+class CIMFavoriteModel;
+class CIMGroupModel;
+class CIMGroupShareFileModel;
 class CIMMessageModel;
 class CIMOrgModel;
 class CIMRoleModel;
 class CIMSearchHistoryModel;
 class CIMVCardModel;
+class CIMRosterModel;
+class CIMUserPresenceManager;
+class CIMUserPresenceModel;
 class CSystemSettings;
 class CUserAccount;
 
@@ -27,6 +35,8 @@ class CUserAccount;
 class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private ICommandContext,
                                  private IMessageContext,
+                                 private IPeopleHost,
+                                 private IUserHandlerContext,
                                  private IDirectoryHost
 {
 public:
@@ -46,6 +56,13 @@ public:
     CAccountManager *getAccountManager();
     // The list of messages being sent; null before init.
     CIMMessageModel *GetMessageModel() const { return m_pMessageModel; }
+    // The people models; null before init.
+    CIMRosterModel *GetRosterModel() const { return m_pRosterModel; }
+    CIMFavoriteModel *GetFavoriteModel() const { return m_pFavoriteModel; }
+    CIMGroupModel *GetGroupModel() const { return m_pGroupModel; }
+    CIMUserPresenceModel *getPresenceModel() const { return m_pPresenceModel; }
+    CIMUserPresenceManager *getPresenceManager() const { return m_pPresenceManager; }
+    CIMGroupShareFileModel *getGroupShareFileModel() const { return m_pGroupShareFileModel; }
     // The directory's models, created by init and kept until the hub goes; null before init.
     CIMOrgModel *GetOrgModel() const { return m_pOrgModel; }
     CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
@@ -63,6 +80,10 @@ public:
     // Base of the task-management service (scheme, host and port): a deployment value.
     QString getTaskmngServerURL() const;
     void setTaskmngServerURL(const QString &url) { m_strTaskmngServerURL = url; }
+    // Base of the login links of the login form: an HTTPS address ending in "/mam-api", a
+    // deployment value.
+    QString getLoginHrefServerURL() const { return m_strLoginHrefServerURL; }
+    void setLoginHrefServerURL(const QString &url) { m_strLoginHrefServerURL = url; }
 
     QString getResString(const QString &key) const;
     QString getDisplayNameByJID(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice = false,
@@ -112,6 +133,36 @@ private:
     bool directoryOrgRoleChanged() const override { return m_bOrgRoleChanged; }
     void directorySetOrgRoleChanged(bool changed) override { m_bOrgRoleChanged = changed; }
 
+    CUserAccount *peopleAccount() const override { return m_pUserAccount; }
+    QString peopleResString(const QString &key) const override { return getResString(key); }
+    QString peopleDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                              bool fromOrgDb) const override
+    {
+        return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
+    }
+    bool peopleCardName(const QString &userId, bool fromOrgDb, QString &name) const override;
+    QStringList peopleSortGroupsByRecent(QStringList &ids) const override;
+
+    CSystemSettings *userSystemSettings() const override { return m_pSystemSettings; }
+    CUserAccount *userAccount() const override { return m_pUserAccount; }
+    CIMRosterModel *userRosterModel() const override { return m_pRosterModel; }
+    CIMUserPresenceModel *userPresenceModel() const override { return m_pPresenceModel; }
+    CIMFavoriteModel *userFavoriteModel() const override { return m_pFavoriteModel; }
+    QString userServerURL() const override { return getUserServerURL(); }
+    QString userVCardPath() const override { return getVCardPath(); }
+    QString userLoginHrefServerURL() const override { return m_strLoginHrefServerURL; }
+    QString userResString(const QString &key) const override { return getResString(key); }
+    QString userDisplayName(const QString &jid, JID_TYPE type, bool ownIdIsMyDevice,
+                            bool fromOrgDb) const override
+    {
+        return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
+    }
+    bool userCardFacts(const QString &userId, QString &departmentNumber, QString &departmentName,
+                       QString &position) const override;
+    void userHeadPhotoChanged(const QString &userId, const QString &path) override;
+
+    void deleteModels();
+
     static CIMModels *m_pInstance;
 
     QString m_strRootPath;
@@ -120,6 +171,12 @@ private:
     CUserAccount *m_pUserAccount = nullptr;
     CAccountManager *m_pAccountManager = nullptr;
     CIMMessageModel *m_pMessageModel = nullptr;
+    CIMRosterModel *m_pRosterModel = nullptr;
+    CIMFavoriteModel *m_pFavoriteModel = nullptr;
+    CIMGroupModel *m_pGroupModel = nullptr;
+    CIMUserPresenceModel *m_pPresenceModel = nullptr;
+    CIMUserPresenceManager *m_pPresenceManager = nullptr;
+    CIMGroupShareFileModel *m_pGroupShareFileModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
     CIMOrgModel *m_pOrgModel = nullptr;
     CIMRoleModel *m_pRoleModel = nullptr;
@@ -127,4 +184,5 @@ private:
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
+    QString m_strLoginHrefServerURL;
 };

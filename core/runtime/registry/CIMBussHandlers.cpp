@@ -7,12 +7,19 @@
 #include "directory/org/IDirectoryHost.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxLog.h"
+#include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
-#include "session/command/CIMConnectHandler.h"
+#include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
+#include "session/user/CIMFavoriteHandler.h"
+#include "session/user/CIMRosterHandler.h"
+#include "session/user/CIMUserHandler.h"
+#include "store/CUserAccount.h"
 
 CIMBussHandlers *CIMBussHandlers::m_pInstance = nullptr;
 
@@ -29,14 +36,34 @@ void CIMBussHandlers::Release()
     m_pInstance = nullptr;
 }
 
+namespace {
+
+// The usage record of the signed-in user: login (0) or logout (1).
+void postUsageRecord(CIMUserHandler *user, USER_APP_ACTION action)
+{
+    CUserAccount *account = CIMCommandHandler::userAccount();
+    CSystemSettings *settings = CIMCommandHandler::systemSettings();
+    if (account && settings)
+        user->postUserAppAction(action, account->getUserId(), settings->getAppVersion());
+}
+
+} // namespace
+
 // The connection handler comes first, in creation and in deletion; the others follow in
 // their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
+    , m_pRosterHandler(new CIMRosterHandler())
+    , m_pUserHandler(new CIMUserHandler())
+    , m_pOrgHandler(new CIMOrgHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
+    , m_pSearchResultHandler(new CIMSearchResultHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
+    , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
+    , m_pRoleHandler(new CIMRoleHandler())
 {
+    connectHandlers();
     // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->registerPushes();
@@ -46,12 +73,9 @@ CIMBussHandlers::CIMBussHandlers()
     CIMMsgReadNotifySender *notices = m_pMsgSendHandler->GetNotifySender();
     m_nReadNoticeTick = CIMCommandHandler::GetInstance()->addTickWork(
         [notices] { notices->timerSendMsgReadedNotify(); });
-    m_pOrgHandler = new CIMOrgHandler();
     // Message events wait for the first directory refresh from here on.
     CIMOrgHandler *org = m_pOrgHandler;
     CIMEventBus::GetInstance()->setOrgFetchedCheck([org] { return org->getOrgFetched(); });
-    m_pSearchResultHandler = new CIMSearchResultHandler();
-    m_pRoleHandler = new CIMRoleHandler();
     // The rules of the user's last login are in force before the server answers.
     m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_ROLES, [] {
         if (CIMRoleModel *roles = kxdir::roleModel())
@@ -61,16 +85,23 @@ CIMBussHandlers::CIMBussHandlers()
 
 CIMBussHandlers::~CIMBussHandlers()
 {
+    disconnectHandlers();
     if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated())
         dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    delete m_pRosterHandler;
+    m_pRosterHandler = nullptr;
+    delete m_pUserHandler;
+    m_pUserHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
-    delete m_pVNCHandler;
-    m_pVNCHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
+    delete m_pFavoriteHandler;
+    m_pFavoriteHandler = nullptr;
+    delete m_pVNCHandler;
+    m_pVNCHandler = nullptr;
     if (CIMEventBus *bus = CIMEventBus::instanceIfCreated())
         bus->setOrgFetchedCheck({});
     delete m_pRoleHandler;
@@ -79,6 +110,47 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pSearchResultHandler = nullptr;
     delete m_pOrgHandler;
     m_pOrgHandler = nullptr;
+}
+
+void CIMBussHandlers::connectHandlers()
+{
+    CIMUserHandler *user = m_pUserHandler;
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_USAGE_RECORD,
+        [user] { postUsageRecord(user, USER_APP_ACTION_LOGIN); });
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_APP_MANAGEMENT, [user] {
+        CSystemSettings *settings = CIMCommandHandler::systemSettings();
+        if (settings && settings->getMapAccessToken().isEmpty())
+            user->logintoMAM();
+        // Otherwise the service-number handler fetches the user's list
+        // (CIMServiceNumberHandler::fetchMySNList) while CIMSNModel::isSNListGot is false,
+        // once both exist.
+    });
+
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    dispatcher->setBeforeLogout([user] { postUsageRecord(user, USER_APP_ACTION_LOGOUT); });
+    // The server's copy of the settings cache, changed elsewhere. A record that does not read
+    // is not applied.
+    m_nSetCachePushToken = dispatcher->registerPushHandler("setCache",
+        [user](const Json::Value &data, const Json::Value &) {
+            CSetCacheParam cache;
+            if (data.isObject() && cache.getFromJson(data))
+                user->HandleCacheInfoNotify(cache);
+            else
+                qCWarning(lcKxRuntime, "registry: a \"setCache\" push does not read; dropped");
+        });
+    // The typing notices go out through the send handler
+    // (CIMMsgSendHandler::sendInputStatusMessage, m_pUserHandler->setInputStatusSender) and
+    // come in through the receive handler (handleInputStatusNotify) once both exist.
+}
+
+void CIMBussHandlers::disconnectHandlers()
+{
+    // The dispatcher may be gone already; it then holds nothing of ours.
+    if (CIMCommandHandler *dispatcher = CIMCommandHandler::instanceIfCreated()) {
+        dispatcher->setBeforeLogout({});
+        dispatcher->unregisterPushHandler(m_nSetCachePushToken);
+    }
+    m_nSetCachePushToken = 0;
 }
 
 void CIMBussHandlers::SetLogOpen(bool open)

@@ -6,6 +6,9 @@ class CIMConnectHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 class CIMVNCHandler;
+class CIMFavoriteHandler;
+class CIMRosterHandler;
+class CIMUserHandler;
 class CIMOrgHandler;
 class CIMRoleHandler;
 class CIMSearchResultHandler;
@@ -29,6 +32,9 @@ public:
     CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
     CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
     CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
+    CIMRosterHandler *GetRosterHandler() const { return m_pRosterHandler; }
+    CIMUserHandler *GetUserHandler() const { return m_pUserHandler; }
+    CIMFavoriteHandler *GetFavoriteHandler() const { return m_pFavoriteHandler; }
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
@@ -40,14 +46,26 @@ private:
     CIMBussHandlers();
     ~CIMBussHandlers();
 
+    // What ties the handlers to the dispatcher and to each other.
+    void connectHandlers();
+    void disconnectHandlers();
+
     static CIMBussHandlers *m_pInstance;
 
+    // In the order of creation and deletion; the teams, bulletin, directory, send, search,
+    // receive, shared-file, task, remote-help, role, service-number and roaming handlers take
+    // their places between them as they come.
+    // In the order of creation.
     CIMConnectHandler *m_pConnectHandler = nullptr;
-    CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
-    CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
-    CIMVNCHandler *m_pVNCHandler = nullptr;
-    int m_nReadNoticeTick = 0;
+    CIMRosterHandler *m_pRosterHandler = nullptr;
+    CIMUserHandler *m_pUserHandler = nullptr;
     CIMOrgHandler *m_pOrgHandler = nullptr;
-    CIMRoleHandler *m_pRoleHandler = nullptr;
+    CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
+    CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
+    CIMVNCHandler *m_pVNCHandler = nullptr;
+    CIMRoleHandler *m_pRoleHandler = nullptr;
+    int m_nReadNoticeTick = 0;
+    int m_nSetCachePushToken = 0;
 };

@@ -84,7 +84,8 @@ CIMCommandHandler::CIMCommandHandler()
         &CIMCommandHandler::SLOT_CommandSendFailed, Qt::QueuedConnection);
 
     // The dispatcher's own push. The others register where their handlers are made: the
-    // received-message handler of the registry takes "msg", "offMsg" and "setCache".
+    // received-message handler of the registry takes "msg" and "offMsg"; the registry routes
+    // "setCache" to the user handler.
     registerPushHandler("kicked", [this](const Json::Value &, const Json::Value &) { onKicked(); });
 }
 
@@ -257,7 +258,11 @@ void CIMCommandHandler::startHttpCommand(int commandId, CIMHttpCommand *command)
         client->download(command->getUrl(), command->getPostData(), command->getFilePath());
         break;
     case HTTP_MODE_UPLOAD:
-        client->upload(command->getUrl(), command->getPostData(), command->getFilePath());
+        // Fields go out as they are; post data is a text of pairs split at '&' and '='.
+        if (!command->getFields().isEmpty())
+            client->upload(command->getUrl(), command->getFields(), command->getFilePath());
+        else
+            client->upload(command->getUrl(), command->getPostData(), command->getFilePath());
         break;
     default:
         client->postFields(command->getUrl(), command->getFields());

@@ -112,6 +112,9 @@ public:
     {
         m_fnUnfinishedTransfers = std::move(check);
     }
+    // Work done at the start of every Logout, while the access token is still held (the user
+    // handler's logout usage record).
+    void setBeforeLogout(std::function<void()> work) { m_fnBeforeLogout = std::move(work); }
 
     // Routes the pushes of one "cid" to the handler; returns the token that unregisters it.
     // Several handlers of one cid all run, in the order of registration: a second handler
@@ -215,4 +218,5 @@ private:
     int m_nReconnectMinMs;
     int m_nReconnectMaxMs;
     std::function<bool()> m_fnUnfinishedTransfers;
+    std::function<void()> m_fnBeforeLogout;
 };

@@ -127,7 +127,10 @@ int CIMCommandHandler::Login(
 
 int CIMCommandHandler::Logout()
 {
-    // The logout usage record (postUserAppAction 1) goes to the user handler once it exists.
+    if (m_fnBeforeLogout) {
+        const std::function<void()> work = m_fnBeforeLogout; // it may replace itself
+        work();
+    }
     if (CSystemSettings *settings = systemSettings())
         settings->setMapAccessToken(QString());
     qCDebug(lcKxCommand, "CIMCommandHandler::Logout m_nSessionStatus:%d", m_session.status());

@@ -16,7 +16,8 @@ enum HTTP_COMMAND_MODE {
     HTTP_MODE_GET = 0,
     HTTP_MODE_POST = 1,       // form text in the post data
     HTTP_MODE_DOWNLOAD = 2,   // GET into the file path
-    HTTP_MODE_UPLOAD = 3,     // multipart upload of the file path with the post data's fields
+    HTTP_MODE_UPLOAD = 3,     // multipart upload of the file path with the fields, else the
+                              // post data's pairs
     HTTP_MODE_MULTIPART = 4,  // multipart POST of the named fields
 };
 
@@ -40,6 +41,7 @@ public:
     int getMode() const { return m_nMode; }
     std::string getUrl() const { return m_strUrl; }
     std::string getPostData() const { return m_strPostData; }
+    void setPostData(const std::string &postData) { m_strPostData = postData; }
     std::string getFilePath() const { return m_strFilePath; }
     // Stored in the local 8-bit encoding of paths.
     void setFilePath(QString path);

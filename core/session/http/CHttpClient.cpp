@@ -203,6 +203,17 @@ void CHttpClient::upload(
     startWorker(new CHttpClientThread(url, CHttpClientThread::METHOD_POST, postData, filePath));
 }
 
+void CHttpClient::upload(
+    const std::string &url, const QMap<QString, QString> &fields, const std::string &filePath)
+{
+    if (!beginRequest("upload", url))
+        return;
+    auto *worker
+        = new CHttpClientThread(url, CHttpClientThread::METHOD_POST, std::string(), filePath);
+    worker->setFields(fields);
+    startWorker(worker);
+}
+
 void CHttpClient::postFields(const std::string &url, const QMap<QString, QString> &fields)
 {
     if (!beginRequest("postFields", url))

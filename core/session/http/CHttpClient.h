@@ -45,6 +45,9 @@ public:
     // The file is replaced only by a complete download; a failure leaves the old one.
     void download(const std::string &url, const std::string &postData, const std::string &filePath);
     void upload(const std::string &url, const std::string &postData, const std::string &filePath);
+    // The same with the text parts given as fields, sent as they are.
+    void upload(const std::string &url, const QMap<QString, QString> &fields,
+        const std::string &filePath);
     void postFields(const std::string &url, const QMap<QString, QString> &fields);
     // Ends the request under way; no HttpReplyFinished follows. Nothing once it has reported.
     void cancel();

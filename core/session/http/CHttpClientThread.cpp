@@ -266,7 +266,10 @@ int CHttpClientThread::setUp(Transfer &transfer)
         }
     } else if (upload) {
         transfer.request.mime = curl_mime_init(curl);
-        if (!m_strPostData.empty()) {
+        if (m_bFieldsSet) {
+            for (auto it = m_mapFields.cbegin(); it != m_mapFields.cend(); ++it)
+                addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
+        } else if (!m_strPostData.empty()) {
             const QMap<QString, QString> pairs
                 = CUtil::string2map(QString::fromStdString(m_strPostData));
             for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -201,4 +202,7 @@ void CHttpCurlEngine::run()
     }
     while (!active.empty())
         drop(active.begin());
+    // OpenSSL keeps state per thread (its random generators), freed when the thread ends. Qt's
+    // threads are detached, so a process may end before that: free it here.
+    OPENSSL_thread_stop();
 }

@@ -80,21 +80,13 @@ void CIMMsgRecvHandler::registerPushes()
     };
     m_pushTokens << dispatcher->registerPushHandler("msg", messages);
     m_pushTokens << dispatcher->registerPushHandler("offMsg", messages);
-    m_pushTokens << dispatcher->registerPushHandler(
-        "setCache", [this](const Json::Value &data, const Json::Value &) {
-            CSetCacheParam cache;
-            if (cache.getFromJson(data))
-                HandleCacheInfoNotify(cache);
-            else
-                qCInfo(lcKxMessaging) << "setCache push does not read; dropped";
-        });
+    // "setCache" pushes go from the handler registry straight to the user handler.
 }
 
 void CIMMsgRecvHandler::HandleCacheInfoNotify(CSetCacheParam &cache)
 {
     Q_UNUSED(cache);
-    // The user handler takes the cache here (CIMUserHandler::HandleCacheInfoNotify) once it
-    // is built.
+    // The registry routes "setCache" pushes to CIMUserHandler::HandleCacheInfoNotify.
 }
 
 int CIMMsgRecvHandler::SyncOfflineMessage()

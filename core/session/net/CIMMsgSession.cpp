@@ -552,8 +552,7 @@ void CIMMsgSession::SLOT_MsgSessionDisconnected()
     m_bInDisconnect = true;
     KX_NET_DEBUG("CIMMsgSession::SLOT_MsgSessionDisconnected!");
     // What the server sent before the connection ended is still delivered, past the bound.
-    if (m_bReadPaused)
-        readPackets(true);
+    readPackets(true);
     m_pSocket->disconnectFromHost();
     m_pSocket->abort();
     m_pSocket->close();
@@ -566,6 +565,10 @@ void CIMMsgSession::SLOT_MsgSessionError(QAbstractSocket::SocketError code)
     KX_NET_DEBUG("CIMMsgSession::SLOT_MsgSessionError:%d", int(code));
     // A connect that fails ends as one whose wait runs out.
     const bool wasConnecting = endConnectWait();
+    // A server that closes after its last texts raises this before disconnected: the texts
+    // still buffered are delivered before the abort drops them.
+    if (!wasConnecting)
+        readPackets(true);
     report(Report::Error, int(code));
     m_pSocket->disconnectFromHost();
     m_pSocket->abort();

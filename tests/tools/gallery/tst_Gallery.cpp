@@ -1,11 +1,13 @@
 // The gallery on a real X server: the skin's pictures as they come out of the widgets, and the
 // title bar and the corner dragged with the server's own pointer.
+#include "GalleryTestUtil.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
 
 #include "CGallerySkin.h"
 #include "CGalleryWindow.h"
+#include "GallerySetUp.h"
 #include "controls/CKXFrame.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxMenu.h"
@@ -21,24 +23,7 @@
 
 namespace {
 
-// Puts the library's look settings back after the test.
-struct LookSettings
-{
-    QString font = CKxControls::getFontName();
-    int size = CKxControls::getFontSize();
-    double factor = CKxControls::getUIFactor();
-    ~LookSettings()
-    {
-        CKxControls::setFontName(font);
-        CKxControls::setFontSize(size);
-        CKxControls::setUIFactor(factor);
-    }
-};
-
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
+using kxtest::text;
 
 // Expects the four corner blocks of `slice` pixels of a grab to be those of the nine-slice
 // picture it was skinned with, pixel for pixel.
@@ -69,12 +54,7 @@ class Gallery : public ::testing::TestWithParam<double>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(input.isValid()) << "no X server with XTest";
-        CKxControls::setUIFactor(GetParam());
-        CKxControls::setFontSize(qRound(12 * GetParam()));
-        skin = std::make_unique<CGallerySkin>(GetParam());
-        ASSERT_TRUE(skin->isValid());
+        ASSERT_NO_FATAL_FAILURE(kxtest::setUpGallery(input, GetParam(), skin));
         window = std::make_unique<CGalleryWindow>(*skin);
         window->showGallery(QPoint(100, 100));
         ASSERT_TRUE(kxtest::waitUntil([this] {
@@ -90,7 +70,7 @@ protected:
         return window->geometry() == expected && serverGeometry() == expected;
     }
 
-    LookSettings settings;
+    kxtest::GalleryLookSettings settings;
     kxtest::X11Input input;
     std::unique_ptr<CGallerySkin> skin;
     std::unique_ptr<CGalleryWindow> window;

@@ -215,6 +215,33 @@ TEST(LocalServerSet, LoginNamesTheLivePortsUnlessTheFixtureSetsThem)
     }
 }
 
+// A map server without an address is the listener's own app management.
+TEST(LocalServerSet, MapServerWithoutAnAddressIsTheLiveAppManagement)
+{
+    const struct
+    {
+        const char *servers;
+        const char *url; // %1: the live HTTP port
+    } cases[] = {
+        { R"({"map_server":{}})", "http://127.0.0.1:%1/mam-api" },
+        { R"({"map_server":{"url":""}})", "http://127.0.0.1:%1/mam-api" },
+        { R"({"map_server":{"url":"http://map.example/api/"}})", "http://map.example/api/" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.servers);
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        fixture.servers = QJsonDocument::fromJson(c.servers).object();
+        CLocalServerSet set;
+        ASSERT_TRUE(set.start(fixture, CLocalServerOptions()));
+        const QJsonObject servers = loginReplyServers(set.imServer()->port());
+        QString url = QString::fromLatin1(c.url);
+        url.replace(QStringLiteral("%1"), QString::number(set.httpServer()->httpPort()));
+        EXPECT_EQ(servers.value(QStringLiteral("map_server")).toObject().value("url").toString(),
+                  url);
+    }
+}
+
 TEST(LocalServerProgram, PortOptionsAreValidated)
 {
     const struct

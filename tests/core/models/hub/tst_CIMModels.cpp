@@ -4,6 +4,9 @@
 #include "directory/package/CZipHelper.h"
 #include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
+#include "models/people/CIMGroupModel.h"
+#include "models/people/CIMUserPresenceModel.h"
+#include "session/user/IUserHandlerContext.h"
 #include "platform/IKnownFolders.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -275,4 +279,63 @@ TEST_F(ModelHub, MessageItemsReadTheSignedInUserThroughTheHub)
 
     CIMModels::Release();
     EXPECT_EQ(CMessageItem::context(), nullptr) << "the hub leaves with its context";
+}
+
+TEST_F(ModelHub, PeopleModelsLiveFromInitToRelease)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    EXPECT_EQ(hub->GetRosterModel(), nullptr) << "no model before init";
+    EXPECT_EQ(hub->GetGroupModel(), nullptr);
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    EXPECT_NE(hub->GetRosterModel(), nullptr);
+    EXPECT_NE(hub->GetGroupModel(), nullptr);
+    EXPECT_NE(hub->GetFavoriteModel(), nullptr);
+    EXPECT_NE(hub->getPresenceModel(), nullptr);
+    EXPECT_NE(hub->getGroupShareFileModel(), nullptr);
+    ASSERT_NE(hub->getPresenceManager(), nullptr);
+    EXPECT_FALSE(hub->getPresenceManager()->getTimer()->isActive()); // made, never started
+    // The people models and handlers read the account through the hub.
+    hub->getUserAccount()->changeCurrentAccount("alice", "pw", 1);
+    EXPECT_EQ(IPeopleHost::userId(), "alice");
+    ASSERT_NE(IUserHandlerContext::installed(), nullptr);
+    EXPECT_EQ(IUserHandlerContext::installed()->userRosterModel(), hub->GetRosterModel());
+    EXPECT_EQ(IUserHandlerContext::installed()->userServerURL(), hub->getUserServerURL());
+    hub->setLoginHrefServerURL("https://links.example/mam-api");
+    EXPECT_EQ(IUserHandlerContext::installed()->userLoginHrefServerURL(),
+              "https://links.example/mam-api");
+    CIMModels::Release();
+    EXPECT_EQ(IPeopleHost::installed(), nullptr);
+    EXPECT_EQ(IUserHandlerContext::installed(), nullptr);
+}
+
+TEST_F(ModelHub, GroupsAreNamedByTheGroupModel)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    CTeamParam team;
+    team.setTeamId("1234567890123456");
+    team.setName("Tea club");
+    hub->GetGroupModel()->addGroup(team);
+    EXPECT_EQ(hub->getDisplayNameByJID("1234567890123456", JID_TYPE_UNKNOWN), "Tea club");
+    EXPECT_EQ(hub->getDisplayNameByJID("1234567890123456", JID_TYPE_DISCUSSION), "Tea club");
+    EXPECT_EQ(hub->getDisplayNameByJID("6543210987654321", JID_TYPE_UNKNOWN), "6543210987654321");
+}
+
+// saveDB writes the team cache with the user's other stores, also at Release.
+TEST_F(ModelHub, SavingTheAccountWritesTheTeamCache)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    hub->getUserAccount()->changeCurrentAccount("alice", "pw", 1);
+    const QString cache = hub->getUserHomePath() + "groupinfo.json";
+    CTeamParam team;
+    team.setTeamId("1234567890123456");
+    hub->GetGroupModel()->addGroup(team);
+    hub->getUserAccount()->saveDB();
+    EXPECT_TRUE(kxtest::readFile(cache).contains("1234567890123456"));
+
+    team.setTeamId("2234567890123456");
+    hub->GetGroupModel()->addGroup(team);
+    CIMModels::Release();
+    EXPECT_TRUE(kxtest::readFile(cache).contains("2234567890123456"));
 }

@@ -6,6 +6,11 @@
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "runtime/logwindow/LogWindowLog.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/user/CIMFavoriteHandler.h"
+#include "session/user/CIMRosterHandler.h"
+#include "session/user/CIMUserHandler.h"
 #include "session/net/NetLog.h"
 
 #include <QCoreApplication>
@@ -114,4 +119,33 @@ TEST(CIMBussHandlers, RulesOfTheEnvironmentOutliveTheSwitch)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+TEST(CIMBussHandlers, PeopleHandlersAndTheirWiring)
+{
+    CIMBussHandlers *registry = CIMBussHandlers::GetInstance();
+    EXPECT_NE(registry->GetRosterHandler(), nullptr);
+    EXPECT_NE(registry->GetUserHandler(), nullptr);
+    EXPECT_NE(registry->GetFavoriteHandler(), nullptr);
+    EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(registry->GetUserHandler()));
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    EXPECT_EQ(dispatcher->getPushHandlerCount("setCache"), 1);
+    // The roles' file, the offline messages, the usage record and the app-management login
+    // after each login.
+    EXPECT_EQ(registry->GetConnectHandler()->getLoginFollowUpCount(), 4);
+    CIMUserHandler *user = registry->GetUserHandler();
+    CIMBussHandlers::Release();
+    EXPECT_FALSE(ICmdResultHandler::IsHandlerValid(user));
+    EXPECT_EQ(dispatcher->getPushHandlerCount("setCache"), 0);
+    CIMCommandHandler::Release();
+}
+
+// The dispatcher may be released first (the tests do): the registry then makes no new one.
+TEST(CIMBussHandlers, ReleasedAfterTheDispatcher)
+{
+    CIMBussHandlers::GetInstance();
+    ASSERT_NE(CIMCommandHandler::instanceIfCreated(), nullptr);
+    CIMCommandHandler::Release();
+    CIMBussHandlers::Release();
+    EXPECT_EQ(CIMCommandHandler::instanceIfCreated(), nullptr);
 }

@@ -856,9 +856,12 @@ TEST_F(SessionTest, textsBeforeALossArriveBeforeTheLoss)
         peer()->sendJson("{\"n\":" + QByteArray::number(i) + "}");
     peer()->close();
     ASSERT_TRUE(kxtest::waitUntil([&] { return seen.contains(QStringLiteral("lost")); }));
-    ASSERT_EQ(seen.size(), 201);
+    // The server's close is abrupt, so how many texts its kernel got out first varies (under the
+    // sanitizers markedly); what the session received comes whole, in order, before the loss.
+    ASSERT_GE(seen.size(), 2);
     EXPECT_EQ(seen.last(), QStringLiteral("lost"));
-    EXPECT_EQ(seen.first(), QStringLiteral("{\"n\":0}"));
+    for (int i = 0; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen.at(i), QStringLiteral("{\"n\":%1}").arg(i));
 }
 
 // With the default 30-second connect wait, closing or destroying the session while the server

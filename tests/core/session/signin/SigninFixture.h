@@ -163,6 +163,12 @@ protected:
         CIMModels::GetInstance()->SetLocalizer(&localizer);
         settings = CIMModels::GetInstance()->getSystemSettings();
         settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
+        // The login's follow-ups (the usage record, the app-management login) stay on this
+        // machine: they meet a closed port.
+        ASSERT_TRUE(closedPort.isValid());
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort.port());
+        settings->setUserActionServerUrl(nowhere + QStringLiteral("/actions"));
+        settings->setMapServerUrl(nowhere + QStringLiteral("/mam-api"));
 
         CIMEventBus *bus = CIMEventBus::GetInstance();
         bus->setDispatchInterval(5);
@@ -324,6 +330,7 @@ protected:
     std::shared_ptr<INetworkState> previousNetwork;
     std::shared_ptr<IIdleTime> previousIdle;
     kxtest::FakeLocalizer localizer;
+    kxtest::ClosedPort closedPort;
     CSystemSettings *settings = nullptr;
     std::unique_ptr<EventRecorder> events;
     std::unique_ptr<CLocalImServer> server;

@@ -1,0 +1,3 @@
+#include "models/people/PeopleLog.h"
+
+Q_LOGGING_CATEGORY(lcKxPeople, "kx.people", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "session/user/UserLog.h"
+
+Q_LOGGING_CATEGORY(lcKxUser, "kx.user", QtInfoMsg)

@@ -1,0 +1,169 @@
+// Presence, typing notices and the settings cache between signed-in cores, each in its own
+// process (kx-testpeer), through the local server in this process.
+#include "KxTestJson.h"
+#include "KxTestPeerProcess.h"
+#include "KxTestSupport.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
+#include "TestCertificateAuthority.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kxtest::TestPeer;
+
+namespace {
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
+  ]
+})";
+
+QJsonObject command(const char *name, QJsonObject members = QJsonObject())
+{
+    members.insert("cmd", QString::fromLatin1(name));
+    return members;
+}
+
+class PeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(m_ca.create(&error)) << error.toStdString();
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        CLocalServerOptions options;
+        options.tlsCertPath = m_ca.serverCertPath();
+        options.tlsKeyPath = m_ca.serverKeyPath();
+        ASSERT_TRUE(m_servers.start(fixture, options, &error)) << error.toStdString();
+    }
+
+    // A peer signed in as the user, or null (with the test failed).
+    TestPeer *signIn(const char *user, const char *password)
+    {
+        m_roots.push_back(std::make_unique<kxtest::TempDataRoot>());
+        auto peer = std::make_unique<TestPeer>();
+        TestPeer::Options o;
+        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+        o.imPort = m_servers.imServer()->port();
+        o.httpsPort = m_servers.httpServer()->httpsPort();
+        o.user = user;
+        o.password = password;
+        o.root = m_roots.back()->path();
+        o.caFile = m_ca.caPath();
+        EXPECT_TRUE(peer->start(o));
+        const QJsonObject login = peer->waitForEvent(50);
+        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
+        if (login.value("code").toInt(-1) != 0)
+            return nullptr;
+        m_peers.push_back(std::move(peer));
+        return m_peers.back().get();
+    }
+
+    int textsFrom(const QString &user, const QString &cid) const
+    {
+        int n = 0;
+        for (CLocalImConnection *c : m_servers.imServer()->connections())
+            if (c->user() == user)
+                for (const QByteArray &t : c->texts())
+                    n += kxtest::jsonObject(t).value("cid").toString() == cid;
+        return n;
+    }
+
+    TestCertificateAuthority m_ca;
+    CLocalServerSet m_servers;
+    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
+    std::vector<std::unique_ptr<TestPeer>> m_peers;
+};
+
+QJsonObject statusOf(const QJsonObject &event, const char *user)
+{
+    for (const QJsonValue &s : event.value("statuses").toArray())
+        if (s.toObject().value("user").toString() == QLatin1String(user))
+            return s.toObject();
+    return QJsonObject();
+}
+
+} // namespace
+
+TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
+{
+    TestPeer *alice = signIn("alice", "alice-pass");
+    TestPeer *bob = signIn("bob", "bob-pass");
+    ASSERT_TRUE(alice && bob);
+    alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } } }));
+    QJsonObject fetched = alice->waitForEvent(405);
+    EXPECT_EQ(fetched.value("code").toInt(), 0);
+    EXPECT_EQ(statusOf(fetched, "bob").value("pc").toInt(), 1);
+    EXPECT_EQ(statusOf(fetched, "nobody").value("pc").toInt(-1), 0);
+
+    ASSERT_TRUE(bob->quit()) << bob->errors().toStdString();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_servers.imServer()->isOnline("bob"); }));
+    alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } },
+                                      { "onlyChanged", true } }));
+    fetched = alice->waitForEvent(405);
+    const QJsonArray changed = fetched.value("statuses").toArray();
+    ASSERT_EQ(changed.size(), 1); // only bob changed
+    EXPECT_EQ(statusOf(fetched, "bob").value("pc").toInt(-1), 0);
+    const QJsonObject held = alice->call(command("presenceOf", { { "user", "bob" } }));
+    EXPECT_TRUE(held.value("held").toBool());
+    EXPECT_EQ(held.value("pc").toInt(-1), 0);
+    EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
+}
+
+TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
+{
+    TestPeer *alice = signIn("alice", "alice-pass");
+    TestPeer *bob = signIn("bob", "bob-pass");
+    ASSERT_TRUE(alice && bob);
+    // Nobody is told who is not known to be online.
+    alice->call(command("typing", { { "to", "bob" } }));
+    kxtest::spinFor(200);
+    EXPECT_EQ(textsFrom("alice", "sendMsg"), 0);
+
+    alice->call(command("watchPresence", { { "users", QJsonArray{ "bob" } } }));
+    ASSERT_EQ(statusOf(alice->waitForEvent(405), "bob").value("pc").toInt(), 1);
+    alice->call(command("typing", { { "to", "bob" } }));
+    alice->call(command("typing", { { "to", "bob" } })); // within the window: not sent again
+    const QJsonObject typing = bob->waitForEvent(408);
+    EXPECT_EQ(typing.value("chat").toString(), "alice");
+    EXPECT_EQ(typing.value("inputer").toString(), "alice");
+    EXPECT_TRUE(typing.value("typing").toBool());
+    kxtest::spinFor(200);
+    EXPECT_EQ(textsFrom("alice", "sendMsg"), 1);
+
+    // Without a further notice the typing ends at the next tick past the window.
+    bob->call(command("typingTick", { { "windowMs", 0 } }));
+    const QJsonObject ended = bob->waitForEvent(408);
+    EXPECT_EQ(ended.value("inputer").toString(), "alice");
+    EXPECT_FALSE(ended.value("typing").toBool(true));
+    EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
+    EXPECT_TRUE(bob->quit()) << bob->errors().toStdString();
+}
+
+TEST_F(PeerTest, CacheChangedOnOneConnectionReachesTheOther)
+{
+    TestPeer *desk = signIn("alice", "alice-pass");
+    TestPeer *laptop = signIn("alice", "alice-pass");
+    ASSERT_TRUE(desk && laptop);
+    desk->call(command("muteGroup", { { "group", "1000000000000001" }, { "type", 1 } }));
+    EXPECT_EQ(desk->waitForEvent(124).value("groups").toArray(), QJsonArray{ "1000000000000001" });
+    const QJsonObject pushed = laptop->waitForEvent(124);
+    EXPECT_EQ(pushed.value("groups").toArray(), QJsonArray{ "1000000000000001" });
+    const QJsonObject cache = laptop->call(command("cache"));
+    EXPECT_EQ(cache.value("groups").toObject().value("1000000000000001").toString(), "m");
+    EXPECT_TRUE(desk->quit()) << desk->errors().toStdString();
+    EXPECT_TRUE(laptop->quit()) << laptop->errors().toStdString();
+}

@@ -1,0 +1,209 @@
+// The frame of kx-testpeer: options, the installation below --root, the core, the sign-in, the
+// line loop and the printing of events.
+#include "KxTestPeer.h"
+
+#include "lifecycle/KxCore.h"
+#include "models/CIMLocalizer.h"
+#include "models/hub/CIMModels.h"
+#include "platform/CKnownFolders.h"
+#include "platform/KxPlatform.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CIMEventHandler.h"
+#include "runtime/CServerInfo.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/http/CHttpClient.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace kxpeer {
+
+void writeLine(const QJsonObject &line)
+{
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+
+class EchoLocalizer : public CIMLocalizer
+{
+public:
+    QString translate(const QString &id) override { return QStringLiteral("<%1>").arg(id); }
+};
+
+// Prints every event it has a writer for.
+class EventPrinter : public CIMEventHandler
+{
+public:
+    explicit EventPrinter(const Registry &registry)
+        : m_registry(registry)
+    {
+        for (const auto &entry : registry.events())
+            subscribeEvent(entry.first);
+    }
+    void HandleEvent(CIMEvent *event) override
+    {
+        const auto found = m_registry.events().find(event->GetEventType());
+        if (found == m_registry.events().end())
+            return;
+        QJsonObject line = found->second(event);
+        line.insert(QStringLiteral("event"), int(event->GetEventType()));
+        writeLine(line);
+    }
+
+private:
+    const Registry &m_registry;
+};
+
+// Reads stdin line by line and runs each command.
+class LineLoop : public QObject
+{
+public:
+    explicit LineLoop(const Registry &registry)
+        : m_registry(registry)
+        , m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readInput(); });
+    }
+
+private:
+    void readInput()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n <= 0) { // the test went away
+            m_notifier.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        m_pending.append(buffer, int(n));
+        int end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_pending.left(end).trimmed();
+            m_pending.remove(0, end + 1);
+            if (!line.isEmpty())
+                run(line);
+        }
+    }
+
+    void run(const QByteArray &line)
+    {
+        const QJsonObject input = QJsonDocument::fromJson(line).object();
+        const std::string name = input.value(QStringLiteral("cmd")).toString().toStdString();
+        const auto found = m_registry.commands().find(name);
+        if (found == m_registry.commands().end()) {
+            writeLine(QJsonObject{ { QStringLiteral("error"),
+                                     QStringLiteral("unknown command: %1")
+                                         .arg(QString::fromUtf8(line)) } });
+            return;
+        }
+        QJsonObject answer = found->second(input);
+        answer.insert(QStringLiteral("answer"), QString::fromStdString(name));
+        if (input.contains(QStringLiteral("id")))
+            answer.insert(QStringLiteral("id"), input.value(QStringLiteral("id")));
+        writeLine(answer);
+    }
+
+    const Registry &m_registry;
+    QSocketNotifier m_notifier;
+    QByteArray m_pending;
+};
+
+// The installation copy of the settings the core reads at init: the app key and the CA.
+bool writeInstallation(const CKnownFolders &folders, const QString &appKey, const QString &ca)
+{
+    const QString path = folders.applicationDir() + QStringLiteral("/settings/sys_prod.ini");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write("[sys]\r\nAppKey=" + appKey.toUtf8() + "\r\n");
+    if (!ca.isEmpty())
+        file.write("[network]\r\nca_certificates=" + ca.toUtf8() + "\r\n");
+    return true;
+}
+
+} // namespace
+} // namespace kxpeer
+
+int main(int argc, char *argv[])
+{
+    using namespace kxpeer;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx-testpeer"));
+
+    QCommandLineParser parser;
+    const auto option = [&parser](const char *name, const char *help,
+                                  const QString &fallback = QString()) {
+        const QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help),
+                                   QStringLiteral("VALUE"), fallback);
+        parser.addOption(o);
+        return o;
+    };
+    const QCommandLineOption imPort = option("im-port", "IM port of the local server.");
+    const QCommandLineOption httpsPort = option("https-port", "HTTPS port of the local server.");
+    const QCommandLineOption user = option("user", "Account to sign in with.");
+    const QCommandLineOption password = option("password", "Its password.");
+    const QCommandLineOption root = option("root", "Private folder of this peer's data.");
+    const QCommandLineOption ca = option("ca", "PEM file of the CA the HTTPS server uses.");
+    const QCommandLineOption appKey
+        = option("app-key", "The installation's app key.", QStringLiteral("velka-test"));
+    parser.process(app);
+    if (parser.value(root).isEmpty() || parser.value(user).isEmpty()) {
+        std::fprintf(stderr, "kx-testpeer: --root and --user are needed\n");
+        return 2;
+    }
+
+    auto folders = std::make_shared<CKnownFolders>(parser.value(root));
+    KxPlatform::setKnownFolders(folders);
+    if (!writeInstallation(*folders, parser.value(appKey), parser.value(ca))) {
+        std::fprintf(stderr, "kx-testpeer: cannot write below %s\n", qPrintable(parser.value(root)));
+        return 2;
+    }
+    EchoLocalizer localizer;
+    CIMModels *hub = CIMModels::GetInstance();
+    if (!hub->init(QStringLiteral("VelkaConnect"), QStringLiteral("Velka"), QStringLiteral("1.0.0"))) {
+        std::fprintf(stderr, "kx-testpeer: the core does not start\n");
+        return 1;
+    }
+    hub->SetLocalizer(&localizer);
+    CSystemSettings *settings = hub->getSystemSettings();
+    settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), parser.value(imPort).toInt()) });
+    const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
+    settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
+    hub->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
+    if (!parser.value(ca).isEmpty())
+        CHttpClient::setCaBundlePath(parser.value(ca));
+
+    CIMEventBus *bus = CIMEventBus::GetInstance();
+    bus->setDispatchInterval(10);
+    bus->startEventBus();
+    CIMCommandHandler::GetInstance()->setTickInterval(100);
+
+    Registry registry;
+    addSessionCommands(registry);
+    addUserCommands(registry);
+    int status = 0;
+    {
+        EventPrinter printer(registry);
+        LineLoop loop(registry);
+        CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(parser.value(user),
+                                                                   parser.value(password));
+        status = app.exec();
+    }
+    KxCore::shutdown();
+    return status;
+}
