@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/types/CIMOrgUserParam.h"
+#include "models/people/CIMRosterModel.h"
 #include "runtime/CIMBaseEvent.h"
 #include "runtime/KxCore2Global.h"
 #include "teams/CTeamParam.h"
@@ -8,8 +9,8 @@
 #include <QList>
 #include <QString>
 
-// The result of one local search: the key and the lists of the sources. The contacts and
-// service-number lists join once the roster and service-number models exist.
+// The result of one local search: the key and the lists of the sources. The service-number
+// list joins once the service-number model keeps its list.
 class KXCORE2_EXPORT CIMSearchResultParam
 {
 public:
@@ -17,6 +18,8 @@ public:
     void SetSearchText(const QString &text) { m_strSearchText = text; }
     QList<CIMOrgUserParam> GetOrgResultObj() const { return m_orgResult; }
     void SetOrgResultObj(QList<CIMOrgUserParam> list) { m_orgResult = std::move(list); }
+    QList<CIMRosterItem> GetUserResultObj() const { return m_userResult; }
+    void SetUserResultObj(QList<CIMRosterItem> list) { m_userResult = std::move(list); }
     QList<CTeamParam> GeGroupResultObj() const { return m_groupResult; }
     void SetGroupResultObj(QList<CTeamParam> list) { m_groupResult = std::move(list); }
     QList<CTeamParam> GeDiscussionResultObj() const { return m_discussionResult; }
@@ -27,6 +30,7 @@ public:
 private:
     QString m_strSearchText;
     QList<CIMOrgUserParam> m_orgResult;
+    QList<CIMRosterItem> m_userResult;
     QList<CTeamParam> m_groupResult;
     QList<CTeamParam> m_discussionResult;
     QString m_strSearchId;

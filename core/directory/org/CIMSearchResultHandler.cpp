@@ -23,6 +23,10 @@ struct SearchRequest
     int kind = 0;
     int handlerId = 0;
     void *userParam = nullptr;
+    // Found on the caller's thread: the roster and group models are the GUI thread's.
+    QList<CIMRosterItem> contacts;
+    QList<CTeamParam> teams;
+    QList<CTeamParam> discussions;
 };
 
 void searchTask(std::unique_ptr<SearchRequest> request)
@@ -68,8 +72,26 @@ void CIMSearchResultHandler::setGroupSearch(GroupSearch search)
 
 int CIMSearchResultHandler::doSearch(const QString &key, int orgLimit, void *userParam)
 {
-    auto *task = new COrgPoolTask<SearchRequest>(&searchTask,
-        std::unique_ptr<SearchRequest>(new SearchRequest { key, orgLimit, 0, handlerId(), userParam }));
+    auto request = std::make_unique<SearchRequest>();
+    request->key = key;
+    request->orgLimit = orgLimit;
+    request->handlerId = handlerId();
+    request->userParam = userParam;
+    // The in-memory sources are searched here, on their own thread; only the directory's
+    // database waits for the pool.
+    if (const IDirectoryHost *host = IDirectoryHost::current())
+        host->directorySearchContacts(key, request->contacts);
+    {
+        QMutexLocker sources(&m_sourcesMutex);
+        if (m_groupSearch) {
+            m_groupSearch(key, request->teams, false);
+            m_groupSearch(key, request->discussions, true);
+        } else if (const IDirectoryHost *host = IDirectoryHost::current()) {
+            host->directorySearchGroups(key, request->teams, false);
+            host->directorySearchGroups(key, request->discussions, true);
+        }
+    }
+    auto *task = new COrgPoolTask<SearchRequest>(&searchTask, std::move(request));
     if (!CMyThreadPool::GetDbInstance()->addTask(task))
         delete task;
     return 0;
@@ -87,23 +109,16 @@ void CIMSearchResultHandler::handleSearchKey(void *data)
     if (CIMOrgModel *org = kxdir::orgModel())
         org->searchOrgList(request->key, users);
     CKxLog::KX_LOG(QStringLiteral("end search org"));
-    // Contacts (the roster's search) and service numbers join here once their models exist.
-    QList<CTeamParam> teams;
-    QList<CTeamParam> discussions;
-    {
-        QMutexLocker sources(&m_sourcesMutex);
-        if (m_groupSearch) {
-            m_groupSearch(request->key, teams, false);
-            m_groupSearch(request->key, discussions, true);
-        }
-    }
+    // The service numbers (CIMSNModel::searchSNList) join the in-memory sources once that model
+    // keeps its list.
     if (request->orgLimit >= 0 && users.size() > request->orgLimit)
         users = users.mid(0, request->orgLimit);
     CIMSearchResultParam result;
     result.SetSearchText(request->key);
     result.SetOrgResultObj(users);
-    result.SetGroupResultObj(teams);
-    result.SetDiscussionResultObj(discussions);
+    result.SetUserResultObj(request->contacts);
+    result.SetGroupResultObj(request->teams);
+    result.SetDiscussionResultObj(request->discussions);
     auto *event = new CIMSearchResultEvent();
     event->setErrorCode(0);
     event->setInfo(result);

@@ -13,13 +13,13 @@
 
 class CThreadPortectBase;
 
-// The local search: one key over the directory, the teams and the discussions on the database
-// pool, answered with event 600. One per process, kept by the registry. The group model, which
-// owns the teams, installs its search.
+// The local search: one key over the directory, the contacts, the teams and the discussions
+// on the database pool, answered with event 600. One per process, kept by the registry.
 class KXCORE2_EXPORT CIMSearchResultHandler : public ICmdResultHandler
 {
 public:
-    // Appends the teams (discussion false) or discussions (true) whose name matches the key.
+    // Appends the teams (discussion false) or discussions (true) whose name matches the key; the
+    // hub's group model unless one is set.
     using GroupSearch
         = std::function<void(const QString &key, QList<CTeamParam> &out, bool discussion)>;
 

@@ -12,6 +12,7 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
+#include "session/user/UserEvents.h"
 #include "runtime/CThreadPortectManager.h"
 
 #include <QFileInfo>
@@ -69,6 +70,9 @@ void fetchTask(std::unique_ptr<VCardFetchRecord> record)
     });
 }
 
+CIMVCardModel::ProfileRequest g_extendedRequest;
+CIMVCardModel::ProfileRequest g_profileRequest;
+
 void postCards(const QList<CIMVCardParam> &cards, int code)
 {
     auto *event = new CIMVCardEvent();
@@ -121,8 +125,8 @@ CIMVCardModel::CIMVCardModel()
 {
     connect(this, &CIMVCardModel::fetchUser, this, &CIMVCardModel::fetchUserHandle);
     COrgLiveObjects<CIMVCardModel>::enter(getSeq(), this);
-    // The user handler's events 402 and 403 reach onUserInfoFetched and onUserExtInfoFetched
-    // through HandleEvent once the user handler is wired in.
+    subscribeEvent(IMEVENT_USER_INFO_FETCHED);
+    subscribeEvent(IMEVENT_USER_EXT_INFO_FETCHED);
 }
 
 CIMVCardModel::~CIMVCardModel()
@@ -136,8 +140,8 @@ CIMVCardModel::~CIMVCardModel()
 
 void CIMVCardModel::setProfileRequests(ProfileRequest extended, ProfileRequest profile)
 {
-    m_extendedRequest = std::move(extended);
-    m_profileRequest = std::move(profile);
+    g_extendedRequest = std::move(extended);
+    g_profileRequest = std::move(profile);
 }
 
 CIMVCardParam *CIMVCardModel::cachedCopy(const QString &uid)
@@ -219,8 +223,8 @@ bool CIMVCardModel::fetchUserVCardInfo(const QString &uid)
     VCardFetchRecord record;
     record.param = uid;
     record.funcSeq = getSeq();
-    if (m_extendedRequest)
-        m_extendedRequest(uid, record.toJson());
+    if (g_extendedRequest)
+        g_extendedRequest(uid, record.toJson());
     else
         qCDebug(lcKxOrg) << "no user handler asks for the extended profile";
     return true;
@@ -233,7 +237,15 @@ bool CIMVCardModel::isMine(const VCardFetchRecord &record) const
 
 void CIMVCardModel::HandleEvent(CIMEvent *event)
 {
-    Q_UNUSED(event);
+    if (!event)
+        return;
+    if (event->GetEventType() == IMEVENT_USER_EXT_INFO_FETCHED) {
+        const auto *ext = static_cast<const CIMUserExtInfoFetchedEvent *>(event);
+        onUserExtInfoFetched(ext->getUserParam(), ext->getPortraitPath(), ext->getSign());
+    } else if (event->GetEventType() == IMEVENT_USER_INFO_FETCHED) {
+        const auto *info = static_cast<const CIMUserInfoFetchedEvent *>(event);
+        onUserInfoFetched(info->getuserParam(), info->getUserInfo());
+    }
 }
 
 void CIMVCardModel::onUserExtInfoFetched(
@@ -336,8 +348,8 @@ void CIMVCardModel::handleUpdateVCardInfo(void *data)
 
 void CIMVCardModel::fetchUserHandle(const QString &strId, const QString &userParam)
 {
-    if (m_profileRequest)
-        m_profileRequest(strId, userParam);
+    if (g_profileRequest)
+        g_profileRequest(strId, userParam);
     else
         qCDebug(lcKxOrg) << "no user handler asks for the profile";
 }

@@ -66,7 +66,8 @@ public:
     CIMVCardModel();
     ~CIMVCardModel() override;
 
-    void setProfileRequests(ProfileRequest extended, ProfileRequest profile);
+    // Process-wide: the registry installs the user handler's requests while it lives.
+    static void setProfileRequests(ProfileRequest extended, ProfileRequest profile);
 
     // A copy the caller deletes, or null when no card is known.
     CIMVCardParam *getUserVCardInfo(const QString &uid, bool fromOrgDb);
@@ -107,6 +108,4 @@ private:
     QMutex m_cacheMutex;
     QMutex m_fetchMutex;
     QMutex m_orgLookupMutex;
-    ProfileRequest m_extendedRequest;
-    ProfileRequest m_profileRequest;
 };

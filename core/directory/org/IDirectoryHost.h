@@ -2,11 +2,14 @@
 
 #include "runtime/KxCore2Global.h"
 
+#include <QList>
 #include <QString>
 
 class CIMOrgModel;
 class CIMRoleModel;
+class CIMRosterItem;
 class CIMVCardModel;
+class CTeamParam;
 
 // What the directory's handlers and models read of the installation and the signed-in user.
 // The model hub installs itself while it lives; without a host the values are empty, the
@@ -34,6 +37,11 @@ public:
     virtual CIMVCardModel *directoryVCardModel() const = 0;
     virtual bool directoryOrgRoleChanged() const = 0;
     virtual void directorySetOrgRoleChanged(bool changed) = 0;
+    // The local search's other sources: the roster's contacts, the teams and the discussions
+    // whose names hold the key.
+    virtual void directorySearchContacts(const QString &key, QList<CIMRosterItem> &out) const = 0;
+    virtual void directorySearchGroups(
+        const QString &key, QList<CTeamParam> &out, bool discussions) const = 0;
 };
 
 // The host's values, or the empty ones without a host.

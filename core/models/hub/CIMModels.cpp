@@ -223,17 +223,37 @@ QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
     return ordered;
 }
 
-bool CIMModels::userCardFacts(const QString &, QString &, QString &, QString &) const
+bool CIMModels::userCardFacts(const QString &userId, QString &departmentNumber,
+    QString &departmentName, QString &position) const
 {
-    // CIMVCardModel::getUserVCardInfo(userId, true) gives departmentnumber, departmentname
-    // and position here once the vCard model exists.
-    return false;
+    if (!m_pVCardModel)
+        return false;
+    const std::unique_ptr<CIMVCardParam> card(m_pVCardModel->getUserVCardInfo(userId, true));
+    if (!card)
+        return false;
+    departmentNumber = card->departmentnumber();
+    departmentName = card->departmentname();
+    position = card->position();
+    return true;
 }
 
-void CIMModels::userHeadPhotoChanged(const QString &, const QString &)
+void CIMModels::directorySearchContacts(const QString &key, QList<CIMRosterItem> &out) const
 {
-    // CIMVCardModel::updateHeadPhoto(userId, path) records the new photo here once the vCard
-    // model exists.
+    if (m_pRosterModel)
+        m_pRosterModel->searchUserList(key, out);
+}
+
+void CIMModels::directorySearchGroups(
+    const QString &key, QList<CTeamParam> &out, bool discussions) const
+{
+    if (m_pGroupModel)
+        m_pGroupModel->searchGroupList(key, out, discussions);
+}
+
+void CIMModels::userHeadPhotoChanged(const QString &userId, const QString &path)
+{
+    if (m_pVCardModel)
+        m_pVCardModel->updateHeadPhoto(userId, path);
 }
 
 QString CIMModels::getUserHomePath() const

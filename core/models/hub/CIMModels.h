@@ -132,6 +132,9 @@ private:
     CIMVCardModel *directoryVCardModel() const override { return m_pVCardModel; }
     bool directoryOrgRoleChanged() const override { return m_bOrgRoleChanged; }
     void directorySetOrgRoleChanged(bool changed) override { m_bOrgRoleChanged = changed; }
+    void directorySearchContacts(const QString &key, QList<CIMRosterItem> &out) const override;
+    void directorySearchGroups(
+        const QString &key, QList<CTeamParam> &out, bool discussions) const override;
 
     CUserAccount *peopleAccount() const override { return m_pUserAccount; }
     QString peopleResString(const QString &key) const override { return getResString(key); }

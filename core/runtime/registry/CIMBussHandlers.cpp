@@ -4,6 +4,7 @@
 #include "directory/org/CIMRoleHandler.h"
 #include "directory/org/CIMRoleModel.h"
 #include "directory/org/CIMSearchResultHandler.h"
+#include "directory/org/CIMVCardModel.h"
 #include "directory/org/IDirectoryHost.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxLog.h"
@@ -76,6 +77,15 @@ CIMBussHandlers::CIMBussHandlers()
     // Message events wait for the first directory refresh from here on.
     CIMOrgHandler *org = m_pOrgHandler;
     CIMEventBus::GetInstance()->setOrgFetchedCheck([org] { return org->getOrgFetched(); });
+    // Cards unknown to the directory come from the user handler's profiles.
+    CIMUserHandler *profiles = m_pUserHandler;
+    CIMVCardModel::setProfileRequests(
+        [profiles](const QString &uid, const QString &param) {
+            profiles->fetchUserExtInfo(uid, param);
+        },
+        [profiles](const QString &uid, const QString &param) {
+            profiles->fetchUserInfo(uid, param);
+        });
     // The rules of the user's last login are in force before the server answers.
     m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_ROLES, [] {
         if (CIMRoleModel *roles = kxdir::roleModel())
@@ -104,6 +114,7 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pVNCHandler = nullptr;
     if (CIMEventBus *bus = CIMEventBus::instanceIfCreated())
         bus->setOrgFetchedCheck({});
+    CIMVCardModel::setProfileRequests({}, {});
     delete m_pRoleHandler;
     m_pRoleHandler = nullptr;
     delete m_pSearchResultHandler;

@@ -263,3 +263,18 @@ TEST_F(DirectoryTest, LocalSearchBoundsTheDirectoryAndAsksTheGroupModel)
     EXPECT_EQ(events->searches[2].getInfo().GetOrgResultObj().size(), 5);
     EXPECT_EQ(groupKeys.mid(0, 2), (QStringList { "lee/t", "lee/d" }));
 }
+
+TEST_F(DirectoryTest, LocalSearchFindsTheRostersContactsOnTheCallersThread)
+{
+    CIMRosterGroup *friends
+        = CIMModels::GetInstance()->GetRosterModel()->addGroup(1, "friends", ROSTER_GROUP_DEFAULT);
+    ASSERT_TRUE(friends);
+    friends->addItem("lee-friend")->setName("Lee Friend");
+    friends->addItem("other")->setName("Somebody");
+    CIMSearchResultHandler *search = registry->GetSearchResultHandler();
+    search->doSearch("lee", 50, nullptr);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->searches.size() == 1; }));
+    const QList<CIMRosterItem> contacts = events->searches[0].getInfo().GetUserResultObj();
+    ASSERT_EQ(contacts.size(), 1);
+    EXPECT_EQ(contacts[0].getUID(), QStringLiteral("lee-friend"));
+}
