@@ -23,6 +23,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -210,6 +212,13 @@ int main(int argc, char *argv[])
         CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(parser.value(user),
                                                                    parser.value(password));
         status = app.exec();
+        // The directory steps' transfers end before the core does: none is cut off mid-way.
+        QElapsedTimer settling;
+        settling.start();
+        while (!kxtest::ClientDirectoryStart::settled() && settling.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     KxCore::shutdown();
     return status;
