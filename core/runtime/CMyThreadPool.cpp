@@ -192,24 +192,31 @@ CMyThreadPool *CMyThreadPool::GetFileInstance()
 
 void CMyThreadPool::ReleaseSharedPools()
 {
-    CMyThreadPool *pools[SharedPoolCount];
-    {
-        std::lock_guard<std::mutex> lock(g_sharedMutex);
-        std::copy(std::begin(g_sharedPools), std::end(g_sharedPools), pools);
-    }
-    // Stopped while still listed: a task that asks for a pool meanwhile gets a stopped one,
-    // which refuses its work, rather than a fresh pool that would outlive the shutdown.
-    for (CMyThreadPool *pool : pools) {
-        if (pool)
-            pool->stop();
-    }
-    {
-        std::lock_guard<std::mutex> lock(g_sharedMutex);
-        for (int i = 0; i < SharedPoolCount; ++i) {
-            if (g_sharedPools[i] == pools[i])
-                g_sharedPools[i] = nullptr;
+    // A task that ends while its pool stops may make another shared pool on first use (the
+    // directory import starts the display flags on the database pool): that one is found and
+    // stopped by the next pass.
+    for (int pass = 0; pass < SharedPoolCount + 1; ++pass) {
+        CMyThreadPool *pools[SharedPoolCount];
+        {
+            std::lock_guard<std::mutex> lock(g_sharedMutex);
+            std::copy(std::begin(g_sharedPools), std::end(g_sharedPools), pools);
         }
+        if (std::all_of(std::begin(pools), std::end(pools), [](CMyThreadPool *p) { return !p; }))
+            return;
+        // Stopped while still listed: a task that asks for a pool meanwhile gets a stopped one,
+        // which refuses its work, rather than a fresh pool that would outlive the shutdown.
+        for (CMyThreadPool *pool : pools) {
+            if (pool)
+                pool->stop();
+        }
+        {
+            std::lock_guard<std::mutex> lock(g_sharedMutex);
+            for (int i = 0; i < SharedPoolCount; ++i) {
+                if (g_sharedPools[i] == pools[i])
+                    g_sharedPools[i] = nullptr;
+            }
+        }
+        for (CMyThreadPool *pool : pools)
+            delete pool;
     }
-    for (CMyThreadPool *pool : pools)
-        delete pool;
 }

@@ -1,9 +1,10 @@
-// The JSON records received from the servers: the session's records, the team records and the
-// favourites list answer.
+// The JSON records received from the servers: the session's records, the team records, the
+// role records and the favourites list answer.
 // Property: a record that reads a value writes what it read, and a fresh record reading that
 // write writes it again unchanged; records that are only read never throw past their reader.
 #include "FuzzSupport.h"
 
+#include "directory/org/CRoleParam.h"
 #include "models/people/CIMFavoriteModel.h"
 #include "session/json/CJsonParam.h"
 #include "session/records/CIMCmdLoginResponse.h"
@@ -49,6 +50,7 @@ const std::vector<std::pair<const char *, Factory>> &writtenRecords()
         {"CUpdateTeamTaskmngParam", make<CUpdateTeamTaskmngParam>()},
         {"CMessageTeamMembers", make<CMessageTeamMembers>()},
         {"CMessageTeamSearchList", make<CMessageTeamSearchList>()},
+        {"CRoleParam", make<CRoleParam>()},
     };
     return records;
 }
@@ -116,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readOnly<CMessageUserOnlineStatusList>(*place);
         readOnly<CMessageTeamList>(*place);
         readOnly<CIMCmdErrResponse>(*place);
+        readOnly<CRoleListParam>(*place);
         readOnly<CIMFavoriteFetchResult>(*place);
         readOnly<CIMFavoriteFetchList>(*place);
         readOnly<CIMFavoriteItem>(*place);

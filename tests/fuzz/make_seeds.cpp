@@ -12,6 +12,7 @@
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
+#include "directory/org/CRoleParam.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,13 @@ void recordSeeds()
     seed("records", "team-list",
          QByteArray(R"({"teamlist":[)") + QByteArray::fromStdString(written(team))
              + R"(],"timetag":"9","totalcounts":1})");
+    CRoleParam role;
+    role.code = "CONTACT_DEPART_INCLUDE";
+    role.value = "10";
+    role.id = "1";
+    seed("records", "role-list",
+         QByteArray(R"({"code":1,"msg":"ok","data":[)") + QByteArray::fromStdString(written(role))
+             + "]}");
     CUserOnlineStatus status;
     status.setUserId("alice");
     status.setUserApp("velka-test");

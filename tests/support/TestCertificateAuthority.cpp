@@ -14,6 +14,17 @@ const QStringList kEcKey
 
 TestCertificateAuthority::TestCertificateAuthority() = default;
 
+const TestCertificateAuthority *TestCertificateAuthority::shared(QString *error)
+{
+    // Its folder goes when the program ends.
+    static QString failure;
+    static TestCertificateAuthority authority;
+    static const bool made = authority.create(&failure);
+    if (!made && error)
+        *error = failure;
+    return made ? &authority : nullptr;
+}
+
 bool TestCertificateAuthority::openssl(const QStringList &arguments, QString *error)
 {
     QProcess process;

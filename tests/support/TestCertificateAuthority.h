@@ -12,6 +12,9 @@ public:
 
     // Makes the keys and certificates; false (with the reason) when openssl fails.
     bool create(QString *error);
+    // One authority for the whole test program, made on first use (null, with the reason, when
+    // that failed); the servers of every fixture may share it.
+    static const TestCertificateAuthority *shared(QString *error);
 
     QString caPath() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
     QString serverCertPath() const { return m_dir.filePath(QStringLiteral("server.pem")); }

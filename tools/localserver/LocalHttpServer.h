@@ -55,6 +55,7 @@ public:
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
+        QByteArray headers; // extra header lines, each ending "\r\n"
     };
     // A stateful service (the user service, app management, ...): answers the requests it
     // knows and returns true; false leaves the request to the files and routes.

@@ -1,5 +1,6 @@
 #include "LocalServerSet.h"
 
+#include "LocalDirectoryService.h"
 #include "LocalFileServer.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -43,6 +44,8 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
                                 QString *error)
 {
     m_pHttpServer = new LocalHttpServer(this);
+    m_pDirectory = std::make_unique<CLocalDirectoryService>(fixture);
+    m_pDirectory->attach(m_pHttpServer);
     const QString baseDir = fixture.baseDir.isEmpty() ? QStringLiteral(".") : fixture.baseDir;
     if (!m_pHttpServer->loadFixture(fixture.root.value(QStringLiteral("http")).toObject(), baseDir,
                                     error))

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
 class CLocalUserService;
@@ -36,6 +39,7 @@ public:
 
     CLocalImServer *imServer() const { return m_pImServer; }
     LocalHttpServer *httpServer() const { return m_pHttpServer; }
+    CLocalDirectoryService *directoryService() const { return m_pDirectory.get(); }
     // The user service, app management and usage log on the HTTP listeners.
     CLocalUserService *userService() const { return m_pUserService; }
     CLocalFileServer *fileServer() const { return m_pFileServer; }
@@ -52,6 +56,7 @@ private:
 
     CLocalImServer *m_pImServer = nullptr;
     LocalHttpServer *m_pHttpServer = nullptr;
+    std::unique_ptr<CLocalDirectoryService> m_pDirectory;
     CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
 };

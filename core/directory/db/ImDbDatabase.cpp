@@ -24,6 +24,7 @@ namespace {
 
 QMutex g_registryMutex;
 ImDbDatabase::AccountSource g_accountSource;
+std::function<void()> g_searchIndexRefill;
 
 // Creates the table object on first use.
 template <class Table> Table *tableOf(Table *&slot, QMutex &mutex, ImDbDatabase *db)
@@ -131,10 +132,26 @@ void ImDbDatabase::releaseAllInstances()
     lastFileUserId.clear();
 }
 
+void ImDbDatabase::setSearchIndexRefill(std::function<void()> refill)
+{
+    QMutexLocker lock(&g_registryMutex);
+    g_searchIndexRefill = std::move(refill);
+}
+
 void ImDbDatabase::setDBInfo(const QString &path, db_type_e type)
 {
     m_dbPath = path;
     m_type = type;
+}
+
+void ImDbDatabase::retarget(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (path == m_dbPath)
+        return;
+    close();
+    m_dbPath = path;
+    m_inited = false;
 }
 
 void ImDbDatabase::createConnection(const QString &prefix)
@@ -246,9 +263,15 @@ void ImDbDatabase::upgradeOrg(const QString &oldVersion)
     gettb_org_search_historyTable()->upgrade(oldVersion);
 
     if (DbTableBase::versionNumber(oldVersion) <= 113) {
-        // The organisation model's refill task (CIMOrgModel::copyDataToFTS) belongs here once
-        // the directory model exists; until then the index is refilled in place.
-        users->copyDataToFTS();
+        std::function<void()> refill;
+        {
+            QMutexLocker lock(&g_registryMutex);
+            refill = g_searchIndexRefill;
+        }
+        if (refill)
+            refill();
+        else
+            users->copyDataToFTS();
     }
 }
 

@@ -52,11 +52,17 @@ public:
     // account (the model hub installs it; nothing installed means no account).
     using AccountSource = std::function<bool(QString &userId)>;
     static void setAccountSource(AccountSource source);
+    // What refills the full-text index after an upgrade from a layout before 1.1.4 (the
+    // organisation model queues it on the database pool); nothing installed refills in place.
+    static void setSearchIndexRefill(std::function<void()> refill);
 
     static QString currentOrgVersion() { return QStringLiteral("1.1.4"); }
     static QString currentVCardVersion() { return QStringLiteral("1.0.6"); }
 
     void setDBInfo(const QString &path, db_type_e type);
+    // Points an object that may be open at another file: it is closed and the next init opens
+    // the new one. Nothing happens when the path is the same.
+    void retarget(const QString &path);
     // Opens the file and creates or upgrades its tables, once; later calls return true at once,
     // so readers test isOpen.
     bool init();

@@ -2,6 +2,8 @@
 
 #include "directory/db/OrgDbLog.h"
 #include "runtime/CKxLog.h"
+#include "directory/db/ImDbDatabase.h"
+#include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
 
 #include <QMutexLocker>
@@ -129,6 +131,18 @@ bool tb_org_userTable::add(const tb_org_userRecord &record)
     return addRecord(record);
 }
 
+bool tb_org_userTable::addTexts(const QString *const (&texts)[tb_org_userRecord::ColumnCount])
+{
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    CDbStatement *insert = connection ? connection->cachedStatement(m_insertSql) : nullptr;
+    if (insert) {
+        static const QString empty;
+        for (int i = 0; i < tb_org_userRecord::ColumnCount; ++i)
+            insert->bind(i, texts[i] ? *texts[i] : empty);
+    }
+    return execInsert(insert);
+}
+
 bool tb_org_userTable::count(int &n, const tb_org_userSelectionCriteria &criteria)
 {
     QSqlQuery query(database());
@@ -206,9 +220,11 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
 bool tb_org_userTable::updateDispFlag(
     QSqlQuery &query, int flag, const QString &condition, const QVariantList &values)
 {
-    QString sql = QStringLiteral("update tb_org_user set dispFlag = %1").arg(flag);
+    // Rows that hold the flag already are left alone: after an import every row holds 1.
+    QString sql = QStringLiteral("update tb_org_user set dispFlag = %1 where dispFlag is not %1")
+                      .arg(flag);
     if (!condition.isEmpty())
-        sql += QStringLiteral(" where ") + condition;
+        sql += QStringLiteral(" and (") + condition + QLatin1Char(')');
     return exec(query, sql, values);
 }
 

@@ -43,6 +43,9 @@ public:
     // full-text table, which fails when it exists already.
     bool createTable();
     bool add(const tb_org_userRecord &record);
+    // The bulk import's insert: the row's texts in column order, bound straight from the
+    // caller's strings (no record in between); a null pointer is an empty text.
+    bool addTexts(const QString *const (&texts)[tb_org_userRecord::ColumnCount]);
     using DbTable::select;
     // True when the statement ran, also when no row matched (n is then 0).
     bool count(int &n, const tb_org_userSelectionCriteria &criteria);

@@ -5,6 +5,16 @@
 
 #include <QString>
 
+// The seven texts the import pools, in the cache's order: FIELD(name, SetterSuffix).
+#define KX_ORG_USER_POOLED_TEXTS(FIELD)                                                            \
+    FIELD(companyname, Companyname)                                                                \
+    FIELD(companynumber, Companynumber)                                                            \
+    FIELD(departmentname, Departmentname)                                                          \
+    FIELD(departmentnumber, Departmentnumber)                                                      \
+    FIELD(manager, Manager)                                                                        \
+    FIELD(position, Position)                                                                      \
+    FIELD(positionname, Positionname)
+
 // Seven texts of a user that many users share while an import runs, pointing into the import's
 // pool; the cache owns nothing and is valid only while that pool lives.
 class KXCORE2_EXPORT CIMOrgUserCache
@@ -36,6 +46,9 @@ public:
     void clone(CIMOrgUserParam &other);
 
 private:
+    // The import binds the texts of its users in place when it writes them.
+    friend class CIMOrgHandler;
+
     KX_ORG_USER_TEXTS(KX_ORG_TEXT_MEMBER)
     CIMOrgUserCache m_cache;
 };

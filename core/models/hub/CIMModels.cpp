@@ -1,6 +1,10 @@
 #include "models/hub/CIMModels.h"
 
 #include "directory/db/ImDbDatabase.h"
+#include "directory/org/CIMOrgModel.h"
+#include "directory/org/CIMRoleModel.h"
+#include "directory/org/CIMSearchHistoryModel.h"
+#include "directory/org/CIMVCardModel.h"
 #include "directory/package/CZipHelper.h"
 #include "models/CIMJid.h"
 #include "models/hub/HubLog.h"
@@ -27,6 +31,8 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QDir>
+
+#include <memory>
 
 CIMModels *CIMModels::m_pInstance = nullptr;
 
@@ -55,6 +61,7 @@ CIMModels::CIMModels()
     CMessageItem::setContext(this);
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
+    IDirectoryHost::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -124,9 +131,12 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
 
     releaseAccount(m_pUserAccount);
     deleteModels();
-    // In this order; the organisation, search-history, vCard and role models come in between
-    // once they exist.
+    // In this order.
     m_pUserAccount = new CUserAccount(this);
+    m_pOrgModel = new CIMOrgModel();
+    m_pSearchHistoryModel = new CIMSearchHistoryModel();
+    m_pVCardModel = new CIMVCardModel();
+    m_pRoleModel = new CIMRoleModel();
     m_pRosterModel = new CIMRosterModel();
     m_pGroupModel = new CIMGroupModel();
     m_pPresenceModel = new CIMUserPresenceModel();
@@ -136,6 +146,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
+    // A hub made again (a new data root) opens its own card file.
+    ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
     return true;
 }
@@ -156,6 +168,7 @@ CIMModels::~CIMModels()
     // The caches are written while the models they come from still exist.
     releaseAccount(m_pUserAccount);
     deleteModels();
+    IDirectoryHost::install(nullptr);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -169,6 +182,14 @@ CIMModels::~CIMModels()
 
 void CIMModels::deleteModels()
 {
+    delete m_pSearchHistoryModel;
+    m_pSearchHistoryModel = nullptr;
+    delete m_pVCardModel;
+    m_pVCardModel = nullptr;
+    delete m_pOrgModel;
+    m_pOrgModel = nullptr;
+    delete m_pRoleModel;
+    m_pRoleModel = nullptr;
     delete m_pRosterModel;
     m_pRosterModel = nullptr;
     delete m_pGroupModel;
@@ -202,17 +223,37 @@ QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
     return ordered;
 }
 
-bool CIMModels::userCardFacts(const QString &, QString &, QString &, QString &) const
+bool CIMModels::userCardFacts(const QString &userId, QString &departmentNumber,
+    QString &departmentName, QString &position) const
 {
-    // CIMVCardModel::getUserVCardInfo(userId, true) gives departmentnumber, departmentname
-    // and position here once the vCard model exists.
-    return false;
+    if (!m_pVCardModel)
+        return false;
+    const std::unique_ptr<CIMVCardParam> card(m_pVCardModel->getUserVCardInfo(userId, true));
+    if (!card)
+        return false;
+    departmentNumber = card->departmentnumber();
+    departmentName = card->departmentname();
+    position = card->position();
+    return true;
 }
 
-void CIMModels::userHeadPhotoChanged(const QString &, const QString &)
+void CIMModels::directorySearchContacts(const QString &key, QList<CIMRosterItem> &out) const
 {
-    // CIMVCardModel::updateHeadPhoto(userId, path) records the new photo here once the vCard
-    // model exists.
+    if (m_pRosterModel)
+        m_pRosterModel->searchUserList(key, out);
+}
+
+void CIMModels::directorySearchGroups(
+    const QString &key, QList<CTeamParam> &out, bool discussions) const
+{
+    if (m_pGroupModel)
+        m_pGroupModel->searchGroupList(key, out, discussions);
+}
+
+void CIMModels::userHeadPhotoChanged(const QString &userId, const QString &path)
+{
+    if (m_pVCardModel)
+        m_pVCardModel->updateHeadPhoto(userId, path);
 }
 
 QString CIMModels::getUserHomePath() const
@@ -248,11 +289,13 @@ CAccountManager *CIMModels::getAccountManager()
 
 bool CIMModels::userCardName(const QString &jid, bool fromOrgDb, QString &name) const
 {
-    // Lands with the card model: CIMVCardModel::getUserVCardInfo(jid, fromOrgDb), its cn.
-    Q_UNUSED(jid);
-    Q_UNUSED(fromOrgDb);
-    Q_UNUSED(name);
-    return false;
+    if (!m_pVCardModel)
+        return false;
+    const std::unique_ptr<CIMVCardParam> card(m_pVCardModel->getUserVCardInfo(jid, fromOrgDb));
+    if (!card)
+        return false;
+    name = card->cn();
+    return true;
 }
 
 bool CIMModels::groupName(const QString &groupId, QString &name) const
@@ -273,7 +316,11 @@ QString CIMModels::serviceNumberName(int sid) const
 
 void CIMModels::pointUserDatabases(const QString &homePath)
 {
+    // An object opened before on another file (the same user under another data root) closes
+    // it and opens the new one at its next init.
+    ImDbDatabase::getOrgInstance()->retarget(homePath + QStringLiteral("org.db"));
     ImDbDatabase::getOrgInstance()->setDBInfo(homePath + QStringLiteral("org.db"), DB_ORG);
+    ImDbDatabase::getFileInstance()->retarget(homePath + QStringLiteral("file.db"));
     ImDbDatabase::getFileInstance()->setDBInfo(homePath + QStringLiteral("file.db"), DB_FILE);
 }
 
@@ -297,6 +344,21 @@ QString CIMModels::messageUserDisplayName() const
 QString CIMModels::messageLocalSavePath() const
 {
     return m_pUserAccount ? m_pUserAccount->getUserSettings()->getLocalSavePath() : QString();
+}
+
+QString CIMModels::directoryAppKey() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getAppKey() : QString();
+}
+
+QString CIMModels::directoryAccessToken() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getMapAccessToken() : QString();
+}
+
+int CIMModels::directoryLanguage() const
+{
+    return m_pSystemSettings ? m_pSystemSettings->getLanguage() : -1;
 }
 
 QString CIMModels::getVCardPath() const

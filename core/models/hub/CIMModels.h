@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directory/org/IDirectoryHost.h"
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
 #include "models/people/IPeopleHost.h"
@@ -11,6 +12,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <string>
 
 class CAccountManager;
@@ -18,6 +20,10 @@ class CIMFavoriteModel;
 class CIMGroupModel;
 class CIMGroupShareFileModel;
 class CIMMessageModel;
+class CIMOrgModel;
+class CIMRoleModel;
+class CIMSearchHistoryModel;
+class CIMVCardModel;
 class CIMRosterModel;
 class CIMUserPresenceManager;
 class CIMUserPresenceModel;
@@ -30,7 +36,8 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private ICommandContext,
                                  private IMessageContext,
                                  private IPeopleHost,
-                                 private IUserHandlerContext
+                                 private IUserHandlerContext,
+                                 private IDirectoryHost
 {
 public:
     static CIMModels *GetInstance();
@@ -56,6 +63,11 @@ public:
     CIMUserPresenceModel *getPresenceModel() const { return m_pPresenceModel; }
     CIMUserPresenceManager *getPresenceManager() const { return m_pPresenceManager; }
     CIMGroupShareFileModel *getGroupShareFileModel() const { return m_pGroupShareFileModel; }
+    // The directory's models, created by init and kept until the hub goes; null before init.
+    CIMOrgModel *GetOrgModel() const { return m_pOrgModel; }
+    CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
+    CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
+    CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -109,6 +121,20 @@ private:
     }
     QString messageResString(const QString &key) const override { return getResString(key); }
     QString messageLocalSavePath() const override;
+    QString directoryServerUrl() const override { return getUserServerURL(); }
+    QString directoryAppKey() const override;
+    QString directoryAccessToken() const override;
+    QString directoryHomePath() const override { return getUserHomePath(); }
+    int directoryLanguage() const override;
+    QString directoryResString(const QString &key) const override { return getResString(key); }
+    CIMRoleModel *directoryRoleModel() const override { return m_pRoleModel; }
+    CIMOrgModel *directoryOrgModel() const override { return m_pOrgModel; }
+    CIMVCardModel *directoryVCardModel() const override { return m_pVCardModel; }
+    bool directoryOrgRoleChanged() const override { return m_bOrgRoleChanged; }
+    void directorySetOrgRoleChanged(bool changed) override { m_bOrgRoleChanged = changed; }
+    void directorySearchContacts(const QString &key, QList<CIMRosterItem> &out) const override;
+    void directorySearchGroups(
+        const QString &key, QList<CTeamParam> &out, bool discussions) const override;
 
     CUserAccount *peopleAccount() const override { return m_pUserAccount; }
     QString peopleResString(const QString &key) const override { return getResString(key); }
@@ -155,7 +181,11 @@ private:
     CIMUserPresenceManager *m_pPresenceManager = nullptr;
     CIMGroupShareFileModel *m_pGroupShareFileModel = nullptr;
     CIMLocalizer *m_pLocalizer = nullptr;
-    bool m_bOrgRoleChanged = false;
+    CIMOrgModel *m_pOrgModel = nullptr;
+    CIMRoleModel *m_pRoleModel = nullptr;
+    CIMVCardModel *m_pVCardModel = nullptr;
+    CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
     QString m_strLoginHrefServerURL;
 };

@@ -30,6 +30,8 @@ public:
 
     // A null text is bound as an empty text; a null variant of another type as NULL.
     void bind(int index, const QVariant &value);
+    // The same for a text without a variant around it (a null text is an empty one).
+    void bind(int index, const QString &text) { bindText(index, text); }
     // Runs a statement that returns no rows; the rows it changed in *changes. Ready for new
     // values afterwards.
     bool exec(int *changes = nullptr);

@@ -1,5 +1,12 @@
 #include "runtime/registry/CIMBussHandlers.h"
 
+#include "directory/org/CIMOrgHandler.h"
+#include "directory/org/CIMRoleHandler.h"
+#include "directory/org/CIMRoleModel.h"
+#include "directory/org/CIMSearchResultHandler.h"
+#include "directory/org/CIMVCardModel.h"
+#include "directory/org/IDirectoryHost.h"
+#include "runtime/CIMEventBus.h"
 #include "runtime/CKxLog.h"
 #include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
@@ -49,10 +56,13 @@ CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
     , m_pRosterHandler(new CIMRosterHandler())
     , m_pUserHandler(new CIMUserHandler())
+    , m_pOrgHandler(new CIMOrgHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
+    , m_pSearchResultHandler(new CIMSearchResultHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
     , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
+    , m_pRoleHandler(new CIMRoleHandler())
 {
     connectHandlers();
     // The roaming handler follows the remote-help handler here.
@@ -64,6 +74,23 @@ CIMBussHandlers::CIMBussHandlers()
     CIMMsgReadNotifySender *notices = m_pMsgSendHandler->GetNotifySender();
     m_nReadNoticeTick = CIMCommandHandler::GetInstance()->addTickWork(
         [notices] { notices->timerSendMsgReadedNotify(); });
+    // Message events wait for the first directory refresh from here on.
+    CIMOrgHandler *org = m_pOrgHandler;
+    CIMEventBus::GetInstance()->setOrgFetchedCheck([org] { return org->getOrgFetched(); });
+    // Cards unknown to the directory come from the user handler's profiles.
+    CIMUserHandler *profiles = m_pUserHandler;
+    CIMVCardModel::setProfileRequests(
+        [profiles](const QString &uid, const QString &param) {
+            profiles->fetchUserExtInfo(uid, param);
+        },
+        [profiles](const QString &uid, const QString &param) {
+            profiles->fetchUserInfo(uid, param);
+        });
+    // The rules of the user's last login are in force before the server answers.
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_ROLES, [] {
+        if (CIMRoleModel *roles = kxdir::roleModel())
+            roles->loadFromFile();
+    });
 }
 
 CIMBussHandlers::~CIMBussHandlers()
@@ -85,6 +112,15 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pFavoriteHandler = nullptr;
     delete m_pVNCHandler;
     m_pVNCHandler = nullptr;
+    if (CIMEventBus *bus = CIMEventBus::instanceIfCreated())
+        bus->setOrgFetchedCheck({});
+    CIMVCardModel::setProfileRequests({}, {});
+    delete m_pRoleHandler;
+    m_pRoleHandler = nullptr;
+    delete m_pSearchResultHandler;
+    m_pSearchResultHandler = nullptr;
+    delete m_pOrgHandler;
+    m_pOrgHandler = nullptr;
 }
 
 void CIMBussHandlers::connectHandlers()

@@ -9,6 +9,9 @@ class CIMVNCHandler;
 class CIMFavoriteHandler;
 class CIMRosterHandler;
 class CIMUserHandler;
+class CIMOrgHandler;
+class CIMRoleHandler;
+class CIMSearchResultHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -32,6 +35,9 @@ public:
     CIMRosterHandler *GetRosterHandler() const { return m_pRosterHandler; }
     CIMUserHandler *GetUserHandler() const { return m_pUserHandler; }
     CIMFavoriteHandler *GetFavoriteHandler() const { return m_pFavoriteHandler; }
+    CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
+    CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
+    CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -53,10 +59,13 @@ private:
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMRosterHandler *m_pRosterHandler = nullptr;
     CIMUserHandler *m_pUserHandler = nullptr;
+    CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
+    CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
+    CIMRoleHandler *m_pRoleHandler = nullptr;
     int m_nReadNoticeTick = 0;
     int m_nSetCachePushToken = 0;
 };

@@ -87,6 +87,8 @@ public:
     bool isTimerRunning() const { return m_nTimerId != 0; }
     bool isCommandPending(int commandId) const { return m_mapCommands.contains(commandId); }
     int getPendingCommandCount() const { return m_mapCommands.size(); }
+    // HTTP transfers still under way, also those whose command has already failed.
+    int getHttpTransferCount() const { return m_mapHttpClients.size(); }
     CIMMsgSession *getMsgSession() const { return m_pMsgSession; }
 
     // Runs one tick now, as the tick timer does: the idle rule, the time-out sweep and the

@@ -2,6 +2,8 @@
 // line loop and the printing of events.
 #include "KxTestPeer.h"
 
+#include "KxClientSteps.h"
+
 #include "lifecycle/KxCore.h"
 #include "models/CIMLocalizer.h"
 #include "models/hub/CIMModels.h"
@@ -12,6 +14,8 @@
 #include "runtime/CServerInfo.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
+
+#include "KxClientSteps.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
 #include "session/http/CHttpClient.h"
@@ -19,6 +23,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -200,9 +206,19 @@ int main(int argc, char *argv[])
     {
         EventPrinter printer(registry);
         LineLoop loop(registry);
+        // What the client does after each sign-in: the roles, then the first directory
+        // refresh, for which the message events wait.
+        kxtest::ClientDirectoryStart directorySteps;
         CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(parser.value(user),
                                                                    parser.value(password));
         status = app.exec();
+        // The directory steps' transfers end before the core does: none is cut off mid-way.
+        QElapsedTimer settling;
+        settling.start();
+        while (!kxtest::ClientDirectoryStart::settled() && settling.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     KxCore::shutdown();
     return status;

@@ -3,10 +3,14 @@
 // Sign-in end to end: the dispatcher and the connection handler against the in-process local
 // server on 127.0.0.1, with the fake clock, network state and idle time.
 
+#include "KxClientSteps.h"
 #include "KxTestJson.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
+#include "LocalDirectoryService.h"
+#include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "TestCertificateAuthority.h"
 #include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
@@ -26,9 +30,12 @@
 #include "session/command/CIMLoginResultEvent.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/command/ICmdResultHandler.h"
+#include "session/http/CHttpClient.h"
 #include "session/net/CIMMsgSession.h"
 #include "store/CUserAccount.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonObject>
 #include <QList>
 
@@ -41,11 +48,13 @@ namespace signintest {
 const char kFixture[] = R"({
   "enterprise": {"appKey": "velka-test"},
   "im": {"key": "VelkaTestKey0001"},
-  "servers": {"file_server": {"ip": "127.0.0.9", "port": 6109}},
+  "servers": {"file_server": {"ip": "127.0.0.9", "port": 6109}, "user_server": {"ip": "127.0.0.1"}},
+  "directory": {"generate": {"departments": 3, "users": 12}},
   "users": [
     {"username": "alice", "password": "alice-pass", "mobile": "13800000001",
      "email": "alice@velka.test", "accessToken": "alice-access-token-77",
-     "secretKey": "alice-secret-key-88", "privileges": {"FILE_LIMIT": "50", "GROUP_ACCESS": "0"}},
+     "secretKey": "alice-secret-key-88", "privileges": {"FILE_LIMIT": "50", "GROUP_ACCESS": "0"},
+     "roles": []},
     {"username": "bob", "password": "bob-pass"},
     {"username": "carol", "password": "carol-pass",
      "loginError": {"code": 12005, "msg": "account locked"}},
@@ -142,6 +151,10 @@ class SigninTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The user service's HTTPS listener uses the program's throw-away CA.
+        QString caError;
+        ca = TestCertificateAuthority::shared(&caError);
+        ASSERT_TRUE(ca) << caError.toStdString();
         ASSERT_TRUE(install.isValid());
         previousNetwork = KxPlatform::setNetworkState(network);
         previousIdle = KxPlatform::setIdleTime(idle);
@@ -171,13 +184,44 @@ protected:
         // The fake clock jumps; only tests of the silence close want it.
         session->setSilenceTimeout(1000000000);
         connector = CIMBussHandlers::GetInstance()->GetConnectHandler();
+        startUserService();
+        clientSteps = std::make_unique<kxtest::ClientDirectoryStart>();
+    }
+
+    // The user service (roles and directory) over HTTPS, as the login reply names it.
+    void startUserService()
+    {
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        userService = std::make_unique<LocalHttpServer>();
+        directory = std::make_unique<CLocalDirectoryService>(fixture);
+        directory->attach(userService.get());
+        QString error;
+        ASSERT_TRUE(userService->listenHttps(ca->serverCertPath(), ca->serverKeyPath(), 0, &error))
+            << error.toStdString();
+        CHttpClient::setCaBundlePath(ca->caPath());
+    }
+
+    bool orgFetched() const
+    {
+        CIMOrgHandler *org = CIMBussHandlers::GetInstance()->GetOrgHandler();
+        return org && org->getOrgFetched() && !org->isRefreshing();
     }
 
     void TearDown() override
     {
+        // The client's steps end before the core does: no transfer is cut off mid-way.
+        kxtest::waitUntil([] { return kxtest::ClientDirectoryStart::settled(); }, 10000);
+        clientSteps.reset();
         KxCore::shutdown();
         events.reset();
         server.reset();
+        directory.reset();
+        userService.reset();
+        // The connections the user service closed go now, not at a turn of the loop that
+        // never comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CHttpClient::setCaBundlePath(QString());
         KxPlatform::setIdleTime(previousIdle);
         KxPlatform::setNetworkState(previousNetwork);
     }
@@ -190,6 +234,8 @@ protected:
         fixture.encrypt = encrypt;
         server = std::make_unique<CLocalImServer>(fixture);
         ASSERT_TRUE(server->listen(0));
+        if (userService)
+            server->setHttpPorts(0, userService->httpsPort());
         useServerPort(server->port());
     }
     void useServerPort(int port)
@@ -220,6 +266,8 @@ protected:
         ASSERT_TRUE(waitLogins(before + 1));
         ASSERT_EQ(events->logins.last().getErrorCode(), 0);
         ASSERT_EQ(dispatcher->getSessionStatus(), IM_SESSION_LOGGED_IN);
+        // The client's steps after a sign-in: roles, then the first directory refresh.
+        ASSERT_TRUE(kxtest::waitUntil([&] { return orgFetched(); }, 30000));
     }
 
     // Delivers every event queued on the bus, pass after pass.
@@ -286,6 +334,10 @@ protected:
     CSystemSettings *settings = nullptr;
     std::unique_ptr<EventRecorder> events;
     std::unique_ptr<CLocalImServer> server;
+    std::unique_ptr<LocalHttpServer> userService;
+    std::unique_ptr<CLocalDirectoryService> directory;
+    std::unique_ptr<kxtest::ClientDirectoryStart> clientSteps;
+    const TestCertificateAuthority *ca = nullptr;
     CIMCommandHandler *dispatcher = nullptr;
     CIMConnectHandler *connector = nullptr;
 };

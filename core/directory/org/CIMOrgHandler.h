@@ -1,0 +1,189 @@
+#pragma once
+
+#include "directory/types/CIMOrgDeptParam.h"
+#include "directory/types/CIMOrgUserParam.h"
+#include "runtime/CThreadPortectBase.h"
+#include "runtime/KxCore2Global.h"
+#include "session/command/ICmdResultHandler.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+enum REFRESH_ORG_TYPE {
+    REFRESH_ORG_ALL = 0,
+    REFRESH_ORG_DEPT = 1,
+    REFRESH_ORG_USER = 2,
+};
+
+enum OrgPackageKind {
+    ORG_PACKAGE_DEPT_FULL = 0,
+    ORG_PACKAGE_DEPT_UPDATE = 1,
+    ORG_PACKAGE_USER_FULL = 2,
+    ORG_PACKAGE_USER_UPDATE = 3,
+};
+
+// One finished directory request waiting for its partner.
+struct OrgDownloadReply
+{
+    int commandType = 0;
+    QString userParam;
+    QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+};
+
+// One package handed to the organisation pool; the import owns and frees it. The bytes share
+// the reply's body instead of copying it.
+struct OrgPackageTask
+{
+    QByteArray bytes;
+    int size = 0;
+    int kind = ORG_PACKAGE_DEPT_FULL;
+    int handlerId = 0;
+    QString text;
+    int generation = 0; // the refresh the package belongs to
+};
+
+// Downloads the enterprise's directory from the user service (a department and a user package,
+// zipped protobuf records), imports it into org.db on the organisation pool under the
+// visibility rules, and ends every refresh with events 200 and 201. One per process, created
+// by the registry.
+class KXCORE2_EXPORT CIMOrgHandler : public QObject,
+                                     public ICmdResultHandler,
+                                     public CThreadPortectBase
+{
+    Q_OBJECT
+
+public:
+    enum {
+        CMD_TYPE_DEPT = 90,
+        CMD_TYPE_USER = 91,
+        // The end codes of a refresh.
+        CODE_DONE = 0,
+        CODE_KEPT_LOCAL = 2,
+        CODE_FAILED = 200,
+    };
+
+    CIMOrgHandler();
+    ~CIMOrgHandler() override;
+
+    // Starts a refresh; the id of the last request sent, or 0 when nothing was sent (a refresh
+    // is running, the local directory is kept, or the requests could not be queued).
+    int RefreshOrgGroup(
+        const QString &modifyTime, REFRESH_ORG_TYPE type, bool keepLocal, const QString &text);
+    bool getOrgFetched() const { return m_bOrgFetched; }
+    bool isRefreshing() const { return m_bRefreshing; }
+    // True stops a running import at its next record and suppresses the end of its refresh.
+    static void setDestroy(bool destroy);
+
+    void OnCmdComplete(CIMBaseCommand *command) override;
+    void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
+
+    // The import of one package (organisation pool); takes ownership of the task.
+    void bufferHandle(void *task);
+
+    // The live handler, for the organisation model's reads of a running import: fn runs with
+    // it (or null) while it cannot go away.
+    template <class Fn> static auto withLive(Fn fn)
+    {
+        QMutexLocker lock(&s_liveMutex);
+        return fn(s_pLive);
+    }
+
+    // Visibility helpers. Department walks read the import's department map; they stop at a
+    // department already seen, so a loop in the parents ends.
+    QStringList getParentDeptsIncludeMySelf(const QString &department);
+    static void getDeptRoleMap(
+        QMap<QString, QString> &include, QMap<QString, QString> &exclude, bool withAncestors);
+    static void getUserRoleMap(QMap<QString, QString> &include, QMap<QString, QString> &exclude);
+    static void getAllDeptsUserHideMap(
+        QMap<QString, QString> &first, QMap<QString, QString> &hiddenUsers);
+    static void getAllRoleMap(QMap<QString, QString> &deptsIncluded,
+        QMap<QString, QString> &deptsExcluded, QMap<QString, QString> &usersIncluded,
+        QMap<QString, QString> &usersExcluded);
+    bool getDeptNeedAdd(const QString &department);
+    // Copies of the users of a running import, their pooled texts filled in and no pointer into
+    // the pool kept; false (list unchanged) once the users are written.
+    bool getUserCacheMap(QList<CIMOrgUserParam> &out);
+
+    // "&_&_": between the request time and the caller's text in a request's user parameter.
+    static QString paramSeparator() { return QStringLiteral("&_&_"); }
+    // A directory request URL for the base and the modify time; it carries the access token.
+    static QString getUrlFromTimeStamp(const QString &base, const QString &modifyTime);
+    // The marker of a directory that an import left incomplete: the next refresh is full.
+    static QString incompleteMarkerPath();
+
+    // For tests: the import's working collections while a package is being imported.
+    static int deptMapSize();
+    static int userPoolSize();
+
+signals:
+    void getOrgFinish(void *task);
+    void getOrgExpired(int type);
+
+private slots:
+    void slot_orgHandleTask(void *task);
+    void slot_orgExpired(int type);
+
+private:
+    void handleCmdComplete();
+    bool postUIEvent(int code, const QString &text);
+    void freePendingReplies();
+    bool isCurrent(CIMBaseCommand *command) const;
+
+    static QString getDeptParent(QMap<QString, CIMOrgDeptParam *> &map, const QString &department);
+    static void getChildDeptByMem(
+        const QString &department, QStringList &out, QSet<QString> *seen = nullptr);
+    // Nearest first; stops at an empty parent, a department that is its own parent, one not in
+    // the map or one already seen.
+    static QStringList ancestorsOf(QMap<QString, CIMOrgDeptParam *> &map, const QString &number);
+
+    void insertDeptData(void *list);
+    void insertUserData(void *list);
+    void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
+    void commitUserDataToDB();
+    static void userRowTexts(const CIMOrgUserParam &user, const QString *(&texts)[26]);
+    void endRefresh(int kind, const QString &text);
+    static bool clearDeptMap();
+    static bool clearUserMap();
+    static QString *insertUserStrMap(const std::string &utf8);
+
+    std::atomic<bool> m_bOrgFetched { false };
+    std::atomic<bool> m_bDeptDone { true };
+    std::atomic<bool> m_bUserDone { true };
+    std::atomic<bool> m_bUserSaved { true };
+    QList<OrgDownloadReply *> m_pendingReplies;
+    std::atomic<bool> m_bRefreshing { false };
+    // Each refresh is a generation; replies and packages of an earlier one are dropped.
+    std::atomic<int> m_nGeneration { 0 };
+    int m_nExpectedReplies = 0;
+    bool m_bExpiryRestart = false; // the running refresh was started by an expiry
+    bool m_bStartingExpiryRestart = false;
+    // What the import of the running refresh met: the code its end reports, whether a user
+    // package was read, and whether a package ended early.
+    std::atomic<int> m_nImportCode { CODE_DONE };
+    std::atomic<bool> m_bUsersImported { false };
+    std::atomic<bool> m_bImportIncomplete { false };
+
+    static std::atomic<bool> m_bDestroy;
+    static QMap<QString, CIMOrgDeptParam *> m_deptMap;
+    static QList<CIMOrgUserParam *> m_userMap;
+    // Keyed by the UTF-8 bytes of the package, so a repeated text is found without a copy.
+    static QHash<QByteArray, QString *> m_userStrMap;
+    static QMutex m_hOrgMutex;
+    static QMutex s_liveMutex;
+    static QMutex s_importMutex;
+    static CIMOrgHandler *s_pLive;
+
+    friend void orgPackageCallback(std::unique_ptr<OrgPackageTask> task);
+};

@@ -1,0 +1,3 @@
+#include "directory/org/OrgLog.h"
+
+Q_LOGGING_CATEGORY(lcKxOrg, "kx.org", QtInfoMsg)
