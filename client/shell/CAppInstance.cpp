@@ -12,6 +12,7 @@
 #include "runtime/CKxLog.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/messaging/CMapDownloader.h"
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
 
@@ -62,8 +63,8 @@ CAppInstance::~CAppInstance()
         delete m_updaterProcess;
         m_updaterProcess = nullptr;
     }
-    // The map and URL downloaders (CMapDownloader, CUrlDownloader) are released here once they
-    // exist.
+    CMapDownloader::Release();
+    // The URL downloader (CUrlDownloader) is released here once it exists.
     delete m_skinStyle;
     m_skinStyle = nullptr;
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
