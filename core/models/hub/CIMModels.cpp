@@ -22,6 +22,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CZevService.h"
 #include "store/CAccountManager.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
@@ -62,6 +63,8 @@ CIMModels::CIMModels()
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
+    // The history finds the portal services' messages by the JIDs the portal service holds.
+    CPortalServiceJids::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -169,6 +172,8 @@ CIMModels::~CIMModels()
     releaseAccount(m_pUserAccount);
     deleteModels();
     IDirectoryHost::install(nullptr);
+    if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
+        CPortalServiceJids::install(nullptr);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -182,6 +187,11 @@ CIMModels::~CIMModels()
 
 void CIMModels::deleteModels()
 {
+    {
+        QMutexLocker lock(&m_zevLock);
+        delete m_pZevService;
+        m_pZevService = nullptr;
+    }
     delete m_pSearchHistoryModel;
     m_pSearchHistoryModel = nullptr;
     delete m_pVCardModel;
@@ -312,6 +322,35 @@ QString CIMModels::serviceNumberName(int sid) const
     // Lands with the service-number model: CIMSNModel::getSNName(sid), which gives the JID of a
     // service number it does not know, as here.
     return CIMSNModel::getServiceJID(sid);
+}
+
+CZevService *CIMModels::getZevService()
+{
+    QMutexLocker lock(&m_zevLock);
+    if (!m_pZevService)
+        m_pZevService = new CZevService(this);
+    return m_pZevService;
+}
+
+QString CIMModels::snUserId() const
+{
+    return m_pUserAccount ? m_pUserAccount->getUserId() : QString();
+}
+
+QString CIMModels::snPassword() const
+{
+    return m_pUserAccount ? m_pUserAccount->getPassword() : QString();
+}
+
+QString CIMModels::portalServiceJID(int jidType) const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJID(
+        static_cast<JID_TYPE>(jidType));
+}
+
+QStringList CIMModels::allPortalServiceJIDs() const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJIDs();
 }
 
 void CIMModels::pointUserDatabases(const QString &homePath)
