@@ -3,6 +3,8 @@
 #include "UserFixture.h"
 
 #include "LocalServiceNumbers.h"
+#include "directory/org/CIMSearchResult.h"
+#include "directory/org/CIMSearchResultHandler.h"
 #include "models/people/CIMRosterModel.h"
 #include "runtime/CKxSecretMask.h"
 #include "servicenumbers/CIMSNModel.h"
@@ -70,6 +72,7 @@ protected:
         events->track<CIMSNImageTextGotEvent>(IMEVENT_SN_IMAGE_TEXT_GOT);
         events->track<CIMSNIconGotEvent>(IMEVENT_SN_ICON_GOT);
         events->track<CIMAlertCmdErrorEvent>(IMEVENT_ALERT_CMD_ERROR);
+        events->track<CIMSearchResultEvent>(IMEVENT_SEARCH_RESULT);
     }
 
     CLocalServiceNumbers *sn() const { return servers->serviceNumbers(); }
@@ -427,4 +430,40 @@ TEST_F(ServiceNumberTest, ShareCardCarriesTheCardInContent)
     EXPECT_EQ(message.getSubType(), 2);
     EXPECT_EQ(message.getContent()["title"].asString(), "Read this");
     EXPECT_EQ(message.getContent()["url"].asString(), "https://news.test/1");
+}
+
+TEST_F(ServiceNumberTest, RefusedListStillReleasesTheQueuedDetails)
+{
+    sn()->failWithCode("get_user_subed_list", 0, "busy");
+    EXPECT_EQ(handler()->getSNDetailInfoBySID(8), 0);
+    login("alice", "alice-pass");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return handler()->isMySNListLoaded(); }));
+    EXPECT_FALSE(model()->isSNListGot());
+    EXPECT_TRUE(model()->getMySubItems().isEmpty());
+    ASSERT_TRUE(events->waitFor<CIMSNInfoGotEvent>());
+    EXPECT_EQ(events->last<CIMSNInfoGotEvent>().getSNInfo().getSid(), 8);
+    EXPECT_EQ(events->all<CIMRosterGroupAddedEvent>().size(), 0);
+    // The first details bring the icon; details of a cached sid are stored again without it.
+    ASSERT_TRUE(events->waitFor<CIMSNIconGotEvent>());
+    EXPECT_NE(handler()->getSNDetailInfoBySID(8), 0);
+    ASSERT_TRUE(events->waitFor<CIMSNInfoGotEvent>(2));
+    EXPECT_EQ(sn()->urls().filter(QStringLiteral("/mpm-api/icons/")).size(), 1);
+    EXPECT_EQ(events->all<CIMSNIconGotEvent>().size(), 1);
+}
+
+TEST_F(ServiceNumberTest, LocalSearchFindsTheSubscriptions)
+{
+    signInWithList("alice", "alice-pass");
+    handlers()->GetSearchResultHandler()->doSearch(QStringLiteral("weather"), 10, nullptr);
+    ASSERT_TRUE(events->waitFor<CIMSearchResultEvent>());
+    const QList<CSNListItemInfo> found
+        = events->last<CIMSearchResultEvent>().getInfo().GetServiceNoResultObj();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].getSid(), 8);
+    // Only the subscriptions are searched: a cached number is not found.
+    handler()->getSNDetailInfoBySID(9);
+    ASSERT_TRUE(events->waitFor<CIMSNInfoGotEvent>());
+    handlers()->GetSearchResultHandler()->doSearch(QStringLiteral("canteen"), 10, nullptr);
+    ASSERT_TRUE(events->waitFor<CIMSearchResultEvent>(2));
+    EXPECT_TRUE(events->last<CIMSearchResultEvent>().getInfo().GetServiceNoResultObj().isEmpty());
 }
