@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 TEST(CIMSNModel, JidsAndSids)
 {
     const struct
@@ -193,4 +196,31 @@ TEST(CIMSNModel, SearchAndKeywordItems)
     EXPECT_EQ(reply.m_strFromJID, "service_no_1");
     EXPECT_EQ(reply.m_strToJID, "alice");
     EXPECT_NE(typed.m_strMsgID, reply.m_strMsgID);
+}
+
+// The local search copies the subscriptions on its worker while the GUI thread changes them
+// (the sanitized suite shows a race here).
+TEST(CIMSNModel, SearchOnAWorkerWhileTheListChanges)
+{
+    ModelHost host;
+    CIMSNModel model(&host);
+    std::atomic<bool> stop { false };
+    std::atomic<int> searches { 0 };
+    std::thread worker([&] {
+        while (!stop) {
+            QList<CSNListItemInfo> out;
+            model.searchSNList(QStringLiteral("news"), out);
+            for (const CSNListItemInfo &item : out)
+                EXPECT_EQ(item.getTitle().rfind("News", 0), 0u);
+            ++searches;
+        }
+    });
+    for (int i = 0; i < 2000 || searches < 50; ++i) {
+        model.setMySubItems({ record(1, "News one"), record(2, "Other") });
+        model.addMySubItem(record(3 + i % 5, "News more"));
+        model.removeMySubItem(1);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(searches.load(), 0);
 }

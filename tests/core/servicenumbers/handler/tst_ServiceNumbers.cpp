@@ -114,6 +114,18 @@ struct NewMessages : CIMEventHandler
     QStringList ids;
 };
 
+// The order in which events of some types arrive.
+struct EventOrder : CIMEventHandler
+{
+    explicit EventOrder(std::initializer_list<int> types)
+    {
+        for (int type : types)
+            subscribeEvent(type);
+    }
+    void HandleEvent(CIMEvent *event) override { types << event->GetEventType(); }
+    QList<int> types;
+};
+
 // A result handler that keeps the reply body of its commands.
 struct BodyRecorder : ICmdResultHandler
 {
@@ -136,7 +148,9 @@ TEST_F(ServiceNumberTest, SubscriptionsArriveWithTheirGroupIconsAndQueuedDetails
     EXPECT_EQ(handler()->getSNDetailInfoBySID(9), 0);
     EXPECT_EQ(handler()->getSNDetailInfoBySID(7), 0);
     EXPECT_EQ(handler()->pendingDetailSids(), (QList<int32_t> { 9, 7 }));
+    EventOrder order { IMEVENT_ROSTER_GROUP_ADDED, IMEVENT_ROSTER_ROSTER_LIST_FETECHED };
     signInWithList("alice", "alice-pass");
+    EXPECT_EQ(order.types, (QList<int> { 306, 301 }));
     EXPECT_TRUE(model()->isSNListGot());
     ASSERT_EQ(model()->getMySubItems().size(), 2);
     EXPECT_EQ(events->all<CIMRosterGroupAddedEvent>().size(), 1);
