@@ -176,7 +176,7 @@ TEST(CIMSNModel, SearchAndKeywordItems)
 {
     ModelHost host;
     CIMSNModel model(&host);
-    model.setMySubItems({ record(1, "NEWS Desk"), record(2, "Weather") });
+    model.setMySubItems({ record(1, "NEWS Desk"), record(2, "Weather"), record(4, "食堂") });
     model.addCashedSNItem(record(3, "news cached"));
     QList<CSNListItemInfo> out;
     EXPECT_TRUE(model.searchSNList(QString(), out));
@@ -184,6 +184,13 @@ TEST(CIMSNModel, SearchAndKeywordItems)
     EXPECT_TRUE(model.searchSNList(QStringLiteral("news"), out));
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].getSid(), 1);
+    // By the title's pinyin and its initials.
+    for (const char *key : { "shitang", "st" }) {
+        out.clear();
+        model.searchSNList(QString::fromLatin1(key), out);
+        ASSERT_EQ(out.size(), 1) << key;
+        EXPECT_EQ(out[0].getSid(), 4) << key;
+    }
 
     CMessageItem typed, reply;
     EXPECT_TRUE(model.genMessageFromKeyWord(QStringLiteral("service_no_1"), "hi", typed));
