@@ -45,31 +45,36 @@ QJsonArray items(const QList<CSNListItemInfo> &list)
     return out;
 }
 
-// Opens a page and prints its answer as {"event": "page", "id", "status", "body"}; the body of
-// the jump page names the user and the target, never the password.
+// Opens one page and prints its answer as {"event": "page", "id", "body"} (or "error"), then
+// goes; the body of the jump page names the user and the target, never the password.
 class PageOpener : public ICmdResultHandler
 {
 public:
-    void open(const QJsonValue &id, const QString &url)
+    static void open(const QJsonValue &id, const QString &url)
     {
-        const int command = CIMCommandHandler::GetInstance()->DoCommand(
-            new CIMHttpCommand(this, 9100, HTTP_MODE_GET, url.toStdString(), std::string()));
-        m_ids.insert(command, id);
+        auto *opener = new PageOpener(id);
+        CIMCommandHandler::GetInstance()->DoCommand(
+            new CIMHttpCommand(opener, 9100, HTTP_MODE_GET, url.toStdString(), std::string()));
     }
     void OnCmdComplete(CIMBaseCommand *command) override
     {
         auto *http = static_cast<CIMHttpCommand *>(command);
-        writeLine(QJsonObject { { "event", "page" }, { "id", m_ids.take(command->getCommandId()) },
+        writeLine(QJsonObject { { "event", "page" }, { "id", m_id },
             { "body", QString::fromUtf8(http->getResponse()) } });
+        delete this;
     }
-    void OnCmdError(int code, const QString &, CIMBaseCommand *command) override
+    void OnCmdError(int code, const QString &, CIMBaseCommand *) override
     {
-        writeLine(QJsonObject { { "event", "page" }, { "id", m_ids.take(command->getCommandId()) },
-            { "error", code } });
+        writeLine(QJsonObject { { "event", "page" }, { "id", m_id }, { "error", code } });
+        delete this;
     }
 
 private:
-    QHash<int, QJsonValue> m_ids;
+    explicit PageOpener(const QJsonValue &id)
+        : m_id(id)
+    {
+    }
+    QJsonValue m_id;
 };
 
 } // namespace
@@ -124,15 +129,12 @@ void addServiceNumberCommands(Registry &registry)
             sn()->getSNKeyWordReply(sidOf(in), in.value(QStringLiteral("keywords")).toString()) } };
     });
     // Opens the portal's jump page for the target; the URL itself is never printed.
-    static PageOpener *pages = nullptr;
     registry.addCommand("sn_open_jump", [](const QJsonObject &in) {
         const QString url = CIMModels::GetInstance()->getZevService()->getJumpURL(
             in.value(QStringLiteral("target")).toString());
         if (url.isEmpty())
             return QJsonObject { { "opened", false } };
-        if (!pages)
-            pages = new PageOpener; // lives as long as the process
-        pages->open(in.value(QStringLiteral("id")), url);
+        PageOpener::open(in.value(QStringLiteral("id")), url);
         return QJsonObject { { "opened", true } };
     });
 
