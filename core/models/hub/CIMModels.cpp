@@ -22,6 +22,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CZevService.h"
 #include "store/CAccountManager.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
@@ -62,6 +63,9 @@ CIMModels::CIMModels()
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
+    // The history finds the portal services' messages by the JIDs the portal service holds.
+    CPortalServiceJids::install(this);
+    IServiceNumberHost::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -146,6 +150,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
+    m_pSNModel = new CIMSNModel(this);
     // A hub made again (a new data root) opens its own card file.
     ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
@@ -169,6 +174,9 @@ CIMModels::~CIMModels()
     releaseAccount(m_pUserAccount);
     deleteModels();
     IDirectoryHost::install(nullptr);
+    if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
+        CPortalServiceJids::install(nullptr);
+    IServiceNumberHost::uninstall(this);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -182,6 +190,13 @@ CIMModels::~CIMModels()
 
 void CIMModels::deleteModels()
 {
+    delete m_pSNModel;
+    m_pSNModel = nullptr;
+    {
+        QMutexLocker lock(&m_zevLock);
+        delete m_pZevService;
+        m_pZevService = nullptr;
+    }
     delete m_pSearchHistoryModel;
     m_pSearchHistoryModel = nullptr;
     delete m_pVCardModel;
@@ -309,9 +324,36 @@ bool CIMModels::groupName(const QString &groupId, QString &name) const
 
 QString CIMModels::serviceNumberName(int sid) const
 {
-    // Lands with the service-number model: CIMSNModel::getSNName(sid), which gives the JID of a
-    // service number it does not know, as here.
-    return CIMSNModel::getServiceJID(sid);
+    return m_pSNModel ? m_pSNModel->getSNName(sid) : CIMSNModel::getServiceJID(sid);
+}
+
+CZevService *CIMModels::getZevService()
+{
+    QMutexLocker lock(&m_zevLock);
+    if (!m_pZevService)
+        m_pZevService = new CZevService(this);
+    return m_pZevService;
+}
+
+QString CIMModels::snUserId() const
+{
+    return m_pUserAccount ? m_pUserAccount->getUserId() : QString();
+}
+
+QString CIMModels::snPassword() const
+{
+    return m_pUserAccount ? m_pUserAccount->getPassword() : QString();
+}
+
+QString CIMModels::portalServiceJID(int jidType) const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJID(
+        static_cast<JID_TYPE>(jidType));
+}
+
+QStringList CIMModels::allPortalServiceJIDs() const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJIDs();
 }
 
 void CIMModels::pointUserDatabases(const QString &homePath)
@@ -328,7 +370,8 @@ void CIMModels::saveUserModelCaches()
 {
     if (m_pGroupModel)
         m_pGroupModel->saveToFile();
-    // CIMSNModel::saveCashItems (sernoinfo.json) comes here once the hub holds that model.
+    if (m_pSNModel)
+        m_pSNModel->saveCashItems();
 }
 
 QString CIMModels::messageUserId() const

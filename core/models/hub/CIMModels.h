@@ -5,11 +5,14 @@
 #include "models/IMJidType.h"
 #include "models/people/IPeopleHost.h"
 #include "runtime/KxCore2Global.h"
+#include "servicenumbers/CPortalServiceJids.h"
+#include "servicenumbers/IServiceNumberHost.h"
 #include "session/command/ICommandContext.h"
 #include "session/user/IUserHandlerContext.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/IMessageContext.h"
 
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -25,10 +28,12 @@ class CIMRoleModel;
 class CIMSearchHistoryModel;
 class CIMVCardModel;
 class CIMRosterModel;
+class CIMSNModel;
 class CIMUserPresenceManager;
 class CIMUserPresenceModel;
 class CSystemSettings;
 class CUserAccount;
+class CZevService;
 
 // The process-wide model hub: installation settings, the signed-in account, the in-memory
 // models and the user-data folder layout. Created on first use, torn down by Release().
@@ -37,7 +42,9 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IMessageContext,
                                  private IPeopleHost,
                                  private IUserHandlerContext,
-                                 private IDirectoryHost
+                                 private IDirectoryHost,
+                                 private IServiceNumberHost,
+                                 private IPortalServiceJids
 {
 public:
     static CIMModels *GetInstance();
@@ -68,6 +75,11 @@ public:
     CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
     CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
     CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
+    // The service-number model, created by init and kept until the hub goes; null before init.
+    CIMSNModel *getSNModel() const { return m_pSNModel; }
+    // The portal services, made at the first call (from any thread) and kept until the hub goes
+    // or is initialised again.
+    CZevService *getZevService();
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -164,6 +176,23 @@ private:
                        QString &position) const override;
     void userHeadPhotoChanged(const QString &userId, const QString &path) override;
 
+    const CSystemSettings *snSettings() const override { return m_pSystemSettings; }
+    QString snUserId() const override;
+    QString snPassword() const override;
+    QString snUserHomePath() const override { return getUserHomePath(); }
+    QString snVCardPath() const override { return getVCardPath(); }
+    QString snDisplayName(const QString &jid) const override
+    {
+        return getDisplayNameByJID(jid, JID_TYPE_UNKNOWN, false, true);
+    }
+    CIMSNModel *snModel() const override { return m_pSNModel; }
+    CZevService *snZevService() const override
+    {
+        return const_cast<CIMModels *>(this)->getZevService();
+    }
+    QString portalServiceJID(int jidType) const override;
+    QStringList allPortalServiceJIDs() const override;
+
     void deleteModels();
 
     static CIMModels *m_pInstance;
@@ -185,6 +214,9 @@ private:
     CIMRoleModel *m_pRoleModel = nullptr;
     CIMVCardModel *m_pVCardModel = nullptr;
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    CIMSNModel *m_pSNModel = nullptr;
+    QMutex m_zevLock;
+    CZevService *m_pZevService = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
     QString m_strLoginHrefServerURL;

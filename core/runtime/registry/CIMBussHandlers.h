@@ -12,6 +12,7 @@ class CIMUserHandler;
 class CIMOrgHandler;
 class CIMRoleHandler;
 class CIMSearchResultHandler;
+class CIMServiceNumberHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -38,6 +39,7 @@ public:
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
+    CIMServiceNumberHandler *GetSNHandler() const { return m_pSNHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -66,6 +68,7 @@ private:
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;
+    CIMServiceNumberHandler *m_pSNHandler = nullptr;
     int m_nReadNoticeTick = 0;
     int m_nSetCachePushToken = 0;
 };

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 class CIMMsgSendHandler;
+class CIMServiceNumberHandler;
 class CIMVNCHandler;
 class CMessageParam;
 class CSetCacheParam;
@@ -34,6 +35,8 @@ public:
 
     // Remote-help signals go to vnc (not owned; null drops them).
     void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
+    // Service-number pushes go to sn (not owned; null drops them).
+    void setSNHandler(CIMServiceNumberHandler *sn) { m_pSNHandler = sn; }
 
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
@@ -49,5 +52,6 @@ private:
 
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
+    CIMServiceNumberHandler *m_pSNHandler = nullptr;
     QList<int> m_pushTokens;
 };

@@ -42,5 +42,7 @@ void writeLine(const QJsonObject &line);
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
+// Service numbers and the portal's jump page, with their events.
+void addServiceNumberCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -7,14 +7,6 @@ namespace usertest {
 TestCertificateAuthority *UserTest::s_ca = nullptr;
 QString UserTest::s_caError;
 
-template <class T> void EventLog::copier(int type)
-{
-    m_copiers[type].push_back([](CIMEvent *e) -> std::shared_ptr<CIMEvent> {
-        auto *typed = dynamic_cast<T *>(e);
-        return typed ? std::make_shared<T>(*typed) : nullptr;
-    });
-}
-
 EventLog::EventLog()
 {
     copier<CIMCmdErrorEvent>(IMEVENT_CMD_ERROR);
@@ -84,7 +76,7 @@ void UserTest::SetUp()
     CHttpClient::setCaBundlePath(s_ca->caPath());
 
     CLocalFixture fixture;
-    ASSERT_TRUE(fixture.loadJson(kFixture));
+    ASSERT_TRUE(fixture.loadJson(fixtureJson()));
     CLocalServerOptions options;
     options.tlsCertPath = s_ca->serverCertPath();
     options.tlsKeyPath = s_ca->serverKeyPath();

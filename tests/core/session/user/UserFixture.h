@@ -100,9 +100,21 @@ public:
         return list.isEmpty() ? T() : list.last();
     }
     int count() const { return int(m_events.size()); }
+    // Copies events of that type (of class T) from now on too.
+    template <class T> void track(int type)
+    {
+        copier<T>(type);
+        subscribeEvent(type);
+    }
 
 private:
-    template <class T> void copier(int type);
+    template <class T> void copier(int type)
+    {
+        m_copiers[type].push_back([](CIMEvent *e) -> std::shared_ptr<CIMEvent> {
+            auto *typed = dynamic_cast<T *>(e);
+            return typed ? std::make_shared<T>(*typed) : nullptr;
+        });
+    }
 
     std::map<int, std::vector<std::function<std::shared_ptr<CIMEvent>(CIMEvent *)>>> m_copiers;
     std::vector<std::shared_ptr<CIMEvent>> m_events;
@@ -115,6 +127,8 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // The local server's fixture; kFixture unless a suite brings its own.
+    virtual const char *fixtureJson() const { return kFixture; }
 
     // Signs in and waits for the login result and its follow-ups.
     void login(const char *user, const char *password);
