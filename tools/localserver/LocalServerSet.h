@@ -11,6 +11,7 @@
 class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
+class CLocalRoamingService;
 class CLocalUserService;
 class LocalHttpServer;
 
@@ -43,6 +44,7 @@ public:
     // The user service, app management and usage log on the HTTP listeners.
     CLocalUserService *userService() const { return m_pUserService; }
     CLocalFileServer *fileServer() const { return m_pFileServer; }
+    CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -59,4 +61,5 @@ private:
     std::unique_ptr<CLocalDirectoryService> m_pDirectory;
     CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
+    std::unique_ptr<CLocalRoamingService> m_pRoaming;
 };

@@ -22,6 +22,7 @@ class CIMGroupShareFileModel;
 class CIMMessageModel;
 class CIMOrgModel;
 class CIMRoleModel;
+class CIMRoamingMsgModel;
 class CIMSearchHistoryModel;
 class CIMVCardModel;
 class CIMRosterModel;
@@ -68,6 +69,8 @@ public:
     CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
     CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
     CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
+    // Kept for the roaming history; null before init.
+    CIMRoamingMsgModel *getRoamingModel() const { return m_pRoamingModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -185,6 +188,7 @@ private:
     CIMRoleModel *m_pRoleModel = nullptr;
     CIMVCardModel *m_pVCardModel = nullptr;
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    CIMRoamingMsgModel *m_pRoamingModel = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
     QString m_strLoginHrefServerURL;

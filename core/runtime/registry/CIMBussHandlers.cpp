@@ -16,6 +16,7 @@
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
+#include "session/messaging/CIMRoamingMsgHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "session/user/CIMRosterHandler.h"
@@ -63,9 +64,10 @@ CIMBussHandlers::CIMBussHandlers()
     , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
     , m_pRoleHandler(new CIMRoleHandler())
+    // The service-number handler takes its place before this one once it is built.
+    , m_pRoamingHandler(new CIMRoamingMsgHandler())
 {
     connectHandlers();
-    // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->registerPushes();
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
@@ -112,6 +114,8 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pFavoriteHandler = nullptr;
     delete m_pVNCHandler;
     m_pVNCHandler = nullptr;
+    delete m_pRoamingHandler;
+    m_pRoamingHandler = nullptr;
     if (CIMEventBus *bus = CIMEventBus::instanceIfCreated())
         bus->setOrgFetchedCheck({});
     CIMVCardModel::setProfileRequests({}, {});

@@ -6,6 +6,7 @@ class CIMConnectHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 class CIMVNCHandler;
+class CIMRoamingMsgHandler;
 class CIMFavoriteHandler;
 class CIMRosterHandler;
 class CIMUserHandler;
@@ -38,6 +39,7 @@ public:
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
+    CIMRoamingMsgHandler *GetRoamingHandler() const { return m_pRoamingHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -66,6 +68,7 @@ private:
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;
+    CIMRoamingMsgHandler *m_pRoamingHandler = nullptr;
     int m_nReadNoticeTick = 0;
     int m_nSetCachePushToken = 0;
 };

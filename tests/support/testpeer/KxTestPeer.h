@@ -42,5 +42,7 @@ void writeLine(const QJsonObject &line);
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
+// Sending, recalls, read notices, the history and the roamed history, with their events.
+void addMessageCommands(Registry &registry);
 
 } // namespace kxpeer
