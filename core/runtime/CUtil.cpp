@@ -13,7 +13,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
+#include <cstdio>
+#include <ctime>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -416,6 +420,30 @@ QDate CUtil::getDateFromString(const QString &text)
 QString CUtil::getDateTimeString(const QDateTime &dateTime)
 {
     return dateTime.toString(kDateTimeFormat);
+}
+
+QString CUtil::getDateTimeStringFromSecs(qint64 secs)
+{
+    // localtime_r takes the zone as last read; tzset reads it again, which QDateTime does on
+    // every conversion (a file check each time). Once a second keeps a changed zone current.
+    static std::atomic<qint64> lastZoneRead{ std::numeric_limits<qint64>::min() };
+    const qint64 now = CKxClock::monotonicMs();
+    const qint64 last = lastZoneRead.load(std::memory_order_relaxed);
+    if (last == std::numeric_limits<qint64>::min() || now < last || now - last >= 1000) {
+        ::tzset();
+        lastZoneRead.store(now, std::memory_order_relaxed);
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm local {};
+    if (static_cast<qint64>(t) == secs && ::localtime_r(&t, &local)
+        && local.tm_year >= 1000 - 1900 && local.tm_year <= 9999 - 1900 && local.tm_sec < 60) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        return QString::fromLatin1(text);
+    }
+    // Years Qt writes otherwise, and leap seconds, take Qt's way.
+    return getDateTimeString(QDateTime::fromSecsSinceEpoch(secs));
 }
 
 QDateTime CUtil::getDateTimeFromString(const QString &text)

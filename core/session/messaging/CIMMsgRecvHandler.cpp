@@ -110,8 +110,8 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
         }
         if (m_pSender)
             m_pSender->sendMsgReceipt(sid, cid, sq, push.getTransferIds());
-        for (const CMessageParam &received : push.getMessages()) {
-            CMessageParam message = received;
+        // The push is this call's own: each message is worked on in place.
+        for (CMessageParam &message : push.getMessages()) {
             message.mergeAppkey();
             switch (message.getType()) {
             case MESSAGE_TYPE_CHAT:
