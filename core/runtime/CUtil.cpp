@@ -14,7 +14,6 @@
 #include <QUuid>
 
 #include <atomic>
-#include <cstdio>
 #include <ctime>
 #include <initializer_list>
 #include <limits>
@@ -437,10 +436,22 @@ QString CUtil::getDateTimeStringFromSecs(qint64 secs)
     std::tm local {};
     if (static_cast<qint64>(t) == secs && ::localtime_r(&t, &local)
         && local.tm_year >= 1000 - 1900 && local.tm_year <= 9999 - 1900 && local.tm_sec < 60) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-        return QString::fromLatin1(text);
+        // "yyyy-MM-dd hh:mm:ss", written by hand: a formatted print costs more than the rest.
+        QChar text[19];
+        const auto put = [&text](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                text[at + i] = QLatin1Char(char('0' + value % 10));
+        };
+        put(0, local.tm_year + 1900, 4);
+        put(5, local.tm_mon + 1, 2);
+        put(8, local.tm_mday, 2);
+        put(11, local.tm_hour, 2);
+        put(14, local.tm_min, 2);
+        put(17, local.tm_sec, 2);
+        text[4] = text[7] = QLatin1Char('-');
+        text[10] = QLatin1Char(' ');
+        text[13] = text[16] = QLatin1Char(':');
+        return QString(text, 19);
     }
     // Years Qt writes otherwise, and leap seconds, take Qt's way.
     return getDateTimeString(QDateTime::fromSecsSinceEpoch(secs));
