@@ -19,6 +19,13 @@
 
 namespace kxtest {
 
+// A command line for a peer: {"cmd": name, ...members}.
+inline QJsonObject peerCommand(const char *name, QJsonObject members = QJsonObject())
+{
+    members.insert(QStringLiteral("cmd"), QString::fromLatin1(name));
+    return members;
+}
+
 class PeerServer
 {
 public:

@@ -24,12 +24,6 @@ const char kFixture[] = R"({
   ]
 })";
 
-QJsonObject command(const char *name, QJsonObject members = QJsonObject())
-{
-    members.insert("cmd", QString::fromLatin1(name));
-    return members;
-}
-
 bool isEvent(const QJsonObject &line, int type, const QString &id = QString())
 {
     return line.value("event").toInt() == type && (id.isEmpty() || line.value("id").toString() == id);
@@ -60,7 +54,7 @@ protected:
     // Sends a text and waits for the server's answer; returns the server's message id.
     static QString sendText(TestPeer *from, const char *to, const QString &text)
     {
-        const QJsonObject sent = from->call(command("send", { { "to", to }, { "text", text } }));
+        const QJsonObject sent = from->call(kxtest::peerCommand("send", { { "to", to }, { "text", text } }));
         const QString localId = sent.value("localId").toString();
         const QJsonObject done = from->waitFor([&](const QJsonObject &line) {
             return isEvent(line, 701) && line.value("localId").toString() == localId;
@@ -74,7 +68,7 @@ protected:
     {
         QJsonObject found;
         int n = 0;
-        const QJsonObject answer = peer->call(command("history", { { "with", with } }));
+        const QJsonObject answer = peer->call(kxtest::peerCommand("history", { { "with", with } }));
         for (const QJsonValue &m : answer.value("messages").toArray()) {
             if (m.toObject().value("id").toString() == id) {
                 found = m.toObject();
@@ -108,13 +102,13 @@ TEST_F(ChatPeers, MessageArrivesOnceIsInBothHistoriesAndTakesItsReadState)
     QJsonObject mine = stored(alice, "bob", id);
     EXPECT_EQ(mine.value("state").toInt(), 2); // sent
     EXPECT_EQ(mine.value("read").toInt(-1), 0);
-    EXPECT_EQ(alice->call(command("history", { { "with", "bob" } })).value("messages").toArray().size(), 1);
+    EXPECT_EQ(alice->call(kxtest::peerCommand("history", { { "with", "bob" } })).value("messages").toArray().size(), 1);
     const QJsonObject theirs = stored(bob, "alice", id);
     EXPECT_EQ(theirs.value("from").toString(), "alice");
     EXPECT_EQ(theirs.value("to").toString(), "bob");
 
     // Bob reads it: the notice goes out with the next batch and marks it read at alice's.
-    bob->call(command("read", { { "with", "alice" }, { "ids", QJsonArray{ id } } }));
+    bob->call(kxtest::peerCommand("read", { { "with", "alice" }, { "ids", QJsonArray{ id } } }));
     const QJsonObject read = alice->waitFor([&](const QJsonObject &l) { return isEvent(l, 705, id); });
     EXPECT_EQ(read.value("read").toInt(), 1);
     EXPECT_EQ(stored(alice, "bob", id).value("read").toInt(), 1);
@@ -136,7 +130,7 @@ TEST_F(ChatPeers, RecallMarksTheMessageRecalledOnBothSides)
     const QString id = sendText(alice, "bob", "sent too soon");
     ASSERT_FALSE(bob->waitFor([&](const QJsonObject &l) { return isEvent(l, 700, id); }).isEmpty());
 
-    alice->call(command("recall", { { "to", "bob" }, { "ids", QJsonArray{ id } } }));
+    alice->call(kxtest::peerCommand("recall", { { "to", "bob" }, { "ids", QJsonArray{ id } } }));
     EXPECT_EQ(alice->waitFor([&](const QJsonObject &l) { return isEvent(l, 707, id); })
                   .value("recalled").toInt(), 1);
     EXPECT_EQ(bob->waitFor([&](const QJsonObject &l) { return isEvent(l, 707, id); })
@@ -190,7 +184,7 @@ TEST_F(ChatPeers, ForgedRecallFromAThirdUserChangesNothing)
     ASSERT_FALSE(bob->waitFor([&](const QJsonObject &l) { return isEvent(l, 700, id); }).isEmpty());
 
     const int logged = server.im()->messages().log().size();
-    carol->call(command("recall", { { "to", "bob" }, { "ids", QJsonArray{ id } } }));
+    carol->call(kxtest::peerCommand("recall", { { "to", "bob" }, { "ids", QJsonArray{ id } } }));
     ASSERT_TRUE(kxtest::waitUntil([&] {
         return server.im()->messages().log().size() == logged + 1 && queuedFor("bob") == 0;
     }));
@@ -222,18 +216,18 @@ TEST_F(ChatPeers, RoamedHistoryComesOverHttpsToAnotherComputer)
             return isEvent(l, type) && l.value("command").toInt() == commandId;
         });
     };
-    int sent = laptop->call(command("roam", { { "with", "bob" } })).value("command").toInt();
+    int sent = laptop->call(kxtest::peerCommand("roam", { { "with", "bob" } })).value("command").toInt();
     const QJsonObject counts = answered(laptop, 708, sent);
     EXPECT_EQ(counts.value("code").toInt(-1), 0);
     EXPECT_EQ(counts.value("count").toInt(), 3);
 
     // The newest page, then the one before it.
-    sent = laptop->call(command("roam", { { "with", "bob" }, { "max", 2 } })).value("command").toInt();
+    sent = laptop->call(kxtest::peerCommand("roam", { { "with", "bob" }, { "max", 2 } })).value("command").toInt();
     QJsonArray page = answered(laptop, 709, sent).value("messages").toArray();
     ASSERT_EQ(page.size(), 2);
     EXPECT_EQ(page[0].toObject().value("id").toString(), ids[1]);
     EXPECT_EQ(page[1].toObject().value("id").toString(), ids[2]);
-    sent = laptop->call(command("roam", { { "with", "bob" }, { "max", 2 }, { "endId", ids[1] } }))
+    sent = laptop->call(kxtest::peerCommand("roam", { { "with", "bob" }, { "max", 2 }, { "endId", ids[1] } }))
                .value("command").toInt();
     page = answered(laptop, 709, sent).value("messages").toArray();
     ASSERT_EQ(page.size(), 1);
