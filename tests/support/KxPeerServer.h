@@ -19,6 +19,18 @@
 
 namespace kxtest {
 
+// Three users with access tokens; the user service's address comes from the live port.
+inline const char kPeerFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
+  ]
+})";
+
 // A command line for a peer: {"cmd": name, ...members}.
 inline QJsonObject peerCommand(const char *name, QJsonObject members = QJsonObject())
 {

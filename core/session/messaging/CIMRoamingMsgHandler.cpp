@@ -42,6 +42,22 @@ int resultCode(bool accepted, int code)
     return accepted && code != 0 ? code : 2;
 }
 
+// Reads the reply into the record and gives the event its code (and the reply's message when
+// it is no success); true for a success.
+template <typename Record>
+bool readReply(const QString &body, Record &record, CIMBaseEvent &event, const char *what)
+{
+    Json::Value root;
+    const bool accepted
+        = CJsonParam::parseJson(body.toStdString(), root) && record.getFromJson(root);
+    event.setErrorCode(resultCode(accepted, record.getCode()));
+    if (event.getErrorCode() == 0)
+        return true;
+    event.setMessage(record.getMsg());
+    qCDebug(lcKxMessaging, "%s error:%s", what, qUtf8Printable(CKxSecretMask::mask(body)));
+    return false;
+}
+
 void post(CIMEvent *event)
 {
     CIMEventBus::GetInstance()->postEvent(event);
@@ -129,18 +145,9 @@ void CIMRoamingMsgHandler::handleRoamingMsgCountsResult(const QString &body,
     event->setMsgCounts(0);
     if (command)
         event->setCommandID(int(command->getCommandId()));
-    Json::Value root;
     CRoamMsgCountsInfo counts;
-    const bool accepted
-        = CJsonParam::parseJson(body.toStdString(), root) && counts.getFromJson(root);
-    event->setErrorCode(resultCode(accepted, counts.getCode()));
-    if (event->getErrorCode() == 0) {
+    if (readReply(body, counts, *event, "handleRoamingMsgCountsResult"))
         event->setMsgCounts(counts.getCounts());
-    } else {
-        event->setMessage(counts.getMsg());
-        qCDebug(lcKxMessaging, "handleRoamingMsgCountsResult error:%s",
-            qUtf8Printable(CKxSecretMask::mask(body)));
-    }
     post(event);
 }
 
@@ -150,15 +157,8 @@ void CIMRoamingMsgHandler::handleRoamingMsgListResult(const QString &body,
     auto *event = new CIMRoamMsgListGotEvent();
     if (command)
         event->setCommandID(int(command->getCommandId()));
-    Json::Value root;
     CRoamMsgList page;
-    const bool accepted
-        = CJsonParam::parseJson(body.toStdString(), root) && page.getFromJson(root);
-    event->setErrorCode(resultCode(accepted, page.getCode()));
-    if (event->getErrorCode() != 0) {
-        event->setMessage(page.getMsg());
-        qCDebug(lcKxMessaging, "handleRoamingMsgListResult error:%s",
-            qUtf8Printable(CKxSecretMask::mask(body)));
+    if (!readReply(body, page, *event, "handleRoamingMsgListResult")) {
         post(event);
         return;
     }

@@ -5,7 +5,9 @@
 // one JSON object: {"event": type, ...} for an event the bus delivered, {"answer": name,
 // "id": ..., ...} for a command's answer, {"error": text} for a line it could not take.
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,6 +39,15 @@ private:
 
 // Writes one line to stdout at once.
 void writeLine(const QJsonObject &line);
+
+// The texts of a JSON array of ids in an input line.
+inline QList<QString> idsOf(const QJsonValue &value)
+{
+    QList<QString> ids;
+    for (const QJsonValue &id : value.toArray())
+        ids.append(id.toString());
+    return ids;
+}
 
 // The frame's own: login and logout, "quit", events 1, 50 and 51.
 void addSessionCommands(Registry &registry);

@@ -33,14 +33,6 @@ CUserAccount *account()
     return CIMModels::GetInstance()->getUserAccount();
 }
 
-QList<QString> idList(const QJsonValue &value)
-{
-    QList<QString> ids;
-    for (const QJsonValue &id : value.toArray())
-        ids.append(id.toString());
-    return ids;
-}
-
 QJsonObject messageJson(const CMessageItem &item)
 {
     return QJsonObject{ { QStringLiteral("id"), item.m_strMsgID },
@@ -91,7 +83,7 @@ void addMessageCommands(Registry &registry)
     });
     // {"to": peer, "ids": [...], "scene": "p2p"}
     registry.addCommand("recall", [](const QJsonObject &in) {
-        QList<QString> ids = idList(in.value(QStringLiteral("ids")));
+        QList<QString> ids = idsOf(in.value(QStringLiteral("ids")));
         const int id = handlers()->GetMsgSendHandler()->sendCancelMsg(
             in.value(QStringLiteral("to")).toString(), ids,
             in.value(QStringLiteral("scene")).toString(QStringLiteral("p2p")));
@@ -100,7 +92,7 @@ void addMessageCommands(Registry &registry)
     // Read messages of a conversation: marked here, the notice queued for the next batch.
     // {"with": peer, "ids": [...]}
     registry.addCommand("read", [](const QJsonObject &in) {
-        QList<QString> ids = idList(in.value(QStringLiteral("ids")));
+        QList<QString> ids = idsOf(in.value(QStringLiteral("ids")));
         account()->getMessageHistoryManager()->updateMessageReadedState(ids, 1);
         handlers()->GetMsgSendHandler()->GetNotifySender()->AddReadedNotifyMsg(
             in.value(QStringLiteral("with")).toString(), ids);

@@ -24,14 +24,6 @@ CIMUserHandler *userHandler()
     return CIMBussHandlers::GetInstance()->GetUserHandler();
 }
 
-QList<QString> idsOf(const QJsonValue &value)
-{
-    QList<QString> ids;
-    for (const QJsonValue &id : value.toArray())
-        ids.append(id.toString());
-    return ids;
-}
-
 QJsonArray idArray(const QStringList &ids)
 {
     QJsonArray out;

@@ -13,16 +13,6 @@ using kxtest::TestPeer;
 
 namespace {
 
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
-    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
-  ]
-})";
 
 bool isEvent(const QJsonObject &line, int type, const QString &id = QString())
 {
@@ -43,7 +33,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(server.start(kFixture, &error)) << error.toStdString();
+        ASSERT_TRUE(server.start(kxtest::kPeerFixture, &error)) << error.toStdString();
     }
 
     TestPeer *signIn(const char *user, const QString &root = QString())

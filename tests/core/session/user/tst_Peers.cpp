@@ -19,15 +19,6 @@ using kxtest::TestPeer;
 
 namespace {
 
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
-  ]
-})";
 
 QJsonObject command(const char *name, QJsonObject members = QJsonObject())
 {
@@ -40,7 +31,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(m_server.start(kFixture, &error)) << error.toStdString();
+        ASSERT_TRUE(m_server.start(kxtest::kPeerFixture, &error)) << error.toStdString();
     }
 
     // A peer signed in as the user, or null (with the test failed).
