@@ -153,9 +153,14 @@ void CIMBussHandlers::connectHandlers()
             else
                 qCWarning(lcKxRuntime, "registry: a \"setCache\" push does not read; dropped");
         });
-    // The typing notices go out through the send handler
-    // (CIMMsgSendHandler::sendInputStatusMessage, m_pUserHandler->setInputStatusSender) and
-    // come in through the receive handler (handleInputStatusNotify) once both exist.
+    // Typing notices go out through the send handler and come in through the receive handler.
+    CIMMsgSendHandler *send = m_pMsgSendHandler;
+    user->setInputStatusSender(
+        [send](const QString &peer, const QString &scene) { send->sendInputStatusMessage(peer, scene); });
+    m_pMsgRecvHandler->setInputStatusReceiver(
+        [user](const std::string &chatId, const std::string &inputer) {
+            user->handleInputStatusNotify(chatId, inputer);
+        });
 }
 
 void CIMBussHandlers::disconnectHandlers()

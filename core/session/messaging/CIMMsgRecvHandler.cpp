@@ -188,8 +188,13 @@ void CIMMsgRecvHandler::HandleNormalNotifyMessage(CMessageParam &message)
         HandleMsgOnLineFileNotify(message, subType);
         break;
     case NOTIFY_SUBTYPE_INPUT_STATUS:
-        // The user handler takes typing notices here (CIMUserHandler::handleInputStatusNotify:
-        // sender twice for "p2p", else receiver and sender) once it is built.
+        // One to one the conversation is the sender's; otherwise the team's.
+        if (m_fnInputStatus) {
+            if (message.getScene() == msgscene::P2P)
+                m_fnInputStatus(message.getFrom(), message.getFrom());
+            else
+                m_fnInputStatus(message.getTo(), message.getFrom());
+        }
         break;
     default:
         break;

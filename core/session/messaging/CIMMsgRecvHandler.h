@@ -8,6 +8,9 @@
 
 #include <json/json.h>
 
+#include <functional>
+#include <string>
+
 class CIMMsgSendHandler;
 class CIMVNCHandler;
 class CMessageParam;
@@ -34,6 +37,9 @@ public:
 
     // Remote-help signals go to vnc (not owned; null drops them).
     void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
+    // Typing notices go here (the user handler's): the conversation and who types in it.
+    using InputStatusReceiver = std::function<void(const std::string &chatId, const std::string &inputer)>;
+    void setInputStatusReceiver(InputStatusReceiver receiver) { m_fnInputStatus = std::move(receiver); }
 
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
@@ -49,5 +55,6 @@ private:
 
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
+    InputStatusReceiver m_fnInputStatus;
     QList<int> m_pushTokens;
 };
