@@ -1,18 +1,25 @@
-// The receive path: 10,000 message pushes (100 pushes of 100 messages) as the session hands
-// their texts to the dispatcher, through parsing, the receipt, the duplicate check and the
-// history write, beside the history write alone (the same items checked and added) in the
-// same run. Messages per second and the process's peak memory are printed with the ratio.
+// The receive path: 10,000 message pushes (100 pushes of 100 messages) framed by the local
+// server, cut from the byte stream and CRC-checked as the session does, handed to the dispatcher,
+// through parsing, the receipt, the duplicate check and the history write, beside the history write alone (the same items checked and added) in the
+// same run. Messages per second and the process's peak memory are printed with the ratio: the
+// median over nine pairs run in turn of the thread's CPU time (the wall time's beside it), so
+// that what other jobs on a busy machine take does not decide it.
+#include "LocalFrame.h"
 #include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/ICommandContext.h"
+#include "session/json/CJsonParam.h"
+#include "session/messages/CMessageParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
+#include "session/net/CIMPacketFrame.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,7 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,6 +46,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This thread's CPU time: what other jobs on a shared machine take does not count. Both sides
+// run on this one thread.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 QTemporaryDir &tempDir()
@@ -73,16 +91,19 @@ std::string message(int i)
         + std::to_string(i) + R"( with some ordinary text","timestamp":1767000000})";
 }
 
-std::vector<std::string> pushes()
+// The pushes as the server writes them to the connection.
+QByteArray pushes()
 {
-    std::vector<std::string> out;
+    QByteArray out;
     for (int p = 0; p < kPushes; ++p) {
         std::string msgs = "[";
         for (int i = 0; i < kPerPush; ++i)
             msgs += (i ? "," : "") + message(p * kPerPush + i);
         msgs += "]";
-        out.push_back(R"({"sid":"talk","cid":"msg","sq":)" + std::to_string(1000000000 + p)
-            + R"(,"data":{"msgs":)" + msgs + R"(,"tids":["t)" + std::to_string(p) + R"("]}})");
+        const std::string text = R"({"sid":"talk","cid":"msg","sq":)"
+            + std::to_string(1000000000 + p) + R"(,"data":{"msgs":)" + msgs + R"(,"tids":["t)"
+            + std::to_string(p) + R"("]}})";
+        out += CLocalFrame::encode(' ', QByteArray::fromStdString(text));
     }
     return out;
 }
@@ -99,61 +120,151 @@ long peakKb()
     return 0;
 }
 
-double g_writeMs = 0;
-double g_receiveMs = 0;
+const int kRuns = 9;
 
-void BM_HistoryWriteAlone(benchmark::State &state)
+// One timed run: wall and this thread's CPU time, in milliseconds.
+struct Timing
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Host host;
-        std::vector<CMessageItem> items(kMessages);
-        for (int i = 0; i < kMessages; ++i) {
-            items[i].m_strMsgID = QStringLiteral("m%1").arg(i);
-            items[i].m_strFromJID = QStringLiteral("bob");
-            items[i].m_strToJID = QStringLiteral("me");
-            items[i].m_strBody = QStringLiteral("message number %1 with some ordinary text").arg(i);
-        }
-        CMessageHistoryManager *history = host.account->getMessageHistoryManager();
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        for (CMessageItem &item : items) {
-            if (!history->checkMessageHistoryExist(item.m_strMsgID))
-                history->addMessageHistory(&item);
-        }
-        history->saveCacheToDB();
-        g_writeMs = msSince(start);
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+class Stopwatch
+{
+public:
+    Timing elapsed() const { return { msSince(m_start), threadCpuMs() - m_cpuStart }; }
+
+private:
+    Clock::time_point m_start = Clock::now();
+    double m_cpuStart = threadCpuMs();
+};
+
+// The history write alone: the very items the receive path stores, made the way it makes them
+// beforehand, checked and added.
+Timing historyWriteAlone(bool *ok)
+{
+    Host host;
+    std::vector<CMessageItem> items(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        Json::Value json;
+        CMessageParam param;
+        if (!CJsonParam::parseJson(message(i), json) || !param.getFromJson(json)
+            || !items[i].cloneFromJsonMessage(&param))
+            *ok = false;
     }
-    state.counters["msgs_per_s"] = kMessages / (g_writeMs / 1000.0);
+    CMessageHistoryManager *history = host.account->getMessageHistoryManager();
+    const Stopwatch watch;
+    for (CMessageItem &item : items) {
+        if (!history->checkMessageHistoryExist(item.m_strMsgID))
+            history->addMessageHistory(&item);
+    }
+    history->saveCacheToDB();
+    return watch.elapsed();
 }
-BENCHMARK(BM_HistoryWriteAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReceivePath(benchmark::State &state)
+// The receive path from the bytes on the wire to the history.
+Timing receivePath(const QByteArray &stream, bool *ok)
 {
-    const std::vector<std::string> texts = pushes();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto host = std::make_unique<Host>();
-        CIMCommandHandler::setContext(host.get());
-        CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    auto host = std::make_unique<Host>();
+    CIMCommandHandler::setContext(host.get());
+    CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
+    Timing timing;
+    {
         CIMMsgSendHandler sender;
         CIMMsgRecvHandler recv(&sender);
         recv.registerPushes();
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        for (const std::string &text : texts)
-            dispatcher->SLOT_CmdJsonDataReaded(text);
+        QByteArray bytes = stream;
+        const Stopwatch watch;
+        QBuffer wire(&bytes);
+        wire.open(QIODevice::ReadOnly);
+        CIMPacketFrameReader reader;
+        CIMRawPacket packet;
+        int delivered = 0;
+        while (reader.next(wire, packet) == CIMPacketFrameReader::Packet) {
+            if (!CIMPacketFrame::crcAccepted(packet))
+                continue;
+            dispatcher->SLOT_CmdJsonDataReaded(
+                std::string(packet.body.constData(), size_t(packet.body.size())));
+            ++delivered;
+        }
         host->account->getMessageHistoryManager()->saveCacheToDB();
-        g_receiveMs = msSince(start);
-        state.PauseTiming();
-        CIMCommandHandler::setContext(nullptr);
-        KxCore::shutdown();
-        state.ResumeTiming();
+        timing = watch.elapsed();
+        if (delivered != kPushes)
+            *ok = false;
     }
-    state.counters["msgs_per_s"] = kMessages / (g_receiveMs / 1000.0);
-    state.counters["ratio"] = g_receiveMs / g_writeMs;
+    CIMCommandHandler::setContext(nullptr);
+    KxCore::shutdown();
+    return timing;
 }
-BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void report(benchmark::State &state, const std::vector<double> &wallMs)
+{
+    state.counters["msgs_per_s"] = kMessages / (median(wallMs) / 1000.0);
+}
+
+void BM_HistoryWriteAlone(benchmark::State &state)
+{
+    std::vector<double> wall;
+    bool ok = true;
+    for (auto _ : state) {
+        const Timing t = historyWriteAlone(&ok);
+        state.SetIterationTime(t.wallMs / 1000.0);
+        wall.push_back(t.wallMs);
+    }
+    if (!ok)
+        state.SkipWithError("a message does not read");
+    report(state, wall);
+}
+BENCHMARK(BM_HistoryWriteAlone)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
+
+void BM_ReceivePath(benchmark::State &state)
+{
+    const QByteArray stream = pushes();
+    std::vector<double> wall;
+    bool ok = true;
+    for (auto _ : state) {
+        const Timing t = receivePath(stream, &ok);
+        state.SetIterationTime(t.wallMs / 1000.0);
+        wall.push_back(t.wallMs);
+    }
+    if (!ok)
+        state.SkipWithError("the frames did not all come through");
+    report(state, wall);
+}
+BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
+
+// The ratio: the two sides run in turn, so that both meet the machine as it is at that moment;
+// the median of the pairs' ratios of this thread's CPU time.
+void BM_ReceiveBesideWrite(benchmark::State &state)
+{
+    const QByteArray stream = pushes();
+    std::vector<double> cpuRatios, wallRatios, receiveWall, writeWall;
+    bool ok = true;
+    for (auto _ : state) {
+        const Timing write = historyWriteAlone(&ok);
+        const Timing receive = receivePath(stream, &ok);
+        state.SetIterationTime((write.wallMs + receive.wallMs) / 1000.0);
+        cpuRatios.push_back(receive.cpuMs / write.cpuMs);
+        wallRatios.push_back(receive.wallMs / write.wallMs);
+        receiveWall.push_back(receive.wallMs);
+        writeWall.push_back(write.wallMs);
+    }
+    if (!ok)
+        state.SkipWithError("the paths did not do their work");
+    state.counters["ratio"] = median(cpuRatios);
+    std::printf("history write alone: %.0f msgs/s\n", kMessages / (median(writeWall) / 1000.0));
+    std::printf("receive path:        %.0f msgs/s\n", kMessages / (median(receiveWall) / 1000.0));
+    std::printf("receive path / history write alone = %.2f thread CPU, %.2f wall, medians of %zu "
+                "pairs (goal <= 1.5)\n",
+        median(cpuRatios), median(wallRatios), cpuRatios.size());
+}
+BENCHMARK(BM_ReceiveBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
 
 } // namespace
 
@@ -162,9 +273,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("history write alone: %.0f msgs/s\n", kMessages / (g_writeMs / 1000.0));
-    std::printf("receive path:        %.0f msgs/s\n", kMessages / (g_receiveMs / 1000.0));
-    std::printf("receive path / history write alone = %.2f (goal <= 1.5)\n", g_receiveMs / g_writeMs);
     std::printf("peak memory (VmHWM): %ld kB\n", peakKb());
     return 0;
 }

@@ -13,7 +13,10 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
+#include <ctime>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -416,6 +419,42 @@ QDate CUtil::getDateFromString(const QString &text)
 QString CUtil::getDateTimeString(const QDateTime &dateTime)
 {
     return dateTime.toString(kDateTimeFormat);
+}
+
+QString CUtil::getDateTimeStringFromSecs(qint64 secs)
+{
+    // localtime_r takes the zone as last read; tzset reads it again, which QDateTime does on
+    // every conversion (a file check each time). Once a second keeps a changed zone current.
+    static std::atomic<qint64> lastZoneRead{ std::numeric_limits<qint64>::min() };
+    const qint64 now = CKxClock::monotonicMs();
+    const qint64 last = lastZoneRead.load(std::memory_order_relaxed);
+    if (last == std::numeric_limits<qint64>::min() || now < last || now - last >= 1000) {
+        ::tzset();
+        lastZoneRead.store(now, std::memory_order_relaxed);
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm local {};
+    if (static_cast<qint64>(t) == secs && ::localtime_r(&t, &local)
+        && local.tm_year >= 1000 - 1900 && local.tm_year <= 9999 - 1900 && local.tm_sec < 60) {
+        // "yyyy-MM-dd hh:mm:ss", written by hand: a formatted print costs more than the rest.
+        QChar text[19];
+        const auto put = [&text](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                text[at + i] = QLatin1Char(char('0' + value % 10));
+        };
+        put(0, local.tm_year + 1900, 4);
+        put(5, local.tm_mon + 1, 2);
+        put(8, local.tm_mday, 2);
+        put(11, local.tm_hour, 2);
+        put(14, local.tm_min, 2);
+        put(17, local.tm_sec, 2);
+        text[4] = text[7] = QLatin1Char('-');
+        text[10] = QLatin1Char(' ');
+        text[13] = text[16] = QLatin1Char(':');
+        return QString(text, 19);
+    }
+    // Years Qt writes otherwise, and leap seconds, take Qt's way.
+    return getDateTimeString(QDateTime::fromSecsSinceEpoch(secs));
 }
 
 QDateTime CUtil::getDateTimeFromString(const QString &text)

@@ -75,6 +75,9 @@ public:
     static QString getDateString(const QDate &date);
     static QDate getDateFromString(const QString &text);
     static QString getDateTimeString(const QDateTime &dateTime);
+    // The same text for a time in seconds since the epoch, without QDateTime's reading of the
+    // zone file on every call (it is read again at most once a second).
+    static QString getDateTimeStringFromSecs(qint64 secs);
     static QDateTime getDateTimeFromString(const QString &text);
     static QString getNowDateString();
     static QString getNowDateTimeString();

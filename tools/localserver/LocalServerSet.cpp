@@ -5,6 +5,7 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServiceNumbers.h"
+#include "LocalRoamingService.h"
 #include "LocalUserService.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
@@ -53,6 +54,14 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
         return false;
     m_pUserService = new CLocalUserService(fixture, m_pHttpServer);
     CLocalUserService *service = m_pUserService;
+    // Before the user service, which takes every other path under /imm-api.
+    m_pRoaming = std::make_unique<CLocalRoamingService>(fixture.appKey, &m_pImServer->messages(),
+        [service](const QString &token) { return service->userOfToken(token); });
+    CLocalRoamingService *roaming = m_pRoaming.get();
+    m_pHttpServer->addService(
+        [roaming](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return roaming->handle(request, tls, reply);
+        });
     m_pHttpServer->addService(
         [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
             return service->handle(request, tls, reply);

@@ -12,6 +12,7 @@ class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
 class CLocalServiceNumbers;
+class CLocalRoamingService;
 class CLocalUserService;
 class LocalHttpServer;
 
@@ -46,6 +47,7 @@ public:
     CLocalFileServer *fileServer() const { return m_pFileServer; }
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
+    CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -63,4 +65,5 @@ private:
     CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
+    std::unique_ptr<CLocalRoamingService> m_pRoaming;
 };

@@ -50,6 +50,8 @@ public:
     QJsonArray contactGroupsOf(const QString &user) const;
     QStringList blockedOf(const QString &user) const;
     int favoriteCount(const QString &user) const;
+    // The user a token belongs to; empty when the service does not know the token.
+    QString userOfToken(const QString &token) const;
 
 private:
     struct Group
@@ -92,8 +94,6 @@ private:
     void keyLogin(const Params &fields, Reply &reply);
     void issue(const QString &user, Reply &reply);
 
-    // The user a token belongs to; empty when the service does not know the token.
-    QString userOfToken(const QString &token) const;
     QString idOf(const QString &uid, const QString &appKey) const;
     UserState *state(const QString &user);
     const UserState *state(const QString &user) const;

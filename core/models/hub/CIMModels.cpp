@@ -29,6 +29,7 @@
 #include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageModel.h"
+#include "store/messages/CIMRoamingMsgModel.h"
 #include "store/messages/CMessageItem.h"
 
 #include <QDir>
@@ -151,6 +152,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
     m_pSNModel = new CIMSNModel(this);
+    m_pRoamingModel = new CIMRoamingMsgModel();
     // A hub made again (a new data root) opens its own card file.
     ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
@@ -221,6 +223,8 @@ void CIMModels::deleteModels()
     m_pGroupShareFileModel = nullptr;
     delete m_pFavoriteModel;
     m_pFavoriteModel = nullptr;
+    delete m_pRoamingModel;
+    m_pRoamingModel = nullptr;
 }
 
 bool CIMModels::peopleCardName(const QString &jid, bool fromOrgDb, QString &name) const

@@ -25,6 +25,7 @@ class CIMGroupShareFileModel;
 class CIMMessageModel;
 class CIMOrgModel;
 class CIMRoleModel;
+class CIMRoamingMsgModel;
 class CIMSearchHistoryModel;
 class CIMVCardModel;
 class CIMRosterModel;
@@ -80,6 +81,8 @@ public:
     // The portal services, made at the first call (from any thread) and kept until the hub goes
     // or is initialised again.
     CZevService *getZevService();
+    // Kept for the roaming history; null before init.
+    CIMRoamingMsgModel *getRoamingModel() const { return m_pRoamingModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -217,6 +220,7 @@ private:
     CIMSNModel *m_pSNModel = nullptr;
     QMutex m_zevLock;
     CZevService *m_pZevService = nullptr;
+    CIMRoamingMsgModel *m_pRoamingModel = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
     QString m_strLoginHrefServerURL;

@@ -19,6 +19,7 @@
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
+#include "session/messaging/CIMRoamingMsgHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "session/user/CIMRosterHandler.h"
@@ -75,9 +76,9 @@ CIMBussHandlers::CIMBussHandlers()
     , m_pVNCHandler(new CIMVNCHandler())
     , m_pRoleHandler(new CIMRoleHandler())
     , m_pSNHandler(new CIMServiceNumberHandler())
+    , m_pRoamingHandler(new CIMRoamingMsgHandler())
 {
     connectHandlers();
-    // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->setSNHandler(m_pSNHandler);
     m_pMsgRecvHandler->registerPushes();
@@ -125,6 +126,8 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pFavoriteHandler = nullptr;
     delete m_pVNCHandler;
     m_pVNCHandler = nullptr;
+    delete m_pRoamingHandler;
+    m_pRoamingHandler = nullptr;
     if (CIMEventBus *bus = CIMEventBus::instanceIfCreated())
         bus->setOrgFetchedCheck({});
     CIMVCardModel::setProfileRequests({}, {});
@@ -169,9 +172,14 @@ void CIMBussHandlers::connectHandlers()
             else
                 qCWarning(lcKxRuntime, "registry: a \"setCache\" push does not read; dropped");
         });
-    // The typing notices go out through the send handler
-    // (CIMMsgSendHandler::sendInputStatusMessage, m_pUserHandler->setInputStatusSender) and
-    // come in through the receive handler (handleInputStatusNotify) once both exist.
+    // Typing notices go out through the send handler and come in through the receive handler.
+    CIMMsgSendHandler *send = m_pMsgSendHandler;
+    user->setInputStatusSender(
+        [send](const QString &peer, const QString &scene) { send->sendInputStatusMessage(peer, scene); });
+    m_pMsgRecvHandler->setInputStatusReceiver(
+        [user](const std::string &chatId, const std::string &inputer) {
+            user->handleInputStatusNotify(chatId, inputer);
+        });
 }
 
 void CIMBussHandlers::disconnectHandlers()

@@ -6,6 +6,7 @@ class CIMConnectHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 class CIMVNCHandler;
+class CIMRoamingMsgHandler;
 class CIMFavoriteHandler;
 class CIMRosterHandler;
 class CIMUserHandler;
@@ -40,6 +41,7 @@ public:
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
     CIMServiceNumberHandler *GetSNHandler() const { return m_pSNHandler; }
+    CIMRoamingMsgHandler *GetRoamingHandler() const { return m_pRoamingHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -69,6 +71,7 @@ private:
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;
     CIMServiceNumberHandler *m_pSNHandler = nullptr;
+    CIMRoamingMsgHandler *m_pRoamingHandler = nullptr;
     int m_nReadNoticeTick = 0;
     int m_nSetCachePushToken = 0;
 };

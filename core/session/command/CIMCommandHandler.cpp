@@ -313,17 +313,17 @@ void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
     int sq = 0;
     CJsonParam::getInt(root["sq"], sq);
     const std::string cid = root["cid"].isString() ? root["cid"].asString() : std::string();
-    bool isError = false;
-    Json::Value result;
-    if (root.isMember("data")) {
-        result = root["data"];
-    } else if (root.isMember("err")) {
-        result = root["err"];
-        isError = true;
-    }
-
     const auto found = m_mapCommands.find(sq);
     if (found != m_mapCommands.end() && found.value()->GetExecType() == CMD_EXEC_TCP) {
+        // Copied only for a reply: a push's data may hold a hundred messages.
+        bool isError = false;
+        Json::Value result;
+        if (root.isMember("data")) {
+            result = root["data"];
+        } else if (root.isMember("err")) {
+            result = root["err"];
+            isError = true;
+        }
         CIMBaseCommand *command = found.value();
         m_mapCommands.erase(found);
         m_mapSendTimes.remove(sq);

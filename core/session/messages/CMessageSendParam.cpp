@@ -33,10 +33,11 @@ bool CMessageRecvParam::getFromJson(const Json::Value &value)
     m_transferIds.clear();
     const Json::Value &messages = msgjson::member(value, "msgs");
     if (messages.isArray()) {
+        // Read in place: a push may carry a hundred messages, each with its body.
         for (Json::ArrayIndex i = 0; i < messages.size(); ++i) {
-            CMessageParam message;
-            if (message.getFromJson(messages[i]))
-                m_messages.push_back(message);
+            m_messages.emplace_back();
+            if (!m_messages.back().getFromJson(messages[i]))
+                m_messages.pop_back();
         }
     }
     const Json::Value &ids = msgjson::member(value, "tids");

@@ -111,8 +111,8 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
         }
         if (m_pSender)
             m_pSender->sendMsgReceipt(sid, cid, sq, push.getTransferIds());
-        for (const CMessageParam &received : push.getMessages()) {
-            CMessageParam message = received;
+        // The push is this call's own: each message is worked on in place.
+        for (CMessageParam &message : push.getMessages()) {
             message.mergeAppkey();
             switch (message.getType()) {
             case MESSAGE_TYPE_CHAT:
@@ -190,8 +190,13 @@ void CIMMsgRecvHandler::HandleNormalNotifyMessage(CMessageParam &message)
         HandleMsgOnLineFileNotify(message, subType);
         break;
     case NOTIFY_SUBTYPE_INPUT_STATUS:
-        // The user handler takes typing notices here (CIMUserHandler::handleInputStatusNotify:
-        // sender twice for "p2p", else receiver and sender) once it is built.
+        // One to one the conversation is the sender's; otherwise the team's.
+        if (m_fnInputStatus) {
+            if (message.getScene() == msgscene::P2P)
+                m_fnInputStatus(message.getFrom(), message.getFrom());
+            else
+                m_fnInputStatus(message.getTo(), message.getFrom());
+        }
         break;
     default:
         break;

@@ -8,6 +8,9 @@
 
 #include <json/json.h>
 
+#include <functional>
+#include <string>
+
 class CIMMsgSendHandler;
 class CIMServiceNumberHandler;
 class CIMVNCHandler;
@@ -37,6 +40,9 @@ public:
     void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
     // Service-number pushes go to sn (not owned; null drops them).
     void setSNHandler(CIMServiceNumberHandler *sn) { m_pSNHandler = sn; }
+    // Typing notices go here (the user handler's): the conversation and who types in it.
+    using InputStatusReceiver = std::function<void(const std::string &chatId, const std::string &inputer)>;
+    void setInputStatusReceiver(InputStatusReceiver receiver) { m_fnInputStatus = std::move(receiver); }
 
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
@@ -53,5 +59,6 @@ private:
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMServiceNumberHandler *m_pSNHandler = nullptr;
+    InputStatusReceiver m_fnInputStatus;
     QList<int> m_pushTokens;
 };

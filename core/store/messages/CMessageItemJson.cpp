@@ -114,7 +114,7 @@ void copyHeader(CMessageItem &item, CMessageParam &message)
     item.m_strToJID = fromUtf8(message.getTo());
     item.m_nType = message.getType();
     item.m_nSubType = message.getSubType();
-    item.m_strStamp = CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(message.getTime()));
+    item.m_strStamp = CUtil::getDateTimeStringFromSecs(message.getTime());
 }
 
 } // namespace

@@ -206,6 +206,35 @@ TEST(CUtil, DatesAndTimes)
     EXPECT_FALSE(CUtil::getDateFromString(QStringLiteral("2024-02-29")).isValid());
 }
 
+// The stamp of a received message: the same text as through QDateTime, across summer-time
+// changes and at the ends of the range, and a changed zone is taken within a second.
+TEST(CUtil, StampFromSecondsMatchesQtAndFollowsTheZone)
+{
+    kxtest::FakeClock clock;
+    const QByteArray previous = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    clock.advanceMs(1001);
+    const qint64 cases[] = { 1711846799, 1711846800, 1729990799, 1729990800, 0, -1, 1767000000,
+        2147483647, -2147483648LL, 253402300799LL, -62135596800LL, 32503680000LL };
+    for (qint64 secs : cases)
+        EXPECT_EQ(CUtil::getDateTimeStringFromSecs(secs),
+            CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(secs)))
+            << secs;
+    EXPECT_EQ(CUtil::getDateTimeStringFromSecs(1711846800), QStringLiteral("2024-03-31 03:00:00"));
+
+    qputenv("TZ", "Asia/Shanghai");
+    clock.advanceMs(1001);
+    EXPECT_EQ(CUtil::getDateTimeStringFromSecs(1711846800), QStringLiteral("2024-03-31 09:00:00"));
+    if (hadZone)
+        qputenv("TZ", previous);
+    else
+        qunsetenv("TZ");
+    clock.advanceMs(1001);
+    EXPECT_EQ(CUtil::getDateTimeStringFromSecs(1767000000),
+        CUtil::getDateTimeString(QDateTime::fromSecsSinceEpoch(1767000000)));
+}
+
 TEST(CUtil, ImageTypes)
 {
     kxtest::TempDataRoot root;

@@ -205,6 +205,7 @@ int main(int argc, char *argv[])
     addSessionCommands(registry);
     addUserCommands(registry);
     addServiceNumberCommands(registry);
+    addMessageCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

@@ -5,7 +5,9 @@
 // one JSON object: {"event": type, ...} for an event the bus delivered, {"answer": name,
 // "id": ..., ...} for a command's answer, {"error": text} for a line it could not take.
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -38,11 +40,22 @@ private:
 // Writes one line to stdout at once.
 void writeLine(const QJsonObject &line);
 
+// The texts of a JSON array of ids in an input line.
+inline QList<QString> idsOf(const QJsonValue &value)
+{
+    QList<QString> ids;
+    for (const QJsonValue &id : value.toArray())
+        ids.append(id.toString());
+    return ids;
+}
+
 // The frame's own: login and logout, "quit", events 1, 50 and 51.
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
 // Service numbers and the portal's jump page, with their events.
 void addServiceNumberCommands(Registry &registry);
+// Sending, recalls, read notices, the history and the roamed history, with their events.
+void addMessageCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -4,15 +4,9 @@
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMUserPresenceModel.h"
 #include "runtime/registry/CIMBussHandlers.h"
-#include "session/command/CIMCommandHandler.h"
-#include "session/command/CIMCommandTypes.h"
-#include "session/command/CIMTcpCommand.h"
-#include "session/messages/CMessageSendParam.h"
-#include "session/messages/MessageTypes.h"
 #include "session/user/CIMUserHandler.h"
 #include "session/user/UserEvents.h"
 #include "store/CUserAccount.h"
-#include "store/messages/CMessageItem.h"
 
 #include <QJsonArray>
 
@@ -22,14 +16,6 @@ namespace {
 CIMUserHandler *userHandler()
 {
     return CIMBussHandlers::GetInstance()->GetUserHandler();
-}
-
-QList<QString> idsOf(const QJsonValue &value)
-{
-    QList<QString> ids;
-    for (const QJsonValue &id : value.toArray())
-        ids.append(id.toString());
-    return ids;
 }
 
 QJsonArray idArray(const QStringList &ids)
@@ -48,39 +34,10 @@ QJsonObject muteMap(const CSetCacheParam::MuteMap &map)
     return out;
 }
 
-// Typing notices travel as messages. Until the message send and receive handlers exist, the
-// peer plays their part of it: the notice goes out as a send command, and a pushed notice goes
-// to the user handler. Both go away when those handlers take the place.
-void standInForTheMessageHandlers(CIMUserHandler *user)
-{
-    user->setInputStatusSender([](const QString &peer, const QString &scene) {
-        CMessageParam message;
-        CMessageItem::genInputStatusMessage(peer, scene, message);
-        auto *param = new CMessageSendParam();
-        param->setMessage(message);
-        CIMCommandHandler::GetInstance()->DoCommand(new CIMTcpCommand(nullptr, TCP_CMD_SEND_MSG, param));
-    });
-    CIMCommandHandler::GetInstance()->registerPushHandler(
-        "msg", [user](const Json::Value &data, const Json::Value &) {
-            CMessageRecvParam received;
-            received.getFromJson(data);
-            for (const CMessageParam &m : received.getMessages()) {
-                if (m.getType() != MESSAGE_TYPE_NOTIFY || m.getSubType() != NOTIFY_SUBTYPE_INPUT_STATUS)
-                    continue;
-                if (m.getScene() == "p2p")
-                    user->handleInputStatusNotify(m.getFrom(), m.getFrom());
-                else
-                    user->handleInputStatusNotify(m.getTo(), m.getFrom());
-            }
-        });
-}
-
 } // namespace
 
 void addUserCommands(Registry &registry)
 {
-    standInForTheMessageHandlers(userHandler());
-
     // Adds the users to the refresh list and refreshes it: {"users": [...]}.
     registry.addCommand("watchPresence", [](const QJsonObject &in) {
         CIMModels *hub = CIMModels::GetInstance();

@@ -218,3 +218,20 @@ TEST_F(MsgRecvHandlerTest, offlineRequestIsSent)
     EXPECT_GT(id, 0);
     EXPECT_TRUE(dispatcher->isCommandPending(id));
 }
+
+TEST_F(MsgRecvHandlerTest, typingNoticesNameTheConversationAndWhoTypes)
+{
+    std::vector<std::pair<std::string, std::string>> typing;
+    recv->setInputStatusReceiver([&typing](const std::string &chat, const std::string &inputer) {
+        typing.emplace_back(chat, inputer);
+    });
+    push("msg", 40,
+        R"([{"mid":"t1","type":3,"subType":103,"scene":"p2p","fId":"bob","toId":"me","body":{}},)"
+        R"({"mid":"t2","type":3,"subType":103,"scene":"team_g","fId":"bob","toId":"team-7","body":{}},)"
+        R"({"mid":"t3","type":3,"subType":103,"scene":"p2p","fId":"eve","fApp":"other","toId":"me","body":{}}])");
+    const std::vector<std::pair<std::string, std::string>> expected {
+        { "bob", "bob" }, { "team-7", "bob" }, { "eve@other", "eve@other" }
+    };
+    EXPECT_EQ(typing, expected);
+    EXPECT_TRUE(events.got700.isEmpty());
+}

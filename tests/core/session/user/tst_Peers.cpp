@@ -1,7 +1,7 @@
 // Presence, typing notices and the settings cache between signed-in cores, each in its own
 // process (kx-testpeer), through the local server in this process.
 #include "KxTestJson.h"
-#include "KxTestPeerProcess.h"
+#include "KxPeerServer.h"
 #include "KxTestSupport.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -19,20 +19,10 @@ using kxtest::TestPeer;
 
 namespace {
 
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
-  ]
-})";
 
 QJsonObject command(const char *name, QJsonObject members = QJsonObject())
 {
-    members.insert("cmd", QString::fromLatin1(name));
-    return members;
+    return kxtest::peerCommand(name, std::move(members));
 }
 
 class PeerTest : public ::testing::Test
@@ -41,51 +31,26 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(m_ca.create(&error)) << error.toStdString();
-        CLocalFixture fixture;
-        ASSERT_TRUE(fixture.loadJson(kFixture));
-        CLocalServerOptions options;
-        options.tlsCertPath = m_ca.serverCertPath();
-        options.tlsKeyPath = m_ca.serverKeyPath();
-        ASSERT_TRUE(m_servers.start(fixture, options, &error)) << error.toStdString();
+        ASSERT_TRUE(m_server.start(kxtest::kPeerFixture, &error)) << error.toStdString();
     }
 
     // A peer signed in as the user, or null (with the test failed).
     TestPeer *signIn(const char *user, const char *password)
     {
-        m_roots.push_back(std::make_unique<kxtest::TempDataRoot>());
-        auto peer = std::make_unique<TestPeer>();
-        TestPeer::Options o;
-        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-        o.imPort = m_servers.imServer()->port();
-        o.httpsPort = m_servers.httpServer()->httpsPort();
-        o.user = user;
-        o.password = password;
-        o.root = m_roots.back()->path();
-        o.caFile = m_ca.caPath();
-        EXPECT_TRUE(peer->start(o));
-        const QJsonObject login = peer->waitForEvent(50);
-        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
-        if (login.value("code").toInt(-1) != 0)
-            return nullptr;
-        m_peers.push_back(std::move(peer));
-        return m_peers.back().get();
+        return m_server.signIn(user, password);
     }
 
     int textsFrom(const QString &user, const QString &cid) const
     {
         int n = 0;
-        for (CLocalImConnection *c : m_servers.imServer()->connections())
+        for (CLocalImConnection *c : m_server.im()->connections())
             if (c->user() == user)
                 for (const QByteArray &t : c->texts())
                     n += kxtest::jsonObject(t).value("cid").toString() == cid;
         return n;
     }
 
-    TestCertificateAuthority m_ca;
-    CLocalServerSet m_servers;
-    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
-    std::vector<std::unique_ptr<TestPeer>> m_peers;
+    kxtest::PeerServer m_server { QStringLiteral(KX_TESTPEER_PROGRAM) };
 };
 
 QJsonObject statusOf(const QJsonObject &event, const char *user)
@@ -110,7 +75,7 @@ TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
     EXPECT_EQ(statusOf(fetched, "nobody").value("pc").toInt(-1), 0);
 
     ASSERT_TRUE(bob->quit()) << bob->errors().toStdString();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_servers.imServer()->isOnline("bob"); }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_server.im()->isOnline("bob"); }));
     alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } },
                                       { "onlyChanged", true } }));
     fetched = alice->waitForEvent(405);

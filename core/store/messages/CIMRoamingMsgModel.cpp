@@ -1,0 +1,4 @@
+#include "store/messages/CIMRoamingMsgModel.h"
+
+CIMRoamingMsgModel::CIMRoamingMsgModel() = default;
+CIMRoamingMsgModel::~CIMRoamingMsgModel() = default;

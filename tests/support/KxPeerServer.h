@@ -1,0 +1,103 @@
+#pragma once
+
+// The local server in the test's process with its throw-away CA, and signed-in cores around it,
+// each a kx-testpeer of its own. A peer's data folder may be kept for a later sign-in of the
+// same user (the same computer again).
+
+#include "KxTestPeerProcess.h"
+#include "KxTestSupport.h"
+#include "LocalFixture.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
+#include "TestCertificateAuthority.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kxtest {
+
+// Three users with access tokens; the user service's address comes from the live port.
+inline const char kPeerFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
+  ]
+})";
+
+// A command line for a peer: {"cmd": name, ...members}.
+inline QJsonObject peerCommand(const char *name, QJsonObject members = QJsonObject())
+{
+    members.insert(QStringLiteral("cmd"), QString::fromLatin1(name));
+    return members;
+}
+
+class PeerServer
+{
+public:
+    // program: the kx-testpeer executable.
+    explicit PeerServer(QString program) : m_strProgram(std::move(program)) {}
+
+    // False (with the reason) when the CA or a listener does not start.
+    bool start(const char *fixtureJson, QString *error)
+    {
+        if (!m_ca.create(error))
+            return false;
+        CLocalFixture fixture;
+        if (!fixture.loadJson(fixtureJson)) {
+            *error = QStringLiteral("the fixture does not read");
+            return false;
+        }
+        CLocalServerOptions options;
+        options.tlsCertPath = m_ca.serverCertPath();
+        options.tlsKeyPath = m_ca.serverKeyPath();
+        return m_servers.start(fixture, options, error);
+    }
+
+    // A new private data folder; stays until the server goes.
+    QString newRoot()
+    {
+        m_roots.push_back(std::make_unique<TempDataRoot>());
+        return m_roots.back()->path();
+    }
+
+    // A peer signed in as the user below root (a new folder when empty), or null with the
+    // failure recorded.
+    TestPeer *signIn(const QString &user, const QString &password, QString root = QString())
+    {
+        auto peer = std::make_unique<TestPeer>();
+        TestPeer::Options o;
+        o.program = m_strProgram;
+        o.imPort = m_servers.imServer()->port();
+        o.httpsPort = m_servers.httpServer()->httpsPort();
+        o.user = user;
+        o.password = password;
+        o.root = root.isEmpty() ? newRoot() : root;
+        o.caFile = m_ca.caPath();
+        EXPECT_TRUE(peer->start(o));
+        const QJsonObject login = peer->waitForEvent(50);
+        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
+        if (login.value("code").toInt(-1) != 0)
+            return nullptr;
+        m_peers.push_back(std::move(peer));
+        return m_peers.back().get();
+    }
+
+    CLocalServerSet &servers() { return m_servers; }
+    CLocalImServer *im() const { return m_servers.imServer(); }
+
+private:
+    QString m_strProgram;
+    TestCertificateAuthority m_ca;
+    CLocalServerSet m_servers;
+    std::vector<std::unique_ptr<TempDataRoot>> m_roots;
+    std::vector<std::unique_ptr<TestPeer>> m_peers;
+};
+
+} // namespace kxtest
