@@ -62,6 +62,7 @@ CIMModels::CIMModels()
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
+    IGroupHandlerContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -168,6 +169,7 @@ CIMModels::~CIMModels()
     // The caches are written while the models they come from still exist.
     releaseAccount(m_pUserAccount);
     deleteModels();
+    IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);

@@ -4,6 +4,7 @@
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
 #include "models/people/IPeopleHost.h"
+#include "session/group/IGroupHandlerContext.h"
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
 #include "session/user/IUserHandlerContext.h"
@@ -37,7 +38,8 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IMessageContext,
                                  private IPeopleHost,
                                  private IUserHandlerContext,
-                                 private IDirectoryHost
+                                 private IDirectoryHost,
+                                 private IGroupHandlerContext
 {
 public:
     static CIMModels *GetInstance();
@@ -163,6 +165,8 @@ private:
     bool userCardFacts(const QString &userId, QString &departmentNumber, QString &departmentName,
                        QString &position) const override;
     void userHeadPhotoChanged(const QString &userId, const QString &path) override;
+
+    CIMGroupModel *groupModel() const override { return m_pGroupModel; }
 
     void deleteModels();
 

@@ -13,6 +13,8 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/group/CIMGroupHandler.h"
+#include "session/messages/CMessageParam.h"
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
@@ -54,6 +56,7 @@ void postUsageRecord(CIMUserHandler *user, USER_APP_ACTION action)
 // their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
+    , m_pGroupHandler(new CIMGroupHandler())
     , m_pRosterHandler(new CIMRosterHandler())
     , m_pUserHandler(new CIMUserHandler())
     , m_pOrgHandler(new CIMOrgHandler())
@@ -68,6 +71,16 @@ CIMBussHandlers::CIMBussHandlers()
     // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->registerPushes();
+    CIMGroupHandler *teams = m_pGroupHandler;
+    m_pMsgRecvHandler->setTeamHandlers(
+        [teams](CMessageParam &notice, bool offline) {
+            teams->HandleNotifyMessage(notice, offline);
+        },
+        [teams](const QString &teamId, const QString &sender, const QString &text) {
+            return teams->applyBulletinMessage(teamId, sender, text);
+        });
+    m_pConnectHandler->addLoginFollowUp(
+        CIMConnectHandler::FOLLOW_UP_TEAMS, [teams] { teams->getMyGroupList(true); });
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
     m_pConnectHandler->addLoginFollowUp(
         CIMConnectHandler::FOLLOW_UP_OFFLINE_MESSAGES, [recv] { recv->SyncOfflineMessage(); });
@@ -100,6 +113,10 @@ CIMBussHandlers::~CIMBussHandlers()
         dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    // The receive handler is deleted later: it must not reach the team handler meanwhile.
+    m_pMsgRecvHandler->setTeamHandlers({}, {});
+    delete m_pGroupHandler;
+    m_pGroupHandler = nullptr;
     delete m_pRosterHandler;
     m_pRosterHandler = nullptr;
     delete m_pUserHandler;

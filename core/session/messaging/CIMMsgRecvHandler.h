@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include <functional>
+
 class CIMMsgSendHandler;
 class CIMVNCHandler;
 class CMessageParam;
@@ -35,6 +37,18 @@ public:
     // Remote-help signals go to vnc (not owned; null drops them).
     void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
 
+    // Team notices (message type 2) go to notices with the offline flag; a team bulletin message
+    // changes the team's announcement through bulletin (team id, sender, text; false when
+    // refused). Empty functions drop notices and apply no bulletin.
+    using TeamNoticeFn = std::function<void(CMessageParam &notice, bool offline)>;
+    using BulletinFn
+        = std::function<bool(const QString &teamId, const QString &sender, const QString &text)>;
+    void setTeamHandlers(TeamNoticeFn notices, BulletinFn bulletin)
+    {
+        m_fnTeamNotice = std::move(notices);
+        m_fnBulletin = std::move(bulletin);
+    }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
@@ -50,4 +64,6 @@ private:
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     QList<int> m_pushTokens;
+    TeamNoticeFn m_fnTeamNotice;
+    BulletinFn m_fnBulletin;
 };
