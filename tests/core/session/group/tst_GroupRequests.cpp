@@ -123,7 +123,11 @@ TEST_F(GroupTest, RequestsCarryTheirKeys)
         const int before = teamServer().receivedOf(c.cid).size();
         const int id = c.call(teams());
         ASSERT_TRUE(waitForCommand(c.cid, before + 1)) << c.name;
-        const QList<CLocalTeamServer::Request> got = takeRequests();
+        // Only this method: answers may bring follow-ups (the team list asks for members).
+        QList<CLocalTeamServer::Request> got;
+        for (const CLocalTeamServer::Request &r : takeRequests())
+            if (r.cid == QLatin1String(c.cid))
+                got << r;
         ASSERT_EQ(got.size(), 1) << c.name;
         EXPECT_EQ(got.first().cid, QString::fromLatin1(c.cid)) << c.name;
         EXPECT_EQ(got.first().sq, id) << c.name;
