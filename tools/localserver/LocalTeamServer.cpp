@@ -42,7 +42,7 @@ void splitId(const QString &id, QString &account, QString &app)
 
 QJsonObject data(const QJsonObject &members)
 {
-    return QJsonObject{ { "data", members } };
+    return QJsonObject { { "data", members } };
 }
 
 QJsonObject ok()
@@ -69,8 +69,8 @@ bool CLocalTeamServer::handle(CLocalImConnection *connection, const QJsonObject 
 {
     if (envelope.value("sid").toString() != QLatin1String("team"))
         return false;
-    const Request request{ connection->user(), envelope.value("cid").toString(),
-                           envelope.value("data").toObject(), envelope.value("sq").toInt() };
+    const Request request { connection->user(), envelope.value("cid").toString(),
+        envelope.value("data").toObject(), envelope.value("sq").toInt() };
     m_received.append(request);
     const auto answer = m_answers.constFind(request.cid);
     if (answer != m_answers.constEnd()) {
@@ -137,22 +137,19 @@ QStringList CLocalTeamServer::memberIds(const Team &team) const
     return out;
 }
 
-void CLocalTeamServer::notify(const QStringList &recipients, const QString &from, int subType,
-                              const QJsonObject &body)
+void CLocalTeamServer::notify(
+    const QStringList &recipients, const QString &from, int subType, const QJsonObject &body)
 {
     for (const QString &to : recipients) {
-        QJsonObject message{ { "type", 2 },
-                             { "subType", subType },
-                             { "scene", "p2p" },
-                             { "toId", to },
-                             { "body", body } };
+        QJsonObject message { { "type", 2 }, { "subType", subType }, { "scene", "p2p" },
+            { "toId", to }, { "body", body } };
         m_pServer->messages().send(from, message);
     }
 }
 
 QJsonObject CLocalTeamServer::error(int code, const QString &message)
 {
-    return QJsonObject{ { "err", QJsonObject{ { "code", code }, { "msg", message } } } };
+    return QJsonObject { { "err", QJsonObject { { "code", code }, { "msg", message } } } };
 }
 
 QJsonObject CLocalTeamServer::teamRecord(const Team &team) const
@@ -228,10 +225,8 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(who, account, app);
         Q_UNUSED(s);
-        return QJsonObject{ { "team_id", text(t.info, "team_id") },
-                            { "from", account },
-                            { "fApp", app },
-                            { "teamname", text(t.info, "name") } };
+        return QJsonObject { { "team_id", text(t.info, "team_id") }, { "from", account },
+            { "fApp", app }, { "teamname", text(t.info, "name") } };
     };
     // Adds a member and tells everyone: 17 to the new member, 4 to the others.
     const auto join = [named](CLocalTeamServer &s, Team &t, const QString &who) {
@@ -280,7 +275,7 @@ void CLocalTeamServer::registerBuiltIns()
         QStringList added = s.memberIds(t);
         added.removeAll(r.user);
         s.notify(added, r.user, 17, s.teamRecord(t));
-        return data(QJsonObject{ { "team", s.teamRecord(t) } });
+        return data(QJsonObject { { "team", s.teamRecord(t) } });
     });
 
     registerCommand("update_team", [named](CLocalTeamServer &s, const Request &r) {
@@ -296,8 +291,8 @@ void CLocalTeamServer::registerBuiltIns()
         t->info.insert("enable_member_invite", change.value("enable_member_invite").toBool());
         s.touchTeam(*t);
         s.notify(s.memberIds(*t), r.user, 9,
-                 QJsonObject{ { "timetag", QString::number(s.m_nClock) },
-                              { "teaminfo", s.teamRecord(*t) } });
+            QJsonObject {
+                { "timetag", QString::number(s.m_nClock) }, { "teaminfo", s.teamRecord(*t) } });
         Q_UNUSED(named);
         return data(s.teamRecord(*t));
     });
@@ -447,7 +442,8 @@ void CLocalTeamServer::registerBuiltIns()
             if (t && s.member(*t, r.user))
                 list.append(s.teamRecord(*t));
         }
-        return data(QJsonObject{ { "teamlist", list }, { "timetag", QString::number(s.m_nClock) } });
+        return data(
+            QJsonObject { { "teamlist", list }, { "timetag", QString::number(s.m_nClock) } });
     });
 
     registerCommand("get_team_members", [](CLocalTeamServer &s, const Request &r) {
@@ -458,17 +454,12 @@ void CLocalTeamServer::registerBuiltIns()
             return error(403, "only members see the members");
         QJsonArray list;
         for (const Member &m : t->members)
-            list.append(QJsonObject{ { "team_id", text(t->info, "team_id") },
-                                     { "account", m.account },
-                                     { "accountApp", m.accountApp },
-                                     { "nick_in_team", m.nick },
-                                     { "joined_at", m.joinedAt },
-                                     { "updated_at", m.joinedAt },
-                                     { "role", m.role },
-                                     { "status", 1 } });
-        return data(QJsonObject{ { "team_id", text(t->info, "team_id") },
-                                 { "timetag", QString::number(s.m_nClock) },
-                                 { "memberlist", list } });
+            list.append(QJsonObject { { "team_id", text(t->info, "team_id") },
+                { "account", m.account }, { "accountApp", m.accountApp },
+                { "nick_in_team", m.nick }, { "joined_at", m.joinedAt },
+                { "updated_at", m.joinedAt }, { "role", m.role }, { "status", 1 } });
+        return data(QJsonObject { { "team_id", text(t->info, "team_id") },
+            { "timetag", QString::number(s.m_nClock) }, { "memberlist", list } });
     });
 
     registerCommand("dismiss_team", [named](CLocalTeamServer &s, const Request &r) {
@@ -505,19 +496,15 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(r.user, account, app);
         s.notify(s.memberIds(*t), r.user, add ? 7 : 8,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "from", account },
-                              { "fApp", app },
-                              { "accounts", toArray(accounts) },
-                              { "account_appkeys", toArray(apps) } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "from", account },
+                { "fApp", app }, { "accounts", toArray(accounts) },
+                { "account_appkeys", toArray(apps) } });
         return ok();
     };
-    registerCommand("add_team_managers", [managers](CLocalTeamServer &s, const Request &r) {
-        return managers(s, r, true);
-    });
-    registerCommand("remove_team_managers", [managers](CLocalTeamServer &s, const Request &r) {
-        return managers(s, r, false);
-    });
+    registerCommand("add_team_managers",
+        [managers](CLocalTeamServer &s, const Request &r) { return managers(s, r, true); });
+    registerCommand("remove_team_managers",
+        [managers](CLocalTeamServer &s, const Request &r) { return managers(s, r, false); });
 
     registerCommand("transfer_managers", [](CLocalTeamServer &s, const Request &r) {
         Team *t = s.team(text(r.data, "id"));
@@ -537,11 +524,8 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(r.user, account, app);
         s.notify(s.memberIds(*t), r.user, 6,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "from", account },
-                              { "fApp", app },
-                              { "to", next->account },
-                              { "toApp", next->accountApp } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "from", account },
+                { "fApp", app }, { "to", next->account }, { "toApp", next->accountApp } });
         return ok();
     });
 
@@ -556,11 +540,9 @@ void CLocalTeamServer::registerBuiltIns()
         m->nick = text(info, "nick_in_team");
         s.touchMembers(*t);
         s.notify(s.memberIds(*t), r.user, 10,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "account", m->account },
-                              { "accountApp", m->accountApp },
-                              { "nick_in_team", m->nick },
-                              { "role", m->role } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "account", m->account },
+                { "accountApp", m->accountApp }, { "nick_in_team", m->nick },
+                { "role", m->role } });
         return ok();
     });
 
@@ -579,7 +561,7 @@ void CLocalTeamServer::registerBuiltIns()
                 continue;
             list.append(s.teamRecord(t));
         }
-        return data(QJsonObject{ { "teamlist", list }, { "totalcounts", list.size() } });
+        return data(QJsonObject { { "teamlist", list }, { "totalcounts", list.size() } });
     });
 
     // The team record's portrait text and task link: team data changes (9).
@@ -593,8 +575,8 @@ void CLocalTeamServer::registerBuiltIns()
             t->info.insert(teamKey, text(r.data, wireKey));
             s.touchTeam(*t);
             s.notify(s.memberIds(*t), r.user, 9,
-                     QJsonObject{ { "timetag", QString::number(s.m_nClock) },
-                                  { "teaminfo", s.teamRecord(*t) } });
+                QJsonObject {
+                    { "timetag", QString::number(s.m_nClock) }, { "teaminfo", s.teamRecord(*t) } });
             return ok();
         };
     };
