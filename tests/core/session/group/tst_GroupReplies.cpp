@@ -308,3 +308,32 @@ TEST_F(GroupReplyTest, AcceptedInvitationFetchesTheTeam)
     EXPECT_TRUE(model()->findGroupByID(OTHER, other));
     EXPECT_EQ(other.getName(), "Other");
 }
+
+TEST_F(GroupReplyTest, ACreationWithoutAnAnswerTimesOutAsRefused)
+{
+    teamServer().setAnswer("create_team", QJsonObject());
+    teams()->createGroup("", "Late", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
+    ASSERT_TRUE(waitForCommand("create_team"));
+    clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1000);
+    dispatcher->runTick();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
+    drain();
+    EXPECT_EQ(events->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
+    EXPECT_EQ(events->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
+}
+
+TEST_F(GroupReplyTest, MessageEventsStopWaitingWhenTheHandlerGoes)
+{
+    struct NewMessages : CIMEventHandler
+    {
+        NewMessages() { subscribeEvent(IMEVENT_NEW_MESSAGE_GOT); }
+        void HandleEvent(CIMEvent *) override { ++received; }
+        int received = 0;
+    } messages;
+    model()->setGroupGot(false);
+    CIMEventBus::GetInstance()->postEvent(new CIMNewMessageGotEvent());
+    drain();
+    EXPECT_EQ(messages.received, 0);
+    CIMBussHandlers::Release();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return messages.received == 1; }));
+}
