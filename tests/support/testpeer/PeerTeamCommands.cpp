@@ -82,6 +82,15 @@ void addAccountsCommand(Registry &registry, const char *name,
         [op](const QJsonObject &in) { return seq((teams()->*op)(str(in, "team"), accounts(in))); });
 }
 
+// An event of a team with an outcome: "code" and "team".
+template <class Event> void addGroupIdEvent(Registry &registry, int type)
+{
+    registry.addEvent(type, [](CIMEvent *e) -> QJsonObject {
+        auto *typed = static_cast<Event *>(e);
+        return { { "code", typed->getErrorCode() }, { "team", qs(typed->getGroupId()) } };
+    });
+}
+
 } // namespace
 
 void addTeamCommands(Registry &registry)
@@ -187,19 +196,14 @@ void addTeamCommands(Registry &registry)
             history && history->checkMessageHistoryExist(str(in, "mid")) } };
     });
 
-    const auto groupIdEvent = [](int type) {
-        return [type](CIMEvent *e) -> QJsonObject {
-            Q_UNUSED(type);
-            if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
-                return { { "team", qs(added->getGroupId()) },
-                    { "discussion", added->getIsDisscussion() } };
-            if (auto *removed = dynamic_cast<CIMGroupDBGroupRemovedEvent *>(e))
-                return { { "team", qs(removed->getGroupId()) },
-                    { "discussion", removed->getIsDisscussion() } };
-            if (auto *fetched = dynamic_cast<CIMGroupDBGroupMemberFetchedEvent *>(e))
-                return { { "team", qs(fetched->getGroupId()) } };
-            return {};
-        };
+    // A team entered or left the model: the team and whether it is a discussion.
+    const auto inOrOut = [](CIMEvent *e) -> QJsonObject {
+        if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
+            return { { "team", qs(added->getGroupId()) },
+                { "discussion", added->getIsDisscussion() } };
+        auto *removed = static_cast<CIMGroupDBGroupRemovedEvent *>(e);
+        return { { "team", qs(removed->getGroupId()) },
+            { "discussion", removed->getIsDisscussion() } };
     };
     registry.addEvent(IMEVENT_GROUP_CREATE, [](CIMEvent *e) -> QJsonObject {
         auto *c = static_cast<CIMGroupCreateEvent *>(e);
@@ -211,10 +215,12 @@ void addTeamCommands(Registry &registry)
         return { { "code", u->getErrorCode() }, { "team", qs(u->getGroupId()) },
             { "name", qs(u->getGroupName()) } };
     });
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_ADDED));
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_REMOVED));
-    registry.addEvent(
-        IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED));
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, inOrOut);
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, inOrOut);
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team",
+            qs(static_cast<CIMGroupDBGroupMemberFetchedEvent *>(e)->getGroupId()) } };
+    });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_FETCHED, [](CIMEvent *) { return QJsonObject(); });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
         auto *a = static_cast<CIMGroupDBGroupMemberAddedEvent *>(e);
@@ -266,17 +272,29 @@ void addTeamCommands(Registry &registry)
         auto *d = static_cast<CIMGroupDismissedEvent *>(e);
         return { { "team", qs(d->getTeamID()) }, { "name", qs(d->getTeamName()) } };
     });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_UPDATED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupBulletinUpdatedEvent *>(e)->getGroupId()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupBulletinRemovedEvent *>(e)->getGroupId()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_ADDED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupShareFileAddedEvent *>(e)->getGroupId()) } };
-    });
+    // The bulletin, shared-file and portrait events: the team and the outcome.
+    addGroupIdEvent<CIMGroupBulletinAddedEvent>(registry, IMEVENT_GROUP_BULLETIN_ADDED);
+    addGroupIdEvent<CIMGroupBulletinUpdatedEvent>(registry, IMEVENT_GROUP_BULLETIN_UPDATED);
+    addGroupIdEvent<CIMGroupBulletinRemovedEvent>(registry, IMEVENT_GROUP_BULLETIN_REMOVED);
+    addGroupIdEvent<CIMGroupBulletinGetListEvent>(registry, IMEVENT_GROUP_BULLETIN_GET_LIST);
+    addGroupIdEvent<CIMGroupShareFileAddedEvent>(registry, IMEVENT_GROUP_SHARE_FILE_ADDED);
+    addGroupIdEvent<CIMGroupShareFileGetListEvent>(registry, IMEVENT_GROUP_SHARE_FILE_GET_LIST);
     registry.addEvent(IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupShareFileRemovedEvent *>(e)->getGroupId()) } };
+        auto *r = static_cast<CIMGroupShareFileRemovedEvent *>(e);
+        QJsonArray ids;
+        for (int32_t id : r->getShareFiles())
+            ids.append(id);
+        return { { "code", r->getErrorCode() }, { "team", qs(r->getGroupId()) }, { "files", ids } };
+    });
+    registry.addEvent(IMEVENT_GROUP_PORTRAIT_UPLOADED, [](CIMEvent *e) -> QJsonObject {
+        auto *u = static_cast<CIMGroupPortraitUploadedEvent *>(e);
+        return { { "code", u->getErrorCode() }, { "team", u->getGroupId() },
+            { "path", u->getPortraitPath() }, { "url", u->getPortraitURL() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_PORTRAIT_FETCHED, [](CIMEvent *e) -> QJsonObject {
+        auto *f = static_cast<CIMGroupPortraitFetchedEvent *>(e);
+        return { { "code", f->getErrorCode() }, { "team", f->getGroupId() },
+            { "path", f->getPortraiPath() } };
     });
     // The new-message event, with the message's kind: team notices carry type 2.
     registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, [](CIMEvent *e) -> QJsonObject {
