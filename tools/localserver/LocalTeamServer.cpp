@@ -78,15 +78,18 @@ bool CLocalTeamServer::handle(CLocalImConnection *connection, const QJsonObject 
             connection->sendReply(envelope, *answer);
         return true;
     }
-    const auto handler = m_handlers.constFind(request.cid);
-    if (handler == m_handlers.constEnd()) {
-        connection->sendReply(envelope, error(404, QStringLiteral("unsupported command")));
-        return true;
-    }
-    // Copied: a handler may register others.
-    const Handler run = *handler;
-    connection->sendReply(envelope, run(*this, request));
+    connection->sendReply(envelope, run(request));
     return true;
+}
+
+QJsonObject CLocalTeamServer::run(const Request &request)
+{
+    const auto handler = m_handlers.constFind(request.cid);
+    if (handler == m_handlers.constEnd())
+        return error(404, QStringLiteral("unsupported command"));
+    // Copied: a handler may register others.
+    const Handler handle = *handler;
+    return handle(*this, request);
 }
 
 void CLocalTeamServer::registerCommand(const QString &cid, Handler handler)
@@ -229,20 +232,21 @@ void CLocalTeamServer::registerBuiltIns()
             { "fApp", app }, { "teamname", text(t.info, "name") } };
     };
     // Adds a member and tells everyone: 17 to the new member, 4 to the others.
-    const auto join = [named](CLocalTeamServer &s, Team &t, const QString &who) {
-        QString account, app;
-        splitId(who, account, app);
-        Member m;
-        m.account = account;
-        m.accountApp = app;
-        m.joinedAt = ++s.m_nClock;
-        t.members.append(m);
-        s.touchMembers(t);
-        QStringList others = s.memberIds(t);
-        others.removeAll(who);
-        s.notify({ who }, who, 17, s.teamRecord(t));
-        s.notify(others, who, 4, named(s, t, who));
-    };
+    const auto join
+        = [named](CLocalTeamServer &s, Team &t, const QString &who, const QString &actor) {
+              QString account, app;
+              splitId(who, account, app);
+              Member m;
+              m.account = account;
+              m.accountApp = app;
+              m.joinedAt = ++s.m_nClock;
+              t.members.append(m);
+              s.touchMembers(t);
+              QStringList others = s.memberIds(t);
+              others.removeAll(who);
+              s.notify({ who }, actor, 17, s.teamRecord(t));
+              s.notify(others, actor, 4, named(s, t, who));
+          };
 
     registerCommand("create_team", [](CLocalTeamServer &s, const Request &r) {
         const QJsonObject &in = r.data;
@@ -304,7 +308,7 @@ void CLocalTeamServer::registerBuiltIns()
         const QString mode = text(t->info, "join_mode");
         if (s.roleOf(*t, r.user) == 0) {
             if (mode == QLatin1String("noVerify")) {
-                join(s, *t, r.user);
+                join(s, *t, r.user, r.user);
             } else if (mode == QLatin1String("rejectAll")) {
                 s.notify({ r.user }, r.user, 3, named(s, *t, r.user));
             } else {
@@ -328,7 +332,7 @@ void CLocalTeamServer::registerBuiltIns()
             return error(403, "only the owner and managers let applicants in");
         const QString who = s.memberId(text(r.data, "to"), text(r.data, "toApp"));
         if (!s.member(*t, who))
-            join(s, *t, who);
+            join(s, *t, who, r.user);
         return ok();
     });
 
@@ -372,7 +376,7 @@ void CLocalTeamServer::registerBuiltIns()
         if (!t->invites.contains(r.user))
             return error(403, "no invitation to this team");
         const QString inviter = t->invites.take(r.user);
-        join(s, *t, r.user);
+        join(s, *t, r.user, r.user);
         QJsonObject body = named(s, *t, r.user);
         body.insert("operator", inviter);
         s.notify({ inviter }, r.user, 19, body);
@@ -388,15 +392,16 @@ void CLocalTeamServer::registerBuiltIns()
     });
 
     // Removes a member: 18 to him, 5 to those who stay.
-    const auto drop = [named](CLocalTeamServer &s, Team &t, const QString &who, int reason) {
+    const auto drop = [named](CLocalTeamServer &s, Team &t, const QString &who,
+                          const QString &actor, int reason) {
         for (int i = 0; i < t.members.size(); ++i)
             if (s.memberId(t.members.at(i)) == who)
                 t.members.removeAt(i--);
         s.touchMembers(t);
         QJsonObject body = named(s, t, who);
         body.insert("reason", reason);
-        s.notify({ who }, who, 18, body);
-        s.notify(s.memberIds(t), who, 5, body);
+        s.notify({ who }, actor, 18, body);
+        s.notify(s.memberIds(t), actor, 5, body);
     };
 
     registerCommand("remove_team_members", [drop](CLocalTeamServer &s, const Request &r) {
@@ -414,7 +419,7 @@ void CLocalTeamServer::registerBuiltIns()
         }
         for (const QString &who : accounts)
             if (s.member(*t, who))
-                drop(s, *t, who, 1);
+                drop(s, *t, who, r.user, 1);
         return ok();
     });
 
@@ -424,7 +429,7 @@ void CLocalTeamServer::registerBuiltIns()
             return error(404, "not a member of this team");
         if (s.roleOf(*t, r.user) == ROLE_OWNER)
             return error(403, "the owner passes the team on or dismisses it");
-        drop(s, *t, r.user, 0);
+        drop(s, *t, r.user, r.user, 0);
         return ok();
     });
 

@@ -56,6 +56,8 @@ public:
 
     // A "team" command of a signed-in connection; false for any other module.
     bool handle(CLocalImConnection *connection, const QJsonObject &envelope);
+    // Runs one command as the user sent it, without a connection: the reply's members.
+    QJsonObject run(const Request &request);
     // Adds or replaces the handling of one method.
     void registerCommand(const QString &cid, Handler handler);
 
