@@ -251,3 +251,18 @@ TEST(GroupJoinModes, TextsAndNumbers)
     EXPECT_EQ(CIMGroupHandler::joinModeToString(static_cast<CTeamParam::GROUP_JOIN_MODE>(9)),
         "needVerify");
 }
+
+TEST_F(GroupTest, AllMembersAreAskedForOncePerTeamThatIsNoDiscussion)
+{
+    login("alice", "alice-pass");
+    takeRequests();
+    EXPECT_EQ(teams()->getAllGroupMembers(), 0);
+    // A marker after them: the server has everything sent before it.
+    teams()->getGroupInfo(CHAT);
+    ASSERT_TRUE(waitForCommand("get_team"));
+    QStringList asked;
+    for (const CLocalTeamServer::Request &r : takeRequests())
+        if (r.cid == QLatin1String("get_team_members"))
+            asked << r.data.value("id").toString();
+    EXPECT_EQ(asked, QStringList({ OPS }));
+}
