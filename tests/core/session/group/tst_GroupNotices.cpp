@@ -29,17 +29,9 @@ QJsonObject managers(const char *team, QJsonArray accounts, QJsonArray keys)
 
 } // namespace
 
-class GroupNoticeTest : public GroupTest
+class GroupNoticeTest : public AliceGroupTest
 {
 protected:
-    void SetUp() override
-    {
-        GroupTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        login("alice", "alice-pass");
-    }
-
     // The model as the fixture's team list gave it.
     void resetModel()
     {
