@@ -67,6 +67,7 @@ CIMModels::CIMModels()
     // The history finds the portal services' messages by the JIDs the portal service holds.
     CPortalServiceJids::install(this);
     IServiceNumberHost::install(this);
+    IGroupHandlerContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -175,6 +176,7 @@ CIMModels::~CIMModels()
     // The caches are written while the models they come from still exist.
     releaseAccount(m_pUserAccount);
     deleteModels();
+    IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
     if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
         CPortalServiceJids::install(nullptr);

@@ -4,6 +4,7 @@
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
 #include "models/people/IPeopleHost.h"
+#include "session/group/IGroupHandlerContext.h"
 #include "runtime/KxCore2Global.h"
 #include "servicenumbers/CPortalServiceJids.h"
 #include "servicenumbers/IServiceNumberHost.h"
@@ -45,7 +46,8 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IUserHandlerContext,
                                  private IDirectoryHost,
                                  private IServiceNumberHost,
-                                 private IPortalServiceJids
+                                 private IPortalServiceJids,
+                                 private IGroupHandlerContext
 {
 public:
     static CIMModels *GetInstance();
@@ -195,6 +197,7 @@ private:
     }
     QString portalServiceJID(int jidType) const override;
     QStringList allPortalServiceJIDs() const override;
+    CIMGroupModel *groupModel() const override { return m_pGroupModel; }
 
     void deleteModels();
 

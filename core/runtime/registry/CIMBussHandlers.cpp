@@ -16,6 +16,8 @@
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/group/CIMGroupHandler.h"
+#include "session/messages/CMessageParam.h"
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
@@ -66,6 +68,7 @@ void fetchServiceNumbersOnce(CIMServiceNumberHandler *sn)
 // their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
+    , m_pGroupHandler(new CIMGroupHandler())
     , m_pRosterHandler(new CIMRosterHandler())
     , m_pUserHandler(new CIMUserHandler())
     , m_pOrgHandler(new CIMOrgHandler())
@@ -82,6 +85,16 @@ CIMBussHandlers::CIMBussHandlers()
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
     m_pMsgRecvHandler->setSNHandler(m_pSNHandler);
     m_pMsgRecvHandler->registerPushes();
+    CIMGroupHandler *teams = m_pGroupHandler;
+    m_pMsgRecvHandler->setTeamHandlers(
+        [teams](CMessageParam &notice, bool offline) {
+            teams->HandleNotifyMessage(notice, offline);
+        },
+        [teams](const QString &teamId, const QString &sender, const QString &text) {
+            return teams->applyBulletinMessage(teamId, sender, text);
+        });
+    m_pConnectHandler->addLoginFollowUp(
+        CIMConnectHandler::FOLLOW_UP_TEAMS, [teams] { teams->getMyGroupList(true); });
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
     m_pConnectHandler->addLoginFollowUp(
         CIMConnectHandler::FOLLOW_UP_OFFLINE_MESSAGES, [recv] { recv->SyncOfflineMessage(); });
@@ -114,6 +127,10 @@ CIMBussHandlers::~CIMBussHandlers()
         dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
+    // The receive handler is deleted later: it must not reach the team handler meanwhile.
+    m_pMsgRecvHandler->setTeamHandlers({}, {});
+    delete m_pGroupHandler;
+    m_pGroupHandler = nullptr;
     delete m_pRosterHandler;
     m_pRosterHandler = nullptr;
     delete m_pUserHandler;

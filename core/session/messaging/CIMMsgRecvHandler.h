@@ -44,6 +44,18 @@ public:
     using InputStatusReceiver = std::function<void(const std::string &chatId, const std::string &inputer)>;
     void setInputStatusReceiver(InputStatusReceiver receiver) { m_fnInputStatus = std::move(receiver); }
 
+    // Team notices (message type 2) go to notices with the offline flag; a team bulletin message
+    // changes the team's announcement through bulletin (team id, sender, text; false when
+    // refused). Empty functions drop notices and apply no bulletin.
+    using TeamNoticeFn = std::function<void(CMessageParam &notice, bool offline)>;
+    using BulletinFn
+        = std::function<bool(const QString &teamId, const QString &sender, const QString &text)>;
+    void setTeamHandlers(TeamNoticeFn notices, BulletinFn bulletin)
+    {
+        m_fnTeamNotice = std::move(notices);
+        m_fnBulletin = std::move(bulletin);
+    }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
@@ -61,4 +73,6 @@ private:
     CIMServiceNumberHandler *m_pSNHandler = nullptr;
     InputStatusReceiver m_fnInputStatus;
     QList<int> m_pushTokens;
+    TeamNoticeFn m_fnTeamNotice;
+    BulletinFn m_fnBulletin;
 };

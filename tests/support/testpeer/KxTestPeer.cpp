@@ -206,6 +206,7 @@ int main(int argc, char *argv[])
     addUserCommands(registry);
     addServiceNumberCommands(registry);
     addMessageCommands(registry);
+    addTeamCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

@@ -57,5 +57,7 @@ void addUserCommands(Registry &registry);
 void addServiceNumberCommands(Registry &registry);
 // Sending, recalls, read notices, the history and the roamed history, with their events.
 void addMessageCommands(Registry &registry);
+// One command per team operation, the team model and every team event.
+void addTeamCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -35,7 +35,11 @@ CUserAccount *account()
 
 QJsonObject messageJson(const CMessageItem &item)
 {
+    // "id" and "mid" both name the message: the chat tests read one, the team tests the other.
     return QJsonObject{ { QStringLiteral("id"), item.m_strMsgID },
+                        { QStringLiteral("mid"), item.m_strMsgID },
+                        { QStringLiteral("subType"), item.m_nSubType },
+                        { QStringLiteral("scene"), item.m_strScene },
                         { QStringLiteral("from"), item.m_strFromJID },
                         { QStringLiteral("to"), item.m_strToJID },
                         { QStringLiteral("type"), item.m_nType },

@@ -317,8 +317,11 @@ TEST_F(ServiceNumberTest, RepliesMenusAndFailures)
     handler()->getSNSysReply(7, 1);
     handler()->getSNHistoryPushInfo(7, 0, QString());
     handler()->getImageTextMessage(QStringLiteral("a1"));
+    // The four replies may come back in any order.
     ASSERT_TRUE(events->waitFor<CIMSNImageTextGotEvent>());
     ASSERT_TRUE(events->waitFor<CIMSNCustomerMenuGotEvent>());
+    ASSERT_TRUE(events->waitFor<CIMSNAutoReplyGotEvent>());
+    ASSERT_TRUE(events->waitFor<CIMSNHisGotEvent>());
     EXPECT_EQ(events->last<CIMSNCustomerMenuGotEvent>().getMenuInfo().getMenuItems().size(), 1);
     EXPECT_EQ(events->last<CIMSNAutoReplyGotEvent>().getReply().getData(), "Welcome to the desk");
     EXPECT_EQ(events->last<CIMSNHisGotEvent>().getHisItems().getItemInfo().size(), 1);
