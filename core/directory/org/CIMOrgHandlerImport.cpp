@@ -11,7 +11,6 @@
 #include "directory/pb/IM.OrgUser.pb.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "runtime/CIMEventBus.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,12 +33,6 @@ QString packageFileName(int kind)
     default:
         return QStringLiteral("userUpdate");
     }
-}
-
-void logWindow(const char *text)
-{
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("%s", text);
 }
 
 QString utf8(const std::string &text)
@@ -89,7 +82,7 @@ void CIMOrgHandler::bufferHandle(void *data)
             written = file.write(task->bytes);
         qCDebug(lcKxOrg, "nDataLen = %d, task size = %d", int(written), task->size);
         if (written <= 0 || written != task->size)
-            logWindow("OrgBufferFunc error\r\n");
+            qCDebug(lcKxOrg) << "OrgBufferFunc error";
         file.close();
 
         QList<IM::OrgDept::Dept *> depts;
@@ -100,7 +93,7 @@ void CIMOrgHandler::bufferHandle(void *data)
             read = COrgPackageReader::GetInstance()->getDept(depts, path, folder, &complete);
         else if (kind == ORG_PACKAGE_USER_FULL)
             read = COrgPackageReader::GetInstance()->getDeptUser(users, path, folder, &complete);
-        logWindow("unzip finish\r\n");
+        qCDebug(lcKxOrg) << "unzip finish";
         m_bOrgFetched = false;
 
         const bool fullKind = kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_USER_FULL;
@@ -144,12 +137,12 @@ void CIMOrgHandler::bufferHandle(void *data)
 void CIMOrgHandler::endRefresh(int kind, const QString &text)
 {
     const int code = m_nImportCode;
-    logWindow("clear dept\r\n");
+    qCDebug(lcKxOrg) << "clear dept";
     {
         QMutexLocker lock(&m_hOrgMutex);
         clearDeptMap();
     }
-    logWindow("clear dept end\r\n");
+    qCDebug(lcKxOrg) << "clear dept end";
     auto *refresh = new CIMOrgRefreshEvent();
     refresh->setErrorCode(code);
     refresh->setUserParam(text);
@@ -202,8 +195,7 @@ void CIMOrgHandler::insertDeptData(void *data)
     auto &list = *static_cast<QList<IM::OrgDept::Dept *> *>(data);
     qCDebug(lcKxOrg) << "insertDeptData begin!";
     dept2Map(data, m_deptMap);
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("insertDeptData begin! rsp.size()=%d\r\n", int(list.size()));
+    qCDebug(lcKxOrg, "insertDeptData begin! rsp.size()=%d", int(list.size()));
     QMap<QString, QString> include;
     QMap<QString, QString> exclude;
     getDeptRoleMap(include, exclude, true);
@@ -212,8 +204,7 @@ void CIMOrgHandler::insertDeptData(void *data)
         if (CIMOrgDeptParam *dept = m_deptMap.value(number))
             dept->setParentDeptList(ancestorsOf(m_deptMap, number));
     }
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("insertDeptData begin ---2 ! rsp.size()=%d\r\n", int(list.size()));
+    qCDebug(lcKxOrg, "insertDeptData begin ---2 ! rsp.size()=%d", int(list.size()));
 
     ImDbDatabase *db = kxdir::orgDatabase();
     tb_org_deptTable *table = db->gettb_org_deptTable();
@@ -253,7 +244,6 @@ void CIMOrgHandler::insertDeptData(void *data)
     db->commitTransaction();
     if (m_bDestroy)
         table->deleteAll();
-    logWindow("insertDeptData end!\r\n");
     qCDebug(lcKxOrg) << "insertDeptData end!";
 }
 
