@@ -191,3 +191,22 @@ TEST_F(DownloadTest, UsersOfARunningImportAreServedFromMemoryAsPlainValues)
     EXPECT_TRUE(events->saved.isEmpty());
     EXPECT_TRUE(orgHandler()->isRefreshing());
 }
+
+TEST_F(DownloadTest, APackageThePoolRefusesEndsTheRefreshWithCode200)
+{
+    // A stopped pool takes no task: the first package is refused and ends the refresh.
+    CMyThreadPool::GetOrgInstance()->stop();
+    ASSERT_GT(orgHandler()->RefreshOrgGroup(QString(), REFRESH_ORG_ALL, false, "refused"), 0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->saved.size() == 1; }, 60000));
+    CMyThreadPool::ReleaseSharedPools();
+    ASSERT_TRUE(drainPools());
+    EXPECT_EQ(events->refreshed.size(), 1);
+    EXPECT_EQ(events->refreshed[0].getErrorCode(), 200);
+    EXPECT_EQ(lastCode(), 200);
+    EXPECT_EQ(events->saved[0].getUserParam(), QStringLiteral("refused"));
+    EXPECT_FALSE(orgHandler()->isRefreshing());
+    // The next refresh is accepted and imports.
+    ASSERT_TRUE(refresh(QString(), false, "next"));
+    EXPECT_EQ(lastCode(), 0);
+    EXPECT_EQ(rows("tb_org_user"), 200);
+}
