@@ -12,6 +12,7 @@
 #include "store/CUserAccount.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
+#include "KxBenchRatios.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,11 +161,13 @@ BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("history write alone: %.0f msgs/s\n", kMessages / (g_writeMs / 1000.0));
-    std::printf("receive path:        %.0f msgs/s\n", kMessages / (g_receiveMs / 1000.0));
-    std::printf("receive path / history write alone = %.2f (goal <= 1.5)\n", g_receiveMs / g_writeMs);
-    std::printf("peak memory (VmHWM): %ld kB\n", peakKb());
-    return 0;
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "receive path / history write alone";
+    options.runRatioGoal = 1.5;
+    options.printMore = [] {
+        std::printf("history write alone: %.0f msgs/s\n", kMessages / (g_writeMs / 1000.0));
+        std::printf("receive path:        %.0f msgs/s\n", kMessages / (g_receiveMs / 1000.0));
+        std::printf("peak memory (VmHWM): %ld kB\n", peakKb());
+    };
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -7,6 +7,7 @@
 #include "LocalDirectoryService.h"
 #include "LocalFixture.h"
 #include "LocalHttpServer.h"
+#include "KxBenchRatios.h"
 #include "TestCertificateAuthority.h"
 #include "directory/db/ImDbDatabase.h"
 #include "directory/db/tb_org_deptTable.h"
@@ -377,8 +378,9 @@ int main(int argc, char **argv)
         bestRaw.seconds, bestRaw.peakKb / 1024);
     std::printf("  core download, import, user write, flags and FTS copy:   %.2f s, peak +%ld MB\n",
         bestCore.seconds, bestCore.peakKb / 1024);
-    std::printf("  core / raw = %.2f (goal <= 1.5), memory core / raw = %.2f\n",
-        bestCore.seconds / bestRaw.seconds,
+    std::printf("\nRatios to the raw steps of this run (best of the rounds):\n");
+    kxbench::printRatio("directory refresh, core / raw", bestCore.seconds / bestRaw.seconds, 1.5);
+    kxbench::printRatio("peak memory, core / raw",
         double(bestCore.peakKb) / double(std::max(1L, bestRaw.peakKb)));
     CHttpClient::setCaBundlePath(QString());
     return 0;
