@@ -7,6 +7,8 @@
 #include "directory/db/tb_vcard_userTable.h"
 #include "directory/org/CIMSearchResultHandler.h"
 #include "LocalDirectoryService.h"
+#include "LocalUserService.h"
+#include "session/user/CIMUserHandler.h"
 #include "platform/fakes/FakeIdleTime.h"
 #include "platform/fakes/FakeNetworkState.h"
 #include "runtime/CServerInfo.h"
@@ -76,11 +78,11 @@ protected:
     std::shared_ptr<IIdleTime> previousIdle;
     CLocalServerSet servers;
 
-    // Signs alice in as the client does and waits for the end of the first refresh.
-    bool signIn()
+    // Signs in as the client does and waits for the end of the first refresh.
+    bool signIn(const char *user = "alice", const char *password = "alice-pass")
     {
         steps = std::make_unique<kxtest::ClientDirectoryStart>();
-        registry->GetConnectHandler()->Login("alice", "alice-pass");
+        registry->GetConnectHandler()->Login(user, password);
         return kxtest::waitUntil([&] { return events->saved.size() == 1; }, 120000) && drainPools();
     }
     // A role request with the tag (not the main window's: the refresh after it is full) and
@@ -390,4 +392,39 @@ TEST_F(EndToEndTest, CardsAreFetchedFromTheDirectoryOrTheProfileAndCached)
     // The hub's display names come from the cards.
     EXPECT_EQ(CIMModels::GetInstance()->getDisplayNameByJID("carol", JID_TYPE_USER),
         QStringLiteral("Carol"));
+}
+
+TEST_F(EndToEndTest, TheSignedInUsersCardFeedsTheUsageRecordAndTakesANewHeadPhoto)
+{
+    settings->setUserActionServerUrl(
+        servers.httpServer()->httpsUrl(QString()) + QStringLiteral("/kafka-producer/actions/sendmsg"));
+    ASSERT_TRUE(signIn("u000123", "p123"));
+    CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
+    std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo("u000123", true));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->photo().isEmpty());
+
+    // The uploaded photo reaches the cached card.
+    const QString picked = install.path() + QStringLiteral("/mine.png");
+    ASSERT_TRUE(kxtest::writeFile(picked, "my new photo"));
+    registry->GetUserHandler()->uploadPortrait("u000123", picked);
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        card.reset(cards->getUserVCardInfo("u000123", false));
+        return card && !card->photo().isEmpty();
+    }, 20000));
+    EXPECT_EQ(kxtest::readFile(card->photo()), "my new photo");
+
+    // The usage record of the logout names the user's department and position from the card.
+    const QStringList facts = column("select departmentnumber || '|' || departmentname || '|' || "
+                                     "position from tb_org_user where uid = 'u000123'");
+    ASSERT_EQ(facts.size(), 1);
+    const int before = servers.userService()->usageRecords().size();
+    registry->GetConnectHandler()->LogOut();
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return servers.userService()->usageRecords().size() > before; }, 20000));
+    const QJsonObject record = servers.userService()->usageRecords().last().value("record").toObject();
+    EXPECT_EQ(record.value("action_type").toString(), "logout");
+    EXPECT_EQ(record.value("user_dept_number").toString() + "|" + record.value("user_dept").toString()
+            + "|" + record.value("user_post").toString(),
+        facts[0]);
 }
