@@ -21,8 +21,8 @@
 
 std::atomic<bool> CIMOrgHandler::m_bDestroy { false };
 QMap<QString, CIMOrgDeptParam *> CIMOrgHandler::m_deptMap;
-QList<CIMOrgUserParam *> CIMOrgHandler::m_userMap;
-QHash<QByteArray, QString *> CIMOrgHandler::m_userStrMap;
+QList<OrgImportedUser *> CIMOrgHandler::m_userMap;
+QHash<QByteArray, OrgPooledText *> CIMOrgHandler::m_userStrMap;
 QMutex CIMOrgHandler::m_hOrgMutex;
 QMutex CIMOrgHandler::s_liveMutex;
 QMutex CIMOrgHandler::s_importMutex;

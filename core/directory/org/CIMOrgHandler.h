@@ -20,6 +20,12 @@
 #include <atomic>
 #include <memory>
 
+namespace IM {
+namespace OrgUser {
+class User;
+}
+} // namespace IM
+
 enum REFRESH_ORG_TYPE {
     REFRESH_ORG_ALL = 0,
     REFRESH_ORG_DEPT = 1,
@@ -40,6 +46,25 @@ struct OrgDownloadReply
     QString userParam;
     QByteArray body;
     QList<QNetworkReply::RawHeaderPair> headers;
+};
+
+// One of the seven texts that many users of an import share, once for all of them: as it came
+// (UTF-8, for the write) and as text (for the users handed out).
+struct OrgPooledText
+{
+    QByteArray utf8;
+    QString text;
+};
+
+// A user of a running import, kept compact until it is written: its own texts as UTF-8, one
+// after another in column order (column i ends at ends[i]; the pooled columns are empty there),
+// and the seven shared texts in the pool.
+struct OrgImportedUser
+{
+    enum { Columns = 26, Pooled = 7 };
+    QByteArray bytes;
+    quint32 ends[Columns] = {};
+    const OrgPooledText *pooled[Pooled] = {};
 };
 
 // One package handed to the organisation pool; the import owns and frees it. The bytes share
@@ -152,11 +177,13 @@ private:
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
     void commitUserDataToDB();
-    static void userRowTexts(const CIMOrgUserParam &user, const QString *(&texts)[26]);
+    static OrgImportedUser *importedUser(
+        const IM::OrgUser::User &message, const std::string &ownAppKey);
+    static CIMOrgUserParam userOf(const OrgImportedUser &user);
     void endRefresh(int kind, const QString &text);
     static bool clearDeptMap();
     static bool clearUserMap();
-    static QString *insertUserStrMap(const std::string &utf8);
+    static const OrgPooledText *insertUserStrMap(const std::string &utf8);
 
     std::atomic<bool> m_bOrgFetched { false };
     std::atomic<bool> m_bDeptDone { true };
@@ -177,9 +204,9 @@ private:
 
     static std::atomic<bool> m_bDestroy;
     static QMap<QString, CIMOrgDeptParam *> m_deptMap;
-    static QList<CIMOrgUserParam *> m_userMap;
+    static QList<OrgImportedUser *> m_userMap;
     // Keyed by the UTF-8 bytes of the package, so a repeated text is found without a copy.
-    static QHash<QByteArray, QString *> m_userStrMap;
+    static QHash<QByteArray, OrgPooledText *> m_userStrMap;
     static QMutex m_hOrgMutex;
     static QMutex s_liveMutex;
     static QMutex s_importMutex;

@@ -259,47 +259,28 @@ void CIMOrgHandler::insertUserData(void *data)
     qCDebug(lcKxOrg, "insertUserData begin size=%d m_bDestory = %d!", int(list.size()),
         int(m_bDestroy.load()));
     const std::string ownAppKey = kxdir::appKey().toStdString();
-    // Visibility is a property of the department: each is asked once.
-    QHash<QString, bool> visible;
+    // Visibility is a property of the department: each is asked once, found by its bytes.
+    QHash<QByteArray, bool> visible;
     for (IM::OrgUser::User *message : qAsConst(list)) {
         if (m_bDestroy) {
             delete message;
             continue;
         }
-        const QString uid = utf8(message->uid());
-        const QString department = utf8(message->departmentnumber());
-        auto known = visible.constFind(department);
-        if (known == visible.constEnd())
-            known = visible.insert(department, getDeptNeedAdd(department));
-        const bool keep = *known ? !exclude.contains(uid) : include.contains(uid);
+        const std::string &departmentBytes = message->departmentnumber();
+        const QByteArray departmentKey
+            = QByteArray::fromRawData(departmentBytes.data(), int(departmentBytes.size()));
+        auto known = visible.constFind(departmentKey);
+        if (known == visible.constEnd()) {
+            known = visible.insert(QByteArray(departmentBytes.data(), int(departmentBytes.size())),
+                getDeptNeedAdd(utf8(departmentBytes)));
+        }
+        const bool keep = *known ? exclude.isEmpty() || !exclude.contains(utf8(message->uid()))
+                                 : !include.isEmpty() && include.contains(utf8(message->uid()));
         if (!keep) {
             delete message;
             continue;
         }
-        CIMOrgUserCache cache;
-#define KX_TO_POOL(name, Setter) cache.name = insertUserStrMap(message->name());
-        KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
-#undef KX_TO_POOL
-
-        auto *user = new CIMOrgUserParam;
-        user->setCache(cache);
-        const std::string &appKey = message->appkey();
-        user->setUid(appKey.empty() || appKey == ownAppKey ? uid : uid + QLatin1Char('@') + utf8(appKey));
-        user->setCn(utf8(message->cn()));
-        user->setDisplayId(QString::number(message->displayid()));
-        user->setEmployeenumber(utf8(message->employeenumber()));
-        user->setEmpstatus(utf8(message->empstatus()));
-        user->setGender(utf8(message->gender()));
-        user->setMail(utf8(message->mail()));
-        user->setMobile(utf8(message->mobile()));
-        user->setPy(utf8(message->py()));
-        user->setTelephonenumber(utf8(message->telephonenumber()));
-        user->setContactExtras(utf8(message->contactextras()));
-        user->setExtras(utf8(message->extras()));
-        user->setEn(utf8(message->en()));
-        user->setDepartmentnameEn(utf8(message->departmentnameen()));
-        user->setpositionnameEn(utf8(message->positionnameen()));
-        m_userMap.append(user);
+        m_userMap.append(importedUser(*message, ownAppKey));
         delete message;
     }
     list.clear();
@@ -307,19 +288,87 @@ void CIMOrgHandler::insertUserData(void *data)
     qCDebug(lcKxOrg, "insertUserData end size:%d!", int(m_userMap.size()));
 }
 
-// Points at the user's texts in column order, the seven pooled ones at the pool.
-static_assert(tb_org_userRecord::ColumnCount == 26, "a user row has 26 texts");
+static_assert(int(tb_org_userRecord::ColumnCount) == int(OrgImportedUser::Columns),
+    "a user row has 26 texts");
 
-void CIMOrgHandler::userRowTexts(
-    const CIMOrgUserParam &user, const QString *(&texts)[26])
+namespace {
+
+// The column of each pooled text, in the order of the cache.
+const int kPooledColumns[OrgImportedUser::Pooled] = {
+#define KX_POOL_COLUMN(name, Setter) tb_org_userRecord::col_##name,
+    KX_ORG_USER_POOLED_TEXTS(KX_POOL_COLUMN)
+#undef KX_POOL_COLUMN
+};
+
+} // namespace
+
+OrgImportedUser *CIMOrgHandler::importedUser(
+    const IM::OrgUser::User &message, const std::string &ownAppKey)
 {
-    const CIMOrgUserCache cache = user.getCache();
-#define KX_USER_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = &user.m_##name;
-    KX_ORG_USER_TEXTS(KX_USER_TEXT)
-#undef KX_USER_TEXT
-#define KX_POOL_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = cache.name;
-    KX_ORG_USER_POOLED_TEXTS(KX_POOL_TEXT)
-#undef KX_POOL_TEXT
+    auto *user = new OrgImportedUser;
+    int slot = 0;
+#define KX_TO_POOL(name, Setter) user->pooled[slot++] = insertUserStrMap(message.name());
+    KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
+#undef KX_TO_POOL
+
+    // The own texts by column; photo, positiontype, rank and modifytimestamp stay empty.
+    const std::string displayId = std::to_string(message.displayid());
+    const std::string *own[OrgImportedUser::Columns] = {};
+    own[tb_org_userRecord::col_uid] = &message.uid();
+    own[tb_org_userRecord::col_cn] = &message.cn();
+    own[tb_org_userRecord::col_displayId] = &displayId;
+    own[tb_org_userRecord::col_employeenumber] = &message.employeenumber();
+    own[tb_org_userRecord::col_empstatus] = &message.empstatus();
+    own[tb_org_userRecord::col_gender] = &message.gender();
+    own[tb_org_userRecord::col_mail] = &message.mail();
+    own[tb_org_userRecord::col_mobile] = &message.mobile();
+    own[tb_org_userRecord::col_py] = &message.py();
+    own[tb_org_userRecord::col_telephonenumber] = &message.telephonenumber();
+    own[tb_org_userRecord::col_contactExtras] = &message.contactextras();
+    own[tb_org_userRecord::col_extras] = &message.extras();
+    own[tb_org_userRecord::col_en] = &message.en();
+    own[tb_org_userRecord::col_departmentnameEn] = &message.departmentnameen();
+    own[tb_org_userRecord::col_positionnameEn] = &message.positionnameen();
+    // A user of another enterprise is known by its id and that enterprise's app key.
+    const std::string &appKey = message.appkey();
+    const bool foreign = !appKey.empty() && appKey != ownAppKey;
+
+    size_t total = foreign ? appKey.size() + 1 : 0;
+    for (const std::string *text : own)
+        total += text ? text->size() : 0;
+    QByteArray &bytes = user->bytes;
+    bytes.reserve(int(total));
+    for (int i = 0; i < OrgImportedUser::Columns; ++i) {
+        if (own[i])
+            bytes.append(own[i]->data(), int(own[i]->size()));
+        if (i == tb_org_userRecord::col_uid && foreign) {
+            bytes.append('@');
+            bytes.append(appKey.data(), int(appKey.size()));
+        }
+        user->ends[i] = quint32(bytes.size());
+    }
+    return user;
+}
+
+CIMOrgUserParam CIMOrgHandler::userOf(const OrgImportedUser &user)
+{
+    CIMOrgUserParam out;
+    const auto text = [&user](int column) {
+        const quint32 from = column ? user.ends[column - 1] : 0;
+        return QString::fromUtf8(user.bytes.constData() + from, int(user.ends[column] - from));
+    };
+#define KX_FROM_BYTES(name, Setter) out.set##Setter(text(tb_org_userRecord::col_##name));
+    KX_ORG_USER_TEXTS(KX_FROM_BYTES)
+#undef KX_FROM_BYTES
+    int slot = 0;
+    const auto pooled = [&user, &slot] {
+        const OrgPooledText *p = user.pooled[slot++];
+        return p ? p->text : QString();
+    };
+#define KX_FROM_POOL(name, Setter) out.set##Setter(pooled());
+    KX_ORG_USER_POOLED_TEXTS(KX_FROM_POOL)
+#undef KX_FROM_POOL
+    return out;
 }
 
 void CIMOrgHandler::commitUserDataToDB()
@@ -342,13 +391,24 @@ void CIMOrgHandler::commitUserDataToDB()
     begin();
     int n = 0;
     // The row of CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache, bound straight from the
-    // user's texts and the pooled ones: the write is the import's hot loop.
-    const QString *texts[tb_org_userRecord::ColumnCount] = {};
-    for (CIMOrgUserParam *user : qAsConst(m_userMap)) {
+    // bytes of the package: the write is the import's hot loop.
+    const char *data[OrgImportedUser::Columns] = {};
+    int sizes[OrgImportedUser::Columns] = {};
+    for (const OrgImportedUser *user : qAsConst(m_userMap)) {
         if (m_bDestroy)
             break;
-        userRowTexts(*user, texts);
-        if (!table->addTexts(texts))
+        quint32 from = 0;
+        for (int i = 0; i < OrgImportedUser::Columns; ++i) {
+            data[i] = user->bytes.constData() + from;
+            sizes[i] = int(user->ends[i] - from);
+            from = user->ends[i];
+        }
+        for (int j = 0; j < OrgImportedUser::Pooled; ++j) {
+            const OrgPooledText *pooled = user->pooled[j];
+            data[kPooledColumns[j]] = pooled ? pooled->utf8.constData() : nullptr;
+            sizes[kPooledColumns[j]] = pooled ? pooled->utf8.size() : 0;
+        }
+        if (!table->addUtf8(data, sizes))
             qCDebug(lcKxOrg)
                 << "ImDbDatabase::getOrgInstance()->gettb_org_userTable()->add(record) failed!";
         if (++n % kUserCommitEvery == 0) {
@@ -376,14 +436,15 @@ bool CIMOrgHandler::clearUserMap()
     return true;
 }
 
-QString *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text)
+const OrgPooledText *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text)
 {
     const QByteArray key = QByteArray::fromRawData(utf8Text.data(), int(utf8Text.size()));
     auto found = m_userStrMap.constFind(key);
     if (found != m_userStrMap.constEnd())
         return found.value();
-    auto *copy = new QString(utf8(utf8Text));
     // The key must own its bytes: the message goes away.
-    m_userStrMap.insert(QByteArray(utf8Text.data(), int(utf8Text.size())), copy);
-    return copy;
+    auto *pooled = new OrgPooledText { QByteArray(utf8Text.data(), int(utf8Text.size())),
+        utf8(utf8Text) };
+    m_userStrMap.insert(pooled->utf8, pooled);
+    return pooled;
 }

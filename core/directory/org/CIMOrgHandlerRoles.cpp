@@ -138,17 +138,9 @@ bool CIMOrgHandler::getUserCacheMap(QList<CIMOrgUserParam> &out)
         return false;
     {
         QMutexLocker lock(&m_hOrgMutex);
-        const auto text = [](const QString *pooled) { return pooled ? *pooled : QString(); };
-        for (const CIMOrgUserParam *user : qAsConst(m_userMap)) {
-            CIMOrgUserParam copy = *user;
-            const CIMOrgUserCache cache = user->getCache();
-#define KX_FROM_POOL(name, Setter) copy.set##Setter(text(cache.name));
-            KX_ORG_USER_POOLED_TEXTS(KX_FROM_POOL)
-#undef KX_FROM_POOL
-            // The copy outlives the pool: it keeps the values, never the pointers.
-            copy.setCache(CIMOrgUserCache());
-            out.append(copy);
-        }
+        // The copies outlive the pool: they keep the values, never the pointers.
+        for (const OrgImportedUser *user : qAsConst(m_userMap))
+            out.append(userOf(*user));
     }
     return !m_bUserSaved;
 }

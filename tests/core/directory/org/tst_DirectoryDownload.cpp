@@ -228,12 +228,23 @@ TEST_F(DownloadTest, AnotherAppKeyIsJoinedToTheUserId)
         user.texts.insert(24, key);
         dir.addUser(user);
     }
+    CLocalDirectory::Record negative;
+    negative.texts.insert(1, "id-minus");
+    negative.texts.insert(3, QByteArray("威尔卡"));
+    negative.texts.insert(6, "1");
+    negative.hasDisplayId = true;
+    negative.displayId = -5;
+    dir.addUser(negative);
     service->setDirectory(dir);
     ASSERT_TRUE(refresh(QString(), false));
     EXPECT_EQ(column("select uid from tb_org_user order by rowid"),
-        (QStringList { "id-none", "id-velka-test", "id-partner@partner" }));
-    // A user without a display order gets 0.
+        (QStringList { "id-none", "id-velka-test", "id-partner@partner", "id-minus" }));
+    // A user without a display order gets 0, a negative one keeps its sign; the pooled texts
+    // are written as they came.
     EXPECT_EQ(column("select displayId from tb_org_user where uid = 'id-none'"), QStringList { "0" });
+    EXPECT_EQ(column("select displayId || companyname || departmentnumber from tb_org_user where "
+                     "uid = 'id-minus'"),
+        QStringList { QString::fromUtf8("-5威尔卡1") });
 }
 
 TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
