@@ -210,3 +210,29 @@ TEST_F(DownloadTest, APackageThePoolRefusesEndsTheRefreshWithCode200)
     EXPECT_EQ(lastCode(), 0);
     EXPECT_EQ(rows("tb_org_user"), 200);
 }
+
+TEST_F(DirectoryTest, OutsideAnImportTheRuleMapsAreTheListsThemselves)
+{
+    roles->setDeptsInclude({ "1", "2" });
+    roles->setDeptsExclude({ "3" });
+    roles->setUsersInclude({ "a" });
+    roles->setUsersExclude({ "b" });
+    roles->setUsersHide({ "h" });
+    const auto keys = [](const QMap<QString, QString> &map) { return QStringList(map.keys()); };
+    // No department map: no descendants are added.
+    QMap<QString, QString> deptsIn, deptsOut, usersIn, usersOut;
+    CIMOrgHandler::getAllRoleMap(deptsIn, deptsOut, usersIn, usersOut);
+    EXPECT_EQ(keys(deptsIn), (QStringList { "1", "2" }));
+    EXPECT_EQ(keys(deptsOut), QStringList { "3" });
+    EXPECT_EQ(keys(usersIn), QStringList { "a" });
+    EXPECT_EQ(keys(usersOut), QStringList { "b" });
+    // The hidden users go into the second map; the first stays exactly as given.
+    QMap<QString, QString> first { { "kept", "kept" } };
+    QMap<QString, QString> hidden;
+    CIMOrgHandler::getAllDeptsUserHideMap(first, hidden);
+    EXPECT_EQ(keys(first), QStringList { "kept" });
+    EXPECT_EQ(keys(hidden), QStringList { "h" });
+    // A department the import does not hold is visible under any rules.
+    EXPECT_TRUE(orgHandler()->getDeptNeedAdd("3"));
+    EXPECT_TRUE(orgHandler()->getParentDeptsIncludeMySelf("3").isEmpty());
+}
