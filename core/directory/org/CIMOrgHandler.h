@@ -177,8 +177,8 @@ private:
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
     void commitUserDataToDB();
-    static OrgImportedUser *importedUser(
-        const IM::OrgUser::User &message, const std::string &ownAppKey);
+    static OrgImportedUser *importedUser(const IM::OrgUser::User &message,
+        const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled]);
     static CIMOrgUserParam userOf(const OrgImportedUser &user);
     void endRefresh(int kind, const QString &text);
     static bool clearDeptMap();

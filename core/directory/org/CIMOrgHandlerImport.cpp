@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 const int kUserCommitEvery = 50000;
@@ -261,6 +263,8 @@ void CIMOrgHandler::insertUserData(void *data)
     const std::string ownAppKey = kxdir::appKey().toStdString();
     // Visibility is a property of the department: each is asked once, found by its bytes.
     QHash<QByteArray, bool> visible;
+    // The pooled texts of the user before: users of one department follow one another.
+    const OrgPooledText *previous[OrgImportedUser::Pooled] = {};
     for (IM::OrgUser::User *message : qAsConst(list)) {
         if (m_bDestroy) {
             delete message;
@@ -280,7 +284,7 @@ void CIMOrgHandler::insertUserData(void *data)
             delete message;
             continue;
         }
-        m_userMap.append(importedUser(*message, ownAppKey));
+        m_userMap.append(importedUser(*message, ownAppKey, previous));
         delete message;
     }
     list.clear();
@@ -302,12 +306,21 @@ const int kPooledColumns[OrgImportedUser::Pooled] = {
 
 } // namespace
 
-OrgImportedUser *CIMOrgHandler::importedUser(
-    const IM::OrgUser::User &message, const std::string &ownAppKey)
+OrgImportedUser *CIMOrgHandler::importedUser(const IM::OrgUser::User &message,
+    const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled])
 {
     auto *user = new OrgImportedUser;
     int slot = 0;
-#define KX_TO_POOL(name, Setter) user->pooled[slot++] = insertUserStrMap(message.name());
+    // The text of the user before when it is the same, else the pool's.
+    const auto pool = [&](const std::string &text) {
+        const OrgPooledText *last = previous[slot];
+        const bool same = last && size_t(last->utf8.size()) == text.size()
+            && std::memcmp(last->utf8.constData(), text.data(), text.size()) == 0;
+        const OrgPooledText *pooled = same ? last : insertUserStrMap(text);
+        previous[slot] = pooled;
+        user->pooled[slot++] = pooled;
+    };
+#define KX_TO_POOL(name, Setter) pool(message.name());
     KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
 #undef KX_TO_POOL
 
