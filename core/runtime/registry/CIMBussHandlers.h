@@ -57,9 +57,9 @@ private:
     // their places between them as they come.
     // In the order of creation.
     CIMConnectHandler *m_pConnectHandler = nullptr;
+    CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMRosterHandler *m_pRosterHandler = nullptr;
     CIMUserHandler *m_pUserHandler = nullptr;
-    CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
