@@ -172,6 +172,9 @@ private:
     // Nearest first; stops at an empty parent, a department that is its own parent, one not in
     // the map or one already seen.
     static QStringList ancestorsOf(QMap<QString, CIMOrgDeptParam *> &map, const QString &number);
+    // getDeptNeedAdd with the rule maps (without ancestors) built once by the caller.
+    bool deptVisible(const QString &department, const QMap<QString, QString> &include,
+        const QMap<QString, QString> &exclude);
 
     void insertDeptData(void *list);
     void insertUserData(void *list);

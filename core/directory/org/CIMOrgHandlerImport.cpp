@@ -201,6 +201,10 @@ void CIMOrgHandler::insertDeptData(void *data)
     QMap<QString, QString> include;
     QMap<QString, QString> exclude;
     getDeptRoleMap(include, exclude, true);
+    // The rules each department is tested against, read once for the whole package.
+    QMap<QString, QString> ownInclude;
+    QMap<QString, QString> ownExclude;
+    getDeptRoleMap(ownInclude, ownExclude, false);
     for (const IM::OrgDept::Dept *message : qAsConst(list)) {
         const QString number = utf8(message->departmentnumber());
         if (CIMOrgDeptParam *dept = m_deptMap.value(number))
@@ -218,7 +222,7 @@ void CIMOrgHandler::insertDeptData(void *data)
             delete message;
             continue;
         }
-        if (!getDeptNeedAdd(number) && !include.contains(number)) {
+        if (!deptVisible(number, ownInclude, ownExclude) && !include.contains(number)) {
             delete m_deptMap.take(number);
             delete message;
             continue;
@@ -261,8 +265,12 @@ void CIMOrgHandler::insertUserData(void *data)
     qCDebug(lcKxOrg, "insertUserData begin size=%d m_bDestory = %d!", int(list.size()),
         int(m_bDestroy.load()));
     const std::string ownAppKey = kxdir::appKey().toStdString();
-    // Visibility is a property of the department: each is asked once, found by its bytes.
+    // Visibility is a property of the department: each is asked once, found by its bytes,
+    // under the rules read once for the package.
     QHash<QByteArray, bool> visible;
+    QMap<QString, QString> deptInclude;
+    QMap<QString, QString> deptExclude;
+    getDeptRoleMap(deptInclude, deptExclude, false);
     // The pooled texts of the user before: users of one department follow one another.
     const OrgPooledText *previous[OrgImportedUser::Pooled] = {};
     for (IM::OrgUser::User *message : qAsConst(list)) {
@@ -276,7 +284,7 @@ void CIMOrgHandler::insertUserData(void *data)
         auto known = visible.constFind(departmentKey);
         if (known == visible.constEnd()) {
             known = visible.insert(QByteArray(departmentBytes.data(), int(departmentBytes.size())),
-                getDeptNeedAdd(utf8(departmentBytes)));
+                deptVisible(utf8(departmentBytes), deptInclude, deptExclude));
         }
         const bool keep = *known ? exclude.isEmpty() || !exclude.contains(utf8(message->uid()))
                                  : !include.isEmpty() && include.contains(utf8(message->uid()));

@@ -113,6 +113,12 @@ bool CIMOrgHandler::getDeptNeedAdd(const QString &department)
     QMap<QString, QString> include;
     QMap<QString, QString> exclude;
     getDeptRoleMap(include, exclude, false);
+    return deptVisible(department, include, exclude);
+}
+
+bool CIMOrgHandler::deptVisible(const QString &department, const QMap<QString, QString> &include,
+    const QMap<QString, QString> &exclude)
+{
     QStringList chain;
     if (!include.isEmpty() || !exclude.isEmpty())
         chain = getParentDeptsIncludeMySelf(department);
