@@ -42,6 +42,47 @@ QString utf8(const std::string &text)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
+// Whether the bytes are UTF-8 as QString::fromUtf8 takes it without replacing anything:
+// no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(const char *data, int size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        uint u = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            u = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            u = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            u = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)))
+            || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 void markIncomplete(bool incomplete)
 {
     const QString path = CIMOrgHandler::incompleteMarkerPath();
@@ -368,6 +409,20 @@ OrgImportedUser *CIMOrgHandler::importedUser(const IM::OrgUser::User &message,
         }
         user->ends[i] = quint32(bytes.size());
     }
+    // Bytes that are no UTF-8 are written as the text they read as (with replacement
+    // characters), as a conversion to text and back would have written them.
+    if (!isUtf8(bytes.constData(), bytes.size())) {
+        qCWarning(lcKxOrg).noquote() << "directory user" << utf8(message.uid())
+                                     << "has texts that are not UTF-8; they are stored as read";
+        QByteArray clean;
+        quint32 from = 0;
+        for (int i = 0; i < OrgImportedUser::Columns; ++i) {
+            clean += QString::fromUtf8(bytes.constData() + from, int(user->ends[i] - from)).toUtf8();
+            from = user->ends[i];
+            user->ends[i] = quint32(clean.size());
+        }
+        bytes = clean;
+    }
     return user;
 }
 
@@ -463,9 +518,10 @@ const OrgPooledText *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text
     auto found = m_userStrMap.constFind(key);
     if (found != m_userStrMap.constEnd())
         return found.value();
-    // The key must own its bytes: the message goes away.
-    auto *pooled = new OrgPooledText { QByteArray(utf8Text.data(), int(utf8Text.size())),
-        utf8(utf8Text) };
-    m_userStrMap.insert(pooled->utf8, pooled);
+    // The key must own its bytes: the message goes away. What is written is the text's own
+    // UTF-8, the same bytes unless the package's were no UTF-8.
+    const QString text = utf8(utf8Text);
+    auto *pooled = new OrgPooledText { text.toUtf8(), text };
+    m_userStrMap.insert(QByteArray(utf8Text.data(), int(utf8Text.size())), pooled);
     return pooled;
 }

@@ -281,3 +281,27 @@ TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
     EXPECT_EQ(roles->getUsersExclude(), QStringList { "u000007" });
     EXPECT_EQ(events->roles.size(), 2);
 }
+
+TEST_F(DownloadTest, TextsThatAreNotUtf8AreStoredAsTheyRead)
+{
+    CLocalDirectory dir = CLocalDirectory::generate(1, 0);
+    const QByteArray broken("Na\xff me\xc3", 7);
+    CLocalDirectory::Record user;
+    user.texts.insert(1, "broken");
+    user.texts.insert(2, broken); // cn
+    user.texts.insert(3, broken); // companyname, pooled
+    user.texts.insert(6, "1");
+    dir.addUser(user);
+    service->setDirectory(dir);
+    kxtest::MessageCapture capture;
+    ASSERT_TRUE(refresh(QString(), false));
+    capture.stop();
+    EXPECT_EQ(lastCode(), 0);
+    const QString read = QString::fromUtf8(broken);
+    EXPECT_EQ(column("select cn from tb_org_user where uid = 'broken'"), QStringList { read });
+    EXPECT_EQ(column("select companyname from tb_org_user where uid = 'broken'"), QStringList { read });
+    // The stored bytes are the text's own UTF-8.
+    EXPECT_EQ(column("select hex(cn) from tb_org_user where uid = 'broken'"),
+        QStringList { QString::fromLatin1(read.toUtf8().toHex().toUpper()) });
+    EXPECT_TRUE(capture.text().contains(QLatin1String("broken"))) << "the user is named in the log";
+}
