@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace IM {
 namespace OrgUser {
@@ -56,14 +57,19 @@ struct OrgPooledText
     QString text;
 };
 
-// A user of a running import, kept compact until it is written: its own texts as UTF-8, one
-// after another in column order (column i ends at ends[i]; the pooled columns are empty there),
-// and the seven shared texts in the pool.
+// A user of a running import until it is written: the package's own record (its texts are
+// UTF-8, written as they are), its display order as text, and the seven shared texts in the
+// pool.
 struct OrgImportedUser
 {
     enum { Columns = 26, Pooled = 7 };
-    QByteArray bytes;
-    quint32 ends[Columns] = {};
+    explicit OrgImportedUser(IM::OrgUser::User *record);
+    ~OrgImportedUser();
+    OrgImportedUser(const OrgImportedUser &) = delete;
+    OrgImportedUser &operator=(const OrgImportedUser &) = delete;
+
+    IM::OrgUser::User *message;
+    std::string displayId;
     const OrgPooledText *pooled[Pooled] = {};
 };
 
@@ -180,7 +186,7 @@ private:
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
     void commitUserDataToDB();
-    static OrgImportedUser *importedUser(const IM::OrgUser::User &message,
+    static OrgImportedUser *importedUser(IM::OrgUser::User *message,
         const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled]);
     static CIMOrgUserParam userOf(const OrgImportedUser &user);
     void endRefresh(int kind, const QString &text);

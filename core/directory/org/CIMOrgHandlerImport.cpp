@@ -342,8 +342,8 @@ void CIMOrgHandler::insertUserData(void *data)
             delete message;
             continue;
         }
-        m_userMap.append(importedUser(*message, ownAppKey, previous));
-        delete message;
+        // The user keeps the record.
+        m_userMap.append(importedUser(message, ownAppKey, previous));
     }
     list.clear();
     qCDebug(lcKxOrg, "insertUserData  end time=%d", int(timer.elapsed()));
@@ -364,10 +364,46 @@ const int kPooledColumns[OrgImportedUser::Pooled] = {
 
 } // namespace
 
-OrgImportedUser *CIMOrgHandler::importedUser(const IM::OrgUser::User &message,
+OrgImportedUser::OrgImportedUser(IM::OrgUser::User *record)
+    : message(record)
+{
+}
+
+OrgImportedUser::~OrgImportedUser()
+{
+    delete message;
+}
+
+namespace {
+
+// The user's own texts by column; the pooled columns and photo, positiontype, rank and
+// modifytimestamp have none.
+void ownTexts(const OrgImportedUser &user, const std::string *(&own)[OrgImportedUser::Columns])
+{
+    const IM::OrgUser::User &m = *user.message;
+    own[tb_org_userRecord::col_uid] = &m.uid();
+    own[tb_org_userRecord::col_cn] = &m.cn();
+    own[tb_org_userRecord::col_displayId] = &user.displayId;
+    own[tb_org_userRecord::col_employeenumber] = &m.employeenumber();
+    own[tb_org_userRecord::col_empstatus] = &m.empstatus();
+    own[tb_org_userRecord::col_gender] = &m.gender();
+    own[tb_org_userRecord::col_mail] = &m.mail();
+    own[tb_org_userRecord::col_mobile] = &m.mobile();
+    own[tb_org_userRecord::col_py] = &m.py();
+    own[tb_org_userRecord::col_telephonenumber] = &m.telephonenumber();
+    own[tb_org_userRecord::col_contactExtras] = &m.contactextras();
+    own[tb_org_userRecord::col_extras] = &m.extras();
+    own[tb_org_userRecord::col_en] = &m.en();
+    own[tb_org_userRecord::col_departmentnameEn] = &m.departmentnameen();
+    own[tb_org_userRecord::col_positionnameEn] = &m.positionnameen();
+}
+
+} // namespace
+
+OrgImportedUser *CIMOrgHandler::importedUser(IM::OrgUser::User *message,
     const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled])
 {
-    auto *user = new OrgImportedUser;
+    auto *user = new OrgImportedUser(message);
     int slot = 0;
     // The text of the user before when it is the same, else the pool's.
     const auto pool = [&](const std::string &text) {
@@ -378,59 +414,31 @@ OrgImportedUser *CIMOrgHandler::importedUser(const IM::OrgUser::User &message,
         previous[slot] = pooled;
         user->pooled[slot++] = pooled;
     };
-#define KX_TO_POOL(name, Setter) pool(message.name());
+#define KX_TO_POOL(name, Setter) pool(message->name());
     KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
 #undef KX_TO_POOL
-
-    // The own texts by column; photo, positiontype, rank and modifytimestamp stay empty.
-    const std::string displayId = std::to_string(message.displayid());
-    const std::string *own[OrgImportedUser::Columns] = {};
-    own[tb_org_userRecord::col_uid] = &message.uid();
-    own[tb_org_userRecord::col_cn] = &message.cn();
-    own[tb_org_userRecord::col_displayId] = &displayId;
-    own[tb_org_userRecord::col_employeenumber] = &message.employeenumber();
-    own[tb_org_userRecord::col_empstatus] = &message.empstatus();
-    own[tb_org_userRecord::col_gender] = &message.gender();
-    own[tb_org_userRecord::col_mail] = &message.mail();
-    own[tb_org_userRecord::col_mobile] = &message.mobile();
-    own[tb_org_userRecord::col_py] = &message.py();
-    own[tb_org_userRecord::col_telephonenumber] = &message.telephonenumber();
-    own[tb_org_userRecord::col_contactExtras] = &message.contactextras();
-    own[tb_org_userRecord::col_extras] = &message.extras();
-    own[tb_org_userRecord::col_en] = &message.en();
-    own[tb_org_userRecord::col_departmentnameEn] = &message.departmentnameen();
-    own[tb_org_userRecord::col_positionnameEn] = &message.positionnameen();
+    user->displayId = std::to_string(message->displayid());
     // A user of another enterprise is known by its id and that enterprise's app key.
-    const std::string &appKey = message.appkey();
-    const bool foreign = !appKey.empty() && appKey != ownAppKey;
+    const std::string &appKey = message->appkey();
+    if (!appKey.empty() && appKey != ownAppKey)
+        message->mutable_uid()->append(1, '@').append(appKey);
 
-    size_t total = foreign ? appKey.size() + 1 : 0;
-    for (const std::string *text : own)
-        total += text ? text->size() : 0;
-    QByteArray &bytes = user->bytes;
-    bytes.reserve(int(total));
-    for (int i = 0; i < OrgImportedUser::Columns; ++i) {
-        if (own[i])
-            bytes.append(own[i]->data(), int(own[i]->size()));
-        if (i == tb_org_userRecord::col_uid && foreign) {
-            bytes.append('@');
-            bytes.append(appKey.data(), int(appKey.size()));
-        }
-        user->ends[i] = quint32(bytes.size());
-    }
     // Bytes that are no UTF-8 are written as the text they read as (with replacement
     // characters), as a conversion to text and back would have written them.
-    if (!isUtf8(bytes.constData(), bytes.size())) {
-        qCWarning(lcKxOrg).noquote() << "directory user" << utf8(message.uid())
-                                     << "has texts that are not UTF-8; they are stored as read";
-        QByteArray clean;
-        quint32 from = 0;
-        for (int i = 0; i < OrgImportedUser::Columns; ++i) {
-            clean += QString::fromUtf8(bytes.constData() + from, int(user->ends[i] - from)).toUtf8();
-            from = user->ends[i];
-            user->ends[i] = quint32(clean.size());
+    const std::string *own[OrgImportedUser::Columns] = {};
+    ownTexts(*user, own);
+    bool reported = false;
+    for (const std::string *text : own) {
+        if (!text || isUtf8(text->data(), int(text->size())))
+            continue;
+        if (!reported) {
+            qCWarning(lcKxOrg).noquote() << "directory user" << utf8(message->uid())
+                                         << "has texts that are not UTF-8; they are stored as read";
+            reported = true;
         }
-        bytes = clean;
+        // A text that is no UTF-8 is not empty, so it is the record's own string (or the
+        // display order, ours), never the runtime's shared empty one: it may be replaced.
+        *const_cast<std::string *>(text) = utf8(*text).toStdString();
     }
     return user;
 }
@@ -438,13 +446,12 @@ OrgImportedUser *CIMOrgHandler::importedUser(const IM::OrgUser::User &message,
 CIMOrgUserParam CIMOrgHandler::userOf(const OrgImportedUser &user)
 {
     CIMOrgUserParam out;
-    const auto text = [&user](int column) {
-        const quint32 from = column ? user.ends[column - 1] : 0;
-        return QString::fromUtf8(user.bytes.constData() + from, int(user.ends[column] - from));
-    };
-#define KX_FROM_BYTES(name, Setter) out.set##Setter(text(tb_org_userRecord::col_##name));
-    KX_ORG_USER_TEXTS(KX_FROM_BYTES)
-#undef KX_FROM_BYTES
+    const std::string *own[OrgImportedUser::Columns] = {};
+    ownTexts(user, own);
+    const auto text = [&own](int column) { return own[column] ? utf8(*own[column]) : QString(); };
+#define KX_FROM_RECORD(name, Setter) out.set##Setter(text(tb_org_userRecord::col_##name));
+    KX_ORG_USER_TEXTS(KX_FROM_RECORD)
+#undef KX_FROM_RECORD
     int slot = 0;
     const auto pooled = [&user, &slot] {
         const OrgPooledText *p = user.pooled[slot++];
@@ -482,11 +489,11 @@ void CIMOrgHandler::commitUserDataToDB()
     for (const OrgImportedUser *user : qAsConst(m_userMap)) {
         if (m_bDestroy)
             break;
-        quint32 from = 0;
+        const std::string *own[OrgImportedUser::Columns] = {};
+        ownTexts(*user, own);
         for (int i = 0; i < OrgImportedUser::Columns; ++i) {
-            data[i] = user->bytes.constData() + from;
-            sizes[i] = int(user->ends[i] - from);
-            from = user->ends[i];
+            data[i] = own[i] ? own[i]->data() : nullptr;
+            sizes[i] = own[i] ? int(own[i]->size()) : 0;
         }
         for (int j = 0; j < OrgImportedUser::Pooled; ++j) {
             const OrgPooledText *pooled = user->pooled[j];
