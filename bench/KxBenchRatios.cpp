@@ -44,6 +44,8 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
+            if (m_values.find(name) == m_values.end())
+                m_order.push_back(name);
             Values &values = m_values[name];
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
@@ -93,6 +95,18 @@ public:
         return true;
     }
 
+    // The runs that carry a counter, in the order they first reported.
+    std::vector<std::string> runsWith(const std::string &counter) const
+    {
+        std::vector<std::string> names;
+        for (const std::string &name : m_order) {
+            double x = 0;
+            if (value(name, counter, x))
+                names.push_back(name);
+        }
+        return names;
+    }
+
 private:
     struct Sample
     {
@@ -106,6 +120,7 @@ private:
         bool hasMedian = false;
     };
     std::map<std::string, Values> m_values;
+    std::vector<std::string> m_order;
 };
 
 // Colours as the library's own reporter would choose them: on a terminal, unless switched off.
@@ -127,7 +142,16 @@ benchmark::ConsoleReporter::OutputOptions outputOptions(int argc, char **argv)
 
 } // namespace
 
-int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios)
+void printRatio(const std::string &label, double ratio, double goal)
+{
+    std::printf("  %-62s %6.2f", label.c_str(), ratio);
+    if (goal > 0)
+        std::printf("   goal <= %.2f: %s", goal, ratio <= goal ? "met" : "NOT met");
+    std::printf("\n");
+}
+
+int runBenchmarks(
+    int argc, char **argv, const std::vector<Ratio> &ratios, const RatioOptions &options)
 {
     RatioReporter reporter(outputOptions(argc, argv));
     benchmark::Initialize(&argc, argv);
@@ -145,14 +169,19 @@ int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios)
         if (!reporter.value(r.measured, r.counter, measured)
             || !reporter.value(r.baseline, r.counter, baseline) || baseline <= 0)
             continue;
-        const double ratio = measured / baseline;
-        std::printf("  %-62s %6.2f", r.label.c_str(), ratio);
-        if (r.goal > 0)
-            std::printf("   goal <= %.2f: %s", r.goal, ratio <= r.goal ? "met" : "NOT met");
-        std::printf("\n");
+        printRatio(r.label, measured / baseline, r.goal);
         ++printed;
     }
-    if (printed == 0)
+    for (const std::string &name : reporter.runsWith("ratio")) {
+        double ratio = 0;
+        reporter.value(name, "ratio", ratio);
+        printRatio(options.runRatioWhat.empty() ? name : name + " " + options.runRatioWhat, ratio,
+            options.runRatioGoal);
+        ++printed;
+    }
+    if (options.printMore)
+        options.printMore();
+    else if (printed == 0)
         std::printf("  (none: a measured path or its baseline was not run)\n");
     std::fflush(stdout);
     return 0;

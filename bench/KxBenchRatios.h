@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,24 @@ struct Ratio
     double goal = 0; // the ratio to stay within; 0 for none
 };
 
+// What a program prints after the table, besides the ratios of two runs.
+struct RatioOptions
+{
+    // Runs that work out their own ratio put it in the counter "ratio"; each such run gets one
+    // line, "<run> <what>", against the goal (0 for none).
+    std::string runRatioWhat;
+    double runRatioGoal = 0;
+    // Ratios and figures the program measured outside the library's runs (printRatio).
+    std::function<void()> printMore;
+};
+
 // Runs the benchmarks selected on the command line and prints the ratios whose two runs both
-// ran. Returns the program's exit code.
-int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios);
+// ran, then the runs' own ratios and the program's. Returns the program's exit code.
+int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios,
+    const RatioOptions &options = RatioOptions());
+
+// One ratio line in the form of the others: the label, the ratio and, with a goal, whether it
+// was met.
+void printRatio(const std::string &label, double ratio, double goal = 0);
 
 } // namespace kxbench

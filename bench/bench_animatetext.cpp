@@ -6,6 +6,7 @@
 #include "GifWriter.h"
 #include "controls/CKXAnimateTextEdit.h"
 #include "controls/KxControlsTime.h"
+#include "KxBenchRatios.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -313,8 +314,8 @@ void printRatio(const char *what, const std::string &measured, const std::string
     const auto f = g_secondsPerRun.find(floor);
     if (m == g_secondsPerRun.end() || f == g_secondsPerRun.end() || f->second <= 0)
         return;
-    std::printf(
-        "%-40s %6.2f  (%s / %s)\n", what, m->second / f->second, measured.c_str(), floor.c_str());
+    kxbench::printRatio(std::string(what) + " (" + measured + " / " + floor + ")",
+        m->second / f->second, 1.5);
 }
 
 } // namespace
@@ -324,17 +325,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\nratios (goal: at most 1.5)\n");
-    printRatio(
-        "refresh beside the 20 blocks", "refresh, 500 changed", "20 blocks directly, one span");
-    printRatio("refresh of the 20 alone", "refresh, 20 changed", "20 blocks directly, one span");
-    printRatio("refresh beside 20 single relayouts", "refresh, 500 changed",
-        "20 blocks directly, one by one");
-    printRatio("480 pictures out of view add", "refresh, 500 changed", "refresh, 20 changed");
-    printRatio("typing beside a plain browser", "typing, 500 pictures", "typing, plain browser");
+    kxbench::RatioOptions options;
+    options.printMore = [] {
+        printRatio("refresh beside the 20 blocks", "refresh, 500 changed",
+            "20 blocks directly, one span");
+        printRatio(
+            "refresh of the 20 alone", "refresh, 20 changed", "20 blocks directly, one span");
+        printRatio("refresh beside 20 single relayouts", "refresh, 500 changed",
+            "20 blocks directly, one by one");
+        printRatio("480 pictures out of view add", "refresh, 500 changed", "refresh, 20 changed");
+        printRatio(
+            "typing beside a plain browser", "typing, 500 pictures", "typing, plain browser");
+    };
+    const int rc = kxbench::runBenchmarks(argc, argv, {}, options);
     delete g_fixture;
-    return 0;
+    return rc;
 }

@@ -3,6 +3,7 @@
 // reused libcurl easy handle for POST). The ratios are printed at the end.
 #include "LocalHttpServer.h"
 #include "session/http/CHttpClient.h"
+#include "KxBenchRatios.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,7 +176,7 @@ void printRatio(const char *what, const std::string &client, const std::string &
 {
     if (g_secondsPerBatch.count(client) && g_secondsPerBatch.count(raw)
         && g_secondsPerBatch[raw] > 0)
-        std::printf("%s: CHttpClient / raw = %.2f\n", what,
+        kxbench::printRatio(std::string(what) + ": CHttpClient / raw",
             g_secondsPerBatch[client] / g_secondsPerBatch[raw]);
 }
 
@@ -189,10 +190,10 @@ BENCHMARK(BM_RawCurlPost)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio("200 GETs", "client get", "raw get");
-    printRatio("200 POSTs", "client post", "raw post");
-    return 0;
+    kxbench::RatioOptions options;
+    options.printMore = [] {
+        printRatio("200 GETs", "client get", "raw get");
+        printRatio("200 POSTs", "client post", "raw post");
+    };
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -18,6 +18,7 @@
 #include "store/CUserAccount.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
+#include "KxBenchRatios.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -271,8 +272,9 @@ BENCHMARK(BM_ReceiveBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(kRun
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("peak memory (VmHWM): %ld kB\n", peakKb());
-    return 0;
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "receive path / history write alone, thread CPU";
+    options.runRatioGoal = 1.5;
+    options.printMore = [] { std::printf("peak memory (VmHWM): %ld kB\n", peakKb()); };
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

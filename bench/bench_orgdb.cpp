@@ -4,7 +4,7 @@
 #include "directory/db/ImDbDatabase.h"
 #include "directory/db/tb_org_deptTable.h"
 #include "directory/db/tb_org_userTable.h"
-#include "KxBenchRatio.h"
+#include "KxBenchRatios.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -325,9 +325,8 @@ BENCHMARK(BM_Search)->ArgName("fts/exact/like")->DenseRange(0, 2)->Unit(benchmar
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    kxbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("tables / raw SQLite", 1.5);
-    return 0;
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "tables / raw SQLite";
+    options.runRatioGoal = 1.5;
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -7,6 +7,7 @@
 #include "LocalDirectoryService.h"
 #include "LocalFixture.h"
 #include "LocalHttpServer.h"
+#include "KxBenchRatios.h"
 #include "TestCertificateAuthority.h"
 #include "directory/db/ImDbDatabase.h"
 #include "directory/db/tb_org_deptTable.h"
@@ -41,6 +42,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -353,6 +355,8 @@ int main(int argc, char **argv)
     // The machine is shared: each side's best of the rounds is compared.
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     Result bestRaw { 1e9, 0 };
+    // Each round's own ratio too: its two sides ran one after the other, under the same load.
+    std::vector<double> roundRatios;
     Result bestCore { 1e9, 0 };
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir runDir;
@@ -363,6 +367,7 @@ int main(int argc, char **argv)
         const Result core = measureCore(runDir.path(), http, ca.caPath());
         std::printf("round %d: raw %.2f s (peak +%ld MB), core %.2f s (peak +%ld MB)\n", round + 1,
             raw.seconds, raw.peakKb / 1024, core.seconds, core.peakKb / 1024);
+        roundRatios.push_back(core.seconds / raw.seconds);
         if (raw.seconds < bestRaw.seconds)
             bestRaw.seconds = raw.seconds;
         if (core.seconds < bestCore.seconds)
@@ -377,8 +382,14 @@ int main(int argc, char **argv)
         bestRaw.seconds, bestRaw.peakKb / 1024);
     std::printf("  core download, import, user write, flags and FTS copy:   %.2f s, peak +%ld MB\n",
         bestCore.seconds, bestCore.peakKb / 1024);
-    std::printf("  core / raw = %.2f (goal <= 1.5), memory core / raw = %.2f\n",
-        bestCore.seconds / bestRaw.seconds,
+    std::printf("\nRatios to the raw steps of this run (best of the rounds):\n");
+    kxbench::printRatio("directory refresh, core / raw", bestCore.seconds / bestRaw.seconds, 1.5);
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const size_t mid = roundRatios.size() / 2;
+    kxbench::printRatio("directory refresh, core / raw, median of the rounds' own",
+        roundRatios.size() % 2 ? roundRatios[mid] : (roundRatios[mid - 1] + roundRatios[mid]) / 2,
+        1.5);
+    kxbench::printRatio("peak memory, core / raw",
         double(bestCore.peakKb) / double(std::max(1L, bestRaw.peakKb)));
     CHttpClient::setCaBundlePath(QString());
     return 0;

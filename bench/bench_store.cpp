@@ -8,6 +8,7 @@
 #include "store/IUserAccountHost.h"
 #include "store/MessageHistorySchema.h"
 #include "store/messages/CMessageItem.h"
+#include "KxBenchRatios.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -566,32 +567,13 @@ BENCHMARK(BM_OpenAndUpgrade)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-// Keeps the ratio counter of each run, printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("ratio");
-            if (it != run.counters.end())
-                ratios.emplace_back(run.benchmark_name(), double(it->second));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::vector<std::pair<std::string, double>> ratios;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &ratio : reporter.ratios)
-        std::printf(
-            "%-40s store / raw SQLite = %.2f (goal <= 1.5)\n", ratio.first.c_str(), ratio.second);
-    return 0;
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "store / raw SQLite";
+    options.runRatioGoal = 1.5;
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -5,7 +5,7 @@
 // - a model filled with 20,000 contact rows under 100 groups, beside the same nodes built
 //   without the model.
 // The ratios are printed at the end.
-#include "KxBenchRatio.h"
+#include "KxBenchRatios.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -371,9 +371,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    kxbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("tree list / plain", 1.5);
-    return 0;
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "tree list / plain";
+    options.runRatioGoal = 1.5;
+    return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -4,7 +4,6 @@
 #include "directory/db/OrgDbLog.h"
 #include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QMutexLocker>
 #include <QSqlError>
@@ -64,8 +63,7 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
     if (!ok) {
         const QString error = insert ? insert->errorText() : QStringLiteral("database not open");
         if (log == AddLog::LogWindow) {
-            if (CKxLogUtil::m_bLogOpen)
-                CKxLogUtil::Log("Insert error::%s", qPrintable(sql));
+            qCDebug(lcKxOrgDb, "Insert error::%s", qPrintable(sql));
         } else {
             qCDebug(lcKxOrgDb).noquote() << "Insert error: " + sql;
             qCDebug(lcKxOrgDb).noquote() << "Insert error: " + error;
@@ -74,8 +72,7 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
     }
     if (rows != 1) {
         if (log == AddLog::LogWindow) {
-            if (CKxLogUtil::m_bLogOpen)
-                CKxLogUtil::Log("Insert didn't affect exactly one row:%s", qPrintable(sql));
+            qCDebug(lcKxOrgDb, "Insert didn't affect exactly one row:%s", qPrintable(sql));
         } else {
             qCDebug(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
         }

@@ -48,10 +48,11 @@ public:
     QString columnList() const { return QString::fromLatin1(m_spec.columns); }
 
 protected:
-    // How add reports a failure.
+    // How add reports a failure; both are debug lines, which the log window shows while it
+    // is open.
     enum class AddLog {
-        Debug, // debug lines
-        LogWindow, // the log window, while it is open
+        Debug, // the statement and the database's error
+        LogWindow, // the statement alone, in the log window's wording
     };
 
     DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex);

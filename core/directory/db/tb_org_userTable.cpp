@@ -131,14 +131,14 @@ bool tb_org_userTable::add(const tb_org_userRecord &record)
     return addRecord(record);
 }
 
-bool tb_org_userTable::addTexts(const QString *const (&texts)[tb_org_userRecord::ColumnCount])
+bool tb_org_userTable::addUtf8(const char *const (&data)[tb_org_userRecord::ColumnCount],
+    const int (&sizes)[tb_org_userRecord::ColumnCount])
 {
     CDbConnection *connection = m_db ? m_db->connection() : nullptr;
     CDbStatement *insert = connection ? connection->cachedStatement(m_insertSql) : nullptr;
     if (insert) {
-        static const QString empty;
         for (int i = 0; i < tb_org_userRecord::ColumnCount; ++i)
-            insert->bind(i, texts[i] ? *texts[i] : empty);
+            insert->bindUtf8(i, data[i], sizes[i]);
     }
     return execInsert(insert);
 }

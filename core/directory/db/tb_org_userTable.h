@@ -45,7 +45,10 @@ public:
     bool add(const tb_org_userRecord &record);
     // The bulk import's insert: the row's texts in column order, bound straight from the
     // caller's strings (no record in between); a null pointer is an empty text.
-    bool addTexts(const QString *const (&texts)[tb_org_userRecord::ColumnCount]);
+    // A row from its texts as UTF-8 bytes (column i: data[i], sizes[i] bytes), bound as they
+    // are: the import's write.
+    bool addUtf8(const char *const (&data)[tb_org_userRecord::ColumnCount],
+        const int (&sizes)[tb_org_userRecord::ColumnCount]);
     using DbTable::select;
     // True when the statement ran, also when no row matched (n is then 0).
     bool count(int &n, const tb_org_userSelectionCriteria &criteria);

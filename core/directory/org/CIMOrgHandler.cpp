@@ -8,7 +8,6 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMHttpCommand.h"
 
@@ -22,8 +21,8 @@
 
 std::atomic<bool> CIMOrgHandler::m_bDestroy { false };
 QMap<QString, CIMOrgDeptParam *> CIMOrgHandler::m_deptMap;
-QList<CIMOrgUserParam *> CIMOrgHandler::m_userMap;
-QHash<QByteArray, QString *> CIMOrgHandler::m_userStrMap;
+QList<OrgImportedUser *> CIMOrgHandler::m_userMap;
+QHash<QByteArray, OrgPooledText *> CIMOrgHandler::m_userStrMap;
 QMutex CIMOrgHandler::m_hOrgMutex;
 QMutex CIMOrgHandler::s_liveMutex;
 QMutex CIMOrgHandler::s_importMutex;
@@ -261,8 +260,7 @@ void CIMOrgHandler::handleCmdComplete()
 
     if (expired) {
         qDeleteAll(tasks);
-        if (CKxLogUtil::m_bLogOpen)
-            CKxLogUtil::Log("expired\r\n");
+        qCDebug(lcKxOrg) << "expired";
         qCInfo(lcKxOrg) << "the directory reports the requested data expired";
         // One full refresh answers an expiry; an expiry of that refresh ends it.
         if (m_bExpiryRestart) {

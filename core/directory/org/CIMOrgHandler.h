@@ -19,6 +19,13 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+
+namespace IM {
+namespace OrgUser {
+class User;
+}
+} // namespace IM
 
 enum REFRESH_ORG_TYPE {
     REFRESH_ORG_ALL = 0,
@@ -40,6 +47,30 @@ struct OrgDownloadReply
     QString userParam;
     QByteArray body;
     QList<QNetworkReply::RawHeaderPair> headers;
+};
+
+// One of the seven texts that many users of an import share, once for all of them: as it came
+// (UTF-8, for the write) and as text (for the users handed out).
+struct OrgPooledText
+{
+    QByteArray utf8;
+    QString text;
+};
+
+// A user of a running import until it is written: the package's own record (its texts are
+// UTF-8, written as they are), its display order as text, and the seven shared texts in the
+// pool.
+struct OrgImportedUser
+{
+    enum { Columns = 26, Pooled = 7 };
+    explicit OrgImportedUser(IM::OrgUser::User *record);
+    ~OrgImportedUser();
+    OrgImportedUser(const OrgImportedUser &) = delete;
+    OrgImportedUser &operator=(const OrgImportedUser &) = delete;
+
+    IM::OrgUser::User *message;
+    std::string displayId;
+    const OrgPooledText *pooled[Pooled] = {};
 };
 
 // One package handed to the organisation pool; the import owns and frees it. The bytes share
@@ -147,16 +178,21 @@ private:
     // Nearest first; stops at an empty parent, a department that is its own parent, one not in
     // the map or one already seen.
     static QStringList ancestorsOf(QMap<QString, CIMOrgDeptParam *> &map, const QString &number);
+    // getDeptNeedAdd with the rule maps (without ancestors) built once by the caller.
+    bool deptVisible(const QString &department, const QMap<QString, QString> &include,
+        const QMap<QString, QString> &exclude);
 
     void insertDeptData(void *list);
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
     void commitUserDataToDB();
-    static void userRowTexts(const CIMOrgUserParam &user, const QString *(&texts)[26]);
+    static OrgImportedUser *importedUser(IM::OrgUser::User *message,
+        const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled]);
+    static CIMOrgUserParam userOf(const OrgImportedUser &user);
     void endRefresh(int kind, const QString &text);
     static bool clearDeptMap();
     static bool clearUserMap();
-    static QString *insertUserStrMap(const std::string &utf8);
+    static const OrgPooledText *insertUserStrMap(const std::string &utf8);
 
     std::atomic<bool> m_bOrgFetched { false };
     std::atomic<bool> m_bDeptDone { true };
@@ -177,9 +213,9 @@ private:
 
     static std::atomic<bool> m_bDestroy;
     static QMap<QString, CIMOrgDeptParam *> m_deptMap;
-    static QList<CIMOrgUserParam *> m_userMap;
+    static QList<OrgImportedUser *> m_userMap;
     // Keyed by the UTF-8 bytes of the package, so a repeated text is found without a copy.
-    static QHash<QByteArray, QString *> m_userStrMap;
+    static QHash<QByteArray, OrgPooledText *> m_userStrMap;
     static QMutex m_hOrgMutex;
     static QMutex s_liveMutex;
     static QMutex s_importMutex;

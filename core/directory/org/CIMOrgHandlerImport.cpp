@@ -11,12 +11,13 @@
 #include "directory/pb/IM.OrgUser.pb.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "runtime/CIMEventBus.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -36,15 +37,59 @@ QString packageFileName(int kind)
     }
 }
 
-void logWindow(const char *text)
-{
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("%s", text);
-}
-
 QString utf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// Whether the bytes are UTF-8 as QString::fromUtf8 takes it without replacing anything:
+// no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(const char *data, int size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        // Eight plain ASCII bytes at a time: most of a directory is.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        uint u = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            u = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            u = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            u = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)))
+            || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
 }
 
 void markIncomplete(bool incomplete)
@@ -89,7 +134,7 @@ void CIMOrgHandler::bufferHandle(void *data)
             written = file.write(task->bytes);
         qCDebug(lcKxOrg, "nDataLen = %d, task size = %d", int(written), task->size);
         if (written <= 0 || written != task->size)
-            logWindow("OrgBufferFunc error\r\n");
+            qCDebug(lcKxOrg) << "OrgBufferFunc error";
         file.close();
 
         QList<IM::OrgDept::Dept *> depts;
@@ -100,7 +145,7 @@ void CIMOrgHandler::bufferHandle(void *data)
             read = COrgPackageReader::GetInstance()->getDept(depts, path, folder, &complete);
         else if (kind == ORG_PACKAGE_USER_FULL)
             read = COrgPackageReader::GetInstance()->getDeptUser(users, path, folder, &complete);
-        logWindow("unzip finish\r\n");
+        qCDebug(lcKxOrg) << "unzip finish";
         m_bOrgFetched = false;
 
         const bool fullKind = kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_USER_FULL;
@@ -144,12 +189,12 @@ void CIMOrgHandler::bufferHandle(void *data)
 void CIMOrgHandler::endRefresh(int kind, const QString &text)
 {
     const int code = m_nImportCode;
-    logWindow("clear dept\r\n");
+    qCDebug(lcKxOrg) << "clear dept";
     {
         QMutexLocker lock(&m_hOrgMutex);
         clearDeptMap();
     }
-    logWindow("clear dept end\r\n");
+    qCDebug(lcKxOrg) << "clear dept end";
     auto *refresh = new CIMOrgRefreshEvent();
     refresh->setErrorCode(code);
     refresh->setUserParam(text);
@@ -202,18 +247,20 @@ void CIMOrgHandler::insertDeptData(void *data)
     auto &list = *static_cast<QList<IM::OrgDept::Dept *> *>(data);
     qCDebug(lcKxOrg) << "insertDeptData begin!";
     dept2Map(data, m_deptMap);
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("insertDeptData begin! rsp.size()=%d\r\n", int(list.size()));
+    qCDebug(lcKxOrg, "insertDeptData begin! rsp.size()=%d", int(list.size()));
     QMap<QString, QString> include;
     QMap<QString, QString> exclude;
     getDeptRoleMap(include, exclude, true);
+    // The rules each department is tested against, read once for the whole package.
+    QMap<QString, QString> ownInclude;
+    QMap<QString, QString> ownExclude;
+    getDeptRoleMap(ownInclude, ownExclude, false);
     for (const IM::OrgDept::Dept *message : qAsConst(list)) {
         const QString number = utf8(message->departmentnumber());
         if (CIMOrgDeptParam *dept = m_deptMap.value(number))
             dept->setParentDeptList(ancestorsOf(m_deptMap, number));
     }
-    if (CKxLogUtil::m_bLogOpen)
-        CKxLogUtil::Log("insertDeptData begin ---2 ! rsp.size()=%d\r\n", int(list.size()));
+    qCDebug(lcKxOrg, "insertDeptData begin ---2 ! rsp.size()=%d", int(list.size()));
 
     ImDbDatabase *db = kxdir::orgDatabase();
     tb_org_deptTable *table = db->gettb_org_deptTable();
@@ -225,7 +272,7 @@ void CIMOrgHandler::insertDeptData(void *data)
             delete message;
             continue;
         }
-        if (!getDeptNeedAdd(number) && !include.contains(number)) {
+        if (!deptVisible(number, ownInclude, ownExclude) && !include.contains(number)) {
             delete m_deptMap.take(number);
             delete message;
             continue;
@@ -253,7 +300,6 @@ void CIMOrgHandler::insertDeptData(void *data)
     db->commitTransaction();
     if (m_bDestroy)
         table->deleteAll();
-    logWindow("insertDeptData end!\r\n");
     qCDebug(lcKxOrg) << "insertDeptData end!";
 }
 
@@ -269,67 +315,152 @@ void CIMOrgHandler::insertUserData(void *data)
     qCDebug(lcKxOrg, "insertUserData begin size=%d m_bDestory = %d!", int(list.size()),
         int(m_bDestroy.load()));
     const std::string ownAppKey = kxdir::appKey().toStdString();
-    // Visibility is a property of the department: each is asked once.
-    QHash<QString, bool> visible;
+    // Visibility is a property of the department: each is asked once, found by its bytes,
+    // under the rules read once for the package.
+    QHash<QByteArray, bool> visible;
+    QMap<QString, QString> deptInclude;
+    QMap<QString, QString> deptExclude;
+    getDeptRoleMap(deptInclude, deptExclude, false);
+    // The pooled texts of the user before: users of one department follow one another.
+    const OrgPooledText *previous[OrgImportedUser::Pooled] = {};
     for (IM::OrgUser::User *message : qAsConst(list)) {
         if (m_bDestroy) {
             delete message;
             continue;
         }
-        const QString uid = utf8(message->uid());
-        const QString department = utf8(message->departmentnumber());
-        auto known = visible.constFind(department);
-        if (known == visible.constEnd())
-            known = visible.insert(department, getDeptNeedAdd(department));
-        const bool keep = *known ? !exclude.contains(uid) : include.contains(uid);
+        const std::string &departmentBytes = message->departmentnumber();
+        const QByteArray departmentKey
+            = QByteArray::fromRawData(departmentBytes.data(), int(departmentBytes.size()));
+        auto known = visible.constFind(departmentKey);
+        if (known == visible.constEnd()) {
+            known = visible.insert(QByteArray(departmentBytes.data(), int(departmentBytes.size())),
+                deptVisible(utf8(departmentBytes), deptInclude, deptExclude));
+        }
+        const bool keep = *known ? exclude.isEmpty() || !exclude.contains(utf8(message->uid()))
+                                 : !include.isEmpty() && include.contains(utf8(message->uid()));
         if (!keep) {
             delete message;
             continue;
         }
-        CIMOrgUserCache cache;
-#define KX_TO_POOL(name, Setter) cache.name = insertUserStrMap(message->name());
-        KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
-#undef KX_TO_POOL
-
-        auto *user = new CIMOrgUserParam;
-        user->setCache(cache);
-        const std::string &appKey = message->appkey();
-        user->setUid(appKey.empty() || appKey == ownAppKey ? uid : uid + QLatin1Char('@') + utf8(appKey));
-        user->setCn(utf8(message->cn()));
-        user->setDisplayId(QString::number(message->displayid()));
-        user->setEmployeenumber(utf8(message->employeenumber()));
-        user->setEmpstatus(utf8(message->empstatus()));
-        user->setGender(utf8(message->gender()));
-        user->setMail(utf8(message->mail()));
-        user->setMobile(utf8(message->mobile()));
-        user->setPy(utf8(message->py()));
-        user->setTelephonenumber(utf8(message->telephonenumber()));
-        user->setContactExtras(utf8(message->contactextras()));
-        user->setExtras(utf8(message->extras()));
-        user->setEn(utf8(message->en()));
-        user->setDepartmentnameEn(utf8(message->departmentnameen()));
-        user->setpositionnameEn(utf8(message->positionnameen()));
-        m_userMap.append(user);
-        delete message;
+        // The user keeps the record.
+        m_userMap.append(importedUser(message, ownAppKey, previous));
     }
     list.clear();
     qCDebug(lcKxOrg, "insertUserData  end time=%d", int(timer.elapsed()));
     qCDebug(lcKxOrg, "insertUserData end size:%d!", int(m_userMap.size()));
 }
 
-// Points at the user's texts in column order, the seven pooled ones at the pool.
-static_assert(tb_org_userRecord::ColumnCount == 26, "a user row has 26 texts");
+static_assert(int(tb_org_userRecord::ColumnCount) == int(OrgImportedUser::Columns),
+    "a user row has 26 texts");
 
-void CIMOrgHandler::userRowTexts(
-    const CIMOrgUserParam &user, const QString *(&texts)[26])
+namespace {
+
+// The column of each pooled text, in the order of the cache.
+const int kPooledColumns[OrgImportedUser::Pooled] = {
+#define KX_POOL_COLUMN(name, Setter) tb_org_userRecord::col_##name,
+    KX_ORG_USER_POOLED_TEXTS(KX_POOL_COLUMN)
+#undef KX_POOL_COLUMN
+};
+
+} // namespace
+
+OrgImportedUser::OrgImportedUser(IM::OrgUser::User *record)
+    : message(record)
 {
-    const CIMOrgUserCache cache = user.getCache();
-#define KX_USER_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = &user.m_##name;
-    KX_ORG_USER_TEXTS(KX_USER_TEXT)
-#undef KX_USER_TEXT
-#define KX_POOL_TEXT(name, Setter) texts[tb_org_userRecord::col_##name] = cache.name;
-    KX_ORG_USER_POOLED_TEXTS(KX_POOL_TEXT)
-#undef KX_POOL_TEXT
+}
+
+OrgImportedUser::~OrgImportedUser()
+{
+    delete message;
+}
+
+namespace {
+
+// The user's own texts by column; the pooled columns and photo, positiontype, rank and
+// modifytimestamp have none.
+void ownTexts(const OrgImportedUser &user, const std::string *(&own)[OrgImportedUser::Columns])
+{
+    const IM::OrgUser::User &m = *user.message;
+    own[tb_org_userRecord::col_uid] = &m.uid();
+    own[tb_org_userRecord::col_cn] = &m.cn();
+    own[tb_org_userRecord::col_displayId] = &user.displayId;
+    own[tb_org_userRecord::col_employeenumber] = &m.employeenumber();
+    own[tb_org_userRecord::col_empstatus] = &m.empstatus();
+    own[tb_org_userRecord::col_gender] = &m.gender();
+    own[tb_org_userRecord::col_mail] = &m.mail();
+    own[tb_org_userRecord::col_mobile] = &m.mobile();
+    own[tb_org_userRecord::col_py] = &m.py();
+    own[tb_org_userRecord::col_telephonenumber] = &m.telephonenumber();
+    own[tb_org_userRecord::col_contactExtras] = &m.contactextras();
+    own[tb_org_userRecord::col_extras] = &m.extras();
+    own[tb_org_userRecord::col_en] = &m.en();
+    own[tb_org_userRecord::col_departmentnameEn] = &m.departmentnameen();
+    own[tb_org_userRecord::col_positionnameEn] = &m.positionnameen();
+}
+
+} // namespace
+
+OrgImportedUser *CIMOrgHandler::importedUser(IM::OrgUser::User *message,
+    const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled])
+{
+    auto *user = new OrgImportedUser(message);
+    int slot = 0;
+    // The text of the user before when it is the same, else the pool's.
+    const auto pool = [&](const std::string &text) {
+        const OrgPooledText *last = previous[slot];
+        const bool same = last && size_t(last->utf8.size()) == text.size()
+            && std::memcmp(last->utf8.constData(), text.data(), text.size()) == 0;
+        const OrgPooledText *pooled = same ? last : insertUserStrMap(text);
+        previous[slot] = pooled;
+        user->pooled[slot++] = pooled;
+    };
+#define KX_TO_POOL(name, Setter) pool(message->name());
+    KX_ORG_USER_POOLED_TEXTS(KX_TO_POOL)
+#undef KX_TO_POOL
+    user->displayId = std::to_string(message->displayid());
+    // A user of another enterprise is known by its id and that enterprise's app key.
+    const std::string &appKey = message->appkey();
+    if (!appKey.empty() && appKey != ownAppKey)
+        message->mutable_uid()->append(1, '@').append(appKey);
+
+    // Bytes that are no UTF-8 are written as the text they read as (with replacement
+    // characters), as a conversion to text and back would have written them.
+    const std::string *own[OrgImportedUser::Columns] = {};
+    ownTexts(*user, own);
+    bool reported = false;
+    for (const std::string *text : own) {
+        if (!text || isUtf8(text->data(), int(text->size())))
+            continue;
+        if (!reported) {
+            qCWarning(lcKxOrg).noquote() << "directory user" << utf8(message->uid())
+                                         << "has texts that are not UTF-8; they are stored as read";
+            reported = true;
+        }
+        // A text that is no UTF-8 is not empty, so it is the record's own string (or the
+        // display order, ours), never the runtime's shared empty one: it may be replaced.
+        *const_cast<std::string *>(text) = utf8(*text).toStdString();
+    }
+    return user;
+}
+
+CIMOrgUserParam CIMOrgHandler::userOf(const OrgImportedUser &user)
+{
+    CIMOrgUserParam out;
+    const std::string *own[OrgImportedUser::Columns] = {};
+    ownTexts(user, own);
+    const auto text = [&own](int column) { return own[column] ? utf8(*own[column]) : QString(); };
+#define KX_FROM_RECORD(name, Setter) out.set##Setter(text(tb_org_userRecord::col_##name));
+    KX_ORG_USER_TEXTS(KX_FROM_RECORD)
+#undef KX_FROM_RECORD
+    int slot = 0;
+    const auto pooled = [&user, &slot] {
+        const OrgPooledText *p = user.pooled[slot++];
+        return p ? p->text : QString();
+    };
+#define KX_FROM_POOL(name, Setter) out.set##Setter(pooled());
+    KX_ORG_USER_POOLED_TEXTS(KX_FROM_POOL)
+#undef KX_FROM_POOL
+    return out;
 }
 
 void CIMOrgHandler::commitUserDataToDB()
@@ -352,13 +483,24 @@ void CIMOrgHandler::commitUserDataToDB()
     begin();
     int n = 0;
     // The row of CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache, bound straight from the
-    // user's texts and the pooled ones: the write is the import's hot loop.
-    const QString *texts[tb_org_userRecord::ColumnCount] = {};
-    for (CIMOrgUserParam *user : qAsConst(m_userMap)) {
+    // bytes of the package: the write is the import's hot loop.
+    const char *data[OrgImportedUser::Columns] = {};
+    int sizes[OrgImportedUser::Columns] = {};
+    for (const OrgImportedUser *user : qAsConst(m_userMap)) {
         if (m_bDestroy)
             break;
-        userRowTexts(*user, texts);
-        if (!table->addTexts(texts))
+        const std::string *own[OrgImportedUser::Columns] = {};
+        ownTexts(*user, own);
+        for (int i = 0; i < OrgImportedUser::Columns; ++i) {
+            data[i] = own[i] ? own[i]->data() : nullptr;
+            sizes[i] = own[i] ? int(own[i]->size()) : 0;
+        }
+        for (int j = 0; j < OrgImportedUser::Pooled; ++j) {
+            const OrgPooledText *pooled = user->pooled[j];
+            data[kPooledColumns[j]] = pooled ? pooled->utf8.constData() : nullptr;
+            sizes[kPooledColumns[j]] = pooled ? pooled->utf8.size() : 0;
+        }
+        if (!table->addUtf8(data, sizes))
             qCDebug(lcKxOrg)
                 << "ImDbDatabase::getOrgInstance()->gettb_org_userTable()->add(record) failed!";
         if (++n % kUserCommitEvery == 0) {
@@ -386,14 +528,16 @@ bool CIMOrgHandler::clearUserMap()
     return true;
 }
 
-QString *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text)
+const OrgPooledText *CIMOrgHandler::insertUserStrMap(const std::string &utf8Text)
 {
     const QByteArray key = QByteArray::fromRawData(utf8Text.data(), int(utf8Text.size()));
     auto found = m_userStrMap.constFind(key);
     if (found != m_userStrMap.constEnd())
         return found.value();
-    auto *copy = new QString(utf8(utf8Text));
-    // The key must own its bytes: the message goes away.
-    m_userStrMap.insert(QByteArray(utf8Text.data(), int(utf8Text.size())), copy);
-    return copy;
+    // The key must own its bytes: the message goes away. What is written is the text's own
+    // UTF-8, the same bytes unless the package's were no UTF-8.
+    const QString text = utf8(utf8Text);
+    auto *pooled = new OrgPooledText { text.toUtf8(), text };
+    m_userStrMap.insert(QByteArray(utf8Text.data(), int(utf8Text.size())), pooled);
+    return pooled;
 }

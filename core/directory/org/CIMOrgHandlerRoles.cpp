@@ -113,6 +113,12 @@ bool CIMOrgHandler::getDeptNeedAdd(const QString &department)
     QMap<QString, QString> include;
     QMap<QString, QString> exclude;
     getDeptRoleMap(include, exclude, false);
+    return deptVisible(department, include, exclude);
+}
+
+bool CIMOrgHandler::deptVisible(const QString &department, const QMap<QString, QString> &include,
+    const QMap<QString, QString> &exclude)
+{
     QStringList chain;
     if (!include.isEmpty() || !exclude.isEmpty())
         chain = getParentDeptsIncludeMySelf(department);
@@ -138,17 +144,9 @@ bool CIMOrgHandler::getUserCacheMap(QList<CIMOrgUserParam> &out)
         return false;
     {
         QMutexLocker lock(&m_hOrgMutex);
-        const auto text = [](const QString *pooled) { return pooled ? *pooled : QString(); };
-        for (const CIMOrgUserParam *user : qAsConst(m_userMap)) {
-            CIMOrgUserParam copy = *user;
-            const CIMOrgUserCache cache = user->getCache();
-#define KX_FROM_POOL(name, Setter) copy.set##Setter(text(cache.name));
-            KX_ORG_USER_POOLED_TEXTS(KX_FROM_POOL)
-#undef KX_FROM_POOL
-            // The copy outlives the pool: it keeps the values, never the pointers.
-            copy.setCache(CIMOrgUserCache());
-            out.append(copy);
-        }
+        // The copies outlive the pool: they keep the values, never the pointers.
+        for (const OrgImportedUser *user : qAsConst(m_userMap))
+            out.append(userOf(*user));
     }
     return !m_bUserSaved;
 }

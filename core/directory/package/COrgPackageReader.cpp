@@ -4,7 +4,6 @@
 #include "directory/package/OrgPackageLog.h"
 #include "directory/pb/IM.OrgDept.pb.h"
 #include "directory/pb/IM.OrgUser.pb.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +97,8 @@ int COrgPackageReader::getDept(
 {
     int bytesRead = -1;
     const int result = readPackage(this, list, zipPath, folder, complete, &bytesRead);
-    if (result == 0 && CKxLogUtil::m_bLogOpen) {
-        CKxLogUtil::Log("getDept nRead=%d zipPath=%s savePath=%s", bytesRead,
+    if (result == 0) {
+        qCDebug(lcKxOrgPackage, "getDept nRead=%d zipPath=%s savePath=%s", bytesRead,
             QFile::encodeName(zipPath).constData(), QFile::encodeName(folder).constData());
     }
     return result;

@@ -139,12 +139,11 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     deleteModels();
     // In this order.
     m_pUserAccount = new CUserAccount(this);
+    m_pRosterModel = new CIMRosterModel();
+    m_pGroupModel = new CIMGroupModel();
     m_pOrgModel = new CIMOrgModel();
     m_pSearchHistoryModel = new CIMSearchHistoryModel();
     m_pVCardModel = new CIMVCardModel();
-    m_pRoleModel = new CIMRoleModel();
-    m_pRosterModel = new CIMRosterModel();
-    m_pGroupModel = new CIMGroupModel();
     m_pPresenceModel = new CIMUserPresenceModel();
     // Its refresh timer is made but never started.
     m_pPresenceManager = new CIMUserPresenceManager(m_pPresenceModel);
@@ -152,6 +151,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
+    m_pRoleModel = new CIMRoleModel();
     m_pSNModel = new CIMSNModel(this);
     m_pRoamingModel = new CIMRoamingMsgModel();
     // A hub made again (a new data root) opens its own card file.

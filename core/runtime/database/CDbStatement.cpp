@@ -75,15 +75,19 @@ void CDbStatement::bind(int index, const QVariant &value)
 
 void CDbStatement::bindText(int index, const QString &text)
 {
-    // UTF-16 to UTF-8 straight into the reused buffer: no allocation per value.
+    // UTF-16 to UTF-8 straight into the reused buffer: no allocation per value once the buffer
+    // has grown, and one write per byte through a pointer (a unit takes at most three bytes; a
+    // surrogate pair, two units, four).
     TextSpan &span = m_texts[size_t(index)];
     span.offset = m_textBuffer.size();
-    const ushort *c = text.utf16();
+    m_textBuffer.resize(span.offset + size_t(text.size()) * 3);
+    char *out = &m_textBuffer[0] + span.offset;
+    const ushort *c = reinterpret_cast<const ushort *>(text.constData());
     const ushort *end = c + text.size();
     for (; c < end; ++c) {
         uint u = *c;
         if (u < 0x80) {
-            m_textBuffer += char(u);
+            *out++ = char(u);
             continue;
         }
         if (QChar::isHighSurrogate(u) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
@@ -93,19 +97,29 @@ void CDbStatement::bindText(int index, const QString &text)
             u = QChar::ReplacementCharacter;
         }
         if (u < 0x800) {
-            m_textBuffer += char(0xC0 | (u >> 6));
+            *out++ = char(0xC0 | (u >> 6));
         } else {
             if (u < 0x10000) {
-                m_textBuffer += char(0xE0 | (u >> 12));
+                *out++ = char(0xE0 | (u >> 12));
             } else {
-                m_textBuffer += char(0xF0 | (u >> 18));
-                m_textBuffer += char(0x80 | ((u >> 12) & 0x3F));
+                *out++ = char(0xF0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3F));
             }
-            m_textBuffer += char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
         }
-        m_textBuffer += char(0x80 | (u & 0x3F));
+        *out++ = char(0x80 | (u & 0x3F));
     }
-    span.size = m_textBuffer.size() - span.offset;
+    span.size = size_t(out - (m_textBuffer.data() + span.offset));
+    m_textBuffer.resize(span.offset + span.size);
+    span.pending = true;
+}
+
+void CDbStatement::bindUtf8(int index, const char *data, int size)
+{
+    TextSpan &span = m_texts[size_t(index)];
+    span.offset = m_textBuffer.size();
+    span.size = data && size > 0 ? size_t(size) : 0;
+    m_textBuffer.append(data ? data : "", span.size);
     span.pending = true;
 }
 

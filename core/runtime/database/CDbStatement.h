@@ -32,6 +32,8 @@ public:
     void bind(int index, const QVariant &value);
     // The same for a text without a variant around it (a null text is an empty one).
     void bind(int index, const QString &text) { bindText(index, text); }
+    // A text that is UTF-8 already, copied as it is (a null pointer is an empty text).
+    void bindUtf8(int index, const char *data, int size);
     // Runs a statement that returns no rows; the rows it changed in *changes. Ready for new
     // values afterwards.
     bool exec(int *changes = nullptr);

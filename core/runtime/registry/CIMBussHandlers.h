@@ -58,15 +58,12 @@ private:
 
     static CIMBussHandlers *m_pInstance;
 
-    // In the order of creation and deletion; the teams, bulletin, directory, send, search,
-    // receive, shared-file, task, remote-help, role, service-number and roaming handlers take
-    // their places between them as they come.
-    // In the order of creation.
+    // In the order of creation and deletion.
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMGroupHandler *m_pGroupHandler = nullptr;
+    CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMRosterHandler *m_pRosterHandler = nullptr;
     CIMUserHandler *m_pUserHandler = nullptr;
-    CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;

@@ -3,7 +3,6 @@
 #include "directory/db/tb_org_search_historyTable.h"
 #include "directory/db/tb_vcard_userTable.h"
 #include "directory/db/tb_versionTable.h"
-#include "runtime/logwindow/CKxLogUtil.h"
 
 #include <QDate>
 
@@ -459,7 +458,8 @@ TEST_F(OrgTablesTest, DepartmentAncestorsMatchWholeNumbers)
     EXPECT_FALSE(depts()->select(all, tb_org_deptSelectionCriteria()));
 }
 
-TEST_F(OrgTablesTest, DepartmentFailuresGoToTheOpenLogWindowOnly)
+// The open log window turns the core's debug lines on; closed, a failure says nothing.
+TEST_F(OrgTablesTest, DepartmentFailuresAreDebugLinesForTheLogWindow)
 {
     ASSERT_TRUE(depts()->add(dept(QStringLiteral("10"), {})));
     {
@@ -467,11 +467,9 @@ TEST_F(OrgTablesTest, DepartmentFailuresGoToTheOpenLogWindowOnly)
         EXPECT_FALSE(depts()->add(dept(QStringLiteral("10"), {})));
         EXPECT_FALSE(capture.text().contains(QLatin1String("Insert error")));
     }
-    CKxLogUtil::m_bLogOpen = true;
     kxtest::CoreDebugLines debugLines;
     kxtest::MessageCapture capture;
     EXPECT_FALSE(depts()->add(dept(QStringLiteral("10"), {})));
-    CKxLogUtil::m_bLogOpen = false;
     EXPECT_TRUE(capture.text().contains(QLatin1String("Insert error::Insert into tb_org_dept")));
 }
 

@@ -62,6 +62,24 @@ TEST_F(CardTest, CardsComeFromTheDirectoryAndAreCachedUnswitched)
         QStringLiteral("stranger"));
 }
 
+TEST_F(CardTest, TheRosterFindsAContactByTheNameOnItsCard)
+{
+    CIMRosterModel *roster = CIMModels::GetInstance()->GetRosterModel();
+    CIMRosterGroup *friends = roster->addGroup(1, "friends", ROSTER_GROUP_DEFAULT);
+    ASSERT_TRUE(friends);
+    friends->addItem("zs")->setName("roster name");
+    QList<CIMRosterItem> found;
+    // No card yet (the roster asks the card file and the cache, not the directory).
+    roster->searchUserList(QString::fromUtf8("张三"), found);
+    EXPECT_TRUE(found.isEmpty());
+    // Once the card is cached, its name finds the contact.
+    std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo("zs", true));
+    ASSERT_TRUE(card);
+    roster->searchUserList(QString::fromUtf8("张三"), found);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].getUID(), QStringLiteral("zs"));
+}
+
 TEST_F(CardTest, HelperConversationsHaveCardsThatAreNeverCached)
 {
     for (bool fromOrg : { true, false }) {

@@ -228,12 +228,23 @@ TEST_F(DownloadTest, AnotherAppKeyIsJoinedToTheUserId)
         user.texts.insert(24, key);
         dir.addUser(user);
     }
+    CLocalDirectory::Record negative;
+    negative.texts.insert(1, "id-minus");
+    negative.texts.insert(3, QByteArray("威尔卡"));
+    negative.texts.insert(6, "1");
+    negative.hasDisplayId = true;
+    negative.displayId = -5;
+    dir.addUser(negative);
     service->setDirectory(dir);
     ASSERT_TRUE(refresh(QString(), false));
     EXPECT_EQ(column("select uid from tb_org_user order by rowid"),
-        (QStringList { "id-none", "id-velka-test", "id-partner@partner" }));
-    // A user without a display order gets 0.
+        (QStringList { "id-none", "id-velka-test", "id-partner@partner", "id-minus" }));
+    // A user without a display order gets 0, a negative one keeps its sign; the pooled texts
+    // are written as they came.
     EXPECT_EQ(column("select displayId from tb_org_user where uid = 'id-none'"), QStringList { "0" });
+    EXPECT_EQ(column("select displayId || companyname || departmentnumber from tb_org_user where "
+                     "uid = 'id-minus'"),
+        QStringList { QString::fromUtf8("-5威尔卡1") });
 }
 
 TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
@@ -269,4 +280,28 @@ TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
     EXPECT_EQ(events->errors[0].getUserParam(), "again");
     EXPECT_EQ(roles->getUsersExclude(), QStringList { "u000007" });
     EXPECT_EQ(events->roles.size(), 2);
+}
+
+TEST_F(DownloadTest, TextsThatAreNotUtf8AreStoredAsTheyRead)
+{
+    CLocalDirectory dir = CLocalDirectory::generate(1, 0);
+    const QByteArray broken("Na\xff me\xc3", 7);
+    CLocalDirectory::Record user;
+    user.texts.insert(1, "broken");
+    user.texts.insert(2, broken); // cn
+    user.texts.insert(3, broken); // companyname, pooled
+    user.texts.insert(6, "1");
+    dir.addUser(user);
+    service->setDirectory(dir);
+    kxtest::MessageCapture capture;
+    ASSERT_TRUE(refresh(QString(), false));
+    capture.stop();
+    EXPECT_EQ(lastCode(), 0);
+    const QString read = QString::fromUtf8(broken);
+    EXPECT_EQ(column("select cn from tb_org_user where uid = 'broken'"), QStringList { read });
+    EXPECT_EQ(column("select companyname from tb_org_user where uid = 'broken'"), QStringList { read });
+    // The stored bytes are the text's own UTF-8.
+    EXPECT_EQ(column("select hex(cn) from tb_org_user where uid = 'broken'"),
+        QStringList { QString::fromLatin1(read.toUtf8().toHex().toUpper()) });
+    EXPECT_TRUE(capture.text().contains(QLatin1String("broken"))) << "the user is named in the log";
 }

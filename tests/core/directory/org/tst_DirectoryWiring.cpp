@@ -194,3 +194,48 @@ TEST_F(DownloadTest, UsersOfARunningImportAreServedFromMemoryAsPlainValues)
     EXPECT_TRUE(events->saved.isEmpty());
     EXPECT_TRUE(orgHandler()->isRefreshing());
 }
+
+TEST_F(DownloadTest, APackageThePoolRefusesEndsTheRefreshWithCode200)
+{
+    // A stopped pool takes no task: the first package is refused and ends the refresh.
+    CMyThreadPool::GetOrgInstance()->stop();
+    ASSERT_GT(orgHandler()->RefreshOrgGroup(QString(), REFRESH_ORG_ALL, false, "refused"), 0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->saved.size() == 1; }, 60000));
+    CMyThreadPool::ReleaseSharedPools();
+    ASSERT_TRUE(drainPools());
+    EXPECT_EQ(events->refreshed.size(), 1);
+    EXPECT_EQ(events->refreshed[0].getErrorCode(), 200);
+    EXPECT_EQ(lastCode(), 200);
+    EXPECT_EQ(events->saved[0].getUserParam(), QStringLiteral("refused"));
+    EXPECT_FALSE(orgHandler()->isRefreshing());
+    // The next refresh is accepted and imports.
+    ASSERT_TRUE(refresh(QString(), false, "next"));
+    EXPECT_EQ(lastCode(), 0);
+    EXPECT_EQ(rows("tb_org_user"), 200);
+}
+
+TEST_F(DirectoryTest, OutsideAnImportTheRuleMapsAreTheListsThemselves)
+{
+    roles->setDeptsInclude({ "1", "2" });
+    roles->setDeptsExclude({ "3" });
+    roles->setUsersInclude({ "a" });
+    roles->setUsersExclude({ "b" });
+    roles->setUsersHide({ "h" });
+    const auto keys = [](const QMap<QString, QString> &map) { return QStringList(map.keys()); };
+    // No department map: no descendants are added.
+    QMap<QString, QString> deptsIn, deptsOut, usersIn, usersOut;
+    CIMOrgHandler::getAllRoleMap(deptsIn, deptsOut, usersIn, usersOut);
+    EXPECT_EQ(keys(deptsIn), (QStringList { "1", "2" }));
+    EXPECT_EQ(keys(deptsOut), QStringList { "3" });
+    EXPECT_EQ(keys(usersIn), QStringList { "a" });
+    EXPECT_EQ(keys(usersOut), QStringList { "b" });
+    // The hidden users go into the second map; the first stays exactly as given.
+    QMap<QString, QString> first { { "kept", "kept" } };
+    QMap<QString, QString> hidden;
+    CIMOrgHandler::getAllDeptsUserHideMap(first, hidden);
+    EXPECT_EQ(keys(first), QStringList { "kept" });
+    EXPECT_EQ(keys(hidden), QStringList { "h" });
+    // A department the import does not hold is visible under any rules.
+    EXPECT_TRUE(orgHandler()->getDeptNeedAdd("3"));
+    EXPECT_TRUE(orgHandler()->getParentDeptsIncludeMySelf("3").isEmpty());
+}
