@@ -4,6 +4,8 @@
 #include "LocalFileServer.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "LocalTaskmngService.h"
+#include "LocalTeamPortraits.h"
 #include "LocalUserService.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
@@ -52,6 +54,20 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
         return false;
     m_pUserService = new CLocalUserService(fixture, m_pHttpServer);
     CLocalUserService *service = m_pUserService;
+    // Before the user service, which takes every other address under /imm-api.
+    m_pTeamPortraits = std::make_unique<CLocalTeamPortraits>(fixture.appKey, m_pHttpServer);
+    CLocalTeamPortraits *portraits = m_pTeamPortraits.get();
+    m_pHttpServer->addService(
+        [portraits](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return portraits->handle(request, tls, reply);
+        });
+    m_pTaskmng = std::make_unique<CLocalTaskmngService>(
+        [service](const QString &token) { return service->userOfAccessToken(token); });
+    CLocalTaskmngService *taskmng = m_pTaskmng.get();
+    m_pHttpServer->addService(
+        [taskmng](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return taskmng->handle(request, tls, reply);
+        });
     m_pHttpServer->addService(
         [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
             return service->handle(request, tls, reply);

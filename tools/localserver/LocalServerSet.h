@@ -11,6 +11,8 @@
 class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
+class CLocalTaskmngService;
+class CLocalTeamPortraits;
 class CLocalUserService;
 class LocalHttpServer;
 
@@ -43,6 +45,9 @@ public:
     // The user service, app management and usage log on the HTTP listeners.
     CLocalUserService *userService() const { return m_pUserService; }
     CLocalFileServer *fileServer() const { return m_pFileServer; }
+    // Team portraits under the user service, and the task-management service.
+    CLocalTeamPortraits *teamPortraits() const { return m_pTeamPortraits.get(); }
+    CLocalTaskmngService *taskmngService() const { return m_pTaskmng.get(); }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -59,4 +64,6 @@ private:
     std::unique_ptr<CLocalDirectoryService> m_pDirectory;
     CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
+    std::unique_ptr<CLocalTeamPortraits> m_pTeamPortraits;
+    std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
 };

@@ -47,6 +47,8 @@ public:
     QJsonArray contactGroupsOf(const QString &user) const;
     QStringList blockedOf(const QString &user) const;
     int favoriteCount(const QString &user) const;
+    // The user an access token belongs to; empty for a token the service does not know.
+    QString userOfAccessToken(const QString &token) const { return userOfToken(token); }
 
 private:
     struct Group
