@@ -62,6 +62,7 @@ CIMModels::CIMModels()
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
+    ITeamServiceContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -124,6 +125,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
 
     m_pSystemSettings->setDataPath(root);
     m_pSystemSettings->loadSettings();
+    if (!m_bTaskmngServerURLSet)
+        m_strTaskmngServerURL = m_pSystemSettings->getTaskmngServerUrl();
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
     CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
@@ -169,6 +172,7 @@ CIMModels::~CIMModels()
     releaseAccount(m_pUserAccount);
     deleteModels();
     IDirectoryHost::install(nullptr);
+    ITeamServiceContext::uninstall(this);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -392,6 +396,14 @@ QString CIMModels::getUserServerURL() const
 QString CIMModels::getTaskmngServerURL() const
 {
     return m_strTaskmngServerURL;
+}
+
+QString CIMModels::teamSsoToken(int hours) const
+{
+    // The portal service object (CZevService::getVelkaTokenCookie) gives the token here once
+    // the hub holds it.
+    Q_UNUSED(hours);
+    return QString();
 }
 
 QString CIMModels::getResString(const QString &key) const

@@ -17,6 +17,10 @@
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
+#include "session/teamservices/CAppTaskmngHandler.h"
+#include "session/teamservices/CGroupPortraits.h"
+#include "session/teamservices/CIMGroupBulletinHandler.h"
+#include "session/teamservices/CIMGroupShareFileHandler.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "session/user/CIMRosterHandler.h"
 #include "session/user/CIMUserHandler.h"
@@ -56,10 +60,14 @@ CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
     , m_pRosterHandler(new CIMRosterHandler())
     , m_pUserHandler(new CIMUserHandler())
+    , m_pGroupPortraits(new CGroupPortraits())
+    , m_pGroupBulletinHandler(new CIMGroupBulletinHandler())
     , m_pOrgHandler(new CIMOrgHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
     , m_pSearchResultHandler(new CIMSearchResultHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
+    , m_pGroupShareFileHandler(new CIMGroupShareFileHandler())
+    , m_pAppTaskmngHandler(new CAppTaskmngHandler())
     , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
     , m_pRoleHandler(new CIMRoleHandler())
@@ -67,6 +75,11 @@ CIMBussHandlers::CIMBussHandlers()
     connectHandlers();
     // The roaming handler follows the remote-help handler here.
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
+    CIMGroupShareFileHandler *shareFiles = m_pGroupShareFileHandler;
+    m_pMsgRecvHandler->setShareFileLookup(
+        [shareFiles](const QString &taskId) { return shareFiles->FindMyUploadShareFile(taskId); });
+    // The team handler records task ids (updateGroupTaskmng) and new portraits
+    // (updateGroupHead) through the task-management handler and the portraits once it is here.
     m_pMsgRecvHandler->registerPushes();
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
     m_pConnectHandler->addLoginFollowUp(
@@ -104,8 +117,16 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pRosterHandler = nullptr;
     delete m_pUserHandler;
     m_pUserHandler = nullptr;
+    delete m_pGroupPortraits;
+    m_pGroupPortraits = nullptr;
+    delete m_pGroupBulletinHandler;
+    m_pGroupBulletinHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
+    delete m_pGroupShareFileHandler;
+    m_pGroupShareFileHandler = nullptr;
+    delete m_pAppTaskmngHandler;
+    m_pAppTaskmngHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
     delete m_pFavoriteHandler;

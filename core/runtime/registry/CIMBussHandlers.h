@@ -12,6 +12,10 @@ class CIMUserHandler;
 class CIMOrgHandler;
 class CIMRoleHandler;
 class CIMSearchResultHandler;
+class CIMGroupBulletinHandler;
+class CIMGroupShareFileHandler;
+class CAppTaskmngHandler;
+class CGroupPortraits;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -38,6 +42,11 @@ public:
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
+    CIMGroupBulletinHandler *GetGroupBulletinHandler() const { return m_pGroupBulletinHandler; }
+    CIMGroupShareFileHandler *GetGroupShareFileHandler() const { return m_pGroupShareFileHandler; }
+    CAppTaskmngHandler *GetAppTaskmngHandler() const { return m_pAppTaskmngHandler; }
+    // The team portraits behind the team handler's portrait calls.
+    CGroupPortraits *GetGroupPortraits() const { return m_pGroupPortraits; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -59,10 +68,14 @@ private:
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMRosterHandler *m_pRosterHandler = nullptr;
     CIMUserHandler *m_pUserHandler = nullptr;
+    CGroupPortraits *m_pGroupPortraits = nullptr;
+    CIMGroupBulletinHandler *m_pGroupBulletinHandler = nullptr;
     CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMGroupShareFileHandler *m_pGroupShareFileHandler = nullptr;
+    CAppTaskmngHandler *m_pAppTaskmngHandler = nullptr;
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;

@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include <functional>
+
 class CIMMsgSendHandler;
 class CIMVNCHandler;
 class CMessageParam;
@@ -34,6 +36,10 @@ public:
 
     // Remote-help signals go to vnc (not owned; null drops them).
     void setVNCHandler(CIMVNCHandler *vnc) { m_pVNCHandler = vnc; }
+    // The local path of a file this user shared into a team, by its task id
+    // (CIMGroupShareFileHandler::FindMyUploadShareFile); empty when unknown.
+    using ShareFileLookup = std::function<QString(const QString &taskId)>;
+    void setShareFileLookup(ShareFileLookup lookup) { m_shareFileLookup = std::move(lookup); }
 
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
@@ -46,8 +52,10 @@ private:
     void HandleMsgCancelNotify(CMessageParam &message);
     void HandleMsgOfflineFileReceived(CMessageParam &message);
     void HandleMsgOnLineFileNotify(CMessageParam &message, int subType);
+    QString sharedFilePath(const QString &body, const QString &path) const;
 
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
+    ShareFileLookup m_shareFileLookup;
     QList<int> m_pushTokens;
 };
