@@ -130,6 +130,8 @@ void CLocalImConnection::handleText(const QByteArray &text)
         return;
     if (m_bLoggedIn && handleServiceCommand(envelope))
         return;
+    if (m_bLoggedIn && m_pServer->teams().handle(this, envelope))
+        return;
     QJsonObject err;
     if (!m_bLoggedIn) {
         err.insert("code", 403);
@@ -305,6 +307,7 @@ CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
       }),
       m_pServer(new QTcpServer(this))
 {
+    m_pTeams = std::make_unique<CLocalTeamServer>(this);
     connect(m_pServer, &QTcpServer::newConnection, this, &CLocalImServer::onNewConnection);
 }
 

@@ -3,6 +3,7 @@
 #include "LocalFixture.h"
 #include "LocalFrame.h"
 #include "LocalMessageRouter.h"
+#include "LocalTeamServer.h"
 #include "LocalWriteQueue.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -52,6 +55,11 @@ public:
     void sendKicked();
     void flushMerged();
     void close();
+    // Answers the command of envelope with the members given ("data" or "err").
+    void sendReply(const QJsonObject &envelope, const QJsonObject &members)
+    {
+        reply(envelope, members);
+    }
 
     bool isOpen() const;
     bool isEncrypted() const { return m_bEncrypt; }
@@ -142,6 +150,8 @@ public:
     CLocalImConnection *lastConnection() const;
     int acceptedCount() const { return m_nAccepted; }
     CLocalMessageRouter &messages() { return m_messages; }
+    // The module "team" (LocalTeamServer.h).
+    CLocalTeamServer &teams() { return *m_pTeams; }
 
 signals:
     void connectionAccepted(CLocalImConnection *connection);
@@ -154,6 +164,7 @@ private:
     CLocalImFailures m_failures;
     QHash<QString, QJsonObject> m_commandReplies; // "sid/cid" -> answer
     CLocalMessageRouter m_messages;
+    std::unique_ptr<CLocalTeamServer> m_pTeams;
     QTcpServer *m_pServer;
     QList<QPointer<CLocalImConnection>> m_connections;
     int m_nAccepted = 0;

@@ -63,6 +63,7 @@ CIMModels::CIMModels()
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
     ITeamServiceContext::install(this);
+    IGroupHandlerContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -171,6 +172,7 @@ CIMModels::~CIMModels()
     // The caches are written while the models they come from still exist.
     releaseAccount(m_pUserAccount);
     deleteModels();
+    IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
     ITeamServiceContext::uninstall(this);
     IUserHandlerContext::uninstall(this);

@@ -4,6 +4,7 @@
 #include "models/CIMLocalizer.h"
 #include "models/IMJidType.h"
 #include "models/people/IPeopleHost.h"
+#include "session/group/IGroupHandlerContext.h"
 #include "runtime/KxCore2Global.h"
 #include "session/command/ICommandContext.h"
 #include "session/teamservices/ITeamServiceContext.h"
@@ -39,7 +40,8 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IPeopleHost,
                                  private IUserHandlerContext,
                                  private IDirectoryHost,
-                                 private ITeamServiceContext
+                                 private ITeamServiceContext,
+                                 private IGroupHandlerContext
 {
 public:
     static CIMModels *GetInstance();
@@ -183,6 +185,8 @@ private:
     }
     QString teamTaskmngServerURL() const override { return getTaskmngServerURL(); }
     QString teamSsoToken(int hours) const override;
+
+    CIMGroupModel *groupModel() const override { return m_pGroupModel; }
 
     void deleteModels();
 

@@ -235,6 +235,12 @@ int CIMGroupModel::getGroupMembers(const QString &teamId, QList<CTeamMemberParam
     return 0;
 }
 
+int CIMGroupModel::getGroupMemberCount(const QString &teamId) const
+{
+    const auto members = m_members.find(utf8(teamId));
+    return members == m_members.end() ? 0 : int(members->second.size());
+}
+
 bool CIMGroupModel::getGroupOwner(const QString &teamId, CTeamMemberParam &out) const
 {
     const auto members = m_members.find(utf8(teamId));

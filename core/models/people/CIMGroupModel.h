@@ -57,6 +57,8 @@ public:
     bool findGroupMember(const QString &teamId, const QString &account,
                          CTeamMemberParam &out) const;
     int getGroupMembers(const QString &teamId, QList<CTeamMemberParam> &out) const;
+    // How many members of the team are held, without copying them.
+    int getGroupMemberCount(const QString &teamId) const;
     bool getGroupOwner(const QString &teamId, CTeamMemberParam &out) const;
     int getAdminCounts(const QString &teamId) const;
     TEAM_MEMBER_ROLE getMemberRole(const QString &teamId, const QString &account) const;

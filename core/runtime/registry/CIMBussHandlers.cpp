@@ -13,6 +13,8 @@
 #include "runtime/CSystemSettings.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/group/CIMGroupHandler.h"
+#include "session/messages/CMessageParam.h"
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
@@ -58,10 +60,11 @@ void postUsageRecord(CIMUserHandler *user, USER_APP_ACTION action)
 // their order.
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
-    , m_pRosterHandler(new CIMRosterHandler())
-    , m_pUserHandler(new CIMUserHandler())
+    , m_pGroupHandler(new CIMGroupHandler())
     , m_pGroupPortraits(new CGroupPortraits())
     , m_pGroupBulletinHandler(new CIMGroupBulletinHandler())
+    , m_pRosterHandler(new CIMRosterHandler())
+    , m_pUserHandler(new CIMUserHandler())
     , m_pOrgHandler(new CIMOrgHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
     , m_pSearchResultHandler(new CIMSearchResultHandler())
@@ -78,9 +81,26 @@ CIMBussHandlers::CIMBussHandlers()
     CIMGroupShareFileHandler *shareFiles = m_pGroupShareFileHandler;
     m_pMsgRecvHandler->setShareFileLookup(
         [shareFiles](const QString &taskId) { return shareFiles->FindMyUploadShareFile(taskId); });
-    // The team handler records task ids (updateGroupTaskmng) and new portraits
-    // (updateGroupHead) through the task-management handler and the portraits once it is here.
     m_pMsgRecvHandler->registerPushes();
+    CIMGroupHandler *teams = m_pGroupHandler;
+    // Portraits live beside the team handler: it hands them its portrait calls, they send the
+    // new head of an uploaded picture through it; task ids go to the team the same way.
+    m_pGroupHandler->setPortraits(m_pGroupPortraits);
+    m_pGroupPortraits->setHeadUpdater([teams](const QString &teamId, const QString &url) {
+        return teams->updateGroupHead(teamId, url);
+    });
+    m_pAppTaskmngHandler->setTaskIdRecorder([teams](const QString &teamId, const QString &taskId) {
+        teams->updateGroupTaskmng(teamId, taskId);
+    });
+    m_pMsgRecvHandler->setTeamHandlers(
+        [teams](CMessageParam &notice, bool offline) {
+            teams->HandleNotifyMessage(notice, offline);
+        },
+        [teams](const QString &teamId, const QString &sender, const QString &text) {
+            return teams->applyBulletinMessage(teamId, sender, text);
+        });
+    m_pConnectHandler->addLoginFollowUp(
+        CIMConnectHandler::FOLLOW_UP_TEAMS, [teams] { teams->getMyGroupList(true); });
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
     m_pConnectHandler->addLoginFollowUp(
         CIMConnectHandler::FOLLOW_UP_OFFLINE_MESSAGES, [recv] { recv->SyncOfflineMessage(); });
@@ -113,14 +133,19 @@ CIMBussHandlers::~CIMBussHandlers()
         dispatcher->removeTickWork(m_nReadNoticeTick);
     delete m_pConnectHandler;
     m_pConnectHandler = nullptr;
-    delete m_pRosterHandler;
-    m_pRosterHandler = nullptr;
-    delete m_pUserHandler;
-    m_pUserHandler = nullptr;
+    // The receive handler is deleted later: it must not reach the team handler meanwhile.
+    m_pMsgRecvHandler->setTeamHandlers({}, {});
+    m_pAppTaskmngHandler->setTaskIdRecorder({});
+    delete m_pGroupHandler;
+    m_pGroupHandler = nullptr;
     delete m_pGroupPortraits;
     m_pGroupPortraits = nullptr;
     delete m_pGroupBulletinHandler;
     m_pGroupBulletinHandler = nullptr;
+    delete m_pRosterHandler;
+    m_pRosterHandler = nullptr;
+    delete m_pUserHandler;
+    m_pUserHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
     delete m_pGroupShareFileHandler;

@@ -3,6 +3,7 @@
 #include "runtime/KxCore2Global.h"
 
 class CIMConnectHandler;
+class CIMGroupHandler;
 class CIMMsgRecvHandler;
 class CIMMsgSendHandler;
 class CIMVNCHandler;
@@ -33,6 +34,7 @@ public:
 
     // Never null; the registry keeps ownership.
     CIMConnectHandler *GetConnectHandler() const { return m_pConnectHandler; }
+    CIMGroupHandler *GetGroupHandler() const { return m_pGroupHandler; }
     CIMMsgSendHandler *GetMsgSendHandler() const { return m_pMsgSendHandler; }
     CIMMsgRecvHandler *GetMsgRecvHandler() const { return m_pMsgRecvHandler; }
     CIMVNCHandler *GetVNCHandler() const { return m_pVNCHandler; }
@@ -66,10 +68,11 @@ private:
     // their places between them as they come.
     // In the order of creation.
     CIMConnectHandler *m_pConnectHandler = nullptr;
-    CIMRosterHandler *m_pRosterHandler = nullptr;
-    CIMUserHandler *m_pUserHandler = nullptr;
+    CIMGroupHandler *m_pGroupHandler = nullptr;
     CGroupPortraits *m_pGroupPortraits = nullptr;
     CIMGroupBulletinHandler *m_pGroupBulletinHandler = nullptr;
+    CIMRosterHandler *m_pRosterHandler = nullptr;
+    CIMUserHandler *m_pUserHandler = nullptr;
     CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;

@@ -103,7 +103,6 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
 {
     try {
         const bool offline = cid == QLatin1String("offMsg");
-        Q_UNUSED(offline); // the team handler takes it with team notices
         CMessageRecvParam push;
         if (!push.getFromJson(data)) {
             qCInfo(lcKxMessaging) << "message push does not read; dropped";
@@ -119,8 +118,8 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
                 HandleChatMessage(message);
                 break;
             case MESSAGE_TYPE_TEAM_NOTIFY:
-                // The team handler takes it here (CIMGroupHandler::HandleNotifyMessage with the
-                // offline flag) once it is built.
+                if (m_fnTeamNotice)
+                    m_fnTeamNotice(message, offline);
                 break;
             case MESSAGE_TYPE_NOTIFY:
                 HandleNormalNotifyMessage(message);
@@ -176,9 +175,9 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
         item->m_strFileName = sharedFilePath(item->m_strBody, item->m_strFileName);
     if (message.getSubType() == CHAT_SUBTYPE_BULLETIN) {
         // A bulletin replaces the team's announcement only when its sender is the team's owner
-        // or a manager, which only the group model knows; until it exists none is applied.
-        qCInfo(lcKxMessaging) << "bulletin of team" << item->m_strToJID
-                              << "not applied: its sender cannot be checked yet";
+        // or a manager; the team handler checks that against the team model.
+        if (!m_fnBulletin || !m_fnBulletin(item->m_strToJID, item->m_strFromJID, item->m_strBody))
+            qCInfo(lcKxMessaging) << "bulletin of team" << item->m_strToJID << "not applied";
     }
     IMessageHistory *history = IMessageHistory::instance();
     if (!history) {

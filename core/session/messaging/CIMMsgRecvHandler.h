@@ -41,6 +41,18 @@ public:
     using ShareFileLookup = std::function<QString(const QString &taskId)>;
     void setShareFileLookup(ShareFileLookup lookup) { m_shareFileLookup = std::move(lookup); }
 
+    // Team notices (message type 2) go to notices with the offline flag; a team bulletin message
+    // changes the team's announcement through bulletin (team id, sender, text; false when
+    // refused). Empty functions drop notices and apply no bulletin.
+    using TeamNoticeFn = std::function<void(CMessageParam &notice, bool offline)>;
+    using BulletinFn
+        = std::function<bool(const QString &teamId, const QString &sender, const QString &text)>;
+    void setTeamHandlers(TeamNoticeFn notices, BulletinFn bulletin)
+    {
+        m_fnTeamNotice = std::move(notices);
+        m_fnBulletin = std::move(bulletin);
+    }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
@@ -58,4 +70,6 @@ private:
     CIMVNCHandler *m_pVNCHandler = nullptr;
     ShareFileLookup m_shareFileLookup;
     QList<int> m_pushTokens;
+    TeamNoticeFn m_fnTeamNotice;
+    BulletinFn m_fnBulletin;
 };

@@ -42,5 +42,7 @@ void writeLine(const QJsonObject &line);
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
+// One command per team operation, the team model, every team event and the new-message event.
+void addTeamCommands(Registry &registry);
 
 } // namespace kxpeer

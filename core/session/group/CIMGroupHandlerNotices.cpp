@@ -1,0 +1,431 @@
+// The server's team notices (message type 2): the team model follows them, the windows get
+// their events, and most notices are kept in the history once, however often they come.
+#include "session/group/CIMGroupHandler.h"
+
+#include "models/CIMJid.h"
+#include "models/people/CIMGroupModel.h"
+#include "runtime/CIMEventBus.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/group/GroupLog.h"
+#include "session/group/IGroupHandlerContext.h"
+#include "session/messages/CMessageParam.h"
+#include "session/messages/CSetCacheParam.h"
+#include "session/messages/MessageTypes.h"
+#include "session/messaging/IMessageHistory.h"
+#include "session/messaging/MessageDelivery.h"
+#include "session/teamservices/CGroupPortraits.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CRecentSessionManager.h"
+#include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
+#include "teams/BulletinParams.h"
+#include "teams/ShareFileParams.h"
+#include "teams/TeamEvents.h"
+#include "teams/TeamNotices.h"
+
+#include <memory>
+
+namespace {
+
+// The notice numbers ("subType") of message type 2.
+enum TEAM_NOTICE {
+    NOTICE_INVITE = 1,
+    NOTICE_APPLY = 2,
+    NOTICE_APPLY_REJECTED = 3,
+    NOTICE_MEMBER_ADDED = 4,
+    NOTICE_MEMBER_LEFT = 5,
+    NOTICE_TRANSFERRED = 6,
+    NOTICE_MANAGERS_ADDED = 7,
+    NOTICE_MANAGERS_REMOVED = 8,
+    NOTICE_TEAM_CHANGED = 9,
+    NOTICE_MEMBER_CHANGED = 10,
+    NOTICE_DISMISSED = 11,
+    NOTICE_BULLETIN = 13,
+    NOTICE_BULLETIN_REMOVED = 14,
+    NOTICE_SHARE_FILE_ADDED = 15,
+    NOTICE_SHARE_FILES_REMOVED = 16,
+    NOTICE_USER_ADDED = 17,
+    NOTICE_USER_REMOVED = 18,
+    NOTICE_INVITE_ACCEPTED = 19,
+};
+
+void post(CIMEvent *event)
+{
+    CIMEventBus::GetInstance()->postEvent(event);
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+QString myUserId()
+{
+    CUserAccount *account = CIMCommandHandler::userAccount();
+    return account ? account->getUserId() : QString();
+}
+
+std::string merged(const std::string &id, const std::string &app)
+{
+    return CIMJid::mergeUserId(qs(id), qs(app)).toStdString();
+}
+
+// The notice's body read into a record: given as an object or as the JSON text of one.
+bool readBody(CMessageParam &message, CIMCmdBaseParam &body)
+{
+    Json::Value object;
+    if (!msgdelivery::contentObject(message, object))
+        return false;
+    return body.getFromJson(object);
+}
+
+bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
+{
+    CTeamParam team;
+    return model && model->findGroupByID(qs(teamId), team) && team.isDisscussion();
+}
+
+// The members of managers lists change their role from `from` to `to`; others keep theirs.
+void changeRoles(CIMGroupModel *model, const std::string &teamId,
+                 const std::list<std::string> &accounts, CTeamMemberParam::TEAM_MEMBER_ROLE from,
+                 CTeamMemberParam::TEAM_MEMBER_ROLE to)
+{
+    if (!model)
+        return;
+    for (const std::string &account : accounts) {
+        CTeamMemberParam member;
+        if (!model->findGroupMember(qs(teamId), qs(account), member))
+            continue;
+        if (member.getRole() == from) {
+            member.setRole(to);
+            model->updateGroupMember(member);
+        }
+    }
+}
+
+} // namespace
+
+void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline)
+{
+    CIMGroupModel *model = IGroupHandlerContext::model();
+    if (!model) {
+        qCInfo(lcKxGroup) << "team notice" << qs(message.getMsgID()) << "dropped: no team model";
+        return;
+    }
+    const QString me = myUserId();
+    const int subType = message.getSubType();
+    bool store = false;
+    bool announce = false;
+
+    switch (subType) {
+    case NOTICE_INVITE: {
+        CUserAccount *account = CIMCommandHandler::userAccount();
+        if (account && account->getUserCacheInfo().getGroupInviteConfirm()) {
+            store = announce = true;
+            break;
+        }
+        CMessageTeamInvite body;
+        if (readBody(message, body))
+            acceptGroupInvite(qs(body.getTeamId()));
+        break;
+    }
+    case NOTICE_APPLY:
+    case NOTICE_APPLY_REJECTED:
+    case NOTICE_INVITE_ACCEPTED:
+        store = announce = true;
+        break;
+    case NOTICE_MEMBER_ADDED: {
+        CMessageTeamAdd body;
+        CTeamParam team;
+        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+            break;
+        CTeamMemberParam member;
+        member.setTeamId(body.getTeamId());
+        member.setAccount(body.getFrom());
+        member.setAccountApp(body.getFromApp());
+        member.mergeAppkey();
+        CTeamMemberParam held;
+        if (model->findGroupMember(qs(body.getTeamId()), qs(member.getAccount()), held)
+            || model->findGroupMember(qs(body.getTeamId()), qs(body.getFrom()), held))
+            break;
+        model->addGroupMember(qs(body.getTeamId()), member);
+        auto *event = new CIMGroupDBGroupMemberAddedEvent();
+        event->setGroupId(body.getTeamId());
+        event->setUserId(member.getAccount());
+        event->setIsDisscussion(team.isDisscussion());
+        post(event);
+        if (qs(member.getAccount()) != me)
+            store = announce = true;
+        break;
+    }
+    case NOTICE_MEMBER_LEFT: {
+        CMessageTeamLeave body;
+        if (!readBody(message, body))
+            break;
+        const std::string account = merged(body.getFrom(), body.getFromApp());
+        model->removeGroupMember(qs(body.getTeamId()), qs(account));
+        auto *event = new CIMGroupDBGroupMemberRemovedEvent();
+        event->setGroupId(body.getTeamId());
+        event->setUserId(account);
+        event->setIsDisscussion(isDiscussion(model, body.getTeamId()));
+        post(event);
+        const int role = model->getMemberRole(qs(body.getTeamId()), me);
+        if (role == CTeamMemberParam::ROLE_OWNER || role == CTeamMemberParam::ROLE_MANAGER)
+            store = announce = true;
+        break;
+    }
+    case NOTICE_TRANSFERRED: {
+        CMessageTeamTransfered body;
+        if (!readBody(message, body))
+            break;
+        const QString teamId = qs(body.getTeamId());
+        const std::string newOwner = merged(body.getTo(), body.getToApp());
+        const std::string oldOwner = merged(body.getFrom(), body.getFromApp());
+        CTeamMemberParam member;
+        if (model->getGroupOwner(teamId, member)) {
+            member.setRole(CTeamMemberParam::ROLE_MEMBER);
+            model->updateGroupMember(member);
+        }
+        if (model->findGroupMember(teamId, qs(newOwner), member)) {
+            member.setRole(CTeamMemberParam::ROLE_OWNER);
+            model->updateGroupMember(member);
+        }
+        CTeamParam team;
+        if (model->findGroupByID(teamId, team)) {
+            team.setOwner(newOwner);
+            model->updateGroup(teamId, team);
+        }
+        auto *event = new CIMGroupTransferedEvent();
+        event->setTeamID(body.getTeamId());
+        event->setOldOwner(oldOwner);
+        event->setNewOwner(newOwner);
+        post(event);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_MANAGERS_ADDED:
+    case NOTICE_MANAGERS_REMOVED: {
+        CMessageTeamManagerAdded body;
+        if (!readBody(message, body)
+            || body.getAccounts().size() != body.getAccountAppkeys().size())
+            break;
+        std::list<std::string> managers;
+        auto key = body.getAccountAppkeys().begin();
+        for (const std::string &account : body.getAccounts())
+            managers.push_back(merged(account, *key++));
+        const bool added = subType == NOTICE_MANAGERS_ADDED;
+        changeRoles(model, body.getTeamId(), managers,
+                    added ? CTeamMemberParam::ROLE_MEMBER : CTeamMemberParam::ROLE_MANAGER,
+                    added ? CTeamMemberParam::ROLE_MANAGER : CTeamMemberParam::ROLE_MEMBER);
+        if (added) {
+            auto *event = new CIMGroupManagerAddedEvent();
+            event->setTeamID(body.getTeamId());
+            event->setManagers(managers);
+            post(event);
+        } else {
+            auto *event = new CIMGroupManagerRemovedEvent();
+            event->setTeamID(body.getTeamId());
+            event->setManagers(managers);
+            post(event);
+        }
+        store = announce = true;
+        break;
+    }
+    case NOTICE_TEAM_CHANGED: {
+        CMessageTeamUpdated body;
+        if (!readBody(message, body))
+            break;
+        CTeamParam team = body.getTeamInfo();
+        team.mergeAppkey();
+        const QString teamId = qs(team.getTeamId());
+        CTeamParam before;
+        const bool known = model->findGroupByID(teamId, before);
+        if (CUserAccount *account = CIMCommandHandler::userAccount()) {
+            const QString name = qs(team.getName());
+            if (CMessageHistoryManager *history = account->getMessageHistoryManager())
+                history->updateJIDName(teamId, name);
+            if (CRecentSessionManager *recent = account->getRecentSessionManager())
+                recent->updateRecentSessionJIDName(teamId, name);
+        }
+        model->updateGroup(teamId, team);
+        if (known && before.getHeadInfo() != team.getHeadInfo()) {
+            // The new portrait is downloaded even over a cached file; a built-in name has
+            // nothing to download.
+            qCDebug(lcKxGroup) << "portrait of team" << teamId << "changed";
+            const QString head = qs(team.getHeadInfo());
+            if (CGroupPortraits::isPortraitURL(head))
+                fetchGroupPortrait(teamId, head, true);
+        }
+        auto *event = new CIMGroupInfoChangedEvent();
+        event->setTeamID(team.getTeamId());
+        post(event);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_MEMBER_CHANGED: {
+        CTeamMemberParam member;
+        if (!readBody(message, member))
+            break;
+        member.mergeAppkey();
+        auto *event = new CIMGroupMemberInfoChangedEvent();
+        event->setTeamID(member.getTeamId());
+        event->setMemberID(member.getAccount());
+        post(event);
+        break;
+    }
+    case NOTICE_DISMISSED: {
+        CMessageTeamDismissed body;
+        CTeamParam team;
+        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+            break;
+        model->removeGroup(qs(body.getTeamId()));
+        auto *dismissed = new CIMGroupDismissedEvent();
+        dismissed->setTeamID(body.getTeamId());
+        dismissed->setTeamName(body.getTeamName());
+        post(dismissed);
+        auto *removed = new CIMGroupDBGroupRemovedEvent();
+        removed->setGroupId(body.getTeamId());
+        removed->setIsDisscussion(team.isDisscussion());
+        post(removed);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_BULLETIN: {
+        CBulletinAddParam body;
+        if (readBody(message, body)) {
+            CTeamParam team;
+            if (model->findGroupByID(qs(body.getTeamId()), team)) {
+                team.setAnnouncement(body.getBulletininfo().getContent());
+                model->updateGroup(qs(body.getTeamId()), team);
+                auto *event = new CIMGroupBulletinUpdatedEvent();
+                event->setGroupId(body.getTeamId());
+                post(event);
+            }
+        }
+        store = announce = true;
+        break;
+    }
+    case NOTICE_BULLETIN_REMOVED: {
+        CBulletinRemoveParam body;
+        if (readBody(message, body)) {
+            auto *event = new CIMGroupBulletinRemovedEvent();
+            event->setGroupId(body.getTeamId());
+            post(event);
+        }
+        break;
+    }
+    case NOTICE_SHARE_FILE_ADDED: {
+        CShareFileAddParam body;
+        auto *event = new CIMGroupShareFileAddedEvent();
+        if (readBody(message, body))
+            event->setGroupId(body.getTeamId());
+        post(event);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_SHARE_FILES_REMOVED: {
+        CShareFileRemoveParam body;
+        auto *event = new CIMGroupShareFileRemovedEvent();
+        if (readBody(message, body))
+            event->setGroupId(body.getTeamId());
+        post(event);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_USER_ADDED: {
+        CMessageTeamInfo body{CTeamParam()};
+        if (!readBody(message, body))
+            break;
+        CTeamParam team = body.getTeamInfo();
+        team.mergeAppkey();
+        CTeamParam known;
+        if (model->findGroupByID(qs(team.getTeamId()), known))
+            break;
+        // At login the team list that follows brings the team and its members.
+        if (!isOffline) {
+            model->addGroup(team);
+            getGroupMembers(qs(team.getTeamId()));
+        }
+        auto *added = new CIMGroupDBGroupAddedEvent();
+        added->setGroupId(team.getTeamId());
+        added->setIsDisscussion(team.isDisscussion());
+        post(added);
+        auto *joined = new CIMGroupMemberAddedEvent();
+        joined->setTeamID(team.getTeamId());
+        joined->setTeamName(team.getName());
+        joined->setFrom(me.toStdString());
+        post(joined);
+        store = announce = true;
+        break;
+    }
+    case NOTICE_USER_REMOVED: {
+        CMessageTeamLeave body;
+        CTeamParam team;
+        if (!readBody(message, body) || qs(body.getFrom()) != me
+            || !model->findGroupByID(qs(body.getTeamId()), team))
+            break;
+        model->removeGroup(qs(body.getTeamId()));
+        auto *event = new CIMGroupMemberRemovedEvent();
+        event->setTeamID(body.getTeamId());
+        event->setFrom(body.getFrom());
+        event->setTeamName(body.getTeamName());
+        event->setReason(body.getReason());
+        post(event);
+        auto *removed = new CIMGroupDBGroupRemovedEvent();
+        removed->setGroupId(body.getTeamId());
+        removed->setIsDisscussion(team.isDisscussion());
+        post(removed);
+        store = announce = true;
+        break;
+    }
+    default:
+        qCDebug(lcKxGroup) << "team notice of subtype" << subType << "ignored";
+        break;
+    }
+
+    if (!store)
+        return;
+    auto item = std::make_unique<CMessageItem>();
+    if (!item->cloneFromJsonMessage(&message))
+        return;
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!history) {
+        qCInfo(lcKxGroup) << "no message history; team notice" << item->m_strMsgID << "dropped";
+        return;
+    }
+    if (history->checkMessageHistoryExist(item->m_strMsgID))
+        return;
+    if (subType == NOTICE_USER_ADDED) {
+        // Filed under the team's own conversation.
+        CMessageTeamInfo body{CTeamParam()};
+        if (readBody(message, body)) {
+            item->m_strScene = QLatin1String(msgscene::TEAM);
+            item->m_strToJID = qs(body.getTeamInfo().getTeamId());
+            item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
+        }
+    }
+    history->addMessageHistory(*item);
+    if (announce)
+        msgdelivery::announce(std::move(item));
+}
+
+bool CIMGroupHandler::applyBulletinMessage(const QString &teamId, const QString &sender,
+                                           const QString &text)
+{
+    CIMGroupModel *model = IGroupHandlerContext::model();
+    CTeamParam team;
+    if (!model || !model->findGroupByID(teamId, team))
+        return false;
+    const int role = model->getMemberRole(teamId, sender);
+    if (role != CTeamMemberParam::ROLE_OWNER && role != CTeamMemberParam::ROLE_MANAGER) {
+        qCInfo(lcKxGroup) << "bulletin of team" << teamId << "from" << sender
+                          << "who neither owns nor manages it; not applied";
+        return false;
+    }
+    team.setAnnouncement(text.toStdString());
+    model->updateGroup(teamId, team);
+    auto *event = new CIMGroupBulletinUpdatedEvent();
+    event->setGroupId(team.getTeamId());
+    post(event);
+    return true;
+}

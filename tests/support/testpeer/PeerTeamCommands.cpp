@@ -1,0 +1,292 @@
+// Teams: one command per team operation, what the team model holds, every team event.
+#include "KxTestPeer.h"
+
+#include "models/hub/CIMModels.h"
+#include "models/people/CIMGroupModel.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/group/CIMGroupHandler.h"
+#include "session/messages/CSetCacheParam.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CUserAccount.h"
+#include "store/messages/CIMMessageEvents.h"
+#include "store/messages/CMessageItem.h"
+#include "teams/TeamEvents.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <list>
+#include <string>
+
+namespace kxpeer {
+namespace {
+
+CIMGroupHandler *teams()
+{
+    return CIMBussHandlers::GetInstance()->GetGroupHandler();
+}
+
+QString str(const QJsonObject &in, const char *key)
+{
+    return in.value(QLatin1String(key)).toString();
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+QList<QString> accounts(const QJsonObject &in)
+{
+    QList<QString> out;
+    for (const QJsonValue &v : in.value(QStringLiteral("accounts")).toArray())
+        out.append(v.toString());
+    return out;
+}
+
+QJsonArray texts(const std::list<std::string> &list)
+{
+    QJsonArray out;
+    for (const std::string &s : list)
+        out.append(qs(s));
+    return out;
+}
+
+QJsonObject seq(int id)
+{
+    return QJsonObject{ { QStringLiteral("seq"), id } };
+}
+
+QJsonObject teamJson(const CTeamParam &team)
+{
+    Json::Value value;
+    const_cast<CTeamParam &>(team).toJson(value);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return QJsonDocument::fromJson(QByteArray::fromStdString(Json::writeString(writer, value)))
+        .object();
+}
+
+// A team command taking the team id alone.
+void addTeamCommand(Registry &registry, const char *name, int (CIMGroupHandler::*op)(const QString &))
+{
+    registry.addCommand(name, [op](const QJsonObject &in) {
+        return seq((teams()->*op)(str(in, "team")));
+    });
+}
+
+void addAccountsCommand(Registry &registry, const char *name,
+                        int (CIMGroupHandler::*op)(const QString &, const QList<QString> &))
+{
+    registry.addCommand(name, [op](const QJsonObject &in) {
+        return seq((teams()->*op)(str(in, "team"), accounts(in)));
+    });
+}
+
+} // namespace
+
+void addTeamCommands(Registry &registry)
+{
+    // {"name", "members": [...], "discussion", "joinMode", "intro", "tag", "level", "invite"}
+    registry.addCommand("createTeam", [](const QJsonObject &in) {
+        QList<QString> members;
+        for (const QJsonValue &v : in.value(QStringLiteral("members")).toArray())
+            members.append(v.toString());
+        return seq(teams()->createGroup(
+            str(in, "team"), str(in, "name"), str(in, "intro"), str(in, "tag"),
+            static_cast<CTeamParam::GROUP_JOIN_MODE>(in.value(QStringLiteral("joinMode")).toInt()),
+            uint32_t(in.value(QStringLiteral("level")).toInt()), members,
+            in.value(QStringLiteral("discussion")).toBool(),
+            in.value(QStringLiteral("invite")).toBool()));
+    });
+    registry.addCommand("updateTeam", [](const QJsonObject &in) {
+        return seq(teams()->updateGroup(
+            str(in, "team"), str(in, "name"), str(in, "owner"), str(in, "intro"), str(in, "tag"),
+            static_cast<CTeamParam::GROUP_JOIN_MODE>(in.value(QStringLiteral("joinMode")).toInt()),
+            uint32_t(in.value(QStringLiteral("level")).toInt()),
+            in.value(QStringLiteral("invite")).toBool()));
+    });
+    addTeamCommand(registry, "applyTeam", &CIMGroupHandler::applyAddGoup);
+    registry.addCommand("passApply", [](const QJsonObject &in) {
+        return seq(teams()->acceptAddGroup(str(in, "team"), str(in, "user")));
+    });
+    registry.addCommand("rejectApply", [](const QJsonObject &in) {
+        return seq(teams()->rejectAddGroup(str(in, "team"), str(in, "user")));
+    });
+    addAccountsCommand(registry, "invite", &CIMGroupHandler::inviteGroupMembers);
+    addAccountsCommand(registry, "removeMembers", &CIMGroupHandler::removeGroupMembers);
+    addTeamCommand(registry, "acceptInvite", &CIMGroupHandler::acceptGroupInvite);
+    addTeamCommand(registry, "rejectInvite", &CIMGroupHandler::rejectGroupInvite);
+    addTeamCommand(registry, "leaveTeam", &CIMGroupHandler::leaveGroup);
+    addTeamCommand(registry, "getTeam", &CIMGroupHandler::getGroupInfo);
+    registry.addCommand("getTeams", [](const QJsonObject &in) {
+        return seq(teams()->getMyGroupList(in.value(QStringLiteral("cache")).toBool()));
+    });
+    addTeamCommand(registry, "getMembers", &CIMGroupHandler::getGroupMembers);
+    registry.addCommand("getAllMembers", [](const QJsonObject &) {
+        return seq(teams()->getAllGroupMembers());
+    });
+    addTeamCommand(registry, "dismissTeam", &CIMGroupHandler::dismissGroup);
+    addAccountsCommand(registry, "addManagers", &CIMGroupHandler::addGroupManager);
+    addAccountsCommand(registry, "removeManagers", &CIMGroupHandler::removeGroupManager);
+    registry.addCommand("transferTeam", [](const QJsonObject &in) {
+        return seq(teams()->transferGroup(str(in, "team"), str(in, "user")));
+    });
+    registry.addCommand("updateMemberInfo", [](const QJsonObject &in) {
+        return seq(teams()->updateMemberInfo(str(in, "team"), str(in, "nick")));
+    });
+    registry.addCommand("searchTeams", [](const QJsonObject &in) {
+        return seq(teams()->searchGroup(
+            str(in, "team"), str(in, "name"), str(in, "desc"), QString(), 0, 0, 0, 0,
+            static_cast<CIMGroupHandler::SEARCH_GROUP_TYPE>(in.value(QStringLiteral("type")).toInt())));
+    });
+    registry.addCommand("updateTeamHead", [](const QJsonObject &in) {
+        return seq(teams()->updateGroupHead(str(in, "team"), str(in, "head")));
+    });
+    registry.addCommand("updateTeamTaskmng", [](const QJsonObject &in) {
+        return seq(teams()->updateGroupTaskmng(str(in, "team"), str(in, "taskmng")));
+    });
+    // The user's "group_invite_confirm" setting, as the settings cache holds it: {"on": bool}.
+    registry.addCommand("inviteConfirm", [](const QJsonObject &in) {
+        CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
+        CSetCacheParam cache = account->getUserCacheInfo();
+        cache.setGroupInviteConfirm(in.value(QStringLiteral("on")).toBool());
+        account->setUserCacheInfo(cache);
+        return QJsonObject();
+    });
+    // What the team model holds: every team with its members, or one {"team": id}.
+    registry.addCommand("teamModel", [](const QJsonObject &in) {
+        CIMGroupModel *model = CIMModels::GetInstance()->GetGroupModel();
+        QStringList ids;
+        model->getAllTeamIDs(ids);
+        const QString only = str(in, "team");
+        QJsonArray out;
+        for (const QString &id : ids) {
+            if (!only.isEmpty() && id != only)
+                continue;
+            CTeamParam team;
+            model->findGroupByID(id, team);
+            QJsonObject entry = teamJson(team);
+            QJsonArray members;
+            QList<CTeamMemberParam> list;
+            model->getGroupMembers(id, list);
+            for (const CTeamMemberParam &m : list)
+                members.append(QJsonObject{ { QStringLiteral("account"), qs(m.getAccount()) },
+                                            { QStringLiteral("role"), int(m.getRole()) },
+                                            { QStringLiteral("nick"), qs(m.getNickName()) } });
+            entry.insert(QStringLiteral("members"), members);
+            out.append(entry);
+        }
+        return QJsonObject{ { QStringLiteral("teams"), out },
+                            { QStringLiteral("got"), model->isGroupGot() } };
+    });
+    // Whether the history holds a message: {"mid": id}.
+    registry.addCommand("hasMessage", [](const QJsonObject &in) {
+        CMessageHistoryManager *history
+            = CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager();
+        return QJsonObject{ { QStringLiteral("held"),
+                              history && history->checkMessageHistoryExist(str(in, "mid")) } };
+    });
+
+    const auto groupIdEvent = [](int type) {
+        return [type](CIMEvent *e) -> QJsonObject {
+            Q_UNUSED(type);
+            if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
+                return { { "team", qs(added->getGroupId()) }, { "discussion", added->getIsDisscussion() } };
+            if (auto *removed = dynamic_cast<CIMGroupDBGroupRemovedEvent *>(e))
+                return { { "team", qs(removed->getGroupId()) }, { "discussion", removed->getIsDisscussion() } };
+            if (auto *fetched = dynamic_cast<CIMGroupDBGroupMemberFetchedEvent *>(e))
+                return { { "team", qs(fetched->getGroupId()) } };
+            return {};
+        };
+    };
+    registry.addEvent(IMEVENT_GROUP_CREATE, [](CIMEvent *e) -> QJsonObject {
+        auto *c = static_cast<CIMGroupCreateEvent *>(e);
+        return { { "code", c->getErrorCode() }, { "team", qs(c->getGroupId()) },
+                 { "name", qs(c->getGroupName()) }, { "discussion", c->getIsDisscussion() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_UPDATE, [](CIMEvent *e) -> QJsonObject {
+        auto *u = static_cast<CIMGroupUpdateEvent *>(e);
+        return { { "code", u->getErrorCode() }, { "team", qs(u->getGroupId()) },
+                 { "name", qs(u->getGroupName()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_ADDED));
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_REMOVED));
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED,
+                      groupIdEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED));
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_FETCHED, [](CIMEvent *) { return QJsonObject(); });
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
+        auto *a = static_cast<CIMGroupDBGroupMemberAddedEvent *>(e);
+        return { { "team", qs(a->getGroupId()) }, { "user", qs(a->getUserId()) },
+                 { "discussion", a->getIsDisscussion() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
+        auto *r = static_cast<CIMGroupDBGroupMemberRemovedEvent *>(e);
+        return { { "team", qs(r->getGroupId()) }, { "user", qs(r->getUserId()) },
+                 { "discussion", r->getIsDisscussion() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_SEARCH_RESULT, [](CIMEvent *e) -> QJsonObject {
+        QJsonArray list;
+        for (const CTeamParam &t : static_cast<CIMGroupSearchResultEvent *>(e)->getTeams())
+            list.append(teamJson(t));
+        return { { "teams", list } };
+    });
+    registry.addEvent(IMEVENT_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
+        auto *a = static_cast<CIMGroupMemberAddedEvent *>(e);
+        return { { "team", qs(a->getTeamID()) }, { "from", qs(a->getFrom()) },
+                 { "name", qs(a->getTeamName()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
+        auto *r = static_cast<CIMGroupMemberRemovedEvent *>(e);
+        return { { "team", qs(r->getTeamID()) }, { "from", qs(r->getFrom()) },
+                 { "name", qs(r->getTeamName()) }, { "reason", r->getReason() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_TRANSFERED, [](CIMEvent *e) -> QJsonObject {
+        auto *t = static_cast<CIMGroupTransferedEvent *>(e);
+        return { { "team", qs(t->getTeamID()) }, { "oldOwner", qs(t->getOldOwner()) },
+                 { "newOwner", qs(t->getNewOwner()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_MANAGER_ADDED, [](CIMEvent *e) -> QJsonObject {
+        auto *m = static_cast<CIMGroupManagerAddedEvent *>(e);
+        return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_MANAGER_REMOVED, [](CIMEvent *e) -> QJsonObject {
+        auto *m = static_cast<CIMGroupManagerRemovedEvent *>(e);
+        return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_INFO_CHANGED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team", qs(static_cast<CIMGroupInfoChangedEvent *>(e)->getTeamID()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_MEMBER_INFO_CHANGED, [](CIMEvent *e) -> QJsonObject {
+        auto *m = static_cast<CIMGroupMemberInfoChangedEvent *>(e);
+        return { { "team", qs(m->getTeamID()) }, { "member", qs(m->getMemberID()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_DISMISSED, [](CIMEvent *e) -> QJsonObject {
+        auto *d = static_cast<CIMGroupDismissedEvent *>(e);
+        return { { "team", qs(d->getTeamID()) }, { "name", qs(d->getTeamName()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_BULLETIN_UPDATED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team", qs(static_cast<CIMGroupBulletinUpdatedEvent *>(e)->getGroupId()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_BULLETIN_REMOVED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team", qs(static_cast<CIMGroupBulletinRemovedEvent *>(e)->getGroupId()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_ADDED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team", qs(static_cast<CIMGroupShareFileAddedEvent *>(e)->getGroupId()) } };
+    });
+    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team", qs(static_cast<CIMGroupShareFileRemovedEvent *>(e)->getGroupId()) } };
+    });
+    // The new-message event, with the message's kind: team notices carry type 2.
+    registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, [](CIMEvent *e) -> QJsonObject {
+        auto *got = static_cast<CIMNewMessageGotEvent *>(e);
+        const CMessageItem *item = got->getMessageItem();
+        if (!item)
+            return { { "mid", qs(got->getMessageID()) } };
+        return { { "mid", item->m_strMsgID }, { "type", item->m_nType },
+                 { "subType", item->m_nSubType }, { "from", item->m_strFromJID },
+                 { "to", item->m_strToJID }, { "scene", item->m_strScene } };
+    });
+}
+
+} // namespace kxpeer
