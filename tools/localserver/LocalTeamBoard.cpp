@@ -1,0 +1,213 @@
+#include "LocalTeamBoard.h"
+
+#include "LocalTeamServer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+using Request = CLocalTeamServer::Request;
+
+struct Board
+{
+    QHash<QString, QList<QJsonObject>> bulletins; // team id -> records, newest first
+    QHash<QString, QList<QJsonObject>> files;     // team id -> records, in sharing order
+    int nextBulletin = 1;
+    int nextFile = 1;
+    qint64 clock = 1700000000;
+};
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+QJsonObject data(const QJsonObject &members)
+{
+    return QJsonObject{ { "data", members } };
+}
+
+bool manages(int role)
+{
+    return role == CLocalTeamServer::ROLE_OWNER || role == CLocalTeamServer::ROLE_MANAGER;
+}
+
+QStringList othersThan(const CLocalTeamServer &s, const CLocalTeamServer::Team &t,
+                       const QString &who)
+{
+    QStringList out = s.memberIds(t);
+    out.removeAll(who);
+    return out;
+}
+
+QList<int> idsOf(const QJsonObject &data, const char *key)
+{
+    QList<int> out;
+    for (const QJsonValue &v : data.value(QLatin1String(key)).toArray())
+        out.append(v.toInt());
+    return out;
+}
+
+// One page of a list: "pageno" one-based, "pagesize" at least 1.
+QJsonArray page(const QList<QJsonObject> &all, const QJsonObject &request)
+{
+    const int size = qMax(1, request.value("pagesize").toInt(10));
+    const int number = qMax(1, request.value("pageno").toInt(1));
+    QJsonArray out;
+    for (int i = (number - 1) * size; i < all.size() && i < number * size; ++i)
+        out.append(all.at(i));
+    return out;
+}
+
+} // namespace
+
+void addTeamBoardCommands(CLocalTeamServer &teams)
+{
+    auto board = std::make_shared<Board>();
+
+    // Published or changed: the record back to the sender, notice 13 to the others.
+    const auto publish = [board](bool change) {
+        return [board, change](CLocalTeamServer &s, const Request &r) -> QJsonObject {
+            const QString teamId = text(r.data, "id");
+            CLocalTeamServer::Team *t = s.team(teamId);
+            if (!t)
+                return CLocalTeamServer::error(404, "no such team");
+            if (!manages(s.roleOf(*t, r.user)))
+                return CLocalTeamServer::error(403, "only the owner and managers publish");
+            const QJsonObject sent = r.data.value("team_bulletin").toObject();
+            QList<QJsonObject> &list = board->bulletins[teamId];
+            QJsonObject record;
+            if (change) {
+                const int id = sent.value("bulletin_id").toInt();
+                int at = -1;
+                for (int i = 0; i < list.size(); ++i)
+                    if (list.at(i).value("bulletin_id").toInt() == id)
+                        at = i;
+                if (at < 0)
+                    return CLocalTeamServer::error(404, "no such bulletin");
+                record = list.takeAt(at);
+            } else {
+                record.insert("bulletin_id", board->nextBulletin++);
+                record.insert("created_at", ++board->clock);
+                record.insert("status", 1);
+            }
+            record.insert("team_id", teamId);
+            record.insert("account", r.user);
+            for (const char *key : { "subject", "content", "tag" })
+                record.insert(key, text(sent, key));
+            record.insert("updated_at", ++board->clock);
+            list.prepend(record);
+            s.notify(othersThan(s, *t, r.user), r.user, 13,
+                     QJsonObject{ { "id", teamId }, { "from", r.user }, { "fApp", text(r.data, "fApp") },
+                                  { "team_bulletin", record } });
+            return data(record);
+        };
+    };
+    teams.registerCommand("add_team_bulletin", publish(false));
+    teams.registerCommand("update_team_bulletin", publish(true));
+
+    teams.registerCommand("remove_team_bulletin", [board](CLocalTeamServer &s, const Request &r) {
+        const QString teamId = text(r.data, "id");
+        CLocalTeamServer::Team *t = s.team(teamId);
+        if (!t)
+            return CLocalTeamServer::error(404, "no such team");
+        if (!manages(s.roleOf(*t, r.user)))
+            return CLocalTeamServer::error(403, "only the owner and managers remove bulletins");
+        const QList<int> ids = idsOf(r.data, "bulletins");
+        QList<QJsonObject> &list = board->bulletins[teamId];
+        QJsonArray removed;
+        for (int i = list.size() - 1; i >= 0; --i) {
+            const int id = list.at(i).value("bulletin_id").toInt();
+            if (ids.contains(id)) {
+                list.removeAt(i);
+                removed.prepend(id);
+            }
+        }
+        s.notify(othersThan(s, *t, r.user), r.user, 14,
+                 QJsonObject{ { "id", teamId }, { "from", r.user }, { "bulletins", removed } });
+        return data(QJsonObject{ { "team_id", teamId }, { "bulletins", removed } });
+    });
+
+    teams.registerCommand("get_team_bulletin_list", [board](CLocalTeamServer &s, const Request &r) {
+        const QString teamId = text(r.data, "id");
+        CLocalTeamServer::Team *t = s.team(teamId);
+        if (!t)
+            return CLocalTeamServer::error(404, "no such team");
+        if (!s.roleOf(*t, r.user))
+            return CLocalTeamServer::error(403, "not a member");
+        const QList<QJsonObject> &list = board->bulletins[teamId];
+        return data(QJsonObject{ { "team_id", teamId },
+                                 { "bulletinlist", page(list, r.data) },
+                                 { "totalcounts", list.size() } });
+    });
+
+    teams.registerCommand("add_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
+        const QString teamId = text(r.data, "id");
+        CLocalTeamServer::Team *t = s.team(teamId);
+        if (!t)
+            return CLocalTeamServer::error(404, "no such team");
+        if (!s.roleOf(*t, r.user))
+            return CLocalTeamServer::error(403, "not a member");
+        const QJsonObject sent = r.data.value("team_sharefile").toObject();
+        if (text(sent, "task_id").isEmpty())
+            return CLocalTeamServer::error(400, "no task id");
+        QJsonObject record{ { "sharefile_id", board->nextFile++ },
+                            { "team_id", teamId },
+                            { "account", r.user },
+                            { "task_id", text(sent, "task_id") },
+                            { "file_name", text(sent, "file_name") },
+                            { "file_size", sent.value("file_size") },
+                            { "expire_time", sent.value("expire_time") },
+                            { "status", 1 },
+                            { "created_at", ++board->clock },
+                            { "updated_at", board->clock } };
+        board->files[teamId].append(record);
+        s.notify(othersThan(s, *t, r.user), r.user, 15,
+                 QJsonObject{ { "id", teamId }, { "from", r.user }, { "fName", text(r.data, "fName") },
+                              { "team_sharefile", record } });
+        return data(record);
+    });
+
+    teams.registerCommand("remove_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
+        const QString teamId = text(r.data, "id");
+        CLocalTeamServer::Team *t = s.team(teamId);
+        if (!t)
+            return CLocalTeamServer::error(404, "no such team");
+        const int role = s.roleOf(*t, r.user);
+        if (!role)
+            return CLocalTeamServer::error(403, "not a member");
+        const QList<int> ids = idsOf(r.data, "sharefiles");
+        QList<QJsonObject> &list = board->files[teamId];
+        QJsonArray removed;
+        for (int i = list.size() - 1; i >= 0; --i) {
+            const QJsonObject &f = list.at(i);
+            const int id = f.value("sharefile_id").toInt();
+            if (!ids.contains(id))
+                continue;
+            if (!manages(role) && text(f, "account") != r.user)
+                return CLocalTeamServer::error(403, "only the sharer and managers remove a file");
+            list.removeAt(i);
+            removed.prepend(id);
+        }
+        s.notify(othersThan(s, *t, r.user), r.user, 16,
+                 QJsonObject{ { "id", teamId }, { "from", r.user }, { "sharefiles", removed } });
+        return data(QJsonObject{ { "team_id", teamId }, { "sharefiles", removed } });
+    });
+
+    teams.registerCommand("get_team_sharefile_list", [board](CLocalTeamServer &s, const Request &r) {
+        const QString teamId = text(r.data, "id");
+        CLocalTeamServer::Team *t = s.team(teamId);
+        if (!t)
+            return CLocalTeamServer::error(404, "no such team");
+        if (!s.roleOf(*t, r.user))
+            return CLocalTeamServer::error(403, "not a member");
+        const QList<QJsonObject> &list = board->files[teamId];
+        return data(QJsonObject{ { "team_id", teamId },
+                                 { "sharefilelist", page(list, r.data) },
+                                 { "totalcounts", list.size() } });
+    });
+}
