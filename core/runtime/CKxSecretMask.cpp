@@ -19,7 +19,8 @@ const char *const kSecretKeys[] = {
     "newpassword", "oldpassword", "new_password", "old_password",
     // tokens (login, app management, portal, single sign-on)
     "token", "access_token", "accesstoken", "mapaccesstoken", "refresh_token", "refreshtoken",
-    "velka_token", "velka_sso_token", "velka", "ssotoken", "sso_token", "zevtoken", "oamtoken",
+    "velka_token", "velka_sso_token", "velkatest_sso_token", "velka", "ssotoken", "sso_token",
+    "zevtoken", "oamtoken",
     "sessiontoken", "session_token",
     // secret and cipher keys (the session's AES key travels as "key")
     "secret", "secretkey", "secret_key", "appsecret", "app_secret", "client_secret",

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtDebug>
 
 namespace {
@@ -21,6 +22,7 @@ const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
 const QString kDirectory = QStringLiteral("directory");
+const QString kPortal = QStringLiteral("portal");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
 // what the services expect. An installation replaces them in its sys_prod.ini.
@@ -49,7 +51,16 @@ const QString signKey = QStringLiteral("VelkaSign01");
 const QByteArray ssoTokenKey = QByteArrayLiteral("VelkaSSO");
 const QString staticMapKey = QStringLiteral("00000000000000000000000000000000");
 const QString webMapKey = QStringLiteral("00000000000000000000000000000000");
+// The portal services' JIDs, agreed with the portal: to-do, schedule, information report.
+const QString testTodoJid = QStringLiteral("service_no==7e0f3a91c2d84b56a1e9f0c3");
+const QString testScheduleJid = QStringLiteral("service_no==7e0f3a91c2d84b56a1e9f0c4");
+const QString testInfoReportJid = QStringLiteral("service_no==7e0f3a91c2d84b56a1e9f0c5");
+const QString todoJid = QStringLiteral("service_no==4b8d2c06e5f7193a0d6c8e21");
+const QString scheduleJid = QStringLiteral("service_no==4b8d2c06e5f7193a0d6c8e22");
+const QString infoReportJid = QStringLiteral("service_no==4b8d2c06e5f7193a0d6c8e23");
 } // namespace deploy
+
+const char *const kPortalJidRule = "must be \"service_no==\" and 24 lower-case hexadecimal digits";
 
 // The message session's key: 16 printable ASCII characters.
 bool isSessionKey(const QString &text)
@@ -200,8 +211,62 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::text(kMap, "WebMapKey", &C::m_strWebMapKey, deploy::webMapKey).taken(kept),
 
             F::code(kDirectory, &C::loadDirectoryBounds, &C::saveDirectoryBounds),
+
+            F::text(kPortal, "TestTodoJid", &C::m_strTestTodoJid, deploy::testTodoJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
+            F::text(kPortal, "TestScheduleJid", &C::m_strTestScheduleJid, deploy::testScheduleJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
+            F::text(
+                kPortal, "TestInfoReportJid", &C::m_strTestInfoReportJid, deploy::testInfoReportJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
+            F::text(kPortal, "TodoJid", &C::m_strTodoJid, deploy::todoJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
+            F::text(kPortal, "ScheduleJid", &C::m_strScheduleJid, deploy::scheduleJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
+            F::text(kPortal, "InfoReportJid", &C::m_strInfoReportJid, deploy::infoReportJid)
+                .taken(kept)
+                .checked(isPortalServiceJid, kPortalJidRule),
         });
     return table;
+}
+
+bool CSystemSettings::isPortalServiceJid(const QString &jid)
+{
+    static const QRegularExpression form(QStringLiteral("^service_no==[0-9a-f]{24}$"));
+    return form.match(jid).hasMatch();
+}
+
+QString *CSystemSettings::portalJidMember(bool testSystem, int index)
+{
+    QString *const test[] = { &m_strTestTodoJid, &m_strTestScheduleJid, &m_strTestInfoReportJid };
+    QString *const production[] = { &m_strTodoJid, &m_strScheduleJid, &m_strInfoReportJid };
+    if (index < 0 || index >= PortalServiceCount)
+        return nullptr;
+    return testSystem ? test[index] : production[index];
+}
+
+QString CSystemSettings::getPortalServiceJid(bool testSystem, int index) const
+{
+    const QString *member = const_cast<CSystemSettings *>(this)->portalJidMember(testSystem, index);
+    return member ? *member : QString();
+}
+
+void CSystemSettings::setPortalServiceJid(bool testSystem, int index, const QString &jid)
+{
+    QString *member = portalJidMember(testSystem, index);
+    if (!member)
+        return;
+    if (!isPortalServiceJid(jid)) {
+        qCWarning(lcKxRuntime) << "portal service JID refused: it must be \"service_no==\" and 24"
+                                  " lower-case hexadecimal digits";
+        return;
+    }
+    *member = jid;
 }
 
 QString CSystemSettings::getProgramPath() const

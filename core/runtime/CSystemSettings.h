@@ -74,7 +74,9 @@ public:
     void setMinimizeWhenClose(bool on) { m_bMinimizeWhenClose = on; }
     bool isOpenLogHotKey() const { return m_bOpenLogKey; }
     QString getSsoToken() const { return m_strSsoToken; }
+    void setSsoToken(const QString &url) { m_strSsoToken = url; }
     QString getZevServiceUrl() const { return m_strZevServiceUrl; }
+    void setZevServiceUrl(const QString &url) { m_strZevServiceUrl = url; }
     QString getZevServiceDataUrl() const { return m_strZevServiceDataUrl; }
     QString getZevTobeDoneUrl() const { return m_strZevTobeDoneUrl; }
     QString getZevTobeReadUrl() const { return m_strZevTobeReadUrl; }
@@ -97,6 +99,7 @@ public:
     void setUserActionServerUrl(const QString &url) { m_strUserActionUrl = url; }
     QString getSNArticleDetailUrl() const { return m_strSNArticleDetailUrl; }
     QString getSNServerUrl() const { return m_strSNBaseUrl; }
+    void setSNServerUrl(const QString &url) { m_strSNBaseUrl = url; }
     QString getUserServerIP() const { return m_strUserServerIP; }
     void setUserServerIP(const QString &ip) { m_strUserServerIP = ip; }
     int32_t getUserServerPort() const { return m_nUserServerPort; }
@@ -149,6 +152,17 @@ public:
     // platform's OS facts, which CUtil::GetOSVersion reads.
     QString getOSVersionText() const { return m_strOSVersionText; }
     void setOSVersionText(const QString &text);
+
+    // [portal]: the JIDs of the portal's to-do, schedule and information-report services, one
+    // set for the test system and one for production; each "service_no==" and 24 lower-case
+    // hexadecimal digits. Index: 0 to-do, 1 schedule, 2 information report.
+    static constexpr int PortalServiceCount = 3;
+    QString getPortalServiceJid(bool testSystem, int index) const;
+    void setPortalServiceJid(bool testSystem, int index, const QString &jid);
+    static bool isPortalServiceJid(const QString &jid);
+private:
+    QString *portalJidMember(bool testSystem, int index);
+public:
 
     // The keys of sys_prod.ini in the order of the file (tests walk it).
     static const CSettingsTable<CSystemSettings> &fileTable();
@@ -221,6 +235,12 @@ private:
     QString m_strTaskmngServerUrl;
     QString m_strCaCertificatesFile;
     QString m_strOSVersionText;
+    QString m_strTestTodoJid;
+    QString m_strTestScheduleJid;
+    QString m_strTestInfoReportJid;
+    QString m_strTodoJid;
+    QString m_strScheduleJid;
+    QString m_strInfoReportJid;
     qint64 m_nDirectoryMaxEntryBytes = DefaultDirectoryMaxEntryBytes;
     qint64 m_nDirectoryMaxArchiveBytes = DefaultDirectoryMaxArchiveBytes;
 

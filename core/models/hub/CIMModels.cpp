@@ -22,6 +22,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CZevService.h"
 #include "store/CAccountManager.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
@@ -64,6 +65,8 @@ CIMModels::CIMModels()
     IDirectoryHost::install(this);
     ITeamServiceContext::install(this);
     IGroupHandlerContext::install(this);
+    // The history finds the portal services' messages by the JIDs the portal service holds.
+    CPortalServiceJids::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -175,6 +178,8 @@ CIMModels::~CIMModels()
     IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
     ITeamServiceContext::uninstall(this);
+    if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
+        CPortalServiceJids::install(nullptr);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -188,6 +193,11 @@ CIMModels::~CIMModels()
 
 void CIMModels::deleteModels()
 {
+    {
+        QMutexLocker lock(&m_zevLock);
+        delete m_pZevService;
+        m_pZevService = nullptr;
+    }
     delete m_pSearchHistoryModel;
     m_pSearchHistoryModel = nullptr;
     delete m_pVCardModel;
@@ -320,6 +330,35 @@ QString CIMModels::serviceNumberName(int sid) const
     return CIMSNModel::getServiceJID(sid);
 }
 
+CZevService *CIMModels::getZevService()
+{
+    QMutexLocker lock(&m_zevLock);
+    if (!m_pZevService)
+        m_pZevService = new CZevService(this);
+    return m_pZevService;
+}
+
+QString CIMModels::snUserId() const
+{
+    return m_pUserAccount ? m_pUserAccount->getUserId() : QString();
+}
+
+QString CIMModels::snPassword() const
+{
+    return m_pUserAccount ? m_pUserAccount->getPassword() : QString();
+}
+
+QString CIMModels::portalServiceJID(int jidType) const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJID(
+        static_cast<JID_TYPE>(jidType));
+}
+
+QStringList CIMModels::allPortalServiceJIDs() const
+{
+    return const_cast<CIMModels *>(this)->getZevService()->getServiceJIDs();
+}
+
 void CIMModels::pointUserDatabases(const QString &homePath)
 {
     // An object opened before on another file (the same user under another data root) closes
@@ -402,10 +441,9 @@ QString CIMModels::getTaskmngServerURL() const
 
 QString CIMModels::teamSsoToken(int hours) const
 {
-    // The portal service object (CZevService::getVelkaTokenCookie) gives the token here once
-    // the hub holds it.
-    Q_UNUSED(hours);
-    return QString();
+    // The portal services are made on first use; asking for a token does not change the hub.
+    CZevService *portal = const_cast<CIMModels *>(this)->getZevService();
+    return portal ? portal->getVelkaTokenCookie(hours) : QString();
 }
 
 QString CIMModels::getResString(const QString &key) const

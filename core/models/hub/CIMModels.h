@@ -6,12 +6,15 @@
 #include "models/people/IPeopleHost.h"
 #include "session/group/IGroupHandlerContext.h"
 #include "runtime/KxCore2Global.h"
+#include "servicenumbers/CPortalServiceJids.h"
+#include "servicenumbers/IServiceNumberHost.h"
 #include "session/command/ICommandContext.h"
 #include "session/teamservices/ITeamServiceContext.h"
 #include "session/user/IUserHandlerContext.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/IMessageContext.h"
 
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -31,6 +34,7 @@ class CIMUserPresenceManager;
 class CIMUserPresenceModel;
 class CSystemSettings;
 class CUserAccount;
+class CZevService;
 
 // The process-wide model hub: installation settings, the signed-in account, the in-memory
 // models and the user-data folder layout. Created on first use, torn down by Release().
@@ -41,7 +45,9 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IUserHandlerContext,
                                  private IDirectoryHost,
                                  private ITeamServiceContext,
-                                 private IGroupHandlerContext
+                                 private IGroupHandlerContext,
+                                 private IServiceNumberHost,
+                                 private IPortalServiceJids
 {
 public:
     static CIMModels *GetInstance();
@@ -72,6 +78,9 @@ public:
     CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
     CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
     CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
+    // The portal services, made at the first call (from any thread) and kept until the hub goes
+    // or is initialised again.
+    CZevService *getZevService();
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
     void setOrgRoleChanged(bool changed) { m_bOrgRoleChanged = changed; }
 
@@ -188,6 +197,18 @@ private:
 
     CIMGroupModel *groupModel() const override { return m_pGroupModel; }
 
+    const CSystemSettings *snSettings() const override { return m_pSystemSettings; }
+    QString snUserId() const override;
+    QString snPassword() const override;
+    QString snUserHomePath() const override { return getUserHomePath(); }
+    QString snVCardPath() const override { return getVCardPath(); }
+    QString snDisplayName(const QString &jid) const override
+    {
+        return getDisplayNameByJID(jid, JID_TYPE_UNKNOWN, false, true);
+    }
+    QString portalServiceJID(int jidType) const override;
+    QStringList allPortalServiceJIDs() const override;
+
     void deleteModels();
 
     static CIMModels *m_pInstance;
@@ -209,6 +230,8 @@ private:
     CIMRoleModel *m_pRoleModel = nullptr;
     CIMVCardModel *m_pVCardModel = nullptr;
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    QMutex m_zevLock;
+    CZevService *m_pZevService = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
     bool m_bTaskmngServerURLSet = false;

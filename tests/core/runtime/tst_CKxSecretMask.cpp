@@ -41,6 +41,7 @@ const MaskCase kCases[] = {
     {"sso link", "https://portal/jump?velka=TOKEN123&connect=http%3A%2F%2Fx",
      "https://portal/jump?velka=***&connect=http%3A%2F%2Fx"},
     {"cookie", "velka_sso_token=abc; path=/", "velka_sso_token=***; path=/"},
+    {"test cookie", "velkatest_sso_token=abc%252B; path=/", "velkatest_sso_token=***; path=/"},
     {"header lines", "Authorization: Bearer abc.def\r\nHost: h\r\nCookie: a=b c\r\n",
      "Authorization: ***\r\nHost: h\r\nCookie: ***\r\n"},
     {"key colon line", "session key: 0123456789abcdef", "session key: ***"},

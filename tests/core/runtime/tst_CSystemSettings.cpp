@@ -519,6 +519,15 @@ const QByteArray kSavedDefaults
       "[directory]\n"
       "MaxEntryBytes=1073741824\n"
       "MaxArchiveBytes=4294967296\n"
+      "size=0\n"
+      "\n"
+      "[portal]\n"
+      "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
+      "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
+      "TestInfoReportJid=service_no==7e0f3a91c2d84b56a1e9f0c5\n"
+      "TodoJid=service_no==4b8d2c06e5f7193a0d6c8e21\n"
+      "ScheduleJid=service_no==4b8d2c06e5f7193a0d6c8e22\n"
+      "InfoReportJid=service_no==4b8d2c06e5f7193a0d6c8e23\n"
       "size=0\n";
 
 const QByteArray kSavedEveryKeySet = "[sys]\n"
@@ -581,6 +590,15 @@ const QByteArray kSavedEveryKeySet = "[sys]\n"
       "[directory]\n"
       "MaxEntryBytes=1073741824\n"
       "MaxArchiveBytes=4294967296\n"
+      "size=0\n"
+      "\n"
+      "[portal]\n"
+      "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
+      "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
+      "TestInfoReportJid=service_no==7e0f3a91c2d84b56a1e9f0c5\n"
+      "TodoJid=service_no==4b8d2c06e5f7193a0d6c8e21\n"
+      "ScheduleJid=service_no==4b8d2c06e5f7193a0d6c8e22\n"
+      "InfoReportJid=service_no==4b8d2c06e5f7193a0d6c8e23\n"
       "size=0\n";
 
 } // namespace
@@ -621,5 +639,14 @@ TEST_F(SystemSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
             return s;
         },
         [](CSystemSettings &s) { return s.saveSettings(); }, userCopy(),
-        { { QStringLiteral("MsgSessionKey"), QStringLiteral("Sample-Key-00016") } });
+        { { QStringLiteral("MsgSessionKey"), QStringLiteral("Sample-Key-00016") },
+            { QStringLiteral("TestTodoJid"), QStringLiteral("service_no==000000000000000000000001") },
+            { QStringLiteral("TestScheduleJid"),
+                QStringLiteral("service_no==000000000000000000000002") },
+            { QStringLiteral("TestInfoReportJid"),
+                QStringLiteral("service_no==000000000000000000000003") },
+            { QStringLiteral("TodoJid"), QStringLiteral("service_no==00000000000000000000000a") },
+            { QStringLiteral("ScheduleJid"), QStringLiteral("service_no==00000000000000000000000b") },
+            { QStringLiteral("InfoReportJid"),
+                QStringLiteral("service_no==00000000000000000000000c") } });
 }

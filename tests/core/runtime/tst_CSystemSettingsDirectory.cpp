@@ -84,3 +84,33 @@ TEST_F(DirectorySettingsTest, BoundsDefaultReadAndSurviveASave)
     EXPECT_EQ(again.getDirectoryMaxEntryBytes(), 77);
     EXPECT_EQ(again.getDirectoryMaxArchiveBytes(), Q_INT64_C(8000000000));
 }
+
+// [portal]: the portal services' JIDs, a refused one keeps its default with a log line.
+TEST_F(DirectorySettingsTest, PortalServiceJidsAreCheckedAndSurviveASave)
+{
+    const CSystemSettings defaults;
+    const QString good = QStringLiteral("service_no==0123456789abcdef01234567");
+    {
+        kxtest::MessageCapture capture;
+        auto s = load("[portal]\r\nTodoJid=service_no==NOTHEX\r\nTestScheduleJid=" + good.toLatin1()
+            + "\r\n");
+        capture.stop();
+        EXPECT_EQ(s->getPortalServiceJid(false, 0), defaults.getPortalServiceJid(false, 0));
+        EXPECT_EQ(s->getPortalServiceJid(true, 1), good);
+        EXPECT_TRUE(capture.text().contains(QLatin1String("TodoJid"))) << capture.text().toStdString();
+    }
+    auto s = load("");
+    for (const char *bad : { "service_no==0123456789ABCDEF01234567", "service_no==12",
+             "service_no_0123456789abcdef01234567", "" }) {
+        s->setPortalServiceJid(false, 1, QString::fromLatin1(bad));
+        EXPECT_EQ(s->getPortalServiceJid(false, 1), defaults.getPortalServiceJid(false, 1)) << bad;
+    }
+    s->setPortalServiceJid(true, 2, good);
+    ASSERT_TRUE(s->saveSettings());
+    CSystemSettings again;
+    again.setDataPath(m_dataPath);
+    again.loadSettings();
+    EXPECT_EQ(again.getPortalServiceJid(true, 2), good);
+    for (int i = 0; i < CSystemSettings::PortalServiceCount; ++i)
+        EXPECT_TRUE(CSystemSettings::isPortalServiceJid(again.getPortalServiceJid(i != 2, i)));
+}

@@ -5,6 +5,8 @@
 #include "LocalHttpRequest.h"
 #include "LocalTaskmngService.h"
 #include "runtime/CIMCmdErrorEvent.h"
+#include "runtime/CKxSecretMask.h"
+#include "servicenumbers/CZevService.h"
 #include "session/teamservices/CAppTaskmngHandler.h"
 #include "session/teamservices/CAppTaskmngTaskCreatedEvent.h"
 
@@ -175,11 +177,23 @@ TEST_F(TeamServicesTest, TaskTeamFailuresAreReported)
     EXPECT_EQ(servers->taskmngService()->requests().size(), sent);
 }
 
-TEST_F(TeamServicesTest, HomeAddressOfThePages)
+TEST_F(TeamServicesTest, HomeAddressSignsTheUserInWithThePortalToken)
 {
     settings->setTaskmngUrl(QString::fromLatin1("https://team.velka.example:8443/app/index.html#"));
     CAppTaskmngHandler *h = handlers()->GetAppTaskmngHandler();
-    // No portal token yet: the address comes as it is.
-    EXPECT_EQ(h->getHomeURL("task", "0"),
-              "https://team.velka.example:8443/app/index.html#/task/0/0");
+    // On the fake clock the token is the one the portal service gives at this moment.
+    const QString token = hub()->getZevService()->getVelkaTokenCookie(2);
+    ASSERT_FALSE(token.isEmpty());
+    const QString home = h->getHomeURL("task", "0");
+    EXPECT_EQ(home, "https://team.velka.example:8443/app/index.html#/login/" + token + "/task/0/0");
+    EXPECT_EQ(h->getDirectURL("https://TEAM.velka.example:8443/app/index.html#/share/0/9"),
+              "https://TEAM.velka.example:8443/app/index.html#/login/" + token + "/share/0/9");
+    // Two hours of validity: a token asked for later differs.
+    clock.advanceMs(1000);
+    EXPECT_NE(h->getHomeURL("task", "0"), home);
+    // Another host, even one named like the application, gets no token.
+    const QString foreign = QStringLiteral("https://team.evil.example:8443/index.html#/task/0/0");
+    EXPECT_EQ(h->getDirectURL(foreign), foreign);
+    // A signed-in address never reaches a log line whole.
+    EXPECT_FALSE(CKxSecretMask::mask(home).contains(token));
 }

@@ -1,0 +1,3 @@
+#include "servicenumbers/IServiceNumberHost.h"
+
+IServiceNumberHost::~IServiceNumberHost() = default;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "session/json/KxJsonRules.h"
+
+#include <json/json.h>
+
+#include <QList>
+
+#include <string>
+
+// The reading rules of the service-number records on top of the shared ones.
+namespace snjson {
+
+inline int32_t integer(const Json::Value &object, const char *key)
+{
+    return object.isObject() ? kxjson::integer32Of(object[key]) : 0;
+}
+
+// Parses a whole document (comments allowed); false when it does not parse.
+inline bool parse(const std::string &text, Json::Value &root)
+{
+    return CJsonParam::parseJson(text, root);
+}
+
+// Empties the list and refills it from an array, keeping the elements whose read succeeds. A
+// missing member, null or a scalar gives an empty list; an object with members cannot be read.
+template <typename Record> bool list(const Json::Value &array, QList<Record> &out)
+{
+    out.clear();
+    if (array.isArray()) {
+        for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+            Record record;
+            if (record.getFromJson(array[i]))
+                out.append(record);
+        }
+        return true;
+    }
+    return !(array.isObject() && !array.empty());
+}
+
+} // namespace snjson
