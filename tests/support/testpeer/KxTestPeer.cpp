@@ -203,6 +203,7 @@ int main(int argc, char *argv[])
     addSessionCommands(registry);
     addUserCommands(registry);
     addTeamCommands(registry);
+    addTeamServiceCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

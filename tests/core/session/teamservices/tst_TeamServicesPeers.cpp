@@ -1,0 +1,235 @@
+// Bulletins, shared files, portraits and task teams between two signed-in cores, each in its
+// own process (kx-testpeer), through the local server in this process.
+#include "KxTestJson.h"
+#include "KxTestPeerProcess.h"
+#include "KxTestSupport.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
+#include "LocalTaskmngService.h"
+#include "LocalTeamPortraits.h"
+#include "TestCertificateAuthority.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using kxtest::TestPeer;
+
+namespace {
+
+const char kTeam[] = "1000000000000009";
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
+  ],
+  "teams": [
+    {"team_id": "1000000000000009", "name": "R&D = fun", "headinfo": "group_head_02",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 3}]}
+  ]
+})";
+
+QJsonObject command(const char *name, QJsonObject members = QJsonObject())
+{
+    members.insert("cmd", QString::fromLatin1(name));
+    return members;
+}
+
+class TeamPeersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(m_ca.create(&error)) << error.toStdString();
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        CLocalServerOptions options;
+        options.tlsCertPath = m_ca.serverCertPath();
+        options.tlsKeyPath = m_ca.serverKeyPath();
+        ASSERT_TRUE(m_servers.start(fixture, options, &error)) << error.toStdString();
+        alice = signIn("alice", "alice-pass");
+        bob = signIn("bob", "bob-pass");
+        ASSERT_TRUE(alice && bob);
+    }
+
+    // A peer signed in as the user with its team list fetched, or null.
+    TestPeer *signIn(const char *user, const char *password)
+    {
+        m_roots.push_back(std::make_unique<kxtest::TempDataRoot>());
+        auto peer = std::make_unique<TestPeer>();
+        TestPeer::Options o;
+        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+        o.imPort = m_servers.imServer()->port();
+        o.httpsPort = m_servers.httpServer()->httpsPort();
+        o.user = user;
+        o.password = password;
+        o.root = m_roots.back()->path();
+        o.caFile = m_ca.caPath();
+        EXPECT_TRUE(peer->start(o));
+        const QJsonObject login = peer->waitForEvent(50);
+        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
+        if (login.value("code").toInt(-1) != 0)
+            return nullptr;
+        EXPECT_FALSE(peer->waitForEvent(108).isEmpty()) << "no team list";
+        m_peers.push_back(std::move(peer));
+        return m_peers.back().get();
+    }
+
+    QJsonObject teamOf(TestPeer *peer)
+    {
+        const QJsonArray teams
+            = peer->call(command("teamModel", { { "team", kTeam } })).value("teams").toArray();
+        return teams.isEmpty() ? QJsonObject() : teams.first().toObject();
+    }
+
+    QString rootOf(int peer) const { return m_roots.at(peer)->path(); }
+
+    TestCertificateAuthority m_ca;
+    CLocalServerSet m_servers;
+    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
+    std::vector<std::unique_ptr<TestPeer>> m_peers;
+    TestPeer *alice = nullptr;
+    TestPeer *bob = nullptr;
+};
+
+} // namespace
+
+TEST_F(TeamPeersTest, BulletinIsPublishedListedAndRemoved)
+{
+    // Nothing published yet: the announcement reads as empty.
+    bob->call(command("getBulletins", { { "team", kTeam } }));
+    QJsonObject listed = bob->waitForEvent(128);
+    EXPECT_EQ(listed.value("code").toInt(-1), 0);
+    EXPECT_EQ(listed.value("announcement").toString(), "$$EMPTY$$");
+
+    alice->call(command("addBulletin", { { "team", kTeam }, { "subject", "Hello" },
+                                         { "content", "Meeting at 10 & bring notes" },
+                                         { "tag", "t" } }));
+    const QJsonObject added = alice->waitForEvent(125);
+    EXPECT_EQ(added.value("code").toInt(-1), 0);
+    EXPECT_EQ(added.value("team").toString(), kTeam);
+    EXPECT_EQ(added.value("content").toString(), "Meeting at 10 & bring notes");
+    EXPECT_EQ(teamOf(alice).value("announcement").toString(), "Meeting at 10 & bring notes");
+    // The other member hears of it and lists it.
+    EXPECT_EQ(bob->waitForEvent(126).value("team").toString(), kTeam);
+    bob->call(command("getBulletins", { { "team", kTeam } }));
+    listed = bob->waitForEvent(128);
+    EXPECT_EQ(listed.value("announcement").toString(), "Meeting at 10 & bring notes");
+
+    // A plain member may not publish.
+    bob->call(command("addBulletin", { { "team", kTeam }, { "content", "mine" } }));
+    EXPECT_EQ(bob->waitForEvent(125).value("code").toInt(), 200);
+
+    alice->call(command("deleteBulletin", { { "team", kTeam }, { "bulletin", added.value("bulletin") } }));
+    EXPECT_EQ(alice->waitForEvent(127).value("code").toInt(-1), 0);
+    EXPECT_EQ(bob->waitForEvent(127).value("team").toString(), kTeam);
+    bob->call(command("getBulletins", { { "team", kTeam } }));
+    EXPECT_EQ(bob->waitForEvent(128).value("announcement").toString(), "$$EMPTY$$");
+}
+
+TEST_F(TeamPeersTest, FileIsSharedAndRemoved)
+{
+    const QString path = rootOf(0) + "/report.pdf";
+    alice->call(command("addShareFile", { { "team", kTeam }, { "task", "task-77" },
+                                          { "path", path }, { "size", 5000000000.0 },
+                                          { "expire", 3600 } }));
+    EXPECT_EQ(alice->waitForEvent(129).value("code").toInt(-1), 0);
+    EXPECT_EQ(bob->waitForEvent(129).value("team").toString(), kTeam);
+    bob->call(command("getShareFiles", { { "team", kTeam } }));
+    EXPECT_EQ(bob->waitForEvent(131).value("code").toInt(-1), 0);
+    const QJsonArray files = bob->call(command("shareFiles", { { "team", kTeam } })).value("files").toArray();
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject file = files.first().toObject();
+    EXPECT_EQ(file.value("name").toString(), "report.pdf");
+    EXPECT_EQ(file.value("task").toString(), "task-77");
+    EXPECT_EQ(file.value("user").toString(), "alice");
+    EXPECT_EQ(file.value("size").toDouble(), 5000000000.0);
+
+    // The sharer's own copy of the team's file message (her other device's view) names the local
+    // file; another member's copy does not.
+    const QJsonObject body{ { "fName", "report.pdf" }, { "fSize", 10 }, { "taskId", "task-77" } };
+    for (const char *user : { "alice", "bob" })
+        m_servers.imServer()->messages().send(
+            "alice", QJsonObject{ { "type", 1 }, { "subType", 7 }, { "scene", "team" },
+                                  { "toId", user }, { "body", body } });
+    const QJsonObject mine = alice->waitFor([](const QJsonObject &l) {
+        return l.value("event").toInt() == 700 && l.value("subType").toInt() == 7;
+    });
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_EQ(alice->call(command("messageFile", { { "mid", mine.value("mid") } })).value("path").toString(), path);
+    const QJsonObject theirs = bob->waitFor([](const QJsonObject &l) {
+        return l.value("event").toInt() == 700 && l.value("subType").toInt() == 7;
+    });
+    ASSERT_FALSE(theirs.isEmpty());
+    const QJsonObject bobFile = bob->call(command("messageFile", { { "mid", theirs.value("mid") } }));
+    EXPECT_TRUE(bobFile.value("held").toBool());
+    EXPECT_EQ(bobFile.value("path").toString(), "");
+
+    alice->call(command("deleteShareFiles", { { "team", kTeam }, { "files", QJsonArray{ file.value("id") } } }));
+    const QJsonObject removed = alice->waitForEvent(130);
+    EXPECT_EQ(removed.value("files").toArray(), QJsonArray{ file.value("id") });
+    EXPECT_EQ(bob->waitForEvent(130).value("team").toString(), kTeam);
+    bob->call(command("getShareFiles", { { "team", kTeam } }));
+    ASSERT_FALSE(bob->waitForEvent(131).isEmpty());
+    EXPECT_TRUE(bob->call(command("shareFiles", { { "team", kTeam } })).value("files").toArray().isEmpty());
+}
+
+TEST_F(TeamPeersTest, PortraitUploadedByOneIsFetchedByTheOther)
+{
+    const QString picture = rootOf(0) + "/team.png";
+    ASSERT_TRUE(kxtest::writeFile(picture, "PNG bytes of the team"));
+    alice->call(command("uploadPortrait", { { "team", kTeam }, { "path", picture } }));
+    const QJsonObject uploaded = alice->waitForEvent(122);
+    ASSERT_EQ(uploaded.value("code").toInt(-1), 0);
+    const QString url = uploaded.value("url").toString();
+    EXPECT_EQ(url, m_servers.teamPortraits()->pictureUrl(kTeam, true));
+    EXPECT_EQ(m_servers.teamPortraits()->uploads().last().teamId, kTeam);
+
+    // The new head reaches every member; the other member downloads the picture.
+    const QJsonObject fetched = bob->waitForEvent(123);
+    ASSERT_EQ(fetched.value("code").toInt(-1), 0) << bob->errors().toStdString();
+    const QString cached = fetched.value("path").toString();
+    QFile file(cached);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << cached.toStdString();
+    EXPECT_EQ(file.readAll(), "PNG bytes of the team");
+    EXPECT_TRUE(cached.startsWith(rootOf(1))) << cached.toStdString();
+    EXPECT_EQ(teamOf(bob).value("headinfo").toString(), url);
+    EXPECT_EQ(bob->call(command("portraitPath", { { "team", kTeam }, { "head", url } })).value("path").toString(),
+              cached);
+    // The uploader has it cached already.
+    EXPECT_EQ(alice->call(command("portraitPath", { { "team", kTeam }, { "head", url } })).value("path").toString(),
+              uploaded.value("path").toString());
+}
+
+TEST_F(TeamPeersTest, TaskTeamNameArrivesWholeAndItsIdReachesEveryMember)
+{
+    const QString server = m_servers.httpServer()->httpsUrl(QString());
+    alice->call(command("taskmngSetup", { { "server", server },
+                                          { "app", "https://team.velka.example/app/index.html#" } }));
+    const int seq = alice->call(command("createTaskmng", { { "team", kTeam } })).value("seq").toInt();
+    ASSERT_GT(seq, 0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !m_servers.taskmngService()->requests().isEmpty(); }));
+    const CLocalTaskmngService::Created created = m_servers.taskmngService()->requests().first();
+    EXPECT_EQ(created.team.value("teamName").toString(), "R&D = fun");
+    EXPECT_EQ(created.talkGroupId, kTeam);
+    EXPECT_EQ(created.user, "alice");
+    ASSERT_FALSE(created.teamId.isEmpty());
+
+    for (TestPeer *peer : { alice, bob }) {
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] { return teamOf(peer).value("taskmng_id").toString() == created.teamId; }, 10000))
+            << "the task id did not reach a member";
+    }
+    for (const QJsonObject &line : alice->lines())
+        EXPECT_NE(line.value("event").toInt(), 1000) << "a success reported as failure";
+}
