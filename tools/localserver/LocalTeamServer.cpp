@@ -70,8 +70,14 @@ bool CLocalTeamServer::handle(CLocalImConnection *connection, const QJsonObject 
     if (envelope.value("sid").toString() != QLatin1String("team"))
         return false;
     const Request request{ connection->user(), envelope.value("cid").toString(),
-                           envelope.value("data").toObject() };
+                           envelope.value("data").toObject(), envelope.value("sq").toInt() };
     m_received.append(request);
+    const auto answer = m_answers.constFind(request.cid);
+    if (answer != m_answers.constEnd()) {
+        if (!answer->isEmpty())
+            connection->sendReply(envelope, *answer);
+        return true;
+    }
     const auto handler = m_handlers.constFind(request.cid);
     if (handler == m_handlers.constEnd()) {
         connection->sendReply(envelope, error(404, QStringLiteral("unsupported command")));
@@ -209,7 +215,7 @@ void CLocalTeamServer::load(const QJsonArray &teams)
         m_teams.insert(id, team);
         m_order.removeAll(id);
         m_order.append(id);
-        if (id.toLongLong() >= m_nNextTeam)
+        if (id.size() == 16 && id.toLongLong() >= m_nNextTeam)
             m_nNextTeam = id.toLongLong() + 1;
     }
 }

@@ -46,6 +46,7 @@ public:
         QString user;
         QString cid;
         QJsonObject data;
+        int sq = 0;
     };
 
     // What a command handler answers: the members of the reply ("data" or "err").
@@ -57,6 +58,12 @@ public:
     bool handle(CLocalImConnection *connection, const QJsonObject &envelope);
     // Adds or replaces the handling of one method.
     void registerCommand(const QString &cid, Handler handler);
+
+    // How the method is answered from now on instead of by its handler, the state left
+    // unchanged: the members of answer ("data" or "err"), or no reply at all for an empty one.
+    // The command is still recorded.
+    void setAnswer(const QString &cid, const QJsonObject &answer) { m_answers.insert(cid, answer); }
+    void clearAnswers() { m_answers.clear(); }
 
     // Every team command received, in order.
     const QList<Request> &received() const { return m_received; }
@@ -92,6 +99,7 @@ private:
 
     CLocalImServer *m_pServer;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, QJsonObject> m_answers;
     QMap<QString, Team> m_teams;
     QStringList m_order;
     QList<Request> m_received;

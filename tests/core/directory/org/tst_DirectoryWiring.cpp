@@ -1,6 +1,7 @@
 // How the directory is wired into the core: message events wait for the first refresh, an old
 // org.db gets its full-text index back, and the refresh's own bookkeeping.
 #include "DownloadTestSupport.h"
+#include "models/people/CIMGroupModel.h"
 #include "directory/db/tb_org_search_historyTable.h"
 #include "directory/db/tb_versionTable.h"
 
@@ -27,6 +28,8 @@ public:
 TEST_F(DownloadTest, MessageEventsWaitForTheFirstDirectoryRefresh)
 {
     MessageEvents messages;
+    // The team list is in (nobody signs in here): only the directory holds the event back.
+    CIMModels::GetInstance()->GetGroupModel()->setGroupGot(true);
     CIMEventBus::GetInstance()->postEvent(new CIMEvent(IMEVENT_NEW_MESSAGE_GOT));
     // Other events overtake it: a role answer comes through meanwhile.
     CIMEventBus::GetInstance()->postEvent(new CIMRoleEvent());

@@ -135,7 +135,7 @@ TEST(CIMBussHandlers, PeopleHandlersAndTheirWiring)
     EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(registry->GetUserHandler()));
     CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
     EXPECT_EQ(dispatcher->getPushHandlerCount("setCache"), 1);
-    // The roles' file, the team list, the offline messages, the usage record and the
+    // The roles' file, the offline messages, the team list, the usage record and the
     // app-management login after each login.
     EXPECT_EQ(registry->GetConnectHandler()->getLoginFollowUpCount(), 5);
     CIMUserHandler *user = registry->GetUserHandler();

@@ -1,0 +1,214 @@
+#include "GroupFixture.h"
+
+#include "runtime/CServerInfo.h"
+#include "runtime/CSystemSettings.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/command/CIMLoginResultEvent.h"
+#include "session/net/CIMMsgSession.h"
+
+#include <QJsonDocument>
+
+namespace grouptest {
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"},
+    {"username": "dave", "password": "dave-pass", "accessToken": "dave-token"}
+  ],
+  "teams": [
+    {"team_id": "1000000000000001", "name": "Ops", "type": "group", "join_mode": "needVerify",
+     "headinfo": "group_head_01",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 2},
+                 {"account": "carol"}, {"account": "dora", "accountApp": "partner"}]},
+    {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]},
+    {"team_id": "1000000000000003", "name": "Other",
+     "members": [{"account": "bob", "role": 1}, {"account": "carol"}]}
+  ]
+})";
+
+namespace {
+
+template <class T> std::shared_ptr<CIMEvent> copyOf(CIMEvent *e)
+{
+    auto *typed = dynamic_cast<T *>(e);
+    return typed ? std::make_shared<T>(*typed) : std::make_shared<CIMEvent>(static_cast<IMEVENT_TYPE>(e->GetEventType()));
+}
+
+} // namespace
+
+TeamEventLog::TeamEventLog()
+{
+    m_copiers[IMEVENT_CMD_ERROR] = copyOf<CIMCmdErrorEvent>;
+    m_copiers[IMEVENT_GROUP_CREATE] = copyOf<CIMGroupCreateEvent>;
+    m_copiers[IMEVENT_GROUP_UPDATE] = copyOf<CIMGroupUpdateEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_ADDED] = copyOf<CIMGroupDBGroupAddedEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_REMOVED] = copyOf<CIMGroupDBGroupRemovedEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED] = copyOf<CIMGroupDBGroupMemberAddedEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED] = copyOf<CIMGroupDBGroupMemberRemovedEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_FETCHED] = copyOf<CIMGroupDBGroupFetchedEvent>;
+    m_copiers[IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED] = copyOf<CIMGroupDBGroupMemberFetchedEvent>;
+    m_copiers[IMEVENT_GROUP_SEARCH_RESULT] = copyOf<CIMGroupSearchResultEvent>;
+    m_copiers[IMEVENT_GROUP_MEMBER_ADDED] = copyOf<CIMGroupMemberAddedEvent>;
+    m_copiers[IMEVENT_GROUP_MEMBER_REMOVED] = copyOf<CIMGroupMemberRemovedEvent>;
+    m_copiers[IMEVENT_GROUP_TRANSFERED] = copyOf<CIMGroupTransferedEvent>;
+    m_copiers[IMEVENT_GROUP_MANAGER_ADDED] = copyOf<CIMGroupManagerAddedEvent>;
+    m_copiers[IMEVENT_GROUP_MANAGER_REMOVED] = copyOf<CIMGroupManagerRemovedEvent>;
+    m_copiers[IMEVENT_GROUP_INFO_CHANGED] = copyOf<CIMGroupInfoChangedEvent>;
+    m_copiers[IMEVENT_GROUP_MEMBER_INFO_CHANGED] = copyOf<CIMGroupMemberInfoChangedEvent>;
+    m_copiers[IMEVENT_GROUP_DISMISSED] = copyOf<CIMGroupDismissedEvent>;
+    m_copiers[IMEVENT_GROUP_BULLETIN_UPDATED] = copyOf<CIMGroupBulletinUpdatedEvent>;
+    m_copiers[IMEVENT_GROUP_BULLETIN_REMOVED] = copyOf<CIMGroupBulletinRemovedEvent>;
+    m_copiers[IMEVENT_GROUP_SHARE_FILE_ADDED] = copyOf<CIMGroupShareFileAddedEvent>;
+    m_copiers[IMEVENT_GROUP_SHARE_FILE_REMOVED] = copyOf<CIMGroupShareFileRemovedEvent>;
+    m_copiers[IMEVENT_NEW_MESSAGE_GOT] = [this](CIMEvent *e) {
+        auto *got = static_cast<CIMNewMessageGotEvent *>(e);
+        m_newMessages << (got->getMessageItem() ? got->getMessageItem()->m_strMsgID
+                                                : QString::fromStdString(got->getMessageID()));
+        return std::make_shared<CIMEvent>(IMEVENT_NEW_MESSAGE_GOT);
+    };
+    for (const auto &entry : m_copiers)
+        subscribeEvent(entry.first);
+}
+
+TeamEventLog::~TeamEventLog() = default;
+
+void TeamEventLog::HandleEvent(CIMEvent *event)
+{
+    const auto found = m_copiers.find(event->GetEventType());
+    if (found != m_copiers.end())
+        m_events.push_back(found->second(event));
+}
+
+QList<int> TeamEventLog::types() const
+{
+    QList<int> out;
+    for (const auto &e : m_events)
+        out << e->GetEventType();
+    return out;
+}
+
+int TeamEventLog::count(int type) const
+{
+    return types().count(type);
+}
+
+void TeamEventLog::clear()
+{
+    m_events.clear();
+    m_newMessages.clear();
+}
+
+void GroupTest::SetUp()
+{
+    ASSERT_TRUE(install.isValid());
+    previousNetwork = KxPlatform::setNetworkState(network);
+    previousIdle = KxPlatform::setIdleTime(idle);
+    ASSERT_TRUE(install.writeAppKey("velka-test"));
+    ASSERT_TRUE(hub()->init("VelkaConnect", "Velka", "2.3.4"));
+    hub()->SetLocalizer(&localizer);
+    CSystemSettings *settings = hub()->getSystemSettings();
+    settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
+
+    CLocalFixture fixture;
+    ASSERT_TRUE(fixture.loadJson(kFixture));
+    servers = std::make_unique<CLocalServerSet>();
+    QString error;
+    ASSERT_TRUE(servers->start(fixture, CLocalServerOptions(), &error)) << error.toStdString();
+    settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), im()->port()) });
+
+    CIMEventBus *bus = CIMEventBus::GetInstance();
+    bus->setDispatchInterval(5);
+    bus->startEventBus();
+    events = std::make_unique<TeamEventLog>();
+    dispatcher = CIMCommandHandler::GetInstance();
+    dispatcher->setTickInterval(10);
+    CIMMsgSession *session = dispatcher->getMsgSession();
+    session->setTickInterval(5);
+    session->setConnectTimeout(2000);
+    session->setSilenceTimeout(1000000000); // the fake clock jumps
+    CIMBussHandlers::GetInstance();
+    // The directory is not under test here: message events wait only for the team list.
+    bus->setOrgFetchedCheck([] { return true; });
+}
+
+void GroupTest::TearDown()
+{
+    CIMCommandHandler::Release();
+    CIMBussHandlers::Release();
+    events.reset();
+    servers.reset();
+    CIMModels::Release();
+    CIMEventBus::Release();
+    KxPlatform::setIdleTime(previousIdle);
+    KxPlatform::setNetworkState(previousNetwork);
+}
+
+void GroupTest::login(const char *user, const char *password)
+{
+    CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(user, password);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) > 0; }));
+    // Every team of the list asked for its members; their answers are in when the server got
+    // no more than it answered.
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return events->count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED)
+            >= teamServer().receivedOf("get_team_members").size()
+            && !teamServer().receivedOf("get_team_members").isEmpty();
+    }));
+    drain();
+}
+
+void GroupTest::drain()
+{
+    CIMEventBus *bus = CIMEventBus::GetInstance();
+    // A marker posted last arrives after everything posted before it.
+    struct Marker : CIMEventHandler
+    {
+        Marker() { subscribeEvent(IMEVENT_GROUP_DB_GROUP_UPDATED); }
+        void HandleEvent(CIMEvent *) override { seen = true; }
+        bool seen = false;
+    } marker;
+    bus->postEvent(new CIMGroupDBGroupUpdatedEvent());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return marker.seen; }));
+}
+
+QList<CLocalTeamServer::Request> GroupTest::takeRequests()
+{
+    const QList<CLocalTeamServer::Request> &all = teamServer().received();
+    QList<CLocalTeamServer::Request> out = all.mid(m_nRequestsTaken);
+    m_nRequestsTaken = all.size();
+    return out;
+}
+
+bool GroupTest::waitForCommand(const QString &cid, int count)
+{
+    return kxtest::waitUntil([&] { return teamServer().receivedOf(cid).size() >= count; });
+}
+
+CMessageParam GroupTest::notice(int subType, const QJsonValue &body, const QString &mid)
+{
+    const QJsonObject message{ { "mid", mid },
+                               { "type", 2 },
+                               { "subType", subType },
+                               { "scene", "p2p" },
+                               { "fId", "server" },
+                               { "toId", "alice" },
+                               { "body", body } };
+    CMessageParam param;
+    param.getFromJson(
+        kxtest::parseJson(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()));
+    return param;
+}
+
+void GroupTest::deliver(int subType, const QJsonValue &body, const QString &mid, bool offline)
+{
+    CMessageParam param = notice(subType, body, mid);
+    teams()->HandleNotifyMessage(param, offline);
+    drain();
+}
+
+} // namespace grouptest
