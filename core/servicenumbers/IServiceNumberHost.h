@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class CIMSNModel;
 class CSystemSettings;
+class CZevService;
 
 // What the service-number model and the portal service need of the model hub, asked at each
 // call: the installation settings, the signed-in user and the folders. The hub installs itself
@@ -24,4 +26,15 @@ public:
     virtual QString snVCardPath() const = 0;
     // The display text of a JID whose kind is not known (a card from the directory database).
     virtual QString snDisplayName(const QString &jid) const = 0;
+    // The hub's service-number model (null before its initialisation) and portal service.
+    virtual CIMSNModel *snModel() const = 0;
+    virtual CZevService *snZevService() const = 0;
+
+    // The host the service-number handler reaches; null removes it.
+    static void install(IServiceNumberHost *host);
+    // Removes the host only when it is the installed one.
+    static void uninstall(IServiceNumberHost *host);
+    static IServiceNumberHost *installed();
+    // The installed host's model, or null.
+    static CIMSNModel *model();
 };

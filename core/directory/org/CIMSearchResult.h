@@ -4,13 +4,13 @@
 #include "models/people/CIMRosterModel.h"
 #include "runtime/CIMBaseEvent.h"
 #include "runtime/KxCore2Global.h"
+#include "servicenumbers/CSNRecords.h"
 #include "teams/CTeamParam.h"
 
 #include <QList>
 #include <QString>
 
-// The result of one local search: the key and the lists of the sources. The service-number
-// list joins once the service-number model keeps its list.
+// The result of one local search: the key and the lists of the sources.
 class KXCORE2_EXPORT CIMSearchResultParam
 {
 public:
@@ -24,6 +24,8 @@ public:
     void SetGroupResultObj(QList<CTeamParam> list) { m_groupResult = std::move(list); }
     QList<CTeamParam> GeDiscussionResultObj() const { return m_discussionResult; }
     void SetDiscussionResultObj(QList<CTeamParam> list) { m_discussionResult = std::move(list); }
+    QList<CSNListItemInfo> GetServiceNoResultObj() const { return m_serviceNoResult; }
+    void SetServiceNoResultObj(QList<CSNListItemInfo> list) { m_serviceNoResult = std::move(list); }
     QString getSearchID() const { return m_strSearchId; }
     void setSearchID(const QString &id) { m_strSearchId = id; }
 
@@ -33,6 +35,7 @@ private:
     QList<CIMRosterItem> m_userResult;
     QList<CTeamParam> m_groupResult;
     QList<CTeamParam> m_discussionResult;
+    QList<CSNListItemInfo> m_serviceNoResult;
     QString m_strSearchId;
 };
 

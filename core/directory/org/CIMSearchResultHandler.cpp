@@ -11,6 +11,8 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CThreadPortectBase.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/IServiceNumberHost.h"
 
 #include <QMutexLocker>
 
@@ -109,8 +111,9 @@ void CIMSearchResultHandler::handleSearchKey(void *data)
     if (CIMOrgModel *org = kxdir::orgModel())
         org->searchOrgList(request->key, users);
     CKxLog::KX_LOG(QStringLiteral("end search org"));
-    // The service numbers (CIMSNModel::searchSNList) join the in-memory sources once that model
-    // keeps its list.
+    QList<CSNListItemInfo> serviceNumbers;
+    if (const CIMSNModel *sn = IServiceNumberHost::model())
+        sn->searchSNList(request->key, serviceNumbers);
     if (request->orgLimit >= 0 && users.size() > request->orgLimit)
         users = users.mid(0, request->orgLimit);
     CIMSearchResultParam result;
@@ -119,6 +122,7 @@ void CIMSearchResultHandler::handleSearchKey(void *data)
     result.SetUserResultObj(request->contacts);
     result.SetGroupResultObj(request->teams);
     result.SetDiscussionResultObj(request->discussions);
+    result.SetServiceNoResultObj(serviceNumbers);
     auto *event = new CIMSearchResultEvent();
     event->setErrorCode(0);
     event->setInfo(result);

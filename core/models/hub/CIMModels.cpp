@@ -67,6 +67,7 @@ CIMModels::CIMModels()
     IGroupHandlerContext::install(this);
     // The history finds the portal services' messages by the JIDs the portal service holds.
     CPortalServiceJids::install(this);
+    IServiceNumberHost::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -153,6 +154,7 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     CIMMsgSendHandler::setSendingList(m_pMessageModel->getSendingMsgs());
     m_pGroupShareFileModel = new CIMGroupShareFileModel();
     m_pFavoriteModel = new CIMFavoriteModel();
+    m_pSNModel = new CIMSNModel(this);
     // A hub made again (a new data root) opens its own card file.
     ImDbDatabase::getVCardInstance()->retarget(root + QStringLiteral("vcard.db"));
     ImDbDatabase::getVCardInstance()->setDBInfo(root + QStringLiteral("vcard.db"), DB_VCARD);
@@ -180,6 +182,7 @@ CIMModels::~CIMModels()
     ITeamServiceContext::uninstall(this);
     if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
         CPortalServiceJids::install(nullptr);
+    IServiceNumberHost::uninstall(this);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);
     delete m_pAccountManager;
@@ -193,6 +196,8 @@ CIMModels::~CIMModels()
 
 void CIMModels::deleteModels()
 {
+    delete m_pSNModel;
+    m_pSNModel = nullptr;
     {
         QMutexLocker lock(&m_zevLock);
         delete m_pZevService;
@@ -325,9 +330,7 @@ bool CIMModels::groupName(const QString &groupId, QString &name) const
 
 QString CIMModels::serviceNumberName(int sid) const
 {
-    // Lands with the service-number model: CIMSNModel::getSNName(sid), which gives the JID of a
-    // service number it does not know, as here.
-    return CIMSNModel::getServiceJID(sid);
+    return m_pSNModel ? m_pSNModel->getSNName(sid) : CIMSNModel::getServiceJID(sid);
 }
 
 CZevService *CIMModels::getZevService()
@@ -373,7 +376,8 @@ void CIMModels::saveUserModelCaches()
 {
     if (m_pGroupModel)
         m_pGroupModel->saveToFile();
-    // CIMSNModel::saveCashItems (sernoinfo.json) comes here once the hub holds that model.
+    if (m_pSNModel)
+        m_pSNModel->saveCashItems();
 }
 
 QString CIMModels::messageUserId() const

@@ -30,6 +30,7 @@ class CIMRoleModel;
 class CIMSearchHistoryModel;
 class CIMVCardModel;
 class CIMRosterModel;
+class CIMSNModel;
 class CIMUserPresenceManager;
 class CIMUserPresenceModel;
 class CSystemSettings;
@@ -78,6 +79,8 @@ public:
     CIMRoleModel *getRoleModel() const { return m_pRoleModel; }
     CIMVCardModel *getVCardModel() const { return m_pVCardModel; }
     CIMSearchHistoryModel *getSearchHistoryModel() const { return m_pSearchHistoryModel; }
+    // The service-number model, created by init and kept until the hub goes; null before init.
+    CIMSNModel *getSNModel() const { return m_pSNModel; }
     // The portal services, made at the first call (from any thread) and kept until the hub goes
     // or is initialised again.
     CZevService *getZevService();
@@ -206,6 +209,11 @@ private:
     {
         return getDisplayNameByJID(jid, JID_TYPE_UNKNOWN, false, true);
     }
+    CIMSNModel *snModel() const override { return m_pSNModel; }
+    CZevService *snZevService() const override
+    {
+        return const_cast<CIMModels *>(this)->getZevService();
+    }
     QString portalServiceJID(int jidType) const override;
     QStringList allPortalServiceJIDs() const override;
 
@@ -230,6 +238,7 @@ private:
     CIMRoleModel *m_pRoleModel = nullptr;
     CIMVCardModel *m_pVCardModel = nullptr;
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
+    CIMSNModel *m_pSNModel = nullptr;
     QMutex m_zevLock;
     CZevService *m_pZevService = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };

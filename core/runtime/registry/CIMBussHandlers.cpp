@@ -11,6 +11,9 @@
 #include "runtime/RuntimeLog.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "runtime/CSystemSettings.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/IServiceNumberHost.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
 #include "session/group/CIMGroupHandler.h"
@@ -54,6 +57,14 @@ void postUsageRecord(CIMUserHandler *user, USER_APP_ACTION action)
         user->postUserAppAction(action, account->getUserId(), settings->getAppVersion());
 }
 
+// The user's service numbers, while the list is not fetched since the session connected.
+void fetchServiceNumbersOnce(CIMServiceNumberHandler *sn)
+{
+    const CIMSNModel *model = IServiceNumberHost::model();
+    if (model && !model->isSNListGot())
+        sn->fetchMySNList();
+}
+
 } // namespace
 
 // The connection handler comes first, in creation and in deletion; the others follow in
@@ -74,6 +85,7 @@ CIMBussHandlers::CIMBussHandlers()
     , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
     , m_pRoleHandler(new CIMRoleHandler())
+    , m_pSNHandler(new CIMServiceNumberHandler())
 {
     connectHandlers();
     // The roaming handler follows the remote-help handler here.
@@ -81,6 +93,7 @@ CIMBussHandlers::CIMBussHandlers()
     CIMGroupShareFileHandler *shareFiles = m_pGroupShareFileHandler;
     m_pMsgRecvHandler->setShareFileLookup(
         [shareFiles](const QString &taskId) { return shareFiles->FindMyUploadShareFile(taskId); });
+    m_pMsgRecvHandler->setSNHandler(m_pSNHandler);
     m_pMsgRecvHandler->registerPushes();
     CIMGroupHandler *teams = m_pGroupHandler;
     // Portraits live beside the team handler: it hands them its portrait calls, they send the
@@ -163,6 +176,8 @@ CIMBussHandlers::~CIMBussHandlers()
     CIMVCardModel::setProfileRequests({}, {});
     delete m_pRoleHandler;
     m_pRoleHandler = nullptr;
+    delete m_pSNHandler;
+    m_pSNHandler = nullptr;
     delete m_pSearchResultHandler;
     m_pSearchResultHandler = nullptr;
     delete m_pOrgHandler;
@@ -172,16 +187,21 @@ CIMBussHandlers::~CIMBussHandlers()
 void CIMBussHandlers::connectHandlers()
 {
     CIMUserHandler *user = m_pUserHandler;
+    CIMServiceNumberHandler *sn = m_pSNHandler;
     m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_USAGE_RECORD,
         [user] { postUsageRecord(user, USER_APP_ACTION_LOGIN); });
-    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_APP_MANAGEMENT, [user] {
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_APP_MANAGEMENT, [user, sn] {
         CSystemSettings *settings = CIMCommandHandler::systemSettings();
         if (settings && settings->getMapAccessToken().isEmpty())
             user->logintoMAM();
-        // Otherwise the service-number handler fetches the user's list
-        // (CIMServiceNumberHandler::fetchMySNList) while CIMSNModel::isSNListGot is false,
-        // once both exist.
+        else
+            fetchServiceNumbersOnce(sn);
     });
+    m_pConnectHandler->addLoginFollowUp(CIMConnectHandler::FOLLOW_UP_SERVICE_NUMBER_CACHE, [] {
+        if (CIMSNModel *model = IServiceNumberHost::model())
+            model->loadCashItems();
+    });
+    m_pUserHandler->setMAMLoginFollowUp([sn] { fetchServiceNumbersOnce(sn); });
 
     CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
     dispatcher->setBeforeLogout([user] { postUsageRecord(user, USER_APP_ACTION_LOGOUT); });

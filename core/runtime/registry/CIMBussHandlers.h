@@ -17,6 +17,7 @@ class CIMGroupBulletinHandler;
 class CIMGroupShareFileHandler;
 class CAppTaskmngHandler;
 class CGroupPortraits;
+class CIMServiceNumberHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
 // are created together on the first GetInstance (on the GUI thread) and deleted together by
@@ -49,6 +50,7 @@ public:
     CAppTaskmngHandler *GetAppTaskmngHandler() const { return m_pAppTaskmngHandler; }
     // The team portraits behind the team handler's portrait calls.
     CGroupPortraits *GetGroupPortraits() const { return m_pGroupPortraits; }
+    CIMServiceNumberHandler *GetSNHandler() const { return m_pSNHandler; }
 
     CIMBussHandlers(const CIMBussHandlers &) = delete;
     CIMBussHandlers &operator=(const CIMBussHandlers &) = delete;
@@ -82,6 +84,7 @@ private:
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;
+    CIMServiceNumberHandler *m_pSNHandler = nullptr;
     int m_nReadNoticeTick = 0;
     int m_nSetCachePushToken = 0;
 };

@@ -7,6 +7,8 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/IServiceNumberHost.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/command/CommandLog.h"
@@ -362,8 +364,9 @@ void CIMCommandHandler::SLOT_MsgSessionDisconnected()
         m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
         return;
     }
-    // The service-number list is marked as not fetched (CIMSNModel::setSNListGot) once the
-    // model exists.
+    // The service-number list is fetched again after the next login.
+    if (CIMSNModel *serviceNumbers = IServiceNumberHost::model())
+        serviceNumbers->setSNListGot(false);
     if (isLoginPhase(from)) {
         if (m_bFirstLoginPending && m_nReconnectTries > MAX_FIRST_LOGIN_TRIES) {
             postLoginResult(LOGIN_RESULT_UNREACHABLE, false);

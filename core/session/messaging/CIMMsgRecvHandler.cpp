@@ -1,6 +1,7 @@
 #include "session/messaging/CIMMsgRecvHandler.h"
 
 #include "runtime/CIMEventBus.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
@@ -125,7 +126,8 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
                 HandleNormalNotifyMessage(message);
                 break;
             case MESSAGE_TYPE_SERVICE_NO:
-                // The service-number handler takes it here (handleServiceNoPushMsg) once built.
+                if (m_pSNHandler)
+                    m_pSNHandler->handleServiceNoPushMsg(message);
                 break;
             case MESSAGE_TYPE_VNC:
                 if (m_pVNCHandler)

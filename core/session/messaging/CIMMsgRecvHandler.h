@@ -11,6 +11,7 @@
 #include <functional>
 
 class CIMMsgSendHandler;
+class CIMServiceNumberHandler;
 class CIMVNCHandler;
 class CMessageParam;
 class CSetCacheParam;
@@ -52,6 +53,8 @@ public:
         m_fnTeamNotice = std::move(notices);
         m_fnBulletin = std::move(bulletin);
     }
+    // Service-number pushes go to sn (not owned; null drops them).
+    void setSNHandler(CIMServiceNumberHandler *sn) { m_pSNHandler = sn; }
 
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
@@ -69,6 +72,7 @@ private:
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     ShareFileLookup m_shareFileLookup;
+    CIMServiceNumberHandler *m_pSNHandler = nullptr;
     QList<int> m_pushTokens;
     TeamNoticeFn m_fnTeamNotice;
     BulletinFn m_fnBulletin;

@@ -2,6 +2,7 @@
 
 #include "runtime/CIMEventBus.h"
 #include "runtime/CSystemSettings.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
@@ -9,6 +10,7 @@
 #include "session/messages/CMessageObj.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CMessageSendParam.h"
+#include "session/messages/CMessageShare.h"
 #include "session/messaging/IMessageHistory.h"
 #include "session/messaging/MessagingLog.h"
 #include "store/CUserAccount.h"
@@ -105,6 +107,17 @@ int CIMMsgSendHandler::sendVibrateMessage(const QString &peer)
         CMessageItem::getSessionId(peer, QLatin1String(msgscene::P2P)).toStdString());
     message.setType(MESSAGE_TYPE_CHAT);
     message.setSubType(CHAT_SUBTYPE_VIBRATE);
+    return sendMessage(message, true);
+}
+
+int CIMMsgSendHandler::sendShareMessage(const QString &peer, CMessageShare &card)
+{
+    CMessageParam message;
+    CIMServiceNumberHandler::genUrlShareMsgParam(message, card, QString());
+    message.setTo(peer.toStdString());
+    message.setSessionId(
+        CMessageItem::getSessionId(peer, QLatin1String(msgscene::P2P)).toStdString());
+    message.setFromApp(ownAppKey());
     return sendMessage(message, true);
 }
 

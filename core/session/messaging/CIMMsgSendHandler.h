@@ -14,6 +14,7 @@ class CIMCmdBaseParam;
 class CKxMsgSendingList;
 class CMessageObj;
 class CMessageParam;
+class CMessageShare;
 
 // The one way messages leave the client: each operation builds a message, sends it as command
 // 300 (a receipt as 301) through the dispatcher and returns the command's id. The answer to a
@@ -42,6 +43,8 @@ public:
         QStringList &mentions);
     int sendNewBulletinMessage(const QString &teamId, const QString &text, QStringList &mentions);
     int sendVibrateMessage(const QString &peer);
+    // A share card to a person (the card in "content").
+    int sendShareMessage(const QString &peer, CMessageShare &card);
     // Recalls the messages and marks those the history holds recalled at once.
     int sendCancelMsg(const QString &to, QList<QString> &messageIds, const QString &scene);
     int sendMsgReadedNotify(const QString &conversation, QList<QString> &messageIds);

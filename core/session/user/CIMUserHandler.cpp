@@ -182,8 +182,8 @@ void CIMUserHandler::handleMamAutoLoginResponse(const QByteArray &body)
     settings->setSecretKey(kxuser::textMember(data, "secretKey"));
     settings->setMapAccessToken(accessToken);
     settings->setSecretKeyGotTime(lowMillis(now));
-    // The service-number list is fetched here (CIMServiceNumberHandler::fetchMySNList) while
-    // CIMSNModel::isSNListGot is false, once the service-number handler exists.
+    if (m_fnMAMLoginFollowUp)
+        m_fnMAMLoginFollowUp();
     CIMEventBus::GetInstance()->postEvent(new CIMUserMAMLoginEvent());
 }
 

@@ -90,6 +90,8 @@ public:
 
     // The message send handler sends the typing notices; until one is set none go out.
     void setInputStatusSender(InputStatusSender sender) { m_fnInputStatusSender = std::move(sender); }
+    // Runs after each successful app-management login (the service-number list follows it).
+    void setMAMLoginFollowUp(std::function<void()> work) { m_fnMAMLoginFollowUp = std::move(work); }
     void setInputStatusWindow(qint64 ms) { m_nInputStatusWindowMs = ms; }
     qint64 getInputStatusWindow() const { return m_nInputStatusWindowMs; }
 
@@ -135,6 +137,7 @@ private:
     std::map<std::string, qint64> m_mapInputSendTime;
     std::map<std::string, InputStatus> m_mapInputStatus;
     InputStatusSender m_fnInputStatusSender;
+    std::function<void()> m_fnMAMLoginFollowUp;
     qint64 m_nInputStatusWindowMs = DEFAULT_INPUT_STATUS_WINDOW_MS;
     // This handler installed the presence manager's refresh (a copy does not).
     bool m_bRefreshesPresence = false;

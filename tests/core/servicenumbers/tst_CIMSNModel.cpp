@@ -58,6 +58,8 @@ struct ModelHost : IServiceNumberHost
     QString snPassword() const override { return QString(); }
     QString snUserHomePath() const override { return home; }
     QString snVCardPath() const override { return QStringLiteral("/v/VCard/"); }
+    CIMSNModel *snModel() const override { return nullptr; }
+    CZevService *snZevService() const override { return nullptr; }
     QString snDisplayName(const QString &jid) const override { return jid; }
     QString home;
 };

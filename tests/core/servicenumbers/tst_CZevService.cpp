@@ -18,6 +18,8 @@ struct FakeHost : IServiceNumberHost
     QString snPassword() const override { return password; }
     QString snUserHomePath() const override { return QString(); }
     QString snVCardPath() const override { return QString(); }
+    CIMSNModel *snModel() const override { return nullptr; }
+    CZevService *snZevService() const override { return nullptr; }
     QString snDisplayName(const QString &jid) const override
     {
         return displayName.isEmpty() ? jid : displayName;

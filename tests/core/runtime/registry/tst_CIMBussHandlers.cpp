@@ -135,9 +135,9 @@ TEST(CIMBussHandlers, PeopleHandlersAndTheirWiring)
     EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(registry->GetUserHandler()));
     CIMCommandHandler *dispatcher = CIMCommandHandler::GetInstance();
     EXPECT_EQ(dispatcher->getPushHandlerCount("setCache"), 1);
-    // The roles' file, the offline messages, the team list, the usage record and the
-    // app-management login after each login.
-    EXPECT_EQ(registry->GetConnectHandler()->getLoginFollowUpCount(), 5);
+    // The roles' file, the offline messages, the team list, the service-number cache, the usage
+    // record and the app-management login (or the service-number list) after each login.
+    EXPECT_EQ(registry->GetConnectHandler()->getLoginFollowUpCount(), 6);
     CIMUserHandler *user = registry->GetUserHandler();
     CIMBussHandlers::Release();
     EXPECT_FALSE(ICmdResultHandler::IsHandlerValid(user));

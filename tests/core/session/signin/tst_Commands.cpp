@@ -42,17 +42,17 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     const int second = dispatcher->DoCommand(tcpCommand(&handler));
     EXPECT_EQ(second, first + 1);
     ASSERT_EQ(serverCommands("login").size(), 1);
-    // Between them the login's follow-ups, the offline request, the team list and the usage
-    // record (alice comes with an access token, so no app-management login), then the client's
-    // steps: the role request and, on its answer, the two directory requests, all on the one
-    // counter.
+    // Between them the login's follow-ups, the offline request, the team list, the usage record
+    // and the service-number list (alice comes with an access token, so no app-management
+    // login), then the client's steps: the role request and, on its answer, the two directory
+    // requests, all on the one counter.
     const int loginSq = serverCommands("login").first().value("sq").toInt();
     ASSERT_TRUE(kxtest::waitUntil([&] { return serverCommands("syncDone").size() == 1; }));
     EXPECT_EQ(serverCommands("syncDone").first().value("sq").toInt(), loginSq + 1);
     ASSERT_EQ(serverCommands("get_teams").size(), 1);
     EXPECT_EQ(serverCommands("get_teams").first().value("sq").toInt(), loginSq + 2);
-    EXPECT_EQ(clientSteps->roleCommandId, loginSq + 4);
-    EXPECT_EQ(clientSteps->refreshCommandId, loginSq + 6);
+    EXPECT_EQ(clientSteps->roleCommandId, loginSq + 5);
+    EXPECT_EQ(clientSteps->refreshCommandId, loginSq + 7);
     EXPECT_EQ(first, clientSteps->refreshCommandId + 1);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
