@@ -52,6 +52,25 @@ QList<int> idsOf(const QJsonObject &data, const char *key)
     return out;
 }
 
+enum class Right { Member, Manager };
+
+// The team a request names when its sender may act on it; otherwise null, with the refusal.
+CLocalTeamServer::Team *teamFor(CLocalTeamServer &s, const Request &r, Right right,
+                                QJsonObject &refusal)
+{
+    CLocalTeamServer::Team *t = s.team(text(r.data, "id"));
+    const int role = t ? s.roleOf(*t, r.user) : 0;
+    if (!t)
+        refusal = CLocalTeamServer::error(404, "no such team");
+    else if (!role)
+        refusal = CLocalTeamServer::error(403, "not a member");
+    else if (right == Right::Manager && !manages(role))
+        refusal = CLocalTeamServer::error(403, "only the owner and managers may");
+    else
+        return t;
+    return nullptr;
+}
+
 // One page of a list: "pageno" one-based, "pagesize" at least 1.
 QJsonArray page(const QList<QJsonObject> &all, const QJsonObject &request)
 {
@@ -72,12 +91,11 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     // Published or changed: the record back to the sender, notice 13 to the others.
     const auto publish = [board](bool change) {
         return [board, change](CLocalTeamServer &s, const Request &r) -> QJsonObject {
-            const QString teamId = text(r.data, "id");
-            CLocalTeamServer::Team *t = s.team(teamId);
+            QJsonObject refusal;
+            CLocalTeamServer::Team *t = teamFor(s, r, Right::Manager, refusal);
             if (!t)
-                return CLocalTeamServer::error(404, "no such team");
-            if (!manages(s.roleOf(*t, r.user)))
-                return CLocalTeamServer::error(403, "only the owner and managers publish");
+                return refusal;
+            const QString teamId = text(r.data, "id");
             const QJsonObject sent = r.data.value("team_bulletin").toObject();
             QList<QJsonObject> &list = board->bulletins[teamId];
             QJsonObject record;
@@ -111,12 +129,11 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     teams.registerCommand("update_team_bulletin", publish(true));
 
     teams.registerCommand("remove_team_bulletin", [board](CLocalTeamServer &s, const Request &r) {
-        const QString teamId = text(r.data, "id");
-        CLocalTeamServer::Team *t = s.team(teamId);
+        QJsonObject refusal;
+        CLocalTeamServer::Team *t = teamFor(s, r, Right::Manager, refusal);
         if (!t)
-            return CLocalTeamServer::error(404, "no such team");
-        if (!manages(s.roleOf(*t, r.user)))
-            return CLocalTeamServer::error(403, "only the owner and managers remove bulletins");
+            return refusal;
+        const QString teamId = text(r.data, "id");
         const QList<int> ids = idsOf(r.data, "bulletins");
         QList<QJsonObject> &list = board->bulletins[teamId];
         QJsonArray removed;
@@ -133,12 +150,11 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     });
 
     teams.registerCommand("get_team_bulletin_list", [board](CLocalTeamServer &s, const Request &r) {
-        const QString teamId = text(r.data, "id");
-        CLocalTeamServer::Team *t = s.team(teamId);
+        QJsonObject refusal;
+        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
         if (!t)
-            return CLocalTeamServer::error(404, "no such team");
-        if (!s.roleOf(*t, r.user))
-            return CLocalTeamServer::error(403, "not a member");
+            return refusal;
+        const QString teamId = text(r.data, "id");
         const QList<QJsonObject> &list = board->bulletins[teamId];
         return data(QJsonObject{ { "team_id", teamId },
                                  { "bulletinlist", page(list, r.data) },
@@ -146,12 +162,11 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     });
 
     teams.registerCommand("add_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
-        const QString teamId = text(r.data, "id");
-        CLocalTeamServer::Team *t = s.team(teamId);
+        QJsonObject refusal;
+        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
         if (!t)
-            return CLocalTeamServer::error(404, "no such team");
-        if (!s.roleOf(*t, r.user))
-            return CLocalTeamServer::error(403, "not a member");
+            return refusal;
+        const QString teamId = text(r.data, "id");
         const QJsonObject sent = r.data.value("team_sharefile").toObject();
         if (text(sent, "task_id").isEmpty())
             return CLocalTeamServer::error(400, "no task id");
@@ -173,13 +188,12 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     });
 
     teams.registerCommand("remove_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
-        const QString teamId = text(r.data, "id");
-        CLocalTeamServer::Team *t = s.team(teamId);
+        QJsonObject refusal;
+        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
         if (!t)
-            return CLocalTeamServer::error(404, "no such team");
+            return refusal;
+        const QString teamId = text(r.data, "id");
         const int role = s.roleOf(*t, r.user);
-        if (!role)
-            return CLocalTeamServer::error(403, "not a member");
         const QList<int> ids = idsOf(r.data, "sharefiles");
         QList<QJsonObject> &list = board->files[teamId];
         QJsonArray removed;
@@ -199,12 +213,11 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     });
 
     teams.registerCommand("get_team_sharefile_list", [board](CLocalTeamServer &s, const Request &r) {
-        const QString teamId = text(r.data, "id");
-        CLocalTeamServer::Team *t = s.team(teamId);
+        QJsonObject refusal;
+        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
         if (!t)
-            return CLocalTeamServer::error(404, "no such team");
-        if (!s.roleOf(*t, r.user))
-            return CLocalTeamServer::error(403, "not a member");
+            return refusal;
+        const QString teamId = text(r.data, "id");
         const QList<QJsonObject> &list = board->files[teamId];
         return data(QJsonObject{ { "team_id", teamId },
                                  { "sharefilelist", page(list, r.data) },

@@ -1,7 +1,6 @@
 #include "session/teamservices/CIMGroupBulletinHandler.h"
 
 #include "models/people/CIMGroupModel.h"
-#include "runtime/CIMEventBus.h"
 #include "session/command/CIMBaseCommand.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/teamservices/ITeamServiceContext.h"
@@ -13,12 +12,6 @@
 
 using kxteam::text;
 using kxteam::utf8;
-
-namespace {
-
-const int kFailed = 200;
-
-} // namespace
 
 CIMGroupBulletinHandler::CIMGroupBulletinHandler() = default;
 CIMGroupBulletinHandler::~CIMGroupBulletinHandler() = default;
@@ -79,70 +72,46 @@ void CIMGroupBulletinHandler::OnCmdComplete(CIMBaseCommand *command)
     bool error = false;
     if (!command || !kxteam::tcpReply(command, result, error))
         return;
-    CIMBaseEvent *posted = nullptr;
+    // A published or changed bulletin is the team's newest: its announcement.
+    const auto applyBulletin = [this, &result](CMessageBulletin &reply) {
+        reply.getFromJson(result);
+        const CBulletinParam bulletin = reply.getBulletin();
+        updateGroupBulletin(text(bulletin.getTeamAccount()), bulletin.getContent());
+        return bulletin.getTeamAccount();
+    };
     switch (command->getCommandType()) {
-    case TCP_CMD_ADD_TEAM_BULLETIN: {
-        auto *event = new CIMGroupBulletinAddedEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        CMessageBulletin reply;
-        reply.getFromJson(result);
-        event->setBulletin(reply);
-        const CBulletinParam bulletin = reply.getBulletin();
-        event->setGroupId(bulletin.getTeamAccount());
-        updateGroupBulletin(text(bulletin.getTeamAccount()), bulletin.getContent());
+    case TCP_CMD_ADD_TEAM_BULLETIN:
+        kxteam::postReplyEvent<CIMGroupBulletinAddedEvent>(error, [&](auto &event) {
+            CMessageBulletin reply;
+            event.setGroupId(applyBulletin(reply));
+            event.setBulletin(reply);
+        });
         break;
-    }
-    case TCP_CMD_UPDATE_TEAM_BULLETIN: {
-        auto *event = new CIMGroupBulletinUpdatedEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        CMessageBulletin reply;
-        reply.getFromJson(result);
-        const CBulletinParam bulletin = reply.getBulletin();
-        event->setGroupId(bulletin.getTeamAccount());
-        updateGroupBulletin(text(bulletin.getTeamAccount()), bulletin.getContent());
+    case TCP_CMD_UPDATE_TEAM_BULLETIN:
+        kxteam::postReplyEvent<CIMGroupBulletinUpdatedEvent>(error, [&](auto &event) {
+            CMessageBulletin reply;
+            event.setGroupId(applyBulletin(reply));
+        });
         break;
-    }
-    case TCP_CMD_REMOVE_TEAM_BULLETIN: {
-        auto *event = new CIMGroupBulletinRemovedEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
+    case TCP_CMD_REMOVE_TEAM_BULLETIN:
         // The announcement stays until a later list or bulletin says otherwise.
-        const std::string teamId = kxteam::replyTeamId(result);
-        if (!teamId.empty())
-            event->setGroupId(teamId);
+        kxteam::postReplyEvent<CIMGroupBulletinRemovedEvent>(
+            error, [&](auto &event) { kxteam::takeReplyTeamId(event, result); });
         break;
-    }
-    case TCP_CMD_GET_TEAM_BULLETIN_LIST: {
-        auto *event = new CIMGroupBulletinGetListEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        CMessageBulletinList reply;
-        reply.getFromJson(result);
-        // The server lists the newest first; its order decides.
-        const std::list<CBulletinParam> items = reply.getBulletinItems();
-        const std::string content = items.empty() ? std::string() : items.front().getContent();
-        event->setGroupId(reply.getTeamId());
-        updateGroupBulletin(text(reply.getTeamId()), content);
+    case TCP_CMD_GET_TEAM_BULLETIN_LIST:
+        kxteam::postReplyEvent<CIMGroupBulletinGetListEvent>(error, [&](auto &event) {
+            CMessageBulletinList reply;
+            reply.getFromJson(result);
+            // The server lists the newest first; its order decides.
+            const std::list<CBulletinParam> items = reply.getBulletinItems();
+            event.setGroupId(reply.getTeamId());
+            updateGroupBulletin(text(reply.getTeamId()),
+                                items.empty() ? std::string() : items.front().getContent());
+        });
         break;
-    }
     default:
-        return;
+        break;
     }
-    CIMEventBus::GetInstance()->postEvent(posted);
 }
 
 void CIMGroupBulletinHandler::OnCmdError(int, const QString &, CIMBaseCommand *) {}

@@ -1,7 +1,6 @@
 #include "session/teamservices/CIMGroupShareFileHandler.h"
 
 #include "models/people/CIMGroupShareFileModel.h"
-#include "runtime/CIMEventBus.h"
 #include "runtime/CUtil.h"
 #include "session/command/CIMBaseCommand.h"
 #include "session/command/CIMCommandTypes.h"
@@ -18,8 +17,6 @@ using kxteam::text;
 using kxteam::utf8;
 
 namespace {
-
-const int kFailed = 200;
 
 CIMGroupShareFileModel *shareFileModel()
 {
@@ -106,59 +103,42 @@ void CIMGroupShareFileHandler::OnCmdComplete(CIMBaseCommand *command)
     if (!command || !kxteam::tcpReply(command, result, error))
         return;
     CIMGroupShareFileModel *model = shareFileModel();
-    CIMBaseEvent *posted = nullptr;
     switch (command->getCommandType()) {
-    case TCP_CMD_ADD_TEAM_SHAREFILE: {
-        auto *event = new CIMGroupShareFileAddedEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        CMessageShareFile reply;
-        reply.getFromJson(result);
-        const CShareFileParam file = reply.getShareFileInfo();
-        event->setGroupId(file.getTeamAccount());
-        CGroupSharedFileItem item = CShareFileParam2CGroupSharedFileItem(file);
-        if (model)
-            model->addShareFile(item);
+    case TCP_CMD_ADD_TEAM_SHAREFILE:
+        kxteam::postReplyEvent<CIMGroupShareFileAddedEvent>(error, [&](auto &event) {
+            CMessageShareFile reply;
+            reply.getFromJson(result);
+            const CShareFileParam file = reply.getShareFileInfo();
+            event.setGroupId(file.getTeamAccount());
+            CGroupSharedFileItem item = CShareFileParam2CGroupSharedFileItem(file);
+            if (model)
+                model->addShareFile(item);
+        });
         break;
-    }
-    case TCP_CMD_REMOVE_TEAM_SHAREFILE: {
-        auto *event = new CIMGroupShareFileRemovedEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        const std::string teamId = kxteam::replyTeamId(result);
-        if (!teamId.empty())
-            event->setGroupId(teamId);
-        std::list<int32_t> ids;
-        const Json::Value files = result.isObject() ? result["sharefiles"] : Json::Value();
-        if (files.isArray()) {
-            for (const Json::Value &value : files) {
-                // Taken as a plain number: anything else reads as 0.
-                const int32_t id = value.isInt() ? value.asInt() : 0;
-                ids.push_back(id);
-                if (model)
-                    model->removeShareFile(id);
+    case TCP_CMD_REMOVE_TEAM_SHAREFILE:
+        kxteam::postReplyEvent<CIMGroupShareFileRemovedEvent>(error, [&](auto &event) {
+            kxteam::takeReplyTeamId(event, result);
+            std::list<int32_t> ids;
+            const Json::Value files = result.isObject() ? result["sharefiles"] : Json::Value();
+            if (files.isArray()) {
+                for (const Json::Value &value : files) {
+                    // Taken as a plain number: anything else reads as 0.
+                    const int32_t id = value.isInt() ? value.asInt() : 0;
+                    ids.push_back(id);
+                    if (model)
+                        model->removeShareFile(id);
+                }
             }
-        }
-        event->setShareFiles(ids);
+            event.setShareFiles(ids);
+        });
         break;
-    }
-    case TCP_CMD_GET_TEAM_SHAREFILE_LIST: {
-        auto *event = new CIMGroupShareFileGetListEvent();
-        posted = event;
-        if (error) {
-            event->setErrorCode(kFailed);
-            break;
-        }
-        CMessageShareFileList reply;
-        reply.getFromJson(result);
-        event->setGroupId(reply.getTeamId());
-        if (model) {
+    case TCP_CMD_GET_TEAM_SHAREFILE_LIST:
+        kxteam::postReplyEvent<CIMGroupShareFileGetListEvent>(error, [&](auto &event) {
+            CMessageShareFileList reply;
+            reply.getFromJson(result);
+            event.setGroupId(reply.getTeamId());
+            if (!model)
+                return;
             model->removeAll(text(reply.getTeamId()));
             // Every record is filed under the list's team, whatever it says itself.
             for (const CShareFileParam &file : reply.getShareFileItems()) {
@@ -166,11 +146,9 @@ void CIMGroupShareFileHandler::OnCmdComplete(CIMBaseCommand *command)
                 item.setTeamAccount(reply.getTeamId());
                 model->addShareFile(item);
             }
-        }
+        });
+        break;
+    default:
         break;
     }
-    default:
-        return;
-    }
-    CIMEventBus::GetInstance()->postEvent(posted);
 }

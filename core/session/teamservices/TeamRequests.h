@@ -3,6 +3,7 @@
 // What the bulletin and shared-file handlers share: the signed-in user's identity for a
 // request, sending a team command, and the command type of a completed TCP command.
 
+#include "runtime/CIMEventBus.h"
 #include "runtime/KxCore2Global.h"
 
 #include <QString>
@@ -36,6 +37,25 @@ KXCORE2_EXPORT int sendTeamCommand(ICmdResultHandler *handler, int type, CIMCmdB
 KXCORE2_EXPORT bool tcpReply(CIMBaseCommand *command, Json::Value &result, bool &error);
 // The text member "team_id" of a reply object; empty when missing or not a text.
 KXCORE2_EXPORT std::string replyTeamId(const Json::Value &result);
+
+// Posts the event of a reply: error code 200 for a refusal or time-out, else 0 and what fill
+// puts in.
+template <class Event, class Fill> void postReplyEvent(bool error, Fill fill)
+{
+    auto *event = new Event();
+    if (error)
+        event->setErrorCode(200);
+    else
+        fill(*event);
+    CIMEventBus::GetInstance()->postEvent(event);
+}
+// The event's group id from the reply's "team_id" when it names one.
+template <class Event> void takeReplyTeamId(Event &event, const Json::Value &result)
+{
+    const std::string teamId = replyTeamId(result);
+    if (!teamId.empty())
+        event.setGroupId(teamId);
+}
 
 inline QString text(const std::string &utf8)
 {
