@@ -48,7 +48,7 @@ TEST_F(TeamServicesTest, BuiltInPortraitIndexes)
         const int n = name.right(2).toInt();
         ASSERT_TRUE(n >= 1 && n <= 4) << name.toStdString();
     }
-    EXPECT_TRUE(requestsTo("/imm-api/api/group/").isEmpty());
+    EXPECT_TRUE(requestsUnder("/imm-api/api/group/").isEmpty());
 }
 
 TEST_F(TeamServicesTest, CachedPortraitNamesStayInTheCardFolder)
@@ -114,7 +114,7 @@ TEST_F(TeamServicesTest, PortraitIsDownloadedOnceAndThenServedFromTheCache)
     EXPECT_EQ(p->getPortraitPath(kTeamId, url, 0), local);
     EXPECT_EQ(p->fetchGroupPortrait(kTeamId, url, false), 0);
     kxtest::spinFor(50);
-    EXPECT_EQ(requestsTo("/imm-api/api/group/photo/").size(), 1);
+    EXPECT_EQ(requestsUnder("/imm-api/api/group/photo/").size(), 1);
 
     // Forced (a new picture named by a notice): fetched again over the cached file.
     server->storePicture(kTeamId, "second picture", "png");
@@ -130,7 +130,7 @@ TEST_F(TeamServicesTest, FailedPortraitAddressIsTriedAgainOnlyAfterTheRetryInter
     // Not there yet: the address answers 404.
     const QString url = server->pictureUrl(kTeamId, true);
     const QString local = CGroupPortraits::getLocalPortraitPath(kTeamId, QString());
-    auto downloads = [&] { return requestsTo("/imm-api/api/group/photo/").size(); };
+    auto downloads = [&] { return requestsUnder("/imm-api/api/group/photo/").size(); };
 
     EXPECT_EQ(p->getPortraitPath(kTeamId, url, 0), QString());
     ASSERT_TRUE(events->waitFor<CIMGroupPortraitFetchedEvent>());
