@@ -1,22 +1,18 @@
 // Bulletins, shared files, portraits and task teams between two signed-in cores, each in its
 // own process (kx-testpeer), through the local server in this process.
+#include "KxPeerServer.h"
 #include "KxTestJson.h"
-#include "KxTestPeerProcess.h"
-#include "KxTestSupport.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "LocalTaskmngService.h"
 #include "LocalTeamPortraits.h"
-#include "TestCertificateAuthority.h"
 
 #include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
 
 using kxtest::TestPeer;
 
@@ -49,14 +45,7 @@ class TeamPeersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(m_ca.create(&error)) << error.toStdString();
-        CLocalFixture fixture;
-        ASSERT_TRUE(fixture.loadJson(kFixture));
-        CLocalServerOptions options;
-        options.tlsCertPath = m_ca.serverCertPath();
-        options.tlsKeyPath = m_ca.serverKeyPath();
-        ASSERT_TRUE(m_servers.start(fixture, options, &error)) << error.toStdString();
+        ASSERT_TRUE(m_peerServer.start(kFixture));
         alice = signIn("alice", "alice-pass");
         bob = signIn("bob", "bob-pass");
         ASSERT_TRUE(alice && bob);
@@ -65,24 +54,9 @@ protected:
     // A peer signed in as the user with its team list fetched, or null.
     TestPeer *signIn(const char *user, const char *password)
     {
-        m_roots.push_back(std::make_unique<kxtest::TempDataRoot>());
-        auto peer = std::make_unique<TestPeer>();
-        TestPeer::Options o;
-        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-        o.imPort = m_servers.imServer()->port();
-        o.httpsPort = m_servers.httpServer()->httpsPort();
-        o.user = user;
-        o.password = password;
-        o.root = m_roots.back()->path();
-        o.caFile = m_ca.caPath();
-        EXPECT_TRUE(peer->start(o));
-        const QJsonObject login = peer->waitForEvent(50);
-        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
-        if (login.value("code").toInt(-1) != 0)
-            return nullptr;
-        EXPECT_FALSE(peer->waitForEvent(108).isEmpty()) << "no team list";
-        m_peers.push_back(std::move(peer));
-        return m_peers.back().get();
+        TestPeer *peer = m_peerServer.signIn(QStringLiteral(KX_TESTPEER_PROGRAM), user, password);
+        EXPECT_TRUE(peer && !peer->waitForEvent(108).isEmpty()) << "no team list";
+        return peer;
     }
 
     QJsonObject teamOf(TestPeer *peer)
@@ -92,12 +66,10 @@ protected:
         return teams.isEmpty() ? QJsonObject() : teams.first().toObject();
     }
 
-    QString rootOf(int peer) const { return m_roots.at(peer)->path(); }
+    QString rootOf(const TestPeer *peer) const { return m_peerServer.rootOf(peer); }
 
-    TestCertificateAuthority m_ca;
-    CLocalServerSet m_servers;
-    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
-    std::vector<std::unique_ptr<TestPeer>> m_peers;
+    kxtest::PeerServer m_peerServer;
+    CLocalServerSet &m_servers = m_peerServer.servers();
     TestPeer *alice = nullptr;
     TestPeer *bob = nullptr;
 };
@@ -139,7 +111,7 @@ TEST_F(TeamPeersTest, BulletinIsPublishedListedAndRemoved)
 
 TEST_F(TeamPeersTest, FileIsSharedAndRemoved)
 {
-    const QString path = rootOf(0) + "/report.pdf";
+    const QString path = rootOf(alice) + "/report.pdf";
     alice->call(command("addShareFile", { { "team", kTeam }, { "task", "task-77" },
                                           { "path", path }, { "size", 5000000000.0 },
                                           { "expire", 3600 } }));
@@ -186,7 +158,7 @@ TEST_F(TeamPeersTest, FileIsSharedAndRemoved)
 
 TEST_F(TeamPeersTest, PortraitUploadedByOneIsFetchedByTheOther)
 {
-    const QString picture = rootOf(0) + "/team.png";
+    const QString picture = rootOf(alice) + "/team.png";
     ASSERT_TRUE(kxtest::writeFile(picture, "PNG bytes of the team"));
     alice->call(command("uploadPortrait", { { "team", kTeam }, { "path", picture } }));
     const QJsonObject uploaded = alice->waitForEvent(122);
@@ -202,7 +174,7 @@ TEST_F(TeamPeersTest, PortraitUploadedByOneIsFetchedByTheOther)
     QFile file(cached);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << cached.toStdString();
     EXPECT_EQ(file.readAll(), "PNG bytes of the team");
-    EXPECT_TRUE(cached.startsWith(rootOf(1))) << cached.toStdString();
+    EXPECT_TRUE(cached.startsWith(rootOf(bob))) << cached.toStdString();
     EXPECT_EQ(teamOf(bob).value("headinfo").toString(), url);
     EXPECT_EQ(bob->call(command("portraitPath", { { "team", kTeam }, { "head", url } })).value("path").toString(),
               cached);

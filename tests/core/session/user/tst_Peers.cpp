@@ -1,5 +1,6 @@
 // Presence, typing notices and the settings cache between signed-in cores, each in its own
 // process (kx-testpeer), through the local server in this process.
+#include "KxPeerServer.h"
 #include "KxTestJson.h"
 #include "KxTestPeerProcess.h"
 #include "KxTestSupport.h"
@@ -38,38 +39,12 @@ QJsonObject command(const char *name, QJsonObject members = QJsonObject())
 class PeerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(m_ca.create(&error)) << error.toStdString();
-        CLocalFixture fixture;
-        ASSERT_TRUE(fixture.loadJson(kFixture));
-        CLocalServerOptions options;
-        options.tlsCertPath = m_ca.serverCertPath();
-        options.tlsKeyPath = m_ca.serverKeyPath();
-        ASSERT_TRUE(m_servers.start(fixture, options, &error)) << error.toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(m_peerServer.start(kFixture)); }
 
     // A peer signed in as the user, or null (with the test failed).
     TestPeer *signIn(const char *user, const char *password)
     {
-        m_roots.push_back(std::make_unique<kxtest::TempDataRoot>());
-        auto peer = std::make_unique<TestPeer>();
-        TestPeer::Options o;
-        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-        o.imPort = m_servers.imServer()->port();
-        o.httpsPort = m_servers.httpServer()->httpsPort();
-        o.user = user;
-        o.password = password;
-        o.root = m_roots.back()->path();
-        o.caFile = m_ca.caPath();
-        EXPECT_TRUE(peer->start(o));
-        const QJsonObject login = peer->waitForEvent(50);
-        EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
-        if (login.value("code").toInt(-1) != 0)
-            return nullptr;
-        m_peers.push_back(std::move(peer));
-        return m_peers.back().get();
+        return m_peerServer.signIn(QStringLiteral(KX_TESTPEER_PROGRAM), user, password);
     }
 
     int textsFrom(const QString &user, const QString &cid) const
@@ -82,10 +57,8 @@ protected:
         return n;
     }
 
-    TestCertificateAuthority m_ca;
-    CLocalServerSet m_servers;
-    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
-    std::vector<std::unique_ptr<TestPeer>> m_peers;
+    kxtest::PeerServer m_peerServer;
+    CLocalServerSet &m_servers = m_peerServer.servers();
 };
 
 QJsonObject statusOf(const QJsonObject &event, const char *user)
