@@ -13,6 +13,13 @@
 
 namespace kxtest {
 
+// A test-peer command line: {"cmd": name, ...members}.
+inline QJsonObject command(const char *name, QJsonObject members = QJsonObject())
+{
+    members.insert(QStringLiteral("cmd"), QString::fromLatin1(name));
+    return members;
+}
+
 class PeerServer
 {
 public:

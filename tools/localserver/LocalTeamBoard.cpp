@@ -128,38 +128,55 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
     teams.registerCommand("add_team_bulletin", publish(false));
     teams.registerCommand("update_team_bulletin", publish(true));
 
-    teams.registerCommand("remove_team_bulletin", [board](CLocalTeamServer &s, const Request &r) {
-        QJsonObject refusal;
-        CLocalTeamServer::Team *t = teamFor(s, r, Right::Manager, refusal);
-        if (!t)
-            return refusal;
-        const QString teamId = text(r.data, "id");
-        const QList<int> ids = idsOf(r.data, "bulletins");
-        QList<QJsonObject> &list = board->bulletins[teamId];
-        QJsonArray removed;
-        for (int i = list.size() - 1; i >= 0; --i) {
-            const int id = list.at(i).value("bulletin_id").toInt();
-            if (ids.contains(id)) {
-                list.removeAt(i);
-                removed.prepend(id);
+    // Removed: the listed records the sender may remove (all or none), notice subType to the
+    // others; the sender of a record may remove it when sharerMay.
+    using Lists = QHash<QString, QList<QJsonObject>> Board::*;
+    const auto remover = [board](Lists lists, const char *listKey, const char *idKey,
+                                 int subType, Right right, bool sharerMay) {
+        return [=](CLocalTeamServer &s, const Request &r) -> QJsonObject {
+            QJsonObject refusal;
+            CLocalTeamServer::Team *t = teamFor(s, r, right, refusal);
+            if (!t)
+                return refusal;
+            const QString teamId = text(r.data, "id");
+            const bool manager = manages(s.roleOf(*t, r.user));
+            const QList<int> ids = idsOf(r.data, listKey);
+            QList<QJsonObject> &list = ((*board).*lists)[teamId];
+            for (const QJsonObject &record : list) {
+                const bool own = sharerMay && text(record, "account") == r.user;
+                if (ids.contains(record.value(idKey).toInt()) && !manager && !own)
+                    return CLocalTeamServer::error(403, "only the sharer and managers may");
             }
-        }
-        s.notify(othersThan(s, *t, r.user), r.user, 14,
-                 QJsonObject{ { "id", teamId }, { "from", r.user }, { "bulletins", removed } });
-        return data(QJsonObject{ { "team_id", teamId }, { "bulletins", removed } });
-    });
-
-    teams.registerCommand("get_team_bulletin_list", [board](CLocalTeamServer &s, const Request &r) {
-        QJsonObject refusal;
-        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
-        if (!t)
-            return refusal;
-        const QString teamId = text(r.data, "id");
-        const QList<QJsonObject> &list = board->bulletins[teamId];
-        return data(QJsonObject{ { "team_id", teamId },
-                                 { "bulletinlist", page(list, r.data) },
-                                 { "totalcounts", list.size() } });
-    });
+            QJsonArray removed;
+            for (int i = list.size() - 1; i >= 0; --i) {
+                const int id = list.at(i).value(idKey).toInt();
+                if (ids.contains(id)) {
+                    list.removeAt(i);
+                    removed.prepend(id);
+                }
+            }
+            s.notify(othersThan(s, *t, r.user), r.user, subType,
+                     QJsonObject{ { "id", teamId }, { "from", r.user }, { listKey, removed } });
+            return data(QJsonObject{ { "team_id", teamId }, { listKey, removed } });
+        };
+    };
+    // A page of a team's records, for its members.
+    const auto lister = [board](Lists lists, const char *replyKey) {
+        return [=](CLocalTeamServer &s, const Request &r) -> QJsonObject {
+            QJsonObject refusal;
+            if (!teamFor(s, r, Right::Member, refusal))
+                return refusal;
+            const QString teamId = text(r.data, "id");
+            const QList<QJsonObject> &list = ((*board).*lists)[teamId];
+            return data(QJsonObject{ { "team_id", teamId },
+                                     { replyKey, page(list, r.data) },
+                                     { "totalcounts", list.size() } });
+        };
+    };
+    teams.registerCommand("remove_team_bulletin",
+                          remover(&Board::bulletins, "bulletins", "bulletin_id", 14,
+                                  Right::Manager, false));
+    teams.registerCommand("get_team_bulletin_list", lister(&Board::bulletins, "bulletinlist"));
 
     teams.registerCommand("add_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
         QJsonObject refusal;
@@ -187,40 +204,8 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
         return data(record);
     });
 
-    teams.registerCommand("remove_team_sharefile", [board](CLocalTeamServer &s, const Request &r) {
-        QJsonObject refusal;
-        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
-        if (!t)
-            return refusal;
-        const QString teamId = text(r.data, "id");
-        const int role = s.roleOf(*t, r.user);
-        const QList<int> ids = idsOf(r.data, "sharefiles");
-        QList<QJsonObject> &list = board->files[teamId];
-        QJsonArray removed;
-        for (int i = list.size() - 1; i >= 0; --i) {
-            const QJsonObject &f = list.at(i);
-            const int id = f.value("sharefile_id").toInt();
-            if (!ids.contains(id))
-                continue;
-            if (!manages(role) && text(f, "account") != r.user)
-                return CLocalTeamServer::error(403, "only the sharer and managers remove a file");
-            list.removeAt(i);
-            removed.prepend(id);
-        }
-        s.notify(othersThan(s, *t, r.user), r.user, 16,
-                 QJsonObject{ { "id", teamId }, { "from", r.user }, { "sharefiles", removed } });
-        return data(QJsonObject{ { "team_id", teamId }, { "sharefiles", removed } });
-    });
-
-    teams.registerCommand("get_team_sharefile_list", [board](CLocalTeamServer &s, const Request &r) {
-        QJsonObject refusal;
-        CLocalTeamServer::Team *t = teamFor(s, r, Right::Member, refusal);
-        if (!t)
-            return refusal;
-        const QString teamId = text(r.data, "id");
-        const QList<QJsonObject> &list = board->files[teamId];
-        return data(QJsonObject{ { "team_id", teamId },
-                                 { "sharefilelist", page(list, r.data) },
-                                 { "totalcounts", list.size() } });
-    });
+    teams.registerCommand("remove_team_sharefile",
+                          remover(&Board::files, "sharefiles", "sharefile_id", 16, Right::Member,
+                                  true));
+    teams.registerCommand("get_team_sharefile_list", lister(&Board::files, "sharefilelist"));
 }

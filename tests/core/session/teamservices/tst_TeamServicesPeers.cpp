@@ -15,6 +15,7 @@
 
 
 using kxtest::TestPeer;
+using kxtest::command;
 
 namespace {
 
@@ -33,12 +34,6 @@ const char kFixture[] = R"({
      "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 3}]}
   ]
 })";
-
-QJsonObject command(const char *name, QJsonObject members = QJsonObject())
-{
-    members.insert("cmd", QString::fromLatin1(name));
-    return members;
-}
 
 class TeamPeersTest : public ::testing::Test
 {
@@ -146,6 +141,13 @@ TEST_F(TeamPeersTest, FileIsSharedAndRemoved)
     const QJsonObject bobFile = bob->call(command("messageFile", { { "mid", theirs.value("mid") } }));
     EXPECT_TRUE(bobFile.value("held").toBool());
     EXPECT_EQ(bobFile.value("path").toString(), "");
+
+    // Another member may not remove it: refused whole, the file stays.
+    bob->call(command("deleteShareFiles", { { "team", kTeam }, { "files", QJsonArray{ file.value("id") } } }));
+    EXPECT_EQ(bob->waitForEvent(130).value("code").toInt(), 200);
+    bob->call(command("getShareFiles", { { "team", kTeam } }));
+    ASSERT_FALSE(bob->waitForEvent(131).isEmpty());
+    EXPECT_EQ(bob->call(command("shareFiles", { { "team", kTeam } })).value("files").toArray().size(), 1);
 
     alice->call(command("deleteShareFiles", { { "team", kTeam }, { "files", QJsonArray{ file.value("id") } } }));
     const QJsonObject removed = alice->waitForEvent(130);

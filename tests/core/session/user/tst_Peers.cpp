@@ -17,6 +17,7 @@
 #include <memory>
 
 using kxtest::TestPeer;
+using kxtest::command;
 
 namespace {
 
@@ -29,12 +30,6 @@ const char kFixture[] = R"({
     {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
   ]
 })";
-
-QJsonObject command(const char *name, QJsonObject members = QJsonObject())
-{
-    members.insert("cmd", QString::fromLatin1(name));
-    return members;
-}
 
 class PeerTest : public ::testing::Test
 {
