@@ -34,8 +34,8 @@ std::string answerText()
     std::string list;
     for (int i = 0; i < kTeams; ++i) {
         list += (i ? "," : "");
-        list += R"({"team_id":")" + teamId(i) + R"(","app_key":"velka","type":"group","name":"Team )"
-            + std::to_string(i)
+        list += R"({"team_id":")" + teamId(i)
+            + R"(","app_key":"velka","type":"group","name":"Team )" + std::to_string(i)
             + R"(","intro":"","announcement":"","join_mode":"needVerify","owner":"u0","ownerApp":"velka",)"
               R"("tag":"","level":1,"member_num":50,"created_at":1700000000,"updated_at":1700000000,)"
               R"("member_updated_at":1700000001,"server_sustom":null,"custom":null,)"
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     const int rc = kxbench::runBenchmarks(argc, argv,
         {
             { "team list of 2,000 cached teams into the model / records alone",
-              "BM_TeamListIntoTheModel", "BM_ReadTeamListAlone", "", 2.0 },
+                "BM_TeamListIntoTheModel", "BM_ReadTeamListAlone", "", 2.0 },
         });
     KxCore::shutdown();
     return rc;

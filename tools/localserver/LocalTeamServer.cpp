@@ -42,7 +42,7 @@ void splitId(const QString &id, QString &account, QString &app)
 
 QJsonObject data(const QJsonObject &members)
 {
-    return QJsonObject{ { "data", members } };
+    return QJsonObject { { "data", members } };
 }
 
 QJsonObject ok()
@@ -69,8 +69,8 @@ bool CLocalTeamServer::handle(CLocalImConnection *connection, const QJsonObject 
 {
     if (envelope.value("sid").toString() != QLatin1String("team"))
         return false;
-    const Request request{ connection->user(), envelope.value("cid").toString(),
-                           envelope.value("data").toObject(), envelope.value("sq").toInt() };
+    const Request request { connection->user(), envelope.value("cid").toString(),
+        envelope.value("data").toObject(), envelope.value("sq").toInt() };
     m_received.append(request);
     const auto answer = m_answers.constFind(request.cid);
     if (answer != m_answers.constEnd()) {
@@ -78,15 +78,18 @@ bool CLocalTeamServer::handle(CLocalImConnection *connection, const QJsonObject 
             connection->sendReply(envelope, *answer);
         return true;
     }
-    const auto handler = m_handlers.constFind(request.cid);
-    if (handler == m_handlers.constEnd()) {
-        connection->sendReply(envelope, error(404, QStringLiteral("unsupported command")));
-        return true;
-    }
-    // Copied: a handler may register others.
-    const Handler run = *handler;
-    connection->sendReply(envelope, run(*this, request));
+    connection->sendReply(envelope, run(request));
     return true;
+}
+
+QJsonObject CLocalTeamServer::run(const Request &request)
+{
+    const auto handler = m_handlers.constFind(request.cid);
+    if (handler == m_handlers.constEnd())
+        return error(404, QStringLiteral("unsupported command"));
+    // Copied: a handler may register others.
+    const Handler handle = *handler;
+    return handle(*this, request);
 }
 
 void CLocalTeamServer::registerCommand(const QString &cid, Handler handler)
@@ -137,22 +140,19 @@ QStringList CLocalTeamServer::memberIds(const Team &team) const
     return out;
 }
 
-void CLocalTeamServer::notify(const QStringList &recipients, const QString &from, int subType,
-                              const QJsonObject &body)
+void CLocalTeamServer::notify(
+    const QStringList &recipients, const QString &from, int subType, const QJsonObject &body)
 {
     for (const QString &to : recipients) {
-        QJsonObject message{ { "type", 2 },
-                             { "subType", subType },
-                             { "scene", "p2p" },
-                             { "toId", to },
-                             { "body", body } };
+        QJsonObject message { { "type", 2 }, { "subType", subType }, { "scene", "p2p" },
+            { "toId", to }, { "body", body } };
         m_pServer->messages().send(from, message);
     }
 }
 
 QJsonObject CLocalTeamServer::error(int code, const QString &message)
 {
-    return QJsonObject{ { "err", QJsonObject{ { "code", code }, { "msg", message } } } };
+    return QJsonObject { { "err", QJsonObject { { "code", code }, { "msg", message } } } };
 }
 
 QJsonObject CLocalTeamServer::teamRecord(const Team &team) const
@@ -228,26 +228,25 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(who, account, app);
         Q_UNUSED(s);
-        return QJsonObject{ { "team_id", text(t.info, "team_id") },
-                            { "from", account },
-                            { "fApp", app },
-                            { "teamname", text(t.info, "name") } };
+        return QJsonObject { { "team_id", text(t.info, "team_id") }, { "from", account },
+            { "fApp", app }, { "teamname", text(t.info, "name") } };
     };
     // Adds a member and tells everyone: 17 to the new member, 4 to the others.
-    const auto join = [named](CLocalTeamServer &s, Team &t, const QString &who) {
-        QString account, app;
-        splitId(who, account, app);
-        Member m;
-        m.account = account;
-        m.accountApp = app;
-        m.joinedAt = ++s.m_nClock;
-        t.members.append(m);
-        s.touchMembers(t);
-        QStringList others = s.memberIds(t);
-        others.removeAll(who);
-        s.notify({ who }, who, 17, s.teamRecord(t));
-        s.notify(others, who, 4, named(s, t, who));
-    };
+    const auto join
+        = [named](CLocalTeamServer &s, Team &t, const QString &who, const QString &actor) {
+              QString account, app;
+              splitId(who, account, app);
+              Member m;
+              m.account = account;
+              m.accountApp = app;
+              m.joinedAt = ++s.m_nClock;
+              t.members.append(m);
+              s.touchMembers(t);
+              QStringList others = s.memberIds(t);
+              others.removeAll(who);
+              s.notify({ who }, actor, 17, s.teamRecord(t));
+              s.notify(others, actor, 4, named(s, t, who));
+          };
 
     registerCommand("create_team", [](CLocalTeamServer &s, const Request &r) {
         const QJsonObject &in = r.data;
@@ -280,7 +279,7 @@ void CLocalTeamServer::registerBuiltIns()
         QStringList added = s.memberIds(t);
         added.removeAll(r.user);
         s.notify(added, r.user, 17, s.teamRecord(t));
-        return data(QJsonObject{ { "team", s.teamRecord(t) } });
+        return data(QJsonObject { { "team", s.teamRecord(t) } });
     });
 
     registerCommand("update_team", [named](CLocalTeamServer &s, const Request &r) {
@@ -296,8 +295,8 @@ void CLocalTeamServer::registerBuiltIns()
         t->info.insert("enable_member_invite", change.value("enable_member_invite").toBool());
         s.touchTeam(*t);
         s.notify(s.memberIds(*t), r.user, 9,
-                 QJsonObject{ { "timetag", QString::number(s.m_nClock) },
-                              { "teaminfo", s.teamRecord(*t) } });
+            QJsonObject {
+                { "timetag", QString::number(s.m_nClock) }, { "teaminfo", s.teamRecord(*t) } });
         Q_UNUSED(named);
         return data(s.teamRecord(*t));
     });
@@ -309,7 +308,7 @@ void CLocalTeamServer::registerBuiltIns()
         const QString mode = text(t->info, "join_mode");
         if (s.roleOf(*t, r.user) == 0) {
             if (mode == QLatin1String("noVerify")) {
-                join(s, *t, r.user);
+                join(s, *t, r.user, r.user);
             } else if (mode == QLatin1String("rejectAll")) {
                 s.notify({ r.user }, r.user, 3, named(s, *t, r.user));
             } else {
@@ -333,7 +332,7 @@ void CLocalTeamServer::registerBuiltIns()
             return error(403, "only the owner and managers let applicants in");
         const QString who = s.memberId(text(r.data, "to"), text(r.data, "toApp"));
         if (!s.member(*t, who))
-            join(s, *t, who);
+            join(s, *t, who, r.user);
         return ok();
     });
 
@@ -377,7 +376,7 @@ void CLocalTeamServer::registerBuiltIns()
         if (!t->invites.contains(r.user))
             return error(403, "no invitation to this team");
         const QString inviter = t->invites.take(r.user);
-        join(s, *t, r.user);
+        join(s, *t, r.user, r.user);
         QJsonObject body = named(s, *t, r.user);
         body.insert("operator", inviter);
         s.notify({ inviter }, r.user, 19, body);
@@ -393,15 +392,16 @@ void CLocalTeamServer::registerBuiltIns()
     });
 
     // Removes a member: 18 to him, 5 to those who stay.
-    const auto drop = [named](CLocalTeamServer &s, Team &t, const QString &who, int reason) {
+    const auto drop = [named](CLocalTeamServer &s, Team &t, const QString &who,
+                          const QString &actor, int reason) {
         for (int i = 0; i < t.members.size(); ++i)
             if (s.memberId(t.members.at(i)) == who)
                 t.members.removeAt(i--);
         s.touchMembers(t);
         QJsonObject body = named(s, t, who);
         body.insert("reason", reason);
-        s.notify({ who }, who, 18, body);
-        s.notify(s.memberIds(t), who, 5, body);
+        s.notify({ who }, actor, 18, body);
+        s.notify(s.memberIds(t), actor, 5, body);
     };
 
     registerCommand("remove_team_members", [drop](CLocalTeamServer &s, const Request &r) {
@@ -419,7 +419,7 @@ void CLocalTeamServer::registerBuiltIns()
         }
         for (const QString &who : accounts)
             if (s.member(*t, who))
-                drop(s, *t, who, 1);
+                drop(s, *t, who, r.user, 1);
         return ok();
     });
 
@@ -429,7 +429,7 @@ void CLocalTeamServer::registerBuiltIns()
             return error(404, "not a member of this team");
         if (s.roleOf(*t, r.user) == ROLE_OWNER)
             return error(403, "the owner passes the team on or dismisses it");
-        drop(s, *t, r.user, 0);
+        drop(s, *t, r.user, r.user, 0);
         return ok();
     });
 
@@ -447,7 +447,8 @@ void CLocalTeamServer::registerBuiltIns()
             if (t && s.member(*t, r.user))
                 list.append(s.teamRecord(*t));
         }
-        return data(QJsonObject{ { "teamlist", list }, { "timetag", QString::number(s.m_nClock) } });
+        return data(
+            QJsonObject { { "teamlist", list }, { "timetag", QString::number(s.m_nClock) } });
     });
 
     registerCommand("get_team_members", [](CLocalTeamServer &s, const Request &r) {
@@ -458,17 +459,12 @@ void CLocalTeamServer::registerBuiltIns()
             return error(403, "only members see the members");
         QJsonArray list;
         for (const Member &m : t->members)
-            list.append(QJsonObject{ { "team_id", text(t->info, "team_id") },
-                                     { "account", m.account },
-                                     { "accountApp", m.accountApp },
-                                     { "nick_in_team", m.nick },
-                                     { "joined_at", m.joinedAt },
-                                     { "updated_at", m.joinedAt },
-                                     { "role", m.role },
-                                     { "status", 1 } });
-        return data(QJsonObject{ { "team_id", text(t->info, "team_id") },
-                                 { "timetag", QString::number(s.m_nClock) },
-                                 { "memberlist", list } });
+            list.append(QJsonObject { { "team_id", text(t->info, "team_id") },
+                { "account", m.account }, { "accountApp", m.accountApp },
+                { "nick_in_team", m.nick }, { "joined_at", m.joinedAt },
+                { "updated_at", m.joinedAt }, { "role", m.role }, { "status", 1 } });
+        return data(QJsonObject { { "team_id", text(t->info, "team_id") },
+            { "timetag", QString::number(s.m_nClock) }, { "memberlist", list } });
     });
 
     registerCommand("dismiss_team", [named](CLocalTeamServer &s, const Request &r) {
@@ -505,19 +501,15 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(r.user, account, app);
         s.notify(s.memberIds(*t), r.user, add ? 7 : 8,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "from", account },
-                              { "fApp", app },
-                              { "accounts", toArray(accounts) },
-                              { "account_appkeys", toArray(apps) } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "from", account },
+                { "fApp", app }, { "accounts", toArray(accounts) },
+                { "account_appkeys", toArray(apps) } });
         return ok();
     };
-    registerCommand("add_team_managers", [managers](CLocalTeamServer &s, const Request &r) {
-        return managers(s, r, true);
-    });
-    registerCommand("remove_team_managers", [managers](CLocalTeamServer &s, const Request &r) {
-        return managers(s, r, false);
-    });
+    registerCommand("add_team_managers",
+        [managers](CLocalTeamServer &s, const Request &r) { return managers(s, r, true); });
+    registerCommand("remove_team_managers",
+        [managers](CLocalTeamServer &s, const Request &r) { return managers(s, r, false); });
 
     registerCommand("transfer_managers", [](CLocalTeamServer &s, const Request &r) {
         Team *t = s.team(text(r.data, "id"));
@@ -537,11 +529,8 @@ void CLocalTeamServer::registerBuiltIns()
         QString account, app;
         splitId(r.user, account, app);
         s.notify(s.memberIds(*t), r.user, 6,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "from", account },
-                              { "fApp", app },
-                              { "to", next->account },
-                              { "toApp", next->accountApp } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "from", account },
+                { "fApp", app }, { "to", next->account }, { "toApp", next->accountApp } });
         return ok();
     });
 
@@ -556,11 +545,9 @@ void CLocalTeamServer::registerBuiltIns()
         m->nick = text(info, "nick_in_team");
         s.touchMembers(*t);
         s.notify(s.memberIds(*t), r.user, 10,
-                 QJsonObject{ { "team_id", text(t->info, "team_id") },
-                              { "account", m->account },
-                              { "accountApp", m->accountApp },
-                              { "nick_in_team", m->nick },
-                              { "role", m->role } });
+            QJsonObject { { "team_id", text(t->info, "team_id") }, { "account", m->account },
+                { "accountApp", m->accountApp }, { "nick_in_team", m->nick },
+                { "role", m->role } });
         return ok();
     });
 
@@ -579,7 +566,7 @@ void CLocalTeamServer::registerBuiltIns()
                 continue;
             list.append(s.teamRecord(t));
         }
-        return data(QJsonObject{ { "teamlist", list }, { "totalcounts", list.size() } });
+        return data(QJsonObject { { "teamlist", list }, { "totalcounts", list.size() } });
     });
 
     // The team record's portrait text and task link: team data changes (9).
@@ -593,8 +580,8 @@ void CLocalTeamServer::registerBuiltIns()
             t->info.insert(teamKey, text(r.data, wireKey));
             s.touchTeam(*t);
             s.notify(s.memberIds(*t), r.user, 9,
-                     QJsonObject{ { "timetag", QString::number(s.m_nClock) },
-                                  { "teaminfo", s.teamRecord(*t) } });
+                QJsonObject {
+                    { "timetag", QString::number(s.m_nClock) }, { "teaminfo", s.teamRecord(*t) } });
             return ok();
         };
     };

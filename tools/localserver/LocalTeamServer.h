@@ -26,7 +26,7 @@ public:
 
     struct Member
     {
-        QString account;    // the user id
+        QString account; // the user id
         QString accountApp; // empty: the enterprise's own users
         int role = ROLE_MEMBER;
         QString nick;
@@ -35,7 +35,7 @@ public:
 
     struct Team
     {
-        QJsonObject info;      // the team record as the server sends it (no members)
+        QJsonObject info; // the team record as the server sends it (no members)
         QList<Member> members; // in the order they joined
         QHash<QString, QString> invites; // invitee id -> inviter id, until answered
     };
@@ -56,6 +56,8 @@ public:
 
     // A "team" command of a signed-in connection; false for any other module.
     bool handle(CLocalImConnection *connection, const QJsonObject &envelope);
+    // Runs one command as the user sent it, without a connection: the reply's members.
+    QJsonObject run(const Request &request);
     // Adds or replaces the handling of one method.
     void registerCommand(const QString &cid, Handler handler);
 
@@ -75,15 +77,18 @@ public:
     Member *member(Team &team, const QString &memberId);
     // The merged id of an account: the enterprise's own users by their id alone.
     QString memberId(const QString &account, const QString &app) const;
-    QString memberId(const Member &member) const { return memberId(member.account, member.accountApp); }
+    QString memberId(const Member &member) const
+    {
+        return memberId(member.account, member.accountApp);
+    }
     // Role of a user in the team; 0 when not a member.
     int roleOf(Team &team, const QString &memberId);
     QStringList memberIds(const Team &team) const;
 
     // Pushes one team notice to each recipient (a merged id): a "msg" of type 2 with a "mid" of
     // its own, kept for recipients who are offline. `from` is the acting user.
-    void notify(const QStringList &recipients, const QString &from, int subType,
-                const QJsonObject &body);
+    void notify(
+        const QStringList &recipients, const QString &from, int subType, const QJsonObject &body);
     // The reply members of a refusal.
     static QJsonObject error(int code, const QString &message);
     // The team record as replies and notices carry it, with the current member count.

@@ -49,8 +49,8 @@ void splitAccount(const QString &account, std::string &id, std::string &key)
     key = utf8(app);
 }
 
-void splitAccounts(const QList<QString> &accounts, std::list<std::string> &ids,
-                   std::list<std::string> &keys)
+void splitAccounts(
+    const QList<QString> &accounts, std::list<std::string> &ids, std::list<std::string> &keys)
 {
     ids.clear();
     keys.clear();
@@ -124,9 +124,13 @@ CIMGroupHandler::~CIMGroupHandler()
         bus->setGroupGotCheck({});
 }
 
-void CIMGroupHandler::OnCmdError(int, const QString &, CIMBaseCommand *) {}
+void CIMGroupHandler::OnCmdError(int, const QString &, CIMBaseCommand *)
+{
+}
 
-void CIMGroupHandler::HandleEvent(CIMEvent *) {}
+void CIMGroupHandler::HandleEvent(CIMEvent *)
+{
+}
 
 int CIMGroupHandler::sendCommand(int commandType, CIMCmdBaseParam *param)
 {
@@ -136,9 +140,8 @@ int CIMGroupHandler::sendCommand(int commandType, CIMCmdBaseParam *param)
 }
 
 int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, const QString &intro,
-                                 const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode,
-                                 uint32_t level, QList<QString> members, bool isDiscussion,
-                                 bool membersMayInvite)
+    const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
+    QList<QString> members, bool isDiscussion, bool membersMayInvite)
 {
     auto *param = new CCreateTeamParam();
     CTeamParam team;
@@ -168,9 +171,8 @@ int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, con
 }
 
 int CIMGroupHandler::updateGroup(const QString &teamId, const QString &name, const QString &owner,
-                                 const QString &intro, const QString &tag,
-                                 CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
-                                 bool membersMayInvite)
+    const QString &intro, const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
+    bool membersMayInvite)
 {
     auto *param = new CUpdateTeamParam();
     param->setFrom(utf8(myUserId()));
@@ -196,25 +198,26 @@ int CIMGroupHandler::applyAddGoup(const QString &teamId)
 
 int CIMGroupHandler::acceptAddGroup(const QString &teamId, const QString &applicant)
 {
-    return sendCommand(TCP_CMD_PASS_TEAM_APPLY, targetParam<CPassTeamApplyParam>(teamId, applicant));
+    return sendCommand(
+        TCP_CMD_PASS_TEAM_APPLY, targetParam<CPassTeamApplyParam>(teamId, applicant));
 }
 
 int CIMGroupHandler::rejectAddGroup(const QString &teamId, const QString &applicant)
 {
-    return sendCommand(TCP_CMD_REJECT_TEAM_APPLY,
-                       targetParam<CRejectTeamApplyParam>(teamId, applicant));
+    return sendCommand(
+        TCP_CMD_REJECT_TEAM_APPLY, targetParam<CRejectTeamApplyParam>(teamId, applicant));
 }
 
 int CIMGroupHandler::inviteGroupMembers(const QString &teamId, const QList<QString> &accounts)
 {
-    return sendCommand(TCP_CMD_ADD_TEAM_MEMBERS,
-                       accountsParam<CAddTeamMemberParam>(teamId, accounts));
+    return sendCommand(
+        TCP_CMD_ADD_TEAM_MEMBERS, accountsParam<CAddTeamMemberParam>(teamId, accounts));
 }
 
 int CIMGroupHandler::removeGroupMembers(const QString &teamId, const QList<QString> &accounts)
 {
-    return sendCommand(TCP_CMD_REMOVE_TEAM_MEMBERS,
-                       accountsParam<CRemoveTeamMemberParam>(teamId, accounts));
+    return sendCommand(
+        TCP_CMD_REMOVE_TEAM_MEMBERS, accountsParam<CRemoveTeamMemberParam>(teamId, accounts));
 }
 
 int CIMGroupHandler::acceptGroupInvite(const QString &teamId)
@@ -271,14 +274,14 @@ int CIMGroupHandler::dismissGroup(const QString &teamId)
 
 int CIMGroupHandler::addGroupManager(const QString &teamId, const QList<QString> &accounts)
 {
-    return sendCommand(TCP_CMD_ADD_TEAM_MANAGERS,
-                       accountsParam<CAddTeamManagerParam>(teamId, accounts));
+    return sendCommand(
+        TCP_CMD_ADD_TEAM_MANAGERS, accountsParam<CAddTeamManagerParam>(teamId, accounts));
 }
 
 int CIMGroupHandler::removeGroupManager(const QString &teamId, const QList<QString> &accounts)
 {
-    return sendCommand(TCP_CMD_REMOVE_TEAM_MANAGERS,
-                       accountsParam<CRemoveTeamMemberParam>(teamId, accounts));
+    return sendCommand(
+        TCP_CMD_REMOVE_TEAM_MANAGERS, accountsParam<CRemoveTeamMemberParam>(teamId, accounts));
 }
 
 int CIMGroupHandler::transferGroup(const QString &teamId, const QString &newOwner)
@@ -316,9 +319,8 @@ int CIMGroupHandler::updateMemberInfo(const QString &teamId, const QString &nick
 }
 
 int CIMGroupHandler::searchGroup(const QString &id, const QString &name, const QString &desc,
-                                 const QString &owner, uint32_t memberCountFrom,
-                                 uint32_t memberCountTo, uint32_t levelFrom, uint32_t levelTo,
-                                 SEARCH_GROUP_TYPE type)
+    const QString &owner, uint32_t memberCountFrom, uint32_t memberCountTo, uint32_t levelFrom,
+    uint32_t levelTo, SEARCH_GROUP_TYPE type)
 {
     Q_UNUSED(owner);
     auto *param = new CSearchTeamParam();

@@ -39,11 +39,11 @@ public:
     void HandleEvent(CIMEvent *event) override;
 
     int createGroup(const QString &teamId, const QString &name, const QString &intro,
-                    const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
-                    QList<QString> members, bool isDiscussion, bool membersMayInvite);
+        const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
+        QList<QString> members, bool isDiscussion, bool membersMayInvite);
     int updateGroup(const QString &teamId, const QString &name, const QString &owner,
-                    const QString &intro, const QString &tag,
-                    CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level, bool membersMayInvite);
+        const QString &intro, const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode,
+        uint32_t level, bool membersMayInvite);
     int applyAddGoup(const QString &teamId);
     int acceptAddGroup(const QString &teamId, const QString &applicant);
     int rejectAddGroup(const QString &teamId, const QString &applicant);
@@ -66,8 +66,8 @@ public:
     int updateMemberInfo(const QString &teamId, const QString &nickName);
     // Page 1 of 100. The fourth text is not sent (no caller fills it).
     int searchGroup(const QString &id, const QString &name, const QString &desc,
-                    const QString &owner, uint32_t memberCountFrom, uint32_t memberCountTo,
-                    uint32_t levelFrom, uint32_t levelTo, SEARCH_GROUP_TYPE type);
+        const QString &owner, uint32_t memberCountFrom, uint32_t memberCountTo, uint32_t levelFrom,
+        uint32_t levelTo, SEARCH_GROUP_TYPE type);
     int updateGroupHead(const QString &teamId, const QString &headInfo);
     int updateGroupTaskmng(const QString &teamId, const QString &taskmngId);
     // Asks for the members of every team of the model that is not a discussion; returns 0.

@@ -87,8 +87,8 @@ bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
 
 // The members of managers lists change their role from `from` to `to`; others keep theirs.
 void changeRoles(CIMGroupModel *model, const std::string &teamId,
-                 const std::list<std::string> &accounts, CTeamMemberParam::TEAM_MEMBER_ROLE from,
-                 CTeamMemberParam::TEAM_MEMBER_ROLE to)
+    const std::list<std::string> &accounts, CTeamMemberParam::TEAM_MEMBER_ROLE from,
+    CTeamMemberParam::TEAM_MEMBER_ROLE to)
 {
     if (!model)
         return;
@@ -101,6 +101,17 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
             model->updateGroupMember(member);
         }
     }
+}
+
+// The team leaves the model: the windows get the reason first, then 103.
+void removeTeam(CIMGroupModel *model, const CTeamParam &team, CIMEvent *reason)
+{
+    model->removeGroup(qs(team.getTeamId()));
+    post(reason);
+    auto *removed = new CIMGroupDBGroupRemovedEvent();
+    removed->setGroupId(team.getTeamId());
+    removed->setIsDisscussion(team.isDisscussion());
+    post(removed);
 }
 
 } // namespace
@@ -215,8 +226,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             managers.push_back(merged(account, *key++));
         const bool added = subType == NOTICE_MANAGERS_ADDED;
         changeRoles(model, body.getTeamId(), managers,
-                    added ? CTeamMemberParam::ROLE_MEMBER : CTeamMemberParam::ROLE_MANAGER,
-                    added ? CTeamMemberParam::ROLE_MANAGER : CTeamMemberParam::ROLE_MEMBER);
+            added ? CTeamMemberParam::ROLE_MEMBER : CTeamMemberParam::ROLE_MANAGER,
+            added ? CTeamMemberParam::ROLE_MANAGER : CTeamMemberParam::ROLE_MEMBER);
         if (added) {
             auto *event = new CIMGroupManagerAddedEvent();
             event->setTeamID(body.getTeamId());
@@ -278,15 +289,10 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CTeamParam team;
         if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
             break;
-        model->removeGroup(qs(body.getTeamId()));
         auto *dismissed = new CIMGroupDismissedEvent();
         dismissed->setTeamID(body.getTeamId());
         dismissed->setTeamName(body.getTeamName());
-        post(dismissed);
-        auto *removed = new CIMGroupDBGroupRemovedEvent();
-        removed->setGroupId(body.getTeamId());
-        removed->setIsDisscussion(team.isDisscussion());
-        post(removed);
+        removeTeam(model, team, dismissed);
         store = announce = true;
         break;
     }
@@ -333,7 +339,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         break;
     }
     case NOTICE_USER_ADDED: {
-        CMessageTeamInfo body{CTeamParam()};
+        CMessageTeamInfo body { CTeamParam() };
         if (!readBody(message, body))
             break;
         CTeamParam team = body.getTeamInfo();
@@ -364,17 +370,12 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body) || qs(body.getFrom()) != me
             || !model->findGroupByID(qs(body.getTeamId()), team))
             break;
-        model->removeGroup(qs(body.getTeamId()));
         auto *event = new CIMGroupMemberRemovedEvent();
         event->setTeamID(body.getTeamId());
         event->setFrom(body.getFrom());
         event->setTeamName(body.getTeamName());
         event->setReason(body.getReason());
-        post(event);
-        auto *removed = new CIMGroupDBGroupRemovedEvent();
-        removed->setGroupId(body.getTeamId());
-        removed->setIsDisscussion(team.isDisscussion());
-        post(removed);
+        removeTeam(model, team, event);
         store = announce = true;
         break;
     }
@@ -397,7 +398,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         return;
     if (subType == NOTICE_USER_ADDED) {
         // Filed under the team's own conversation.
-        CMessageTeamInfo body{CTeamParam()};
+        CMessageTeamInfo body { CTeamParam() };
         if (readBody(message, body)) {
             item->m_strScene = QLatin1String(msgscene::TEAM);
             item->m_strToJID = qs(body.getTeamInfo().getTeamId());
@@ -409,8 +410,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         msgdelivery::announce(std::move(item));
 }
 
-bool CIMGroupHandler::applyBulletinMessage(const QString &teamId, const QString &sender,
-                                           const QString &text)
+bool CIMGroupHandler::applyBulletinMessage(
+    const QString &teamId, const QString &sender, const QString &text)
 {
     CIMGroupModel *model = IGroupHandlerContext::model();
     CTeamParam team;

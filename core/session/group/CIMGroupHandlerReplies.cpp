@@ -50,6 +50,16 @@ void postMembersFetched(const std::string &teamId)
     post(event);
 }
 
+// A refused or timed-out command's event carries 200 and goes out at once; otherwise it
+// carries 0 and waits for the reply's data.
+bool postedAsRefused(CIMTcpCommand *command, CIMBaseEvent *event)
+{
+    event->setErrorCode(command->isError() ? TEAM_COMMAND_REFUSED : 0);
+    if (command->isError())
+        post(event);
+    return command->isError();
+}
+
 QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -106,12 +116,8 @@ void CIMGroupHandler::onCreateReply(CIMBaseCommand *command)
 {
     auto *tcp = static_cast<CIMTcpCommand *>(command);
     auto *event = new CIMGroupCreateEvent();
-    if (tcp->isError()) {
-        event->setErrorCode(TEAM_COMMAND_REFUSED);
-        post(event);
+    if (postedAsRefused(tcp, event))
         return;
-    }
-    event->setErrorCode(0);
     CCreateTeamParam reply;
     reply.getFromJson(tcp->getResult());
     CTeamParam team = reply.getTeaminfo();
@@ -132,12 +138,8 @@ void CIMGroupHandler::onUpdateReply(CIMBaseCommand *command)
 {
     auto *tcp = static_cast<CIMTcpCommand *>(command);
     auto *event = new CIMGroupUpdateEvent();
-    if (tcp->isError()) {
-        event->setErrorCode(TEAM_COMMAND_REFUSED);
-        post(event);
+    if (postedAsRefused(tcp, event))
         return;
-    }
-    event->setErrorCode(0);
     CTeamParam team;
     team.getFromJson(tcp->getResult());
     if (!team.getTeamId().empty()) {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<IGroupHandlerContext *> g_pContext{nullptr};
+std::atomic<IGroupHandlerContext *> g_pContext { nullptr };
 } // namespace
 
 IGroupHandlerContext::~IGroupHandlerContext() = default;

@@ -44,8 +44,8 @@ void addSessionCommands(Registry &registry);
 void addUserCommands(Registry &registry);
 // One command per team operation, the team model, every team event and the new-message event.
 void addTeamCommands(Registry &registry);
-// Bulletins, shared files, portraits and task management, with their events (after the team
-// commands: its event writers replace theirs for the same types).
+// Bulletins, shared files, portraits and task management, with the events the team commands
+// do not print in full (registered after them: a writer replaces theirs for the same type).
 void addTeamServiceCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -54,7 +54,7 @@ QJsonArray texts(const std::list<std::string> &list)
 
 QJsonObject seq(int id)
 {
-    return QJsonObject{ { QStringLiteral("seq"), id } };
+    return QJsonObject { { QStringLiteral("seq"), id } };
 }
 
 QJsonObject teamJson(const CTeamParam &team)
@@ -68,18 +68,26 @@ QJsonObject teamJson(const CTeamParam &team)
 }
 
 // A team command taking the team id alone.
-void addTeamCommand(Registry &registry, const char *name, int (CIMGroupHandler::*op)(const QString &))
+void addTeamCommand(
+    Registry &registry, const char *name, int (CIMGroupHandler::*op)(const QString &))
 {
-    registry.addCommand(name, [op](const QJsonObject &in) {
-        return seq((teams()->*op)(str(in, "team")));
-    });
+    registry.addCommand(
+        name, [op](const QJsonObject &in) { return seq((teams()->*op)(str(in, "team"))); });
 }
 
 void addAccountsCommand(Registry &registry, const char *name,
-                        int (CIMGroupHandler::*op)(const QString &, const QList<QString> &))
+    int (CIMGroupHandler::*op)(const QString &, const QList<QString> &))
 {
-    registry.addCommand(name, [op](const QJsonObject &in) {
-        return seq((teams()->*op)(str(in, "team"), accounts(in)));
+    registry.addCommand(name,
+        [op](const QJsonObject &in) { return seq((teams()->*op)(str(in, "team"), accounts(in))); });
+}
+
+// An event of a team with an outcome: "code" and "team".
+template <class Event> void addGroupIdEvent(Registry &registry, int type)
+{
+    registry.addEvent(type, [](CIMEvent *e) -> QJsonObject {
+        auto *typed = static_cast<Event *>(e);
+        return { { "code", typed->getErrorCode() }, { "team", qs(typed->getGroupId()) } };
     });
 }
 
@@ -92,16 +100,16 @@ void addTeamCommands(Registry &registry)
         QList<QString> members;
         for (const QJsonValue &v : in.value(QStringLiteral("members")).toArray())
             members.append(v.toString());
-        return seq(teams()->createGroup(
-            str(in, "team"), str(in, "name"), str(in, "intro"), str(in, "tag"),
+        return seq(teams()->createGroup(str(in, "team"), str(in, "name"), str(in, "intro"),
+            str(in, "tag"),
             static_cast<CTeamParam::GROUP_JOIN_MODE>(in.value(QStringLiteral("joinMode")).toInt()),
             uint32_t(in.value(QStringLiteral("level")).toInt()), members,
             in.value(QStringLiteral("discussion")).toBool(),
             in.value(QStringLiteral("invite")).toBool()));
     });
     registry.addCommand("updateTeam", [](const QJsonObject &in) {
-        return seq(teams()->updateGroup(
-            str(in, "team"), str(in, "name"), str(in, "owner"), str(in, "intro"), str(in, "tag"),
+        return seq(teams()->updateGroup(str(in, "team"), str(in, "name"), str(in, "owner"),
+            str(in, "intro"), str(in, "tag"),
             static_cast<CTeamParam::GROUP_JOIN_MODE>(in.value(QStringLiteral("joinMode")).toInt()),
             uint32_t(in.value(QStringLiteral("level")).toInt()),
             in.value(QStringLiteral("invite")).toBool()));
@@ -123,9 +131,8 @@ void addTeamCommands(Registry &registry)
         return seq(teams()->getMyGroupList(in.value(QStringLiteral("cache")).toBool()));
     });
     addTeamCommand(registry, "getMembers", &CIMGroupHandler::getGroupMembers);
-    registry.addCommand("getAllMembers", [](const QJsonObject &) {
-        return seq(teams()->getAllGroupMembers());
-    });
+    registry.addCommand(
+        "getAllMembers", [](const QJsonObject &) { return seq(teams()->getAllGroupMembers()); });
     addTeamCommand(registry, "dismissTeam", &CIMGroupHandler::dismissGroup);
     addAccountsCommand(registry, "addManagers", &CIMGroupHandler::addGroupManager);
     addAccountsCommand(registry, "removeManagers", &CIMGroupHandler::removeGroupManager);
@@ -136,9 +143,10 @@ void addTeamCommands(Registry &registry)
         return seq(teams()->updateMemberInfo(str(in, "team"), str(in, "nick")));
     });
     registry.addCommand("searchTeams", [](const QJsonObject &in) {
-        return seq(teams()->searchGroup(
-            str(in, "team"), str(in, "name"), str(in, "desc"), QString(), 0, 0, 0, 0,
-            static_cast<CIMGroupHandler::SEARCH_GROUP_TYPE>(in.value(QStringLiteral("type")).toInt())));
+        return seq(teams()->searchGroup(str(in, "team"), str(in, "name"), str(in, "desc"),
+            QString(), 0, 0, 0, 0,
+            static_cast<CIMGroupHandler::SEARCH_GROUP_TYPE>(
+                in.value(QStringLiteral("type")).toInt())));
     });
     registry.addCommand("updateTeamHead", [](const QJsonObject &in) {
         return seq(teams()->updateGroupHead(str(in, "team"), str(in, "head")));
@@ -171,59 +179,58 @@ void addTeamCommands(Registry &registry)
             QList<CTeamMemberParam> list;
             model->getGroupMembers(id, list);
             for (const CTeamMemberParam &m : list)
-                members.append(QJsonObject{ { QStringLiteral("account"), qs(m.getAccount()) },
-                                            { QStringLiteral("role"), int(m.getRole()) },
-                                            { QStringLiteral("nick"), qs(m.getNickName()) } });
+                members.append(QJsonObject { { QStringLiteral("account"), qs(m.getAccount()) },
+                    { QStringLiteral("role"), int(m.getRole()) },
+                    { QStringLiteral("nick"), qs(m.getNickName()) } });
             entry.insert(QStringLiteral("members"), members);
             out.append(entry);
         }
-        return QJsonObject{ { QStringLiteral("teams"), out },
-                            { QStringLiteral("got"), model->isGroupGot() } };
+        return QJsonObject { { QStringLiteral("teams"), out },
+            { QStringLiteral("got"), model->isGroupGot() } };
     });
     // Whether the history holds a message: {"mid": id}.
     registry.addCommand("hasMessage", [](const QJsonObject &in) {
         CMessageHistoryManager *history
             = CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager();
-        return QJsonObject{ { QStringLiteral("held"),
-                              history && history->checkMessageHistoryExist(str(in, "mid")) } };
+        return QJsonObject { { QStringLiteral("held"),
+            history && history->checkMessageHistoryExist(str(in, "mid")) } };
     });
 
-    const auto groupIdEvent = [](int type) {
-        return [type](CIMEvent *e) -> QJsonObject {
-            Q_UNUSED(type);
-            if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
-                return { { "team", qs(added->getGroupId()) }, { "discussion", added->getIsDisscussion() } };
-            if (auto *removed = dynamic_cast<CIMGroupDBGroupRemovedEvent *>(e))
-                return { { "team", qs(removed->getGroupId()) }, { "discussion", removed->getIsDisscussion() } };
-            if (auto *fetched = dynamic_cast<CIMGroupDBGroupMemberFetchedEvent *>(e))
-                return { { "team", qs(fetched->getGroupId()) } };
-            return {};
-        };
+    // A team entered or left the model: the team and whether it is a discussion.
+    const auto inOrOut = [](CIMEvent *e) -> QJsonObject {
+        if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
+            return { { "team", qs(added->getGroupId()) },
+                { "discussion", added->getIsDisscussion() } };
+        auto *removed = static_cast<CIMGroupDBGroupRemovedEvent *>(e);
+        return { { "team", qs(removed->getGroupId()) },
+            { "discussion", removed->getIsDisscussion() } };
     };
     registry.addEvent(IMEVENT_GROUP_CREATE, [](CIMEvent *e) -> QJsonObject {
         auto *c = static_cast<CIMGroupCreateEvent *>(e);
         return { { "code", c->getErrorCode() }, { "team", qs(c->getGroupId()) },
-                 { "name", qs(c->getGroupName()) }, { "discussion", c->getIsDisscussion() } };
+            { "name", qs(c->getGroupName()) }, { "discussion", c->getIsDisscussion() } };
     });
     registry.addEvent(IMEVENT_GROUP_UPDATE, [](CIMEvent *e) -> QJsonObject {
         auto *u = static_cast<CIMGroupUpdateEvent *>(e);
         return { { "code", u->getErrorCode() }, { "team", qs(u->getGroupId()) },
-                 { "name", qs(u->getGroupName()) } };
+            { "name", qs(u->getGroupName()) } };
     });
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_ADDED));
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, groupIdEvent(IMEVENT_GROUP_DB_GROUP_REMOVED));
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED,
-                      groupIdEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED));
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, inOrOut);
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, inOrOut);
+    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED, [](CIMEvent *e) -> QJsonObject {
+        return { { "team",
+            qs(static_cast<CIMGroupDBGroupMemberFetchedEvent *>(e)->getGroupId()) } };
+    });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_FETCHED, [](CIMEvent *) { return QJsonObject(); });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
         auto *a = static_cast<CIMGroupDBGroupMemberAddedEvent *>(e);
         return { { "team", qs(a->getGroupId()) }, { "user", qs(a->getUserId()) },
-                 { "discussion", a->getIsDisscussion() } };
+            { "discussion", a->getIsDisscussion() } };
     });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
         auto *r = static_cast<CIMGroupDBGroupMemberRemovedEvent *>(e);
         return { { "team", qs(r->getGroupId()) }, { "user", qs(r->getUserId()) },
-                 { "discussion", r->getIsDisscussion() } };
+            { "discussion", r->getIsDisscussion() } };
     });
     registry.addEvent(IMEVENT_GROUP_SEARCH_RESULT, [](CIMEvent *e) -> QJsonObject {
         QJsonArray list;
@@ -234,17 +241,17 @@ void addTeamCommands(Registry &registry)
     registry.addEvent(IMEVENT_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
         auto *a = static_cast<CIMGroupMemberAddedEvent *>(e);
         return { { "team", qs(a->getTeamID()) }, { "from", qs(a->getFrom()) },
-                 { "name", qs(a->getTeamName()) } };
+            { "name", qs(a->getTeamName()) } };
     });
     registry.addEvent(IMEVENT_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
         auto *r = static_cast<CIMGroupMemberRemovedEvent *>(e);
         return { { "team", qs(r->getTeamID()) }, { "from", qs(r->getFrom()) },
-                 { "name", qs(r->getTeamName()) }, { "reason", r->getReason() } };
+            { "name", qs(r->getTeamName()) }, { "reason", r->getReason() } };
     });
     registry.addEvent(IMEVENT_GROUP_TRANSFERED, [](CIMEvent *e) -> QJsonObject {
         auto *t = static_cast<CIMGroupTransferedEvent *>(e);
         return { { "team", qs(t->getTeamID()) }, { "oldOwner", qs(t->getOldOwner()) },
-                 { "newOwner", qs(t->getNewOwner()) } };
+            { "newOwner", qs(t->getNewOwner()) } };
     });
     registry.addEvent(IMEVENT_GROUP_MANAGER_ADDED, [](CIMEvent *e) -> QJsonObject {
         auto *m = static_cast<CIMGroupManagerAddedEvent *>(e);
@@ -265,17 +272,29 @@ void addTeamCommands(Registry &registry)
         auto *d = static_cast<CIMGroupDismissedEvent *>(e);
         return { { "team", qs(d->getTeamID()) }, { "name", qs(d->getTeamName()) } };
     });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_UPDATED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupBulletinUpdatedEvent *>(e)->getGroupId()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupBulletinRemovedEvent *>(e)->getGroupId()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_ADDED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupShareFileAddedEvent *>(e)->getGroupId()) } };
-    });
+    // The bulletin, shared-file and portrait events: the team and the outcome.
+    addGroupIdEvent<CIMGroupBulletinAddedEvent>(registry, IMEVENT_GROUP_BULLETIN_ADDED);
+    addGroupIdEvent<CIMGroupBulletinUpdatedEvent>(registry, IMEVENT_GROUP_BULLETIN_UPDATED);
+    addGroupIdEvent<CIMGroupBulletinRemovedEvent>(registry, IMEVENT_GROUP_BULLETIN_REMOVED);
+    addGroupIdEvent<CIMGroupBulletinGetListEvent>(registry, IMEVENT_GROUP_BULLETIN_GET_LIST);
+    addGroupIdEvent<CIMGroupShareFileAddedEvent>(registry, IMEVENT_GROUP_SHARE_FILE_ADDED);
+    addGroupIdEvent<CIMGroupShareFileGetListEvent>(registry, IMEVENT_GROUP_SHARE_FILE_GET_LIST);
     registry.addEvent(IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupShareFileRemovedEvent *>(e)->getGroupId()) } };
+        auto *r = static_cast<CIMGroupShareFileRemovedEvent *>(e);
+        QJsonArray ids;
+        for (int32_t id : r->getShareFiles())
+            ids.append(id);
+        return { { "code", r->getErrorCode() }, { "team", qs(r->getGroupId()) }, { "files", ids } };
+    });
+    registry.addEvent(IMEVENT_GROUP_PORTRAIT_UPLOADED, [](CIMEvent *e) -> QJsonObject {
+        auto *u = static_cast<CIMGroupPortraitUploadedEvent *>(e);
+        return { { "code", u->getErrorCode() }, { "team", u->getGroupId() },
+            { "path", u->getPortraitPath() }, { "url", u->getPortraitURL() } };
+    });
+    registry.addEvent(IMEVENT_GROUP_PORTRAIT_FETCHED, [](CIMEvent *e) -> QJsonObject {
+        auto *f = static_cast<CIMGroupPortraitFetchedEvent *>(e);
+        return { { "code", f->getErrorCode() }, { "team", f->getGroupId() },
+            { "path", f->getPortraiPath() } };
     });
     // The new-message event, with the message's kind: team notices carry type 2.
     registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, [](CIMEvent *e) -> QJsonObject {
@@ -284,8 +303,8 @@ void addTeamCommands(Registry &registry)
         if (!item)
             return { { "mid", qs(got->getMessageID()) } };
         return { { "mid", item->m_strMsgID }, { "type", item->m_nType },
-                 { "subType", item->m_nSubType }, { "from", item->m_strFromJID },
-                 { "to", item->m_strToJID }, { "scene", item->m_strScene } };
+            { "subType", item->m_nSubType }, { "from", item->m_strFromJID },
+            { "to", item->m_strToJID }, { "scene", item->m_strScene } };
     });
 }
 

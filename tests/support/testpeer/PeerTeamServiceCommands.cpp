@@ -133,6 +133,8 @@ void addTeamServiceCommands(Registry &registry)
         return QJsonObject{ { "url", handlers()->GetAppTaskmngHandler()->getDirectURL(str(in, "url")) } };
     });
 
+    // Beyond the team and the outcome the team commands print: the bulletin published, the
+    // announcement a list leaves, the task team that failed.
     registry.addEvent(IMEVENT_GROUP_BULLETIN_ADDED, [](CIMEvent *e) -> QJsonObject {
         auto *added = static_cast<CIMGroupBulletinAddedEvent *>(e);
         QJsonObject out = teamEvent(added->getGroupId(), added->getErrorCode());
@@ -141,14 +143,6 @@ void addTeamServiceCommands(Registry &registry)
         out.insert("content", qs(b.getContent()));
         return out;
     });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_UPDATED, [](CIMEvent *e) -> QJsonObject {
-        auto *u = static_cast<CIMGroupBulletinUpdatedEvent *>(e);
-        return teamEvent(u->getGroupId(), u->getErrorCode());
-    });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *r = static_cast<CIMGroupBulletinRemovedEvent *>(e);
-        return teamEvent(r->getGroupId(), r->getErrorCode());
-    });
     registry.addEvent(IMEVENT_GROUP_BULLETIN_GET_LIST, [](CIMEvent *e) -> QJsonObject {
         auto *l = static_cast<CIMGroupBulletinGetListEvent *>(e);
         QJsonObject out = teamEvent(l->getGroupId(), l->getErrorCode());
@@ -156,33 +150,6 @@ void addTeamServiceCommands(Registry &registry)
         CIMModels::GetInstance()->GetGroupModel()->findGroupByID(qs(l->getGroupId()), team);
         out.insert("announcement", qs(team.getAnnouncement()));
         return out;
-    });
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_ADDED, [](CIMEvent *e) -> QJsonObject {
-        auto *a = static_cast<CIMGroupShareFileAddedEvent *>(e);
-        return teamEvent(a->getGroupId(), a->getErrorCode());
-    });
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *r = static_cast<CIMGroupShareFileRemovedEvent *>(e);
-        QJsonObject out = teamEvent(r->getGroupId(), r->getErrorCode());
-        QJsonArray ids;
-        for (int32_t id : r->getShareFiles())
-            ids.append(id);
-        out.insert("files", ids);
-        return out;
-    });
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_GET_LIST, [](CIMEvent *e) -> QJsonObject {
-        auto *l = static_cast<CIMGroupShareFileGetListEvent *>(e);
-        return teamEvent(l->getGroupId(), l->getErrorCode());
-    });
-    registry.addEvent(IMEVENT_GROUP_PORTRAIT_UPLOADED, [](CIMEvent *e) -> QJsonObject {
-        auto *u = static_cast<CIMGroupPortraitUploadedEvent *>(e);
-        return { { "code", u->getErrorCode() }, { "team", u->getGroupId() },
-                 { "path", u->getPortraitPath() }, { "url", u->getPortraitURL() } };
-    });
-    registry.addEvent(IMEVENT_GROUP_PORTRAIT_FETCHED, [](CIMEvent *e) -> QJsonObject {
-        auto *f = static_cast<CIMGroupPortraitFetchedEvent *>(e);
-        return { { "code", f->getErrorCode() }, { "team", f->getGroupId() },
-                 { "path", f->getPortraiPath() } };
     });
     registry.addEvent(IMEVENT_APP_TASKMNG_TASK_CREATED, [](CIMEvent *e) -> QJsonObject {
         auto *c = static_cast<CAppTaskmngTaskCreatedEvent *>(e);

@@ -36,7 +36,8 @@ namespace {
 template <class T> std::shared_ptr<CIMEvent> copyOf(CIMEvent *e)
 {
     auto *typed = dynamic_cast<T *>(e);
-    return typed ? std::make_shared<T>(*typed) : std::make_shared<CIMEvent>(static_cast<IMEVENT_TYPE>(e->GetEventType()));
+    return typed ? std::make_shared<T>(*typed)
+                 : std::make_shared<CIMEvent>(static_cast<IMEVENT_TYPE>(e->GetEventType()));
 }
 
 } // namespace
@@ -151,7 +152,8 @@ void GroupTest::TearDown()
 void GroupTest::login(const char *user, const char *password)
 {
     CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(user, password);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) > 0; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) > 0; }));
     // Every team of the list asked for its members; their answers are in when the server got
     // no more than it answered.
     ASSERT_TRUE(kxtest::waitUntil([&] {
@@ -191,13 +193,8 @@ bool GroupTest::waitForCommand(const QString &cid, int count)
 
 CMessageParam GroupTest::notice(int subType, const QJsonValue &body, const QString &mid)
 {
-    const QJsonObject message{ { "mid", mid },
-                               { "type", 2 },
-                               { "subType", subType },
-                               { "scene", "p2p" },
-                               { "fId", "server" },
-                               { "toId", "alice" },
-                               { "body", body } };
+    const QJsonObject message { { "mid", mid }, { "type", 2 }, { "subType", subType },
+        { "scene", "p2p" }, { "fId", "server" }, { "toId", "alice" }, { "body", body } };
     CMessageParam param;
     param.getFromJson(
         kxtest::parseJson(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()));

@@ -17,14 +17,14 @@ constexpr char UNREADABLE[] = "{not json";
 
 QJsonObject who(const char *team, const char *from, const char *app = "velka-test")
 {
-    return QJsonObject{ { "team_id", team }, { "from", from }, { "fApp", app },
-                        { "teamname", "Ops" } };
+    return QJsonObject { { "team_id", team }, { "from", from }, { "fApp", app },
+        { "teamname", "Ops" } };
 }
 
 QJsonObject managers(const char *team, QJsonArray accounts, QJsonArray keys)
 {
-    return QJsonObject{ { "team_id", team }, { "from", "alice" }, { "fApp", "velka-test" },
-                        { "accounts", accounts }, { "account_appkeys", keys } };
+    return QJsonObject { { "team_id", team }, { "from", "alice" }, { "fApp", "velka-test" },
+        { "accounts", accounts }, { "account_appkeys", keys } };
 }
 
 } // namespace
@@ -114,120 +114,121 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
     const auto nothing = [] {};
     const auto always = [] { return true; };
     const std::vector<Case> cases = {
-        { "invitation is accepted", 1, who(OTHER, "bob"), false, [this] { setInviteConfirm(false); },
-          {}, false, { "accept_team_invite" }, always },
+        { "invitation is accepted", 1, who(OTHER, "bob"), false,
+            [this] { setInviteConfirm(false); }, {}, false, { "accept_team_invite" }, always },
         { "invitation waits for the user", 1, who(OTHER, "bob"), false,
-          [this] { setInviteConfirm(true); }, {}, true, {}, always },
+            [this] { setInviteConfirm(true); }, {}, true, {}, always },
         { "unreadable invitation", 1, UNREADABLE, false, [this] { setInviteConfirm(false); }, {},
-          false, {}, always },
+            false, {}, always },
         { "application, body not read", 2, UNREADABLE, false, nothing, {}, true, {}, always },
         { "refusal", 3, who(OTHER, "bob"), false, nothing, {}, true, {}, always },
         { "accepted invitation", 19, who(OPS, "dave"), false, nothing, {}, true, {}, always },
         { "member added", 4, who(OPS, "dave"), false, nothing,
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
-          [this] { return role(OPS, "dave") == 3; } },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
+            [this] { return role(OPS, "dave") == 3; } },
         { "member of another app added", 4, who(OPS, "erin", "partner"), false, nothing,
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
-          [this] { return role(OPS, "erin@partner") == 3; } },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
+            [this] { return role(OPS, "erin@partner") == 3; } },
         { "member already held", 4, who(OPS, "bob"), false, nothing, {}, false, {},
-          [this] { return role(OPS, "bob") == 2; } },
+            [this] { return role(OPS, "bob") == 2; } },
         { "the user himself added", 4, who(OPS, "alice"), false,
-          [this] { model()->removeGroupMember(OPS, "alice"); },
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, false, {},
-          [this] { return role(OPS, "alice") == 3; } },
+            [this] { model()->removeGroupMember(OPS, "alice"); },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, false, {},
+            [this] { return role(OPS, "alice") == 3; } },
         { "member added to an unknown team", 4, who(OTHER, "dave"), false, nothing, {}, false, {},
-          [this] { return !holds(OTHER); } },
+            [this] { return !holds(OTHER); } },
         { "unreadable member added", 4, UNREADABLE, false, nothing, {}, false, {}, always },
         { "member left, seen by the owner", 5, who(OPS, "carol"), false, nothing,
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, true, {},
-          [this] { return role(OPS, "carol") == 0; } },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, true, {},
+            [this] { return role(OPS, "carol") == 0; } },
         { "member left, seen by an ordinary member", 5, who(CHAT, "bob"), false,
-          [this] {
-              CTeamParam chat;
-              model()->findGroupByID(CHAT, chat);
-              chat.setOwner("bob");
-              model()->updateGroup(CHAT, chat);
-              CTeamMemberParam me;
-              model()->findGroupMember(CHAT, "alice", me);
-              me.setRole(CTeamMemberParam::ROLE_MEMBER);
-              model()->updateGroupMember(me);
-          },
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {},
-          [this] { return role(CHAT, "bob") == 0; } },
+            [this] {
+                CTeamParam chat;
+                model()->findGroupByID(CHAT, chat);
+                chat.setOwner("bob");
+                model()->updateGroup(CHAT, chat);
+                CTeamMemberParam me;
+                model()->findGroupMember(CHAT, "alice", me);
+                me.setRole(CTeamMemberParam::ROLE_MEMBER);
+                model()->updateGroupMember(me);
+            },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {},
+            [this] { return role(CHAT, "bob") == 0; } },
         { "member left an unknown team", 5, who(OTHER, "bob"), false, nothing,
-          { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {}, always },
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {}, always },
         { "ownership passed", 6,
-          QJsonObject{ { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
-                       { "to", "bob" }, { "toApp", "velka-test" } },
-          false, nothing, { IMEVENT_GROUP_TRANSFERED }, true, {},
-          [this] {
-              CTeamParam ops;
-              model()->findGroupByID(OPS, ops);
-              return role(OPS, "alice") == 3 && role(OPS, "bob") == 1 && ops.getOwner() == "bob";
-          } },
+            QJsonObject { { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
+                { "to", "bob" }, { "toApp", "velka-test" } },
+            false, nothing, { IMEVENT_GROUP_TRANSFERED }, true, {},
+            [this] {
+                CTeamParam ops;
+                model()->findGroupByID(OPS, ops);
+                return role(OPS, "alice") == 3 && role(OPS, "bob") == 1 && ops.getOwner() == "bob";
+            } },
         { "managers added, the owner stays owner", 7,
-          managers(OPS, { "carol", "alice", "dora" }, { "velka-test", "velka-test", "partner" }),
-          false, nothing, { IMEVENT_GROUP_MANAGER_ADDED }, true, {},
-          [this] {
-              return role(OPS, "carol") == 2 && role(OPS, "alice") == 1
-                  && role(OPS, "dora@partner") == 2;
-          } },
+            managers(OPS, { "carol", "alice", "dora" }, { "velka-test", "velka-test", "partner" }),
+            false, nothing, { IMEVENT_GROUP_MANAGER_ADDED }, true, {},
+            [this] {
+                return role(OPS, "carol") == 2 && role(OPS, "alice") == 1
+                    && role(OPS, "dora@partner") == 2;
+            } },
         { "managers lists of two lengths", 7, managers(OPS, { "carol" }, {}), false, nothing, {},
-          false, {}, [this] { return role(OPS, "carol") == 3; } },
+            false, {}, [this] { return role(OPS, "carol") == 3; } },
         { "managers removed", 8, managers(OPS, { "bob" }, { "velka-test" }), false, nothing,
-          { IMEVENT_GROUP_MANAGER_REMOVED }, true, {}, [this] { return role(OPS, "bob") == 3; } },
+            { IMEVENT_GROUP_MANAGER_REMOVED }, true, {}, [this] { return role(OPS, "bob") == 3; } },
         { "team changed", 9,
-          QJsonObject{ { "timetag", "1" },
-                       { "teaminfo", QJsonObject{ { "team_id", OPS }, { "name", "Ops 2" },
-                                                  { "owner", "alice" },
-                                                  { "headinfo", "group_head_02" } } } },
-          false, nothing, { IMEVENT_GROUP_INFO_CHANGED }, true, {},
-          [this] {
-              CTeamParam ops;
-              model()->findGroupByID(OPS, ops);
-              return ops.getName() == "Ops 2" && ops.getHeadInfo() == "group_head_02";
-          } },
+            QJsonObject { { "timetag", "1" },
+                { "teaminfo",
+                    QJsonObject { { "team_id", OPS }, { "name", "Ops 2" }, { "owner", "alice" },
+                        { "headinfo", "group_head_02" } } } },
+            false, nothing, { IMEVENT_GROUP_INFO_CHANGED }, true, {},
+            [this] {
+                CTeamParam ops;
+                model()->findGroupByID(OPS, ops);
+                return ops.getName() == "Ops 2" && ops.getHeadInfo() == "group_head_02";
+            } },
         { "unreadable team change", 9, UNREADABLE, false, nothing, {}, false, {}, always },
         { "member data changed", 10,
-          QJsonObject{ { "team_id", OPS }, { "account", "dora" }, { "accountApp", "partner" } },
-          false, nothing, { IMEVENT_GROUP_MEMBER_INFO_CHANGED }, false, {}, always },
+            QJsonObject { { "team_id", OPS }, { "account", "dora" }, { "accountApp", "partner" } },
+            false, nothing, { IMEVENT_GROUP_MEMBER_INFO_CHANGED }, false, {}, always },
         { "dismissed", 11, who(OPS, "alice"), false, nothing,
-          { IMEVENT_GROUP_DISMISSED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
-          [this] { return !holds(OPS); } },
+            { IMEVENT_GROUP_DISMISSED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
+            [this] { return !holds(OPS); } },
         { "unknown team dismissed", 11, who(OTHER, "bob"), false, nothing, {}, false, {}, always },
         { "bulletin", 13,
-          QJsonObject{ { "id", OPS }, { "from", "alice" },
-                       { "team_bulletin", QJsonObject{ { "content", "hello" } } } },
-          false, nothing, { IMEVENT_GROUP_BULLETIN_UPDATED }, true, {},
-          [this] {
-              CTeamParam ops;
-              model()->findGroupByID(OPS, ops);
-              return ops.getAnnouncement() == "hello";
-          } },
-        { "unreadable bulletin is still kept", 13, UNREADABLE, false, nothing, {}, true, {}, always },
-        { "bulletin removed", 14, QJsonObject{ { "id", OPS }, { "bulletins", QJsonArray{ 3 } } },
-          false, nothing, { IMEVENT_GROUP_BULLETIN_REMOVED }, false, {}, always },
-        { "file shared", 15, QJsonObject{ { "id", OPS } }, false, nothing,
-          { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
+            QJsonObject { { "id", OPS }, { "from", "alice" },
+                { "team_bulletin", QJsonObject { { "content", "hello" } } } },
+            false, nothing, { IMEVENT_GROUP_BULLETIN_UPDATED }, true, {},
+            [this] {
+                CTeamParam ops;
+                model()->findGroupByID(OPS, ops);
+                return ops.getAnnouncement() == "hello";
+            } },
+        { "unreadable bulletin is still kept", 13, UNREADABLE, false, nothing, {}, true, {},
+            always },
+        { "bulletin removed", 14, QJsonObject { { "id", OPS }, { "bulletins", QJsonArray { 3 } } },
+            false, nothing, { IMEVENT_GROUP_BULLETIN_REMOVED }, false, {}, always },
+        { "file shared", 15, QJsonObject { { "id", OPS } }, false, nothing,
+            { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
         { "unreadable file shared", 15, UNREADABLE, false, nothing,
-          { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
-        { "files removed", 16, QJsonObject{ { "id", OPS } }, false, nothing,
-          { IMEVENT_GROUP_SHARE_FILE_REMOVED }, true, {}, always },
+            { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
+        { "files removed", 16, QJsonObject { { "id", OPS } }, false, nothing,
+            { IMEVENT_GROUP_SHARE_FILE_REMOVED }, true, {}, always },
         { "user added, live", 17,
-          QJsonObject{ { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, false,
-          nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true,
-          { "get_team_members" }, [this] { return holds(OTHER); } },
+            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, false,
+            nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true,
+            { "get_team_members" }, [this] { return holds(OTHER); } },
         { "user added, fetched at login", 17,
-          QJsonObject{ { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, true,
-          nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true, {},
-          [this] { return !holds(OTHER); } },
-        { "user added to a known team", 17, QJsonObject{ { "team_id", OPS }, { "name", "Ops" } },
-          false, nothing, {}, false, {}, always },
+            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, true,
+            nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true, {},
+            [this] { return !holds(OTHER); } },
+        { "user added to a known team", 17, QJsonObject { { "team_id", OPS }, { "name", "Ops" } },
+            false, nothing, {}, false, {}, always },
         { "user removed", 18, who(OPS, "alice"), false, nothing,
-          { IMEVENT_GROUP_MEMBER_REMOVED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
-          [this] { return !holds(OPS); } },
+            { IMEVENT_GROUP_MEMBER_REMOVED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
+            [this] { return !holds(OPS); } },
         { "another member removed", 18, who(OPS, "bob"), false, nothing, {}, false, {},
-          [this] { return holds(OPS); } },
+            [this] { return holds(OPS); } },
         { "subtype 12 is ignored", 12, who(OPS, "bob"), false, nothing, {}, false, {}, always },
     };
     int n = 0;
@@ -262,9 +263,10 @@ TEST_F(GroupNoticeTest, EventFieldsAndTheUsersTeamConversation)
 {
     resetModel();
     events->clear();
-    deliver(6, QJsonObject{ { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
-                            { "to", "dora" }, { "toApp", "partner" } },
-            "t-1");
+    deliver(6,
+        QJsonObject { { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
+            { "to", "dora" }, { "toApp", "partner" } },
+        "t-1");
     ASSERT_EQ(events->all<CIMGroupTransferedEvent>().size(), 1);
     EXPECT_EQ(events->all<CIMGroupTransferedEvent>().last()->getOldOwner(), "alice");
     EXPECT_EQ(events->all<CIMGroupTransferedEvent>().last()->getNewOwner(), "dora@partner");
@@ -273,16 +275,18 @@ TEST_F(GroupNoticeTest, EventFieldsAndTheUsersTeamConversation)
     ASSERT_EQ(events->all<CIMGroupDBGroupMemberRemovedEvent>().size(), 1);
     EXPECT_TRUE(events->all<CIMGroupDBGroupMemberRemovedEvent>().last()->getIsDisscussion());
 
-    deliver(18, QJsonObject{ { "team_id", CHAT }, { "from", "alice" }, { "teamname", "Chat" },
-                             { "reason", 1 } },
-            "t-3");
+    deliver(18,
+        QJsonObject {
+            { "team_id", CHAT }, { "from", "alice" }, { "teamname", "Chat" }, { "reason", 1 } },
+        "t-3");
     ASSERT_EQ(events->all<CIMGroupMemberRemovedEvent>().size(), 1);
     EXPECT_EQ(events->all<CIMGroupMemberRemovedEvent>().last()->getReason(), 1);
     EXPECT_EQ(events->all<CIMGroupMemberRemovedEvent>().last()->getTeamName(), "Chat");
 
-    deliver(17, QJsonObject{ { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" },
-                             { "app_key", "partner" } },
-            "t-4");
+    deliver(17,
+        QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" },
+            { "app_key", "partner" } },
+        "t-4");
     ASSERT_EQ(events->all<CIMGroupMemberAddedEvent>().size(), 1);
     EXPECT_EQ(events->all<CIMGroupMemberAddedEvent>().last()->getFrom(), "alice");
     EXPECT_EQ(events->all<CIMGroupMemberAddedEvent>().last()->getTeamName(), "Other");
@@ -356,5 +360,6 @@ TEST_F(GroupNoticeTest, MessageEventsWaitForTheTeamList)
     EXPECT_TRUE(events->newMessages().isEmpty());
     teamServer().clearAnswers();
     teams()->getMyGroupList(false);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->newMessages() == QStringList({ "waiting" }); }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return events->newMessages() == QStringList({ "waiting" }); }));
 }

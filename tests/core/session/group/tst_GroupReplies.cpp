@@ -14,11 +14,11 @@ using namespace grouptest;
 namespace {
 
 QJsonObject teamJson(const char *id, int memberUpdatedAt, const char *type = "group",
-                     const char *appKey = "velka-test", const char *owner = "alice")
+    const char *appKey = "velka-test", const char *owner = "alice")
 {
-    return QJsonObject{ { "team_id", id },      { "name", QStringLiteral("T%1").arg(id) },
-                        { "type", type },       { "owner", owner },
-                        { "app_key", appKey },  { "member_updated_at", memberUpdatedAt } };
+    return QJsonObject { { "team_id", id }, { "name", QStringLiteral("T%1").arg(id) },
+        { "type", type }, { "owner", owner }, { "app_key", appKey },
+        { "member_updated_at", memberUpdatedAt } };
 }
 
 CTeamParam teamRecord(const char *id, int memberUpdatedAt)
@@ -86,15 +86,16 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
     struct Case
     {
         const char *name;
-        int heldA;        // member_updated_at of the held A
-        int heldMembers;  // members of A held
-        int receivedA;    // member_updated_at of A in the answer
+        int heldA; // member_updated_at of the held A
+        int heldMembers; // members of A held
+        int receivedA; // member_updated_at of A in the answer
         QStringList fetched; // teams whose members are asked for again
     };
     const std::vector<Case> cases = {
         { "unchanged A keeps its members", 5, 2, 5, { "2000000000000002" } },
         { "a newer member list is fetched", 5, 2, 6, { "2000000000000001", "2000000000000002" } },
-        { "a team without members is fetched", 5, 0, 5, { "2000000000000001", "2000000000000002" } },
+        { "a team without members is fetched", 5, 0, 5,
+            { "2000000000000001", "2000000000000002" } },
     };
     for (const Case &c : cases) {
         model()->clearAllGroups();
@@ -102,15 +103,15 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
         holdTeam("2000000000000003", 1, 1); // C: not in the answer
         events->clear();
         teamServer().setAnswer("get_teams",
-            QJsonObject{ { "data",
-                           QJsonObject{ { "teamlist",
-                                          QJsonArray{ teamJson("2000000000000001", c.receivedA),
-                                                      teamJson("2000000000000002", 1) } },
-                                        { "timetag", "x" } } } });
+            QJsonObject { { "data",
+                QJsonObject { { "teamlist",
+                                  QJsonArray { teamJson("2000000000000001", c.receivedA),
+                                      teamJson("2000000000000002", 1) } },
+                    { "timetag", "x" } } } });
         askForTeams();
-        ASSERT_TRUE(kxtest::waitUntil(
-            [&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1; }))
-            << c.name;
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1;
+        })) << c.name;
         drain();
         QStringList ids;
         model()->getAllTeamIDs(ids);
@@ -119,9 +120,8 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
         CTeamParam a;
         ASSERT_TRUE(model()->findGroupByID("2000000000000001", a));
         EXPECT_EQ(int(a.getMemberUpdateAt()), c.receivedA) << c.name;
-        ASSERT_TRUE(kxtest::waitUntil([&] {
-            return teamServer().receivedOf("get_team_members").size() >= 1;
-        }));
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] { return teamServer().receivedOf("get_team_members").size() >= 1; }));
         drain();
         EXPECT_EQ(memberRequests(), c.fetched) << c.name;
         // 109 for the unchanged team before the 108 that ends the list.
@@ -136,10 +136,11 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
 TEST_F(GroupReplyTest, EmptyListErrorAndTimeOut)
 {
     holdTeam("2000000000000001", 1, 1);
-    teamServer().setAnswer("get_teams",
-                          QJsonObject{ { "data", QJsonObject{ { "teamlist", QJsonArray() } } } });
+    teamServer().setAnswer(
+        "get_teams", QJsonObject { { "data", QJsonObject { { "teamlist", QJsonArray() } } } });
     askForTeams();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1; }));
     QStringList ids;
     model()->getAllTeamIDs(ids);
     EXPECT_TRUE(ids.isEmpty());
@@ -147,8 +148,8 @@ TEST_F(GroupReplyTest, EmptyListErrorAndTimeOut)
     // Refused: the flag is set all the same, the model stays, event 1 says 13.
     holdTeam("2000000000000001", 1, 1);
     model()->setGroupGot(false);
-    teamServer().setAnswer("get_teams",
-                          QJsonObject{ { "err", QJsonObject{ { "code", 500 }, { "msg", "no" } } } });
+    teamServer().setAnswer(
+        "get_teams", QJsonObject { { "err", QJsonObject { { "code", 500 }, { "msg", "no" } } } });
     const int refused = askForTeams();
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_CMD_ERROR) == 1; }));
     const CIMCmdErrorEvent *error = events->all<CIMCmdErrorEvent>().last();
@@ -177,8 +178,8 @@ TEST_F(GroupReplyTest, CreatePosts102Before100)
 {
     QStringList before;
     model()->getAllTeamIDs(before);
-    teamServer().setAnswer("create_team",
-                          QJsonObject{ { "err", QJsonObject{ { "code", 403 } } } });
+    teamServer().setAnswer(
+        "create_team", QJsonObject { { "err", QJsonObject { { "code", 403 } } } });
     teams()->createGroup("", "New", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
     drain();
@@ -212,33 +213,39 @@ TEST_F(GroupReplyTest, ErrorsOfTheOtherReplies)
         const char *name;
         const char *cid;
         std::function<int()> call;
-        int eventType;    // the event that must come (0: none)
+        int eventType; // the event that must come (0: none)
         int reportedType; // for event 1
     };
     const std::vector<Case> cases = {
         { "update refused", "update_team",
-          [this] { return teams()->updateGroup(OPS, "x", "alice", "", "", CTeamParam::JOIN_NEED_VERIFY, 0, false); },
-          IMEVENT_GROUP_UPDATE, 0 },
+            [this] {
+                return teams()->updateGroup(
+                    OPS, "x", "alice", "", "", CTeamParam::JOIN_NEED_VERIFY, 0, false);
+            },
+            IMEVENT_GROUP_UPDATE, 0 },
         { "apply refused", "apply_team", [this] { return teams()->applyAddGoup(OTHER); },
-          IMEVENT_GROUP_UPDATE, 0 },
-        { "accept refused", "accept_team_invite", [this] { return teams()->acceptGroupInvite(OPS); },
-          IMEVENT_CMD_ERROR, 9 },
+            IMEVENT_GROUP_UPDATE, 0 },
+        { "accept refused", "accept_team_invite",
+            [this] { return teams()->acceptGroupInvite(OPS); }, IMEVENT_CMD_ERROR, 9 },
         { "leave refused", "leave_team", [this] { return teams()->leaveGroup(OPS); },
-          IMEVENT_CMD_ERROR, 9 },
+            IMEVENT_CMD_ERROR, 9 },
         { "team info refused", "get_team", [this] { return teams()->getGroupInfo(OPS); },
-          IMEVENT_CMD_ERROR, 9 },
+            IMEVENT_CMD_ERROR, 9 },
         { "search refused", "search_teams",
-          [this] { return teams()->searchGroup("", "", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP); },
-          IMEVENT_CMD_ERROR, 14 },
+            [this] {
+                return teams()->searchGroup(
+                    "", "", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
+            },
+            IMEVENT_CMD_ERROR, 14 },
         { "members refused: nothing", "get_team_members",
-          [this] { return teams()->getGroupMembers(OPS); }, 0, 0 },
+            [this] { return teams()->getGroupMembers(OPS); }, 0, 0 },
         { "dismiss refused: nothing", "dismiss_team", [this] { return teams()->dismissGroup(OPS); },
-          0, 0 },
+            0, 0 },
     };
     for (const Case &c : cases) {
         events->clear();
-        teamServer().setAnswer(c.cid,
-                              QJsonObject{ { "err", QJsonObject{ { "code", 403 }, { "msg", "no" } } } });
+        teamServer().setAnswer(
+            c.cid, QJsonObject { { "err", QJsonObject { { "code", 403 }, { "msg", "no" } } } });
         const int before = teamServer().receivedOf(c.cid).size();
         const int id = c.call();
         ASSERT_TRUE(waitForCommand(c.cid, before + 1)) << c.name;
@@ -247,11 +254,11 @@ TEST_F(GroupReplyTest, ErrorsOfTheOtherReplies)
                 << c.name;
         } else {
             // Answers come in order: once a later search is answered, so was this.
-            teams()->searchGroup("", "", "", "", 0, 0, 0, 0,
-                                 CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
-            ASSERT_TRUE(kxtest::waitUntil(
-                [&] { return events->count(IMEVENT_GROUP_SEARCH_RESULT) >= 1; }))
-                << c.name;
+            teams()->searchGroup(
+                "", "", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
+            ASSERT_TRUE(kxtest::waitUntil([&] {
+                return events->count(IMEVENT_GROUP_SEARCH_RESULT) >= 1;
+            })) << c.name;
         }
         drain();
         if (c.eventType == IMEVENT_GROUP_UPDATE) {
@@ -274,11 +281,11 @@ TEST_F(GroupReplyTest, ErrorsOfTheOtherReplies)
 TEST_F(GroupReplyTest, SearchJoinsOwnersWithTheirAppKeys)
 {
     teamServer().setAnswer("search_teams",
-        QJsonObject{ { "data",
-                       QJsonObject{ { "teamlist",
-                                      QJsonArray{ teamJson("3000000000000001", 1, "group", "partner", "x"),
-                                                  teamJson("3000000000000002", 1, "group", "velka-test", "y") } },
-                                    { "totalcounts", 2 } } } });
+        QJsonObject { { "data",
+            QJsonObject { { "teamlist",
+                              QJsonArray { teamJson("3000000000000001", 1, "group", "partner", "x"),
+                                  teamJson("3000000000000002", 1, "group", "velka-test", "y") } },
+                { "totalcounts", 2 } } } });
     teams()->searchGroup("", "T", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_SEARCH_RESULT) == 1; }));
     const std::list<CTeamParam> found = events->all<CIMGroupSearchResultEvent>().last()->getTeams();
@@ -295,8 +302,38 @@ TEST_F(GroupReplyTest, AcceptedInvitationFetchesTheTeam)
     teams()->acceptGroupInvite(OTHER);
     ASSERT_TRUE(waitForCommand("get_team"));
     EXPECT_EQ(teamServer().receivedOf("get_team").last().data.value("id").toString(), OTHER);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_ADDED) >= 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_ADDED) >= 1; }));
     CTeamParam other;
     EXPECT_TRUE(model()->findGroupByID(OTHER, other));
     EXPECT_EQ(other.getName(), "Other");
+}
+
+TEST_F(GroupReplyTest, ACreationWithoutAnAnswerTimesOutAsRefused)
+{
+    teamServer().setAnswer("create_team", QJsonObject());
+    teams()->createGroup("", "Late", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
+    ASSERT_TRUE(waitForCommand("create_team"));
+    clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1000);
+    dispatcher->runTick();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
+    drain();
+    EXPECT_EQ(events->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
+    EXPECT_EQ(events->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
+}
+
+TEST_F(GroupReplyTest, MessageEventsStopWaitingWhenTheHandlerGoes)
+{
+    struct NewMessages : CIMEventHandler
+    {
+        NewMessages() { subscribeEvent(IMEVENT_NEW_MESSAGE_GOT); }
+        void HandleEvent(CIMEvent *) override { ++received; }
+        int received = 0;
+    } messages;
+    model()->setGroupGot(false);
+    CIMEventBus::GetInstance()->postEvent(new CIMNewMessageGotEvent());
+    drain();
+    EXPECT_EQ(messages.received, 0);
+    CIMBussHandlers::Release();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return messages.received == 1; }));
 }

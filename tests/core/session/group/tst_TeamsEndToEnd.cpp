@@ -100,8 +100,8 @@ protected:
         return 0;
     }
     // Waits until the peer's model of the team satisfies the check.
-    static bool modelOf(TestPeer *peer, const QString &team,
-                        const std::function<bool(const QJsonObject &)> &check)
+    static bool modelOf(
+        TestPeer *peer, const QString &team, const std::function<bool(const QJsonObject &)> &check)
     {
         return kxtest::waitUntil([&] { return check(teamIn(peer, team)); }, 10000);
     }
@@ -143,7 +143,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     ASSERT_TRUE(alice && bob && carol);
 
     // Created with two members: in all three models, 102 before 100 at the creator.
-    alice->call(command("createTeam", { { "name", "Crew" }, { "members", list({ "bob", "carol" }) } }));
+    alice->call(
+        command("createTeam", { { "name", "Crew" }, { "members", list({ "bob", "carol" }) } }));
     const QJsonObject added = alice->waitForEvent(102);
     const QJsonObject created = alice->waitForEvent(100);
     ASSERT_EQ(created.value("code").toInt(-1), 0);
@@ -156,44 +157,45 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
         EXPECT_EQ(noticeOf(p, 17).value("to").toString(), crew);
     }
     for (TestPeer *p : { alice, bob, carol })
-        EXPECT_TRUE(modelOf(p, crew, [](const QJsonObject &t) {
-            return t.value("members").toArray().size() == 3;
-        }));
+        EXPECT_TRUE(modelOf(p, crew,
+            [](const QJsonObject &t) { return t.value("members").toArray().size() == 3; }));
     EXPECT_EQ(roleIn(bob, crew, "alice"), 1);
 
     // Renamed by the owner: every model follows.
-    alice->call(command("updateTeam", { { "team", crew }, { "name", "Crew 2" }, { "owner", "alice" } }));
+    alice->call(
+        command("updateTeam", { { "team", crew }, { "name", "Crew 2" }, { "owner", "alice" } }));
     EXPECT_EQ(alice->waitForEvent(101).value("name").toString(), "Crew 2");
     for (TestPeer *p : { alice, bob, carol }) {
         EXPECT_FALSE(eventAbout(p, 119, crew).isEmpty());
-        EXPECT_TRUE(modelOf(p, crew, [](const QJsonObject &t) {
-            return t.value("name").toString() == "Crew 2";
-        }));
+        EXPECT_TRUE(modelOf(
+            p, crew, [](const QJsonObject &t) { return t.value("name").toString() == "Crew 2"; }));
         EXPECT_FALSE(noticeOf(p, 9).isEmpty());
     }
 
     // Invited while offline, dave gets the invitation as "offMsg" at his sign-in and accepts.
     alice->call(command("invite", { { "team", crew }, { "accounts", list({ "dave" }) } }));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return m_servers.imServer()->messages().queuedCount("dave") == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return m_servers.imServer()->messages().queuedCount("dave") == 1; }));
     TestPeer *dave = signIn("dave", "dave-pass");
     ASSERT_TRUE(dave);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return teams().receivedOf("accept_team_invite").size() == 1; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return teams().receivedOf("accept_team_invite").size() == 1; }));
     EXPECT_EQ(teams().receivedOf("accept_team_invite").first().user, "dave");
     EXPECT_FALSE(eventAbout(dave, 114, crew).isEmpty());
-    EXPECT_TRUE(modelOf(dave, crew, [](const QJsonObject &t) {
-        return t.value("members").toArray().size() == 4;
-    }));
+    EXPECT_TRUE(modelOf(
+        dave, crew, [](const QJsonObject &t) { return t.value("members").toArray().size() == 4; }));
     EXPECT_EQ(eventAbout(bob, 105, crew).value("user").toString(), "dave");
     EXPECT_FALSE(noticeOf(alice, 19).isEmpty()); // the inviter hears of it
     for (TestPeer *p : { alice, bob, carol })
-        EXPECT_TRUE(modelOf(p, crew, [](const QJsonObject &t) {
-            return t.value("members").toArray().size() == 4;
-        }));
+        EXPECT_TRUE(modelOf(p, crew,
+            [](const QJsonObject &t) { return t.value("members").toArray().size() == 4; }));
 
     // A member without rights is refused by the server; nothing changes.
     carol->call(command("removeMembers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return teams().receivedOf("remove_team_members").size() == 1; }));
-    carol->call(command("updateTeam", { { "team", crew }, { "name", "Mine" }, { "owner", "carol" } }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return teams().receivedOf("remove_team_members").size() == 1; }));
+    carol->call(
+        command("updateTeam", { { "team", crew }, { "name", "Mine" }, { "owner", "carol" } }));
     EXPECT_EQ(carol->waitForEvent(101).value("code").toInt(), 200);
     EXPECT_EQ(teams().team(crew)->members.size(), 4);
     for (TestPeer *p : { alice, bob, carol, dave }) {
@@ -205,12 +207,14 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     alice->call(command("addManagers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
     for (TestPeer *p : { alice, bob, carol, dave }) {
         EXPECT_EQ(eventAbout(p, 117, crew).value("managers").toArray(), list({ "bob" }));
-        EXPECT_TRUE(modelOf(p, crew, [&](const QJsonObject &) { return roleIn(p, crew, "bob") == 2; }));
+        EXPECT_TRUE(
+            modelOf(p, crew, [&](const QJsonObject &) { return roleIn(p, crew, "bob") == 2; }));
     }
     alice->call(command("removeManagers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
     for (TestPeer *p : { alice, bob, carol, dave }) {
         EXPECT_FALSE(eventAbout(p, 118, crew).isEmpty());
-        EXPECT_TRUE(modelOf(p, crew, [&](const QJsonObject &) { return roleIn(p, crew, "bob") == 3; }));
+        EXPECT_TRUE(
+            modelOf(p, crew, [&](const QJsonObject &) { return roleIn(p, crew, "bob") == 3; }));
     }
 
     // Ownership passed to bob; alice can no longer pass it on (nothing is sent).
@@ -226,7 +230,7 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     EXPECT_EQ(alice->call(command("transferTeam", { { "team", crew }, { "user", "carol" } }))
                   .value("seq")
                   .toInt(-1),
-              0);
+        0);
     EXPECT_EQ(teams().receivedOf("transfer_managers").size(), 1);
 
     // The new owner removes carol: she loses the team, the others the member.
@@ -237,9 +241,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     EXPECT_TRUE(modelOf(carol, crew, [](const QJsonObject &t) { return t.isEmpty(); }));
     for (TestPeer *p : { alice, bob, dave }) {
         EXPECT_EQ(eventAbout(p, 106, crew).value("user").toString(), "carol");
-        EXPECT_TRUE(modelOf(p, crew, [](const QJsonObject &t) {
-            return t.value("members").toArray().size() == 3;
-        }));
+        EXPECT_TRUE(modelOf(p, crew,
+            [](const QJsonObject &t) { return t.value("members").toArray().size() == 3; }));
     }
     EXPECT_FALSE(noticeOf(bob, 5).isEmpty()); // the owner keeps the notice
 
@@ -276,9 +279,8 @@ TEST_F(TeamsEndToEnd, AnInvitationWaitsWhenTheUserConfirms)
 
     carol->call(command("acceptInvite", { { "team", side } }));
     EXPECT_FALSE(eventAbout(carol, 102, side).isEmpty());
-    EXPECT_TRUE(modelOf(carol, side, [](const QJsonObject &t) {
-        return t.value("members").toArray().size() == 3;
-    }));
+    EXPECT_TRUE(modelOf(carol, side,
+        [](const QJsonObject &t) { return t.value("members").toArray().size() == 3; }));
     EXPECT_FALSE(noticeOf(alice, 19).isEmpty());
     EXPECT_EQ(eventAbout(bob, 105, side).value("user").toString(), "carol");
     EXPECT_FALSE(noticeOf(bob, 4).isEmpty());
