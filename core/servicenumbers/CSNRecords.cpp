@@ -53,14 +53,9 @@ void CSNPushMsgListItem::clearContent()
 
 bool CSNPushListItem::getFromJson(const Json::Value &given)
 {
-    Json::Value document;
-    const Json::Value *value = &given;
-    if (given.isString()) {
-        if (!snjson::parse(given.asString(), document))
-            return false;
-        value = &document;
-    }
-    if (!kxjson::readable(*value))
+    Json::Value storage;
+    const Json::Value *value = snjson::document(given, storage);
+    if (!value || !kxjson::readable(*value))
         return false;
     const Json::Value &v = *value;
     if (v.isMember("content"))
@@ -99,14 +94,9 @@ bool CSNPushMessageBody::getFromJsonString(const std::string &text)
 
 bool CSNPushMessageBody::getFromJson(const Json::Value &given)
 {
-    Json::Value document;
-    const Json::Value *value = &given;
-    if (given.isString()) {
-        if (!snjson::parse(given.asString(), document))
-            return false;
-        value = &document;
-    }
-    if (!kxjson::readable(*value))
+    Json::Value storage;
+    const Json::Value *value = snjson::document(given, storage);
+    if (!value || !kxjson::readable(*value))
         return false;
     const Json::Value &v = *value;
     m_strIcon = kxjson::text(v, "icon");

@@ -22,6 +22,15 @@ inline bool parse(const std::string &text, Json::Value &root)
     return CJsonParam::parseJson(text, root);
 }
 
+// The value to read: a JSON string is parsed as the document it holds (into storage); null when
+// that text does not parse.
+inline const Json::Value *document(const Json::Value &given, Json::Value &storage)
+{
+    if (!given.isString())
+        return &given;
+    return parse(given.asString(), storage) ? &storage : nullptr;
+}
+
 // Empties the list and refills it from an array, keeping the elements whose read succeeds. A
 // missing member, null or a scalar gives an empty list; an object with members cannot be read.
 template <typename Record> bool list(const Json::Value &array, QList<Record> &out)

@@ -384,7 +384,8 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
     for (const Service &service : qAsConst(m_services)) {
         Reply reply;
         if (service(request, tls, reply)) {
-            respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
+            if (!reply.silent)
+                respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
             return;
         }
     }

@@ -56,6 +56,7 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         QByteArray headers; // extra header lines, each ending "\r\n"
+        bool silent = false; // no answer at all: the client waits until it gives up
     };
     // A stateful service (the user service, app management, ...): answers the requests it
     // knows and returns true; false leaves the request to the files and routes.

@@ -6,6 +6,7 @@
 #include "LocalImServer.h"
 #include "LocalTaskmngService.h"
 #include "LocalTeamPortraits.h"
+#include "LocalServiceNumbers.h"
 #include "LocalUserService.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
@@ -71,6 +72,13 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     m_pHttpServer->addService(
         [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
             return service->handle(request, tls, reply);
+        });
+    m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(
+        fixture, [service](const QString &token) { return service->userOfAccessToken(token); });
+    CLocalServiceNumbers *numbers = m_pServiceNumbers.get();
+    m_pHttpServer->addService(
+        [numbers](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return numbers->handle(request, tls, reply);
         });
     if (!m_pHttpServer->listenHttp(options.httpPort)) {
         if (error)

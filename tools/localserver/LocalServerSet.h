@@ -13,6 +13,7 @@ class CLocalFileServer;
 class CLocalImServer;
 class CLocalTaskmngService;
 class CLocalTeamPortraits;
+class CLocalServiceNumbers;
 class CLocalUserService;
 class LocalHttpServer;
 
@@ -48,6 +49,8 @@ public:
     // Team portraits under the user service, and the task-management service.
     CLocalTeamPortraits *teamPortraits() const { return m_pTeamPortraits.get(); }
     CLocalTaskmngService *taskmngService() const { return m_pTaskmng.get(); }
+    // The service-number web service and the portal's jump page.
+    CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -66,4 +69,5 @@ private:
     CLocalFileServer *m_pFileServer = nullptr;
     std::unique_ptr<CLocalTeamPortraits> m_pTeamPortraits;
     std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
+    std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
 };

@@ -202,7 +202,8 @@ void CIMServiceNumberHandler::handleGetSNInfoResponse(const QString &reply, CIMB
     CSNListItemInfo item;
     if (!model || !readResult(reply, result) || !item.getFromJson(result.getData()))
         return;
-    if (!model->hasCashed(item.getSid()))
+    // A record without an icon has nothing to download.
+    if (!model->hasCashed(item.getSid()) && !item.getIcon().empty())
         downloadSNTitleIcon(item.getSid(), QString::fromStdString(item.getIcon()));
     model->addCashedSNItem(item);
     auto *event = new CIMSNInfoGotEvent();

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 TEST(CIMSNModel, JidsAndSids)
 {
     const struct
@@ -173,7 +176,7 @@ TEST(CIMSNModel, SearchAndKeywordItems)
 {
     ModelHost host;
     CIMSNModel model(&host);
-    model.setMySubItems({ record(1, "NEWS Desk"), record(2, "Weather") });
+    model.setMySubItems({ record(1, "NEWS Desk"), record(2, "Weather"), record(4, "食堂") });
     model.addCashedSNItem(record(3, "news cached"));
     QList<CSNListItemInfo> out;
     EXPECT_TRUE(model.searchSNList(QString(), out));
@@ -181,6 +184,13 @@ TEST(CIMSNModel, SearchAndKeywordItems)
     EXPECT_TRUE(model.searchSNList(QStringLiteral("news"), out));
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].getSid(), 1);
+    // By the title's pinyin and its initials.
+    for (const char *key : { "shitang", "st" }) {
+        out.clear();
+        model.searchSNList(QString::fromLatin1(key), out);
+        ASSERT_EQ(out.size(), 1) << key;
+        EXPECT_EQ(out[0].getSid(), 4) << key;
+    }
 
     CMessageItem typed, reply;
     EXPECT_TRUE(model.genMessageFromKeyWord(QStringLiteral("service_no_1"), "hi", typed));
@@ -193,4 +203,31 @@ TEST(CIMSNModel, SearchAndKeywordItems)
     EXPECT_EQ(reply.m_strFromJID, "service_no_1");
     EXPECT_EQ(reply.m_strToJID, "alice");
     EXPECT_NE(typed.m_strMsgID, reply.m_strMsgID);
+}
+
+// The local search copies the subscriptions on its worker while the GUI thread changes them
+// (the sanitized suite shows a race here).
+TEST(CIMSNModel, SearchOnAWorkerWhileTheListChanges)
+{
+    ModelHost host;
+    CIMSNModel model(&host);
+    std::atomic<bool> stop { false };
+    std::atomic<int> searches { 0 };
+    std::thread worker([&] {
+        while (!stop) {
+            QList<CSNListItemInfo> out;
+            model.searchSNList(QStringLiteral("news"), out);
+            for (const CSNListItemInfo &item : out)
+                EXPECT_EQ(item.getTitle().rfind("News", 0), 0u);
+            ++searches;
+        }
+    });
+    for (int i = 0; i < 2000 || searches < 50; ++i) {
+        model.setMySubItems({ record(1, "News one"), record(2, "Other") });
+        model.addMySubItem(record(3 + i % 5, "News more"));
+        model.removeMySubItem(1);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(searches.load(), 0);
 }

@@ -191,6 +191,8 @@ int main(int argc, char *argv[])
     const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
     settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
     hub->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
+    settings->setSNServerUrl(web + QStringLiteral("/mpm-api"));
+    settings->setSsoToken(web + QStringLiteral("/sso/jump"));
     if (!parser.value(ca).isEmpty())
         CHttpClient::setCaBundlePath(parser.value(ca));
 
@@ -204,6 +206,7 @@ int main(int argc, char *argv[])
     addUserCommands(registry);
     addTeamCommands(registry);
     addTeamServiceCommands(registry);
+    addServiceNumberCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

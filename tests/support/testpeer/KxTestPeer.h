@@ -47,5 +47,7 @@ void addTeamCommands(Registry &registry);
 // Bulletins, shared files, portraits and task management, with the events the team commands
 // do not print in full (registered after them: a writer replaces theirs for the same type).
 void addTeamServiceCommands(Registry &registry);
+// Service numbers and the portal's jump page, with their events.
+void addServiceNumberCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -6,7 +6,7 @@ namespace usertest {
 
 void UserTest::SetUp()
 {
-    startCore(kFixture);
+    startCore(fixtureJson());
     if (HasFatalFailure())
         return;
     events->record<CIMCmdErrorEvent>(IMEVENT_CMD_ERROR);

@@ -80,6 +80,8 @@ class UserTest : public kxtest::LocalCoreTest
 {
 protected:
     void SetUp() override;
+    // The local server's fixture; kFixture unless a suite brings its own.
+    virtual const char *fixtureJson() const { return kFixture; }
 
     // Signs in and waits for the login result and its follow-ups.
     void login(const char *user, const char *password);
