@@ -112,7 +112,11 @@ int CGroupPortraits::fetchGroupPortrait(const QString &teamId, const QString &ur
                                        url.toUtf8().toStdString(), form);
     command->setFilePath(local);
     m_inFlight[teamId] += 1;
-    return CIMCommandHandler::GetInstance()->DoCommand(command);
+    const int id = CIMCommandHandler::GetInstance()->DoCommand(command);
+    // Nothing went out: no answer will clear the mark.
+    if (id == 0 && --m_inFlight[teamId] <= 0)
+        m_inFlight.remove(teamId);
+    return id;
 }
 
 int CGroupPortraits::uploadGroupPortrait(const QString &teamId, const QString &filePath)
