@@ -108,4 +108,19 @@ protected:
     int m_nRequestsTaken = 0;
 };
 
+// alice signed in, her team list and members in; the requests and events of the login taken.
+class AliceGroupTest : public GroupTest
+{
+protected:
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        login("alice", "alice-pass");
+        takeRequests();
+        events->clear();
+    }
+};
+
 } // namespace grouptest

@@ -4,6 +4,7 @@
 #include "GroupFixture.h"
 
 #include "session/messaging/CIMMsgRecvHandler.h"
+#include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
 
@@ -29,17 +30,9 @@ QJsonObject managers(const char *team, QJsonArray accounts, QJsonArray keys)
 
 } // namespace
 
-class GroupNoticeTest : public GroupTest
+class GroupNoticeTest : public AliceGroupTest
 {
 protected:
-    void SetUp() override
-    {
-        GroupTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        login("alice", "alice-pass");
-    }
-
     // The model as the fixture's team list gave it.
     void resetModel()
     {
@@ -362,4 +355,29 @@ TEST_F(GroupNoticeTest, MessageEventsWaitForTheTeamList)
     teams()->getMyGroupList(false);
     ASSERT_TRUE(
         kxtest::waitUntil([&] { return events->newMessages() == QStringList({ "waiting" }); }));
+}
+
+TEST_F(GroupNoticeTest, ATeamChangeRenamesItsConversation)
+{
+    resetModel();
+    CMessageHistoryManager *history = hub()->getUserAccount()->getMessageHistoryManager();
+    CMessageItem said;
+    said.m_strMsgID = QStringLiteral("said-1");
+    said.m_strScene = QStringLiteral("team_g");
+    said.m_nJidType = CMessageItem::getJIDType(said.m_strScene);
+    said.m_strFromJID = QStringLiteral("bob");
+    said.m_strToJID = QString(OPS);
+    said.m_strBody = QStringLiteral("hello");
+    ASSERT_TRUE(history->addMessageHistory(&said));
+    deliver(9,
+        QJsonObject { { "teaminfo",
+            QJsonObject { { "team_id", OPS }, { "name", "Ops renamed" }, { "owner", "alice" } } } },
+        "renamed");
+    QString name;
+    for (CJIDItem *jid : history->getJIDsByType(static_cast<JID_TYPE>(said.m_nJidType))) {
+        if (jid->m_strJid == QLatin1String(OPS))
+            name = jid->m_strName;
+        delete jid;
+    }
+    EXPECT_EQ(name, QStringLiteral("Ops renamed"));
 }

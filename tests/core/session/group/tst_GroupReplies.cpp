@@ -39,19 +39,9 @@ CTeamMemberParam memberOf(const char *team, const char *account)
 
 } // namespace
 
-class GroupReplyTest : public GroupTest
+class GroupReplyTest : public AliceGroupTest
 {
 protected:
-    void SetUp() override
-    {
-        GroupTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        login("alice", "alice-pass");
-        takeRequests();
-        events->clear();
-    }
-
     // The team list asked for without touching the model first, as a later refresh that
     // finds the model as it is.
     int askForTeams()
@@ -312,7 +302,8 @@ TEST_F(GroupReplyTest, AcceptedInvitationFetchesTheTeam)
 TEST_F(GroupReplyTest, ACreationWithoutAnAnswerTimesOutAsRefused)
 {
     teamServer().setAnswer("create_team", QJsonObject());
-    teams()->createGroup("", "Late", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
+    teams()->createGroup(
+        "", "Late", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
     ASSERT_TRUE(waitForCommand("create_team"));
     clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1000);
     dispatcher->runTick();

@@ -22,10 +22,8 @@ QJsonArray arr(std::initializer_list<const char *> items)
 
 } // namespace
 
-TEST_F(GroupTest, RequestsCarryTheirKeys)
+TEST_F(AliceGroupTest, RequestsCarryTheirKeys)
 {
-    login("alice", "alice-pass");
-    takeRequests();
     struct Case
     {
         const char *name;
@@ -143,10 +141,8 @@ TEST_F(GroupTest, RequestsCarryTheirKeys)
     }
 }
 
-TEST_F(GroupTest, CreateAndUpdateCarryTheTeam)
+TEST_F(AliceGroupTest, CreateAndUpdateCarryTheTeam)
 {
-    login("alice", "alice-pass");
-    takeRequests();
     // Stop here: the answers are not under test.
     teamServer().setAnswer("create_team", QJsonObject());
     teamServer().setAnswer("update_team", QJsonObject());
@@ -209,10 +205,8 @@ TEST_F(GroupTest, CreateAndUpdateCarryTheTeam)
     EXPECT_EQ(team.value("level").toInt(), 2);
 }
 
-TEST_F(GroupTest, OnlyTheOwnerPassesATeamOn)
+TEST_F(AliceGroupTest, OnlyTheOwnerPassesATeamOn)
 {
-    login("alice", "alice-pass");
-    takeRequests();
     // bob owns Other; the model holds it, but alice may not give it away.
     CTeamParam other;
     other.setTeamId(OTHER);
@@ -252,10 +246,8 @@ TEST(GroupJoinModes, TextsAndNumbers)
         "needVerify");
 }
 
-TEST_F(GroupTest, AllMembersAreAskedForOncePerTeamThatIsNoDiscussion)
+TEST_F(AliceGroupTest, AllMembersAreAskedForOncePerTeamThatIsNoDiscussion)
 {
-    login("alice", "alice-pass");
-    takeRequests();
     EXPECT_EQ(teams()->getAllGroupMembers(), 0);
     // A marker after them: the server has everything sent before it.
     teams()->getGroupInfo(CHAT);
