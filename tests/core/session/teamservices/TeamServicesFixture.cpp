@@ -47,8 +47,13 @@ void TeamServicesTest::SetUp()
     events->record<CIMGroupShareFileGetListEvent>(IMEVENT_GROUP_SHARE_FILE_GET_LIST);
     events->record<CAppTaskmngTaskCreatedEvent>(IMEVENT_APP_TASKMNG_TASK_CREATED);
     signIn("alice", "alice-pass");
-    // The sign-in's own follow-ups are answered before a test looks at what was sent.
-    kxtest::spinFor(50);
+    if (HasFatalFailure())
+        return;
+    // The sign-in's own follow-ups are answered before a test puts its teams in the model or
+    // looks at what was sent: the team list would replace the model's teams.
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return hub()->GetGroupModel()->isGroupGot() && dispatcher->getPendingCommandCount() == 0;
+    }));
 }
 
 void TeamServicesTest::addTeam(const QString &id, const QString &name,
