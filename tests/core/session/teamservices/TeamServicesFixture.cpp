@@ -110,13 +110,10 @@ void TeamServicesTest::answerError(const QString &cid)
                                     { QStringLiteral("msg"), QStringLiteral("refused") } } } });
 }
 
-void TeamServicesTest::expire(int commandId)
+void TeamServicesTest::expire(int commandId, const QString &cid)
 {
-    ASSERT_TRUE(kxtest::waitUntil([&] {
-        return servers->imServer()->lastConnection()
-            && !servers->imServer()->lastConnection()->texts().isEmpty();
-    }));
-    kxtest::spinFor(30);
+    // Sent first, so that the time-out is the dispatcher's and not the session's.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !lastSent(cid).isEmpty(); }));
     clock.advanceMs(dispatcher->getCommandTimeout() + 1000);
     dispatcher->runTick();
     ASSERT_FALSE(dispatcher->isCommandPending(commandId));

@@ -34,7 +34,7 @@ protected:
     void answer(const QString &cid, const QJsonValue &data);
     void answerError(const QString &cid);
     // Lets the command time out: no answer, then the clock passes the dispatcher's time-out.
-    void expire(int commandId);
+    void expire(int commandId, const QString &cid);
     bool waitDone(int commandId) const;
 };
 

@@ -2,6 +2,7 @@
 // announcement.
 #include "TeamServicesFixture.h"
 
+#include "runtime/CIMEventBus.h"
 #include "session/teamservices/CIMGroupBulletinHandler.h"
 #include "teams/TeamEvents.h"
 
@@ -104,7 +105,7 @@ TEST_F(TeamServicesTest, BulletinAnswersSetTheAnnouncement)
         else
             seq = h->getBulletinList(kTeamId, 1, 1);
         ASSERT_TRUE(waitDone(seq));
-        kxtest::spinFor(30); // the event bus delivers
+        CIMEventBus::GetInstance()->dispatchPendingEvents();
         std::string groupId;
         int code = -1;
         if (cid == "add_team_bulletin") {
@@ -138,7 +139,7 @@ TEST_F(TeamServicesTest, BulletinChangeThatTimesOutReportsFailure)
     servers->imServer()->setCommandReply("team", "update_team_bulletin", QJsonObject());
     const int seq = handlers()->GetGroupBulletinHandler()->updateBulletin(kTeamId, 2, "s", "c", "t");
     ASSERT_GT(seq, 0);
-    expire(seq);
+    expire(seq, "update_team_bulletin");
     ASSERT_TRUE(events->waitFor<CIMGroupBulletinUpdatedEvent>());
     const auto e = events->last<CIMGroupBulletinUpdatedEvent>();
     EXPECT_EQ(e.getErrorCode(), 200);

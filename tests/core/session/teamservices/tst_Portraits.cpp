@@ -102,6 +102,7 @@ TEST_F(TeamServicesTest, PortraitIsDownloadedOnceAndThenServedFromTheCache)
     // Repaints while the download runs start nothing more.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(p->getPortraitPath(kTeamId, url, 1), QString());
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 1);
     ASSERT_TRUE(events->waitFor<CIMGroupPortraitFetchedEvent>());
     const auto fetched = events->last<CIMGroupPortraitFetchedEvent>();
     EXPECT_EQ(fetched.getErrorCode(), 0);
@@ -111,9 +112,10 @@ TEST_F(TeamServicesTest, PortraitIsDownloadedOnceAndThenServedFromTheCache)
     EXPECT_EQ(readAll(local), "team picture bytes");
     EXPECT_EQ(server->servedCount(), 1);
 
+    // A download is a command from the moment it is asked for: none is made.
     EXPECT_EQ(p->getPortraitPath(kTeamId, url, 0), local);
     EXPECT_EQ(p->fetchGroupPortrait(kTeamId, url, false), 0);
-    kxtest::spinFor(50);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 0);
     EXPECT_EQ(requestsUnder("/imm-api/api/group/photo/").size(), 1);
 
     // Forced (a new picture named by a notice): fetched again over the cached file.
@@ -144,7 +146,7 @@ TEST_F(TeamServicesTest, FailedPortraitAddressIsTriedAgainOnlyAfterTheRetryInter
     clock.advanceMs(CGroupPortraits::DefaultRetryIntervalMs - 1000);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(p->getPortraitPath(kTeamId, url, 0), QString());
-    kxtest::spinFor(50);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 0);
     EXPECT_EQ(downloads(), 1);
 
     server->storePicture(kTeamId, "now there", QString());

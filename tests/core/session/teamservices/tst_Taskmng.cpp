@@ -5,6 +5,7 @@
 #include "LocalHttpRequest.h"
 #include "LocalTaskmngService.h"
 #include "runtime/CIMCmdErrorEvent.h"
+#include "runtime/CIMEventBus.h"
 #include "runtime/CKxSecretMask.h"
 #include "servicenumbers/CZevService.h"
 #include "session/teamservices/CAppTaskmngHandler.h"
@@ -111,7 +112,7 @@ TEST_F(TeamServicesTest, TaskTeamFormArrivesWholeAndItsIdIsRecorded)
     EXPECT_TRUE(teamJson.endsWith(",\"isSystemIcon\":1,\"isUseRandomIcon\":1,\"teamName\":\"R&D = fun?%\"}"))
         << teamJson.toStdString();
 
-    kxtest::spinFor(30);
+    CIMEventBus::GetInstance()->dispatchPendingEvents();
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.first().first, kTeamId);
     EXPECT_EQ(recorded.first().second, created.teamId);
@@ -146,7 +147,7 @@ TEST_F(TeamServicesTest, TaskTeamFailuresAreReported)
         const int errors = events->all<CIMCmdErrorEvent>().size();
         const int seq = h->createTaskmng(kTeamId);
         ASSERT_TRUE(waitDone(seq));
-        kxtest::spinFor(30);
+        CIMEventBus::GetInstance()->dispatchPendingEvents();
         if (c.event1000) {
             ASSERT_EQ(events->all<CAppTaskmngTaskCreatedEvent>().size(), created + 1);
             const auto e = events->last<CAppTaskmngTaskCreatedEvent>();
@@ -173,7 +174,7 @@ TEST_F(TeamServicesTest, TaskTeamFailuresAreReported)
     EXPECT_EQ(h->createTaskmng(kOtherTeamId), 0);
     hub()->setTaskmngServerURL(QString());
     EXPECT_EQ(h->createTaskmng(kTeamId), 0);
-    kxtest::spinFor(30);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), 0);
     EXPECT_EQ(servers->taskmngService()->requests().size(), sent);
 }
 
