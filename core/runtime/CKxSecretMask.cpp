@@ -48,6 +48,7 @@ struct Patterns
     QRegularExpression jsonNumber;
     QRegularExpression form;
     QRegularExpression line;
+    QRegularExpression loginRoute;
 };
 
 const Patterns &patterns()
@@ -77,8 +78,12 @@ const Patterns &patterns()
         r->line = QRegularExpression(
             QStringLiteral("(?<![A-Za-z0-9_.\\-\"'\\\\:])(?:%1)[ \\t]*:(?!:)[ \\t]*([^\\r\\n]+)").arg(k),
             ci | QRegularExpression::MultilineOption);
-        for (QRegularExpression *re :
-             {&r->jsonString, &r->escapedJsonString, &r->jsonNumber, &r->form, &r->line})
+        // the single-sign-on token in a web application's login route:
+        // "…index.html#/login/<token>/<page>"
+        r->loginRoute = QRegularExpression(
+            QStringLiteral("index\\.html#/login/([^/\\s\"'<>\\\\]+)"), ci);
+        for (QRegularExpression *re : {&r->jsonString, &r->escapedJsonString, &r->jsonNumber,
+                                       &r->form, &r->line, &r->loginRoute})
             re->optimize();
         return r;
     }();
@@ -145,6 +150,7 @@ QString CKxSecretMask::mask(const QString &text)
     out = maskGroup(out, p.jsonNumber);
     out = maskGroup(out, p.form);
     out = maskGroup(out, p.line);
+    out = maskGroup(out, p.loginRoute);
     return out;
 }
 

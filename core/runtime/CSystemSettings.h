@@ -89,6 +89,7 @@ public:
     QString getNetDiskApiUrl() const { return m_strNetDiskApi; }
     QString getNetDiskApiTokenName() const { return m_strNetDiskTokenName; }
     QString getTaskmngUrl() const { return m_strTaskmngUrl; }
+    void setTaskmngUrl(const QString &url) { m_strTaskmngUrl = url; }
     QString getOldVersionUrl() const { return m_strOldVersionUrl; }
     QString getMapServerUrl() const { return m_strMapServerUrl; }
     void setMapServerUrl(const QString &url) { m_strMapServerUrl = url; }

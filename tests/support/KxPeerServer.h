@@ -85,11 +85,22 @@ public:
         EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
         if (login.value("code").toInt(-1) != 0)
             return nullptr;
+        m_peerRoots.push_back(o.root);
         m_peers.push_back(std::move(peer));
         return m_peers.back().get();
     }
 
+    // The data folder the peer signed in with; empty for a peer of another server.
+    QString rootOf(const TestPeer *peer) const
+    {
+        for (size_t i = 0; i < m_peers.size(); ++i)
+            if (m_peers[i].get() == peer)
+                return m_peerRoots[i];
+        return QString();
+    }
+
     CLocalServerSet &servers() { return m_servers; }
+    const CLocalServerSet &servers() const { return m_servers; }
     CLocalImServer *im() const { return m_servers.imServer(); }
 
 private:
@@ -98,6 +109,7 @@ private:
     CLocalServerSet m_servers;
     std::vector<std::unique_ptr<TempDataRoot>> m_roots;
     std::vector<std::unique_ptr<TestPeer>> m_peers;
+    std::vector<QString> m_peerRoots;
 };
 
 } // namespace kxtest

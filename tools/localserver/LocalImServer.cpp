@@ -2,6 +2,7 @@
 
 #include "LocalCipher.h"
 #include "LocalConnections.h"
+#include "LocalTeamBoard.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -308,6 +309,7 @@ CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
       m_pServer(new QTcpServer(this))
 {
     m_pTeams = std::make_unique<CLocalTeamServer>(this);
+    addTeamBoardCommands(*m_pTeams);
     connect(m_pServer, &QTcpServer::newConnection, this, &CLocalImServer::onNewConnection);
 }
 

@@ -4,6 +4,8 @@
 #include "LocalFileServer.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "LocalTaskmngService.h"
+#include "LocalTeamPortraits.h"
 #include "LocalServiceNumbers.h"
 #include "LocalRoamingService.h"
 #include "LocalUserService.h"
@@ -62,12 +64,26 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
         [roaming](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
             return roaming->handle(request, tls, reply);
         });
+    // Before the user service, which takes every other address under /imm-api.
+    m_pTeamPortraits = std::make_unique<CLocalTeamPortraits>(fixture.appKey, m_pHttpServer);
+    CLocalTeamPortraits *portraits = m_pTeamPortraits.get();
+    m_pHttpServer->addService(
+        [portraits](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return portraits->handle(request, tls, reply);
+        });
+    m_pTaskmng = std::make_unique<CLocalTaskmngService>(
+        [service](const QString &token) { return service->userOfToken(token); });
+    CLocalTaskmngService *taskmng = m_pTaskmng.get();
+    m_pHttpServer->addService(
+        [taskmng](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
+            return taskmng->handle(request, tls, reply);
+        });
     m_pHttpServer->addService(
         [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
             return service->handle(request, tls, reply);
         });
     m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(
-        fixture, [service](const QString &token) { return service->userOfAccessToken(token); });
+        fixture, [service](const QString &token) { return service->userOfToken(token); });
     CLocalServiceNumbers *numbers = m_pServiceNumbers.get();
     m_pHttpServer->addService(
         [numbers](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {

@@ -11,6 +11,8 @@
 class CLocalDirectoryService;
 class CLocalFileServer;
 class CLocalImServer;
+class CLocalTaskmngService;
+class CLocalTeamPortraits;
 class CLocalServiceNumbers;
 class CLocalRoamingService;
 class CLocalUserService;
@@ -45,6 +47,9 @@ public:
     // The user service, app management and usage log on the HTTP listeners.
     CLocalUserService *userService() const { return m_pUserService; }
     CLocalFileServer *fileServer() const { return m_pFileServer; }
+    // Team portraits under the user service, and the task-management service.
+    CLocalTeamPortraits *teamPortraits() const { return m_pTeamPortraits.get(); }
+    CLocalTaskmngService *taskmngService() const { return m_pTaskmng.get(); }
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<CLocalDirectoryService> m_pDirectory;
     CLocalUserService *m_pUserService = nullptr;
     CLocalFileServer *m_pFileServer = nullptr;
+    std::unique_ptr<CLocalTeamPortraits> m_pTeamPortraits;
+    std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
 };

@@ -33,9 +33,6 @@ public:
     void setFailure(const QString &path, int status) { setAnswer(path, status, "{}"); }
     void setAnswer(const QString &path, int status, const QByteArray &body);
 
-    // The user an access token belongs to; empty when the service does not know it.
-    QString userOfAccessToken(const QString &token) const { return userOfToken(token); }
-
     // What tests look at.
     // The usage records posted, in order: {"topic", "accessToken", "msgJson", "record"}.
     QList<QJsonObject> usageRecords() const { return m_usage; }

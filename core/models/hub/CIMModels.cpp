@@ -64,10 +64,11 @@ CIMModels::CIMModels()
     IPeopleHost::install(this);
     IUserHandlerContext::install(this);
     IDirectoryHost::install(this);
+    ITeamServiceContext::install(this);
+    IGroupHandlerContext::install(this);
     // The history finds the portal services' messages by the JIDs the portal service holds.
     CPortalServiceJids::install(this);
     IServiceNumberHost::install(this);
-    IGroupHandlerContext::install(this);
     CIMJid::setOwnAppKeySource([] {
         const CSystemSettings *settings = m_pInstance ? m_pInstance->m_pSystemSettings : nullptr;
         return settings ? settings->getAppKey() : QString();
@@ -130,6 +131,8 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
 
     m_pSystemSettings->setDataPath(root);
     m_pSystemSettings->loadSettings();
+    if (!m_bTaskmngServerURLSet)
+        m_strTaskmngServerURL = m_pSystemSettings->getTaskmngServerUrl();
     // Every HTTPS request of the core trusts the certificates the installation names.
     CHttpClient::setCaBundlePath(m_pSystemSettings->getCaCertificatesFile());
     CZipHelper::setLimits(m_pSystemSettings->getDirectoryMaxEntryBytes(),
@@ -178,6 +181,7 @@ CIMModels::~CIMModels()
     deleteModels();
     IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
+    ITeamServiceContext::uninstall(this);
     if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
         CPortalServiceJids::install(nullptr);
     IServiceNumberHost::uninstall(this);
@@ -441,6 +445,13 @@ QString CIMModels::getUserServerURL() const
 QString CIMModels::getTaskmngServerURL() const
 {
     return m_strTaskmngServerURL;
+}
+
+QString CIMModels::teamSsoToken(int hours) const
+{
+    // The portal services are made on first use; asking for a token does not change the hub.
+    CZevService *portal = const_cast<CIMModels *>(this)->getZevService();
+    return portal ? portal->getVelkaTokenCookie(hours) : QString();
 }
 
 QString CIMModels::getResString(const QString &key) const

@@ -9,6 +9,7 @@
 #include "servicenumbers/CPortalServiceJids.h"
 #include "servicenumbers/IServiceNumberHost.h"
 #include "session/command/ICommandContext.h"
+#include "session/teamservices/ITeamServiceContext.h"
 #include "session/user/IUserHandlerContext.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/IMessageContext.h"
@@ -45,9 +46,10 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
                                  private IPeopleHost,
                                  private IUserHandlerContext,
                                  private IDirectoryHost,
+                                 private ITeamServiceContext,
+                                 private IGroupHandlerContext,
                                  private IServiceNumberHost,
-                                 private IPortalServiceJids,
-                                 private IGroupHandlerContext
+                                 private IPortalServiceJids
 {
 public:
     static CIMModels *GetInstance();
@@ -94,9 +96,14 @@ public:
     // 5 documents, 26 application data, 40 profile; empty for anything else.
     static QString getSpecialFolderPath(int kind);
     QString getUserServerURL() const;
-    // Base of the task-management service (scheme, host and port): a deployment value.
+    // Base of the task-management service (scheme, host and port): a deployment value, taken
+    // from the installation settings at init unless the client set it.
     QString getTaskmngServerURL() const;
-    void setTaskmngServerURL(const QString &url) { m_strTaskmngServerURL = url; }
+    void setTaskmngServerURL(const QString &url)
+    {
+        m_strTaskmngServerURL = url;
+        m_bTaskmngServerURLSet = true;
+    }
     // Base of the login links of the login form: an HTTPS address ending in "/mam-api", a
     // deployment value.
     QString getLoginHrefServerURL() const { return m_strLoginHrefServerURL; }
@@ -181,6 +188,21 @@ private:
                        QString &position) const override;
     void userHeadPhotoChanged(const QString &userId, const QString &path) override;
 
+    CSystemSettings *teamSystemSettings() const override { return m_pSystemSettings; }
+    CUserAccount *teamUserAccount() const override { return m_pUserAccount; }
+    CIMGroupModel *teamGroupModel() const override { return m_pGroupModel; }
+    CIMGroupShareFileModel *teamShareFileModel() const override { return m_pGroupShareFileModel; }
+    QString teamUserServerURL() const override { return getUserServerURL(); }
+    QString teamVCardPath() const override { return getVCardPath(); }
+    QString teamDisplayName(const QString &jid, JID_TYPE type) const override
+    {
+        return getDisplayNameByJID(jid, type);
+    }
+    QString teamTaskmngServerURL() const override { return getTaskmngServerURL(); }
+    QString teamSsoToken(int hours) const override;
+
+    CIMGroupModel *groupModel() const override { return m_pGroupModel; }
+
     const CSystemSettings *snSettings() const override { return m_pSystemSettings; }
     QString snUserId() const override;
     QString snPassword() const override;
@@ -197,7 +219,6 @@ private:
     }
     QString portalServiceJID(int jidType) const override;
     QStringList allPortalServiceJIDs() const override;
-    CIMGroupModel *groupModel() const override { return m_pGroupModel; }
 
     void deleteModels();
 
@@ -226,5 +247,6 @@ private:
     CIMRoamingMsgModel *m_pRoamingModel = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
+    bool m_bTaskmngServerURLSet = false;
     QString m_strLoginHrefServerURL;
 };

@@ -23,6 +23,10 @@
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMRoamingMsgHandler.h"
 #include "session/messaging/CIMVNCHandler.h"
+#include "session/teamservices/CAppTaskmngHandler.h"
+#include "session/teamservices/CGroupPortraits.h"
+#include "session/teamservices/CIMGroupBulletinHandler.h"
+#include "session/teamservices/CIMGroupShareFileHandler.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "session/user/CIMRosterHandler.h"
 #include "session/user/CIMUserHandler.h"
@@ -69,12 +73,16 @@ void fetchServiceNumbersOnce(CIMServiceNumberHandler *sn)
 CIMBussHandlers::CIMBussHandlers()
     : m_pConnectHandler(new CIMConnectHandler())
     , m_pGroupHandler(new CIMGroupHandler())
+    , m_pGroupPortraits(new CGroupPortraits())
+    , m_pGroupBulletinHandler(new CIMGroupBulletinHandler())
     , m_pOrgHandler(new CIMOrgHandler())
     , m_pRosterHandler(new CIMRosterHandler())
     , m_pUserHandler(new CIMUserHandler())
     , m_pMsgSendHandler(new CIMMsgSendHandler())
     , m_pSearchResultHandler(new CIMSearchResultHandler())
     , m_pMsgRecvHandler(new CIMMsgRecvHandler(m_pMsgSendHandler))
+    , m_pGroupShareFileHandler(new CIMGroupShareFileHandler())
+    , m_pAppTaskmngHandler(new CAppTaskmngHandler())
     , m_pFavoriteHandler(new CIMFavoriteHandler())
     , m_pVNCHandler(new CIMVNCHandler())
     , m_pRoleHandler(new CIMRoleHandler())
@@ -83,9 +91,21 @@ CIMBussHandlers::CIMBussHandlers()
 {
     connectHandlers();
     m_pMsgRecvHandler->setVNCHandler(m_pVNCHandler);
+    CIMGroupShareFileHandler *shareFiles = m_pGroupShareFileHandler;
+    m_pMsgRecvHandler->setShareFileLookup(
+        [shareFiles](const QString &taskId) { return shareFiles->FindMyUploadShareFile(taskId); });
     m_pMsgRecvHandler->setSNHandler(m_pSNHandler);
     m_pMsgRecvHandler->registerPushes();
     CIMGroupHandler *teams = m_pGroupHandler;
+    // Portraits live beside the team handler: it hands them its portrait calls, they send the
+    // new head of an uploaded picture through it; task ids go to the team the same way.
+    m_pGroupHandler->setPortraits(m_pGroupPortraits);
+    m_pGroupPortraits->setHeadUpdater([teams](const QString &teamId, const QString &url) {
+        return teams->updateGroupHead(teamId, url);
+    });
+    m_pAppTaskmngHandler->setTaskIdRecorder([teams](const QString &teamId, const QString &taskId) {
+        teams->updateGroupTaskmng(teamId, taskId);
+    });
     m_pMsgRecvHandler->setTeamHandlers(
         [teams](CMessageParam &notice, bool offline) {
             teams->HandleNotifyMessage(notice, offline);
@@ -129,14 +149,23 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pConnectHandler = nullptr;
     // The receive handler is deleted later: it must not reach the team handler meanwhile.
     m_pMsgRecvHandler->setTeamHandlers({}, {});
+    m_pAppTaskmngHandler->setTaskIdRecorder({});
     delete m_pGroupHandler;
     m_pGroupHandler = nullptr;
+    delete m_pGroupPortraits;
+    m_pGroupPortraits = nullptr;
+    delete m_pGroupBulletinHandler;
+    m_pGroupBulletinHandler = nullptr;
     delete m_pRosterHandler;
     m_pRosterHandler = nullptr;
     delete m_pUserHandler;
     m_pUserHandler = nullptr;
     delete m_pMsgRecvHandler;
     m_pMsgRecvHandler = nullptr;
+    delete m_pGroupShareFileHandler;
+    m_pGroupShareFileHandler = nullptr;
+    delete m_pAppTaskmngHandler;
+    m_pAppTaskmngHandler = nullptr;
     delete m_pMsgSendHandler;
     m_pMsgSendHandler = nullptr;
     delete m_pFavoriteHandler;

@@ -14,6 +14,10 @@ class CIMUserHandler;
 class CIMOrgHandler;
 class CIMRoleHandler;
 class CIMSearchResultHandler;
+class CIMGroupBulletinHandler;
+class CIMGroupShareFileHandler;
+class CAppTaskmngHandler;
+class CGroupPortraits;
 class CIMServiceNumberHandler;
 
 // The one place from which the client and the core reach the business handlers. All handlers
@@ -42,6 +46,11 @@ public:
     CIMOrgHandler *GetOrgHandler() const { return m_pOrgHandler; }
     CIMRoleHandler *GetRoleHandler() const { return m_pRoleHandler; }
     CIMSearchResultHandler *GetSearchResultHandler() const { return m_pSearchResultHandler; }
+    CIMGroupBulletinHandler *GetGroupBulletinHandler() const { return m_pGroupBulletinHandler; }
+    CIMGroupShareFileHandler *GetGroupShareFileHandler() const { return m_pGroupShareFileHandler; }
+    CAppTaskmngHandler *GetAppTaskmngHandler() const { return m_pAppTaskmngHandler; }
+    // The team portraits behind the team handler's portrait calls.
+    CGroupPortraits *GetGroupPortraits() const { return m_pGroupPortraits; }
     CIMServiceNumberHandler *GetSNHandler() const { return m_pSNHandler; }
     CIMRoamingMsgHandler *GetRoamingHandler() const { return m_pRoamingHandler; }
 
@@ -61,12 +70,16 @@ private:
     // In the order of creation and deletion.
     CIMConnectHandler *m_pConnectHandler = nullptr;
     CIMGroupHandler *m_pGroupHandler = nullptr;
+    CGroupPortraits *m_pGroupPortraits = nullptr;
+    CIMGroupBulletinHandler *m_pGroupBulletinHandler = nullptr;
     CIMOrgHandler *m_pOrgHandler = nullptr;
     CIMRosterHandler *m_pRosterHandler = nullptr;
     CIMUserHandler *m_pUserHandler = nullptr;
     CIMMsgSendHandler *m_pMsgSendHandler = nullptr;
     CIMSearchResultHandler *m_pSearchResultHandler = nullptr;
     CIMMsgRecvHandler *m_pMsgRecvHandler = nullptr;
+    CIMGroupShareFileHandler *m_pGroupShareFileHandler = nullptr;
+    CAppTaskmngHandler *m_pAppTaskmngHandler = nullptr;
     CIMFavoriteHandler *m_pFavoriteHandler = nullptr;
     CIMVNCHandler *m_pVNCHandler = nullptr;
     CIMRoleHandler *m_pRoleHandler = nullptr;

@@ -9,12 +9,12 @@
 #include "session/command/CIMTcpCommand.h"
 #include "session/group/GroupLog.h"
 #include "session/group/IGroupHandlerContext.h"
+#include "session/teamservices/CGroupPortraits.h"
 #include "store/CUserAccount.h"
 #include "teams/CUpdateTeamParam.h"
 #include "teams/CUpdateTeamTaskmngParam.h"
 #include "teams/TeamCommandParams.h"
 
-#include <QRandomGenerator>
 
 #include <list>
 #include <string>
@@ -397,6 +397,5 @@ std::string CIMGroupHandler::joinModeToString(CTeamParam::GROUP_JOIN_MODE mode)
 
 QString CIMGroupHandler::getRandomPortrait()
 {
-    return QStringLiteral("group_head_%1")
-        .arg(int(QRandomGenerator::global()->generate() % 4) + 1, 2, 10, QLatin1Char('0'));
+    return CGroupPortraits::getRandomPortrait();
 }

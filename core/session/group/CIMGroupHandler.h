@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class CGroupPortraits;
 class CIMCmdBaseParam;
 class CIMGroupModel;
 class CMessageParam;
@@ -84,6 +85,16 @@ public:
     // One of the built-in portraits, "group_head_01" to "group_head_04".
     static QString getRandomPortrait();
 
+    // The team portraits (not owned) that the portrait calls go to; without them a list shows
+    // no picture and nothing is fetched or sent.
+    void setPortraits(CGroupPortraits *portraits) { m_pPortraits = portraits; }
+    // A cached file's path, the decimal index of a built-in picture, or empty (event 123
+    // follows the download); type is a GROUP_HEAD_TYPE.
+    QString getPortraitPath(const QString &teamId, const QString &headInfo, int type);
+    static QString getLocalPortraitPath(const QString &teamId, const QString &ext);
+    int fetchGroupPortrait(const QString &teamId, const QString &url, bool force);
+    int uploadGroupPortrait(const QString &teamId, const QString &filePath);
+
 private:
     // Sends a TCP command of this handler; returns its id. The command owns param.
     int sendCommand(int commandType, CIMCmdBaseParam *param);
@@ -93,4 +104,6 @@ private:
     void onGetTeamsReply(CIMBaseCommand *command);
     void onGetMembersReply(CIMBaseCommand *command);
     void onSearchReply(CIMBaseCommand *command);
+
+    CGroupPortraits *m_pPortraits = nullptr;
 };

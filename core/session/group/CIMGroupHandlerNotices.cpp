@@ -13,6 +13,7 @@
 #include "session/messages/MessageTypes.h"
 #include "session/messaging/IMessageHistory.h"
 #include "session/messaging/MessageDelivery.h"
+#include "session/teamservices/CGroupPortraits.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
@@ -259,9 +260,12 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         }
         model->updateGroup(teamId, team);
         if (known && before.getHeadInfo() != team.getHeadInfo()) {
-            // The new portrait is downloaded here, even over a cached file
-            // (fetchGroupPortrait with force), once the portraits are built.
+            // The new portrait is downloaded even over a cached file; a built-in name has
+            // nothing to download.
             qCDebug(lcKxGroup) << "portrait of team" << teamId << "changed";
+            const QString head = qs(team.getHeadInfo());
+            if (CGroupPortraits::isPortraitURL(head))
+                fetchGroupPortrait(teamId, head, true);
         }
         auto *event = new CIMGroupInfoChangedEvent();
         event->setTeamID(team.getTeamId());

@@ -105,8 +105,8 @@ void CIMGroupHandler::OnCmdComplete(CIMBaseCommand *command)
     case TCP_CMD_SEARCH_TEAMS:
         onSearchReply(command);
         break;
-    // The portrait upload (21) and download (22) answers go to the portrait handling here
-    // (uploadGroupPortrait / fetchGroupPortrait) once it is built.
+    // The portrait upload (21) and download (22) are commands of CGroupPortraits, which takes
+    // their answers itself.
     default:
         break;
     }

@@ -6,6 +6,7 @@
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/json/CJsonParam.h"
+#include "session/messages/CMessageObj.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CMessageReadedNotify.h"
 #include "session/messages/CMessageSendParam.h"
@@ -141,6 +142,27 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
     }
 }
 
+// A file message's local path: the copy this user shared under the body's task id, or none;
+// a body that does not read keeps the path as it was.
+QString CIMMsgRecvHandler::sharedFilePath(const QString &body, const QString &path) const
+{
+    Json::Value content;
+    if (!CJsonParam::parseJson(body.toStdString(), content))
+        return path;
+    // Relayed bodies may carry the object as a JSON text.
+    if (content.isString()) {
+        Json::Value inner;
+        if (!CJsonParam::parseJson(content.asString(), inner))
+            return path;
+        content = inner;
+    }
+    CMessageFileObj file;
+    if (!content.isObject() || !file.getFromJson(content))
+        return path;
+    const QString taskId = QString::fromStdString(file.getTaskId());
+    return m_shareFileLookup ? m_shareFileLookup(taskId) : QString();
+}
+
 void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
 {
     auto item = std::make_unique<CMessageItem>();
@@ -151,8 +173,8 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
         if (account && account->getUserCacheInfo().getVibrateIgnore())
             return;
     }
-    // A file's local path comes from the team's shared files here
-    // (CIMGroupShareFileHandler::FindMyUploadShareFile) once that handler is built.
+    if (message.getSubType() == CHAT_SUBTYPE_FILE)
+        item->m_strFileName = sharedFilePath(item->m_strBody, item->m_strFileName);
     if (message.getSubType() == CHAT_SUBTYPE_BULLETIN) {
         // A bulletin replaces the team's announcement only when its sender is the team's owner
         // or a manager; the team handler checks that against the team model.

@@ -43,6 +43,10 @@ public:
     // Typing notices go here (the user handler's): the conversation and who types in it.
     using InputStatusReceiver = std::function<void(const std::string &chatId, const std::string &inputer)>;
     void setInputStatusReceiver(InputStatusReceiver receiver) { m_fnInputStatus = std::move(receiver); }
+    // The local path of a file this user shared into a team, by its task id
+    // (CIMGroupShareFileHandler::FindMyUploadShareFile); empty when unknown.
+    using ShareFileLookup = std::function<QString(const QString &taskId)>;
+    void setShareFileLookup(ShareFileLookup lookup) { m_shareFileLookup = std::move(lookup); }
 
     // Team notices (message type 2) go to notices with the offline flag; a team bulletin message
     // changes the team's announcement through bulletin (team id, sender, text; false when
@@ -67,9 +71,11 @@ private:
     void HandleMsgCancelNotify(CMessageParam &message);
     void HandleMsgOfflineFileReceived(CMessageParam &message);
     void HandleMsgOnLineFileNotify(CMessageParam &message, int subType);
+    QString sharedFilePath(const QString &body, const QString &path) const;
 
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;
+    ShareFileLookup m_shareFileLookup;
     CIMServiceNumberHandler *m_pSNHandler = nullptr;
     InputStatusReceiver m_fnInputStatus;
     QList<int> m_pushTokens;

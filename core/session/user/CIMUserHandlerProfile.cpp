@@ -15,11 +15,8 @@
 #include "session/user/UserLog.h"
 #include "session/user/UserRequests.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -117,46 +114,12 @@ void postExtInfo(int code, const QString &uid, const QString &path, const QStrin
     CIMEventBus::GetInstance()->postEvent(event);
 }
 
-// Replaces the file at target by a copy of source, whole or not at all.
-bool replaceWithCopy(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof(buffer));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n)
-            return false;
-    }
-    return out.commit();
-}
-
 } // namespace
 
 QString CIMUserHandler::getLocalPortraitPath(const QString &uid, const QString &ext) const
 {
     IUserHandlerContext *ctx = IUserHandlerContext::installed();
-    const QString name = CIMJid::fileNameOfId(uid);
-    if (!ctx || name.isEmpty())
-        return QString();
-    static const QRegularExpression plainExt(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
-    const QString kept = plainExt.match(ext).hasMatch() ? ext : QString();
-    if (kept != ext)
-        qCInfo(lcKxUser, "CIMUserHandler: a head photo's extension is not used");
-    const QString folder = ctx->userVCardPath();
-    const QString path = folder + name + QLatin1Char('.') + kept;
-    // The name holds no separator and no leading dot, so the file is the folder's own.
-    if (QFileInfo(path).absolutePath() != QFileInfo(folder + QLatin1Char('x')).absolutePath())
-        return QString();
-    return path;
+    return ctx ? kxuser::cachedPicturePath(ctx->userVCardPath(), uid, ext) : QString();
 }
 
 bool CIMUserHandler::CheckDownloadPortraitPath(const QString &uid, const QString &url, int size,
@@ -364,7 +327,7 @@ void CIMUserHandler::handlePortraitUploaded(const QByteArray &body, const std::s
     const QString source = QFile::decodeName(filePath.c_str());
     QString path = getLocalPortraitPath(uid, CUtil::getFileExt(source));
     // The new photo replaces the cached one; a failed copy leaves the old one and no path.
-    if (!path.isEmpty() && !replaceWithCopy(source, path)) {
+    if (!path.isEmpty() && !kxuser::replaceWithCopy(source, path)) {
         qCWarning(lcKxUser, "CIMUserHandler: the uploaded head photo could not be cached");
         path.clear();
     }

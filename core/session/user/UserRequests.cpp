@@ -3,7 +3,14 @@
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMBaseCommand.h"
+#include "models/CIMJid.h"
 #include "session/json/CJsonParam.h"
+#include "session/user/UserLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <QStringList>
 #include <QUrl>
@@ -83,6 +90,43 @@ void postCommandError(CIMBaseCommand *command, int code, bool withUserParam)
     if (withUserParam)
         event->setUserParam(command->getUserParam().toUtf8().toStdString());
     CIMEventBus::GetInstance()->postEvent(event);
+}
+
+QString cachedPicturePath(const QString &folder, const QString &id, const QString &ext)
+{
+    const QString name = CIMJid::fileNameOfId(id);
+    if (folder.isEmpty() || name.isEmpty())
+        return QString();
+    static const QRegularExpression plainExt(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    const QString kept = plainExt.match(ext).hasMatch() ? ext : QString();
+    if (kept != ext)
+        qCInfo(lcKxUser, "a cached picture's extension is not used");
+    const QString path = folder + name + QLatin1Char('.') + kept;
+    // The name holds no separator and no leading dot, so the file is the folder's own.
+    if (QFileInfo(path).absolutePath() != QFileInfo(folder + QLatin1Char('x')).absolutePath())
+        return QString();
+    return path;
+}
+
+bool replaceWithCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof(buffer));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    return out.commit();
 }
 
 } // namespace kxuser

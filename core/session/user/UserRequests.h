@@ -54,4 +54,12 @@ KXCORE2_EXPORT int intMember(const Json::Value &object, const char *key, int fal
 // command's user parameter when withUserParam.
 KXCORE2_EXPORT void postCommandError(CIMBaseCommand *command, int code, bool withUserParam);
 
+// The cached picture of a user or team in the card folder (ending in '/'): the id as one plain
+// file name (CIMJid::fileNameOfId), a dot and the extension when it is 1 to 5 letters or
+// digits (else none). Empty when the id gives no name or the path would leave the folder.
+KXCORE2_EXPORT QString cachedPicturePath(const QString &folder, const QString &id,
+                                         const QString &ext);
+// Replaces the file at target by a copy of source, whole or not at all.
+KXCORE2_EXPORT bool replaceWithCopy(const QString &source, const QString &target);
+
 } // namespace kxuser

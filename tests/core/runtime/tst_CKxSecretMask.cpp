@@ -48,6 +48,13 @@ const MaskCase kCases[] = {
     {"word containing a key", "passing token_count=3 mykey=1 keyboard=2", "passing token_count=3 mykey=1 keyboard=2"},
     {"scope operator is no key line", "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"t\"}",
      "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"***\"}"},
+    {"login route of the task board",
+     "open https://team.example/app/index.html#/login/AbC%252Bx%253D/task/0/0 now",
+     "open https://team.example/app/index.html#/login/***/task/0/0 now"},
+    {"login route in json", R"({"url":"https://t/index.html#/login/T0K3N/share/0/7"})",
+     R"({"url":"https://t/index.html#/login/***/share/0/7"})"},
+    {"other routes kept", "https://t/index.html#/task/0/0 index.html#/login/",
+     "https://t/index.html#/task/0/0 index.html#/login/"},
     {"non-ascii value", "{\"password\":\"密码\",\"name\":\"张三\"}", "{\"password\":\"***\",\"name\":\"张三\"}"},
 };
 

@@ -204,9 +204,10 @@ int main(int argc, char *argv[])
     Registry registry;
     addSessionCommands(registry);
     addUserCommands(registry);
-    addServiceNumberCommands(registry);
     addMessageCommands(registry);
     addTeamCommands(registry);
+    addTeamServiceCommands(registry);
+    addServiceNumberCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

@@ -53,11 +53,14 @@ inline QList<QString> idsOf(const QJsonValue &value)
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
-// Service numbers and the portal's jump page, with their events.
-void addServiceNumberCommands(Registry &registry);
 // Sending, recalls, read notices, the history and the roamed history, with their events.
 void addMessageCommands(Registry &registry);
 // One command per team operation, the team model and every team event.
 void addTeamCommands(Registry &registry);
+// Bulletins, shared files, portraits and task management, with the events the team commands
+// do not print in full (registered after them: a writer replaces theirs for the same type).
+void addTeamServiceCommands(Registry &registry);
+// Service numbers and the portal's jump page, with their events.
+void addServiceNumberCommands(Registry &registry);
 
 } // namespace kxpeer

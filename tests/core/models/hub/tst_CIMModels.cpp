@@ -339,3 +339,17 @@ TEST_F(ModelHub, SavingTheAccountWritesTheTeamCache)
     CIMModels::Release();
     EXPECT_TRUE(kxtest::readFile(cache).contains("2234567890123456"));
 }
+
+// The task-management service's base comes from the installation settings unless the client
+// named one itself.
+TEST_F(ModelHub, TaskmngServerComesFromTheSettingsUnlessTheClientSetIt)
+{
+    CIMModels *hub = CIMModels::GetInstance();
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    EXPECT_FALSE(hub->getTaskmngServerURL().isEmpty());
+    EXPECT_EQ(hub->getTaskmngServerURL(), hub->getSystemSettings()->getTaskmngServerUrl());
+
+    hub->setTaskmngServerURL(QStringLiteral("https://tasks.example:8443"));
+    ASSERT_TRUE(hub->init("VelkaConnect", "P", "1"));
+    EXPECT_EQ(hub->getTaskmngServerURL(), "https://tasks.example:8443");
+}

@@ -8,6 +8,11 @@
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
+#include "session/group/CIMGroupHandler.h"
+#include "session/teamservices/CAppTaskmngHandler.h"
+#include "session/teamservices/CGroupPortraits.h"
+#include "session/teamservices/CIMGroupBulletinHandler.h"
+#include "session/teamservices/CIMGroupShareFileHandler.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "session/user/CIMRosterHandler.h"
 #include "session/user/CIMUserHandler.h"
@@ -148,4 +153,23 @@ TEST(CIMBussHandlers, ReleasedAfterTheDispatcher)
     CIMCommandHandler::Release();
     CIMBussHandlers::Release();
     EXPECT_EQ(CIMCommandHandler::instanceIfCreated(), nullptr);
+}
+
+TEST(CIMBussHandlers, TeamServiceHandlersLiveWithTheRegistry)
+{
+    CIMBussHandlers *registry = CIMBussHandlers::GetInstance();
+    ICmdResultHandler *handlers[] = { registry->GetGroupBulletinHandler(),
+                                      registry->GetGroupShareFileHandler(),
+                                      registry->GetAppTaskmngHandler(),
+                                      registry->GetGroupPortraits() };
+    for (ICmdResultHandler *h : handlers) {
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(ICmdResultHandler::IsHandlerValid(h));
+    }
+    // The team handler's portrait calls reach the portraits: a built-in picture's index.
+    EXPECT_EQ(registry->GetGroupHandler()->getPortraitPath("1", "group_head_02", 2), "5");
+    CIMBussHandlers::Release();
+    for (ICmdResultHandler *h : handlers)
+        EXPECT_FALSE(ICmdResultHandler::IsHandlerValid(h));
+    CIMCommandHandler::Release();
 }

@@ -7,6 +7,7 @@
 #include "runtime/IIMEventHandler.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/ICommandContext.h"
+#include "session/json/CJsonParam.h"
 #include "session/messages/CSetCacheParam.h"
 #include "session/messaging/CIMMsgRecvHandler.h"
 #include "session/messaging/CIMMsgSendHandler.h"
@@ -234,4 +235,29 @@ TEST_F(MsgRecvHandlerTest, typingNoticesNameTheConversationAndWhoTypes)
     };
     EXPECT_EQ(typing, expected);
     EXPECT_TRUE(events.got700.isEmpty());
+}
+
+// A file this user shared into a team comes back with the path of the local copy; the body may
+// carry the file object itself or as a JSON text.
+TEST_F(MsgRecvHandlerTest, fileMessageGetsThePathOfTheOwnSharedCopy)
+{
+    QStringList asked;
+    recv->setShareFileLookup([&](const QString &taskId) {
+        asked << taskId;
+        return taskId == QLatin1String("task-7") ? QStringLiteral("/home/me/plan.pdf") : QString();
+    });
+    auto file = [](const char *mid, const std::string &body) {
+        return std::string(R"({"mid":")") + mid
+            + R"(","type":1,"subType":7,"scene":"team","fId":"me","toId":"1000000000000001","body":)"
+            + body + "}";
+    };
+    const std::string object = R"({"fName":"plan.pdf","fSize":10,"taskId":"task-7"})";
+    push("msg", 1,
+         "[" + file("f1", object) + "," + file("f2", CJsonParam::JsonObjToString(Json::Value(object)))
+             + "," + file("f3", R"({"fName":"x","taskId":"task-8"})") + "]");
+    EXPECT_EQ(events.got700, QStringList({ "f1", "f2", "f3" }));
+    EXPECT_EQ(history.items.value("f1").m_strFileName, "/home/me/plan.pdf");
+    EXPECT_EQ(history.items.value("f2").m_strFileName, "/home/me/plan.pdf");
+    EXPECT_EQ(history.items.value("f3").m_strFileName, "");
+    EXPECT_EQ(asked, QStringList({ "task-7", "task-7", "task-8" }));
 }

@@ -1,0 +1,3 @@
+#include "session/teamservices/TeamServicesLog.h"
+
+Q_LOGGING_CATEGORY(lcKxTeamServices, "kx.teamservices", QtInfoMsg)

@@ -1,0 +1,137 @@
+#include "KxLocalCoreTest.h"
+
+#include "LocalImServer.h"
+#include "models/hub/CIMModels.h"
+#include "platform/KxPlatform.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CServerInfo.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/command/CIMLoginResultEvent.h"
+#include "session/http/CHttpClient.h"
+#include "session/net/CIMMsgSession.h"
+
+namespace kxtest {
+
+TestCertificateAuthority *LocalCoreTest::s_ca = nullptr;
+QString LocalCoreTest::s_caError;
+
+void EventLog::HandleEvent(CIMEvent *event)
+{
+    const auto found = m_copiers.find(event->GetEventType());
+    if (found == m_copiers.end())
+        return;
+    for (const auto &copy : found->second)
+        if (std::shared_ptr<CIMEvent> e = copy(event))
+            m_events.push_back(e);
+}
+
+void LocalCoreTest::SetUpTestSuite()
+{
+    s_ca = new TestCertificateAuthority;
+    if (!s_ca->create(&s_caError) && s_caError.isEmpty())
+        s_caError = QStringLiteral("no CA");
+}
+
+void LocalCoreTest::TearDownTestSuite()
+{
+    delete s_ca;
+    s_ca = nullptr;
+}
+
+CIMModels *LocalCoreTest::hub() const
+{
+    return CIMModels::GetInstance();
+}
+
+CIMBussHandlers *LocalCoreTest::handlers() const
+{
+    return CIMBussHandlers::GetInstance();
+}
+
+void LocalCoreTest::startCore(const char *fixtureJson)
+{
+    ASSERT_TRUE(s_caError.isEmpty()) << s_caError.toStdString();
+    ASSERT_TRUE(install.isValid());
+    m_bStarted = true;
+    previousNetwork = KxPlatform::setNetworkState(network);
+    previousIdle = KxPlatform::setIdleTime(idle);
+    ASSERT_TRUE(install.writeAppKey("velka-test"));
+    ASSERT_TRUE(hub()->init("VelkaConnect", "Velka", "2.3.4"));
+    hub()->SetLocalizer(&localizer);
+    settings = hub()->getSystemSettings();
+    settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
+    CHttpClient::setCaBundlePath(s_ca->caPath());
+
+    CLocalFixture fixture;
+    ASSERT_TRUE(fixture.loadJson(fixtureJson));
+    CLocalServerOptions options;
+    options.tlsCertPath = s_ca->serverCertPath();
+    options.tlsKeyPath = s_ca->serverKeyPath();
+    servers = std::make_unique<CLocalServerSet>();
+    QString error;
+    ASSERT_TRUE(servers->start(fixture, options, &error)) << error.toStdString();
+    settings->setMsgServers(
+        { new CServerInfo(QStringLiteral("127.0.0.1"), servers->imServer()->port()) });
+    const QString web = servers->httpServer()->httpsUrl(QString());
+    settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
+    hub()->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
+
+    CIMEventBus *bus = CIMEventBus::GetInstance();
+    bus->setDispatchInterval(5);
+    bus->startEventBus();
+    events = std::make_unique<EventLog>();
+    events->record<CIMLoginResultEvent>(IMEVENT_LOGIN_RESULT);
+    dispatcher = CIMCommandHandler::GetInstance();
+    dispatcher->setTickInterval(10);
+    CIMMsgSession *session = dispatcher->getMsgSession();
+    session->setTickInterval(5);
+    session->setConnectTimeout(2000);
+    session->setSilenceTimeout(1000000000); // the fake clock jumps
+    handlers();
+}
+
+void LocalCoreTest::TearDown()
+{
+    if (!m_bStarted)
+        return;
+    CIMCommandHandler::Release();
+    CIMBussHandlers::Release();
+    events.reset();
+    servers.reset();
+    CIMModels::Release();
+    CIMEventBus::Release();
+    CHttpClient::setCaBundlePath(QString());
+    KxPlatform::setIdleTime(previousIdle);
+    KxPlatform::setNetworkState(previousNetwork);
+}
+
+void LocalCoreTest::signIn(const char *user, const char *password)
+{
+    const int before = events->all<CIMLoginResultEvent>().size();
+    handlers()->GetConnectHandler()->Login(user, password);
+    ASSERT_TRUE(events->waitFor<CIMLoginResultEvent>(before + 1));
+    ASSERT_EQ(events->last<CIMLoginResultEvent>().getErrorCode(), 0);
+}
+
+QList<LocalHttpServer::Request> LocalCoreTest::requestsTo(const QString &path) const
+{
+    QList<LocalHttpServer::Request> out;
+    for (const LocalHttpServer::Request &r : servers->httpServer()->requests())
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+QList<LocalHttpServer::Request> LocalCoreTest::requestsUnder(const QString &pathStart) const
+{
+    QList<LocalHttpServer::Request> out;
+    for (const LocalHttpServer::Request &r : servers->httpServer()->requests())
+        if (r.path.startsWith(pathStart))
+            out.append(r);
+    return out;
+}
+
+} // namespace kxtest
