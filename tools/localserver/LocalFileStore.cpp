@@ -133,7 +133,9 @@ CLocalStoredFile *CLocalFileStore::create(const QByteArray &from, const QByteArr
     f->md5 = md5;
     f->size = size;
     QFile data(dataPath(f));
-    data.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The whole size at once, as a hole: blocks of zeros need no writing (see write).
+    if (data.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        data.resize(qint64(size));
     m_files.append(f);
     save();
     return f;
@@ -152,19 +154,39 @@ QString CLocalFileStore::dataPath(const CLocalStoredFile *file) const
     return QDir(m_strDir).filePath(file->dataName);
 }
 
+namespace {
+
+bool isZero(const QByteArray &data)
+{
+    for (char c : data)
+        if (c)
+            return false;
+    return true;
+}
+
+bool writeFailed(const QFile &out, quint64 offset, int size, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
+                     .arg(size)
+                     .arg(offset)
+                     .arg(out.fileName());
+    return false;
+}
+
+} // namespace
+
 bool CLocalFileStore::write(
     const CLocalStoredFile *file, quint64 offset, const QByteArray &data, QString *error)
 {
     QFile out(dataPath(file));
-    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset))
-        || out.write(data) != data.size()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
-                         .arg(data.size())
-                         .arg(offset)
-                         .arg(out.fileName());
-        return false;
-    }
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset)))
+        return writeFailed(out, offset, data.size(), error);
+    // A file of several GiB that is mostly zeros stays a sparse file in the store.
+    if (isZero(data) && isZero(out.read(data.size())))
+        return true;
+    if (!out.seek(qint64(offset)) || out.write(data) != data.size())
+        return writeFailed(out, offset, data.size(), error);
     return true;
 }
 

@@ -202,6 +202,7 @@ int main(int argc, char *argv[])
     Registry registry;
     addSessionCommands(registry);
     addUserCommands(registry);
+    addFileCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

@@ -42,5 +42,7 @@ void writeLine(const QJsonObject &line);
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.
 void addUserCommands(Registry &registry);
+// File transfers through the manager, one line per manager signal ({"signal": name, ...}).
+void addFileCommands(Registry &registry);
 
 } // namespace kxpeer
