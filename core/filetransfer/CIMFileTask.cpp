@@ -563,7 +563,9 @@ int CIMFileTask::blocksInFlight() const
 
 void CIMFileTask::sendBlock(file_info_t *block)
 {
-    if (isCurrent(block) && m_pSession) {
+    const bool sending
+        = m_eStatus == SESSION_STATUS_TRANSFERRING || m_eStatus == SESSION_STATUS_BLOCK_SENT;
+    if (isCurrent(block) && m_pSession && sending) {
         m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
             block->data.data(), block->length, block->sq));
         m_eStatus = SESSION_STATUS_BLOCK_SENT;

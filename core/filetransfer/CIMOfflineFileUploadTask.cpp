@@ -55,6 +55,8 @@ void CIMOfflineFileUploadTask::PullDataRequest(CDataReqRsp rsp)
     qCDebug(lcKxFiletransfer, "CIMOfflineFileUploadTask::PullDataRequest:offset:%llu datasize:%llu sq=%x",
         static_cast<unsigned long long>(rsp.nOffset), static_cast<unsigned long long>(rsp.nSize),
         rsp.nSeq);
+    if (m_eStatus != SESSION_STATUS_TRANSFERRING && m_eStatus != SESSION_STATUS_BLOCK_SENT)
+        return; // ended, stopped or failed: nothing more is read
     if (answerBlockRequest(rsp))
         m_nCurrentFileSize = rsp.nOffset;
 }
@@ -83,6 +85,15 @@ bool CIMOfflineFileUploadTask::stopUpload()
 {
     if (!m_pSession)
         return false;
+    if (m_strTaskID.isEmpty()) {
+        // Still opening or hashing, or waiting for the send reply: the server holds nothing to
+        // pause, so the stop takes effect here at once.
+        m_eStatus = SESSION_STATUS_PAUSED;
+        endAttempt();
+        closeFile();
+        releaseSession();
+        return true;
+    }
     m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_PAUSE, m_strFromUser, m_strTaskID));
     return true;
 }
