@@ -134,6 +134,15 @@ void addFileCommands(Registry &registry)
             static_cast<CIMMsgSendHandler::ONLINE_FILE_MSG>(in.value("kind").toInt()), QString());
         return QJsonObject{ { "sq", sq } };
     });
+    // A message arrived: the online-file notices among them (another area may print more).
+    if (!registry.events().count(IMEVENT_NEW_MESSAGE_GOT)) {
+        registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, [](CIMEvent *e) {
+            CMessageItem *item = static_cast<CIMNewMessageGotEvent *>(e)->getMessageItem();
+            return item ? QJsonObject{ { "from", item->m_strFromJID },
+                       { "type", item->m_nType }, { "subType", item->m_nSubType } }
+                        : QJsonObject();
+        });
+    }
     connectSignals();
 }
 
