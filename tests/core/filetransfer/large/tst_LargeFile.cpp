@@ -134,6 +134,7 @@ TEST(LargeFile, SparseFileBeyondFourGigabytesBetweenTwoCores)
     options.fileStoreDir = files.filePath("store");
     CLocalServerSet servers;
     ASSERT_TRUE(servers.start(fixture, options, &error)) << error.toStdString();
+    servers.fileServer()->setKeepReceived(false);
 
     std::vector<std::unique_ptr<kxtest::TempDataRoot>> roots;
     std::vector<std::unique_ptr<TestPeer>> peers;
