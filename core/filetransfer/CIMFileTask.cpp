@@ -229,44 +229,45 @@ void CIMFileTask::prepared(const std::shared_ptr<Prepared> &result)
     emit startTask(m_pSession ? m_pSession->getSessionId() : QString());
 }
 
-void CIMFileTask::readFileByThread(file_info_t *block, CMyThreadPool *pool)
+void CIMFileTask::queueBlock(file_info_t *block, CMyThreadPool *pool, bool write)
 {
     if (!block)
         return;
     block->owner = this;
     trackBlock(block);
-    if (!pool->addTask(new FunctionTask([block] { block->owner->readFile(block); }))) {
-        qCWarning(lcKxFiletransfer, "%s: the worker refused a read of m_strTaskID=%s", kindName(),
-            qPrintable(m_strTaskID));
+    const bool queued = pool->addTask(new FunctionTask([block, write] {
+        if (write)
+            block->owner->writeFile(block);
+        else
+            block->owner->readFile(block);
+    }));
+    if (!queued) {
+        qCWarning(lcKxFiletransfer, "%s: the worker refused a %s of m_strTaskID=%s", kindName(),
+            write ? "write" : "read", qPrintable(m_strTaskID));
         takeBlock(block);
         delete block;
         setTaskErr();
     }
+}
+
+void CIMFileTask::readFileByThread(file_info_t *block, CMyThreadPool *pool)
+{
+    queueBlock(block, pool, false);
 }
 
 void CIMFileTask::readFileByThread(file_info_t *block)
 {
-    readFileByThread(block, CMyThreadPool::GetFileInstance());
+    queueBlock(block, CMyThreadPool::GetFileInstance(), false);
 }
 
 void CIMFileTask::writeFileByThread(file_info_t *block, CMyThreadPool *pool)
 {
-    if (!block)
-        return;
-    block->owner = this;
-    trackBlock(block);
-    if (!pool->addTask(new FunctionTask([block] { block->owner->writeFile(block); }))) {
-        qCWarning(lcKxFiletransfer, "%s: the worker refused a write of m_strTaskID=%s", kindName(),
-            qPrintable(m_strTaskID));
-        takeBlock(block);
-        delete block;
-        setTaskErr();
-    }
+    queueBlock(block, pool, true);
 }
 
 void CIMFileTask::writeFileByThread(file_info_t *block)
 {
-    writeFileByThread(block, CMyThreadPool::GetFileInstance());
+    queueBlock(block, CMyThreadPool::GetFileInstance(), true);
 }
 
 void CIMFileTask::readFile(file_info_t *block)
@@ -571,4 +572,79 @@ void CIMFileTask::sendBlock(file_info_t *block)
         m_eStatus = SESSION_STATUS_BLOCK_SENT;
     }
     delete block;
+}
+
+void CIMFileTask::attachSession(CIMFileSession *session, bool judgeTimeout, bool online)
+{
+    m_pSession = session;
+    if (!session)
+        return;
+    session->setJudgeTimeout(judgeTimeout);
+    if (online)
+        session->setOnline(true);
+}
+
+void CIMFileTask::sendFileRequest(FileType type, ClientFileAction action)
+{
+    CSendFileParam param(m_strFromUser, m_strToken, m_strToUser, filePath2FileName(m_strFilePath),
+        m_nFileSize, m_strMd5, type);
+    param.nFileAction = action;
+    m_pSession->SendFileReq(param);
+    m_eStatus = SESSION_STATUS_REQUESTED;
+}
+
+void CIMFileTask::acceptSendReply(const CSendFileRsp &rsp)
+{
+    qCDebug(lcKxFiletransfer, "%s::SLOT_SendFileResponse taskid:%s md5:%s rsp.nResultCode:%d",
+        kindName(), qPrintable(rsp.strTaskID), qPrintable(rsp.strMd5), rsp.nResultCode);
+    if (!isMine(rsp.pSession))
+        return;
+    if (rsp.nResultCode != 0) {
+        m_nErrCode = rsp.nResultCode;
+        setTaskErr();
+        return;
+    }
+    m_strTaskID = rsp.strTaskID;
+    m_eStatus = SESSION_STATUS_TRANSFERRING;
+}
+
+void CIMFileTask::sendReceiveRequest(FileType type, ClientFileAction action)
+{
+    CRecFileParam param(m_strFromUser, m_strTaskID, type);
+    param.nFileAction = action;
+    m_pSession->SendReceiveFileReq(param);
+    m_eStatus = SESSION_STATUS_REQUESTED;
+    qCDebug(lcKxFiletransfer, "%s: receive user:%s taskid:%s action:%u type:%d", kindName(),
+        qPrintable(m_strFromUser), qPrintable(m_strTaskID), unsigned(action), int(type));
+}
+
+bool CIMFileTask::acceptReceiveReply(const CRecFileRsp &rsp)
+{
+    if (!isMine(rsp.pSession))
+        return false;
+    if (rsp.strTaskID != m_strTaskID) {
+        qCDebug(lcKxFiletransfer, "error RecvFileResponse rsp.nResultCode=%d rsp.strTaskID=%s",
+            rsp.nResultCode, qPrintable(rsp.strTaskID));
+        return false;
+    }
+    qCDebug(lcKxFiletransfer, "%s::RecvFileResponse taskid:%s rsp.nResultCode:%d", kindName(),
+        qPrintable(rsp.strTaskID), rsp.nResultCode);
+    if (rsp.nResultCode != 0) {
+        m_nErrCode = rsp.nResultCode;
+        setTaskErr();
+        return false;
+    }
+    m_nFileSize = rsp.nFileSize;
+    return true;
+}
+
+bool CIMFileTask::stopOnline()
+{
+    if (!m_pSession)
+        return false;
+    m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
+    m_eStatus = SESSION_STATUS_PAUSED;
+    endAttempt();
+    closeFile();
+    return true;
 }

@@ -174,6 +174,16 @@ protected:
     void prepared(const std::shared_ptr<Prepared> &result);
     virtual void onPrepared() {}
 
+    // Stores the session and sets its silence rule and heartbeats.
+    void attachSession(CIMFileSession *session, bool judgeTimeout, bool online);
+    // Uploads: the send request (status 1) and its reply (task id, status 3; or the failure).
+    void sendFileRequest(FileType type, ClientFileAction action);
+    void acceptSendReply(const CSendFileRsp &rsp);
+    // Downloads: the receive request (status 1) and its reply; true when the file's size came.
+    void sendReceiveRequest(FileType type, ClientFileAction action);
+    bool acceptReceiveReply(const CRecFileRsp &rsp);
+    // A stop of an online transfer: state 3 to the server and status 6 at once.
+    bool stopOnline();
     // Download helpers shared by both download kinds.
     void sendWindow(uint64_t from, FileType type);
     // Keeps a data block for the current window; false when it was dropped.
@@ -229,6 +239,8 @@ protected:
 
 private:
     void discardFile();
+    // Queues a read or a write of the block on the pool.
+    void queueBlock(file_info_t *block, CMyThreadPool *pool, bool write);
 
     mutable QMutex m_inflightLock;
     QSet<file_info_t *> m_inflight;

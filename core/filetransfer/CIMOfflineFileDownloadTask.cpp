@@ -16,9 +16,7 @@ CIMOfflineFileDownloadTask::~CIMOfflineFileDownloadTask() = default;
 
 void CIMOfflineFileDownloadTask::setSession(CIMFileSession *session)
 {
-    m_pSession = session;
-    if (session)
-        session->setJudgeTimeout(true);
+    attachSession(session, true, false);
 }
 
 void CIMOfflineFileDownloadTask::onPrepared()
@@ -29,35 +27,15 @@ void CIMOfflineFileDownloadTask::onPrepared()
 
 int CIMOfflineFileDownloadTask::startFileTaskAction()
 {
-    if (!m_pSession)
-        return 0;
-    CRecFileParam param(m_strFromUser, m_strTaskID, FILE_TYPE_OFFLINE);
-    param.nFileAction = m_eFileAction;
-    m_pSession->SendReceiveFileReq(param);
-    m_eStatus = SESSION_STATUS_REQUESTED;
-    qCDebug(lcKxFiletransfer, "CIMOfflineFileDownloadTask: receive user:%s taskid:%s action:%u type:%d",
-        qPrintable(m_strFromUser), qPrintable(m_strTaskID), unsigned(m_eFileAction),
-        int(FILE_TYPE_OFFLINE));
+    if (m_pSession)
+        sendReceiveRequest(FILE_TYPE_OFFLINE, m_eFileAction);
     return 0;
 }
 
 void CIMOfflineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
 {
-    if (!isMine(rsp.pSession))
+    if (!acceptReceiveReply(rsp))
         return;
-    if (rsp.strTaskID != m_strTaskID) {
-        qCDebug(lcKxFiletransfer, "error RecvFileResponse rsp.nResultCode=%d rsp.strTaskID=%s",
-            rsp.nResultCode, qPrintable(rsp.strTaskID));
-        return;
-    }
-    qCDebug(lcKxFiletransfer, "RecvFileResponse rsp.nResultCode=%d rsp.strTaskID=%s",
-        rsp.nResultCode, qPrintable(rsp.strTaskID));
-    if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
-        return;
-    }
-    m_nFileSize = rsp.nFileSize;
     if (m_eFileAction == CLIENT_FILE_ACTION_NEW_TASK && !rsp.strNewTaskID.isEmpty()) {
         m_strSourceTaskID = m_strTaskID;
         m_strTaskID = rsp.strNewTaskID;

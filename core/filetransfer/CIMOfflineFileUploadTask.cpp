@@ -15,37 +15,19 @@ CIMOfflineFileUploadTask::~CIMOfflineFileUploadTask() = default;
 
 void CIMOfflineFileUploadTask::setSession(CIMFileSession *session)
 {
-    m_pSession = session;
-    if (session)
-        session->setJudgeTimeout(true);
+    attachSession(session, true, false);
 }
 
 int CIMOfflineFileUploadTask::startFileTaskAction()
 {
-    if (!m_pSession)
-        return 0;
-    CSendFileParam param(m_strFromUser, m_strToken, m_strToUser, filePath2FileName(m_strFilePath),
-        m_nFileSize, m_strMd5, FILE_TYPE_OFFLINE);
-    param.nFileAction = m_eFileAction;
-    m_pSession->SendFileReq(param);
-    m_eStatus = SESSION_STATUS_REQUESTED;
+    if (m_pSession)
+        sendFileRequest(FILE_TYPE_OFFLINE, m_eFileAction);
     return 0;
 }
 
 void CIMOfflineFileUploadTask::SendFileResponse(CSendFileRsp rsp)
 {
-    qCDebug(lcKxFiletransfer,
-        "CIMOfflineFileUploadTask::SLOT_SendFileResponse taskid:%s md5:%s rsp.nResultCode:%d",
-        qPrintable(rsp.strTaskID), qPrintable(rsp.strMd5), rsp.nResultCode);
-    if (!isMine(rsp.pSession))
-        return;
-    if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
-        return;
-    }
-    m_strTaskID = rsp.strTaskID;
-    m_eStatus = SESSION_STATUS_TRANSFERRING;
+    acceptSendReply(rsp);
 }
 
 void CIMOfflineFileUploadTask::PullDataRequest(CDataReqRsp rsp)

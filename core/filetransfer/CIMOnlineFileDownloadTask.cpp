@@ -15,37 +15,21 @@ CIMOnlineFileDownloadTask::~CIMOnlineFileDownloadTask() = default;
 
 void CIMOnlineFileDownloadTask::setSession(CIMFileSession *session)
 {
-    m_pSession = session;
-    if (session) {
-        session->setJudgeTimeout(true);
-        session->setOnline(true);
-    }
+    attachSession(session, true, true);
 }
 
 int CIMOnlineFileDownloadTask::startFileTaskAction()
 {
-    if (!m_pSession)
-        return 0;
-    CRecFileParam param(m_strFromUser, m_strTaskID, FILE_TYPE_ONLINE);
-    param.nFileAction = CLIENT_FILE_ACTION_NONE;
-    m_pSession->SendReceiveFileReq(param);
-    m_eStatus = SESSION_STATUS_REQUESTED;
+    if (m_pSession)
+        sendReceiveRequest(FILE_TYPE_ONLINE, CLIENT_FILE_ACTION_NONE);
     return 0;
 }
 
 void CIMOnlineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
 {
-    qCDebug(lcKxFiletransfer, "CIMOnlineFileDownloadTask::RecvFileResponse taskid:%s rsp.nResultCode:%d",
-        qPrintable(rsp.strTaskID), rsp.nResultCode);
-    if (!isMine(rsp.pSession) || rsp.strTaskID != m_strTaskID)
-        return;
-    if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
-        return;
-    }
-    m_nFileSize = rsp.nFileSize;
-    sendWindow(0, FILE_TYPE_ONLINE);
+    // The task id of an online download is never replaced.
+    if (acceptReceiveReply(rsp))
+        sendWindow(0, FILE_TYPE_ONLINE);
 }
 
 void CIMOnlineFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
@@ -80,11 +64,5 @@ void CIMOnlineFileDownloadTask::writeFileAction(file_info_t *block)
 
 bool CIMOnlineFileDownloadTask::stopDownload()
 {
-    if (!m_pSession)
-        return false;
-    m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
-    return true;
+    return stopOnline();
 }

@@ -14,39 +14,20 @@ CIMOnlineFileUploadTask::~CIMOnlineFileUploadTask() = default;
 
 void CIMOnlineFileUploadTask::setSession(CIMFileSession *session)
 {
-    m_pSession = session;
-    if (session) {
-        session->setJudgeTimeout(false);
-        session->setOnline(true);
-    }
+    // Its session never times out: the receiver's pace is its own.
+    attachSession(session, false, true);
 }
 
 int CIMOnlineFileUploadTask::startFileTaskAction()
 {
-    if (!m_pSession)
-        return 0;
-    CSendFileParam param(m_strFromUser, m_strToken, m_strToUser, filePath2FileName(m_strFilePath),
-        m_nFileSize, m_strMd5, FILE_TYPE_ONLINE);
-    param.nFileAction = CLIENT_FILE_ACTION_NONE;
-    m_pSession->SendFileReq(param);
-    m_eStatus = SESSION_STATUS_REQUESTED;
+    if (m_pSession)
+        sendFileRequest(FILE_TYPE_ONLINE, CLIENT_FILE_ACTION_NONE);
     return 0;
 }
 
 void CIMOnlineFileUploadTask::SendFileResponse(CSendFileRsp rsp)
 {
-    if (!isMine(rsp.pSession))
-        return;
-    qCDebug(lcKxFiletransfer,
-        "CIMOnlineFileUploadTask::SLOT_SendFileResponse taskid:%s md5:%s rsp.nResultCode:%d",
-        qPrintable(rsp.strTaskID), qPrintable(rsp.strMd5), rsp.nResultCode);
-    if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
-        return;
-    }
-    m_strTaskID = rsp.strTaskID;
-    m_eStatus = SESSION_STATUS_TRANSFERRING;
+    acceptSendReply(rsp);
 }
 
 void CIMOnlineFileUploadTask::PullDataRequest(CDataReqRsp rsp)
@@ -85,11 +66,5 @@ void CIMOnlineFileUploadTask::FileState(CFileStateRsp)
 
 bool CIMOnlineFileUploadTask::stopUpload()
 {
-    if (!m_pSession)
-        return false;
-    m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
-    return true;
+    return stopOnline();
 }

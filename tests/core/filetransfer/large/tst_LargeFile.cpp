@@ -4,13 +4,8 @@
 // file system without holes needs the whole size three times and the test is skipped when it
 // is short.
 #include "FileTestSupport.h"
-#include "KxTestPeerProcess.h"
-#include "KxTestSupport.h"
 #include "LocalFileServer.h"
-#include "LocalHttpServer.h"
-#include "LocalImServer.h"
-#include "LocalServerSet.h"
-#include "TestCertificateAuthority.h"
+#include "PeerFileSupport.h"
 
 #include <QFile>
 #include <QStorageInfo>
@@ -25,17 +20,6 @@
 using kxtest::TestPeer;
 
 namespace {
-
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {},
-              "file_server": {"ip": "127.0.0.1"}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
-  ]
-})";
 
 const qint64 kSize = (qint64(1) << 32) + 3 * 65536 + 123;
 
@@ -57,11 +41,7 @@ qint64 allocatedBytes(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-QJsonObject command(const char *name, QJsonObject members = QJsonObject())
-{
-    members.insert("cmd", QString::fromLatin1(name));
-    return members;
-}
+using filetest::peerCommand;
 
 // Compares two files in chunks; the first offset that differs, or -1.
 qint64 firstDifference(const QString &a, const QString &b)
@@ -84,13 +64,7 @@ qint64 firstDifference(const QString &a, const QString &b)
 
 QJsonObject waitEnd(TestPeer *peer, const QString &sessionId)
 {
-    return peer->waitFor(
-        [&](const QJsonObject &line) {
-            const QString name = line.value("signal").toString();
-            return line.value("sessionId").toString() == sessionId && name.startsWith("FileTask")
-                && name != QLatin1String("FileTaskInfoRsp");
-        },
-        1200000);
+    return filetest::waitPeerEnd(peer, sessionId, 1200000);
 }
 
 } // namespace
@@ -123,43 +97,15 @@ TEST(LargeFile, SparseFileBeyondFourGigabytesBetweenTwoCores)
         GTEST_SKIP() << "less than 256 MiB free in the temporary folder";
     }
 
-    TestCertificateAuthority ca;
+    filetest::PeerServers peers;
     QString error;
-    ASSERT_TRUE(ca.create(&error)) << error.toStdString();
-    CLocalFixture fixture;
-    ASSERT_TRUE(fixture.loadJson(kFixture));
-    CLocalServerOptions options;
-    options.tlsCertPath = ca.serverCertPath();
-    options.tlsKeyPath = ca.serverKeyPath();
-    options.fileStoreDir = files.filePath("store");
-    CLocalServerSet servers;
-    ASSERT_TRUE(servers.start(fixture, options, &error)) << error.toStdString();
-    servers.fileServer()->setKeepReceived(false);
-
-    std::vector<std::unique_ptr<kxtest::TempDataRoot>> roots;
-    std::vector<std::unique_ptr<TestPeer>> peers;
-    const auto signIn = [&](const char *user, const char *password) -> TestPeer * {
-        roots.push_back(std::make_unique<kxtest::TempDataRoot>());
-        peers.push_back(std::make_unique<TestPeer>());
-        TestPeer::Options o;
-        o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-        o.imPort = servers.imServer()->port();
-        o.httpsPort = servers.httpServer()->httpsPort();
-        o.user = user;
-        o.password = password;
-        o.root = roots.back()->path();
-        o.caFile = ca.caPath();
-        TestPeer *peer = peers.back().get();
-        if (!peer->start(o) || peer->waitForEvent(50, 20000).value("code").toInt(-1) != 0)
-            return nullptr;
-        peer->call(command("fileSettings", { { "tickMs", 1 }, { "passMs", 1 } }));
-        return peer;
-    };
-    TestPeer *alice = signIn("alice", "alice-pass");
-    TestPeer *bob = signIn("bob", "bob-pass");
+    ASSERT_TRUE(peers.start(files.filePath("store"), &error)) << error.toStdString();
+    peers.servers().fileServer()->setKeepReceived(false);
+    kxtest::TestPeer *alice = peers.signIn("alice", "alice-pass", 1, 1);
+    kxtest::TestPeer *bob = peers.signIn("bob", "bob-pass", 1, 1);
     ASSERT_TRUE(alice && bob);
 
-    const QString up = alice->call(command("upload", { { "path", source }, { "to", "bob" } }))
+    const QString up = alice->call(peerCommand("upload", { { "path", source }, { "to", "bob" } }))
                            .value("sessionId")
                            .toString();
     const QJsonObject upEnd = waitEnd(alice, up);
@@ -167,7 +113,7 @@ TEST(LargeFile, SparseFileBeyondFourGigabytesBetweenTwoCores)
     EXPECT_EQ(upEnd.value("size").toString(), QString::number(kSize));
 
     const QString target = files.filePath("received.bin");
-    const QString down = bob->call(command("download",
+    const QString down = bob->call(peerCommand("download",
                                        { { "path", target }, { "taskId", upEnd.value("taskId") } }))
                              .value("sessionId")
                              .toString();
@@ -183,8 +129,8 @@ TEST(LargeFile, SparseFileBeyondFourGigabytesBetweenTwoCores)
         f.seek(m.at);
         EXPECT_EQ(f.read(m.size), filetest::patternBytes(m.size, uint32_t(&m - kMarks) + 1));
     }
-    EXPECT_TRUE(servers.fileServer()->protocolErrors().isEmpty())
-        << servers.fileServer()->protocolErrors().join('\n').toStdString();
-    for (auto &peer : peers)
+    EXPECT_TRUE(peers.servers().fileServer()->protocolErrors().isEmpty())
+        << peers.servers().fileServer()->protocolErrors().join('\n').toStdString();
+    for (auto &peer : peers.peers())
         EXPECT_TRUE(peer->quit(30000));
 }
