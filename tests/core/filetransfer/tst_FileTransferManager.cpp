@@ -377,3 +377,26 @@ TEST_F(ManagerTest, MissingArgumentsMakeNoTask)
     EXPECT_TRUE(manager->removeCacheTaskInfo("c1"));
     EXPECT_FALSE(manager->removeCacheTaskInfo("c1"));
 }
+
+TEST_F(ManagerTest, SilenceIsJudgedOnTheCoreClock)
+{
+    kxtest::FakeClock clock;
+    const QString source = writePattern(dir, "f.bin", 65536, 14);
+    server->failures().silent = true;
+    const QString id = uploadOffline(source);
+    // The default 60 s pass only when the core's clock says so, once per session.
+    for (int accepted = 1; accepted <= 2; ++accepted) {
+        ASSERT_TRUE(kxtest::waitUntil([&] { return server->acceptedCount() == accepted; }));
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            CIMFileTask *task = manager->taskOf(id);
+            return task && task->getSession() && task->getSession()->isConnected();
+        }));
+        kxtest::spinFor(30);
+        EXPECT_TRUE(recorder->ends(id).isEmpty());
+        clock.advanceMs(CIMFileSession::DEFAULT_SILENCE_MS + 1);
+    }
+    const ManagerSignal end = waitEnd(id);
+    EXPECT_EQ(end.name, QStringLiteral("FileTaskError"));
+    EXPECT_EQ(end.task.getErrCode(), CIMFileTransferManager::ERR_TIMEOUT);
+    EXPECT_EQ(server->acceptedCount(), 2);
+}
