@@ -1,17 +1,30 @@
 #include "LocalFrame.h"
 
-uint16_t CLocalFrame::crc16(const QByteArray &body)
+namespace {
+
+// CRC-16/MODBUS one byte at a time: the bit loop below, done once per byte value.
+struct Crc16Table
 {
-    uint16_t crc = 0xFFFF;
-    for (const char c : body) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int i = 0; i < 8; ++i) {
-            if (crc & 0x0001)
-                crc = (crc >> 1) ^ 0xA001;
-            else
-                crc >>= 1;
+    uint16_t value[256];
+    Crc16Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            uint16_t crc = uint16_t(b);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 0x0001) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+            value[b] = crc;
         }
     }
+};
+
+} // namespace
+
+uint16_t CLocalFrame::crc16(const QByteArray &body)
+{
+    static const Crc16Table table;
+    uint16_t crc = 0xFFFF;
+    for (const char c : body)
+        crc = uint16_t((crc >> 8) ^ table.value[(crc ^ uint8_t(c)) & 0xFF]);
     return crc;
 }
 
