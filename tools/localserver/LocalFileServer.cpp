@@ -720,6 +720,7 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
 
 void CLocalFileServer::onClosed(CLocalFileConnection *c)
 {
+    m_store.flush(); // what a connection stored is in the index once it has gone
     for (auto it = m_relays.begin(); it != m_relays.end();) {
         if (it->uploader != c && it->downloader != c) {
             ++it;

@@ -18,6 +18,7 @@ const char kIndexName[] = "index.json";
 
 CLocalFileStore::~CLocalFileStore()
 {
+    flush();
     qDeleteAll(m_files);
 }
 
@@ -99,6 +100,8 @@ bool CLocalFileStore::save()
         return false;
     }
     index.write(QJsonDocument(all).toJson());
+    m_bDirty = false;
+    m_nUnsaved = 0;
     return index.commit();
 }
 
@@ -200,8 +203,17 @@ QByteArray CLocalFileStore::read(const CLocalStoredFile *file, quint64 offset, q
 
 void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
 {
+    m_nUnsaved += stored > file->stored ? stored - file->stored : 0;
     file->stored = stored;
-    save();
+    m_bDirty = true;
+    if (file->complete() || m_nUnsaved >= (quint64(4) << 20))
+        save();
+}
+
+void CLocalFileStore::flush()
+{
+    if (m_bDirty)
+        save();
 }
 
 QList<const CLocalStoredFile *> CLocalFileStore::files() const
