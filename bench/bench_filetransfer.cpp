@@ -1,12 +1,11 @@
 // A 200 MB file through the transfer manager over loopback, offline upload then download, with
-// the test server's file listener in this process, in two configurations in one run:
+// the local test server in a process of its own, in two configurations in one run:
 // - as shipped (20 ms pass, 200 ms tick), beside a paced raw exchange of the same bytes between
 //   two bare loopback sockets (windows of 50 blocks of 64 KiB, one window per 20 ms pass,
 //   request then answer); goal: each direction at two thirds of the paced rate or better;
 // - pass and tick at 1 ms, beside the raw steps of the same bytes measured in the same run (a
 //   loopback socket copy, the CRC of every block on both ends, protobuf encoding and decoding of
 //   the data messages, the file write); goal: within 2 times their sum.
-#include "LocalFileServer.h"
 #include "filetransfer/CIMFileMessages.h"
 #include "filetransfer/CIMFileTransferManager.h"
 #include "filetransfer/IM.File.pb.h"
@@ -16,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -83,18 +83,46 @@ struct Directions
     double downMs = 0;
 };
 
+// The local server in a process of its own, so that its work does not share the manager's
+// thread; its file port.
+QProcess *g_server = nullptr;
+
+quint16 fileServerPort()
+{
+    static quint16 port = 0;
+    if (port)
+        return port;
+    g_server = new QProcess();
+    QProcess &server = *g_server;
+    server.start(QStringLiteral(KX_LOCALSERVER_PROGRAM),
+        { QStringLiteral("--fixture"), QStringLiteral(KX_LOCALSERVER_FIXTURE),
+            QStringLiteral("--file-store"), tempDir().filePath(QStringLiteral("store")) });
+    server.waitForStarted(5000);
+    QByteArray out;
+    while (!out.contains("file_port=") || !out.endsWith('\n')) {
+        if (!server.waitForReadyRead(10000))
+            break;
+        out += server.readAllStandardOutput();
+    }
+    for (const QByteArray &line : out.split('\n'))
+        if (line.startsWith("file_port="))
+            port = quint16(line.mid(10).toUInt());
+    if (!port)
+        std::fprintf(stderr, "kx-localserver did not start\n");
+    return port;
+}
+
 // One offline upload and its download through the manager; the time of each.
 Directions throughManager(int passMs, int tickMs, int round)
 {
     Directions d;
-    CLocalFileServer server;
-    server.setKeepReceived(false);
-    server.openStore(tempDir().filePath(QStringLiteral("store%1").arg(round)));
-    server.listen(0);
     CIMFileTransferManager *m = CIMFileTransferManager::GetInstance();
-    m->setFileServer(QStringLiteral("127.0.0.1"), server.port());
+    m->setFileServer(QStringLiteral("127.0.0.1"), fileServerPort());
+    m->setAppKey(QStringLiteral("velka-test"));
     m->setSessionTickInterval(passMs);
     m->setTickInterval(tickMs);
+    // A recipient of its own: the store would take the same file again as complete at once.
+    const QString to = QStringLiteral("bob%1").arg(round);
     QString ended;
     QString taskId;
     const auto done = [&](const QString &id, CIMFileTaskParam &task) {
@@ -110,13 +138,13 @@ Directions throughManager(int passMs, int tickMs, int round)
         return ended == id;
     };
     auto start = Clock::now();
-    const QString up = m->uploadOfflineFile(sourceFile(), "alice", "bob", "", "", 0, "", true);
+    const QString up = m->uploadOfflineFile(sourceFile(), "alice", to, "", "", 0, "", true);
     if (!wait(up))
         std::fprintf(stderr, "upload failed\n");
     d.upMs = msSince(start);
     const QString target = tempDir().filePath(QStringLiteral("target%1.bin").arg(round));
     start = Clock::now();
-    const QString down = m->downloadOfflineFile(target, taskId, "bob", "", "", 0, "", true);
+    const QString down = m->downloadOfflineFile(target, taskId, to, "", "", 0, "", true);
     if (!wait(down))
         std::fprintf(stderr, "download failed\n");
     d.downMs = msSince(start);
@@ -346,6 +374,12 @@ int main(int argc, char **argv)
     ratio("1 ms pass and tick, download / raw steps", g_fast.downMs, g_raw.sum(), 2.0);
     std::printf("raw steps: copy %.0f ms, CRC %.0f ms, protobuf %.0f ms, write %.0f ms\n",
         g_raw.copyMs, g_raw.crcMs, g_raw.protobufMs, g_raw.writeMs);
+    std::fflush(stdout);
     KxCore::shutdown();
+    if (g_server) {
+        g_server->kill();
+        g_server->waitForFinished(5000);
+        delete g_server;
+    }
     return 0;
 }
