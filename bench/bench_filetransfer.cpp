@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -125,16 +126,22 @@ Directions throughManager(int passMs, int tickMs, int round)
     const QString to = QStringLiteral("bob%1").arg(round);
     QString ended;
     QString taskId;
+    QEventLoop loop;
     const auto done = [&](const QString &id, CIMFileTaskParam &task) {
         ended = id;
         taskId = task.getTaskId();
+        loop.quit();
     };
-    QObject::connect(m, &CIMFileTransferManager::FileTaskFinished, done);
-    QObject::connect(m, &CIMFileTransferManager::FileTaskError,
-        [&](const QString &id, CIMFileTaskParam &) { ended = id + QStringLiteral("!"); });
+    QObject::connect(m, &CIMFileTransferManager::FileTaskFinished, &loop, done);
+    QObject::connect(m, &CIMFileTransferManager::FileTaskError, &loop,
+        [&](const QString &id, CIMFileTaskParam &) {
+            ended = id + QStringLiteral("!");
+            loop.quit();
+        });
+    // The loop sleeps until something happens, as the client's does.
     const auto wait = [&](const QString &id) {
-        while (ended != id && ended != id + QStringLiteral("!"))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (ended != id && ended != id + QStringLiteral("!"))
+            loop.exec();
         return ended == id;
     };
     auto start = Clock::now();

@@ -361,6 +361,13 @@ void CIMFileTask::resetForRestart()
     removeFileBlockMap();
     m_nCurrentFileSize = 0;
     m_nSizeDownloaded = 0;
+    if (m_bUpload) {
+        m_strTaskID.clear(); // the next send reply brings the task id of the new attempt
+    } else if (!m_strSourceTaskID.isEmpty()) {
+        // A download the server gave a new task id asks again under the caller's one.
+        m_strTaskID = m_strSourceTaskID;
+        m_strSourceTaskID.clear();
+    }
     m_eStatus = SESSION_STATUS_NEW;
 }
 

@@ -256,14 +256,29 @@ TEST_F(ManagerTest, OneDroppedConnectionIsRestartedAndCompletes)
     const QString source = writePattern(dir, "f.bin", 20 * 65536 + 3, 10);
     const ManagerSignal stored = waitEnd(uploadOffline(source));
     ASSERT_EQ(stored.name, kDone);
-    server->failures().dropAfterBytes = 200000;
-    QObject::connect(server.get(), &CLocalFileServer::connectionAccepted, server.get(),
-        [this] { server->failures().dropAfterBytes = 0; }, Qt::QueuedConnection);
-    const QString target = dir.filePath("again.bin");
-    const QString id = downloadOffline(target, stored.task.getTaskId());
-    EXPECT_EQ(waitEnd(id).name, kDone);
-    EXPECT_EQ(kxtest::readFile(target), kxtest::readFile(source));
-    EXPECT_EQ(recorder->ends(id).size(), 1);
+    // The first connection of each row is cut, the restart's is not.
+    int accepted = 0;
+    QObject::connect(server.get(), &CLocalFileServer::connectionAccepted, server.get(), [&] {
+        if (server->acceptedCount() > accepted + 1)
+            server->failures().dropAfterBytes = 0;
+    });
+    // With a new task id from the server, the restart asks under the caller's id again.
+    for (const unsigned action : { 0u, unsigned(CLIENT_FILE_ACTION_NEW_TASK) }) {
+        SCOPED_TRACE(action);
+        accepted = server->acceptedCount();
+        server->failures().dropAfterBytes = 200000;
+        const QString target = dir.filePath(QStringLiteral("again%1.bin").arg(action));
+        const QString id = downloadOffline(target, stored.task.getTaskId(), action);
+        EXPECT_EQ(waitEnd(id).name, kDone);
+        EXPECT_EQ(server->acceptedCount() - accepted, 2);
+        EXPECT_EQ(kxtest::readFile(target), kxtest::readFile(source));
+        EXPECT_EQ(recorder->ends(id).size(), 1);
+        for (const ManagerSignal &s : recorder->signalsOf(id)) {
+            if (s.name != QLatin1String("FilePrepared")) {
+                EXPECT_EQ(s.task.getTaskId(), stored.task.getTaskId()) << s.name.toStdString();
+            }
+        }
+    }
     expectProtocolClean = false;
 }
 
