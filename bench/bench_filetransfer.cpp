@@ -82,6 +82,9 @@ struct Directions
 {
     double upMs = 0;
     double downMs = 0;
+    // From the start to FilePrepared: the wait for the first tick, the open and the request.
+    double upStartMs = 0;
+    double downStartMs = 0;
 };
 
 // The local server in a process of its own, so that its work does not share the manager's
@@ -138,6 +141,9 @@ Directions throughManager(int passMs, int tickMs, int round)
             ended = id + QStringLiteral("!");
             loop.quit();
         });
+    Clock::time_point prepared;
+    QObject::connect(m, &CIMFileTransferManager::FilePrepared, &loop,
+        [&](const QString &) { prepared = Clock::now(); });
     // The loop sleeps until something happens, as the client's does.
     const auto wait = [&](const QString &id) {
         if (ended != id && ended != id + QStringLiteral("!"))
@@ -149,12 +155,14 @@ Directions throughManager(int passMs, int tickMs, int round)
     if (!wait(up))
         std::fprintf(stderr, "upload failed\n");
     d.upMs = msSince(start);
+    d.upStartMs = std::chrono::duration<double, std::milli>(prepared - start).count();
     const QString target = tempDir().filePath(QStringLiteral("target%1.bin").arg(round));
     start = Clock::now();
     const QString down = m->downloadOfflineFile(target, taskId, to, "", "", 0, "", true);
     if (!wait(down))
         std::fprintf(stderr, "download failed\n");
     d.downMs = msSince(start);
+    d.downStartMs = std::chrono::duration<double, std::milli>(prepared - start).count();
     CIMFileTransferManager::Release();
     QFile::remove(target);
     return d;
@@ -379,6 +387,9 @@ int main(int argc, char **argv)
     ratio("as shipped, download / paced raw exchange", g_shipped.downMs, g_pacedMs, 1.5);
     ratio("1 ms pass and tick, upload / raw steps", g_fast.upMs, g_raw.sum(), 2.0);
     ratio("1 ms pass and tick, download / raw steps", g_fast.downMs, g_raw.sum(), 2.0);
+    std::printf("as shipped, the start (first tick, open, request): upload %.0f ms, download "
+                "%.0f ms; the end is reported on the next tick and a download is synced to disk\n",
+        g_shipped.upStartMs, g_shipped.downStartMs);
     std::printf("raw steps: copy %.0f ms, CRC %.0f ms, protobuf %.0f ms, write %.0f ms\n",
         g_raw.copyMs, g_raw.crcMs, g_raw.protobufMs, g_raw.writeMs);
     std::fflush(stdout);
