@@ -649,7 +649,12 @@ bool CIMFileTask::stopOnline()
 {
     if (!m_pSession)
         return false;
-    m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
+    // Before the server named the transfer there is nothing to tell it: the session just ends.
+    if (m_strTaskID.isEmpty())
+        m_pSession->closeSocket();
+    else
+        m_pSession->SendFileState(
+            CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
     m_eStatus = SESSION_STATUS_PAUSED;
     endAttempt();
     closeFile();

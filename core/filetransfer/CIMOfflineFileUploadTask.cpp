@@ -70,10 +70,10 @@ bool CIMOfflineFileUploadTask::stopUpload()
     if (m_strTaskID.isEmpty()) {
         // Still opening or hashing, or waiting for the send reply: the server holds nothing to
         // pause, so the stop takes effect here at once.
+        m_pSession->closeSocket();
         m_eStatus = SESSION_STATUS_PAUSED;
         endAttempt();
         closeFile();
-        releaseSession();
         return true;
     }
     m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_PAUSE, m_strFromUser, m_strTaskID));

@@ -346,11 +346,16 @@ TEST_F(ManagerTest, TasksStoppedOrDeletedWhileHashingAreNeverTouchedAgain)
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         const QString stopped = uploadOffline(source);
+        const QString stoppedOnline
+            = manager->uploadOnlineFile(source, "alice", "bob", "t", "", "", true);
         const QString deleted = uploadOffline(source);
         ASSERT_TRUE(waitStatus(stopped, 1));
+        ASSERT_TRUE(waitStatus(stoppedOnline, 1));
         ASSERT_TRUE(waitStatus(deleted, 1));
         EXPECT_TRUE(manager->stopSession(stopped));
+        EXPECT_TRUE(manager->stopSession(stoppedOnline));
         EXPECT_EQ(waitEnd(stopped).name, QStringLiteral("FileTaskPause"));
+        EXPECT_EQ(waitEnd(stoppedOnline).name, QStringLiteral("FileTaskPause"));
         // Deleting the manager deletes its tasks while their files are being hashed.
         recorder.reset();
         CIMFileTransferManager::Release();
