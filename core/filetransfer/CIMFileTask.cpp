@@ -278,7 +278,6 @@ void CIMFileTask::readFile(file_info_t *block)
         if (m_pFile && m_pFile->seek(static_cast<qint64>(block->offset)))
             n = m_pFile->read(block->data.data(), block->length);
         block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
-        block->data.resize(static_cast<int>(block->length));
     }
     emit fread(block);
 }
@@ -573,6 +572,19 @@ void CIMFileTask::sendBlock(file_info_t *block)
 {
     const bool sending
         = m_eStatus == SESSION_STATUS_TRANSFERRING || m_eStatus == SESSION_STATUS_BLOCK_SENT;
+    // What the file holds at the block's place; less means it shrank or cannot be read.
+    const uint64_t inFile = block->offset < m_nFileSize ? m_nFileSize - block->offset : 0;
+    const uint64_t expected = qMin<uint64_t>(uint64_t(block->data.size()), inFile);
+    if (isCurrent(block) && sending && block->length < expected) {
+        qCWarning(lcKxFiletransfer,
+            "%s: m_strTaskID=%s, %u of %llu bytes could be read at %llu; the file has changed",
+            kindName(), qPrintable(m_strTaskID), block->length,
+            static_cast<unsigned long long>(expected),
+            static_cast<unsigned long long>(block->offset));
+        delete block;
+        setTaskErr();
+        return;
+    }
     if (isCurrent(block) && m_pSession && sending) {
         m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
             block->data.data(), block->length, block->sq));

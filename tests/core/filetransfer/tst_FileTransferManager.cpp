@@ -151,6 +151,20 @@ TEST_F(ManagerTest, RefusedOfflineStopFailsTheUpload)
     EXPECT_EQ(recorder->ends(up).size(), 1);
 }
 
+TEST_F(ManagerTest, UploadOfAFileThatShrinksFailsWithoutSendingShortBlocks)
+{
+    manager->setSessionTickInterval(20);
+    const QString source = writePattern(dir, "big.bin", 16 * 1024 * 1024, 15);
+    const QString up = uploadOffline(source);
+    ASSERT_TRUE(waitStatus(up, 4));
+    ASSERT_TRUE(QFile::resize(source, 65536));
+    const ManagerSignal end = waitEnd(up);
+    EXPECT_EQ(end.name, QStringLiteral("FileTaskError"));
+    settle();
+    EXPECT_EQ(recorder->ends(up).size(), 1);
+    // TearDown: the server saw no block shorter than it asked for.
+}
+
 TEST_F(ManagerTest, StoppedDownloadKeepsTheOldTarget)
 {
     const QString source = writePattern(dir, "big.bin", 16 * 1024 * 1024, 7);
