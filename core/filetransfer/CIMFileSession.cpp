@@ -74,6 +74,7 @@ int CIMFileSession::connect(const QString &host, int port)
         m_nPort = port;
     }
     m_bClose = false;
+    m_bTimedOut = false;
     qCDebug(lcKxFiletransfer, "m_pSocket->connectToHost:%s,%d", host.toUtf8().constData(), port);
     bool served = false;
     {
@@ -274,6 +275,7 @@ void CIMFileSession::EventTimer()
 
     if (m_bJudgeTimeout && CIMSilence::exceeded(m_nLastSignOfLife, m_nSilenceMs, now)) {
         m_pTimer->stop();
+        m_bTimedOut = true;
         // While connected this runs onTcpDisconnected at once.
         m_pSocket->disconnectFromHost();
         m_pSocket->abort();

@@ -69,6 +69,10 @@ public:
     void setConnectTimeout(int ms) { m_nConnectWaitMs = ms; }
     // Largest body a received header may announce; takes effect at the next connect.
     void setMaxBodyLength(uint32_t n) { m_nMaxBodyLength = n; }
+    uint32_t getMaxBodyLength() const { return m_nMaxBodyLength; }
+    // Whether the session's last connection ended by a silence. Set before the socket is
+    // aborted, so the disconnect that follows can be left to the time-out; cleared by connect.
+    bool isTimedOut() const { return m_bTimedOut; }
 
     // Build the message of the value, queue it and return 0; any thread, never the socket.
     int SendFileReq(const CSendFileParam &param);
@@ -158,4 +162,5 @@ private:
     std::atomic<int> m_nSilenceMs;
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
+    std::atomic<bool> m_bTimedOut { false };
 };

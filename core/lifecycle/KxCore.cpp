@@ -1,6 +1,7 @@
 #include "lifecycle/KxCore.h"
 
 #include "directory/db/ImDbDatabase.h"
+#include "filetransfer/CIMFileTransferManager.h"
 #include "lifecycle/LifecycleLog.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMEventBus.h"
@@ -14,6 +15,8 @@
 void KxCore::shutdown()
 {
     qCDebug(lcKxLifecycle, "KxCore::shutdown");
+    // Transfers end first: their tasks join their workers and their sessions' threads.
+    CIMFileTransferManager::Release();
     CMyThreadPool::ReleaseSharedPools();
     CIMCommandHandler::Release();
     // Its HTTP clients still in flight were handed to deleteLater; they go now, not at a turn of

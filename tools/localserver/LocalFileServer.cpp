@@ -73,7 +73,9 @@ int CLocalFileConnection::countMessages(int command) const
 void CLocalFileConnection::onReadyRead()
 {
     const QByteArray bytes = m_pSocket->readAll();
-    m_raw.append(bytes);
+    const bool keep = m_pServer->m_bKeepReceived;
+    if (keep)
+        m_raw.append(bytes);
     m_parser.append(bytes);
     m_bBatching = m_pServer->m_failures.windowOutOfOrder;
     for (;;) {
@@ -88,7 +90,8 @@ void CLocalFileConnection::onReadyRead()
             close();
             break;
         }
-        m_packets.append(packet);
+        if (keep)
+            m_packets.append(packet);
         handlePacket(packet);
     }
     m_bBatching = false;
@@ -145,7 +148,8 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
         return;
     }
     message.seq = seq;
-    m_messages.append(message);
+    if (m_pServer->m_bKeepReceived)
+        m_messages.append(message);
     emit messageReceived(message);
     m_pServer->handle(this, message);
 }
@@ -716,6 +720,7 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
 
 void CLocalFileServer::onClosed(CLocalFileConnection *c)
 {
+    m_store.flush(); // what a connection stored is in the index once it has gone
     for (auto it = m_relays.begin(); it != m_relays.end();) {
         if (it->uploader != c && it->downloader != c) {
             ++it;

@@ -149,6 +149,9 @@ public:
     void setAppKey(const QString &appKey) { m_strAppKey = appKey.toUtf8(); }
     // Days sent as expired_day with a completed upload; negative sends none.
     void setExpiredDay(int days) { m_nExpiredDay = days; }
+    // Whether connections keep what they received (raw bytes, packets, messages) for tests;
+    // on by default, off for transfers of gigabytes.
+    void setKeepReceived(bool keep) { m_bKeepReceived = keep; }
     // > 0: every connection gets a heartbeat at this interval.
     void setHeartbeatInterval(int ms) { m_nHeartbeatMs = ms; }
 
@@ -204,6 +207,7 @@ private:
     QByteArray m_strAppKey;
     int m_nExpiredDay = 7;
     int m_nHeartbeatMs = 0;
+    bool m_bKeepReceived = true;
     CLocalFileFailures m_failures;
     QTcpServer *m_pServer;
     QList<QPointer<CLocalFileConnection>> m_connections;

@@ -18,6 +18,7 @@ const char kIndexName[] = "index.json";
 
 CLocalFileStore::~CLocalFileStore()
 {
+    flush();
     qDeleteAll(m_files);
 }
 
@@ -99,6 +100,8 @@ bool CLocalFileStore::save()
         return false;
     }
     index.write(QJsonDocument(all).toJson());
+    m_bDirty = false;
+    m_nUnsaved = 0;
     return index.commit();
 }
 
@@ -133,7 +136,9 @@ CLocalStoredFile *CLocalFileStore::create(const QByteArray &from, const QByteArr
     f->md5 = md5;
     f->size = size;
     QFile data(dataPath(f));
-    data.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The whole size at once, as a hole: blocks of zeros need no writing (see write).
+    if (data.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        data.resize(qint64(size));
     m_files.append(f);
     save();
     return f;
@@ -152,19 +157,39 @@ QString CLocalFileStore::dataPath(const CLocalStoredFile *file) const
     return QDir(m_strDir).filePath(file->dataName);
 }
 
+namespace {
+
+bool isZero(const QByteArray &data)
+{
+    for (char c : data)
+        if (c)
+            return false;
+    return true;
+}
+
+bool writeFailed(const QFile &out, quint64 offset, int size, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
+                     .arg(size)
+                     .arg(offset)
+                     .arg(out.fileName());
+    return false;
+}
+
+} // namespace
+
 bool CLocalFileStore::write(
     const CLocalStoredFile *file, quint64 offset, const QByteArray &data, QString *error)
 {
     QFile out(dataPath(file));
-    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset))
-        || out.write(data) != data.size()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1 bytes at %2 of %3")
-                         .arg(data.size())
-                         .arg(offset)
-                         .arg(out.fileName());
-        return false;
-    }
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset)))
+        return writeFailed(out, offset, data.size(), error);
+    // A file of several GiB that is mostly zeros stays a sparse file in the store.
+    if (isZero(data) && isZero(out.read(data.size())))
+        return true;
+    if (!out.seek(qint64(offset)) || out.write(data) != data.size())
+        return writeFailed(out, offset, data.size(), error);
     return true;
 }
 
@@ -178,8 +203,17 @@ QByteArray CLocalFileStore::read(const CLocalStoredFile *file, quint64 offset, q
 
 void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
 {
+    m_nUnsaved += stored > file->stored ? stored - file->stored : 0;
     file->stored = stored;
-    save();
+    m_bDirty = true;
+    if (file->complete() || m_nUnsaved >= (quint64(4) << 20))
+        save();
+}
+
+void CLocalFileStore::flush()
+{
+    if (m_bDirty)
+        save();
 }
 
 QList<const CLocalStoredFile *> CLocalFileStore::files() const

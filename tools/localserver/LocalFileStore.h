@@ -49,7 +49,12 @@ public:
         QString *error = nullptr);
     // Up to size bytes from offset (fewer at the end of the file).
     QByteArray read(const CLocalStoredFile *file, quint64 offset, quint32 size) const;
+    // Records the stored length; the index is written when the file is complete or 4 MiB more
+    // have arrived since it was last written (an index written for every block of a large
+    // upload cost more than the upload), and by flush().
     void setStored(CLocalStoredFile *file, quint64 stored);
+    // Writes the index when a stored length changed since it was last written.
+    void flush();
     QString dataPath(const CLocalStoredFile *file) const;
     QList<const CLocalStoredFile *> files() const;
 
@@ -61,4 +66,6 @@ private:
 
     QString m_strDir;
     QList<CLocalStoredFile *> m_files;
+    bool m_bDirty = false;
+    quint64 m_nUnsaved = 0; // bytes recorded as stored since the index was last written
 };

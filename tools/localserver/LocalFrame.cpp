@@ -1,17 +1,42 @@
 #include "LocalFrame.h"
 
+namespace {
+
+// CRC-16/MODBUS: value[0] is the bit loop done once per byte value; value[k] a byte followed
+// by k zero bytes, so that four bytes are folded in at once.
+struct Crc16Table
+{
+    uint16_t value[4][256];
+    Crc16Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            uint16_t crc = uint16_t(b);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 0x0001) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+            value[0][b] = crc;
+        }
+        for (int k = 1; k < 4; ++k)
+            for (int b = 0; b < 256; ++b)
+                value[k][b] = uint16_t((value[k - 1][b] >> 8) ^ value[0][value[k - 1][b] & 0xFF]);
+    }
+};
+
+} // namespace
+
 uint16_t CLocalFrame::crc16(const QByteArray &body)
 {
+    static const Crc16Table table;
+    const auto *p = reinterpret_cast<const uint8_t *>(body.constData());
+    const int n = body.size();
     uint16_t crc = 0xFFFF;
-    for (const char c : body) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int i = 0; i < 8; ++i) {
-            if (crc & 0x0001)
-                crc = (crc >> 1) ^ 0xA001;
-            else
-                crc >>= 1;
-        }
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const unsigned x = crc ^ (p[i] | (unsigned(p[i + 1]) << 8));
+        crc = uint16_t(table.value[3][x & 0xFF] ^ table.value[2][x >> 8] ^ table.value[1][p[i + 2]]
+            ^ table.value[0][p[i + 3]]);
     }
+    for (; i < n; ++i)
+        crc = uint16_t((crc >> 8) ^ table.value[0][(crc ^ p[i]) & 0xFF]);
     return crc;
 }
 

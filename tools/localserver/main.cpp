@@ -1,5 +1,6 @@
 // kx-localserver: plays the platform's servers on 127.0.0.1 for tests and for trying the client.
 #include "LocalFixture.h"
+#include "LocalFileServer.h"
 #include "LocalServerSet.h"
 
 #include <QCommandLineParser>
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kx-localserver: %s\n", qPrintable(error));
         return 1;
     }
+    // Nobody reads a connection's record of what it received in this program.
+    servers.fileServer()->setKeepReceived(false);
     for (const QString &line : servers.portLines())
         std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);

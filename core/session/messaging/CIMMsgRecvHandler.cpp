@@ -1,5 +1,6 @@
 #include "session/messaging/CIMMsgRecvHandler.h"
 
+#include "filetransfer/CIMFileTransferManager.h"
 #include "runtime/CIMEventBus.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/command/CIMCommandHandler.h"
@@ -7,6 +8,7 @@
 #include "session/command/CIMTcpCommand.h"
 #include "session/json/CJsonParam.h"
 #include "session/messages/CMessageObj.h"
+#include "session/messages/CMessageOnlineFileNotify.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CMessageReadedNotify.h"
 #include "session/messages/CMessageSendParam.h"
@@ -333,8 +335,41 @@ void CIMMsgRecvHandler::HandleMsgOfflineFileReceived(CMessageParam &message)
 
 void CIMMsgRecvHandler::HandleMsgOnLineFileNotify(CMessageParam &message, int subType)
 {
-    // Applied only from the task's peer, which only the file-transfer manager knows
-    // (CIMFileTransferManager::getFileTaskById); until it is built the notice is refused.
-    qCInfo(lcKxMessaging) << "online-file notice" << subType << "from"
-                          << text(message.getFrom()) << "not applied: no transfer tasks yet";
+    auto item = std::make_unique<CMessageItem>();
+    IMessageHistory *history = IMessageHistory::instance();
+    if (!item->cloneFromJsonMessage(&message) || !history
+        || history->checkMessageHistoryExist(item->m_strMsgID))
+        return;
+    Json::Value body;
+    CMessageOnlineFileNotify notice;
+    if (msgdelivery::contentObject(message, body) && notice.getFromJson(body)) {
+        CIMFileTransferManager *transfers = CIMFileTransferManager::GetInstance();
+        // The sender's bare id: a peer of another app comes as "id@appkey".
+        const QString sender = text(message.getFrom()).section(QLatin1Char('@'), 0, 0);
+        CMessageOnlineFileNotify listed;
+        for (const std::string &id : notice.getTaskIds()) {
+            const QString taskId = text(id);
+            const CIMFileTaskParam task = transfers->getFileTaskById(taskId);
+            CMessageOnlineFileItem entry;
+            entry.setTaskId(id);
+            entry.setFileName(task.getFilePath().toStdString());
+            entry.setFileSize(task.getFileSize());
+            entry.setSender(task.getUpload());
+            listed.getTasks().push_back(entry);
+            if (subType != NOTIFY_SUBTYPE_ONLINE_FILE_FINISH)
+                continue;
+            // Only the receiver of an upload may say that it has everything.
+            if (task.getUpload() && !sender.isEmpty()
+                && task.getToUser().section(QLatin1Char('@'), 0, 0) == sender)
+                transfers->setTaskFinishById(taskId);
+            else
+                qCInfo(lcKxMessaging) << "online-file notice for task" << taskId << "from"
+                                      << sender << "ignored: not the peer of an upload";
+        }
+        Json::Value tasks;
+        listed.toJson(tasks);
+        item->m_strBody = QString::fromStdString(CJsonParam::JsonObjToString(tasks));
+        history->addMessageHistory(*item);
+    }
+    msgdelivery::announce(std::move(item));
 }

@@ -208,6 +208,7 @@ int main(int argc, char *argv[])
     addTeamCommands(registry);
     addTeamServiceCommands(registry);
     addServiceNumberCommands(registry);
+    addFileCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

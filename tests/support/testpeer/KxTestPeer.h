@@ -62,5 +62,7 @@ void addTeamCommands(Registry &registry);
 void addTeamServiceCommands(Registry &registry);
 // Service numbers and the portal's jump page, with their events.
 void addServiceNumberCommands(Registry &registry);
+// File transfers through the manager, one line per manager signal ({"signal": name, ...}).
+void addFileCommands(Registry &registry);
 
 } // namespace kxpeer

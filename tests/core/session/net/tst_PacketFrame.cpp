@@ -52,6 +52,35 @@ TEST(PacketFrame, crcTable)
     }
 }
 
+// The CRC folds several bytes at once: every length and alignment against the bit loop.
+TEST(PacketFrame, crcOfLongBodiesMatchesTheBitLoop)
+{
+    const auto bitLoop = [](const QByteArray &body) {
+        uint16_t crc = 0xFFFF;
+        for (const char c : body) {
+            crc ^= uint8_t(c);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        }
+        return crc;
+    };
+    QByteArray data(65536 + 7, Qt::Uninitialized);
+    uint32_t x = 12345;
+    for (char &c : data) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    for (int n : {1, 7, 8, 9, 15, 16, 17, 31, 64, 100, 1000, 65536, 65543}) {
+        for (int start : {0, 1, 3}) {
+            const QByteArray body = data.mid(start, n);
+            const uint16_t expected = bitLoop(body);
+            const uint16_t swapped = calcCRC16(body.constData(), size_t(body.size()));
+            EXPECT_EQ(uint16_t((swapped << 8) | (swapped >> 8)), expected) << n << " at " << start;
+            EXPECT_EQ(CLocalFrame::crc16(body), expected) << n << " at " << start;
+        }
+    }
+}
+
 TEST(PacketFrame, encodeTable)
 {
     struct Case

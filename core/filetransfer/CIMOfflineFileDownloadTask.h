@@ -1,0 +1,26 @@
+#pragma once
+
+#include "filetransfer/CIMFileTask.h"
+
+// Fetches a file the server stores, by its task id, in windows of 50 blocks of 64 KiB written
+// in offset order into a temporary file that replaces the target when the last byte is in.
+class KXCORE2_EXPORT CIMOfflineFileDownloadTask : public CIMFileTask
+{
+    Q_OBJECT
+public:
+    CIMOfflineFileDownloadTask(const QString &filePath, const QString &fromUser,
+        const QString &taskId, const QString &token);
+    ~CIMOfflineFileDownloadTask() override;
+
+    void setSession(CIMFileSession *session) override;
+    void RecvFileResponse(CRecFileRsp rsp) override;
+    void PullDataResponse(CDataRspRsp rsp) override;
+    int startFileTaskAction() override;
+    void writeFileAction(file_info_t *block) override;
+    bool stopDownload() override;
+    bool isOnline() const override { return false; }
+
+protected:
+    const char *kindName() const override { return "CIMOfflineFileDownloadTask"; }
+    void onPrepared() override;
+};

@@ -1,0 +1,1 @@
+#include "filetransfer/records/CFileItem.h"

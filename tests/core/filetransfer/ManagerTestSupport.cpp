@@ -1,0 +1,121 @@
+#include "ManagerTestSupport.h"
+
+#include "FileTestSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace filetest {
+
+ManagerRecorder::ManagerRecorder(CIMFileTransferManager *manager)
+{
+    const auto on = [this](const char *name) {
+        return [this, name](const QString &id, CIMFileTaskParam &task) {
+            all.append({ QString::fromLatin1(name), id, task });
+        };
+    };
+    connect(manager, &CIMFileTransferManager::FileTaskFinished, this, on("FileTaskFinished"));
+    connect(manager, &CIMFileTransferManager::FileTaskError, this, on("FileTaskError"));
+    connect(manager, &CIMFileTransferManager::FileTaskPause, this, on("FileTaskPause"));
+    connect(manager, &CIMFileTransferManager::FileTaskDisconnect, this, on("FileTaskDisconnect"));
+    connect(manager, &CIMFileTransferManager::FileTaskInfoRsp, this, on("FileTaskInfoRsp"));
+    connect(manager, &CIMFileTransferManager::FilePrepared, this,
+        [this](const QString &id) { all.append({ QStringLiteral("FilePrepared"), id, {} }); });
+}
+
+QList<ManagerSignal> ManagerRecorder::signalsOf(const QString &sessionId) const
+{
+    QList<ManagerSignal> out;
+    for (const ManagerSignal &s : all)
+        if (s.sessionId == sessionId)
+            out.append(s);
+    return out;
+}
+
+int ManagerRecorder::count(const QString &sessionId, const QString &name) const
+{
+    int n = 0;
+    for (const ManagerSignal &s : all)
+        n += s.sessionId == sessionId && s.name == name;
+    return n;
+}
+
+QList<ManagerSignal> ManagerRecorder::ends(const QString &sessionId) const
+{
+    QList<ManagerSignal> out;
+    for (const ManagerSignal &s : signalsOf(sessionId))
+        if (s.name != QLatin1String("FileTaskInfoRsp") && s.name != QLatin1String("FilePrepared"))
+            out.append(s);
+    return out;
+}
+
+void ManagerTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    server = std::make_unique<CLocalFileServer>();
+    server->setAppKey(QStringLiteral("velka-test"));
+    ASSERT_TRUE(server->openStore(dir.filePath(QStringLiteral("store"))));
+    ASSERT_TRUE(server->listen(0));
+    manager = CIMFileTransferManager::GetInstance();
+    manager->setFileServer(QStringLiteral("127.0.0.1"), server->port());
+    manager->setAppKey(QStringLiteral("velka-test"));
+    manager->setTickInterval(5);
+    manager->setSessionTickInterval(2);
+    recorder = std::make_unique<ManagerRecorder>(manager);
+}
+
+void ManagerTest::TearDown()
+{
+    recorder.reset();
+    CIMFileTransferManager::Release();
+    settle();
+    if (expectProtocolClean) {
+        EXPECT_TRUE(server->protocolErrors().isEmpty())
+            << server->protocolErrors().join('\n').toStdString();
+    }
+    server.reset();
+}
+
+void ManagerTest::settle()
+{
+    kxtest::spinFor(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ManagerSignal ManagerTest::waitEnd(const QString &sessionId, int timeoutMs)
+{
+    kxtest::waitUntil([&] { return !recorder->ends(sessionId).isEmpty(); }, timeoutMs);
+    const QList<ManagerSignal> ends = recorder->ends(sessionId);
+    return ends.isEmpty() ? ManagerSignal() : ends.first();
+}
+
+bool ManagerTest::waitStatus(const QString &sessionId, int status, int timeoutMs)
+{
+    return kxtest::waitUntil(
+        [&] {
+            CIMFileTask *task = manager->taskOf(sessionId);
+            return task && task->getStatus() == status;
+        },
+        timeoutMs);
+}
+
+QString ManagerTest::uploadOffline(const QString &path, const QString &sessionId)
+{
+    return manager->uploadOfflineFile(path, QStringLiteral("alice"), QStringLiteral("bob"),
+        QStringLiteral("token"), QStringLiteral("param"), 0, sessionId, true);
+}
+
+QString ManagerTest::downloadOffline(const QString &path, const QString &taskId, unsigned action)
+{
+    return manager->downloadOfflineFile(path, taskId, QStringLiteral("bob"),
+        QStringLiteral("token"), QString(), action, QString(), true);
+}
+
+QString writePattern(const kxtest::TempDataRoot &dir, const QString &name, int size, uint32_t seed)
+{
+    const QString path = dir.filePath(name);
+    kxtest::writeFile(path, patternBytes(size, seed));
+    return path;
+}
+
+} // namespace filetest
