@@ -164,7 +164,7 @@ TEST_F(AliceGroupTest, CreateAndUpdateCarryTheTeam)
         { "a name stays", "Named", CTeamParam::JOIN_NO_VERIFY, true, "Named", "noVerify" },
         { "reject all", "R", CTeamParam::JOIN_REJECT_ALL, false, "R", "rejectAll" },
         { "a mode outside the enumeration goes empty", "X",
-            static_cast<CTeamParam::GROUP_JOIN_MODE>(7), false, "X", "" },
+            static_cast<CTeamParam::GROUP_JOIN_MODE>(3), false, "X", "" },
     };
     int n = 0;
     for (const Case &c : cases) {
