@@ -77,13 +77,14 @@ std::string CJsonParam::JsonObjToString(Json::Value value)
 
 bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
 {
-    static const Json::CharReaderBuilder builder = [] {
+    // One reader per thread, made once: a reader starts each parse afresh, and making one
+    // per text cost as much as reading a short message.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder b;
         b["allowComments"] = true;
         b["collectComments"] = false;
-        return b;
+        return std::unique_ptr<Json::CharReader>(b.newCharReader());
     }();
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
