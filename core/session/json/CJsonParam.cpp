@@ -93,14 +93,14 @@ bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
     return true;
 }
 
-bool CJsonParam::getInt(Json::Value value, int &out)
+bool CJsonParam::getInt(const Json::Value &value, int &out)
 {
     return readLenientInteger(
         value, [](const Json::Value &v) { return v.isInt(); },
         [&out](const Json::Value &v) { out = v.asInt(); }, [&out](int n) { out = n; });
 }
 
-bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
+bool CJsonParam::getUnsignedInt(const Json::Value &value, unsigned int &out)
 {
     int n = 0;
     if (!getInt(value, n))
@@ -109,7 +109,7 @@ bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
     return true;
 }
 
-bool CJsonParam::getLong(Json::Value value, int32_t &out)
+bool CJsonParam::getLong(const Json::Value &value, int32_t &out)
 {
     return readLenientInteger(
         value, [](const Json::Value &v) { return v.isInt64(); },
@@ -119,7 +119,7 @@ bool CJsonParam::getLong(Json::Value value, int32_t &out)
         [&out](int n) { out = n; });
 }
 
-bool CJsonParam::getDouble(Json::Value value, double &out)
+bool CJsonParam::getDouble(const Json::Value &value, double &out)
 {
     try {
         if (value.isNumeric()) {
