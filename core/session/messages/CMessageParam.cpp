@@ -4,13 +4,9 @@
 #include "session/messages/MessageAppKeys.h"
 #include "session/messages/MessageJson.h"
 
-namespace {
+#include <string_view>
 
-void readIdList(const Json::Value &value, const char *key, CMessageParam::IdList &out)
-{
-    out.clear();
-    msgjson::texts(value, key, out);
-}
+namespace {
 
 void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdList &ids)
 {
@@ -18,10 +14,11 @@ void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdLis
         value[key] = msgjson::textArray(ids);
 }
 
-void readLenient(const Json::Value &value, const char *key, int32_t &out)
+// A lenient integer: a member that is none leaves out as it was.
+void readLenient(const Json::Value &member, int32_t &out)
 {
     int n = out;
-    if (CJsonParam::getInt(msgjson::member(value, key), n))
+    if (CJsonParam::getInt(member, n))
         out = n;
 }
 
@@ -53,25 +50,68 @@ bool CMessageParam::getFromJson(const Json::Value &value)
 {
     if (!kxjson::readable(value))
         return false;
-    m_strMsgID = kxjson::text(value, "mid");
-    m_strScene = kxjson::text(value, "scene");
-    m_strFrom = kxjson::text(value, "fId");
-    m_strFromNick = kxjson::text(value, "fName");
-    m_strTo = kxjson::text(value, "toId");
-    m_strPush = kxjson::text(value, "push");
-    m_content = msgjson::member(value, "body");
-    readLenient(value, "timestamp", m_nTime);
-    readLenient(value, "timestamp_u", m_nTimeU);
-    readLenient(value, "type", m_nType);
-    readLenient(value, "subType", m_nSubType);
-    m_attach = Json::Value(kxjson::text(value, "object"));
-    readIdList(value, "atIds", m_atIds);
-    readIdList(value, "atAppkeys", m_atAppkeys);
-    readIdList(value, "readIds", m_readIds);
-    readIdList(value, "readAppkeys", m_readAppkeys);
-    m_strSessionId = kxjson::text(value, "sId");
-    m_strAppKey = kxjson::text(value, "app_key");
-    m_strFromApp = kxjson::text(value, "fApp");
+    // What a missing member gives: an empty text or list, a null body, a number as it was.
+    m_strMsgID.clear();
+    m_strScene.clear();
+    m_strFrom.clear();
+    m_strFromNick.clear();
+    m_strTo.clear();
+    m_strPush.clear();
+    m_content = Json::Value();
+    m_attach = Json::Value(std::string());
+    m_atIds.clear();
+    m_atAppkeys.clear();
+    m_readIds.clear();
+    m_readAppkeys.clear();
+    m_strSessionId.clear();
+    m_strAppKey.clear();
+    m_strFromApp.clear();
+    // One walk over the members instead of a lookup for each of the nineteen fields: a push
+    // carries a hundred messages. Each member is read by the same rule as before.
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const char *end = nullptr;
+        const char *begin = it.memberName(&end);
+        const std::string_view key(begin, size_t(end - begin));
+        const Json::Value &member = *it;
+        if (key == "mid")
+            m_strMsgID = kxjson::textOf(member);
+        else if (key == "scene")
+            m_strScene = kxjson::textOf(member);
+        else if (key == "fId")
+            m_strFrom = kxjson::textOf(member);
+        else if (key == "fName")
+            m_strFromNick = kxjson::textOf(member);
+        else if (key == "toId")
+            m_strTo = kxjson::textOf(member);
+        else if (key == "push")
+            m_strPush = kxjson::textOf(member);
+        else if (key == "body")
+            m_content = member;
+        else if (key == "timestamp")
+            readLenient(member, m_nTime);
+        else if (key == "timestamp_u")
+            readLenient(member, m_nTimeU);
+        else if (key == "type")
+            readLenient(member, m_nType);
+        else if (key == "subType")
+            readLenient(member, m_nSubType);
+        else if (key == "object")
+            m_attach = Json::Value(kxjson::textOf(member));
+        else if (key == "atIds")
+            msgjson::textsOf(member, m_atIds);
+        else if (key == "atAppkeys")
+            msgjson::textsOf(member, m_atAppkeys);
+        else if (key == "readIds")
+            msgjson::textsOf(member, m_readIds);
+        else if (key == "readAppkeys")
+            msgjson::textsOf(member, m_readAppkeys);
+        else if (key == "sId")
+            m_strSessionId = kxjson::textOf(member);
+        else if (key == "app_key")
+            m_strAppKey = kxjson::textOf(member);
+        else if (key == "fApp")
+            m_strFromApp = kxjson::textOf(member);
+    }
     return true;
 }
 
