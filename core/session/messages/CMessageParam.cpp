@@ -141,8 +141,8 @@ void CMessageParam::toJson(Json::Value &value)
 void CMessageParam::mergeAppkey()
 {
     const std::string own = msgappkey::own();
-    m_strFrom = msgappkey::qualify(m_strFrom, m_strFromApp, own);
-    m_strTo = msgappkey::qualify(m_strTo, m_strAppKey, own);
+    msgappkey::qualifyInPlace(m_strFrom, m_strFromApp, own);
+    msgappkey::qualifyInPlace(m_strTo, m_strAppKey, own);
     msgappkey::qualifyAll(m_atIds, m_atAppkeys, own);
     // Readers are qualified against the receiver's key, not the own one.
     msgappkey::qualifyAll(m_readIds, m_readAppkeys, m_strAppKey);
