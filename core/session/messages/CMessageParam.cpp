@@ -4,7 +4,9 @@
 #include "session/messages/MessageAppKeys.h"
 #include "session/messages/MessageJson.h"
 
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,17 @@ void readLenient(const Json::Value &member, int32_t &out)
     int n = out;
     if (CJsonParam::getInt(member, n))
         out = n;
+}
+
+// The field of a table that has the name, or none.
+template <typename Member, size_t N>
+Member fieldNamed(const std::pair<std::string_view, Member> (&table)[N], std::string_view name)
+{
+    for (const auto &entry : table) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return nullptr;
 }
 
 // Splits each id at its first "@" into the bare id and its key. When no key is set the key
@@ -50,67 +63,47 @@ bool CMessageParam::getFromJson(const Json::Value &value)
 {
     if (!kxjson::readable(value))
         return false;
+    using Field = std::string_view;
+    static const std::pair<Field, std::string CMessageParam::*> texts[] = {
+        { "mid", &CMessageParam::m_strMsgID }, { "scene", &CMessageParam::m_strScene },
+        { "fId", &CMessageParam::m_strFrom }, { "fName", &CMessageParam::m_strFromNick },
+        { "toId", &CMessageParam::m_strTo }, { "push", &CMessageParam::m_strPush },
+        { "sId", &CMessageParam::m_strSessionId }, { "app_key", &CMessageParam::m_strAppKey },
+        { "fApp", &CMessageParam::m_strFromApp },
+    };
+    static const std::pair<Field, int32_t CMessageParam::*> numbers[] = {
+        { "timestamp", &CMessageParam::m_nTime }, { "timestamp_u", &CMessageParam::m_nTimeU },
+        { "type", &CMessageParam::m_nType }, { "subType", &CMessageParam::m_nSubType },
+    };
+    static const std::pair<Field, IdList CMessageParam::*> lists[] = {
+        { "atIds", &CMessageParam::m_atIds }, { "atAppkeys", &CMessageParam::m_atAppkeys },
+        { "readIds", &CMessageParam::m_readIds }, { "readAppkeys", &CMessageParam::m_readAppkeys },
+    };
     // What a missing member gives: an empty text or list, a null body, a number as it was.
-    m_strMsgID.clear();
-    m_strScene.clear();
-    m_strFrom.clear();
-    m_strFromNick.clear();
-    m_strTo.clear();
-    m_strPush.clear();
+    for (const auto &text : texts)
+        (this->*text.second).clear();
+    for (const auto &list : lists)
+        (this->*list.second).clear();
     m_content = Json::Value();
     m_attach = Json::Value(std::string());
-    m_atIds.clear();
-    m_atAppkeys.clear();
-    m_readIds.clear();
-    m_readAppkeys.clear();
-    m_strSessionId.clear();
-    m_strAppKey.clear();
-    m_strFromApp.clear();
     // One walk over the members instead of a lookup for each of the nineteen fields: a push
     // carries a hundred messages. Each member is read by the same rule as before.
     for (auto it = value.begin(); it != value.end(); ++it) {
         const char *end = nullptr;
         const char *begin = it.memberName(&end);
-        const std::string_view key(begin, size_t(end - begin));
+        const Field key(begin, size_t(end - begin));
         const Json::Value &member = *it;
-        if (key == "mid")
-            m_strMsgID = kxjson::textOf(member);
-        else if (key == "scene")
-            m_strScene = kxjson::textOf(member);
-        else if (key == "fId")
-            m_strFrom = kxjson::textOf(member);
-        else if (key == "fName")
-            m_strFromNick = kxjson::textOf(member);
-        else if (key == "toId")
-            m_strTo = kxjson::textOf(member);
-        else if (key == "push")
-            m_strPush = kxjson::textOf(member);
-        else if (key == "body")
+        if (key == "body") {
             m_content = member;
-        else if (key == "timestamp")
-            readLenient(member, m_nTime);
-        else if (key == "timestamp_u")
-            readLenient(member, m_nTimeU);
-        else if (key == "type")
-            readLenient(member, m_nType);
-        else if (key == "subType")
-            readLenient(member, m_nSubType);
-        else if (key == "object")
+        } else if (key == "object") {
             m_attach = Json::Value(kxjson::textOf(member));
-        else if (key == "atIds")
-            msgjson::textsOf(member, m_atIds);
-        else if (key == "atAppkeys")
-            msgjson::textsOf(member, m_atAppkeys);
-        else if (key == "readIds")
-            msgjson::textsOf(member, m_readIds);
-        else if (key == "readAppkeys")
-            msgjson::textsOf(member, m_readAppkeys);
-        else if (key == "sId")
-            m_strSessionId = kxjson::textOf(member);
-        else if (key == "app_key")
-            m_strAppKey = kxjson::textOf(member);
-        else if (key == "fApp")
-            m_strFromApp = kxjson::textOf(member);
+        } else if (const auto text = fieldNamed(texts, key)) {
+            this->*text = kxjson::textOf(member);
+        } else if (const auto number = fieldNamed(numbers, key)) {
+            readLenient(member, this->*number);
+        } else if (const auto list = fieldNamed(lists, key)) {
+            msgjson::textsOf(member, this->*list);
+        }
     }
     return true;
 }
