@@ -88,7 +88,8 @@ bool CMessageParam::getFromJson(const Json::Value &value)
     m_attach = Json::Value(std::string());
     // One walk over the members instead of a lookup for each of the nineteen fields: a push
     // carries a hundred messages. Each member is read by the same rule as before.
-    for (auto it = value.begin(); it != value.end(); ++it) {
+    const auto members = value.end();
+    for (auto it = value.begin(); it != members; ++it) {
         const char *end = nullptr;
         const char *begin = it.memberName(&end);
         const Field key(begin, size_t(end - begin));
