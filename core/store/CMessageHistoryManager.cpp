@@ -257,7 +257,7 @@ bool CMessageHistoryManager::checkJidExist(const QString &jid)
     return stored;
 }
 
-bool CMessageHistoryManager::addMessageHistory(CMessageItem *item)
+bool CMessageHistoryManager::addMessageHistory(const CMessageItem *item)
 {
     if (!item)
         return true;

@@ -50,7 +50,7 @@ public:
 
     // --- Writes ---
     // Stores a copy (the caller keeps its item); always true.
-    bool addMessageHistory(CMessageItem *item);
+    bool addMessageHistory(const CMessageItem *item);
     bool checkMessageHistoryExist(const QString &msgId);
     bool updateMessageState(const QString &msgId, int state);
     bool updateMessageCancelState(const QString &msgId, int flag);

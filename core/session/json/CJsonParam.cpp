@@ -37,6 +37,42 @@ bool readLenientInteger(const Json::Value &value, InRange inRange, TakeNumber ta
     return false;
 }
 
+std::unique_ptr<Json::CharReader> newReader()
+{
+    Json::CharReaderBuilder b;
+    b["allowComments"] = true;
+    b["collectComments"] = false;
+    return std::unique_ptr<Json::CharReader>(b.newCharReader());
+}
+
+// One reader per thread, made at its first parse: a reader starts each parse afresh, and
+// making one for every text cost as much as reading a short message. The pointer is plain, so
+// that it can still be asked for once the thread's objects are gone (a parse from a static's
+// destructor at exit); then there is none and the caller makes its own.
+thread_local Json::CharReader *t_reader = nullptr;
+thread_local bool t_readerGone = false;
+
+struct ThreadReaderOwner
+{
+    ~ThreadReaderOwner()
+    {
+        delete t_reader;
+        t_reader = nullptr;
+        t_readerGone = true;
+    }
+};
+thread_local ThreadReaderOwner t_readerOwner;
+
+Json::CharReader *threadReader()
+{
+    if (!t_reader && !t_readerGone) {
+        t_reader = newReader().release();
+        // Touched here so that the owner is made, and later ends, on this thread.
+        (void)&t_readerOwner;
+    }
+    return t_reader;
+}
+
 } // namespace
 
 CJsonParam::CJsonParam() = default;
@@ -77,13 +113,12 @@ std::string CJsonParam::JsonObjToString(Json::Value value)
 
 bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
 {
-    static const Json::CharReaderBuilder builder = [] {
-        Json::CharReaderBuilder b;
-        b["allowComments"] = true;
-        b["collectComments"] = false;
-        return b;
-    }();
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::unique_ptr<Json::CharReader> own;
+    Json::CharReader *reader = threadReader();
+    if (!reader) {
+        own = newReader();
+        reader = own.get();
+    }
     Json::Value value;
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
@@ -92,14 +127,14 @@ bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
     return true;
 }
 
-bool CJsonParam::getInt(Json::Value value, int &out)
+bool CJsonParam::getInt(const Json::Value &value, int &out)
 {
     return readLenientInteger(
         value, [](const Json::Value &v) { return v.isInt(); },
         [&out](const Json::Value &v) { out = v.asInt(); }, [&out](int n) { out = n; });
 }
 
-bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
+bool CJsonParam::getUnsignedInt(const Json::Value &value, unsigned int &out)
 {
     int n = 0;
     if (!getInt(value, n))
@@ -108,7 +143,7 @@ bool CJsonParam::getUnsignedInt(Json::Value value, unsigned int &out)
     return true;
 }
 
-bool CJsonParam::getLong(Json::Value value, int32_t &out)
+bool CJsonParam::getLong(const Json::Value &value, int32_t &out)
 {
     return readLenientInteger(
         value, [](const Json::Value &v) { return v.isInt64(); },
@@ -118,7 +153,7 @@ bool CJsonParam::getLong(Json::Value value, int32_t &out)
         [&out](int n) { out = n; });
 }
 
-bool CJsonParam::getDouble(Json::Value value, double &out)
+bool CJsonParam::getDouble(const Json::Value &value, double &out)
 {
     try {
         if (value.isNumeric()) {

@@ -35,12 +35,12 @@ public:
     // Lenient number readers. A number must be an integer in the signed 32-bit range; a text
     // is read as a base-10 integer (0 when it is not one); anything else gives false and
     // leaves out unchanged.
-    static bool getInt(Json::Value value, int &out);
-    static bool getUnsignedInt(Json::Value value, unsigned int &out);
+    static bool getInt(const Json::Value &value, int &out);
+    static bool getUnsignedInt(const Json::Value &value, unsigned int &out);
     // Any integer in the signed 64-bit range, kept as its low 32 bits (a 32-bit long).
-    static bool getLong(Json::Value value, int32_t &out);
+    static bool getLong(const Json::Value &value, int32_t &out);
     // Any number, or a text read as a floating-point number (0 when it is not one).
-    static bool getDouble(Json::Value value, double &out);
+    static bool getDouble(const Json::Value &value, double &out);
 };
 
 // Base of the data record of every TCP command.

@@ -4,13 +4,11 @@
 #include "session/messages/MessageAppKeys.h"
 #include "session/messages/MessageJson.h"
 
-namespace {
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
-void readIdList(const Json::Value &value, const char *key, CMessageParam::IdList &out)
-{
-    out.clear();
-    msgjson::texts(value, key, out);
-}
+namespace {
 
 void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdList &ids)
 {
@@ -18,11 +16,23 @@ void writeIdList(Json::Value &value, const char *key, const CMessageParam::IdLis
         value[key] = msgjson::textArray(ids);
 }
 
-void readLenient(const Json::Value &value, const char *key, int32_t &out)
+// A lenient integer: a member that is none leaves out as it was.
+void readLenient(const Json::Value &member, int32_t &out)
 {
     int n = out;
-    if (CJsonParam::getInt(msgjson::member(value, key), n))
+    if (CJsonParam::getInt(member, n))
         out = n;
+}
+
+// The field of a table that has the name, or none.
+template <typename Member, size_t N>
+Member fieldNamed(const std::pair<std::string_view, Member> (&table)[N], std::string_view name)
+{
+    for (const auto &entry : table) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return nullptr;
 }
 
 // Splits each id at its first "@" into the bare id and its key. When no key is set the key
@@ -53,25 +63,49 @@ bool CMessageParam::getFromJson(const Json::Value &value)
 {
     if (!kxjson::readable(value))
         return false;
-    m_strMsgID = kxjson::text(value, "mid");
-    m_strScene = kxjson::text(value, "scene");
-    m_strFrom = kxjson::text(value, "fId");
-    m_strFromNick = kxjson::text(value, "fName");
-    m_strTo = kxjson::text(value, "toId");
-    m_strPush = kxjson::text(value, "push");
-    m_content = msgjson::member(value, "body");
-    readLenient(value, "timestamp", m_nTime);
-    readLenient(value, "timestamp_u", m_nTimeU);
-    readLenient(value, "type", m_nType);
-    readLenient(value, "subType", m_nSubType);
-    m_attach = Json::Value(kxjson::text(value, "object"));
-    readIdList(value, "atIds", m_atIds);
-    readIdList(value, "atAppkeys", m_atAppkeys);
-    readIdList(value, "readIds", m_readIds);
-    readIdList(value, "readAppkeys", m_readAppkeys);
-    m_strSessionId = kxjson::text(value, "sId");
-    m_strAppKey = kxjson::text(value, "app_key");
-    m_strFromApp = kxjson::text(value, "fApp");
+    using Field = std::string_view;
+    static const std::pair<Field, std::string CMessageParam::*> texts[] = {
+        { "mid", &CMessageParam::m_strMsgID }, { "scene", &CMessageParam::m_strScene },
+        { "fId", &CMessageParam::m_strFrom }, { "fName", &CMessageParam::m_strFromNick },
+        { "toId", &CMessageParam::m_strTo }, { "push", &CMessageParam::m_strPush },
+        { "sId", &CMessageParam::m_strSessionId }, { "app_key", &CMessageParam::m_strAppKey },
+        { "fApp", &CMessageParam::m_strFromApp },
+    };
+    static const std::pair<Field, int32_t CMessageParam::*> numbers[] = {
+        { "timestamp", &CMessageParam::m_nTime }, { "timestamp_u", &CMessageParam::m_nTimeU },
+        { "type", &CMessageParam::m_nType }, { "subType", &CMessageParam::m_nSubType },
+    };
+    static const std::pair<Field, IdList CMessageParam::*> lists[] = {
+        { "atIds", &CMessageParam::m_atIds }, { "atAppkeys", &CMessageParam::m_atAppkeys },
+        { "readIds", &CMessageParam::m_readIds }, { "readAppkeys", &CMessageParam::m_readAppkeys },
+    };
+    // What a missing member gives: an empty text or list, a null body, a number as it was.
+    for (const auto &text : texts)
+        (this->*text.second).clear();
+    for (const auto &list : lists)
+        (this->*list.second).clear();
+    m_content = Json::Value();
+    m_attach = Json::Value(std::string());
+    // One walk over the members instead of a lookup for each of the nineteen fields: a push
+    // carries a hundred messages. Each member is read by the same rule as before.
+    const auto members = value.end();
+    for (auto it = value.begin(); it != members; ++it) {
+        const char *end = nullptr;
+        const char *begin = it.memberName(&end);
+        const Field key(begin, size_t(end - begin));
+        const Json::Value &member = *it;
+        if (key == "body") {
+            m_content = member;
+        } else if (key == "object") {
+            m_attach = Json::Value(kxjson::textOf(member));
+        } else if (const auto text = fieldNamed(texts, key)) {
+            this->*text = kxjson::textOf(member);
+        } else if (const auto number = fieldNamed(numbers, key)) {
+            readLenient(member, this->*number);
+        } else if (const auto list = fieldNamed(lists, key)) {
+            msgjson::textsOf(member, this->*list);
+        }
+    }
     return true;
 }
 
@@ -101,8 +135,8 @@ void CMessageParam::toJson(Json::Value &value)
 void CMessageParam::mergeAppkey()
 {
     const std::string own = msgappkey::own();
-    m_strFrom = msgappkey::qualify(m_strFrom, m_strFromApp, own);
-    m_strTo = msgappkey::qualify(m_strTo, m_strAppKey, own);
+    msgappkey::qualifyInPlace(m_strFrom, m_strFromApp, own);
+    msgappkey::qualifyInPlace(m_strTo, m_strAppKey, own);
     msgappkey::qualifyAll(m_atIds, m_atAppkeys, own);
     // Readers are qualified against the receiver's key, not the own one.
     msgappkey::qualifyAll(m_readIds, m_readAppkeys, m_strAppKey);

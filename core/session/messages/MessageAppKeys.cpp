@@ -12,11 +12,19 @@ std::string own()
     return CIMJid::ownAppKey().toStdString();
 }
 
-std::string qualify(const std::string &id, const std::string &key, const std::string &notKey)
+void qualifyInPlace(std::string &id, const std::string &key, const std::string &notKey)
 {
     if (key.empty() || key == notKey)
-        return id;
-    return id + '@' + key;
+        return;
+    id += '@';
+    id += key;
+}
+
+std::string qualify(const std::string &id, const std::string &key, const std::string &notKey)
+{
+    std::string qualified = id;
+    qualifyInPlace(qualified, key, notKey);
+    return qualified;
 }
 
 void qualifyAll(
@@ -26,7 +34,7 @@ void qualifyAll(
         return;
     auto key = keys.begin();
     for (std::string &id : ids)
-        id = qualify(id, *key++, notKey);
+        qualifyInPlace(id, *key++, notKey);
 }
 
 void splitJoined(const std::string &sessionId, std::string &ids, std::string &keys)

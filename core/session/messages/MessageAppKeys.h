@@ -16,6 +16,9 @@ KXCORE2_EXPORT std::string own();
 KXCORE2_EXPORT std::string qualify(
     const std::string &id, const std::string &key, const std::string &notKey);
 
+// The same, in place: id keeps its text when it stays unchanged.
+KXCORE2_EXPORT void qualifyInPlace(std::string &id, const std::string &key, const std::string &notKey);
+
 // Qualifies each id with the key at the same place, against notKey; lists of unequal length,
 // and an empty id list, are left as they are.
 KXCORE2_EXPORT void qualifyAll(

@@ -18,14 +18,19 @@ inline const Json::Value &member(const Json::Value &object, const char *key)
     return object.isObject() ? object[key] : null;
 }
 
-// Appends each element of an array member by the text rule; nothing when it is no array.
-inline void texts(const Json::Value &object, const char *key, std::list<std::string> &out)
+// Appends each element of an array by the text rule; nothing when it is no array.
+inline void textsOf(const Json::Value &array, std::list<std::string> &out)
 {
-    const Json::Value &array = member(object, key);
     if (!array.isArray())
         return;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i)
         out.push_back(kxjson::textOf(array[i]));
+}
+
+// The same for an array member.
+inline void texts(const Json::Value &object, const char *key, std::list<std::string> &out)
+{
+    textsOf(member(object, key), out);
 }
 
 // A JSON array of the texts, in order (an empty array for none).

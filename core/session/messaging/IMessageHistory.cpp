@@ -33,8 +33,8 @@ public:
     }
     bool addMessageHistory(const CMessageItem &item) override
     {
-        CMessageItem copy(item);
-        return history()->addMessageHistory(&copy);
+        // The store keeps a copy of its own.
+        return history()->addMessageHistory(&item);
     }
     bool updateMessageSendStatus(const QString &localId, int state, const QString &newId,
         const CMessageItem *item) override

@@ -23,6 +23,17 @@ QString fromUtf8(const std::string &text)
     return QString::fromStdString(text);
 }
 
+// The text rule of kxjson::textOf, made a QString straight from the value's own bytes when it
+// is a string: a text body is read once per received message.
+QString textOf(const Json::Value &value)
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    if (value.isString() && value.getString(&begin, &end))
+        return QString::fromUtf8(begin, int(end - begin));
+    return fromUtf8(kxjson::textOf(value));
+}
+
 QString compact(const Json::Value &value)
 {
     return fromUtf8(CJsonParam::JsonObjToString(value));
@@ -135,11 +146,11 @@ bool CMessageItem::cloneFromJsonMessage(CMessageParam *message)
         switch (m_nSubType) {
         case CHAT_SUBTYPE_TEXT:
         case CHAT_SUBTYPE_BULLETIN:
-            m_strBody = fromUtf8(kxjson::textOf(body));
+            m_strBody = textOf(body);
             return true;
         case CHAT_SUBTYPE_SHARE:
         case CHAT_SUBTYPE_HONGBAO:
-            m_strBody = body.isObject() ? compact(body) : fromUtf8(kxjson::textOf(body));
+            m_strBody = body.isObject() ? compact(body) : textOf(body);
             return true;
         case CHAT_SUBTYPE_LOCATION:
         case CHAT_SUBTYPE_FILE:
@@ -231,7 +242,7 @@ bool CMessageItem::cloneFromSNPushMessage(CMessageParam *message)
     if (!message || message->getType() != MESSAGE_TYPE_SERVICE_NO)
         return false;
     copyHeader(*this, *message);
-    m_strBody = fromUtf8(kxjson::textOf(message->getContent()));
+    m_strBody = textOf(message->getContent());
     return true;
 }
 

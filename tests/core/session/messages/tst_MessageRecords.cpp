@@ -129,6 +129,20 @@ TEST(CMessageParam, ReadingReplacesTheIdLists)
     EXPECT_TRUE(message.getReadIds().empty());
 }
 
+TEST(CMessageParam, ReadingAgainReplacesTextsAndKeepsMissingNumbers)
+{
+    CMessageParam message;
+    ASSERT_TRUE(message.getFromJson(parseJson(
+        R"({"mid":"m1","fId":"a","body":"b","object":"o","type":1,"timestamp":7,"sId":"s"})")));
+    // Near names and unknown members are no fields.
+    ASSERT_TRUE(message.getFromJson(
+        parseJson(R"({"mi":"x","midx":"y","toId":"t","subType":3,"other":{"mid":"z"}})")));
+    EXPECT_EQ(write(message),
+        R"({"app_key":"","body":null,"fApp":"","fId":"","fName":"","mid":"","object":"",)"
+        R"("push":"","sId":"","scene":"","subType":3,"timestamp":7,"timestamp_u":0,)"
+        R"("toId":"t","type":1})");
+}
+
 TEST_F(OwnAppKey, MergeQualifiesForeignIds)
 {
     struct Case

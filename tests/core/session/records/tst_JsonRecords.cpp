@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -116,6 +117,17 @@ TEST(JsonParam, textsAndParsing)
     EXPECT_EQ(out["a"].asInt(), 1);
     EXPECT_FALSE(CJsonParam::parseJson("{\"a\":", out));
     EXPECT_FALSE(CJsonParam::parseJson("not json", out));
+    // A failed text leaves the answer as it was, and nothing of it reaches the next parse.
+    EXPECT_EQ(out["a"].asInt(), 1);
+    EXPECT_TRUE(CJsonParam::parseJson("[2]", out));
+    EXPECT_EQ(CJsonParam::JsonObjToString(out), "[2]");
+    // Each thread reads with a reader of its own.
+    bool otherOk = false;
+    Json::Value other;
+    std::thread reader([&] { otherOk = CJsonParam::parseJson("{\"b\":[true]}", other); });
+    reader.join();
+    EXPECT_TRUE(otherOk);
+    EXPECT_EQ(CJsonParam::JsonObjToString(other), "{\"b\":[true]}");
 }
 
 TEST(JsonParam, getFromJsonStringAnswersWhetherTheTextParsed)
