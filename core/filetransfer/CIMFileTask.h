@@ -66,6 +66,8 @@ public:
     static constexpr qint64 MD5_FULL_LIMIT = 31457280;
     // Error code of a task whose peer asked for a block larger than a packet may carry.
     static constexpr int ERR_BAD_REQUEST = -2;
+    // An online block request for this offset acknowledges a block the receiver kept.
+    static constexpr uint64_t ACK_OFFSET = 1;
 
     CIMFileTask(const QString &filePath, const QString &fromUser, const QString &toUser,
         const QString &token);
@@ -174,6 +176,12 @@ protected:
     void prepared(const std::shared_ptr<Prepared> &result);
     virtual void onPrepared() {}
 
+    FileType fileType() const { return isOnline() ? FILE_TYPE_ONLINE : FILE_TYPE_OFFLINE; }
+    // The action of the first request: an online transfer always starts from nothing.
+    ClientFileAction requestAction() const
+    {
+        return isOnline() ? CLIENT_FILE_ACTION_NONE : m_eFileAction;
+    }
     // Stores the session and sets its silence rule and heartbeats.
     void attachSession(CIMFileSession *session, bool judgeTimeout, bool online);
     // Uploads: the send request (status 1) and its reply (task id, status 3; or the failure).
