@@ -34,8 +34,16 @@ inline const char kPeerFixture[] = R"({
   ]
 })";
 
-// kPeerFixture with a suite's own data: its users after the three, its servers beside theirs,
-// any other member as it is.
+// The members of `more` over those of `base`.
+inline QJsonObject mergedJson(QJsonObject base, const QJsonObject &more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+// kPeerFixture with a suite's own data: a user of the three gets the members given for it, other
+// users come after them, servers go beside theirs, any other member stands as it is.
 inline QByteArray peerFixtureWith(const char *extraJson)
 {
     QJsonObject out = QJsonDocument::fromJson(kPeerFixture).object();
@@ -43,15 +51,20 @@ inline QByteArray peerFixtureWith(const char *extraJson)
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         if (it.key() == QLatin1String("users")) {
             QJsonArray users = out.value(it.key()).toArray();
-            for (const QJsonValue &u : it.value().toArray())
-                users.append(u);
+            for (const QJsonValue &u : it.value().toArray()) {
+                const QString name = u.toObject().value(QStringLiteral("username")).toString();
+                int i = 0;
+                while (i < users.size()
+                    && users.at(i).toObject().value(QStringLiteral("username")).toString() != name)
+                    ++i;
+                if (i < users.size())
+                    users.replace(i, mergedJson(users.at(i).toObject(), u.toObject()));
+                else
+                    users.append(u);
+            }
             out.insert(it.key(), users);
         } else if (it.key() == QLatin1String("servers")) {
-            QJsonObject servers = out.value(it.key()).toObject();
-            const QJsonObject more = it.value().toObject();
-            for (auto s = more.begin(); s != more.end(); ++s)
-                servers.insert(s.key(), s.value());
-            out.insert(it.key(), servers);
+            out.insert(it.key(), mergedJson(out.value(it.key()).toObject(), it.value().toObject()));
         } else {
             out.insert(it.key(), it.value());
         }
