@@ -11,6 +11,7 @@
 #include "filetransfer/IM.File.pb.h"
 #include "lifecycle/KxCore.h"
 #include "session/net/CIMPacketFrame.h"
+#include "KxBenchTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -39,17 +41,15 @@ const int kBlock = 65536;
 const int kWindow = 50;
 const int kBlocks = int((kSize + kBlock - 1) / kBlock);
 
-using Clock = std::chrono::steady_clock;
+using kxbench::Clock;
+using kxbench::msBetween;
+using kxbench::msSince;
+using kxbench::tempDir;
 
-double msSince(Clock::time_point start)
+// The length of the block at the offset: the last one ends with the file.
+int blockLength(qint64 offset)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
+    return int(qMin<qint64>(kBlock, kSize - offset));
 }
 
 QByteArray blockOf(int index)
@@ -73,7 +73,7 @@ const QString &sourceFile()
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         for (int i = 0; i < kBlocks; ++i)
-            f.write(blockOf(i).left(int(qMin<qint64>(kBlock, kSize - qint64(i) * kBlock))));
+            f.write(blockOf(i).left(blockLength(qint64(i) * kBlock)));
     }
     return path;
 }
@@ -150,19 +150,22 @@ Directions throughManager(int passMs, int tickMs, int round)
             loop.exec();
         return ended == id;
     };
-    auto start = Clock::now();
-    const QString up = m->uploadOfflineFile(sourceFile(), "alice", to, "", "", 0, "", true);
-    if (!wait(up))
-        std::fprintf(stderr, "upload failed\n");
-    d.upMs = msSince(start);
-    d.upStartMs = std::chrono::duration<double, std::milli>(prepared - start).count();
+    // One direction: its whole time and the time to its FilePrepared.
+    const auto timed = [&](const char *what, const std::function<QString()> &begin, double &ms,
+                           double &startMs) {
+        const auto start = Clock::now();
+        if (!wait(begin()))
+            std::fprintf(stderr, "%s failed\n", what);
+        ms = msSince(start);
+        startMs = msBetween(start, prepared);
+    };
+    timed("upload",
+        [&] { return m->uploadOfflineFile(sourceFile(), "alice", to, "", "", 0, "", true); },
+        d.upMs, d.upStartMs);
     const QString target = tempDir().filePath(QStringLiteral("target%1.bin").arg(round));
-    start = Clock::now();
-    const QString down = m->downloadOfflineFile(target, taskId, to, "", "", 0, "", true);
-    if (!wait(down))
-        std::fprintf(stderr, "download failed\n");
-    d.downMs = msSince(start);
-    d.downStartMs = std::chrono::duration<double, std::milli>(prepared - start).count();
+    timed("download",
+        [&] { return m->downloadOfflineFile(target, taskId, to, "", "", 0, "", true); }, d.downMs,
+        d.downStartMs);
     CIMFileTransferManager::Release();
     QFile::remove(target);
     return d;
@@ -185,10 +188,11 @@ void socketPair(int &a, int &b)
     ::close(listener);
 }
 
-bool readAll(int fd, char *p, size_t n)
+// Repeats the read or write until all n bytes went; false at the end of the stream or an error.
+template <class Byte, class Io> bool allOf(int fd, Byte *p, size_t n, Io io)
 {
     while (n > 0) {
-        const ssize_t r = ::read(fd, p, n);
+        const ssize_t r = io(fd, p, n);
         if (r <= 0)
             return false;
         p += r;
@@ -197,16 +201,14 @@ bool readAll(int fd, char *p, size_t n)
     return true;
 }
 
+bool readAll(int fd, char *p, size_t n)
+{
+    return allOf(fd, p, n, ::read);
+}
+
 bool writeAll(int fd, const char *p, size_t n)
 {
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
+    return allOf(fd, p, n, ::write);
 }
 
 // The bytes in windows of 50 blocks, one window per pass: 50 requests, then 50 answers.
@@ -232,14 +234,14 @@ double pacedExchange(int passMs)
         for (int k = 0; k < n; ++k) {
             char request[16] = {};
             const uint64_t offset = uint64_t(first + k) * kBlock;
-            const uint32_t size = uint32_t(qMin<qint64>(kBlock, kSize - qint64(offset)));
+            const uint32_t size = uint32_t(blockLength(qint64(offset)));
             std::memcpy(request, &offset, 8);
             std::memcpy(request + 8, &size, 4);
             writeAll(requester, request, sizeof(request));
         }
         for (int k = 0; k < n; ++k) {
             const uint64_t offset = uint64_t(first + k) * kBlock;
-            readAll(requester, in.data(), size_t(qMin<qint64>(kBlock, kSize - qint64(offset))));
+            readAll(requester, in.data(), size_t(blockLength(qint64(offset))));
         }
         pass += std::chrono::milliseconds(passMs);
         std::this_thread::sleep_until(pass);
@@ -332,13 +334,19 @@ Directions g_fast;
 double g_pacedMs = 0;
 RawSteps g_raw;
 
+// Rounds from firstRound on, each with a recipient of its own; the last one's times.
+void runManager(benchmark::State &state, Directions &out, int passMs, int tickMs, int firstRound)
+{
+    int round = firstRound;
+    for (auto _ : state)
+        out = throughManager(passMs, tickMs, round++);
+    state.counters["up_MBps"] = kSize / 1e3 / out.upMs;
+    state.counters["down_MBps"] = kSize / 1e3 / out.downMs;
+}
+
 void BM_ManagerAsShipped(benchmark::State &state)
 {
-    int round = 0;
-    for (auto _ : state)
-        g_shipped = throughManager(20, 200, round++);
-    state.counters["up_MBps"] = kSize / 1e3 / g_shipped.upMs;
-    state.counters["down_MBps"] = kSize / 1e3 / g_shipped.downMs;
+    runManager(state, g_shipped, 20, 200, 0);
 }
 BENCHMARK(BM_ManagerAsShipped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -352,11 +360,7 @@ BENCHMARK(BM_PacedRawExchange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ManagerAtOneMillisecond(benchmark::State &state)
 {
-    int round = 100;
-    for (auto _ : state)
-        g_fast = throughManager(1, 1, round++);
-    state.counters["up_MBps"] = kSize / 1e3 / g_fast.upMs;
-    state.counters["down_MBps"] = kSize / 1e3 / g_fast.downMs;
+    runManager(state, g_fast, 1, 1, 100);
 }
 BENCHMARK(BM_ManagerAtOneMillisecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -9,6 +9,7 @@
 #include "store/MessageHistorySchema.h"
 #include "store/messages/CMessageItem.h"
 #include "KxBenchRatios.h"
+#include "KxBenchTime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,18 +35,9 @@ const int kAdded = 100000;
 const QString kMe = QStringLiteral("me");
 const QString kFileName = QStringLiteral("MessageHistory.db");
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using kxbench::Clock;
+using kxbench::msSince;
+using kxbench::tempDir;
 
 // A folder of its own for a copy of a history file.
 QString freshFolder()

@@ -289,6 +289,12 @@ void CIMFileSession::EventTimer()
 
     if (m_bClose) {
         qCDebug(lcKxFiletransfer, "EventTimer close");
+        // What the task sent before it let go still goes: an online receiver's last
+        // acknowledgement is the one its sender finishes on.
+        if (m_pSocket->state() == QAbstractSocket::ConnectedState) {
+            sendQueued();
+            m_pSocket->flush();
+        }
         m_pSocket->disconnectFromHost();
         m_pSocket->abort();
         m_bClose = false;

@@ -94,12 +94,12 @@ CIMFileTask::CIMFileTask(
     const QString &filePath, const QString &fromUser, const QString &toUser, const QString &token)
     : QObject(nullptr)
     , CThreadPortectBase(this)
-    , m_strFilePath(filePath)
-    , m_strFromUser(fromUser)
-    , m_strToUser(toUser)
-    , m_strToken(token)
     , m_pStopping(std::make_shared<std::atomic<bool>>(false))
 {
+    m_strFilePath = filePath;
+    m_strFromUser = fromUser;
+    m_strToUser = toUser;
+    m_strToken = token;
     registerFileSessionMetaTypes();
     m_pWorker = new CMyThreadPool();
     m_pWorker->init(1, kWorkerQueueLimit);

@@ -47,6 +47,25 @@ struct file_info_t
     uint32_t attempt = 0;
 };
 
+// What a task and its value copy (CIMFileTaskParam) both hold.
+struct CIMFileTaskValues
+{
+    SESSION_STATUS m_eStatus = SESSION_STATUS_NEW;
+    uint64_t m_nFileSize = 0;
+    uint64_t m_nCurrentFileSize = 0;
+    QString m_strFilePath;
+    QString m_strFromUser;
+    QString m_strTaskID;
+    QString m_strToUser;
+    QString m_strMd5;
+    QString m_strToken;
+    QString m_strUserParam;
+    bool m_bUpload = false;
+    bool m_bHasExpired = false;
+    uint32_t m_nExpiredDay = 0;
+    int m_nErrCode = 0;
+};
+
 // One file carried between the local disk and the file server over one file session. The
 // manager creates it, hands it its session and every reply of every session, starts it once the
 // session is connected and polls its status; the task only changes its status and fields and
@@ -56,7 +75,9 @@ struct file_info_t
 // the shared file pool and hand their result back through the live-object registry, so a task
 // that is gone by then is never touched; block reads and writes run on the task's own pool of
 // one thread, which is joined before the file is closed.
-class KXCORE2_EXPORT CIMFileTask : public QObject, public CThreadPortectBase
+class KXCORE2_EXPORT CIMFileTask : public QObject,
+                                    public CThreadPortectBase,
+                                    protected CIMFileTaskValues
 {
     Q_OBJECT
 public:
@@ -66,6 +87,8 @@ public:
     static constexpr qint64 MD5_FULL_LIMIT = 31457280;
     // Error code of a task whose peer asked for a block larger than a packet may carry.
     static constexpr int ERR_BAD_REQUEST = -2;
+    // An online block request for this offset acknowledges a block the receiver kept.
+    static constexpr uint64_t ACK_OFFSET = 1;
 
     CIMFileTask(const QString &filePath, const QString &fromUser, const QString &toUser,
         const QString &token);
@@ -125,6 +148,7 @@ public:
     void setRetryCount(int v) { m_nRetryCount = v; }
     int getErrCode() const { return m_nErrCode; }
     void setErrCode(int v) { m_nErrCode = v; }
+    const CIMFileTaskValues &values() const { return *this; }
     // Whether the task is an online transfer (heartbeats, no restart).
     virtual bool isOnline() const = 0;
 
@@ -174,6 +198,12 @@ protected:
     void prepared(const std::shared_ptr<Prepared> &result);
     virtual void onPrepared() {}
 
+    FileType fileType() const { return isOnline() ? FILE_TYPE_ONLINE : FILE_TYPE_OFFLINE; }
+    // The action of the first request: an online transfer always starts from nothing.
+    ClientFileAction requestAction() const
+    {
+        return isOnline() ? CLIENT_FILE_ACTION_NONE : m_eFileAction;
+    }
     // Stores the session and sets its silence rule and heartbeats.
     void attachSession(CIMFileSession *session, bool judgeTimeout, bool online);
     // Uploads: the send request (status 1) and its reply (task id, status 3; or the failure).
@@ -205,30 +235,16 @@ protected:
     // Ends the current attempt: later blocks of it are dropped.
     void endAttempt() { ++m_nAttempt; }
 
-    SESSION_STATUS m_eStatus = SESSION_STATUS_NEW;
-    uint64_t m_nFileSize = 0;
-    uint64_t m_nCurrentFileSize = 0;
-    QString m_strFilePath;
-    QString m_strFromUser;
-    QString m_strTaskID;
-    QString m_strToUser;
-    QString m_strMd5;
-    QString m_strToken;
     QFileDevice *m_pFile = nullptr;
     CIMFileSession *m_pSession = nullptr;
     mutable QMutex m_fileLock;
-    QString m_strUserParam;
     QString m_strSourceTaskID;
     ClientFileAction m_eFileAction = CLIENT_FILE_ACTION_NONE;
-    bool m_bUpload = false;
     std::shared_ptr<std::atomic<bool>> m_pStopping;
-    uint32_t m_nExpiredDay = 0;
     int m_nRetryCount = 0;
     std::map<uint64_t, file_info_t *> m_blockMap;
     CMyThreadPool *m_pWorker = nullptr;
     int m_nWindow = DEFAULT_WINDOW;
-    bool m_bHasExpired = false;
-    int m_nErrCode = 0;
 
     // Downloads.
     uint64_t m_nSizeDownloaded = 0;

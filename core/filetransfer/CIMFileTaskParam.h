@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The value copy of a task that the manager's signals and queries hand out.
-class KXCORE2_EXPORT CIMFileTaskParam
+class KXCORE2_EXPORT CIMFileTaskParam : private CIMFileTaskValues
 {
 public:
     CIMFileTaskParam() = default;
@@ -43,20 +43,4 @@ public:
     bool hasExpireDay() const { return m_bHasExpired; }
     uint32_t getExpireDay() const { return m_nExpiredDay; }
     int getErrCode() const { return m_nErrCode; }
-
-private:
-    SESSION_STATUS m_eStatus = SESSION_STATUS_NEW;
-    uint64_t m_nFileSize = 0;
-    uint64_t m_nCurrentFileSize = 0;
-    QString m_strFilePath;
-    QString m_strFromUser;
-    QString m_strTaskID;
-    QString m_strToUser;
-    QString m_strMd5;
-    QString m_strToken;
-    QString m_strUserParam;
-    bool m_bUpload = false;
-    bool m_bHasExpired = false;
-    uint32_t m_nExpiredDay = 0;
-    int m_nErrCode = 0;
 };

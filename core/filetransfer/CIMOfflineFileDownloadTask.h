@@ -1,21 +1,17 @@
 #pragma once
 
-#include "filetransfer/CIMFileTask.h"
+#include "filetransfer/CIMFileDownloadTask.h"
 
 // Fetches a file the server stores, by its task id, in windows of 50 blocks of 64 KiB written
 // in offset order into a temporary file that replaces the target when the last byte is in.
-class KXCORE2_EXPORT CIMOfflineFileDownloadTask : public CIMFileTask
+class KXCORE2_EXPORT CIMOfflineFileDownloadTask : public CIMFileDownloadTask
 {
     Q_OBJECT
 public:
-    CIMOfflineFileDownloadTask(const QString &filePath, const QString &fromUser,
-        const QString &taskId, const QString &token);
+    using CIMFileDownloadTask::CIMFileDownloadTask;
     ~CIMOfflineFileDownloadTask() override;
 
-    void setSession(CIMFileSession *session) override;
     void RecvFileResponse(CRecFileRsp rsp) override;
-    void PullDataResponse(CDataRspRsp rsp) override;
-    int startFileTaskAction() override;
     void writeFileAction(file_info_t *block) override;
     bool stopDownload() override;
     bool isOnline() const override { return false; }

@@ -4,48 +4,12 @@
 #include "filetransfer/FileTransferLog.h"
 #include "runtime/CKxClock.h"
 
-CIMOfflineFileUploadTask::CIMOfflineFileUploadTask(
-    const QString &filePath, const QString &fromUser, const QString &toUser, const QString &token)
-    : CIMFileTask(filePath, fromUser, toUser, token)
-{
-    m_bUpload = true;
-}
-
 CIMOfflineFileUploadTask::~CIMOfflineFileUploadTask() = default;
 
-void CIMOfflineFileUploadTask::setSession(CIMFileSession *session)
+void CIMOfflineFileUploadTask::blockRequested(const CDataReqRsp &rsp)
 {
-    attachSession(session, true, false);
-}
-
-int CIMOfflineFileUploadTask::startFileTaskAction()
-{
-    if (m_pSession)
-        sendFileRequest(FILE_TYPE_OFFLINE, m_eFileAction);
-    return 0;
-}
-
-void CIMOfflineFileUploadTask::SendFileResponse(CSendFileRsp rsp)
-{
-    acceptSendReply(rsp);
-}
-
-void CIMOfflineFileUploadTask::PullDataRequest(CDataReqRsp rsp)
-{
-    if (!isMine(rsp.pSession) || rsp.strTaskID != m_strTaskID)
-        return;
-    qCDebug(lcKxFiletransfer, "CIMOfflineFileUploadTask::PullDataRequest:offset:%llu datasize:%llu sq=%x",
-        static_cast<unsigned long long>(rsp.nOffset), static_cast<unsigned long long>(rsp.nSize),
-        rsp.nSeq);
-    if (m_eStatus != SESSION_STATUS_TRANSFERRING && m_eStatus != SESSION_STATUS_BLOCK_SENT)
-        return; // ended, stopped or failed: nothing more is read
     if (answerBlockRequest(rsp))
         m_nCurrentFileSize = rsp.nOffset;
-}
-
-void CIMOfflineFileUploadTask::readFileAction(file_info_t *block)
-{
-    sendBlock(block);
 }
 
 void CIMOfflineFileUploadTask::FileState(CFileStateRsp rsp)

@@ -12,6 +12,9 @@
 #include "LocalServerSet.h"
 #include "TestCertificateAuthority.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +34,44 @@ inline const char kPeerFixture[] = R"({
   ]
 })";
 
+// The members of `more` over those of `base`.
+inline QJsonObject mergedJson(QJsonObject base, const QJsonObject &more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+// kPeerFixture with a suite's own data: a user of the three gets the members given for it, other
+// users come after them, servers go beside theirs, any other member stands as it is.
+inline QByteArray peerFixtureWith(const char *extraJson)
+{
+    QJsonObject out = QJsonDocument::fromJson(kPeerFixture).object();
+    const QJsonObject extra = QJsonDocument::fromJson(extraJson).object();
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (it.key() == QLatin1String("users")) {
+            QJsonArray users = out.value(it.key()).toArray();
+            for (const QJsonValue &u : it.value().toArray()) {
+                const QString name = u.toObject().value(QStringLiteral("username")).toString();
+                int i = 0;
+                while (i < users.size()
+                    && users.at(i).toObject().value(QStringLiteral("username")).toString() != name)
+                    ++i;
+                if (i < users.size())
+                    users.replace(i, mergedJson(users.at(i).toObject(), u.toObject()));
+                else
+                    users.append(u);
+            }
+            out.insert(it.key(), users);
+        } else if (it.key() == QLatin1String("servers")) {
+            out.insert(it.key(), mergedJson(out.value(it.key()).toObject(), it.value().toObject()));
+        } else {
+            out.insert(it.key(), it.value());
+        }
+    }
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
 // A command line for a peer: {"cmd": name, ...members}.
 inline QJsonObject peerCommand(const char *name, QJsonObject members = QJsonObject())
 {
@@ -44,8 +85,10 @@ public:
     // program: the kx-testpeer executable.
     explicit PeerServer(QString program) : m_strProgram(std::move(program)) {}
 
-    // False (with the reason) when the CA or a listener does not start.
-    bool start(const char *fixtureJson, QString *error)
+    // False (with the reason) when the CA or a listener does not start. options: all but the
+    // certificate, which is the server's own.
+    bool start(const char *fixtureJson, QString *error,
+        CLocalServerOptions options = CLocalServerOptions())
     {
         if (!m_ca.create(error))
             return false;
@@ -54,7 +97,6 @@ public:
             *error = QStringLiteral("the fixture does not read");
             return false;
         }
-        CLocalServerOptions options;
         options.tlsCertPath = m_ca.serverCertPath();
         options.tlsKeyPath = m_ca.serverKeyPath();
         return m_servers.start(fixture, options, error);
@@ -81,7 +123,7 @@ public:
         o.root = root.isEmpty() ? newRoot() : root;
         o.caFile = m_ca.caPath();
         EXPECT_TRUE(peer->start(o));
-        const QJsonObject login = peer->waitForEvent(50);
+        const QJsonObject login = peer->waitForEvent(50, 20000);
         EXPECT_EQ(login.value("code").toInt(-1), 0) << peer->errors().toStdString();
         if (login.value("code").toInt(-1) != 0)
             return nullptr;
@@ -99,6 +141,8 @@ public:
         return QString();
     }
 
+    // The peers signed in, in order.
+    const std::vector<std::unique_ptr<TestPeer>> &peers() const { return m_peers; }
     CLocalServerSet &servers() { return m_servers; }
     const CLocalServerSet &servers() const { return m_servers; }
     CLocalImServer *im() const { return m_servers.imServer(); }

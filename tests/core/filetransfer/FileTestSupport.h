@@ -14,6 +14,21 @@
 
 namespace filetest {
 
+// Sizes a whole transfer keeps byte for byte: none, one block, one window of 50 blocks exactly,
+// and sizes that end inside a block, within the second window and past it.
+struct SizeCase
+{
+    const char *name;
+    int size;
+};
+inline const SizeCase kRoundTripSizes[] = {
+    { "empty", 0 },
+    { "one block", 65536 },
+    { "exactly one window of 50 blocks", 50 * 65536 },
+    { "an odd size", 2 * 65536 + 4099 },
+    { "an odd size over two windows", 50 * 65536 + 12345 },
+};
+
 // Everything a session emitted, in order ("connected", "disconnected", "error:N", "timeout",
 // "close" and the command names of the messages).
 class SessionLog : public QObject

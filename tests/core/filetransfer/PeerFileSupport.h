@@ -2,10 +2,7 @@
 
 // Cores in kx-testpeer processes of their own that meet through the local server in this
 // process: the servers, the sign-in, the commands and the manager's signals they print.
-#include "KxTestPeerProcess.h"
-#include "KxTestSupport.h"
-#include "LocalServerSet.h"
-#include "TestCertificateAuthority.h"
+#include "KxPeerServer.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -15,25 +12,22 @@
 
 namespace filetest {
 
-// A command line for a peer.
-QJsonObject peerCommand(const char *name, QJsonObject members = QJsonObject());
+using kxtest::peerCommand;
 
+// The shared peer server with a file listener, and cores on the manager's tick and pass.
 class PeerServers
 {
 public:
-    // Starts the servers of the fixture (alice, bob, erin) with the store in the folder (empty:
-    // a temporary one); false with the reason.
+    // Starts the servers of the fixture (alice, bob, carol, erin) with the store in the folder
+    // (empty: a temporary one); false with the reason.
     bool start(const QString &storeDir, QString *error);
     // A peer signed in with the manager's tick and pass, or null.
     kxtest::TestPeer *signIn(const char *user, const char *password, int tickMs, int passMs);
-    CLocalServerSet &servers() { return m_servers; }
-    std::vector<std::unique_ptr<kxtest::TestPeer>> &peers() { return m_peers; }
+    CLocalServerSet &servers() { return m_server.servers(); }
+    const std::vector<std::unique_ptr<kxtest::TestPeer>> &peers() const { return m_server.peers(); }
 
 private:
-    TestCertificateAuthority m_ca;
-    CLocalServerSet m_servers;
-    std::vector<std::unique_ptr<kxtest::TempDataRoot>> m_roots;
-    std::vector<std::unique_ptr<kxtest::TestPeer>> m_peers;
+    kxtest::PeerServer m_server { QStringLiteral(KX_TESTPEER_PROGRAM) };
 };
 
 // The first end signal of the session (an empty object when none came in time).

@@ -87,6 +87,22 @@ TEST_F(FileSessionTest, stateMessageBytesOnTheWire)
     EXPECT_EQ(peer()->messages().first().command, FileState);
 }
 
+TEST_F(FileSessionTest, closeStillSendsWhatWasQueuedBeforeIt)
+{
+    connectAndWait();
+    // A long pass: the message and the close both wait for the same next pass.
+    session->setTickInterval(300);
+    kxtest::spinFor(350);
+    session->SendPullDataReq(CDataReqParam("x", "bob", FILE_TYPE_ONLINE, 1, 65536, 0x77));
+    session->closeSocket();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return session->isFinished(); }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return peer()->messages().size() == 1; }, 2000))
+        << "an online receiver's last acknowledgement was dropped by the close";
+    EXPECT_EQ(peer()->messages().first().command, PullDataReq);
+    EXPECT_EQ(peer()->messages().first().seq, 0x77);
+    server->clearProtocolErrors(); // an acknowledgement out of a transfer is not the point here
+}
+
 TEST_F(FileSessionTest, requestsCarryTheirSequenceNumbers)
 {
     connectAndWait();

@@ -31,18 +31,8 @@ int blockAnswers(CLocalFileConnection *c)
 
 TEST_F(ManagerTest, OfflineRoundTripKeepsEveryByte)
 {
-    const struct
-    {
-        const char *name;
-        int size;
-    } cases[] = {
-        { "empty", 0 },
-        { "one block", 65536 },
-        { "exactly one window of 50 blocks", 50 * 65536 },
-        { "an odd size over two windows", 50 * 65536 + 12345 },
-    };
     int seed = 1;
-    for (const auto &c : cases) {
+    for (const SizeCase &c : kRoundTripSizes) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("f%1.bin").arg(seed);
         const QString source = writePattern(dir, name, c.size, uint32_t(seed++));

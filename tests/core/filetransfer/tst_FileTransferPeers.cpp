@@ -96,18 +96,8 @@ TEST_F(PeerFileTest, OfflineFileGoesFromOneCoreToTheOther)
     TestPeer *alice = signIn("alice", "alice-pass");
     TestPeer *bob = signIn("bob", "bob-pass");
     ASSERT_TRUE(alice && bob);
-    const struct
-    {
-        const char *name;
-        int size;
-    } cases[] = {
-        { "empty", 0 },
-        { "one block", 65536 },
-        { "exactly 50 blocks", 50 * 65536 },
-        { "an odd size", 2 * 65536 + 4099 },
-    };
     uint32_t seed = 1;
-    for (const auto &c : cases) {
+    for (const filetest::SizeCase &c : filetest::kRoundTripSizes) {
         SCOPED_TRACE(c.name);
         const QString source = m_files.filePath(QStringLiteral("src%1.bin").arg(seed));
         ASSERT_TRUE(kxtest::writeFile(source, filetest::patternBytes(c.size, seed++)));

@@ -1,6 +1,7 @@
 // Sign in to the local server, fetch the roles, download and import a directory of realistic
 // size, then query and search it, as the client does.
 #include "DownloadTestSupport.h"
+#include "KxPeerServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "directory/org/CIMSearchHistoryModel.h"
@@ -24,10 +25,8 @@ using namespace orgtest;
 
 namespace {
 
+// alice with a token, a key and roles of her own; a generated directory.
 const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}},
   "users": [
     {"username": "alice", "password": "alice-pass", "accessToken": "alice-access-token-e2e",
      "secretKey": "alice-secret",
@@ -53,7 +52,7 @@ protected:
         previousIdle = KxPlatform::setIdleTime(idle);
         settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
         CLocalFixture serverFixture;
-        ASSERT_TRUE(serverFixture.loadJson(kFixture));
+        ASSERT_TRUE(serverFixture.loadJson(kxtest::peerFixtureWith(kFixture).constData()));
         CLocalServerOptions options;
         options.tlsCertPath = ca->serverCertPath();
         options.tlsKeyPath = ca->serverKeyPath();

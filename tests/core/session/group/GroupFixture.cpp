@@ -1,11 +1,5 @@
 #include "GroupFixture.h"
 
-#include "runtime/CServerInfo.h"
-#include "runtime/CSystemSettings.h"
-#include "session/command/CIMConnectHandler.h"
-#include "session/command/CIMLoginResultEvent.h"
-#include "session/net/CIMMsgSession.h"
-
 #include <QJsonDocument>
 
 namespace grouptest {
@@ -106,58 +100,31 @@ void TeamEventLog::clear()
 
 void GroupTest::SetUp()
 {
-    ASSERT_TRUE(install.isValid());
-    previousNetwork = KxPlatform::setNetworkState(network);
-    previousIdle = KxPlatform::setIdleTime(idle);
-    ASSERT_TRUE(install.writeAppKey("velka-test"));
-    ASSERT_TRUE(hub()->init("VelkaConnect", "Velka", "2.3.4"));
-    hub()->SetLocalizer(&localizer);
-    CSystemSettings *settings = hub()->getSystemSettings();
-    settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
-
-    CLocalFixture fixture;
-    ASSERT_TRUE(fixture.loadJson(kFixture));
-    servers = std::make_unique<CLocalServerSet>();
-    QString error;
-    ASSERT_TRUE(servers->start(fixture, CLocalServerOptions(), &error)) << error.toStdString();
-    settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), im()->port()) });
-
-    CIMEventBus *bus = CIMEventBus::GetInstance();
-    bus->setDispatchInterval(5);
-    bus->startEventBus();
-    events = std::make_unique<TeamEventLog>();
-    dispatcher = CIMCommandHandler::GetInstance();
-    dispatcher->setTickInterval(10);
-    CIMMsgSession *session = dispatcher->getMsgSession();
-    session->setTickInterval(5);
-    session->setConnectTimeout(2000);
-    session->setSilenceTimeout(1000000000); // the fake clock jumps
-    CIMBussHandlers::GetInstance();
+    startCore(kFixture);
+    if (HasFatalFailure())
+        return;
+    teamLog = std::make_unique<TeamEventLog>();
     // The directory is not under test here: message events wait only for the team list.
-    bus->setOrgFetchedCheck([] { return true; });
+    CIMEventBus::GetInstance()->setOrgFetchedCheck([] { return true; });
 }
 
 void GroupTest::TearDown()
 {
-    CIMCommandHandler::Release();
-    CIMBussHandlers::Release();
-    events.reset();
-    servers.reset();
-    CIMModels::Release();
-    CIMEventBus::Release();
-    KxPlatform::setIdleTime(previousIdle);
-    KxPlatform::setNetworkState(previousNetwork);
+    teamLog.reset();
+    LocalCoreTest::TearDown();
 }
 
 void GroupTest::login(const char *user, const char *password)
 {
-    CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(user, password);
+    signIn(user, password);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(
-        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) > 0; }));
+        kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_DB_GROUP_FETCHED) > 0; }));
     // Every team of the list asked for its members; their answers are in when the server got
     // no more than it answered.
     ASSERT_TRUE(kxtest::waitUntil([&] {
-        return events->count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED)
+        return teamLog->count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED)
             >= teamServer().receivedOf("get_team_members").size()
             && !teamServer().receivedOf("get_team_members").isEmpty();
     }));

@@ -3,20 +3,14 @@
 // The team handler with one core in this process against the in-process local server and its
 // team module, on the fake clock.
 
+#include "KxLocalCoreTest.h"
 #include "KxTestJson.h"
-#include "KxTestModels.h"
-#include "KxTestSupport.h"
 #include "LocalImServer.h"
-#include "LocalServerSet.h"
 #include "LocalTeamServer.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
-#include "platform/KxPlatform.h"
-#include "platform/fakes/FakeIdleTime.h"
-#include "platform/fakes/FakeNetworkState.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
-#include "runtime/CIMEventHandler.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/group/CIMGroupHandler.h"
@@ -72,7 +66,7 @@ private:
     QStringList m_newMessages;
 };
 
-class GroupTest : public ::testing::Test
+class GroupTest : public kxtest::LocalCoreTest
 {
 protected:
     void SetUp() override;
@@ -88,23 +82,13 @@ protected:
     static CMessageParam notice(int subType, const QJsonValue &body, const QString &mid);
     void deliver(int subType, const QJsonValue &body, const QString &mid, bool offline = false);
 
-    CIMModels *hub() const { return CIMModels::GetInstance(); }
     CIMGroupModel *model() const { return hub()->GetGroupModel(); }
-    CIMGroupHandler *teams() const { return CIMBussHandlers::GetInstance()->GetGroupHandler(); }
+    CIMGroupHandler *teams() const { return handlers()->GetGroupHandler(); }
     CLocalImServer *im() const { return servers->imServer(); }
     CLocalTeamServer &teamServer() const { return servers->imServer()->teams(); }
     bool waitForCommand(const QString &cid, int count = 1);
 
-    kxtest::FakeClock clock;
-    kxtest::TempInstallation install;
-    std::shared_ptr<FakeNetworkState> network = std::make_shared<FakeNetworkState>(true);
-    std::shared_ptr<FakeIdleTime> idle = std::make_shared<FakeIdleTime>(0);
-    std::shared_ptr<INetworkState> previousNetwork;
-    std::shared_ptr<IIdleTime> previousIdle;
-    kxtest::FakeLocalizer localizer;
-    std::unique_ptr<CLocalServerSet> servers;
-    std::unique_ptr<TeamEventLog> events;
-    CIMCommandHandler *dispatcher = nullptr;
+    std::unique_ptr<TeamEventLog> teamLog;
     int m_nRequestsTaken = 0;
 };
 
@@ -119,7 +103,7 @@ protected:
             return;
         login("alice", "alice-pass");
         takeRequests();
-        events->clear();
+        teamLog->clear();
     }
 };
 

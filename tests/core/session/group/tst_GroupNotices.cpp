@@ -82,7 +82,7 @@ protected:
     QList<int> teamEvents() const
     {
         QList<int> out;
-        for (int t : events->types())
+        for (int t : teamLog->types())
             if (t != IMEVENT_NEW_MESSAGE_GOT && t != IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED
                 && t != IMEVENT_CMD_ERROR)
                 out << t;
@@ -230,12 +230,12 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
         c.before();
         drain();
         takeRequests();
-        events->clear();
+        teamLog->clear();
         const QString mid = QStringLiteral("notice-%1").arg(++n);
         deliver(c.subType, c.body, mid, c.offline);
         EXPECT_EQ(teamEvents(), c.events) << c.name;
         EXPECT_EQ(stored(mid), c.stored) << c.name;
-        EXPECT_EQ(events->newMessages().contains(mid), c.stored) << c.name;
+        EXPECT_EQ(teamLog->newMessages().contains(mid), c.stored) << c.name;
         QStringList sent;
         for (const CLocalTeamServer::Request &r : takeRequests())
             sent << r.cid;
@@ -255,34 +255,34 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
 TEST_F(GroupNoticeTest, EventFieldsAndTheUsersTeamConversation)
 {
     resetModel();
-    events->clear();
+    teamLog->clear();
     deliver(6,
         QJsonObject { { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
             { "to", "dora" }, { "toApp", "partner" } },
         "t-1");
-    ASSERT_EQ(events->all<CIMGroupTransferedEvent>().size(), 1);
-    EXPECT_EQ(events->all<CIMGroupTransferedEvent>().last()->getOldOwner(), "alice");
-    EXPECT_EQ(events->all<CIMGroupTransferedEvent>().last()->getNewOwner(), "dora@partner");
+    ASSERT_EQ(teamLog->all<CIMGroupTransferedEvent>().size(), 1);
+    EXPECT_EQ(teamLog->all<CIMGroupTransferedEvent>().last()->getOldOwner(), "alice");
+    EXPECT_EQ(teamLog->all<CIMGroupTransferedEvent>().last()->getNewOwner(), "dora@partner");
 
     deliver(5, who(CHAT, "bob"), "t-2");
-    ASSERT_EQ(events->all<CIMGroupDBGroupMemberRemovedEvent>().size(), 1);
-    EXPECT_TRUE(events->all<CIMGroupDBGroupMemberRemovedEvent>().last()->getIsDisscussion());
+    ASSERT_EQ(teamLog->all<CIMGroupDBGroupMemberRemovedEvent>().size(), 1);
+    EXPECT_TRUE(teamLog->all<CIMGroupDBGroupMemberRemovedEvent>().last()->getIsDisscussion());
 
     deliver(18,
         QJsonObject {
             { "team_id", CHAT }, { "from", "alice" }, { "teamname", "Chat" }, { "reason", 1 } },
         "t-3");
-    ASSERT_EQ(events->all<CIMGroupMemberRemovedEvent>().size(), 1);
-    EXPECT_EQ(events->all<CIMGroupMemberRemovedEvent>().last()->getReason(), 1);
-    EXPECT_EQ(events->all<CIMGroupMemberRemovedEvent>().last()->getTeamName(), "Chat");
+    ASSERT_EQ(teamLog->all<CIMGroupMemberRemovedEvent>().size(), 1);
+    EXPECT_EQ(teamLog->all<CIMGroupMemberRemovedEvent>().last()->getReason(), 1);
+    EXPECT_EQ(teamLog->all<CIMGroupMemberRemovedEvent>().last()->getTeamName(), "Chat");
 
     deliver(17,
         QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" },
             { "app_key", "partner" } },
         "t-4");
-    ASSERT_EQ(events->all<CIMGroupMemberAddedEvent>().size(), 1);
-    EXPECT_EQ(events->all<CIMGroupMemberAddedEvent>().last()->getFrom(), "alice");
-    EXPECT_EQ(events->all<CIMGroupMemberAddedEvent>().last()->getTeamName(), "Other");
+    ASSERT_EQ(teamLog->all<CIMGroupMemberAddedEvent>().size(), 1);
+    EXPECT_EQ(teamLog->all<CIMGroupMemberAddedEvent>().last()->getFrom(), "alice");
+    EXPECT_EQ(teamLog->all<CIMGroupMemberAddedEvent>().last()->getTeamName(), "Other");
     CTeamParam other;
     ASSERT_TRUE(model()->findGroupByID(OTHER, other));
     EXPECT_EQ(other.getOwner(), "bob@partner");
@@ -297,7 +297,7 @@ TEST_F(GroupNoticeTest, EventFieldsAndTheUsersTeamConversation)
 TEST_F(GroupNoticeTest, ARepeatChangesTheModelAgainButIsKeptOnce)
 {
     resetModel();
-    events->clear();
+    teamLog->clear();
     const QJsonObject body = managers(OPS, { "carol" }, { "velka-test" });
     deliver(7, body, "again");
     // Back to a member between the two deliveries: the repeat makes her a manager again.
@@ -307,8 +307,8 @@ TEST_F(GroupNoticeTest, ARepeatChangesTheModelAgainButIsKeptOnce)
     model()->updateGroupMember(carol);
     deliver(7, body, "again");
     EXPECT_EQ(role(OPS, "carol"), 2);
-    EXPECT_EQ(events->count(IMEVENT_GROUP_MANAGER_ADDED), 2);
-    EXPECT_EQ(events->newMessages(), QStringList({ "again" }));
+    EXPECT_EQ(teamLog->count(IMEVENT_GROUP_MANAGER_ADDED), 2);
+    EXPECT_EQ(teamLog->newMessages(), QStringList({ "again" }));
     EXPECT_TRUE(stored("again"));
 }
 
@@ -330,14 +330,14 @@ TEST_F(GroupNoticeTest, BulletinMessagesOnlyFromTheOwnerOrAManager)
     };
     for (const Case &c : cases) {
         resetModel();
-        events->clear();
+        teamLog->clear();
         const QString text = QStringLiteral("news from %1").arg(c.sender);
         EXPECT_EQ(teams()->applyBulletinMessage(c.team, c.sender, text), c.applied) << c.name;
         drain();
         CTeamParam team;
         model()->findGroupByID(c.team, team);
         EXPECT_EQ(team.getAnnouncement() == text.toStdString(), c.applied) << c.name;
-        EXPECT_EQ(events->count(IMEVENT_GROUP_BULLETIN_UPDATED), c.applied ? 1 : 0) << c.name;
+        EXPECT_EQ(teamLog->count(IMEVENT_GROUP_BULLETIN_UPDATED), c.applied ? 1 : 0) << c.name;
     }
 }
 
@@ -347,14 +347,14 @@ TEST_F(GroupNoticeTest, MessageEventsWaitForTheTeamList)
     teamServer().setAnswer("get_teams", QJsonObject());
     teams()->getMyGroupList(false);
     EXPECT_FALSE(model()->isGroupGot());
-    events->clear();
+    teamLog->clear();
     // deliver runs the bus until an event posted after the notice's has come.
     deliver(2, UNREADABLE, "waiting");
-    EXPECT_TRUE(events->newMessages().isEmpty());
+    EXPECT_TRUE(teamLog->newMessages().isEmpty());
     teamServer().clearAnswers();
     teams()->getMyGroupList(false);
     ASSERT_TRUE(
-        kxtest::waitUntil([&] { return events->newMessages() == QStringList({ "waiting" }); }));
+        kxtest::waitUntil([&] { return teamLog->newMessages() == QStringList({ "waiting" }); }));
 }
 
 TEST_F(GroupNoticeTest, ATeamChangeRenamesItsConversation)

@@ -91,7 +91,7 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
         model()->clearAllGroups();
         holdTeam("2000000000000001", c.heldA, c.heldMembers);
         holdTeam("2000000000000003", 1, 1); // C: not in the answer
-        events->clear();
+        teamLog->clear();
         teamServer().setAnswer("get_teams",
             QJsonObject { { "data",
                 QJsonObject { { "teamlist",
@@ -100,7 +100,7 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
                     { "timetag", "x" } } } });
         askForTeams();
         ASSERT_TRUE(kxtest::waitUntil([&] {
-            return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1;
+            return teamLog->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1;
         })) << c.name;
         drain();
         QStringList ids;
@@ -115,7 +115,7 @@ TEST_F(GroupReplyTest, TeamListReplacesTheModelAndEndsWith108)
         drain();
         EXPECT_EQ(memberRequests(), c.fetched) << c.name;
         // 109 for the unchanged team before the 108 that ends the list.
-        const QList<int> types = events->types();
+        const QList<int> types = teamLog->types();
         const int fetchedAt = types.indexOf(IMEVENT_GROUP_DB_GROUP_FETCHED);
         const QList<int> before = types.mid(0, fetchedAt);
         EXPECT_EQ(before.count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED), 2 - c.fetched.size())
@@ -130,7 +130,7 @@ TEST_F(GroupReplyTest, EmptyListErrorAndTimeOut)
         "get_teams", QJsonObject { { "data", QJsonObject { { "teamlist", QJsonArray() } } } });
     askForTeams();
     ASSERT_TRUE(
-        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1; }));
+        kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_DB_GROUP_FETCHED) == 1; }));
     QStringList ids;
     model()->getAllTeamIDs(ids);
     EXPECT_TRUE(ids.isEmpty());
@@ -141,8 +141,8 @@ TEST_F(GroupReplyTest, EmptyListErrorAndTimeOut)
     teamServer().setAnswer(
         "get_teams", QJsonObject { { "err", QJsonObject { { "code", 500 }, { "msg", "no" } } } });
     const int refused = askForTeams();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_CMD_ERROR) == 1; }));
-    const CIMCmdErrorEvent *error = events->all<CIMCmdErrorEvent>().last();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_CMD_ERROR) == 1; }));
+    const CIMCmdErrorEvent *error = teamLog->all<CIMCmdErrorEvent>().last();
     EXPECT_EQ(error->getCommandId(), refused);
     EXPECT_EQ(error->getCommandType(), 13);
     EXPECT_EQ(error->getErrorCode(), 200);
@@ -158,9 +158,9 @@ TEST_F(GroupReplyTest, EmptyListErrorAndTimeOut)
     ASSERT_TRUE(waitForCommand("get_teams", 3));
     clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1000);
     dispatcher->runTick();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_CMD_ERROR) == 2; }));
-    EXPECT_EQ(events->all<CIMCmdErrorEvent>().last()->getCommandId(), silent);
-    EXPECT_EQ(events->all<CIMCmdErrorEvent>().last()->getCommandType(), 13);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_CMD_ERROR) == 2; }));
+    EXPECT_EQ(teamLog->all<CIMCmdErrorEvent>().last()->getCommandId(), silent);
+    EXPECT_EQ(teamLog->all<CIMCmdErrorEvent>().last()->getCommandType(), 13);
     EXPECT_TRUE(model()->isGroupGot());
 }
 
@@ -171,23 +171,23 @@ TEST_F(GroupReplyTest, CreatePosts102Before100)
     teamServer().setAnswer(
         "create_team", QJsonObject { { "err", QJsonObject { { "code", 403 } } } });
     teams()->createGroup("", "New", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, false, false);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_CREATE) == 1; }));
     drain();
-    EXPECT_EQ(events->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
-    EXPECT_EQ(events->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
+    EXPECT_EQ(teamLog->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
+    EXPECT_EQ(teamLog->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
     QStringList after;
     model()->getAllTeamIDs(after);
     EXPECT_EQ(after, before);
 
     teamServer().clearAnswers();
-    events->clear();
+    teamLog->clear();
     teams()->createGroup("", "New", "", "", CTeamParam::JOIN_NO_VERIFY, 0, { "bob" }, true, false);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
-    const CIMGroupCreateEvent *created = events->all<CIMGroupCreateEvent>().last();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_CREATE) == 1; }));
+    const CIMGroupCreateEvent *created = teamLog->all<CIMGroupCreateEvent>().last();
     EXPECT_EQ(created->getErrorCode(), 0);
     EXPECT_EQ(created->getGroupName(), "New");
     EXPECT_TRUE(created->getIsDisscussion());
-    const QList<int> types = events->types();
+    const QList<int> types = teamLog->types();
     EXPECT_LT(types.indexOf(IMEVENT_GROUP_DB_GROUP_ADDED), types.indexOf(IMEVENT_GROUP_CREATE));
     const QString id = QString::fromStdString(created->getGroupId());
     EXPECT_EQ(id.size(), 16);
@@ -233,36 +233,36 @@ TEST_F(GroupReplyTest, ErrorsOfTheOtherReplies)
             0, 0 },
     };
     for (const Case &c : cases) {
-        events->clear();
+        teamLog->clear();
         teamServer().setAnswer(
             c.cid, QJsonObject { { "err", QJsonObject { { "code", 403 }, { "msg", "no" } } } });
         const int before = teamServer().receivedOf(c.cid).size();
         const int id = c.call();
         ASSERT_TRUE(waitForCommand(c.cid, before + 1)) << c.name;
         if (c.eventType) {
-            ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(c.eventType) >= 1; }))
+            ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(c.eventType) >= 1; }))
                 << c.name;
         } else {
             // Answers come in order: once a later search is answered, so was this.
             teams()->searchGroup(
                 "", "", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
             ASSERT_TRUE(kxtest::waitUntil([&] {
-                return events->count(IMEVENT_GROUP_SEARCH_RESULT) >= 1;
+                return teamLog->count(IMEVENT_GROUP_SEARCH_RESULT) >= 1;
             })) << c.name;
         }
         drain();
         if (c.eventType == IMEVENT_GROUP_UPDATE) {
-            ASSERT_EQ(events->count(IMEVENT_GROUP_UPDATE), 1) << c.name;
-            EXPECT_EQ(events->all<CIMGroupUpdateEvent>().last()->getErrorCode(), 200) << c.name;
+            ASSERT_EQ(teamLog->count(IMEVENT_GROUP_UPDATE), 1) << c.name;
+            EXPECT_EQ(teamLog->all<CIMGroupUpdateEvent>().last()->getErrorCode(), 200) << c.name;
         } else if (c.eventType == IMEVENT_CMD_ERROR) {
-            ASSERT_EQ(events->count(IMEVENT_CMD_ERROR), 1) << c.name;
-            const CIMCmdErrorEvent *e = events->all<CIMCmdErrorEvent>().last();
+            ASSERT_EQ(teamLog->count(IMEVENT_CMD_ERROR), 1) << c.name;
+            const CIMCmdErrorEvent *e = teamLog->all<CIMCmdErrorEvent>().last();
             EXPECT_EQ(e->getCommandId(), id) << c.name;
             EXPECT_EQ(e->getCommandType(), c.reportedType) << c.name;
             EXPECT_EQ(e->getErrorCode(), 200) << c.name;
         } else {
-            EXPECT_EQ(events->count(IMEVENT_CMD_ERROR), 0) << c.name;
-            EXPECT_EQ(events->count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED), 0) << c.name;
+            EXPECT_EQ(teamLog->count(IMEVENT_CMD_ERROR), 0) << c.name;
+            EXPECT_EQ(teamLog->count(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED), 0) << c.name;
         }
         teamServer().clearAnswers();
     }
@@ -277,8 +277,8 @@ TEST_F(GroupReplyTest, SearchJoinsOwnersWithTheirAppKeys)
                                   teamJson("3000000000000002", 1, "group", "velka-test", "y") } },
                 { "totalcounts", 2 } } } });
     teams()->searchGroup("", "T", "", "", 0, 0, 0, 0, CIMGroupHandler::SEARCH_GROUP_TYPE_GROUP);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_SEARCH_RESULT) == 1; }));
-    const std::list<CTeamParam> found = events->all<CIMGroupSearchResultEvent>().last()->getTeams();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_SEARCH_RESULT) == 1; }));
+    const std::list<CTeamParam> found = teamLog->all<CIMGroupSearchResultEvent>().last()->getTeams();
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found.front().getOwner(), "x@partner");
     EXPECT_EQ(found.back().getOwner(), "y");
@@ -293,7 +293,7 @@ TEST_F(GroupReplyTest, AcceptedInvitationFetchesTheTeam)
     ASSERT_TRUE(waitForCommand("get_team"));
     EXPECT_EQ(teamServer().receivedOf("get_team").last().data.value("id").toString(), OTHER);
     ASSERT_TRUE(
-        kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_DB_GROUP_ADDED) >= 1; }));
+        kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_DB_GROUP_ADDED) >= 1; }));
     CTeamParam other;
     EXPECT_TRUE(model()->findGroupByID(OTHER, other));
     EXPECT_EQ(other.getName(), "Other");
@@ -307,10 +307,10 @@ TEST_F(GroupReplyTest, ACreationWithoutAnAnswerTimesOutAsRefused)
     ASSERT_TRUE(waitForCommand("create_team"));
     clock.advanceMs(CIMCommandHandler::DEFAULT_COMMAND_TIMEOUT_MS + 1000);
     dispatcher->runTick();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return events->count(IMEVENT_GROUP_CREATE) == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return teamLog->count(IMEVENT_GROUP_CREATE) == 1; }));
     drain();
-    EXPECT_EQ(events->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
-    EXPECT_EQ(events->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
+    EXPECT_EQ(teamLog->all<CIMGroupCreateEvent>().last()->getErrorCode(), 200);
+    EXPECT_EQ(teamLog->count(IMEVENT_GROUP_DB_GROUP_ADDED), 0);
 }
 
 TEST_F(GroupReplyTest, MessageEventsStopWaitingWhenTheHandlerGoes)

@@ -1,5 +1,7 @@
 #include "TeamServicesFixture.h"
 
+#include "KxPeerServer.h"
+
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "session/teamservices/CAppTaskmngTaskCreatedEvent.h"
@@ -16,15 +18,11 @@ const char kOtherTeamId[] = "1000000000000002";
 
 namespace {
 
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}},
+// The shared users, alice and bob with their names.
+const char kProfiles[] = R"({
   "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
-     "profile": {"uid": "alice", "name": "Alice Liddell"}},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
-     "profile": {"uid": "bob", "name": "Bob Builder"}}
+    {"username": "alice", "profile": {"uid": "alice", "name": "Alice Liddell"}},
+    {"username": "bob", "profile": {"uid": "bob", "name": "Bob Builder"}}
   ]
 })";
 
@@ -32,7 +30,7 @@ const char kFixture[] = R"({
 
 void TeamServicesTest::SetUp()
 {
-    startCore(kFixture);
+    startCore(kxtest::peerFixtureWith(kProfiles).constData());
     if (HasFatalFailure())
         return;
     events->record<CIMCmdErrorEvent>(IMEVENT_CMD_ERROR);

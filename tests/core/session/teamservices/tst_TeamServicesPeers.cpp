@@ -20,14 +20,8 @@ namespace {
 
 const char kTeam[] = "1000000000000009";
 
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"}
-  ],
+// alice owns the team, bob is a member.
+const char kTeams[] = R"({
   "teams": [
     {"team_id": "1000000000000009", "name": "R&D = fun", "headinfo": "group_head_02",
      "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 3}]}
@@ -40,7 +34,8 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(m_peerServer.start(kFixture, &error)) << error.toStdString();
+        ASSERT_TRUE(m_peerServer.start(kxtest::peerFixtureWith(kTeams).constData(), &error))
+            << error.toStdString();
         alice = signIn("alice", "alice-pass");
         bob = signIn("bob", "bob-pass");
         ASSERT_TRUE(alice && bob);
