@@ -721,17 +721,20 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
 void CLocalFileServer::onClosed(CLocalFileConnection *c)
 {
     m_store.flush(); // what a connection stored is in the index once it has gone
+    // An unfinished relay ends with either side; a finished one is left to end alone. The
+    // peers are closed after the walk: a close comes back here at once, for the peer.
+    QList<QPointer<CLocalFileConnection>> ending;
     for (auto it = m_relays.begin(); it != m_relays.end();) {
         if (it->uploader != c && it->downloader != c) {
             ++it;
             continue;
         }
-        // An unfinished relay ends with either side; a finished one is left to end alone.
-        CLocalFileConnection *peer
-            = it->uploader == c ? it->downloader.data() : it->uploader.data();
-        const bool finished = it->finished;
+        if (!it->finished)
+            ending.append(it->uploader == c ? it->downloader : it->uploader);
         it = m_relays.erase(it);
-        if (peer && !finished) {
+    }
+    for (const QPointer<CLocalFileConnection> &peer : ending) {
+        if (peer) {
             peer->m_eRole = CLocalFileConnection::Ended;
             peer->close();
         }
