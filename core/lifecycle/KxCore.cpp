@@ -8,6 +8,7 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMCommandHandler.h"
+#include "session/http/CHttpClient.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,6 +24,8 @@ void KxCore::shutdown()
     // an event loop that may never come.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CIMBussHandlers::Release();
+    // After the handlers, which may still abandon requests of their own.
+    CHttpClient::releaseThreadNetworkManagers();
     CIMModels::Release();
     // The directory databases outlive the hub's account, which reads and saves through them.
     ImDbDatabase::releaseAllInstances();

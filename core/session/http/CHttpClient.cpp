@@ -118,6 +118,13 @@ QNetworkAccessManager *CHttpClient::threadNetworkManager()
     return manager;
 }
 
+void CHttpClient::releaseThreadNetworkManagers()
+{
+    QThreadStorage<ThreadManagers *> &storage = threadManagers();
+    if (storage.hasLocalData())
+        storage.setLocalData(nullptr); // deletes the old set
+}
+
 bool CHttpClient::beginRequest(const char *mode, const std::string &url)
 {
     if (m_bStarted) {

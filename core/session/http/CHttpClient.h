@@ -70,6 +70,10 @@ public:
     // The network access manager of the calling thread under the current CA bundle, shared by
     // every GET started there and deleted when the thread ends.
     static QNetworkAccessManager *threadNetworkManager();
+    // Deletes the calling thread's managers now (their replies with them); the next GET makes
+    // new ones. The core's shutdown calls it: the GUI thread's would otherwise go only with the
+    // application object, and a manager's HTTP thread still running then is left behind.
+    static void releaseThreadNetworkManagers();
     // The manager this client's GET went through; null for the other modes.
     QNetworkAccessManager *getNetworkManager() const { return m_pNetManager; }
 
