@@ -554,6 +554,18 @@ TEST_F(HttpClientTest, OneNetworkManagerServesEveryGetOfAThread)
     EXPECT_TRUE(sameTwice);
     EXPECT_TRUE(other.isNull());
     EXPECT_EQ(CHttpClient::threadNetworkManager(), manager);
+
+    // Released as the core's shutdown does, after a client abandoned its request: the manager
+    // goes at once with the reply, and the next GET of the thread has a manager again.
+    QPointer<QNetworkAccessManager> released = manager;
+    Pending inFlight = startRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    delete inFlight.client;
+    CHttpClient::releaseThreadNetworkManagers();
+    EXPECT_TRUE(released.isNull());
+    EXPECT_EQ(inFlight.outcome->signalCount, 0);
+    const Outcome after = runRequest([&](CHttpClient &c) { c.get(url("/api/profile")); });
+    EXPECT_EQ(after.code, 0);
+    EXPECT_NE(CHttpClient::threadNetworkManager(), nullptr);
 }
 
 TEST_F(HttpClientTest, WorkerRunCarriesTheRequestOutOnTheCallingThread)
