@@ -78,6 +78,10 @@ void LocalCoreTest::startCore(const char *fixtureJson)
     const QString web = servers->httpServer()->httpsUrl(QString());
     settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
     hub()->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
+    // The sign-in asks for the user's service numbers. Unless a test serves them, the request
+    // is refused at once on this machine, never sent to a host outside to wait on a name
+    // lookup (a slow one kept a command pending past the tests' bounds).
+    settings->setSNServerUrl(QStringLiteral("https://127.0.0.1:1/mpm-api"));
 
     CIMEventBus *bus = CIMEventBus::GetInstance();
     bus->setDispatchInterval(5);
