@@ -35,9 +35,7 @@ CUserAccount *account()
 
 QJsonObject messageJson(const CMessageItem &item)
 {
-    // "id" and "mid" both name the message: the chat tests read one, the team tests the other.
     return QJsonObject{ { QStringLiteral("id"), item.m_strMsgID },
-                        { QStringLiteral("mid"), item.m_strMsgID },
                         { QStringLiteral("subType"), item.m_nSubType },
                         { QStringLiteral("scene"), item.m_strScene },
                         { QStringLiteral("from"), item.m_strFromJID },

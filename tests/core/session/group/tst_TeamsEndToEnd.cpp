@@ -83,7 +83,7 @@ protected:
                 && line.value("subType").toInt() == subType;
         });
         if (!got.isEmpty()) {
-            EXPECT_TRUE(peer->call(peerCommand("hasMessage", { { "mid", got.value("mid") } }))
+            EXPECT_TRUE(peer->call(peerCommand("hasMessage", { { "mid", got.value("id") } }))
                             .value("held")
                             .toBool());
         }

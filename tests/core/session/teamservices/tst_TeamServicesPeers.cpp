@@ -128,12 +128,12 @@ TEST_F(TeamPeersTest, FileIsSharedAndRemoved)
         return l.value("event").toInt() == 700 && l.value("subType").toInt() == 7;
     });
     ASSERT_FALSE(mine.isEmpty());
-    EXPECT_EQ(alice->call(peerCommand("messageFile", { { "mid", mine.value("mid") } })).value("path").toString(), path);
+    EXPECT_EQ(alice->call(peerCommand("messageFile", { { "mid", mine.value("id") } })).value("path").toString(), path);
     const QJsonObject theirs = bob->waitFor([](const QJsonObject &l) {
         return l.value("event").toInt() == 700 && l.value("subType").toInt() == 7;
     });
     ASSERT_FALSE(theirs.isEmpty());
-    const QJsonObject bobFile = bob->call(peerCommand("messageFile", { { "mid", theirs.value("mid") } }));
+    const QJsonObject bobFile = bob->call(peerCommand("messageFile", { { "mid", theirs.value("id") } }));
     EXPECT_TRUE(bobFile.value("held").toBool());
     EXPECT_EQ(bobFile.value("path").toString(), "");
 
