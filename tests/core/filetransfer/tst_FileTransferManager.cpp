@@ -109,7 +109,12 @@ TEST_F(ManagerTest, StoppedUploadEndsPausedAndResumesWithTheRestOnly)
     settle();
     EXPECT_EQ(recorder->ends(first).size(), 1);
     const int totalBlocks = (size + 65535) / 65536;
-    const int sentFirst = blockAnswers(server->lastConnection());
+    // Blocks on their way when the pause was answered are stored too: count them once the
+    // paused session has closed its connection.
+    CLocalFileConnection *firstConnection = server->lastConnection();
+    ASSERT_TRUE(firstConnection);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !firstConnection->isOpen(); }));
+    const int sentFirst = blockAnswers(firstConnection);
     ASSERT_GT(sentFirst, 0);
     ASSERT_LT(sentFirst, totalBlocks);
 
