@@ -109,9 +109,13 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     kxtest::spinFor(200);
     EXPECT_EQ(textsFrom("alice", "sendMsg"), 1);
 
-    // Without a further notice the typing ends at the next tick past the window.
+    // Without a further notice the typing ends at the next tick past the window. The notice
+    // may have come twice (live, then again with the offline messages of bob's sync when it
+    // was not yet acknowledged), so the end is the first event that says so.
     bob->call(command("typingTick", { { "windowMs", 0 } }));
-    const QJsonObject ended = bob->waitForEvent(408);
+    const QJsonObject ended = bob->waitFor([](const QJsonObject &line) {
+        return line.value("event").toInt() == 408 && !line.value("typing").toBool(true);
+    });
     EXPECT_EQ(ended.value("inputer").toString(), "alice");
     EXPECT_FALSE(ended.value("typing").toBool(true));
     EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
