@@ -209,6 +209,12 @@ TEST_F(HttpsClientTest, ServerOfAnUnknownCaIsRefused)
         { "system CAs", QString() },
         { "missing bundle file", m_temp.filePath(QStringLiteral("none.pem")) },
     };
+    // Reading the whole system store for each handshake takes seconds under the sanitizers
+    // on a busy machine: the connect limit must not decide this test.
+    CHttpTimeouts generous;
+    generous.setConnectMs(120000);
+    generous.setRequestMs(120000);
+    CHttpClient::setDefaultTimeouts(generous);
     for (const BundleRow &bundle : bundles) {
         CHttpClient::setCaBundlePath(bundle.bundle);
         for (const ModeRow &mode : kModes) {
