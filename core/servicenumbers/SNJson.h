@@ -11,9 +11,12 @@
 // The reading rules of the service-number records on top of the shared ones.
 namespace snjson {
 
+// The 32-bit integer rule: a whole number within 32 bits as it is, a real within that range
+// truncated toward zero, true as 1; false, a text, null, arrays, objects and numbers out of
+// range give 0.
 inline int32_t integer(const Json::Value &object, const char *key)
 {
-    return object.isObject() ? kxjson::integer32Of(object[key]) : 0;
+    return kxjson::number<int32_t>(object, key);
 }
 
 // Parses a whole document (comments allowed); false when it does not parse.

@@ -7,6 +7,7 @@
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/CSNResults.h"
 #include "servicenumbers/IServiceNumberHost.h"
+#include "servicenumbers/SNJson.h"
 #include "servicenumbers/ServiceNumbersLog.h"
 #include "servicenumbers/handler/SNCommands.h"
 #include "servicenumbers/handler/SNEvents.h"
@@ -79,7 +80,7 @@ CIMRosterItem *serviceContact(const CSNListItemInfo &item, bool isStatic)
 
 bool CIMServiceNumberHandler::isErrorResponse(Json::Value root, QString &message, int &code)
 {
-    code = root.isObject() ? kxjson::integer32Of(root["code"]) : 0;
+    code = snjson::integer(root, "code");
     message = QString::fromStdString(kxjson::text(root, "msg"));
     return code != 1;
 }

@@ -107,12 +107,4 @@ template <typename T> T number(const Json::Value &object, const char *key)
     return object.isObject() ? numberOf<T>(object[key]) : 0;
 }
 
-// The 32-bit integer rule of the service-number records: a whole number within 32 bits as it
-// is, a real within that range truncated toward zero, true as 1; false, a text, null, arrays,
-// objects and numbers out of range give 0.
-inline int32_t integer32Of(const Json::Value &v)
-{
-    return numberOf<int32_t>(v);
-}
-
 } // namespace kxjson

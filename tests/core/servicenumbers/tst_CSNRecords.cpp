@@ -1,5 +1,5 @@
 #include "servicenumbers/CSNResults.h"
-#include "session/json/KxJsonRules.h"
+#include "servicenumbers/SNJson.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(SNRecords, IntegerRule)
     };
     for (const auto &c : cases) {
         const Json::Value doc = parsed(std::string("{\"v\":") + c.json + "}");
-        EXPECT_EQ(kxjson::integer32Of(doc["v"]), c.expected) << c.json;
+        EXPECT_EQ(snjson::integer(doc, "v"), c.expected) << c.json;
     }
 }
 
