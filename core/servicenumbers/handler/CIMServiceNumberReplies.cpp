@@ -310,14 +310,7 @@ void CIMServiceNumberHandler::handleSearchByKeyWordResponse(const QString &reply
     CSNCommonResult result;
     if (readResult(reply, result)) {
         QList<CSNListItemInfo> items;
-        const Json::Value data = result.getData();
-        if (data.isArray()) {
-            for (Json::ArrayIndex i = 0; i < data.size(); ++i) {
-                CSNListItemInfo item;
-                if (item.getFromJson(data[i]))
-                    items.append(item);
-            }
-        }
+        snjson::list(result.getData(), items);
         event->setResultItems(items);
     }
     post(event);
