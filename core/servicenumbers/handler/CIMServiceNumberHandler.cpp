@@ -45,6 +45,11 @@ QString accessToken()
     const CSystemSettings *settings = CIMCommandHandler::systemSettings();
     return settings ? settings->getMapAccessToken() : QString();
 }
+
+QString sidQuery(int sid)
+{
+    return CFormText().add("appKey", appKey()).add("accessToken", accessToken()).add("sid", sid).text();
+}
 } // namespace
 
 std::string CIMServiceNumberHandler::requestUrl(const char *operation, const QString &query) const
@@ -115,20 +120,8 @@ int CIMServiceNumberHandler::getSNDetailInfoBySID(int sid)
 
 int CIMServiceNumberHandler::subscribeSN(CSNListItemInfo &item)
 {
-    const QString query = CFormText()
-                              .add("appKey", appKey())
-                              .add("accessToken", accessToken())
-                              .add("sid", item.getSid())
-                              .text();
-    return send(new CSNSubCommand(this, item, requestUrl("sub_sno", query)));
+    return send(new CSNSubCommand(this, item, requestUrl("sub_sno", sidQuery(item.getSid()))));
 }
-
-namespace {
-QString sidQuery(int sid)
-{
-    return CFormText().add("appKey", appKey()).add("accessToken", accessToken()).add("sid", sid).text();
-}
-} // namespace
 
 int CIMServiceNumberHandler::getCustomerMenu(int sid)
 {
