@@ -453,6 +453,21 @@ const QByteArray kEveryKeySet = "[sys]\n"
                                 "NaviUrl=https://m.test/navi?d=%2,%1&n=%3&key=\n"
                                 "WebMapKey=web-key\n";
 
+// The sections no case sets, written last with their defaults.
+const QByteArray kSavedUnsetSections = "[directory]\n"
+                                       "MaxEntryBytes=1073741824\n"
+                                       "MaxArchiveBytes=4294967296\n"
+                                       "size=0\n"
+                                       "\n"
+                                       "[portal]\n"
+                                       "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
+                                       "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
+                                       "TestInfoReportJid=service_no==7e0f3a91c2d84b56a1e9f0c5\n"
+                                       "TodoJid=service_no==4b8d2c06e5f7193a0d6c8e21\n"
+                                       "ScheduleJid=service_no==4b8d2c06e5f7193a0d6c8e22\n"
+                                       "InfoReportJid=service_no==4b8d2c06e5f7193a0d6c8e23\n"
+                                       "size=0\n";
+
 // What this writer has always written for the same values; files of earlier runs and the
 // installation's tools read exactly these bytes.
 const QByteArray kSavedDefaults
@@ -516,19 +531,7 @@ const QByteArray kSavedDefaults
       "WebMapKey=00000000000000000000000000000000\n"
       "size=0\n"
       "\n"
-      "[directory]\n"
-      "MaxEntryBytes=1073741824\n"
-      "MaxArchiveBytes=4294967296\n"
-      "size=0\n"
-      "\n"
-      "[portal]\n"
-      "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
-      "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
-      "TestInfoReportJid=service_no==7e0f3a91c2d84b56a1e9f0c5\n"
-      "TodoJid=service_no==4b8d2c06e5f7193a0d6c8e21\n"
-      "ScheduleJid=service_no==4b8d2c06e5f7193a0d6c8e22\n"
-      "InfoReportJid=service_no==4b8d2c06e5f7193a0d6c8e23\n"
-      "size=0\n";
+    + kSavedUnsetSections;
 
 const QByteArray kSavedEveryKeySet = "[sys]\n"
                                      "AutoStartup=true\n"
@@ -585,21 +588,9 @@ const QByteArray kSavedEveryKeySet = "[sys]\n"
                                      "StaticMapKey=static-key\n"
                                      "NaviUrl=https://m.test/navi?d=%2,%1&n=%3&key=\n"
                                      "WebMapKey=web-key\n"
-      "size=0\n"
-      "\n"
-      "[directory]\n"
-      "MaxEntryBytes=1073741824\n"
-      "MaxArchiveBytes=4294967296\n"
-      "size=0\n"
-      "\n"
-      "[portal]\n"
-      "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
-      "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
-      "TestInfoReportJid=service_no==7e0f3a91c2d84b56a1e9f0c5\n"
-      "TodoJid=service_no==4b8d2c06e5f7193a0d6c8e21\n"
-      "ScheduleJid=service_no==4b8d2c06e5f7193a0d6c8e22\n"
-      "InfoReportJid=service_no==4b8d2c06e5f7193a0d6c8e23\n"
-      "size=0\n";
+                                     "size=0\n"
+                                     "\n"
+    + kSavedUnsetSections;
 
 } // namespace
 
