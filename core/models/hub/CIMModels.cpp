@@ -337,7 +337,7 @@ QString CIMModels::serviceNumberName(int sid) const
     return m_pSNModel ? m_pSNModel->getSNName(sid) : CIMSNModel::getServiceJID(sid);
 }
 
-CZevService *CIMModels::getZevService()
+CZevService *CIMModels::getZevService() const
 {
     QMutexLocker lock(&m_zevLock);
     if (!m_pZevService)
@@ -357,13 +357,12 @@ QString CIMModels::snPassword() const
 
 QString CIMModels::portalServiceJID(int jidType) const
 {
-    return const_cast<CIMModels *>(this)->getZevService()->getServiceJID(
-        static_cast<JID_TYPE>(jidType));
+    return getZevService()->getServiceJID(static_cast<JID_TYPE>(jidType));
 }
 
 QStringList CIMModels::allPortalServiceJIDs() const
 {
-    return const_cast<CIMModels *>(this)->getZevService()->getServiceJIDs();
+    return getZevService()->getServiceJIDs();
 }
 
 void CIMModels::pointUserDatabases(const QString &homePath)
@@ -450,8 +449,7 @@ QString CIMModels::getTaskmngServerURL() const
 QString CIMModels::teamSsoToken(int hours) const
 {
     // The portal services are made on first use; asking for a token does not change the hub.
-    CZevService *portal = const_cast<CIMModels *>(this)->getZevService();
-    return portal ? portal->getVelkaTokenCookie(hours) : QString();
+    return getZevService()->getVelkaTokenCookie(hours);
 }
 
 QString CIMModels::getResString(const QString &key) const

@@ -84,7 +84,7 @@ public:
     CIMSNModel *getSNModel() const { return m_pSNModel; }
     // The portal services, made at the first call (from any thread) and kept until the hub goes
     // or is initialised again.
-    CZevService *getZevService();
+    CZevService *getZevService() const;
     // Kept for the roaming history; null before init.
     CIMRoamingMsgModel *getRoamingModel() const { return m_pRoamingModel; }
     bool isOrgRoleChanged() const { return m_bOrgRoleChanged; }
@@ -213,10 +213,7 @@ private:
         return getDisplayNameByJID(jid, JID_TYPE_UNKNOWN, false, true);
     }
     CIMSNModel *snModel() const override { return m_pSNModel; }
-    CZevService *snZevService() const override
-    {
-        return const_cast<CIMModels *>(this)->getZevService();
-    }
+    CZevService *snZevService() const override { return getZevService(); }
     QString portalServiceJID(int jidType) const override;
     QStringList allPortalServiceJIDs() const override;
 
@@ -242,8 +239,9 @@ private:
     CIMVCardModel *m_pVCardModel = nullptr;
     CIMSearchHistoryModel *m_pSearchHistoryModel = nullptr;
     CIMSNModel *m_pSNModel = nullptr;
-    QMutex m_zevLock;
-    CZevService *m_pZevService = nullptr;
+    // Made on first use, also from const readers.
+    mutable QMutex m_zevLock;
+    mutable CZevService *m_pZevService = nullptr;
     CIMRoamingMsgModel *m_pRoamingModel = nullptr;
     std::atomic<bool> m_bOrgRoleChanged { false };
     QString m_strTaskmngServerURL;
