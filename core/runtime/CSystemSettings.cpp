@@ -262,8 +262,7 @@ void CSystemSettings::setPortalServiceJid(bool testSystem, int index, const QStr
     if (!member)
         return;
     if (!isPortalServiceJid(jid)) {
-        qCWarning(lcKxRuntime) << "portal service JID refused: it must be \"service_no==\" and 24"
-                                  " lower-case hexadecimal digits";
+        qCWarning(lcKxRuntime, "portal service JID refused: it %s", kPortalJidRule);
         return;
     }
     *member = jid;
