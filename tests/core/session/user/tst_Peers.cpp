@@ -16,14 +16,9 @@
 #include <memory>
 
 using kxtest::TestPeer;
+using kxtest::peerCommand;
 
 namespace {
-
-
-QJsonObject command(const char *name, QJsonObject members = QJsonObject())
-{
-    return kxtest::peerCommand(name, std::move(members));
-}
 
 class PeerTest : public ::testing::Test
 {
@@ -68,7 +63,7 @@ TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
     TestPeer *alice = signIn("alice", "alice-pass");
     TestPeer *bob = signIn("bob", "bob-pass");
     ASSERT_TRUE(alice && bob);
-    alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } } }));
+    alice->call(peerCommand("presence", { { "users", QJsonArray{ "bob", "nobody" } } }));
     QJsonObject fetched = alice->waitForEvent(405);
     EXPECT_EQ(fetched.value("code").toInt(), 0);
     EXPECT_EQ(statusOf(fetched, "bob").value("pc").toInt(), 1);
@@ -76,13 +71,13 @@ TEST_F(PeerTest, PresenceFollowsTheOtherPeersSession)
 
     ASSERT_TRUE(bob->quit()) << bob->errors().toStdString();
     ASSERT_TRUE(kxtest::waitUntil([&] { return !m_server.im()->isOnline("bob"); }));
-    alice->call(command("presence", { { "users", QJsonArray{ "bob", "nobody" } },
-                                      { "onlyChanged", true } }));
+    alice->call(peerCommand("presence", { { "users", QJsonArray{ "bob", "nobody" } },
+                                          { "onlyChanged", true } }));
     fetched = alice->waitForEvent(405);
     const QJsonArray changed = fetched.value("statuses").toArray();
     ASSERT_EQ(changed.size(), 1); // only bob changed
     EXPECT_EQ(statusOf(fetched, "bob").value("pc").toInt(-1), 0);
-    const QJsonObject held = alice->call(command("presenceOf", { { "user", "bob" } }));
+    const QJsonObject held = alice->call(peerCommand("presenceOf", { { "user", "bob" } }));
     EXPECT_TRUE(held.value("held").toBool());
     EXPECT_EQ(held.value("pc").toInt(-1), 0);
     EXPECT_TRUE(alice->quit()) << alice->errors().toStdString();
@@ -94,14 +89,14 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     TestPeer *bob = signIn("bob", "bob-pass");
     ASSERT_TRUE(alice && bob);
     // Nobody is told who is not known to be online.
-    alice->call(command("typing", { { "to", "bob" } }));
+    alice->call(peerCommand("typing", { { "to", "bob" } }));
     kxtest::spinFor(200);
     EXPECT_EQ(textsFrom("alice", "sendMsg"), 0);
 
-    alice->call(command("watchPresence", { { "users", QJsonArray{ "bob" } } }));
+    alice->call(peerCommand("watchPresence", { { "users", QJsonArray{ "bob" } } }));
     ASSERT_EQ(statusOf(alice->waitForEvent(405), "bob").value("pc").toInt(), 1);
-    alice->call(command("typing", { { "to", "bob" } }));
-    alice->call(command("typing", { { "to", "bob" } })); // within the window: not sent again
+    alice->call(peerCommand("typing", { { "to", "bob" } }));
+    alice->call(peerCommand("typing", { { "to", "bob" } })); // within the window: not sent again
     const QJsonObject typing = bob->waitForEvent(408);
     EXPECT_EQ(typing.value("chat").toString(), "alice");
     EXPECT_EQ(typing.value("inputer").toString(), "alice");
@@ -112,7 +107,7 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     // Without a further notice the typing ends at the next tick past the window. The notice
     // may have come twice (live, then again with the offline messages of bob's sync when it
     // was not yet acknowledged), so the end is the first event that says so.
-    bob->call(command("typingTick", { { "windowMs", 0 } }));
+    bob->call(peerCommand("typingTick", { { "windowMs", 0 } }));
     const QJsonObject ended = bob->waitFor([](const QJsonObject &line) {
         return line.value("event").toInt() == 408 && !line.value("typing").toBool(true);
     });
@@ -127,11 +122,11 @@ TEST_F(PeerTest, CacheChangedOnOneConnectionReachesTheOther)
     TestPeer *desk = signIn("alice", "alice-pass");
     TestPeer *laptop = signIn("alice", "alice-pass");
     ASSERT_TRUE(desk && laptop);
-    desk->call(command("muteGroup", { { "group", "1000000000000001" }, { "type", 1 } }));
+    desk->call(peerCommand("muteGroup", { { "group", "1000000000000001" }, { "type", 1 } }));
     EXPECT_EQ(desk->waitForEvent(124).value("groups").toArray(), QJsonArray{ "1000000000000001" });
     const QJsonObject pushed = laptop->waitForEvent(124);
     EXPECT_EQ(pushed.value("groups").toArray(), QJsonArray{ "1000000000000001" });
-    const QJsonObject cache = laptop->call(command("cache"));
+    const QJsonObject cache = laptop->call(peerCommand("cache"));
     EXPECT_EQ(cache.value("groups").toObject().value("1000000000000001").toString(), "m");
     EXPECT_TRUE(desk->quit()) << desk->errors().toStdString();
     EXPECT_TRUE(laptop->quit()) << laptop->errors().toStdString();
