@@ -206,18 +206,17 @@ void CIMSNModel::loadCashItems()
 std::string CIMSNModel::cacheText() const
 {
     Json::Value array(Json::nullValue);
+    const auto append = [&array](const CSNListItemInfo &item) {
+        Json::Value element(Json::objectValue);
+        item.toJson(element);
+        array.append(element);
+    };
     QMutexLocker lock(&m_lock);
-    for (const CSNListItemInfo &item : m_cachedItems) {
-        Json::Value element(Json::objectValue);
-        item.toJson(element);
-        array.append(element);
-    }
+    for (const CSNListItemInfo &item : m_cachedItems)
+        append(item);
     for (const CSNListItemInfo &item : m_mySubItems) {
-        if (m_cachedItems.contains(item.getSid()))
-            continue;
-        Json::Value element(Json::objectValue);
-        item.toJson(element);
-        array.append(element);
+        if (!m_cachedItems.contains(item.getSid()))
+            append(item);
     }
     return CJsonParam::JsonObjToString(array);
 }
