@@ -13,6 +13,11 @@ void CPortalServiceJids::install(IPortalServiceJids *source)
     g_source.storeRelease(source);
 }
 
+void CPortalServiceJids::uninstall(IPortalServiceJids *source)
+{
+    g_source.testAndSetOrdered(source, nullptr);
+}
+
 IPortalServiceJids *CPortalServiceJids::installed()
 {
     return g_source.loadAcquire();

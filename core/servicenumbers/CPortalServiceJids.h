@@ -25,6 +25,8 @@ class KXCORE2_EXPORT CPortalServiceJids
 public:
     // Not owned; null removes it.
     static void install(IPortalServiceJids *source);
+    // Removes the source only when it is the installed one.
+    static void uninstall(IPortalServiceJids *source);
     static IPortalServiceJids *installed();
 
     static QString serviceJID(int jidType);

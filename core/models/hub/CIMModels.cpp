@@ -182,8 +182,7 @@ CIMModels::~CIMModels()
     IGroupHandlerContext::uninstall(this);
     IDirectoryHost::install(nullptr);
     ITeamServiceContext::uninstall(this);
-    if (CPortalServiceJids::installed() == static_cast<IPortalServiceJids *>(this))
-        CPortalServiceJids::install(nullptr);
+    CPortalServiceJids::uninstall(this);
     IServiceNumberHost::uninstall(this);
     IUserHandlerContext::uninstall(this);
     IPeopleHost::uninstall(this);

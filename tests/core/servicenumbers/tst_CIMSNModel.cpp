@@ -51,6 +51,14 @@ TEST(CPortalServiceJids, NoneUntilThePortalInstallsItself)
     EXPECT_EQ(CPortalServiceJids::allServiceJIDs(), QStringList { "service_no==a" });
     CPortalServiceJids::install(nullptr);
     EXPECT_TRUE(CPortalServiceJids::allServiceJIDs().isEmpty());
+
+    // A source that goes removes only itself.
+    Portal other;
+    CPortalServiceJids::install(&portal);
+    CPortalServiceJids::uninstall(&other);
+    EXPECT_EQ(CPortalServiceJids::installed(), &portal);
+    CPortalServiceJids::uninstall(&portal);
+    EXPECT_EQ(CPortalServiceJids::installed(), nullptr);
 }
 
 namespace {
