@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
@@ -262,6 +263,12 @@ QString CUtil::getFileExt(const QString &path)
 {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? path.mid(dot + 1) : QString();
+}
+
+QString CUtil::plainFileExt(const QString &ext)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    return plain.match(ext).hasMatch() ? ext : QString();
 }
 
 QString CUtil::removeFileExt(const QString &path)

@@ -59,6 +59,9 @@ public:
     // Files and folders. "The file name of a path" splits at '/' and '\'.
     static QString filePath2FileName(const QString &path);
     static QString getFileExt(const QString &path);
+    // The extension when it may end a cached file's name (1 to 5 ASCII letters or digits);
+    // empty otherwise.
+    static QString plainFileExt(const QString &ext);
     static QString removeFileExt(const QString &path);
     static QString getShortFileName(const QString &name);
     static qint64 getFileSize(const QString &path);

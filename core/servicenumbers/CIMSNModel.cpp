@@ -9,20 +9,11 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
 const QLatin1String kTag("service_no_");
 const QLatin1String kCacheFile("sernoinfo.json");
-
-// What a URL's extension may be to name a file.
-QString iconExtension(const QString &iconUrl)
-{
-    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
-    const QString ext = CUtil::getFileExt(iconUrl);
-    return rule.match(ext).hasMatch() ? ext : QString();
-}
 } // namespace
 
 CIMSNModel::CIMSNModel(const IServiceNumberHost *host)
@@ -110,8 +101,8 @@ QString CIMSNModel::getSNName(int sid) const
 QString CIMSNModel::iconPathFor(int sid, const QString &iconUrl) const
 {
     const QString folder = m_pHost ? m_pHost->snVCardPath() : QString();
-    return folder
-        + CIMJid::fileNameOfId(getServiceJID(sid) + QLatin1Char('.') + iconExtension(iconUrl));
+    const QString ext = CUtil::plainFileExt(CUtil::getFileExt(iconUrl));
+    return folder + CIMJid::fileNameOfId(getServiceJID(sid) + QLatin1Char('.') + ext);
 }
 
 QString CIMSNModel::getIconPath(int sid) const

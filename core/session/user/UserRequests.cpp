@@ -2,6 +2,7 @@
 
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
+#include "runtime/CUtil.h"
 #include "session/command/CIMBaseCommand.h"
 #include "models/CIMJid.h"
 #include "session/json/CJsonParam.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <QStringList>
@@ -97,8 +97,7 @@ QString cachedPicturePath(const QString &folder, const QString &id, const QStrin
     const QString name = CIMJid::fileNameOfId(id);
     if (folder.isEmpty() || name.isEmpty())
         return QString();
-    static const QRegularExpression plainExt(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
-    const QString kept = plainExt.match(ext).hasMatch() ? ext : QString();
+    const QString kept = CUtil::plainFileExt(ext);
     if (kept != ext)
         qCInfo(lcKxUser, "a cached picture's extension is not used");
     const QString path = folder + name + QLatin1Char('.') + kept;

@@ -137,6 +137,17 @@ TEST(CUtil, PathPieces)
     };
     for (const TextCase &c : exts)
         EXPECT_EQ(CUtil::getFileExt(c.in), c.out) << c.name;
+    const TextCase plainExts[] = {
+        { "letters", QStringLiteral("png"), QStringLiteral("png") },
+        { "five with digits", QStringLiteral("Mp4v2"), QStringLiteral("Mp4v2") },
+        { "six", QStringLiteral("toolon"), QString() },
+        { "query", QStringLiteral("png?v=2"), QString() },
+        { "separator", QStringLiteral("/../x"), QString() },
+        { "not ASCII", QStringLiteral("p\u00e9g"), QString() },
+        { "empty", QString(), QString() },
+    };
+    for (const TextCase &c : plainExts)
+        EXPECT_EQ(CUtil::plainFileExt(c.in), c.out) << c.name;
     EXPECT_EQ(CUtil::removeFileExt(QStringLiteral("x.tar.gz")), QStringLiteral("x.tar"));
     EXPECT_EQ(CUtil::removeFileExt(QStringLiteral(".bashrc")), QStringLiteral(".bashrc"));
 
