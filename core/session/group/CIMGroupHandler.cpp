@@ -3,40 +3,24 @@
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
-#include "runtime/CSystemSettings.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
-#include "session/command/CIMTcpCommand.h"
 #include "session/group/GroupLog.h"
+#include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
 #include "session/teamservices/CGroupPortraits.h"
-#include "store/CUserAccount.h"
+#include "session/teamservices/TeamRequests.h"
 #include "teams/CUpdateTeamParam.h"
 #include "teams/CUpdateTeamTaskmngParam.h"
 #include "teams/TeamCommandParams.h"
 
-
 #include <list>
 #include <string>
 
+using kxgroup::appKey;
+using kxgroup::myUserId;
+using kxteam::utf8;
+
 namespace {
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
-
-QString appKey()
-{
-    CSystemSettings *settings = CIMCommandHandler::systemSettings();
-    return settings ? settings->getAppKey() : QString();
-}
-
-QString myUserId()
-{
-    CUserAccount *account = CIMCommandHandler::userAccount();
-    return account ? account->getUserId() : QString();
-}
 
 // An account a caller passes: the id alone takes the installation's app key.
 void splitAccount(const QString &account, std::string &id, std::string &key)
@@ -134,9 +118,7 @@ void CIMGroupHandler::HandleEvent(CIMEvent *)
 
 int CIMGroupHandler::sendCommand(int commandType, CIMCmdBaseParam *param)
 {
-    auto *command = new CIMTcpCommand(this, commandType, param);
-    CIMCommandHandler::GetInstance()->DoCommand(command);
-    return int(command->getCommandId());
+    return kxteam::sendTeamCommand(this, commandType, param);
 }
 
 int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, const QString &intro,

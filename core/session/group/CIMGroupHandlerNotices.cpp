@@ -4,9 +4,8 @@
 
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
-#include "runtime/CIMEventBus.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/group/GroupLog.h"
+#include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CSetCacheParam.h"
@@ -14,9 +13,9 @@
 #include "session/messaging/IMessageHistory.h"
 #include "session/messaging/MessageDelivery.h"
 #include "session/teamservices/CGroupPortraits.h"
+#include "session/teamservices/TeamRequests.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
-#include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 #include "teams/BulletinParams.h"
 #include "teams/ShareFileParams.h"
@@ -24,6 +23,10 @@
 #include "teams/TeamNotices.h"
 
 #include <memory>
+
+using kxgroup::myUserId;
+using kxgroup::post;
+using kxteam::text;
 
 namespace {
 
@@ -49,25 +52,9 @@ enum TEAM_NOTICE {
     NOTICE_INVITE_ACCEPTED = 19,
 };
 
-void post(CIMEvent *event)
-{
-    CIMEventBus::GetInstance()->postEvent(event);
-}
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
-QString myUserId()
-{
-    CUserAccount *account = CIMCommandHandler::userAccount();
-    return account ? account->getUserId() : QString();
-}
-
 std::string merged(const std::string &id, const std::string &app)
 {
-    return CIMJid::mergeUserId(qs(id), qs(app)).toStdString();
+    return CIMJid::mergeUserId(text(id), text(app)).toStdString();
 }
 
 // The notice's body read into a record: given as an object or as the JSON text of one.
@@ -82,7 +69,7 @@ bool readBody(CMessageParam &message, CIMCmdBaseParam &body)
 bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
 {
     CTeamParam team;
-    return model && model->findGroupByID(qs(teamId), team) && team.isDisscussion();
+    return model && model->findGroupByID(text(teamId), team) && team.isDisscussion();
 }
 
 // The members of managers lists change their role from `from` to `to`; others keep theirs.
@@ -94,7 +81,7 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
         return;
     for (const std::string &account : accounts) {
         CTeamMemberParam member;
-        if (!model->findGroupMember(qs(teamId), qs(account), member))
+        if (!model->findGroupMember(text(teamId), text(account), member))
             continue;
         if (member.getRole() == from) {
             member.setRole(to);
@@ -106,7 +93,7 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
 // The team leaves the model: the windows get the reason first, then 103.
 void removeTeam(CIMGroupModel *model, const CTeamParam &team, CIMEvent *reason)
 {
-    model->removeGroup(qs(team.getTeamId()));
+    model->removeGroup(text(team.getTeamId()));
     post(reason);
     auto *removed = new CIMGroupDBGroupRemovedEvent();
     removed->setGroupId(team.getTeamId());
@@ -120,7 +107,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
 {
     CIMGroupModel *model = IGroupHandlerContext::model();
     if (!model) {
-        qCInfo(lcKxGroup) << "team notice" << qs(message.getMsgID()) << "dropped: no team model";
+        qCInfo(lcKxGroup) << "team notice" << text(message.getMsgID()) << "dropped: no team model";
         return;
     }
     const QString me = myUserId();
@@ -137,7 +124,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         }
         CMessageTeamInvite body;
         if (readBody(message, body))
-            acceptGroupInvite(qs(body.getTeamId()));
+            acceptGroupInvite(text(body.getTeamId()));
         break;
     }
     case NOTICE_APPLY:
@@ -148,7 +135,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     case NOTICE_MEMBER_ADDED: {
         CMessageTeamAdd body;
         CTeamParam team;
-        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         CTeamMemberParam member;
         member.setTeamId(body.getTeamId());
@@ -156,16 +143,16 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         member.setAccountApp(body.getFromApp());
         member.mergeAppkey();
         CTeamMemberParam held;
-        if (model->findGroupMember(qs(body.getTeamId()), qs(member.getAccount()), held)
-            || model->findGroupMember(qs(body.getTeamId()), qs(body.getFrom()), held))
+        if (model->findGroupMember(text(body.getTeamId()), text(member.getAccount()), held)
+            || model->findGroupMember(text(body.getTeamId()), text(body.getFrom()), held))
             break;
-        model->addGroupMember(qs(body.getTeamId()), member);
+        model->addGroupMember(text(body.getTeamId()), member);
         auto *event = new CIMGroupDBGroupMemberAddedEvent();
         event->setGroupId(body.getTeamId());
         event->setUserId(member.getAccount());
         event->setIsDisscussion(team.isDisscussion());
         post(event);
-        if (qs(member.getAccount()) != me)
+        if (text(member.getAccount()) != me)
             store = announce = true;
         break;
     }
@@ -174,13 +161,13 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body))
             break;
         const std::string account = merged(body.getFrom(), body.getFromApp());
-        model->removeGroupMember(qs(body.getTeamId()), qs(account));
+        model->removeGroupMember(text(body.getTeamId()), text(account));
         auto *event = new CIMGroupDBGroupMemberRemovedEvent();
         event->setGroupId(body.getTeamId());
         event->setUserId(account);
         event->setIsDisscussion(isDiscussion(model, body.getTeamId()));
         post(event);
-        const int role = model->getMemberRole(qs(body.getTeamId()), me);
+        const int role = model->getMemberRole(text(body.getTeamId()), me);
         if (role == CTeamMemberParam::ROLE_OWNER || role == CTeamMemberParam::ROLE_MANAGER)
             store = announce = true;
         break;
@@ -189,7 +176,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CMessageTeamTransfered body;
         if (!readBody(message, body))
             break;
-        const QString teamId = qs(body.getTeamId());
+        const QString teamId = text(body.getTeamId());
         const std::string newOwner = merged(body.getTo(), body.getToApp());
         const std::string oldOwner = merged(body.getFrom(), body.getFromApp());
         CTeamMemberParam member;
@@ -197,7 +184,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             member.setRole(CTeamMemberParam::ROLE_MEMBER);
             model->updateGroupMember(member);
         }
-        if (model->findGroupMember(teamId, qs(newOwner), member)) {
+        if (model->findGroupMember(teamId, text(newOwner), member)) {
             member.setRole(CTeamMemberParam::ROLE_OWNER);
             model->updateGroupMember(member);
         }
@@ -248,11 +235,11 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             break;
         CTeamParam team = body.getTeamInfo();
         team.mergeAppkey();
-        const QString teamId = qs(team.getTeamId());
+        const QString teamId = text(team.getTeamId());
         CTeamParam before;
         const bool known = model->findGroupByID(teamId, before);
         if (CUserAccount *account = CIMCommandHandler::userAccount()) {
-            const QString name = qs(team.getName());
+            const QString name = text(team.getName());
             if (CMessageHistoryManager *history = account->getMessageHistoryManager())
                 history->updateJIDName(teamId, name);
             if (CRecentSessionManager *recent = account->getRecentSessionManager())
@@ -263,7 +250,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             // The new portrait is downloaded even over a cached file; a built-in name has
             // nothing to download.
             qCDebug(lcKxGroup) << "portrait of team" << teamId << "changed";
-            const QString head = qs(team.getHeadInfo());
+            const QString head = text(team.getHeadInfo());
             if (CGroupPortraits::isPortraitURL(head))
                 fetchGroupPortrait(teamId, head, true);
         }
@@ -287,7 +274,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     case NOTICE_DISMISSED: {
         CMessageTeamDismissed body;
         CTeamParam team;
-        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         auto *dismissed = new CIMGroupDismissedEvent();
         dismissed->setTeamID(body.getTeamId());
@@ -300,9 +287,9 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CBulletinAddParam body;
         if (readBody(message, body)) {
             CTeamParam team;
-            if (model->findGroupByID(qs(body.getTeamId()), team)) {
+            if (model->findGroupByID(text(body.getTeamId()), team)) {
                 team.setAnnouncement(body.getBulletininfo().getContent());
-                model->updateGroup(qs(body.getTeamId()), team);
+                model->updateGroup(text(body.getTeamId()), team);
                 auto *event = new CIMGroupBulletinUpdatedEvent();
                 event->setGroupId(body.getTeamId());
                 post(event);
@@ -345,12 +332,12 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CTeamParam team = body.getTeamInfo();
         team.mergeAppkey();
         CTeamParam known;
-        if (model->findGroupByID(qs(team.getTeamId()), known))
+        if (model->findGroupByID(text(team.getTeamId()), known))
             break;
         // At login the team list that follows brings the team and its members.
         if (!isOffline) {
             model->addGroup(team);
-            getGroupMembers(qs(team.getTeamId()));
+            getGroupMembers(text(team.getTeamId()));
         }
         auto *added = new CIMGroupDBGroupAddedEvent();
         added->setGroupId(team.getTeamId());
@@ -367,8 +354,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     case NOTICE_USER_REMOVED: {
         CMessageTeamLeave body;
         CTeamParam team;
-        if (!readBody(message, body) || qs(body.getFrom()) != me
-            || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || text(body.getFrom()) != me
+            || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         auto *event = new CIMGroupMemberRemovedEvent();
         event->setTeamID(body.getTeamId());
@@ -401,7 +388,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CMessageTeamInfo body { CTeamParam() };
         if (readBody(message, body)) {
             item->m_strScene = QLatin1String(msgscene::TEAM);
-            item->m_strToJID = qs(body.getTeamInfo().getTeamId());
+            item->m_strToJID = text(body.getTeamInfo().getTeamId());
             item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
         }
     }
