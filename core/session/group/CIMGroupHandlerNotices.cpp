@@ -23,6 +23,7 @@
 #include "teams/TeamNotices.h"
 
 #include <memory>
+#include <optional>
 
 using kxgroup::myUserId;
 using kxgroup::post;
@@ -112,14 +113,16 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     const QString me = myUserId();
     const int subType = message.getSubType();
+    // A notice kept in the history is also announced (700).
     bool store = false;
-    bool announce = false;
+    // A notice of the user's own joining is filed under the team's conversation.
+    std::optional<QString> teamConversation;
 
     switch (subType) {
     case NOTICE_INVITE: {
         CUserAccount *account = CIMCommandHandler::userAccount();
         if (account && account->getUserCacheInfo().getGroupInviteConfirm()) {
-            store = announce = true;
+            store = true;
             break;
         }
         CMessageTeamInvite body;
@@ -130,7 +133,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     case NOTICE_APPLY:
     case NOTICE_APPLY_REJECTED:
     case NOTICE_INVITE_ACCEPTED:
-        store = announce = true;
+        store = true;
         break;
     case NOTICE_MEMBER_ADDED: {
         CMessageTeamAdd body;
@@ -153,7 +156,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         event->setIsDisscussion(team.isDisscussion());
         post(event);
         if (text(member.getAccount()) != me)
-            store = announce = true;
+            store = true;
         break;
     }
     case NOTICE_MEMBER_LEFT: {
@@ -169,7 +172,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         post(event);
         const int role = model->getMemberRole(text(body.getTeamId()), me);
         if (role == CTeamMemberParam::ROLE_OWNER || role == CTeamMemberParam::ROLE_MANAGER)
-            store = announce = true;
+            store = true;
         break;
     }
     case NOTICE_TRANSFERRED: {
@@ -198,7 +201,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         event->setOldOwner(oldOwner);
         event->setNewOwner(newOwner);
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_MANAGERS_ADDED:
@@ -226,7 +229,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             event->setManagers(managers);
             post(event);
         }
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_TEAM_CHANGED: {
@@ -257,7 +260,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         auto *event = new CIMGroupInfoChangedEvent();
         event->setTeamID(team.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_MEMBER_CHANGED: {
@@ -280,7 +283,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         dismissed->setTeamID(body.getTeamId());
         dismissed->setTeamName(body.getTeamName());
         removeTeam(model, team, dismissed);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_BULLETIN: {
@@ -295,7 +298,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
                 post(event);
             }
         }
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_BULLETIN_REMOVED: {
@@ -313,7 +316,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (readBody(message, body))
             event->setGroupId(body.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_SHARE_FILES_REMOVED: {
@@ -322,7 +325,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (readBody(message, body))
             event->setGroupId(body.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_USER_ADDED: {
@@ -339,16 +342,14 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             model->addGroup(team);
             getGroupMembers(text(team.getTeamId()));
         }
-        auto *added = new CIMGroupDBGroupAddedEvent();
-        added->setGroupId(team.getTeamId());
-        added->setIsDisscussion(team.isDisscussion());
-        post(added);
+        kxgroup::postGroupAdded(team);
         auto *joined = new CIMGroupMemberAddedEvent();
         joined->setTeamID(team.getTeamId());
         joined->setTeamName(team.getName());
         joined->setFrom(me.toStdString());
         post(joined);
-        store = announce = true;
+        teamConversation = text(team.getTeamId());
+        store = true;
         break;
     }
     case NOTICE_USER_REMOVED: {
@@ -363,7 +364,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         event->setTeamName(body.getTeamName());
         event->setReason(body.getReason());
         removeTeam(model, team, event);
-        store = announce = true;
+        store = true;
         break;
     }
     default:
@@ -383,18 +384,13 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     if (history->checkMessageHistoryExist(item->m_strMsgID))
         return;
-    if (subType == NOTICE_USER_ADDED) {
-        // Filed under the team's own conversation.
-        CMessageTeamInfo body { CTeamParam() };
-        if (readBody(message, body)) {
-            item->m_strScene = QLatin1String(msgscene::TEAM);
-            item->m_strToJID = text(body.getTeamInfo().getTeamId());
-            item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
-        }
+    if (teamConversation) {
+        item->m_strScene = QLatin1String(msgscene::TEAM);
+        item->m_strToJID = *teamConversation;
+        item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
     }
     history->addMessageHistory(*item);
-    if (announce)
-        msgdelivery::announce(std::move(item));
+    msgdelivery::announce(std::move(item));
 }
 
 bool CIMGroupHandler::applyBulletinMessage(
