@@ -3,40 +3,24 @@
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
-#include "runtime/CSystemSettings.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
-#include "session/command/CIMTcpCommand.h"
 #include "session/group/GroupLog.h"
+#include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
 #include "session/teamservices/CGroupPortraits.h"
-#include "store/CUserAccount.h"
+#include "session/teamservices/TeamRequests.h"
 #include "teams/CUpdateTeamParam.h"
 #include "teams/CUpdateTeamTaskmngParam.h"
 #include "teams/TeamCommandParams.h"
 
-
 #include <list>
 #include <string>
 
+using kxgroup::appKey;
+using kxgroup::myUserId;
+using kxteam::utf8;
+
 namespace {
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
-
-QString appKey()
-{
-    CSystemSettings *settings = CIMCommandHandler::systemSettings();
-    return settings ? settings->getAppKey() : QString();
-}
-
-QString myUserId()
-{
-    CUserAccount *account = CIMCommandHandler::userAccount();
-    return account ? account->getUserId() : QString();
-}
 
 // An account a caller passes: the id alone takes the installation's app key.
 void splitAccount(const QString &account, std::string &id, std::string &key)
@@ -49,20 +33,6 @@ void splitAccount(const QString &account, std::string &id, std::string &key)
     key = utf8(app);
 }
 
-void splitAccounts(
-    const QList<QString> &accounts, std::list<std::string> &ids, std::list<std::string> &keys)
-{
-    ids.clear();
-    keys.clear();
-    for (const QString &account : accounts) {
-        std::string id;
-        std::string key;
-        splitAccount(account, id, key);
-        ids.push_back(id);
-        keys.push_back(key);
-    }
-}
-
 // "id", "from" and "fApp" of the signed-in user.
 template <class Param> Param *actionParam(const QString &teamId)
 {
@@ -73,14 +43,26 @@ template <class Param> Param *actionParam(const QString &teamId)
     return param;
 }
 
+// "accounts" and "account_appkeys", split from the accounts a caller passes.
+template <class Param> void setAccounts(Param &param, const QList<QString> &accounts)
+{
+    std::list<std::string> ids;
+    std::list<std::string> keys;
+    for (const QString &account : accounts) {
+        std::string id;
+        std::string key;
+        splitAccount(account, id, key);
+        ids.push_back(id);
+        keys.push_back(key);
+    }
+    param.setAccounts(ids);
+    param.setAccountAppkeys(keys);
+}
+
 template <class Param> Param *accountsParam(const QString &teamId, const QList<QString> &accounts)
 {
     Param *param = actionParam<Param>(teamId);
-    std::list<std::string> ids;
-    std::list<std::string> keys;
-    splitAccounts(accounts, ids, keys);
-    param->setAccounts(ids);
-    param->setAccountAppkeys(keys);
+    setAccounts(*param, accounts);
     return param;
 }
 
@@ -105,6 +87,24 @@ std::string joinModeText(CTeamParam::GROUP_JOIN_MODE mode)
         return CIMGroupHandler::joinModeToString(mode);
     }
     return std::string();
+}
+
+// What a new team and a changed one both send; the owner is of the installation's app.
+CTeamParam teamRecord(const QString &teamId, const QString &name, const QString &owner,
+    const QString &intro, const QString &tag, CTeamParam::GROUP_JOIN_MODE joinMode, uint32_t level,
+    bool membersMayInvite)
+{
+    CTeamParam team;
+    team.setTeamId(utf8(teamId));
+    team.setName(utf8(name));
+    team.setOwner(utf8(owner));
+    team.setOwnerApp(utf8(appKey()));
+    team.setIntro(utf8(intro));
+    team.setTag(utf8(tag));
+    team.setJoinMode(joinModeText(joinMode));
+    team.setLevel(int32_t(level));
+    team.setEnableMemberInvite(membersMayInvite);
+    return team;
 }
 
 } // namespace
@@ -134,9 +134,7 @@ void CIMGroupHandler::HandleEvent(CIMEvent *)
 
 int CIMGroupHandler::sendCommand(int commandType, CIMCmdBaseParam *param)
 {
-    auto *command = new CIMTcpCommand(this, commandType, param);
-    CIMCommandHandler::GetInstance()->DoCommand(command);
-    return int(command->getCommandId());
+    return kxteam::sendTeamCommand(this, commandType, param);
 }
 
 int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, const QString &intro,
@@ -144,29 +142,17 @@ int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, con
     QList<QString> members, bool isDiscussion, bool membersMayInvite)
 {
     auto *param = new CCreateTeamParam();
-    CTeamParam team;
-    team.setTeamId(utf8(teamId));
     QString teamName = name;
     if (teamName.isEmpty()) {
         if (CIMGroupModel *model = IGroupHandlerContext::model())
             teamName = model->genGroupName(members);
     }
-    team.setName(utf8(teamName));
-    team.setIntro(utf8(intro));
-    team.setTag(utf8(tag));
-    team.setJoinMode(joinModeText(joinMode));
-    team.setLevel(int32_t(level));
-    team.setEnableMemberInvite(membersMayInvite);
+    CTeamParam team = teamRecord(
+        teamId, teamName, myUserId(), intro, tag, joinMode, level, membersMayInvite);
     team.setType(isDiscussion ? "discussion" : "group");
-    team.setOwner(utf8(myUserId()));
-    team.setOwnerApp(utf8(appKey()));
     team.setHeadInfo(utf8(getRandomPortrait()));
     param->setTeamInfo(team);
-    std::list<std::string> ids;
-    std::list<std::string> keys;
-    splitAccounts(members, ids, keys);
-    param->setAccounts(ids);
-    param->setAccountAppkeys(keys);
+    setAccounts(*param, members);
     return sendCommand(TCP_CMD_CREATE_TEAM, param);
 }
 
@@ -177,17 +163,8 @@ int CIMGroupHandler::updateGroup(const QString &teamId, const QString &name, con
     auto *param = new CUpdateTeamParam();
     param->setFrom(utf8(myUserId()));
     param->setFromApp(utf8(appKey()));
-    CTeamParam team;
-    team.setTeamId(utf8(teamId));
-    team.setName(utf8(name));
-    team.setOwner(utf8(owner));
-    team.setOwnerApp(utf8(appKey()));
-    team.setIntro(utf8(intro));
-    team.setTag(utf8(tag));
-    team.setJoinMode(joinModeText(joinMode));
-    team.setLevel(int32_t(level));
-    team.setEnableMemberInvite(membersMayInvite);
-    param->setTeamInfo(team);
+    param->setTeamInfo(
+        teamRecord(teamId, name, owner, intro, tag, joinMode, level, membersMayInvite));
     return sendCommand(TCP_CMD_UPDATE_TEAM, param);
 }
 

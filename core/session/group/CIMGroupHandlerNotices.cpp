@@ -4,9 +4,8 @@
 
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
-#include "runtime/CIMEventBus.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/group/GroupLog.h"
+#include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CSetCacheParam.h"
@@ -14,9 +13,9 @@
 #include "session/messaging/IMessageHistory.h"
 #include "session/messaging/MessageDelivery.h"
 #include "session/teamservices/CGroupPortraits.h"
+#include "session/teamservices/TeamRequests.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
-#include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 #include "teams/BulletinParams.h"
 #include "teams/ShareFileParams.h"
@@ -24,6 +23,11 @@
 #include "teams/TeamNotices.h"
 
 #include <memory>
+#include <optional>
+
+using kxgroup::myUserId;
+using kxgroup::post;
+using kxteam::text;
 
 namespace {
 
@@ -49,25 +53,9 @@ enum TEAM_NOTICE {
     NOTICE_INVITE_ACCEPTED = 19,
 };
 
-void post(CIMEvent *event)
-{
-    CIMEventBus::GetInstance()->postEvent(event);
-}
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
-QString myUserId()
-{
-    CUserAccount *account = CIMCommandHandler::userAccount();
-    return account ? account->getUserId() : QString();
-}
-
 std::string merged(const std::string &id, const std::string &app)
 {
-    return CIMJid::mergeUserId(qs(id), qs(app)).toStdString();
+    return CIMJid::mergeUserId(text(id), text(app)).toStdString();
 }
 
 // The notice's body read into a record: given as an object or as the JSON text of one.
@@ -82,7 +70,7 @@ bool readBody(CMessageParam &message, CIMCmdBaseParam &body)
 bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
 {
     CTeamParam team;
-    return model && model->findGroupByID(qs(teamId), team) && team.isDisscussion();
+    return model && model->findGroupByID(text(teamId), team) && team.isDisscussion();
 }
 
 // The members of managers lists change their role from `from` to `to`; others keep theirs.
@@ -94,7 +82,7 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
         return;
     for (const std::string &account : accounts) {
         CTeamMemberParam member;
-        if (!model->findGroupMember(qs(teamId), qs(account), member))
+        if (!model->findGroupMember(text(teamId), text(account), member))
             continue;
         if (member.getRole() == from) {
             member.setRole(to);
@@ -106,7 +94,7 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
 // The team leaves the model: the windows get the reason first, then 103.
 void removeTeam(CIMGroupModel *model, const CTeamParam &team, CIMEvent *reason)
 {
-    model->removeGroup(qs(team.getTeamId()));
+    model->removeGroup(text(team.getTeamId()));
     post(reason);
     auto *removed = new CIMGroupDBGroupRemovedEvent();
     removed->setGroupId(team.getTeamId());
@@ -120,35 +108,37 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
 {
     CIMGroupModel *model = IGroupHandlerContext::model();
     if (!model) {
-        qCInfo(lcKxGroup) << "team notice" << qs(message.getMsgID()) << "dropped: no team model";
+        qCInfo(lcKxGroup) << "team notice" << text(message.getMsgID()) << "dropped: no team model";
         return;
     }
     const QString me = myUserId();
     const int subType = message.getSubType();
+    // A notice kept in the history is also announced (700).
     bool store = false;
-    bool announce = false;
+    // A notice of the user's own joining is filed under the team's conversation.
+    std::optional<QString> teamConversation;
 
     switch (subType) {
     case NOTICE_INVITE: {
         CUserAccount *account = CIMCommandHandler::userAccount();
         if (account && account->getUserCacheInfo().getGroupInviteConfirm()) {
-            store = announce = true;
+            store = true;
             break;
         }
         CMessageTeamInvite body;
         if (readBody(message, body))
-            acceptGroupInvite(qs(body.getTeamId()));
+            acceptGroupInvite(text(body.getTeamId()));
         break;
     }
     case NOTICE_APPLY:
     case NOTICE_APPLY_REJECTED:
     case NOTICE_INVITE_ACCEPTED:
-        store = announce = true;
+        store = true;
         break;
     case NOTICE_MEMBER_ADDED: {
         CMessageTeamAdd body;
         CTeamParam team;
-        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         CTeamMemberParam member;
         member.setTeamId(body.getTeamId());
@@ -156,17 +146,17 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         member.setAccountApp(body.getFromApp());
         member.mergeAppkey();
         CTeamMemberParam held;
-        if (model->findGroupMember(qs(body.getTeamId()), qs(member.getAccount()), held)
-            || model->findGroupMember(qs(body.getTeamId()), qs(body.getFrom()), held))
+        if (model->findGroupMember(text(body.getTeamId()), text(member.getAccount()), held)
+            || model->findGroupMember(text(body.getTeamId()), text(body.getFrom()), held))
             break;
-        model->addGroupMember(qs(body.getTeamId()), member);
+        model->addGroupMember(text(body.getTeamId()), member);
         auto *event = new CIMGroupDBGroupMemberAddedEvent();
         event->setGroupId(body.getTeamId());
         event->setUserId(member.getAccount());
         event->setIsDisscussion(team.isDisscussion());
         post(event);
-        if (qs(member.getAccount()) != me)
-            store = announce = true;
+        if (text(member.getAccount()) != me)
+            store = true;
         break;
     }
     case NOTICE_MEMBER_LEFT: {
@@ -174,22 +164,22 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body))
             break;
         const std::string account = merged(body.getFrom(), body.getFromApp());
-        model->removeGroupMember(qs(body.getTeamId()), qs(account));
+        model->removeGroupMember(text(body.getTeamId()), text(account));
         auto *event = new CIMGroupDBGroupMemberRemovedEvent();
         event->setGroupId(body.getTeamId());
         event->setUserId(account);
         event->setIsDisscussion(isDiscussion(model, body.getTeamId()));
         post(event);
-        const int role = model->getMemberRole(qs(body.getTeamId()), me);
+        const int role = model->getMemberRole(text(body.getTeamId()), me);
         if (role == CTeamMemberParam::ROLE_OWNER || role == CTeamMemberParam::ROLE_MANAGER)
-            store = announce = true;
+            store = true;
         break;
     }
     case NOTICE_TRANSFERRED: {
         CMessageTeamTransfered body;
         if (!readBody(message, body))
             break;
-        const QString teamId = qs(body.getTeamId());
+        const QString teamId = text(body.getTeamId());
         const std::string newOwner = merged(body.getTo(), body.getToApp());
         const std::string oldOwner = merged(body.getFrom(), body.getFromApp());
         CTeamMemberParam member;
@@ -197,7 +187,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             member.setRole(CTeamMemberParam::ROLE_MEMBER);
             model->updateGroupMember(member);
         }
-        if (model->findGroupMember(teamId, qs(newOwner), member)) {
+        if (model->findGroupMember(teamId, text(newOwner), member)) {
             member.setRole(CTeamMemberParam::ROLE_OWNER);
             model->updateGroupMember(member);
         }
@@ -211,7 +201,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         event->setOldOwner(oldOwner);
         event->setNewOwner(newOwner);
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_MANAGERS_ADDED:
@@ -239,7 +229,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             event->setManagers(managers);
             post(event);
         }
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_TEAM_CHANGED: {
@@ -248,11 +238,11 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             break;
         CTeamParam team = body.getTeamInfo();
         team.mergeAppkey();
-        const QString teamId = qs(team.getTeamId());
+        const QString teamId = text(team.getTeamId());
         CTeamParam before;
         const bool known = model->findGroupByID(teamId, before);
         if (CUserAccount *account = CIMCommandHandler::userAccount()) {
-            const QString name = qs(team.getName());
+            const QString name = text(team.getName());
             if (CMessageHistoryManager *history = account->getMessageHistoryManager())
                 history->updateJIDName(teamId, name);
             if (CRecentSessionManager *recent = account->getRecentSessionManager())
@@ -263,14 +253,14 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
             // The new portrait is downloaded even over a cached file; a built-in name has
             // nothing to download.
             qCDebug(lcKxGroup) << "portrait of team" << teamId << "changed";
-            const QString head = qs(team.getHeadInfo());
+            const QString head = text(team.getHeadInfo());
             if (CGroupPortraits::isPortraitURL(head))
                 fetchGroupPortrait(teamId, head, true);
         }
         auto *event = new CIMGroupInfoChangedEvent();
         event->setTeamID(team.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_MEMBER_CHANGED: {
@@ -287,28 +277,28 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     case NOTICE_DISMISSED: {
         CMessageTeamDismissed body;
         CTeamParam team;
-        if (!readBody(message, body) || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         auto *dismissed = new CIMGroupDismissedEvent();
         dismissed->setTeamID(body.getTeamId());
         dismissed->setTeamName(body.getTeamName());
         removeTeam(model, team, dismissed);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_BULLETIN: {
         CBulletinAddParam body;
         if (readBody(message, body)) {
             CTeamParam team;
-            if (model->findGroupByID(qs(body.getTeamId()), team)) {
+            if (model->findGroupByID(text(body.getTeamId()), team)) {
                 team.setAnnouncement(body.getBulletininfo().getContent());
-                model->updateGroup(qs(body.getTeamId()), team);
+                model->updateGroup(text(body.getTeamId()), team);
                 auto *event = new CIMGroupBulletinUpdatedEvent();
                 event->setGroupId(body.getTeamId());
                 post(event);
             }
         }
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_BULLETIN_REMOVED: {
@@ -326,7 +316,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (readBody(message, body))
             event->setGroupId(body.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_SHARE_FILES_REMOVED: {
@@ -335,7 +325,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (readBody(message, body))
             event->setGroupId(body.getTeamId());
         post(event);
-        store = announce = true;
+        store = true;
         break;
     }
     case NOTICE_USER_ADDED: {
@@ -345,30 +335,28 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CTeamParam team = body.getTeamInfo();
         team.mergeAppkey();
         CTeamParam known;
-        if (model->findGroupByID(qs(team.getTeamId()), known))
+        if (model->findGroupByID(text(team.getTeamId()), known))
             break;
         // At login the team list that follows brings the team and its members.
         if (!isOffline) {
             model->addGroup(team);
-            getGroupMembers(qs(team.getTeamId()));
+            getGroupMembers(text(team.getTeamId()));
         }
-        auto *added = new CIMGroupDBGroupAddedEvent();
-        added->setGroupId(team.getTeamId());
-        added->setIsDisscussion(team.isDisscussion());
-        post(added);
+        kxgroup::postGroupAdded(team);
         auto *joined = new CIMGroupMemberAddedEvent();
         joined->setTeamID(team.getTeamId());
         joined->setTeamName(team.getName());
         joined->setFrom(me.toStdString());
         post(joined);
-        store = announce = true;
+        teamConversation = text(team.getTeamId());
+        store = true;
         break;
     }
     case NOTICE_USER_REMOVED: {
         CMessageTeamLeave body;
         CTeamParam team;
-        if (!readBody(message, body) || qs(body.getFrom()) != me
-            || !model->findGroupByID(qs(body.getTeamId()), team))
+        if (!readBody(message, body) || text(body.getFrom()) != me
+            || !model->findGroupByID(text(body.getTeamId()), team))
             break;
         auto *event = new CIMGroupMemberRemovedEvent();
         event->setTeamID(body.getTeamId());
@@ -376,7 +364,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         event->setTeamName(body.getTeamName());
         event->setReason(body.getReason());
         removeTeam(model, team, event);
-        store = announce = true;
+        store = true;
         break;
     }
     default:
@@ -396,18 +384,13 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     if (history->checkMessageHistoryExist(item->m_strMsgID))
         return;
-    if (subType == NOTICE_USER_ADDED) {
-        // Filed under the team's own conversation.
-        CMessageTeamInfo body { CTeamParam() };
-        if (readBody(message, body)) {
-            item->m_strScene = QLatin1String(msgscene::TEAM);
-            item->m_strToJID = qs(body.getTeamInfo().getTeamId());
-            item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
-        }
+    if (teamConversation) {
+        item->m_strScene = QLatin1String(msgscene::TEAM);
+        item->m_strToJID = *teamConversation;
+        item->m_nJidType = CMessageItem::getJIDType(item->m_strScene);
     }
     history->addMessageHistory(*item);
-    if (announce)
-        msgdelivery::announce(std::move(item));
+    msgdelivery::announce(std::move(item));
 }
 
 bool CIMGroupHandler::applyBulletinMessage(

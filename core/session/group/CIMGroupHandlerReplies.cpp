@@ -4,11 +4,12 @@
 
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMCmdErrorEvent.h"
-#include "runtime/CIMEventBus.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/group/GroupLog.h"
+#include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
+#include "session/teamservices/TeamRequests.h"
 #include "teams/CMessageTeamLists.h"
 #include "teams/TeamCommandParams.h"
 #include "teams/TeamEvents.h"
@@ -16,15 +17,15 @@
 #include <string>
 #include <unordered_set>
 
+using kxgroup::post;
+using kxgroup::postGroupAdded;
+using kxteam::text;
+
 namespace {
 
-// Error code of the team events for a command the server refused or that timed out.
+// Error code of event 1 for a team command the server refused or that timed out, as the
+// team events carry it.
 constexpr int TEAM_COMMAND_REFUSED = 200;
-
-void post(CIMEvent *event)
-{
-    CIMEventBus::GetInstance()->postEvent(event);
-}
 
 void postCommandError(CIMBaseCommand *command, int reportedType)
 {
@@ -35,34 +36,11 @@ void postCommandError(CIMBaseCommand *command, int reportedType)
     post(event);
 }
 
-void postGroupAdded(const CTeamParam &team)
-{
-    auto *event = new CIMGroupDBGroupAddedEvent();
-    event->setGroupId(team.getTeamId());
-    event->setIsDisscussion(team.isDisscussion());
-    post(event);
-}
-
 void postMembersFetched(const std::string &teamId)
 {
     auto *event = new CIMGroupDBGroupMemberFetchedEvent();
     event->setGroupId(teamId);
     post(event);
-}
-
-// A refused or timed-out command's event carries 200 and goes out at once; otherwise it
-// carries 0 and waits for the reply's data.
-bool postedAsRefused(CIMTcpCommand *command, CIMBaseEvent *event)
-{
-    event->setErrorCode(command->isError() ? TEAM_COMMAND_REFUSED : 0);
-    if (command->isError())
-        post(event);
-    return command->isError();
-}
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
 }
 
 } // namespace
@@ -86,7 +64,7 @@ void CIMGroupHandler::OnCmdComplete(CIMBaseCommand *command)
             break;
         }
         if (auto *param = dynamic_cast<CAcceptTeamInviteParam *>(tcp->getParam()))
-            getGroupInfo(qs(param->getTeamId()));
+            getGroupInfo(text(param->getTeamId()));
         break;
     }
     case TCP_CMD_LEAVE_TEAM:
@@ -115,38 +93,35 @@ void CIMGroupHandler::OnCmdComplete(CIMBaseCommand *command)
 void CIMGroupHandler::onCreateReply(CIMBaseCommand *command)
 {
     auto *tcp = static_cast<CIMTcpCommand *>(command);
-    auto *event = new CIMGroupCreateEvent();
-    if (postedAsRefused(tcp, event))
-        return;
-    CCreateTeamParam reply;
-    reply.getFromJson(tcp->getResult());
-    CTeamParam team = reply.getTeaminfo();
-    if (!team.getTeamId().empty()) {
-        event->setGroupId(team.getTeamId());
-        event->setGroupName(team.getName());
-        event->setIsDisscussion(team.isDisscussion());
+    // 102 and the member request of a new team go before its 100.
+    kxteam::postReplyEvent<CIMGroupCreateEvent>(tcp->isError(), [&](CIMGroupCreateEvent &event) {
+        CCreateTeamParam reply;
+        reply.getFromJson(tcp->getResult());
+        CTeamParam team = reply.getTeaminfo();
+        if (team.getTeamId().empty())
+            return;
+        event.setGroupId(team.getTeamId());
+        event.setGroupName(team.getName());
+        event.setIsDisscussion(team.isDisscussion());
         team.mergeAppkey();
         if (CIMGroupModel *model = IGroupHandlerContext::model())
             model->addGroup(team);
-        getGroupMembers(qs(team.getTeamId()));
+        getGroupMembers(text(team.getTeamId()));
         postGroupAdded(team);
-    }
-    post(event);
+    });
 }
 
 void CIMGroupHandler::onUpdateReply(CIMBaseCommand *command)
 {
     auto *tcp = static_cast<CIMTcpCommand *>(command);
-    auto *event = new CIMGroupUpdateEvent();
-    if (postedAsRefused(tcp, event))
-        return;
-    CTeamParam team;
-    team.getFromJson(tcp->getResult());
-    if (!team.getTeamId().empty()) {
-        event->setGroupId(team.getTeamId());
-        event->setGroupName(team.getName());
-    }
-    post(event);
+    kxteam::postReplyEvent<CIMGroupUpdateEvent>(tcp->isError(), [&](CIMGroupUpdateEvent &event) {
+        CTeamParam team;
+        team.getFromJson(tcp->getResult());
+        if (!team.getTeamId().empty()) {
+            event.setGroupId(team.getTeamId());
+            event.setGroupName(team.getName());
+        }
+    });
 }
 
 void CIMGroupHandler::onGetTeamReply(CIMBaseCommand *command)
@@ -162,7 +137,7 @@ void CIMGroupHandler::onGetTeamReply(CIMBaseCommand *command)
     CIMGroupModel *model = IGroupHandlerContext::model();
     if (!model)
         return;
-    const QString id = qs(team.getTeamId());
+    const QString id = text(team.getTeamId());
     CTeamParam stored;
     if (!model->findGroupByID(id, stored)) {
         model->addGroup(team);
@@ -197,7 +172,7 @@ void CIMGroupHandler::onGetTeamsReply(CIMBaseCommand *command)
     }
     for (CTeamParam &team : list.getTeams()) {
         team.mergeAppkey();
-        const QString id = qs(team.getTeamId());
+        const QString id = text(team.getTeamId());
         bool current = false;
         if (model) {
             CTeamParam stored;
@@ -227,7 +202,7 @@ void CIMGroupHandler::onGetMembersReply(CIMBaseCommand *command)
         members.append(member);
     }
     if (CIMGroupModel *model = IGroupHandlerContext::model())
-        model->refreshGroupMembers(qs(reply.getTeamId()), members);
+        model->refreshGroupMembers(text(reply.getTeamId()), members);
     postMembersFetched(reply.getTeamId());
 }
 

@@ -124,8 +124,7 @@ void CAppTaskmngHandler::OnCmdComplete(CIMBaseCommand *command)
     auto *http = dynamic_cast<CIMHttpCommand *>(command);
     if (!http || command->getCommandType() != CreateTeamCommand)
         return;
-    handleCreateTaskResponse(QString::fromUtf8(http->getResponse()), text(http->getPostData()),
-                             command->getUserParam());
+    handleCreateTaskResponse(QString::fromUtf8(http->getResponse()), command->getUserParam());
 }
 
 void CAppTaskmngHandler::OnCmdError(int code, const QString &, CIMBaseCommand *command)
@@ -134,8 +133,7 @@ void CAppTaskmngHandler::OnCmdError(int code, const QString &, CIMBaseCommand *c
         kxuser::postCommandError(command, code, false);
 }
 
-void CAppTaskmngHandler::handleCreateTaskResponse(const QString &body, const QString &,
-                                                  const QString &groupId)
+void CAppTaskmngHandler::handleCreateTaskResponse(const QString &body, const QString &groupId)
 {
     Json::Value root;
     int code = 2;
@@ -171,10 +169,10 @@ QString CAppTaskmngHandler::getDirectURL(const QString &url) const
     CSystemSettings *settings = ctx ? ctx->teamSystemSettings() : nullptr;
     if (!settings)
         return url;
+    const QString app = settings->getTaskmngUrl();
     // The token is asked for only for the application's own addresses.
-    if (url.indexOf(kMarker) <= 0 || !isOwnAddress(url, settings->getTaskmngUrl()))
-        return directURL(url, settings->getTaskmngUrl(), QString());
-    return directURL(url, settings->getTaskmngUrl(), ctx->teamSsoToken(TokenHours));
+    const bool own = url.indexOf(kMarker) > 0 && isOwnAddress(url, app);
+    return directURL(url, app, own ? ctx->teamSsoToken(TokenHours) : QString());
 }
 
 QString CAppTaskmngHandler::directURL(const QString &url, const QString &appUrl,

@@ -45,8 +45,7 @@ public:
                                   const QString &groupId, const QString &accessToken);
 
 private:
-    void handleCreateTaskResponse(const QString &body, const QString &postData,
-                                  const QString &groupId);
+    void handleCreateTaskResponse(const QString &body, const QString &groupId);
 
     TaskIdRecorder m_recorder;
 };

@@ -94,7 +94,7 @@ QString CGroupPortraits::getPortraitPath(const QString &teamId, const QString &h
     if (failed != m_failedUrls.constEnd()
         && CKxClock::monotonicMs() - failed.value() < m_nRetryIntervalMs)
         return QString();
-    fetchGroupPortrait(teamId, headInfo, true);
+    startDownload(teamId, headInfo, local);
     return QString();
 }
 
@@ -107,6 +107,11 @@ int CGroupPortraits::fetchGroupPortrait(const QString &teamId, const QString &ur
     }
     if (!force && QFileInfo::exists(local))
         return 0;
+    return startDownload(teamId, url, local);
+}
+
+int CGroupPortraits::startDownload(const QString &teamId, const QString &url, const QString &local)
+{
     const std::string form = kxuser::CFormText().add(kTeamIdKey, teamId).utf8();
     auto *command = new CIMHttpCommand(this, DownloadCommand, HTTP_MODE_DOWNLOAD,
                                        url.toUtf8().toStdString(), form);

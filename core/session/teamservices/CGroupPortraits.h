@@ -63,6 +63,8 @@ public:
     bool isFetching(const QString &teamId) const { return m_inFlight.value(teamId) > 0; }
 
 private:
+    // The download of url into the cache file local; its command id, or 0.
+    int startDownload(const QString &teamId, const QString &url, const QString &local);
     void handleUploadPortraitResponse(const QString &body, CIMHttpCommand *command);
     void handleDownloadPortraitResponse(const QString &body, CIMHttpCommand *command);
     void downloadEnded(CIMHttpCommand *command, bool ok);
