@@ -38,9 +38,8 @@ void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
     if (m_eStatus != SESSION_STATUS_TRANSFERRING)
         return; // nothing was asked for (any more)
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
         removeFileBlockMap();
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     if (!keepBlock(rsp))

@@ -145,14 +145,11 @@ void CIMFileTask::FileStateRespone(CFileStateRsp rsp)
     qCInfo(lcKxFiletransfer, "FileStateRespone resultCode =%d,state=%d,strTaskId=%s,strUserId=%s",
         rsp.nResultCode, int(rsp.eState), qPrintable(rsp.strTaskID), qPrintable(rsp.strUserId));
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     if (rsp.eState == CLIENT_FILE_STATE_PAUSE || rsp.eState == CLIENT_FILE_STATE_STOP) {
-        m_eStatus = SESSION_STATUS_PAUSED;
-        endAttempt();
-        closeFile();
+        endWith(SESSION_STATUS_PAUSED);
         releaseSession();
     }
 }
@@ -319,9 +316,20 @@ void CIMFileTask::SLOT_fread(void *file)
 
 void CIMFileTask::setTaskErr()
 {
+    endWith(SESSION_STATUS_FAILED);
+}
+
+void CIMFileTask::endWith(SESSION_STATUS status)
+{
+    m_eStatus = status;
     endAttempt();
     closeFile();
-    m_eStatus = SESSION_STATUS_FAILED;
+}
+
+void CIMFileTask::failWith(int errCode)
+{
+    m_nErrCode = errCode;
+    setTaskErr();
 }
 
 void CIMFileTask::closeFile()
@@ -536,8 +544,7 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
         qCWarning(lcKxFiletransfer,
             "%s: m_strTaskID=%s, a block of %llu bytes is asked for, more than a packet holds",
             kindName(), qPrintable(m_strTaskID), static_cast<unsigned long long>(rsp.nSize));
-        m_nErrCode = ERR_BAD_REQUEST;
-        setTaskErr();
+        failWith(ERR_BAD_REQUEST);
         return false;
     }
     auto *block = new file_info_t;
@@ -619,8 +626,7 @@ void CIMFileTask::acceptSendReply(const CSendFileRsp &rsp)
     if (!isMine(rsp.pSession))
         return;
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     m_strTaskID = rsp.strTaskID;
@@ -649,8 +655,7 @@ bool CIMFileTask::acceptReceiveReply(const CRecFileRsp &rsp)
     qCDebug(lcKxFiletransfer, "%s::RecvFileResponse taskid:%s rsp.nResultCode:%d", kindName(),
         qPrintable(rsp.strTaskID), rsp.nResultCode);
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return false;
     }
     m_nFileSize = rsp.nFileSize;
@@ -667,8 +672,6 @@ bool CIMFileTask::stopOnline()
     else
         m_pSession->SendFileState(
             CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_PAUSED);
     return true;
 }

@@ -234,6 +234,10 @@ protected:
     void sendBlock(file_info_t *block);
     // Ends the current attempt: later blocks of it are dropped.
     void endAttempt() { ++m_nAttempt; }
+    // Ends the attempt at the status and closes the file (a download's temporary file goes).
+    void endWith(SESSION_STATUS status);
+    // Fails the task with the error code (status 8).
+    void failWith(int errCode);
 
     QFileDevice *m_pFile = nullptr;
     CIMFileSession *m_pSession = nullptr;

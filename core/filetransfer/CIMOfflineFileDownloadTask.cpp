@@ -36,8 +36,6 @@ bool CIMOfflineFileDownloadTask::stopDownload()
     if (!m_pSession)
         return false;
     m_pSession->closeSocket();
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_PAUSED);
     return true;
 }
