@@ -116,7 +116,7 @@ CIMFileTask::~CIMFileTask()
     m_pWorker->stop();
     delete m_pWorker;
     m_pWorker = nullptr;
-    discardFile();
+    closeFile();
     releaseSession();
     removeFileBlockMap();
     // Blocks whose completion was still queued to this object: Qt drops the queued calls.
@@ -333,11 +333,6 @@ void CIMFileTask::failWith(int errCode)
 }
 
 void CIMFileTask::closeFile()
-{
-    discardFile();
-}
-
-void CIMFileTask::discardFile()
 {
     QMutexLocker lock(&m_fileLock);
     QFileDevice *file = m_pFile;

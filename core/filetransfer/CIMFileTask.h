@@ -258,7 +258,6 @@ protected:
     std::atomic<uint32_t> m_nAttempt { 1 };
 
 private:
-    void discardFile();
     // Queues a read or a write of the block on the pool.
     void queueBlock(file_info_t *block, CMyThreadPool *pool, bool write);
 
