@@ -102,8 +102,8 @@ public:
     virtual void FileState(CFileStateRsp rsp);
     virtual void FileStateRespone(CFileStateRsp rsp);
     virtual void onTaskTimer();
-    // Pool thread in the original; here it opens and hashes on the shared pool and returns at
-    // once (0), the result reaching prepared() on the task's thread.
+    // Opens and hashes on the shared pool and returns at once (0); the result reaches
+    // prepared() on the task's thread.
     virtual int startFileTask();
     virtual int startFileTaskByThread();
     virtual int startFileTaskAction();
