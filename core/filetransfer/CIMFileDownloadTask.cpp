@@ -16,13 +16,13 @@ CIMFileDownloadTask::~CIMFileDownloadTask() = default;
 
 void CIMFileDownloadTask::setSession(CIMFileSession *session)
 {
-    attachSession(session, true, isOnline());
+    attachSession(session, true);
 }
 
 int CIMFileDownloadTask::startFileTaskAction()
 {
     if (m_pSession)
-        sendReceiveRequest(fileType(), requestAction());
+        sendReceiveRequest();
     return 0;
 }
 
@@ -47,5 +47,5 @@ void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
     if (isOnline())
         m_pSession->SendPullDataReq(CDataReqParam(
             m_strTaskID, m_strFromUser, FILE_TYPE_ONLINE, ACK_OFFSET, m_nBlockSize, rsp.nSeq));
-    flushWindow(fileType());
+    flushWindow();
 }

@@ -442,10 +442,11 @@ std::vector<uint64_t> CIMFileTask::windowOffsets(
     return offsets;
 }
 
-void CIMFileTask::sendWindow(uint64_t from, FileType type)
+void CIMFileTask::sendWindow(uint64_t from)
 {
     if (!m_pSession)
         return;
+    const FileType type = fileType();
     m_nWindowFrom = from;
     for (uint64_t at : windowOffsets(from, m_nFileSize, m_nBlockSize, m_nWindow)) {
         m_pSession->SendPullDataReq(
@@ -483,7 +484,7 @@ bool CIMFileTask::keepBlock(const CDataRspRsp &rsp)
     return true;
 }
 
-void CIMFileTask::flushWindow(FileType type)
+void CIMFileTask::flushWindow()
 {
     if (m_blockMap.empty())
         return;
@@ -495,7 +496,7 @@ void CIMFileTask::flushWindow(FileType type)
     for (auto &entry : blocks)
         writeFileByThread(entry.second, m_pWorker);
     if (!complete && m_eStatus != SESSION_STATUS_FAILED)
-        sendWindow(m_nCurrentFileSize, type);
+        sendWindow(m_nCurrentFileSize);
 }
 
 bool CIMFileTask::countWritten(file_info_t *block)
@@ -595,21 +596,21 @@ void CIMFileTask::sendBlock(file_info_t *block)
     delete block;
 }
 
-void CIMFileTask::attachSession(CIMFileSession *session, bool judgeTimeout, bool online)
+void CIMFileTask::attachSession(CIMFileSession *session, bool judgeTimeout)
 {
     m_pSession = session;
     if (!session)
         return;
     session->setJudgeTimeout(judgeTimeout);
-    if (online)
+    if (isOnline())
         session->setOnline(true);
 }
 
-void CIMFileTask::sendFileRequest(FileType type, ClientFileAction action)
+void CIMFileTask::sendFileRequest()
 {
     CSendFileParam param(m_strFromUser, m_strToken, m_strToUser, filePath2FileName(m_strFilePath),
-        m_nFileSize, m_strMd5, type);
-    param.nFileAction = action;
+        m_nFileSize, m_strMd5, fileType());
+    param.nFileAction = requestAction();
     m_pSession->SendFileReq(param);
     m_eStatus = SESSION_STATUS_REQUESTED;
 }
@@ -628,8 +629,10 @@ void CIMFileTask::acceptSendReply(const CSendFileRsp &rsp)
     m_eStatus = SESSION_STATUS_TRANSFERRING;
 }
 
-void CIMFileTask::sendReceiveRequest(FileType type, ClientFileAction action)
+void CIMFileTask::sendReceiveRequest()
 {
+    const FileType type = fileType();
+    const ClientFileAction action = requestAction();
     CRecFileParam param(m_strFromUser, m_strTaskID, type);
     param.nFileAction = action;
     m_pSession->SendReceiveFileReq(param);

@@ -204,22 +204,23 @@ protected:
     {
         return isOnline() ? CLIENT_FILE_ACTION_NONE : m_eFileAction;
     }
-    // Stores the session and sets its silence rule and heartbeats.
-    void attachSession(CIMFileSession *session, bool judgeTimeout, bool online);
+    // Stores the session and sets its silence rule and (online) heartbeats.
+    void attachSession(CIMFileSession *session, bool judgeTimeout);
+    // The requests below carry the task's file type and requestAction().
     // Uploads: the send request (status 1) and its reply (task id, status 3; or the failure).
-    void sendFileRequest(FileType type, ClientFileAction action);
+    void sendFileRequest();
     void acceptSendReply(const CSendFileRsp &rsp);
     // Downloads: the receive request (status 1) and its reply; true when the file's size came.
-    void sendReceiveRequest(FileType type, ClientFileAction action);
+    void sendReceiveRequest();
     bool acceptReceiveReply(const CRecFileRsp &rsp);
     // A stop of an online transfer: state 3 to the server and status 6 at once.
     bool stopOnline();
     // Download helpers shared by both download kinds.
-    void sendWindow(uint64_t from, FileType type);
+    void sendWindow(uint64_t from);
     // Keeps a data block for the current window; false when it was dropped.
     bool keepBlock(const CDataRspRsp &rsp);
     // Flushes the window when it is full or the file complete, then asks for the next.
-    void flushWindow(FileType type);
+    void flushWindow();
     // Counts a written block; true when the last byte is written (the file is then committed).
     bool countWritten(file_info_t *block);
     // Takes the block out of the set of blocks in flight; false for one that is not ours.

@@ -20,7 +20,7 @@ void CIMOfflineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
         m_strSourceTaskID = m_strTaskID;
         m_strTaskID = rsp.strNewTaskID;
     }
-    sendWindow(0, FILE_TYPE_OFFLINE);
+    sendWindow(0);
 }
 
 void CIMOfflineFileDownloadTask::writeFileAction(file_info_t *block)

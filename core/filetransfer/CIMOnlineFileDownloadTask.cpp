@@ -8,7 +8,7 @@ void CIMOnlineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
 {
     // The task id of an online download is never replaced.
     if (acceptReceiveReply(rsp))
-        sendWindow(0, FILE_TYPE_ONLINE);
+        sendWindow(0);
 }
 
 void CIMOnlineFileDownloadTask::writeFileAction(file_info_t *block)
