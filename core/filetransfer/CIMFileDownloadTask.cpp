@@ -26,6 +26,17 @@ int CIMFileDownloadTask::startFileTaskAction()
     return 0;
 }
 
+void CIMFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
+{
+    if (!acceptReceiveReply(rsp))
+        return;
+    if (requestAction() == CLIENT_FILE_ACTION_NEW_TASK && !rsp.strNewTaskID.isEmpty()) {
+        m_strSourceTaskID = m_strTaskID;
+        m_strTaskID = rsp.strNewTaskID;
+    }
+    sendWindow(0);
+}
+
 void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
 {
     if (!isMine(rsp.pSession) || rsp.strTaskID != m_strTaskID)
