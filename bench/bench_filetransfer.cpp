@@ -11,6 +11,7 @@
 #include "filetransfer/IM.File.pb.h"
 #include "lifecycle/KxCore.h"
 #include "session/net/CIMPacketFrame.h"
+#include "KxBenchRatios.h"
 #include "KxBenchTime.h"
 
 #include <QCoreApplication>
@@ -334,19 +335,21 @@ Directions g_fast;
 double g_pacedMs = 0;
 RawSteps g_raw;
 
-// Rounds from firstRound on, each with a recipient of its own; the last one's times.
-void runManager(benchmark::State &state, Directions &out, int passMs, int tickMs, int firstRound)
+// Rounds of every run and repetition, each with a recipient of its own.
+int g_round = 0;
+
+// The last round's times.
+void runManager(benchmark::State &state, Directions &out, int passMs, int tickMs)
 {
-    int round = firstRound;
     for (auto _ : state)
-        out = throughManager(passMs, tickMs, round++);
+        out = throughManager(passMs, tickMs, g_round++);
     state.counters["up_MBps"] = kSize / 1e3 / out.upMs;
     state.counters["down_MBps"] = kSize / 1e3 / out.downMs;
 }
 
 void BM_ManagerAsShipped(benchmark::State &state)
 {
-    runManager(state, g_shipped, 20, 200, 0);
+    runManager(state, g_shipped, 20, 200);
 }
 BENCHMARK(BM_ManagerAsShipped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -360,7 +363,7 @@ BENCHMARK(BM_PacedRawExchange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ManagerAtOneMillisecond(benchmark::State &state)
 {
-    runManager(state, g_fast, 1, 1, 100);
+    runManager(state, g_fast, 1, 1);
 }
 BENCHMARK(BM_ManagerAtOneMillisecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -381,27 +384,32 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     sourceFile();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const auto ratio = [](const char *what, double ours, double base, double goal) {
-        std::printf("%-44s %8.0f ms / %8.0f ms = %.2f (goal <= %.2f)\n", what, ours, base,
-            base > 0 ? ours / base : 0, goal);
+    kxbench::RatioOptions options;
+    options.printMore = [] {
+        // Only the ratios whose two sides ran.
+        const auto ratio = [](const char *what, double ours, double base, double goal) {
+            if (ours > 0 && base > 0)
+                kxbench::printRatio(
+                    QString::asprintf("%s (%.0f / %.0f ms)", what, ours, base).toStdString(),
+                    ours / base, goal);
+        };
+        ratio("as shipped, upload / paced raw exchange", g_shipped.upMs, g_pacedMs, 1.5);
+        ratio("as shipped, download / paced raw exchange", g_shipped.downMs, g_pacedMs, 1.5);
+        ratio("1 ms pass and tick, upload / raw steps", g_fast.upMs, g_raw.sum(), 2.0);
+        ratio("1 ms pass and tick, download / raw steps", g_fast.downMs, g_raw.sum(), 2.0);
+        std::printf("as shipped, the start (first tick, open, request): upload %.0f ms, download "
+                    "%.0f ms; the end is reported on the next tick and a download is synced to "
+                    "disk\n",
+            g_shipped.upStartMs, g_shipped.downStartMs);
+        std::printf("raw steps: copy %.0f ms, CRC %.0f ms, protobuf %.0f ms, write %.0f ms\n",
+            g_raw.copyMs, g_raw.crcMs, g_raw.protobufMs, g_raw.writeMs);
     };
-    ratio("as shipped, upload / paced raw exchange", g_shipped.upMs, g_pacedMs, 1.5);
-    ratio("as shipped, download / paced raw exchange", g_shipped.downMs, g_pacedMs, 1.5);
-    ratio("1 ms pass and tick, upload / raw steps", g_fast.upMs, g_raw.sum(), 2.0);
-    ratio("1 ms pass and tick, download / raw steps", g_fast.downMs, g_raw.sum(), 2.0);
-    std::printf("as shipped, the start (first tick, open, request): upload %.0f ms, download "
-                "%.0f ms; the end is reported on the next tick and a download is synced to disk\n",
-        g_shipped.upStartMs, g_shipped.downStartMs);
-    std::printf("raw steps: copy %.0f ms, CRC %.0f ms, protobuf %.0f ms, write %.0f ms\n",
-        g_raw.copyMs, g_raw.crcMs, g_raw.protobufMs, g_raw.writeMs);
-    std::fflush(stdout);
+    const int rc = kxbench::runBenchmarks(argc, argv, {}, options);
     KxCore::shutdown();
     if (g_server) {
         g_server->kill();
         g_server->waitForFinished(5000);
         delete g_server;
     }
-    return 0;
+    return rc;
 }

@@ -16,14 +16,25 @@ CIMFileDownloadTask::~CIMFileDownloadTask() = default;
 
 void CIMFileDownloadTask::setSession(CIMFileSession *session)
 {
-    attachSession(session, true, isOnline());
+    attachSession(session, true);
 }
 
 int CIMFileDownloadTask::startFileTaskAction()
 {
     if (m_pSession)
-        sendReceiveRequest(fileType(), requestAction());
+        sendReceiveRequest();
     return 0;
+}
+
+void CIMFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
+{
+    if (!acceptReceiveReply(rsp))
+        return;
+    if (requestAction() == CLIENT_FILE_ACTION_NEW_TASK && !rsp.strNewTaskID.isEmpty()) {
+        m_strSourceTaskID = m_strTaskID;
+        m_strTaskID = rsp.strNewTaskID;
+    }
+    sendWindow(0);
 }
 
 void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
@@ -38,9 +49,8 @@ void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
     if (m_eStatus != SESSION_STATUS_TRANSFERRING)
         return; // nothing was asked for (any more)
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
         removeFileBlockMap();
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     if (!keepBlock(rsp))
@@ -48,5 +58,5 @@ void CIMFileDownloadTask::PullDataResponse(CDataRspRsp rsp)
     if (isOnline())
         m_pSession->SendPullDataReq(CDataReqParam(
             m_strTaskID, m_strFromUser, FILE_TYPE_ONLINE, ACK_OFFSET, m_nBlockSize, rsp.nSeq));
-    flushWindow(fileType());
+    flushWindow();
 }

@@ -15,5 +15,8 @@ public:
 
     void setSession(CIMFileSession *session) override;
     int startFileTaskAction() override;
+    // The file's size; the first window is asked for. A new task id the server gives for an
+    // offline request with the new-task action replaces the task's (an online one never does).
+    void RecvFileResponse(CRecFileRsp rsp) override;
     void PullDataResponse(CDataRspRsp rsp) override;
 };

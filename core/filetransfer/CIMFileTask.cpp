@@ -116,7 +116,7 @@ CIMFileTask::~CIMFileTask()
     m_pWorker->stop();
     delete m_pWorker;
     m_pWorker = nullptr;
-    discardFile();
+    closeFile();
     releaseSession();
     removeFileBlockMap();
     // Blocks whose completion was still queued to this object: Qt drops the queued calls.
@@ -145,14 +145,11 @@ void CIMFileTask::FileStateRespone(CFileStateRsp rsp)
     qCInfo(lcKxFiletransfer, "FileStateRespone resultCode =%d,state=%d,strTaskId=%s,strUserId=%s",
         rsp.nResultCode, int(rsp.eState), qPrintable(rsp.strTaskID), qPrintable(rsp.strUserId));
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     if (rsp.eState == CLIENT_FILE_STATE_PAUSE || rsp.eState == CLIENT_FILE_STATE_STOP) {
-        m_eStatus = SESSION_STATUS_PAUSED;
-        endAttempt();
-        closeFile();
+        endWith(SESSION_STATUS_PAUSED);
         releaseSession();
     }
 }
@@ -319,17 +316,23 @@ void CIMFileTask::SLOT_fread(void *file)
 
 void CIMFileTask::setTaskErr()
 {
+    endWith(SESSION_STATUS_FAILED);
+}
+
+void CIMFileTask::endWith(SESSION_STATUS status)
+{
+    m_eStatus = status;
     endAttempt();
     closeFile();
-    m_eStatus = SESSION_STATUS_FAILED;
+}
+
+void CIMFileTask::failWith(int errCode)
+{
+    m_nErrCode = errCode;
+    setTaskErr();
 }
 
 void CIMFileTask::closeFile()
-{
-    discardFile();
-}
-
-void CIMFileTask::discardFile()
 {
     QMutexLocker lock(&m_fileLock);
     QFileDevice *file = m_pFile;
@@ -439,10 +442,11 @@ std::vector<uint64_t> CIMFileTask::windowOffsets(
     return offsets;
 }
 
-void CIMFileTask::sendWindow(uint64_t from, FileType type)
+void CIMFileTask::sendWindow(uint64_t from)
 {
     if (!m_pSession)
         return;
+    const FileType type = fileType();
     m_nWindowFrom = from;
     for (uint64_t at : windowOffsets(from, m_nFileSize, m_nBlockSize, m_nWindow)) {
         m_pSession->SendPullDataReq(
@@ -480,7 +484,7 @@ bool CIMFileTask::keepBlock(const CDataRspRsp &rsp)
     return true;
 }
 
-void CIMFileTask::flushWindow(FileType type)
+void CIMFileTask::flushWindow()
 {
     if (m_blockMap.empty())
         return;
@@ -492,7 +496,7 @@ void CIMFileTask::flushWindow(FileType type)
     for (auto &entry : blocks)
         writeFileByThread(entry.second, m_pWorker);
     if (!complete && m_eStatus != SESSION_STATUS_FAILED)
-        sendWindow(m_nCurrentFileSize, type);
+        sendWindow(m_nCurrentFileSize);
 }
 
 bool CIMFileTask::countWritten(file_info_t *block)
@@ -536,8 +540,7 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
         qCWarning(lcKxFiletransfer,
             "%s: m_strTaskID=%s, a block of %llu bytes is asked for, more than a packet holds",
             kindName(), qPrintable(m_strTaskID), static_cast<unsigned long long>(rsp.nSize));
-        m_nErrCode = ERR_BAD_REQUEST;
-        setTaskErr();
+        failWith(ERR_BAD_REQUEST);
         return false;
     }
     auto *block = new file_info_t;
@@ -593,21 +596,21 @@ void CIMFileTask::sendBlock(file_info_t *block)
     delete block;
 }
 
-void CIMFileTask::attachSession(CIMFileSession *session, bool judgeTimeout, bool online)
+void CIMFileTask::attachSession(CIMFileSession *session, bool judgeTimeout)
 {
     m_pSession = session;
     if (!session)
         return;
     session->setJudgeTimeout(judgeTimeout);
-    if (online)
+    if (isOnline())
         session->setOnline(true);
 }
 
-void CIMFileTask::sendFileRequest(FileType type, ClientFileAction action)
+void CIMFileTask::sendFileRequest()
 {
     CSendFileParam param(m_strFromUser, m_strToken, m_strToUser, filePath2FileName(m_strFilePath),
-        m_nFileSize, m_strMd5, type);
-    param.nFileAction = action;
+        m_nFileSize, m_strMd5, fileType());
+    param.nFileAction = requestAction();
     m_pSession->SendFileReq(param);
     m_eStatus = SESSION_STATUS_REQUESTED;
 }
@@ -619,16 +622,17 @@ void CIMFileTask::acceptSendReply(const CSendFileRsp &rsp)
     if (!isMine(rsp.pSession))
         return;
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return;
     }
     m_strTaskID = rsp.strTaskID;
     m_eStatus = SESSION_STATUS_TRANSFERRING;
 }
 
-void CIMFileTask::sendReceiveRequest(FileType type, ClientFileAction action)
+void CIMFileTask::sendReceiveRequest()
 {
+    const FileType type = fileType();
+    const ClientFileAction action = requestAction();
     CRecFileParam param(m_strFromUser, m_strTaskID, type);
     param.nFileAction = action;
     m_pSession->SendReceiveFileReq(param);
@@ -649,8 +653,7 @@ bool CIMFileTask::acceptReceiveReply(const CRecFileRsp &rsp)
     qCDebug(lcKxFiletransfer, "%s::RecvFileResponse taskid:%s rsp.nResultCode:%d", kindName(),
         qPrintable(rsp.strTaskID), rsp.nResultCode);
     if (rsp.nResultCode != 0) {
-        m_nErrCode = rsp.nResultCode;
-        setTaskErr();
+        failWith(rsp.nResultCode);
         return false;
     }
     m_nFileSize = rsp.nFileSize;
@@ -667,8 +670,6 @@ bool CIMFileTask::stopOnline()
     else
         m_pSession->SendFileState(
             CFileStateParam(CLIENT_FILE_STATE_STOP, m_strFromUser, m_strTaskID));
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_PAUSED);
     return true;
 }

@@ -102,8 +102,8 @@ public:
     virtual void FileState(CFileStateRsp rsp);
     virtual void FileStateRespone(CFileStateRsp rsp);
     virtual void onTaskTimer();
-    // Pool thread in the original; here it opens and hashes on the shared pool and returns at
-    // once (0), the result reaching prepared() on the task's thread.
+    // Opens and hashes on the shared pool and returns at once (0); the result reaches
+    // prepared() on the task's thread.
     virtual int startFileTask();
     virtual int startFileTaskByThread();
     virtual int startFileTaskAction();
@@ -204,22 +204,23 @@ protected:
     {
         return isOnline() ? CLIENT_FILE_ACTION_NONE : m_eFileAction;
     }
-    // Stores the session and sets its silence rule and heartbeats.
-    void attachSession(CIMFileSession *session, bool judgeTimeout, bool online);
+    // Stores the session and sets its silence rule and (online) heartbeats.
+    void attachSession(CIMFileSession *session, bool judgeTimeout);
+    // The requests below carry the task's file type and requestAction().
     // Uploads: the send request (status 1) and its reply (task id, status 3; or the failure).
-    void sendFileRequest(FileType type, ClientFileAction action);
+    void sendFileRequest();
     void acceptSendReply(const CSendFileRsp &rsp);
     // Downloads: the receive request (status 1) and its reply; true when the file's size came.
-    void sendReceiveRequest(FileType type, ClientFileAction action);
+    void sendReceiveRequest();
     bool acceptReceiveReply(const CRecFileRsp &rsp);
     // A stop of an online transfer: state 3 to the server and status 6 at once.
     bool stopOnline();
     // Download helpers shared by both download kinds.
-    void sendWindow(uint64_t from, FileType type);
+    void sendWindow(uint64_t from);
     // Keeps a data block for the current window; false when it was dropped.
     bool keepBlock(const CDataRspRsp &rsp);
     // Flushes the window when it is full or the file complete, then asks for the next.
-    void flushWindow(FileType type);
+    void flushWindow();
     // Counts a written block; true when the last byte is written (the file is then committed).
     bool countWritten(file_info_t *block);
     // Takes the block out of the set of blocks in flight; false for one that is not ours.
@@ -234,6 +235,10 @@ protected:
     void sendBlock(file_info_t *block);
     // Ends the current attempt: later blocks of it are dropped.
     void endAttempt() { ++m_nAttempt; }
+    // Ends the attempt at the status and closes the file (a download's temporary file goes).
+    void endWith(SESSION_STATUS status);
+    // Fails the task with the error code (status 8).
+    void failWith(int errCode);
 
     QFileDevice *m_pFile = nullptr;
     CIMFileSession *m_pSession = nullptr;
@@ -254,7 +259,6 @@ protected:
     std::atomic<uint32_t> m_nAttempt { 1 };
 
 private:
-    void discardFile();
     // Queues a read or a write of the block on the pool.
     void queueBlock(file_info_t *block, CMyThreadPool *pool, bool write);
 

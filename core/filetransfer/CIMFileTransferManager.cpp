@@ -231,16 +231,22 @@ CIMFileTaskParam CIMFileTransferManager::getFileTask(const QString &sessionId) c
     return info;
 }
 
+CIMFileTask *CIMFileTransferManager::taskById(const QString &taskId) const
+{
+    for (CIMFileTask *task : m_mapTasks)
+        if (task->getTaskId() == taskId)
+            return task;
+    return nullptr;
+}
+
 CIMFileTaskParam CIMFileTransferManager::getFileTaskById(const QString &taskId) const
 {
+    CIMFileTask *task = taskById(taskId);
+    if (!task)
+        return m_mapCache.value(taskId);
     CIMFileTaskParam info;
-    for (CIMFileTask *task : m_mapTasks) {
-        if (task->getTaskId() == taskId) {
-            info.clone(task);
-            return info;
-        }
-    }
-    return m_mapCache.value(taskId);
+    info.clone(task);
+    return info;
 }
 
 bool CIMFileTransferManager::setTaskFileSize(const QString &sessionId, uint64_t size)
@@ -252,13 +258,11 @@ bool CIMFileTransferManager::setTaskFileSize(const QString &sessionId, uint64_t 
 
 bool CIMFileTransferManager::setTaskFinishById(const QString &taskId)
 {
-    for (CIMFileTask *task : m_mapTasks) {
-        if (task->getTaskId() == taskId) {
-            task->setStatus(SESSION_STATUS_FINISHED);
-            return true;
-        }
-    }
-    return false;
+    CIMFileTask *task = taskById(taskId);
+    if (!task)
+        return false;
+    task->setStatus(SESSION_STATUS_FINISHED);
+    return true;
 }
 
 bool CIMFileTransferManager::addCacheTaskInfo(CIMFileTaskParam info)

@@ -116,6 +116,8 @@ private:
     void newSession(const QString &sessionId, CIMFileTask *task, bool connectNow);
     // The session id of the task whose current session this is, or empty.
     QString sessionOf(CIMFileSession *session) const;
+    // The first live task with the task id, or null.
+    CIMFileTask *taskById(const QString &taskId) const;
     // A session of an unfinished task ended; handled once per session.
     void sessionEnded(CIMFileSession *session, const char *why);
     CIMFileTaskParam describe(CIMFileTask *task) const;

@@ -15,13 +15,13 @@ CIMFileUploadTask::~CIMFileUploadTask() = default;
 void CIMFileUploadTask::setSession(CIMFileSession *session)
 {
     // An online upload's session never times out: the receiver's pace is its own.
-    attachSession(session, !isOnline(), isOnline());
+    attachSession(session, !isOnline());
 }
 
 int CIMFileUploadTask::startFileTaskAction()
 {
     if (m_pSession)
-        sendFileRequest(fileType(), requestAction());
+        sendFileRequest();
     return 0;
 }
 

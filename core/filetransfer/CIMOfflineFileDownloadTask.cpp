@@ -12,17 +12,6 @@ void CIMOfflineFileDownloadTask::onPrepared()
     m_nCurrentFileSize = 0;
 }
 
-void CIMOfflineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
-{
-    if (!acceptReceiveReply(rsp))
-        return;
-    if (m_eFileAction == CLIENT_FILE_ACTION_NEW_TASK && !rsp.strNewTaskID.isEmpty()) {
-        m_strSourceTaskID = m_strTaskID;
-        m_strTaskID = rsp.strNewTaskID;
-    }
-    sendWindow(0, FILE_TYPE_OFFLINE);
-}
-
 void CIMOfflineFileDownloadTask::writeFileAction(file_info_t *block)
 {
     if (isCurrent(block) && countWritten(block))
@@ -36,8 +25,6 @@ bool CIMOfflineFileDownloadTask::stopDownload()
     if (!m_pSession)
         return false;
     m_pSession->closeSocket();
-    m_eStatus = SESSION_STATUS_PAUSED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_PAUSED);
     return true;
 }

@@ -22,9 +22,7 @@ void CIMOfflineFileUploadTask::FileState(CFileStateRsp rsp)
     qCInfo(lcKxFiletransfer, "CIMOfflineFileUploadTask::FileState done time=%lld expired day = %u bExpired=%d",
         static_cast<long long>(CKxClock::monotonicMs()), m_nExpiredDay, int(m_bHasExpired));
     m_nCurrentFileSize = m_nFileSize;
-    m_eStatus = SESSION_STATUS_FINISHED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_FINISHED);
 }
 
 bool CIMOfflineFileUploadTask::stopUpload()
@@ -35,9 +33,7 @@ bool CIMOfflineFileUploadTask::stopUpload()
         // Still opening or hashing, or waiting for the send reply: the server holds nothing to
         // pause, so the stop takes effect here at once.
         m_pSession->closeSocket();
-        m_eStatus = SESSION_STATUS_PAUSED;
-        endAttempt();
-        closeFile();
+        endWith(SESSION_STATUS_PAUSED);
         return true;
     }
     m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_PAUSE, m_strFromUser, m_strTaskID));

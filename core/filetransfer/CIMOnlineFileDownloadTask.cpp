@@ -4,13 +4,6 @@
 
 CIMOnlineFileDownloadTask::~CIMOnlineFileDownloadTask() = default;
 
-void CIMOnlineFileDownloadTask::RecvFileResponse(CRecFileRsp rsp)
-{
-    // The task id of an online download is never replaced.
-    if (acceptReceiveReply(rsp))
-        sendWindow(0, FILE_TYPE_ONLINE);
-}
-
 void CIMOnlineFileDownloadTask::writeFileAction(file_info_t *block)
 {
     if (isCurrent(block) && countWritten(block) && m_pSession)

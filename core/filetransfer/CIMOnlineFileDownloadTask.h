@@ -11,7 +11,6 @@ public:
     using CIMFileDownloadTask::CIMFileDownloadTask;
     ~CIMOnlineFileDownloadTask() override;
 
-    void RecvFileResponse(CRecFileRsp rsp) override;
     void writeFileAction(file_info_t *block) override;
     bool stopDownload() override;
     bool isOnline() const override { return true; }

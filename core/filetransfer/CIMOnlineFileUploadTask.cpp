@@ -15,9 +15,7 @@ void CIMOnlineFileUploadTask::blockRequested(const CDataReqRsp &rsp)
         return;
     m_pSession->SendFileState(CFileStateParam(CLIENT_FILE_STATE_DONE, m_strFromUser, m_strTaskID));
     m_pSession->setOnline(false);
-    m_eStatus = SESSION_STATUS_ONLINE_ACKED;
-    endAttempt();
-    closeFile();
+    endWith(SESSION_STATUS_ONLINE_ACKED);
 }
 
 void CIMOnlineFileUploadTask::FileState(CFileStateRsp)

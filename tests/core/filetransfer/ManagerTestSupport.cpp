@@ -56,6 +56,11 @@ void ManagerTest::SetUp()
     server->setAppKey(QStringLiteral("velka-test"));
     ASSERT_TRUE(server->openStore(dir.filePath(QStringLiteral("store"))));
     ASSERT_TRUE(server->listen(0));
+    startManager();
+}
+
+void ManagerTest::startManager()
+{
     manager = CIMFileTransferManager::GetInstance();
     manager->setFileServer(QStringLiteral("127.0.0.1"), server->port());
     manager->setAppKey(QStringLiteral("velka-test"));

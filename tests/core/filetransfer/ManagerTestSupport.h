@@ -53,6 +53,8 @@ protected:
     bool waitStatus(const QString &sessionId, int status, int timeoutMs = 20000);
     // Deferred deletions (ended sessions) are carried out.
     void settle();
+    // A manager on the test server with short intervals, and its recorder.
+    void startManager();
 
     kxtest::TempDataRoot dir;
     std::unique_ptr<CLocalFileServer> server;

@@ -39,4 +39,9 @@ QJsonObject waitPeerEnd(kxtest::TestPeer *peer, const QString &sessionId, int ti
         timeoutMs);
 }
 
+QString startTransfer(kxtest::TestPeer *peer, const char *command, const QJsonObject &members)
+{
+    return peer->call(peerCommand(command, members)).value("sessionId").toString();
+}
+
 } // namespace filetest

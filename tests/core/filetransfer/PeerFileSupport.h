@@ -32,5 +32,7 @@ private:
 
 // The first end signal of the session (an empty object when none came in time).
 QJsonObject waitPeerEnd(kxtest::TestPeer *peer, const QString &sessionId, int timeoutMs);
+// Starts a transfer on the peer ("upload" or "download" with its members); its session id.
+QString startTransfer(kxtest::TestPeer *peer, const char *command, const QJsonObject &members);
 
 } // namespace filetest

@@ -21,7 +21,7 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Bytes of block answers the server received on a connection.
+// Block answers (command 6) the server received on a connection.
 int blockAnswers(CLocalFileConnection *c)
 {
     return c ? c->countMessages(6) : -1;
@@ -368,12 +368,7 @@ TEST_F(ManagerTest, TasksStoppedOrDeletedWhileHashingAreNeverTouchedAgain)
         // Deleting the manager deletes its tasks while their files are being hashed.
         recorder.reset();
         CIMFileTransferManager::Release();
-        manager = CIMFileTransferManager::GetInstance();
-        manager->setFileServer("127.0.0.1", server->port());
-        manager->setAppKey("velka-test");
-        manager->setTickInterval(5);
-        manager->setSessionTickInterval(2);
-        recorder = std::make_unique<ManagerRecorder>(manager);
+        startManager();
         // The hash jobs finish and find nobody; nothing reaches the new manager.
         kxtest::spinFor(300);
         EXPECT_TRUE(recorder->all.isEmpty());

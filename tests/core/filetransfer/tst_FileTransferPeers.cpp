@@ -101,20 +101,16 @@ TEST_F(PeerFileTest, OfflineFileGoesFromOneCoreToTheOther)
         SCOPED_TRACE(c.name);
         const QString source = m_files.filePath(QStringLiteral("src%1.bin").arg(seed));
         ASSERT_TRUE(kxtest::writeFile(source, filetest::patternBytes(c.size, seed++)));
-        const QString up = alice->call(peerCommand("upload", { { "path", source }, { "to", "bob" } }))
-                               .value("sessionId")
-                               .toString();
+        const QString up
+            = filetest::startTransfer(alice, "upload", { { "path", source }, { "to", "bob" } });
         const QJsonObject upEnd = waitEnd(alice, up);
         ASSERT_EQ(upEnd.value("signal").toString(), QStringLiteral("FileTaskFinished"))
             << upEnd.value("errCode").toInt();
         expectOneEnd(alice, up);
 
         const QString target = m_files.filePath(QStringLiteral("got%1.bin").arg(seed));
-        const QString down = bob->call(peerCommand("download",
-                                           { { "path", target },
-                                               { "taskId", upEnd.value("taskId") } }))
-                                 .value("sessionId")
-                                 .toString();
+        const QString down = filetest::startTransfer(
+            bob, "download", { { "path", target }, { "taskId", upEnd.value("taskId") } });
         const QJsonObject downEnd = waitEnd(bob, down);
         ASSERT_EQ(downEnd.value("signal").toString(), QStringLiteral("FileTaskFinished"));
         EXPECT_EQ(downEnd.value("size").toString(), QString::number(c.size));
@@ -131,18 +127,13 @@ TEST_F(PeerFileTest, OnlineSenderFinishesOnlyOnItsPeersNotice)
     ASSERT_TRUE(alice && bob && erin);
     const QString source = m_files.filePath("online.bin");
     ASSERT_TRUE(kxtest::writeFile(source, filetest::patternBytes(3 * 65536 + 11, 21)));
-    const QString up = alice->call(peerCommand("upload",
-                                       { { "path", source }, { "to", "bob" }, { "online", true } }))
-                           .value("sessionId")
-                           .toString();
+    const QString up = filetest::startTransfer(
+        alice, "upload", { { "path", source }, { "to", "bob" }, { "online", true } });
     const QString taskId = waitStatus(alice, up, 3).value("taskId").toString();
     ASSERT_FALSE(taskId.isEmpty());
     const QString target = m_files.filePath("online-got.bin");
-    const QString down = bob->call(peerCommand("download",
-                                       { { "path", target }, { "taskId", taskId },
-                                           { "online", true } }))
-                             .value("sessionId")
-                             .toString();
+    const QString down = filetest::startTransfer(
+        bob, "download", { { "path", target }, { "taskId", taskId }, { "online", true } });
     EXPECT_EQ(waitEnd(bob, down).value("signal").toString(), QStringLiteral("FileTaskFinished"));
     EXPECT_EQ(kxtest::readFile(target), kxtest::readFile(source));
     EXPECT_EQ(waitStatus(alice, up, 7).value("status").toInt(), 7);
@@ -169,16 +160,11 @@ TEST_F(PeerFileTest, StoppedOnlineTransferEndsOnceOnEachSide)
     alice->call(peerCommand("fileSettings", { { "passMs", 20 } }));
     const QString source = m_files.filePath("long.bin");
     ASSERT_TRUE(kxtest::writeFile(source, filetest::patternBytes(24 << 20, 22)));
-    const QString up = alice->call(peerCommand("upload",
-                                       { { "path", source }, { "to", "bob" }, { "online", true } }))
-                           .value("sessionId")
-                           .toString();
+    const QString up = filetest::startTransfer(
+        alice, "upload", { { "path", source }, { "to", "bob" }, { "online", true } });
     const QString taskId = waitStatus(alice, up, 3).value("taskId").toString();
-    const QString down = bob->call(peerCommand("download",
-                                       { { "path", m_files.filePath("long-got.bin") },
-                                           { "taskId", taskId }, { "online", true } }))
-                             .value("sessionId")
-                             .toString();
+    const QString down = filetest::startTransfer(bob, "download",
+        { { "path", m_files.filePath("long-got.bin") }, { "taskId", taskId }, { "online", true } });
     bob->waitFor([&](const QJsonObject &l) {
         return l.value("sessionId").toString() == down
             && l.value("signal").toString() == QLatin1String("FileTaskInfoRsp");

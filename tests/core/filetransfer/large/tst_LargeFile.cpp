@@ -41,8 +41,6 @@ qint64 allocatedBytes(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-using filetest::peerCommand;
-
 // Compares two files in chunks; the first offset that differs, or -1.
 qint64 firstDifference(const QString &a, const QString &b)
 {
@@ -105,18 +103,15 @@ TEST(LargeFile, SparseFileBeyondFourGigabytesBetweenTwoCores)
     kxtest::TestPeer *bob = peers.signIn("bob", "bob-pass", 1, 1);
     ASSERT_TRUE(alice && bob);
 
-    const QString up = alice->call(peerCommand("upload", { { "path", source }, { "to", "bob" } }))
-                           .value("sessionId")
-                           .toString();
+    const QString up
+        = filetest::startTransfer(alice, "upload", { { "path", source }, { "to", "bob" } });
     const QJsonObject upEnd = waitEnd(alice, up);
     ASSERT_EQ(upEnd.value("signal").toString(), QStringLiteral("FileTaskFinished"));
     EXPECT_EQ(upEnd.value("size").toString(), QString::number(kSize));
 
     const QString target = files.filePath("received.bin");
-    const QString down = bob->call(peerCommand("download",
-                                       { { "path", target }, { "taskId", upEnd.value("taskId") } }))
-                             .value("sessionId")
-                             .toString();
+    const QString down = filetest::startTransfer(
+        bob, "download", { { "path", target }, { "taskId", upEnd.value("taskId") } });
     const QJsonObject downEnd = waitEnd(bob, down);
     ASSERT_EQ(downEnd.value("signal").toString(), QStringLiteral("FileTaskFinished"));
     EXPECT_EQ(downEnd.value("size").toString(), QString::number(kSize));
