@@ -19,12 +19,12 @@
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
 #include "KxBenchRatios.h"
+#include "KxBenchTime.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +42,9 @@ const int kPushes = 100;
 const int kPerPush = 100;
 const int kMessages = kPushes * kPerPush;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
+using kxbench::tempDir;
 
 // This thread's CPU time: what other jobs on a shared machine take does not count. Both sides
 // run on this one thread.
@@ -56,12 +53,6 @@ double threadCpuMs()
     timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 class Host : public IUserAccountHost, public ICommandContext

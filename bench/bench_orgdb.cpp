@@ -5,11 +5,11 @@
 #include "directory/db/tb_org_deptTable.h"
 #include "directory/db/tb_org_userTable.h"
 #include "KxBenchRatios.h"
+#include "KxBenchTime.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <benchmark/benchmark.h>
@@ -101,11 +101,9 @@ struct OrgFile
     std::unique_ptr<ImDbDatabase> db;
 };
 
-QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using kxbench::Clock;
+using kxbench::msSince;
+using kxbench::tempDir;
 
 QString freshPath()
 {
@@ -155,13 +153,6 @@ void insertRaw(sqlite3 *raw, const QString &sql, const std::vector<std::vector<Q
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Each iteration imports into two fresh files, through the table classes and directly, one

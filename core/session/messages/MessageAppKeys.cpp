@@ -20,13 +20,6 @@ void qualifyInPlace(std::string &id, const std::string &key, const std::string &
     id += key;
 }
 
-std::string qualify(const std::string &id, const std::string &key, const std::string &notKey)
-{
-    std::string qualified = id;
-    qualifyInPlace(qualified, key, notKey);
-    return qualified;
-}
-
 void qualifyAll(
     std::list<std::string> &ids, const std::list<std::string> &keys, const std::string &notKey)
 {

@@ -12,11 +12,7 @@ namespace msgappkey {
 // The installation's own app key, UTF-8.
 KXCORE2_EXPORT std::string own();
 
-// id, "@" and key when key is set and differs from notKey; else id unchanged.
-KXCORE2_EXPORT std::string qualify(
-    const std::string &id, const std::string &key, const std::string &notKey);
-
-// The same, in place: id keeps its text when it stays unchanged.
+// Appends "@" and key to id when key is set and differs from notKey; else id stays unchanged.
 KXCORE2_EXPORT void qualifyInPlace(std::string &id, const std::string &key, const std::string &notKey);
 
 // Qualifies each id with the key at the same place, against notKey; lists of unequal length,

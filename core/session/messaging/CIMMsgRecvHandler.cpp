@@ -145,21 +145,13 @@ void CIMMsgRecvHandler::HandlerMsgRecved(
 }
 
 // A file message's local path: the copy this user shared under the body's task id, or none;
-// a body that does not read keeps the path as it was.
-QString CIMMsgRecvHandler::sharedFilePath(const QString &body, const QString &path) const
+// a body that does not read keeps the path as it was. Relayed bodies may carry the object as a
+// JSON text.
+QString CIMMsgRecvHandler::sharedFilePath(CMessageParam &message, const QString &path) const
 {
     Json::Value content;
-    if (!CJsonParam::parseJson(body.toStdString(), content))
-        return path;
-    // Relayed bodies may carry the object as a JSON text.
-    if (content.isString()) {
-        Json::Value inner;
-        if (!CJsonParam::parseJson(content.asString(), inner))
-            return path;
-        content = inner;
-    }
     CMessageFileObj file;
-    if (!content.isObject() || !file.getFromJson(content))
+    if (!msgdelivery::contentObject(message, content) || !file.getFromJson(content))
         return path;
     const QString taskId = QString::fromStdString(file.getTaskId());
     return m_shareFileLookup ? m_shareFileLookup(taskId) : QString();
@@ -176,7 +168,7 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
             return;
     }
     if (message.getSubType() == CHAT_SUBTYPE_FILE)
-        item->m_strFileName = sharedFilePath(item->m_strBody, item->m_strFileName);
+        item->m_strFileName = sharedFilePath(message, item->m_strFileName);
     if (message.getSubType() == CHAT_SUBTYPE_BULLETIN) {
         // A bulletin replaces the team's announcement only when its sender is the team's owner
         // or a manager; the team handler checks that against the team model.

@@ -71,7 +71,7 @@ private:
     void HandleMsgCancelNotify(CMessageParam &message);
     void HandleMsgOfflineFileReceived(CMessageParam &message);
     void HandleMsgOnLineFileNotify(CMessageParam &message, int subType);
-    QString sharedFilePath(const QString &body, const QString &path) const;
+    QString sharedFilePath(CMessageParam &message, const QString &path) const;
 
     CIMMsgSendHandler *m_pSender;
     CIMVNCHandler *m_pVNCHandler = nullptr;

@@ -163,7 +163,8 @@ void CIMRoamingMsgHandler::handleRoamingMsgListResult(const QString &body,
         return;
     }
     IMessageHistory *history = IMessageHistory::instance();
-    for (CRoamMsgItem record : page.getMsgItems()) {
+    // The page hands out a copy of its records: each is worked on in place.
+    for (CRoamMsgItem &record : page.getMsgItems()) {
         bool isNumber = false;
         if (QByteArray::fromStdString(record.gettype()).toInt(&isNumber, 10) != MESSAGE_TYPE_CHAT
             || !isNumber)

@@ -86,8 +86,8 @@ bool CRoamMsgItem::getFromJson(const Json::Value &value)
 void CRoamMsgItem::mergeAppkey()
 {
     const std::string own = msgappkey::own();
-    m_strFId = msgappkey::qualify(m_strFId, m_strFromAppKey, own);
-    m_strToId = msgappkey::qualify(m_strToId, m_strAppKey, own);
+    msgappkey::qualifyInPlace(m_strFId, m_strFromAppKey, own);
+    msgappkey::qualifyInPlace(m_strToId, m_strAppKey, own);
 }
 
 CRoamMsgList::CRoamMsgList() = default;
