@@ -267,7 +267,9 @@ QString CUtil::getFileExt(const QString &path)
 
 QString CUtil::plainFileExt(const QString &ext)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    // Anchored whole: "$" alone would also take a final line feed into the file name.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,5}")));
     return plain.match(ext).hasMatch() ? ext : QString();
 }
 

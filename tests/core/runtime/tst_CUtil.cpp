@@ -144,6 +144,7 @@ TEST(CUtil, PathPieces)
         { "query", QStringLiteral("png?v=2"), QString() },
         { "separator", QStringLiteral("/../x"), QString() },
         { "not ASCII", QStringLiteral("p\u00e9g"), QString() },
+        { "final line feed", QStringLiteral("png\n"), QString() },
         { "empty", QString(), QString() },
     };
     for (const TextCase &c : plainExts)
