@@ -74,6 +74,14 @@ public:
         const QByteArray &contentType = "application/octet-stream");
     // Services are asked in the order added, after the built-in routes.
     void addService(Service service) { m_services.append(std::move(service)); }
+    // A service object answering through its handle(request, tls, reply); it outlives the
+    // listeners.
+    template <typename T> void addService(T *service)
+    {
+        addService([service](const LocalHttpRequest &request, bool tls, Reply &reply) {
+            return service->handle(request, tls, reply);
+        });
+    }
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);
