@@ -44,17 +44,12 @@ CLocalRoamingService::CLocalRoamingService(QString appKey, const CLocalMessageRo
 
 bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHttpServer::Reply &reply)
 {
-    QString path = request.path();
-    while (path.contains(QLatin1String("//")))
-        path.replace(QLatin1String("//"), QLatin1String("/"));
+    const QString path = request.normalPath();
     const bool counts = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessageCountWithUid");
     const bool list = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessagesWithUid");
     if (!counts && !list)
         return false;
-    QMap<QString, QString> params = LocalHttpRequest::parseForm(request.query().toLatin1());
-    const QMap<QString, QString> fields = request.fields();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        params.insert(it.key(), it.value());
+    const QMap<QString, QString> params = request.params();
 
     const QString user = m_fnTokenOwner(params.value(QStringLiteral("accessToken")));
     const QString from = bare(params.value(QStringLiteral("fId")));

@@ -35,9 +35,7 @@ CLocalTeamPortraits::CLocalTeamPortraits(const QString &appKey, LocalHttpServer 
 bool CLocalTeamPortraits::handle(const LocalHttpRequest &request, bool tls,
                                  LocalHttpServer::Reply &reply)
 {
-    QString path = request.path();
-    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-    path.replace(slashes, QStringLiteral("/"));
+    const QString path = request.normalPath();
     if (path == kUpload) {
         upload(request, tls, reply);
         return true;

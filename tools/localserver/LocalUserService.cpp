@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
@@ -32,25 +31,6 @@ void refuse(LocalHttpServer::Reply &reply, int code, const char *why)
 {
     answer(reply, code, QJsonValue(), QString::fromLatin1(why));
     std::fprintf(stderr, "kx-localserver: user service refused a request: %s\n", why);
-}
-
-// Repeated slashes are one: a base address that ends in '/' doubles the slash.
-QString normalPath(const QString &path)
-{
-    QString out = path;
-    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-    out.replace(slashes, QStringLiteral("/"));
-    return out;
-}
-
-// The query's and the body's parameters together (a form or multipart body).
-QMap<QString, QString> paramsOf(const LocalHttpRequest &request)
-{
-    QMap<QString, QString> params = LocalHttpRequest::parseForm(request.query().toLatin1());
-    const QMap<QString, QString> body = request.fields();
-    for (auto it = body.cbegin(); it != body.cend(); ++it)
-        params.insert(it.key(), it.value());
-    return params;
 }
 
 QString md5(const QString &text)
@@ -235,7 +215,7 @@ QString CLocalUserService::photoUrl(const QString &user, bool tls) const
 
 bool CLocalUserService::handle(const LocalHttpRequest &request, bool tls, Reply &reply)
 {
-    const QString path = normalPath(request.path());
+    const QString path = request.normalPath();
     const bool ours = path.startsWith(QLatin1String("/imm-api/"))
         || path.startsWith(QLatin1String("/mam-api/"))
         || path == QLatin1String("/kafka-producer/actions/sendmsg");
@@ -271,7 +251,7 @@ bool CLocalUserService::userService(const QString &path, const LocalHttpRequest 
         reply.body = s->photo;
         return true;
     }
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     const QString user = userOfToken(params.value(QStringLiteral("accessToken")));
     if (user.isEmpty()) {
         refuse(reply, 401, "invalid access token");
@@ -423,7 +403,7 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
 bool CLocalUserService::appManagement(const QString &path, const LocalHttpRequest &request,
                                       Reply &reply)
 {
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     if (path == QLatin1String("/user/pwdlogin")) {
         passwordLogin(params, reply);
         return true;
@@ -581,7 +561,7 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
 
 void CLocalUserService::usageLog(const LocalHttpRequest &request, Reply &reply)
 {
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     const QString text = params.value(QStringLiteral("msgJson"));
     m_usage << QJsonObject{ { QStringLiteral("topic"), params.value(QStringLiteral("topic")) },
                             { QStringLiteral("accessToken"),
