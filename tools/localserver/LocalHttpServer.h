@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -57,6 +58,13 @@ public:
         QByteArray body;
         QByteArray headers; // extra header lines, each ending "\r\n"
         bool silent = false; // no answer at all: the client waits until it gives up
+
+        // The body as compact JSON.
+        void setJson(const QJsonObject &object);
+        // The services' usual answer {"code", "data", "msg"}: "data" when given and not null,
+        // "msg" when not empty.
+        void setAnswer(int code, const QJsonValue &data = QJsonValue(),
+            const QString &msg = QString());
     };
     // A stateful service (the user service, app management, ...): answers the requests it
     // knows and returns true; false leaves the request to the files and routes.

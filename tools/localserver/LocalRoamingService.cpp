@@ -3,8 +3,6 @@
 #include "LocalHttpRequest.h"
 #include "LocalMessageRouter.h"
 
-#include <QJsonDocument>
-
 #include <cstdio>
 
 namespace {
@@ -21,14 +19,9 @@ QString appKeyPart(const QString &id, const QString &fallback)
     return at < 0 ? fallback : id.mid(at + 1);
 }
 
-void answer(LocalHttpServer::Reply &reply, const QJsonObject &object)
-{
-    reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 void refuse(LocalHttpServer::Reply &reply, int code, const char *why)
 {
-    answer(reply, QJsonObject{ { "code", code }, { "msg", QString::fromLatin1(why) } });
+    reply.setAnswer(code, QJsonValue(), QString::fromLatin1(why));
     std::fprintf(stderr, "kx-localserver: roaming service refused a request: %s\n", why);
 }
 
@@ -66,8 +59,7 @@ bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHt
                                               params.value(QStringLiteral("endId")));
     ++m_nAnswered;
     if (counts) {
-        answer(reply, QJsonObject{ { "code", 1 }, { "msg", "ok" },
-                                   { "data", QJsonObject{ { "count", messages.size() } } } });
+        reply.setAnswer(1, QJsonObject{ { "count", messages.size() } }, QStringLiteral("ok"));
         return true;
     }
     bool hasMax = false;
@@ -76,7 +68,7 @@ bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHt
     QJsonArray data;
     for (int i = first; i < messages.size(); ++i)
         data.append(record(messages.at(i)));
-    answer(reply, QJsonObject{ { "code", 1 }, { "msg", "ok" }, { "data", data } });
+    reply.setAnswer(1, data, QStringLiteral("ok"));
     return true;
 }
 
