@@ -1,6 +1,7 @@
 #include "LocalHttpRequest.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 
@@ -210,6 +211,22 @@ bool LocalHttpRequest::parseMultipart(const QByteArray &boundary)
 QString LocalHttpRequest::queryValue(const QString &key) const
 {
     return parseForm(m_query.toLatin1()).value(key);
+}
+
+QString LocalHttpRequest::normalPath() const
+{
+    QString out = m_path;
+    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
+    out.replace(slashes, QStringLiteral("/"));
+    return out;
+}
+
+QMap<QString, QString> LocalHttpRequest::params() const
+{
+    QMap<QString, QString> out = parseForm(m_query.toLatin1());
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
 }
 
 QMap<QString, QString> LocalHttpRequest::parseForm(const QByteArray &text)

@@ -31,6 +31,12 @@ public:
     QString path() const { return m_path; }
     QString query() const { return m_query; }
     QString queryValue(const QString &key) const;
+    // The path with each run of slashes as one: a base address that ends in '/' doubles the
+    // slash.
+    QString normalPath() const;
+    // The query's and the body's parameters together (a form or multipart body; the body's
+    // win).
+    QMap<QString, QString> params() const;
     // Header value by lower-case name; empty when absent.
     QByteArray header(const QByteArray &lowerName) const { return m_headers.value(lowerName); }
     QByteArray body() const { return m_body; }

@@ -117,6 +117,21 @@ int boundedSize(const LocalHttpRequest &request)
 
 } // namespace
 
+void LocalHttpServer::Reply::setJson(const QJsonObject &object)
+{
+    body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void LocalHttpServer::Reply::setAnswer(int code, const QJsonValue &data, const QString &msg)
+{
+    QJsonObject o { { QStringLiteral("code"), code } };
+    if (!data.isUndefined() && !data.isNull())
+        o.insert(QStringLiteral("data"), data);
+    if (!msg.isEmpty())
+        o.insert(QStringLiteral("msg"), msg);
+    setJson(o);
+}
+
 LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent)
 {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -57,6 +58,13 @@ public:
         QByteArray body;
         QByteArray headers; // extra header lines, each ending "\r\n"
         bool silent = false; // no answer at all: the client waits until it gives up
+
+        // The body as compact JSON.
+        void setJson(const QJsonObject &object);
+        // The services' usual answer {"code", "data", "msg"}: "data" when given and not null,
+        // "msg" when not empty.
+        void setAnswer(int code, const QJsonValue &data = QJsonValue(),
+            const QString &msg = QString());
     };
     // A stateful service (the user service, app management, ...): answers the requests it
     // knows and returns true; false leaves the request to the files and routes.
@@ -74,6 +82,14 @@ public:
         const QByteArray &contentType = "application/octet-stream");
     // Services are asked in the order added, after the built-in routes.
     void addService(Service service) { m_services.append(std::move(service)); }
+    // A service object answering through its handle(request, tls, reply); it outlives the
+    // listeners.
+    template <typename T> void addService(T *service)
+    {
+        addService([service](const LocalHttpRequest &request, bool tls, Reply &reply) {
+            return service->handle(request, tls, reply);
+        });
+    }
 
     bool listenHttp(quint16 port = 0);
     bool listenHttps(const QSslCertificate &certificate, const QSslKey &key, quint16 port = 0);

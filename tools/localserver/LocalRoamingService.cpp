@@ -3,8 +3,6 @@
 #include "LocalHttpRequest.h"
 #include "LocalMessageRouter.h"
 
-#include <QJsonDocument>
-
 #include <cstdio>
 
 namespace {
@@ -21,14 +19,9 @@ QString appKeyPart(const QString &id, const QString &fallback)
     return at < 0 ? fallback : id.mid(at + 1);
 }
 
-void answer(LocalHttpServer::Reply &reply, const QJsonObject &object)
-{
-    reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 void refuse(LocalHttpServer::Reply &reply, int code, const char *why)
 {
-    answer(reply, QJsonObject{ { "code", code }, { "msg", QString::fromLatin1(why) } });
+    reply.setAnswer(code, QJsonValue(), QString::fromLatin1(why));
     std::fprintf(stderr, "kx-localserver: roaming service refused a request: %s\n", why);
 }
 
@@ -44,17 +37,12 @@ CLocalRoamingService::CLocalRoamingService(QString appKey, const CLocalMessageRo
 
 bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHttpServer::Reply &reply)
 {
-    QString path = request.path();
-    while (path.contains(QLatin1String("//")))
-        path.replace(QLatin1String("//"), QLatin1String("/"));
+    const QString path = request.normalPath();
     const bool counts = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessageCountWithUid");
     const bool list = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessagesWithUid");
     if (!counts && !list)
         return false;
-    QMap<QString, QString> params = LocalHttpRequest::parseForm(request.query().toLatin1());
-    const QMap<QString, QString> fields = request.fields();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        params.insert(it.key(), it.value());
+    const QMap<QString, QString> params = request.params();
 
     const QString user = m_fnTokenOwner(params.value(QStringLiteral("accessToken")));
     const QString from = bare(params.value(QStringLiteral("fId")));
@@ -71,8 +59,7 @@ bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHt
                                               params.value(QStringLiteral("endId")));
     ++m_nAnswered;
     if (counts) {
-        answer(reply, QJsonObject{ { "code", 1 }, { "msg", "ok" },
-                                   { "data", QJsonObject{ { "count", messages.size() } } } });
+        reply.setAnswer(1, QJsonObject{ { "count", messages.size() } }, QStringLiteral("ok"));
         return true;
     }
     bool hasMax = false;
@@ -81,7 +68,7 @@ bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHt
     QJsonArray data;
     for (int i = first; i < messages.size(); ++i)
         data.append(record(messages.at(i)));
-    answer(reply, QJsonObject{ { "code", 1 }, { "msg", "ok" }, { "data", data } });
+    reply.setAnswer(1, data, QStringLiteral("ok"));
     return true;
 }
 

@@ -56,39 +56,19 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
         return false;
     m_pUserService = new CLocalUserService(fixture, m_pHttpServer);
     CLocalUserService *service = m_pUserService;
-    // Before the user service, which takes every other path under /imm-api.
+    const auto tokenOwner = [service](const QString &token) { return service->userOfToken(token); };
+    // Roaming and team portraits before the user service, which takes every other path under
+    // /imm-api.
     m_pRoaming = std::make_unique<CLocalRoamingService>(fixture.appKey, &m_pImServer->messages(),
-        [service](const QString &token) { return service->userOfToken(token); });
-    CLocalRoamingService *roaming = m_pRoaming.get();
-    m_pHttpServer->addService(
-        [roaming](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
-            return roaming->handle(request, tls, reply);
-        });
-    // Before the user service, which takes every other address under /imm-api.
+        tokenOwner);
+    m_pHttpServer->addService(m_pRoaming.get());
     m_pTeamPortraits = std::make_unique<CLocalTeamPortraits>(fixture.appKey, m_pHttpServer);
-    CLocalTeamPortraits *portraits = m_pTeamPortraits.get();
-    m_pHttpServer->addService(
-        [portraits](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
-            return portraits->handle(request, tls, reply);
-        });
-    m_pTaskmng = std::make_unique<CLocalTaskmngService>(
-        [service](const QString &token) { return service->userOfToken(token); });
-    CLocalTaskmngService *taskmng = m_pTaskmng.get();
-    m_pHttpServer->addService(
-        [taskmng](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
-            return taskmng->handle(request, tls, reply);
-        });
-    m_pHttpServer->addService(
-        [service](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
-            return service->handle(request, tls, reply);
-        });
-    m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(
-        fixture, [service](const QString &token) { return service->userOfToken(token); });
-    CLocalServiceNumbers *numbers = m_pServiceNumbers.get();
-    m_pHttpServer->addService(
-        [numbers](const LocalHttpRequest &request, bool tls, LocalHttpServer::Reply &reply) {
-            return numbers->handle(request, tls, reply);
-        });
+    m_pHttpServer->addService(m_pTeamPortraits.get());
+    m_pTaskmng = std::make_unique<CLocalTaskmngService>(tokenOwner);
+    m_pHttpServer->addService(m_pTaskmng.get());
+    m_pHttpServer->addService(service);
+    m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(fixture, tokenOwner);
+    m_pHttpServer->addService(m_pServiceNumbers.get());
     if (!m_pHttpServer->listenHttp(options.httpPort)) {
         if (error)
             *error = QStringLiteral("cannot listen for HTTP on 127.0.0.1:%1").arg(options.httpPort);

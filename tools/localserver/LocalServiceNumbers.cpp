@@ -157,7 +157,7 @@ bool CLocalServiceNumbers::handle(const LocalHttpRequest &request, bool tls, Rep
         const QJsonObject found = number(sid);
         if (found.isEmpty()) {
             reply.status = 404;
-            reply.body = json(answer(404, QStringLiteral("no such icon")));
+            reply.setJson(answer(404, QStringLiteral("no such icon")));
             return true;
         }
         reply.contentType = "image/png";
@@ -172,7 +172,7 @@ bool CLocalServiceNumbers::handle(const LocalHttpRequest &request, bool tls, Rep
     if (failure != m_failures.constEnd()) {
         switch (failure->kind) {
         case Failure::Code:
-            reply.body = json(answer(failure->code, failure->message));
+            reply.setJson(answer(failure->code, failure->message));
             break;
         case Failure::Text:
             reply.contentType = "text/html";
@@ -194,12 +194,12 @@ void CLocalServiceNumbers::operation(
 {
     const QMap<QString, QString> q = LocalHttpRequest::parseForm(request.query().toLatin1());
     if (kWithAppKey.contains(name) && q.value(QStringLiteral("appKey")) != m_appKey) {
-        reply.body = json(answer(12002, QStringLiteral("wrong app key")));
+        reply.setJson(answer(12002, QStringLiteral("wrong app key")));
         return;
     }
     const QString user = m_tokens ? m_tokens(q.value(QStringLiteral("accessToken"))) : QString();
     if (user.isEmpty()) {
-        reply.body = json(answer(401, QStringLiteral("invalid access token")));
+        reply.setJson(answer(401, QStringLiteral("invalid access token")));
         return;
     }
     const int sid = q.value(QStringLiteral("sid")).toInt();
@@ -281,7 +281,7 @@ void CLocalServiceNumbers::operation(
         && name != QLatin1String("view_article_detail")) {
         out = answer(404, QStringLiteral("unknown operation"));
     }
-    reply.body = json(out);
+    reply.setJson(out);
 }
 
 void CLocalServiceNumbers::jump(const LocalHttpRequest &request, Reply &reply)
@@ -289,7 +289,7 @@ void CLocalServiceNumbers::jump(const LocalHttpRequest &request, Reply &reply)
     const auto refuse = [&](const QString &why) {
         m_lastJump = answer(403, why);
         reply.status = 403;
-        reply.body = json(m_lastJump);
+        reply.setJson(m_lastJump);
     };
     // The query decoded once gives the Base64 text encoded once more.
     QByteArray velka;
@@ -331,7 +331,7 @@ void CLocalServiceNumbers::jump(const LocalHttpRequest &request, Reply &reply)
     m_lastJump = answer(1);
     m_lastJump.insert("data",
         QJsonObject { { "userId", known->username }, { "target", QString::fromUtf8(connect) } });
-    reply.body = json(m_lastJump);
+    reply.setJson(m_lastJump);
 }
 
 QString CLocalServiceNumbers::push(

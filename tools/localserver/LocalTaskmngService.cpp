@@ -54,6 +54,6 @@ bool CLocalTaskmngService::handle(const LocalHttpRequest &request, bool,
         answer.insert(QStringLiteral("teamId"), created.teamId);
     }
     m_requests.append(created);
-    reply.body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    reply.setJson(answer);
     return true;
 }

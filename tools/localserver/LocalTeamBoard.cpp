@@ -26,24 +26,6 @@ QString text(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString();
 }
 
-QJsonObject data(const QJsonObject &members)
-{
-    return QJsonObject{ { "data", members } };
-}
-
-bool manages(int role)
-{
-    return role == CLocalTeamServer::ROLE_OWNER || role == CLocalTeamServer::ROLE_MANAGER;
-}
-
-QStringList othersThan(const CLocalTeamServer &s, const CLocalTeamServer::Team &t,
-                       const QString &who)
-{
-    QStringList out = s.memberIds(t);
-    out.removeAll(who);
-    return out;
-}
-
 QList<int> idsOf(const QJsonObject &data, const char *key)
 {
     QList<int> out;
@@ -64,7 +46,7 @@ CLocalTeamServer::Team *teamFor(CLocalTeamServer &s, const Request &r, Right rig
         refusal = CLocalTeamServer::error(404, "no such team");
     else if (!role)
         refusal = CLocalTeamServer::error(403, "not a member");
-    else if (right == Right::Manager && !manages(role))
+    else if (right == Right::Manager && !CLocalTeamServer::manages(role))
         refusal = CLocalTeamServer::error(403, "only the owner and managers may");
     else
         return t;
@@ -119,10 +101,10 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
                 record.insert(key, text(sent, key));
             record.insert("updated_at", ++board->clock);
             list.prepend(record);
-            s.notify(othersThan(s, *t, r.user), r.user, 13,
+            s.notify(s.memberIdsBut(*t, r.user), r.user, 13,
                      QJsonObject{ { "id", teamId }, { "from", r.user }, { "fApp", text(r.data, "fApp") },
                                   { "team_bulletin", record } });
-            return data(record);
+            return CLocalTeamServer::data(record);
         };
     };
     teams.registerCommand("add_team_bulletin", publish(false));
@@ -139,7 +121,7 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
             if (!t)
                 return refusal;
             const QString teamId = text(r.data, "id");
-            const bool manager = manages(s.roleOf(*t, r.user));
+            const bool manager = CLocalTeamServer::manages(s.roleOf(*t, r.user));
             const QList<int> ids = idsOf(r.data, listKey);
             QList<QJsonObject> &list = ((*board).*lists)[teamId];
             for (const QJsonObject &record : list) {
@@ -155,9 +137,9 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
                     removed.prepend(id);
                 }
             }
-            s.notify(othersThan(s, *t, r.user), r.user, subType,
+            s.notify(s.memberIdsBut(*t, r.user), r.user, subType,
                      QJsonObject{ { "id", teamId }, { "from", r.user }, { listKey, removed } });
-            return data(QJsonObject{ { "team_id", teamId }, { listKey, removed } });
+            return CLocalTeamServer::data(QJsonObject{ { "team_id", teamId }, { listKey, removed } });
         };
     };
     // A page of a team's records, for its members.
@@ -168,7 +150,7 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
                 return refusal;
             const QString teamId = text(r.data, "id");
             const QList<QJsonObject> &list = ((*board).*lists)[teamId];
-            return data(QJsonObject{ { "team_id", teamId },
+            return CLocalTeamServer::data(QJsonObject{ { "team_id", teamId },
                                      { replyKey, page(list, r.data) },
                                      { "totalcounts", list.size() } });
         };
@@ -198,10 +180,10 @@ void addTeamBoardCommands(CLocalTeamServer &teams)
                             { "created_at", ++board->clock },
                             { "updated_at", board->clock } };
         board->files[teamId].append(record);
-        s.notify(othersThan(s, *t, r.user), r.user, 15,
+        s.notify(s.memberIdsBut(*t, r.user), r.user, 15,
                  QJsonObject{ { "id", teamId }, { "from", r.user }, { "fName", text(r.data, "fName") },
                               { "team_sharefile", record } });
-        return data(record);
+        return CLocalTeamServer::data(record);
     });
 
     teams.registerCommand("remove_team_sharefile",

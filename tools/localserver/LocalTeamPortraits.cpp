@@ -2,7 +2,6 @@
 
 #include "LocalHttpRequest.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -13,16 +12,6 @@ namespace {
 
 const QString kUpload = QStringLiteral("/imm-api/api/group/uploadPhoto");
 const QString kPhotos = QStringLiteral("/imm-api/api/group/photo/");
-
-void answer(LocalHttpServer::Reply &reply, int code, const QJsonObject &data, const char *msg)
-{
-    QJsonObject o{ { QStringLiteral("code"), code } };
-    if (!data.isEmpty())
-        o.insert(QStringLiteral("data"), data);
-    if (msg)
-        o.insert(QStringLiteral("msg"), QString::fromLatin1(msg));
-    reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
 
 } // namespace
 
@@ -35,9 +24,7 @@ CLocalTeamPortraits::CLocalTeamPortraits(const QString &appKey, LocalHttpServer 
 bool CLocalTeamPortraits::handle(const LocalHttpRequest &request, bool tls,
                                  LocalHttpServer::Reply &reply)
 {
-    QString path = request.path();
-    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-    path.replace(slashes, QStringLiteral("/"));
+    const QString path = request.normalPath();
     if (path == kUpload) {
         upload(request, tls, reply);
         return true;
@@ -64,16 +51,16 @@ void CLocalTeamPortraits::upload(const LocalHttpRequest &request, bool tls,
         return;
     }
     if (up.teamId.isEmpty() || up.bytes.isEmpty()) {
-        answer(reply, 400, QJsonObject(), "no team or no picture");
+        reply.setAnswer(400, QJsonValue(), QStringLiteral("no team or no picture"));
         std::fprintf(stderr, "kx-localserver: team portrait upload without team or picture\n");
         return;
     }
     if (!m_strAppKey.isEmpty() && up.appKey != m_strAppKey) {
-        answer(reply, 12002, QJsonObject(), "wrong app key");
+        reply.setAnswer(12002, QJsonValue(), QStringLiteral("wrong app key"));
         return;
     }
     if (m_failures.uploadCode != 1) {
-        answer(reply, m_failures.uploadCode, QJsonObject(), "refused");
+        reply.setAnswer(m_failures.uploadCode, QJsonValue(), QStringLiteral("refused"));
         return;
     }
     const int dot = up.fileName.lastIndexOf(QLatin1Char('.'));
@@ -83,7 +70,7 @@ void CLocalTeamPortraits::upload(const LocalHttpRequest &request, bool tls,
     QJsonObject data{ { QStringLiteral("teamId"), up.teamId } };
     if (!m_failures.noHeadPhoto)
         data.insert(QStringLiteral("headPhoto"), pictureUrl(up.teamId, tls));
-    answer(reply, 1, data, nullptr);
+    reply.setAnswer(1, data);
 }
 
 void CLocalTeamPortraits::serve(const QString &name, LocalHttpServer::Reply &reply)

@@ -40,19 +40,9 @@ void splitId(const QString &id, QString &account, QString &app)
     app = at < 0 ? QString() : id.mid(at + 1);
 }
 
-QJsonObject data(const QJsonObject &members)
-{
-    return QJsonObject { { "data", members } };
-}
-
 QJsonObject ok()
 {
-    return data(QJsonObject());
-}
-
-bool manages(int role)
-{
-    return role == CLocalTeamServer::ROLE_OWNER || role == CLocalTeamServer::ROLE_MANAGER;
+    return CLocalTeamServer::data(QJsonObject());
 }
 
 } // namespace
@@ -137,6 +127,13 @@ QStringList CLocalTeamServer::memberIds(const Team &team) const
     QStringList out;
     for (const Member &m : team.members)
         out << memberId(m);
+    return out;
+}
+
+QStringList CLocalTeamServer::memberIdsBut(const Team &team, const QString &memberId) const
+{
+    QStringList out = memberIds(team);
+    out.removeAll(memberId);
     return out;
 }
 
@@ -242,8 +239,7 @@ void CLocalTeamServer::registerBuiltIns()
               m.joinedAt = ++s.m_nClock;
               t.members.append(m);
               s.touchMembers(t);
-              QStringList others = s.memberIds(t);
-              others.removeAll(who);
+              const QStringList others = s.memberIdsBut(t, who);
               s.notify({ who }, actor, 17, s.teamRecord(t));
               s.notify(others, actor, 4, named(s, t, who));
           };
@@ -276,9 +272,7 @@ void CLocalTeamServer::registerBuiltIns()
         s.touchTeam(t);
         s.m_teams.insert(id, t);
         s.m_order.append(id);
-        QStringList added = s.memberIds(t);
-        added.removeAll(r.user);
-        s.notify(added, r.user, 17, s.teamRecord(t));
+        s.notify(s.memberIdsBut(t, r.user), r.user, 17, s.teamRecord(t));
         return data(QJsonObject { { "team", s.teamRecord(t) } });
     });
 

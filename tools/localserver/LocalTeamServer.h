@@ -84,12 +84,17 @@ public:
     // Role of a user in the team; 0 when not a member.
     int roleOf(Team &team, const QString &memberId);
     QStringList memberIds(const Team &team) const;
+    // The same without one member: those a change by that member is told to.
+    QStringList memberIdsBut(const Team &team, const QString &memberId) const;
+    // Whether a role may manage the team: the owner's and the managers'.
+    static bool manages(int role) { return role == ROLE_OWNER || role == ROLE_MANAGER; }
 
     // Pushes one team notice to each recipient (a merged id): a "msg" of type 2 with a "mid" of
     // its own, kept for recipients who are offline. `from` is the acting user.
     void notify(
         const QStringList &recipients, const QString &from, int subType, const QJsonObject &body);
-    // The reply members of a refusal.
+    // The reply members of a success, and of a refusal.
+    static QJsonObject data(const QJsonObject &members) { return QJsonObject { { "data", members } }; }
     static QJsonObject error(int code, const QString &message);
     // The team record as replies and notices carry it, with the current member count.
     QJsonObject teamRecord(const Team &team) const;

@@ -5,52 +5,16 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
 
 namespace {
 
-QByteArray json(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-void answer(LocalHttpServer::Reply &reply, int code, const QJsonValue &data = QJsonValue(),
-            const QString &msg = QString())
-{
-    QJsonObject o{ { QStringLiteral("code"), code } };
-    if (!data.isUndefined() && !data.isNull())
-        o.insert(QStringLiteral("data"), data);
-    if (!msg.isEmpty())
-        o.insert(QStringLiteral("msg"), msg);
-    reply.body = json(o);
-}
-
 void refuse(LocalHttpServer::Reply &reply, int code, const char *why)
 {
-    answer(reply, code, QJsonValue(), QString::fromLatin1(why));
+    reply.setAnswer(code, QJsonValue(), QString::fromLatin1(why));
     std::fprintf(stderr, "kx-localserver: user service refused a request: %s\n", why);
-}
-
-// Repeated slashes are one: a base address that ends in '/' doubles the slash.
-QString normalPath(const QString &path)
-{
-    QString out = path;
-    static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-    out.replace(slashes, QStringLiteral("/"));
-    return out;
-}
-
-// The query's and the body's parameters together (a form or multipart body).
-QMap<QString, QString> paramsOf(const LocalHttpRequest &request)
-{
-    QMap<QString, QString> params = LocalHttpRequest::parseForm(request.query().toLatin1());
-    const QMap<QString, QString> body = request.fields();
-    for (auto it = body.cbegin(); it != body.cend(); ++it)
-        params.insert(it.key(), it.value());
-    return params;
 }
 
 QString md5(const QString &text)
@@ -235,7 +199,7 @@ QString CLocalUserService::photoUrl(const QString &user, bool tls) const
 
 bool CLocalUserService::handle(const LocalHttpRequest &request, bool tls, Reply &reply)
 {
-    const QString path = normalPath(request.path());
+    const QString path = request.normalPath();
     const bool ours = path.startsWith(QLatin1String("/imm-api/"))
         || path.startsWith(QLatin1String("/mam-api/"))
         || path == QLatin1String("/kafka-producer/actions/sendmsg");
@@ -271,7 +235,7 @@ bool CLocalUserService::userService(const QString &path, const LocalHttpRequest 
         reply.body = s->photo;
         return true;
     }
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     const QString user = userOfToken(params.value(QStringLiteral("accessToken")));
     if (user.isEmpty()) {
         refuse(reply, 401, "invalid access token");
@@ -285,7 +249,7 @@ bool CLocalUserService::userService(const QString &path, const LocalHttpRequest 
         const QJsonValue area = m_fixture.phoneAreas.value(params.value(QStringLiteral("number")));
         if (area.isObject())
             areas.append(area);
-        answer(reply, 1, areas);
+        reply.setAnswer(1, areas);
         return true;
     }
     if (path == QLatin1String("/apiv2/emp/headPhoto") || path == QLatin1String("/apiv2/emp/getEmp")
@@ -310,7 +274,7 @@ bool CLocalUserService::userService(const QString &path, const LocalHttpRequest 
             if (path.endsWith(QLatin1String("getExtInfo")))
                 data.insert(QStringLiteral("sign"), s->sign);
         }
-        answer(reply, 1, data);
+        reply.setAnswer(1, data);
         return true;
     }
     // The changes: only the user himself.
@@ -329,12 +293,12 @@ bool CLocalUserService::userService(const QString &path, const LocalHttpRequest 
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         own->photo = photo;
         own->photoExt = dot < 0 ? QString() : fileName.mid(dot + 1);
-        answer(reply, 1, QJsonObject{ { QStringLiteral("headPhoto"), photoUrl(user, tls) } });
+        reply.setAnswer(1, QJsonObject{ { QStringLiteral("headPhoto"), photoUrl(user, tls) } });
         return true;
     }
     if (path == QLatin1String("/apiv2/emp/updateSign")) {
         own->sign = params.value(QStringLiteral("sign"));
-        answer(reply, 1);
+        reply.setAnswer(1);
         return true;
     }
     return false;
@@ -359,14 +323,14 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
             g.members.removeAll(id);
     };
     if (name == QLatin1String("listContactsGroupByUid")) {
-        answer(reply, 1, contactGroupsOf(user));
+        reply.setAnswer(1, contactGroupsOf(user));
     } else if (name == QLatin1String("getDefaultContactsGroupById")) {
         for (const Group &g : s->groups)
             if (g.type == 1)
-                answer(reply, 1, groupJson(g, m_fixture.appKey));
+                reply.setAnswer(1, groupJson(g, m_fixture.appKey));
     } else if (name == QLatin1String("getContactsGroupById")) {
         if (Group *g = group(*s, gId))
-            answer(reply, 1, groupJson(*g, m_fixture.appKey));
+            reply.setAnswer(1, groupJson(*g, m_fixture.appKey));
         else
             refuse(reply, 404, "no such group");
     } else if (name == QLatin1String("add")) {
@@ -377,12 +341,12 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
         }
         dropContact(contact);
         g->members << contact;
-        answer(reply, 1);
+        reply.setAnswer(1);
     } else if (name == QLatin1String("remove") || name == QLatin1String("black")) {
         dropContact(contact);
         if (name == QLatin1String("black") && !s->blocked.contains(contact))
             s->blocked << contact;
-        answer(reply, 1);
+        reply.setAnswer(1);
     } else if (name == QLatin1String("addGroup")) {
         const QString groupName = params.value(QStringLiteral("groupName"));
         if (groupName.isEmpty()) {
@@ -393,7 +357,7 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
         g.id = m_nNextGroupId++;
         g.name = groupName;
         s->groups << g;
-        answer(reply, 1, g.id);
+        reply.setAnswer(1, g.id);
     } else if (name == QLatin1String("removeGroup")) {
         for (int i = 0; i < s->groups.size(); ++i) {
             if (s->groups.at(i).id != gId)
@@ -402,7 +366,7 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
             for (Group &g : s->groups)
                 if (g.type == 1 && removed.type != 1)
                     g.members += removed.members;
-            answer(reply, 1);
+            reply.setAnswer(1);
             return true;
         }
         refuse(reply, 404, "no such group");
@@ -413,7 +377,7 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
             return true;
         }
         g->name = params.value(QStringLiteral("newGroupName"));
-        answer(reply, 1);
+        reply.setAnswer(1);
     } else {
         return false;
     }
@@ -423,7 +387,7 @@ bool CLocalUserService::contacts(const QString &name, const Params &params, cons
 bool CLocalUserService::appManagement(const QString &path, const LocalHttpRequest &request,
                                       Reply &reply)
 {
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     if (path == QLatin1String("/user/pwdlogin")) {
         passwordLogin(params, reply);
         return true;
@@ -436,7 +400,7 @@ bool CLocalUserService::appManagement(const QString &path, const LocalHttpReques
         if (params.value(QStringLiteral("appKey")) != m_fixture.appKey)
             refuse(reply, 404, "unknown app");
         else
-            answer(reply, 1, m_fixture.loginHrefs);
+            reply.setAnswer(1, m_fixture.loginHrefs);
         return true;
     }
     if (path.startsWith(QLatin1String("/my/favorite/"))) {
@@ -499,7 +463,7 @@ void CLocalUserService::issue(const QString &user, Reply &reply)
     if (UserState *s = state(user))
         s->secretKey = key;
     ++m_nMamLogins;
-    answer(reply, 1,
+    reply.setAnswer(1,
            QJsonObject{ { QStringLiteral("accessToken"), token },
                         { QStringLiteral("secretKey"), key },
                         { QStringLiteral("userInfo"),
@@ -535,7 +499,7 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
                 { QStringLiteral("favoriteTime"), f.time },
             });
         }
-        answer(reply, 1,
+        reply.setAnswer(1,
                QJsonObject{ { QStringLiteral("firstPage"), 1 },
                             { QStringLiteral("lastPage"), lastPage },
                             { QStringLiteral("pageNum"), pageNum },
@@ -561,7 +525,7 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
         f.content = params.value(QStringLiteral("content"));
         f.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         s->favorites << f;
-        answer(reply, 1);
+        reply.setAnswer(1);
         return true;
     }
     if (name == QLatin1String("del")) {
@@ -569,11 +533,11 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
         for (int i = 0; i < s->favorites.size(); ++i) {
             if (s->favorites.at(i).id == id) {
                 s->favorites.removeAt(i);
-                answer(reply, 1);
+                reply.setAnswer(1);
                 return true;
             }
         }
-        answer(reply, 0, QJsonValue(), QStringLiteral("no such favourite"));
+        reply.setAnswer(0, QJsonValue(), QStringLiteral("no such favourite"));
         return true;
     }
     return false;
@@ -581,7 +545,7 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
 
 void CLocalUserService::usageLog(const LocalHttpRequest &request, Reply &reply)
 {
-    const Params params = paramsOf(request);
+    const Params params = request.params();
     const QString text = params.value(QStringLiteral("msgJson"));
     m_usage << QJsonObject{ { QStringLiteral("topic"), params.value(QStringLiteral("topic")) },
                             { QStringLiteral("accessToken"),
@@ -589,5 +553,5 @@ void CLocalUserService::usageLog(const LocalHttpRequest &request, Reply &reply)
                             { QStringLiteral("msgJson"), text },
                             { QStringLiteral("record"),
                               QJsonDocument::fromJson(text.toUtf8()).object() } };
-    answer(reply, 1);
+    reply.setAnswer(1);
 }

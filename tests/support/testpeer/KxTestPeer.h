@@ -49,6 +49,23 @@ inline QList<QString> idsOf(const QJsonValue &value)
     return ids;
 }
 
+// A text member of an input line; empty when absent.
+inline QString str(const QJsonObject &in, const char *key)
+{
+    return in.value(QLatin1String(key)).toString();
+}
+
+inline QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// The answer of a command that was sent: its sequence number.
+inline QJsonObject seq(int id)
+{
+    return QJsonObject{ { QStringLiteral("seq"), id } };
+}
+
 // The frame's own: login and logout, "quit", events 1, 50 and 51.
 void addSessionCommands(Registry &registry);
 // Presence, typing, the settings cache and profiles, with their events.

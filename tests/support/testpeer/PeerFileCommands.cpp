@@ -26,11 +26,6 @@ QString me()
     return account ? account->getUserId() : QString();
 }
 
-QString text(const QJsonObject &in, const char *name)
-{
-    return in.value(QLatin1String(name)).toString();
-}
-
 QJsonObject describe(const CIMFileTaskParam &task)
 {
     return QJsonObject{ { "taskId", task.getTaskId() },
@@ -95,42 +90,40 @@ void addFileCommands(Registry &registry)
     registry.addCommand("upload", [](const QJsonObject &in) {
         const bool connectNow = in.value("connect").toBool(true);
         const QString id = in.value("online").toBool()
-            ? transfers()->uploadOnlineFile(text(in, "path"), me(), text(in, "to"), QString(),
-                text(in, "userParam"), text(in, "sessionId"), connectNow)
-            : transfers()->uploadOfflineFile(text(in, "path"), me(), text(in, "to"), QString(),
-                text(in, "userParam"), unsigned(in.value("action").toInt()),
-                text(in, "sessionId"), connectNow);
+            ? transfers()->uploadOnlineFile(str(in, "path"), me(), str(in, "to"), QString(),
+                str(in, "userParam"), str(in, "sessionId"), connectNow)
+            : transfers()->uploadOfflineFile(str(in, "path"), me(), str(in, "to"), QString(),
+                str(in, "userParam"), unsigned(in.value("action").toInt()),
+                str(in, "sessionId"), connectNow);
         return QJsonObject{ { "sessionId", id } };
     });
     // {"path", "taskId", "online", "action", "sessionId", "connect"}
     registry.addCommand("download", [](const QJsonObject &in) {
         const bool connectNow = in.value("connect").toBool(true);
         const QString id = in.value("online").toBool()
-            ? transfers()->downloadOnlineFile(text(in, "path"), text(in, "taskId"), me(),
-                QString(), text(in, "userParam"), text(in, "sessionId"), connectNow)
-            : transfers()->downloadOfflineFile(text(in, "path"), text(in, "taskId"), me(),
-                QString(), text(in, "userParam"), unsigned(in.value("action").toInt()),
-                text(in, "sessionId"), connectNow);
+            ? transfers()->downloadOnlineFile(str(in, "path"), str(in, "taskId"), me(),
+                QString(), str(in, "userParam"), str(in, "sessionId"), connectNow)
+            : transfers()->downloadOfflineFile(str(in, "path"), str(in, "taskId"), me(),
+                QString(), str(in, "userParam"), unsigned(in.value("action").toInt()),
+                str(in, "sessionId"), connectNow);
         return QJsonObject{ { "sessionId", id } };
     });
     registry.addCommand("stopTransfer", [](const QJsonObject &in) {
-        return QJsonObject{ { "issued", transfers()->stopSession(text(in, "sessionId")) } };
+        return QJsonObject{ { "issued", transfers()->stopSession(str(in, "sessionId")) } };
     });
     registry.addCommand("transfer", [](const QJsonObject &in) {
         QJsonObject out = in.contains("taskId")
-            ? describe(transfers()->getFileTaskById(text(in, "taskId")))
-            : describe(transfers()->getFileTask(text(in, "sessionId")));
+            ? describe(transfers()->getFileTaskById(str(in, "taskId")))
+            : describe(transfers()->getFileTask(str(in, "sessionId")));
         out.insert("tasks", transfers()->taskCount());
         out.insert("unfinished", transfers()->hasUnfinishedTasks());
         return out;
     });
     // {"to", "taskIds", "kind"}: kind as CIMMsgSendHandler::ONLINE_FILE_MSG (0 finished).
     registry.addCommand("onlineFileNotice", [](const QJsonObject &in) {
-        QStringList ids;
-        for (const QJsonValue &id : in.value("taskIds").toArray())
-            ids.append(id.toString());
+        QStringList ids = idsOf(in.value("taskIds"));
         const int sq = CIMBussHandlers::GetInstance()->GetMsgSendHandler()->sendOnlineFileMsg(
-            text(in, "to"), ids,
+            str(in, "to"), ids,
             static_cast<CIMMsgSendHandler::ONLINE_FILE_MSG>(in.value("kind").toInt()), QString());
         return QJsonObject{ { "sq", sq } };
     });

@@ -26,35 +26,12 @@ CIMGroupHandler *teams()
     return CIMBussHandlers::GetInstance()->GetGroupHandler();
 }
 
-QString str(const QJsonObject &in, const char *key)
-{
-    return in.value(QLatin1String(key)).toString();
-}
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
-QList<QString> accounts(const QJsonObject &in)
-{
-    QList<QString> out;
-    for (const QJsonValue &v : in.value(QStringLiteral("accounts")).toArray())
-        out.append(v.toString());
-    return out;
-}
-
 QJsonArray texts(const std::list<std::string> &list)
 {
     QJsonArray out;
     for (const std::string &s : list)
         out.append(qs(s));
     return out;
-}
-
-QJsonObject seq(int id)
-{
-    return QJsonObject { { QStringLiteral("seq"), id } };
 }
 
 QJsonObject teamJson(const CTeamParam &team)
@@ -79,7 +56,7 @@ void addAccountsCommand(Registry &registry, const char *name,
     int (CIMGroupHandler::*op)(const QString &, const QList<QString> &))
 {
     registry.addCommand(name,
-        [op](const QJsonObject &in) { return seq((teams()->*op)(str(in, "team"), accounts(in))); });
+        [op](const QJsonObject &in) { return seq((teams()->*op)(str(in, "team"), idsOf(in.value(QStringLiteral("accounts"))))); });
 }
 
 // An event of a team with an outcome: "code" and "team".
@@ -97,9 +74,7 @@ void addTeamCommands(Registry &registry)
 {
     // {"name", "members": [...], "discussion", "joinMode", "intro", "tag", "level", "invite"}
     registry.addCommand("createTeam", [](const QJsonObject &in) {
-        QList<QString> members;
-        for (const QJsonValue &v : in.value(QStringLiteral("members")).toArray())
-            members.append(v.toString());
+        const QList<QString> members = idsOf(in.value(QStringLiteral("members")));
         return seq(teams()->createGroup(str(in, "team"), str(in, "name"), str(in, "intro"),
             str(in, "tag"),
             static_cast<CTeamParam::GROUP_JOIN_MODE>(in.value(QStringLiteral("joinMode")).toInt()),

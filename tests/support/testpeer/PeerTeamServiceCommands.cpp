@@ -31,21 +31,6 @@ CIMBussHandlers *handlers()
     return CIMBussHandlers::GetInstance();
 }
 
-QString str(const QJsonObject &in, const char *key)
-{
-    return in.value(QLatin1String(key)).toString();
-}
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
-QJsonObject seq(int id)
-{
-    return QJsonObject{ { QStringLiteral("seq"), id } };
-}
-
 QJsonObject teamEvent(const std::string &teamId, int code)
 {
     return QJsonObject{ { QStringLiteral("team"), qs(teamId) }, { QStringLiteral("code"), code } };
