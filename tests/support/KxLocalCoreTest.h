@@ -40,8 +40,6 @@ public:
         });
         subscribeEvent(type);
     }
-    // The same, by the name the service-number tests use.
-    template <class T> void track(int type) { record<T>(type); }
     void HandleEvent(CIMEvent *event) override;
 
     template <class T> QList<T> all() const

@@ -61,18 +61,18 @@ protected:
         if (HasFatalFailure())
             return;
         settings->setSNServerUrl(servers->httpServer()->httpsUrl(QStringLiteral("/mpm-api")));
-        events->track<CIMSNInfoGotEvent>(IMEVENT_SN_INFO_GOT);
-        events->track<CIMSNSubEvent>(IMEVENT_SN_SUB);
-        events->track<CIMSNUnSubEvent>(IMEVENT_SN_UN_SUB);
-        events->track<CIMSNCustomerMenuGotEvent>(IMEVENT_SN_CUSTOMER_MENU_GOT);
-        events->track<CIMSNSearchByKeywordEvent>(IMEVENT_SN_SEARCH_BY_KEYWORD);
-        events->track<CIMSNHisGotEvent>(IMEVENT_SN_HIS_GOT);
-        events->track<CIMSNAutoReplyGotEvent>(IMEVENT_SN_AUTO_REPLY_GOT);
-        events->track<CIMSNKeywordReplyGotEvent>(IMEVENT_SN_KEYWORD_REPLY_GOT);
-        events->track<CIMSNImageTextGotEvent>(IMEVENT_SN_IMAGE_TEXT_GOT);
-        events->track<CIMSNIconGotEvent>(IMEVENT_SN_ICON_GOT);
-        events->track<CIMAlertCmdErrorEvent>(IMEVENT_ALERT_CMD_ERROR);
-        events->track<CIMSearchResultEvent>(IMEVENT_SEARCH_RESULT);
+        events->record<CIMSNInfoGotEvent>(IMEVENT_SN_INFO_GOT);
+        events->record<CIMSNSubEvent>(IMEVENT_SN_SUB);
+        events->record<CIMSNUnSubEvent>(IMEVENT_SN_UN_SUB);
+        events->record<CIMSNCustomerMenuGotEvent>(IMEVENT_SN_CUSTOMER_MENU_GOT);
+        events->record<CIMSNSearchByKeywordEvent>(IMEVENT_SN_SEARCH_BY_KEYWORD);
+        events->record<CIMSNHisGotEvent>(IMEVENT_SN_HIS_GOT);
+        events->record<CIMSNAutoReplyGotEvent>(IMEVENT_SN_AUTO_REPLY_GOT);
+        events->record<CIMSNKeywordReplyGotEvent>(IMEVENT_SN_KEYWORD_REPLY_GOT);
+        events->record<CIMSNImageTextGotEvent>(IMEVENT_SN_IMAGE_TEXT_GOT);
+        events->record<CIMSNIconGotEvent>(IMEVENT_SN_ICON_GOT);
+        events->record<CIMAlertCmdErrorEvent>(IMEVENT_ALERT_CMD_ERROR);
+        events->record<CIMSearchResultEvent>(IMEVENT_SEARCH_RESULT);
     }
 
     CLocalServiceNumbers *sn() const { return servers->serviceNumbers(); }
