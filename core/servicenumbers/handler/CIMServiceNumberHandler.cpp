@@ -34,12 +34,6 @@ QString CIMServiceNumberHandler::getLanguage() const
 }
 
 namespace {
-QString appKey()
-{
-    const CSystemSettings *settings = CIMCommandHandler::systemSettings();
-    return settings ? settings->getAppKey() : QString();
-}
-
 QString accessToken()
 {
     const CSystemSettings *settings = CIMCommandHandler::systemSettings();
@@ -48,7 +42,11 @@ QString accessToken()
 
 QString sidQuery(int sid)
 {
-    return CFormText().add("appKey", appKey()).add("accessToken", accessToken()).add("sid", sid).text();
+    return CFormText()
+        .add("appKey", CIMCommandHandler::appKey())
+        .add("accessToken", accessToken())
+        .add("sid", sid)
+        .text();
 }
 } // namespace
 
@@ -81,7 +79,7 @@ int CIMServiceNumberHandler::fetchSNList(int page)
 {
     return sendPlain(CMD_FETCH_SN_LIST, "get_all_sno_list",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("pageNum", page + 1)
             .add("accessToken", accessToken())
             .add("locale", getLanguage())
@@ -93,7 +91,7 @@ int CIMServiceNumberHandler::fetchMySNList()
     m_bMySNListLoaded = false;
     return sendPlain(CMD_FETCH_MY_SN_LIST, "get_user_subed_list",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("locale", getLanguage())
             .text());
@@ -111,7 +109,7 @@ int CIMServiceNumberHandler::getSNDetailInfoBySID(int sid)
     m_requestedDetailSids.append(sid);
     return sendForSid(sid, CMD_GET_SN_DETAIL, "get_sno_detail_by_sid",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("sid", sid)
             .add("locale", getLanguage())
@@ -143,7 +141,7 @@ int CIMServiceNumberHandler::viewArticleDetail(int sid, int pid, const QString &
 {
     return sendForSid(sid, CMD_VIEW_ARTICLE_DETAIL, "view_article_detail",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("sid", sid)
             .add("pid", pid)
@@ -160,7 +158,7 @@ int CIMServiceNumberHandler::searchSNByKeyword(const QString &keywords)
 {
     return sendPlain(CMD_SEARCH_BY_KEYWORD, "search_sno_by_keywords",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("keywords", keywords)
             .add("locale", getLanguage())
@@ -171,7 +169,7 @@ int CIMServiceNumberHandler::getSNHistoryPushInfo(int sid, int page, const QStri
 {
     return sendForSid(sid, CMD_HISTORY_PUSH_INFO, "get_sno_pushed_history_by_page",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("sid", sid)
             .add("category", category)
@@ -209,7 +207,7 @@ int CIMServiceNumberHandler::getUnSubSNList(int page)
 {
     return sendPlain(CMD_UNSUBSCRIBED_LIST, "get_un_sub_sno_list",
         CFormText()
-            .add("appKey", appKey())
+            .add("appKey", CIMCommandHandler::appKey())
             .add("accessToken", accessToken())
             .add("pageNum", page)
             .add("locale", getLanguage())

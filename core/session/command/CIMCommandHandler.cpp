@@ -4,6 +4,7 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
+#include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMHttpCommand.h"
@@ -137,6 +138,18 @@ CUserAccount *CIMCommandHandler::userAccount()
 {
     ICommandContext *ctx = g_pContext;
     return ctx ? ctx->commandUserAccount() : nullptr;
+}
+
+QString CIMCommandHandler::appKey()
+{
+    const CSystemSettings *settings = systemSettings();
+    return settings ? settings->getAppKey() : QString();
+}
+
+QString CIMCommandHandler::signedInUserId()
+{
+    const CUserAccount *account = userAccount();
+    return account ? account->getUserId() : QString();
 }
 
 void CIMCommandHandler::setTickInterval(int ms)

@@ -136,6 +136,9 @@ public:
     static ICommandContext *context();
     static CSystemSettings *systemSettings();
     static CUserAccount *userAccount();
+    // The installation's app key and the signed-in user's id; empty without them.
+    static QString appKey();
+    static QString signedInUserId();
 
 public slots:
     void SLOT_MsgSessionConnected();

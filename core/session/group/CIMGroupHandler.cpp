@@ -3,6 +3,7 @@
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
+#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/group/GroupLog.h"
 #include "session/group/GroupRequests.h"
@@ -16,8 +17,6 @@
 #include <list>
 #include <string>
 
-using kxgroup::appKey;
-using kxgroup::myUserId;
 using kxteam::utf8;
 
 namespace {
@@ -26,7 +25,7 @@ namespace {
 void splitAccount(const QString &account, std::string &id, std::string &key)
 {
     QString userId = account;
-    QString app = appKey();
+    QString app = CIMCommandHandler::appKey();
     if (account.contains(QLatin1Char('@')))
         CIMJid::splitUserId(account, userId, app);
     id = utf8(userId);
@@ -38,8 +37,8 @@ template <class Param> Param *actionParam(const QString &teamId)
 {
     auto *param = new Param();
     param->setTeamId(utf8(teamId));
-    param->setFrom(utf8(myUserId()));
-    param->setFromApp(utf8(appKey()));
+    param->setFrom(utf8(CIMCommandHandler::signedInUserId()));
+    param->setFromApp(utf8(CIMCommandHandler::appKey()));
     return param;
 }
 
@@ -98,7 +97,7 @@ CTeamParam teamRecord(const QString &teamId, const QString &name, const QString 
     team.setTeamId(utf8(teamId));
     team.setName(utf8(name));
     team.setOwner(utf8(owner));
-    team.setOwnerApp(utf8(appKey()));
+    team.setOwnerApp(utf8(CIMCommandHandler::appKey()));
     team.setIntro(utf8(intro));
     team.setTag(utf8(tag));
     team.setJoinMode(joinModeText(joinMode));
@@ -148,7 +147,7 @@ int CIMGroupHandler::createGroup(const QString &teamId, const QString &name, con
             teamName = model->genGroupName(members);
     }
     CTeamParam team = teamRecord(
-        teamId, teamName, myUserId(), intro, tag, joinMode, level, membersMayInvite);
+        teamId, teamName, CIMCommandHandler::signedInUserId(), intro, tag, joinMode, level, membersMayInvite);
     team.setType(isDiscussion ? "discussion" : "group");
     team.setHeadInfo(utf8(getRandomPortrait()));
     param->setTeamInfo(team);
@@ -161,8 +160,8 @@ int CIMGroupHandler::updateGroup(const QString &teamId, const QString &name, con
     bool membersMayInvite)
 {
     auto *param = new CUpdateTeamParam();
-    param->setFrom(utf8(myUserId()));
-    param->setFromApp(utf8(appKey()));
+    param->setFrom(utf8(CIMCommandHandler::signedInUserId()));
+    param->setFromApp(utf8(CIMCommandHandler::appKey()));
     param->setTeamInfo(
         teamRecord(teamId, name, owner, intro, tag, joinMode, level, membersMayInvite));
     return sendCommand(TCP_CMD_UPDATE_TEAM, param);
@@ -200,8 +199,8 @@ int CIMGroupHandler::removeGroupMembers(const QString &teamId, const QList<QStri
 int CIMGroupHandler::acceptGroupInvite(const QString &teamId)
 {
     auto *param = actionParam<CAcceptTeamInviteParam>(teamId);
-    param->setTo(utf8(myUserId()));
-    param->setToApp(utf8(appKey()));
+    param->setTo(utf8(CIMCommandHandler::signedInUserId()));
+    param->setToApp(utf8(CIMCommandHandler::appKey()));
     return sendCommand(TCP_CMD_ACCEPT_TEAM_INVITE, param);
 }
 
@@ -219,7 +218,7 @@ int CIMGroupHandler::getGroupInfo(const QString &teamId)
 {
     auto *param = new CGetTeamInfoParam();
     param->setTeamId(utf8(teamId));
-    param->setFrom(utf8(myUserId()));
+    param->setFrom(utf8(CIMCommandHandler::signedInUserId()));
     return sendCommand(TCP_CMD_GET_TEAM, param);
 }
 
@@ -234,8 +233,8 @@ int CIMGroupHandler::getMyGroupList(bool fromCache)
         }
     }
     auto *param = new CGetMyTeamListParam();
-    param->setFrom(utf8(myUserId()));
-    param->setAppKey(utf8(appKey()));
+    param->setFrom(utf8(CIMCommandHandler::signedInUserId()));
+    param->setAppKey(utf8(CIMCommandHandler::appKey()));
     return sendCommand(TCP_CMD_GET_TEAMS, param);
 }
 
@@ -271,7 +270,7 @@ int CIMGroupHandler::transferGroup(const QString &teamId, const QString &newOwne
     }
     // Only the owner may pass a team on: the request names the signed-in user as the owner,
     // never the stored owner on someone else's behalf.
-    if (QString::fromStdString(team.getOwner()) != myUserId()) {
+    if (QString::fromStdString(team.getOwner()) != CIMCommandHandler::signedInUserId()) {
         qCInfo(lcKxGroup) << "transfer of team" << teamId
                           << "not sent: the signed-in user does not own it";
         return 0;
@@ -288,8 +287,8 @@ int CIMGroupHandler::updateMemberInfo(const QString &teamId, const QString &nick
     param->setTeamId(utf8(teamId));
     CTeamMemberParam member;
     member.setTeamId(utf8(teamId));
-    member.setAccount(utf8(myUserId()));
-    member.setAccountApp(utf8(appKey()));
+    member.setAccount(utf8(CIMCommandHandler::signedInUserId()));
+    member.setAccountApp(utf8(CIMCommandHandler::appKey()));
     member.setNickName(utf8(nickName));
     param->setMemberInfo(member);
     return sendCommand(TCP_CMD_UPDATE_MEMBER_INFO, param);

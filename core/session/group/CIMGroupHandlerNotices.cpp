@@ -4,6 +4,7 @@
 
 #include "models/CIMJid.h"
 #include "models/people/CIMGroupModel.h"
+#include "session/command/CIMCommandHandler.h"
 #include "session/group/GroupLog.h"
 #include "session/group/GroupRequests.h"
 #include "session/group/IGroupHandlerContext.h"
@@ -16,6 +17,7 @@
 #include "session/teamservices/TeamRequests.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
+#include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 #include "teams/BulletinParams.h"
 #include "teams/ShareFileParams.h"
@@ -25,7 +27,6 @@
 #include <memory>
 #include <optional>
 
-using kxgroup::myUserId;
 using kxgroup::post;
 using kxteam::text;
 
@@ -111,7 +112,7 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         qCInfo(lcKxGroup) << "team notice" << text(message.getMsgID()) << "dropped: no team model";
         return;
     }
-    const QString me = myUserId();
+    const QString me = CIMCommandHandler::signedInUserId();
     const int subType = message.getSubType();
     // A notice kept in the history is also announced (700).
     bool store = false;

@@ -33,12 +33,6 @@ void postEvent(CIMEvent *event)
     CIMEventBus::GetInstance()->postEvent(event);
 }
 
-QString myUserId()
-{
-    CUserAccount *account = CIMCommandHandler::userAccount();
-    return account ? account->getUserId() : QString();
-}
-
 QString text(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -224,7 +218,7 @@ void CIMMsgRecvHandler::HandleMsgReadedNotify(CMessageParam &message)
     if (!readNotice(message, notice))
         return;
     const QString sender = text(message.getFrom());
-    if (sender == myUserId())
+    if (sender == CIMCommandHandler::signedInUserId())
         return;
     IMessageHistory *history = IMessageHistory::instance();
     if (!history)
@@ -265,7 +259,7 @@ void CIMMsgRecvHandler::HandleMobileMsgReadedNotify(CMessageParam &message)
     if (notice.getMsgIds().empty() && notice.getSessionIds().empty())
         return;
     const QString sender = text(message.getFrom());
-    if (sender != myUserId()) {
+    if (sender != CIMCommandHandler::signedInUserId()) {
         qCInfo(lcKxMessaging) << "own-device read notice from" << sender << "refused";
         return;
     }

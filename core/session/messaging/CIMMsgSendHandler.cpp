@@ -33,8 +33,7 @@ void postEvent(CIMEvent *event)
 
 std::string ownAppKey()
 {
-    CSystemSettings *settings = CIMCommandHandler::systemSettings();
-    return settings ? settings->getAppKey().toStdString() : std::string();
+    return CIMCommandHandler::appKey().toStdString();
 }
 
 } // namespace
