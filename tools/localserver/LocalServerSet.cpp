@@ -9,6 +9,7 @@
 #include "LocalServiceNumbers.h"
 #include "LocalRoamingService.h"
 #include "LocalUserService.h"
+#include "LocalVncRepeater.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
 
@@ -31,6 +32,13 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
     m_pImServer->setHttpPorts(m_pHttpServer->httpPort(), m_pHttpServer->httpsPort());
     if (!startFile(fixture, options, error))
         return false;
+    m_pVncRepeater = new CLocalVncRepeater(this);
+    if (!m_pVncRepeater->listen(options.vncRepeaterPort)) {
+        if (error)
+            *error = QStringLiteral("cannot listen for the repeater on 127.0.0.1:%1")
+                         .arg(options.vncRepeaterPort);
+        return false;
+    }
     return true;
 }
 
@@ -114,5 +122,7 @@ QStringList CLocalServerSet::portLines() const
         lines << QStringLiteral("https_port=%1").arg(m_pHttpServer->httpsPort());
     if (m_pFileServer)
         lines << QStringLiteral("file_port=%1").arg(m_pFileServer->port());
+    if (m_pVncRepeater)
+        lines << QStringLiteral("vnc_repeater_port=%1").arg(m_pVncRepeater->port());
     return lines;
 }

@@ -16,6 +16,7 @@ class CLocalTeamPortraits;
 class CLocalServiceNumbers;
 class CLocalRoamingService;
 class CLocalUserService;
+class CLocalVncRepeater;
 class LocalHttpServer;
 
 // Options of one run of the test server; each listener adds its own.
@@ -28,6 +29,7 @@ struct CLocalServerOptions
     QString tlsKeyPath;    // PEM private key of the HTTPS listener
     quint16 filePort = 0;  // file server; 0: any free port
     QString fileStoreDir;  // offline store of the file server; empty: a temporary folder
+    quint16 vncRepeaterPort = 0; // the remote-help repeater; 0: any free port
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.
@@ -53,6 +55,8 @@ public:
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
+    // The remote-help repeater.
+    CLocalVncRepeater *vncRepeater() const { return m_pVncRepeater; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -73,4 +77,5 @@ private:
     std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
+    CLocalVncRepeater *m_pVncRepeater = nullptr;
 };

@@ -45,6 +45,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Folder of the file server's offline store (default: a temporary folder)."),
         QStringLiteral("DIR"));
     parser.addOptions({filePortOption, fileStoreOption});
+    const QCommandLineOption repeaterPortOption(
+        QStringLiteral("vnc-repeater-port"),
+        QStringLiteral("Remote-help repeater port (0: any free port)."), QStringLiteral("N"),
+        QStringLiteral("0"));
+    parser.addOption(repeaterPortOption);
     parser.process(app);
 
     CLocalFixture fixture;
@@ -64,6 +69,7 @@ int main(int argc, char *argv[])
         {httpPortOption, options.httpPort},
         {httpsPortOption, options.httpsPort},
         {filePortOption, options.filePort},
+        {repeaterPortOption, options.vncRepeaterPort},
     };
     for (const auto &p : ports) {
         if (!CLocalServerSet::parsePort(parser.value(p.option), p.port)) {
