@@ -218,6 +218,15 @@ TEST(JsonRecords, writtenTexts)
              return write(v);
          },
          "{\"ip\":\"10.0.0.\xE2\x91\xA0\",\"sessionid\":\"s-1\"}"},
+        {"remote-help control with the session's password",
+         [] {
+             CVNCControlInfo v;
+             v.setSessionId("s-1");
+             v.setIP("10.0.0.1");
+             v.setPassword("Ab3dE6g");
+             return write(v);
+         },
+         R"({"ip":"10.0.0.1","password":"Ab3dE6g","sessionid":"s-1"})"},
         {"remote-help repeater",
          [] {
              CVNCRepeaterInfo v;
@@ -338,7 +347,15 @@ TEST(JsonRecords, remoteHelpAndTaskReading)
     EXPECT_TRUE(info.getFromJson(parseJson("{\"sessionid\":\"s\xC3\xA9\",\"ip\":\"1.2.3.4\"}")));
     EXPECT_EQ(info.getSessionId(), QString::fromUtf8("s\xC3\xA9"));
     EXPECT_EQ(info.getIP(), "1.2.3.4");
+    EXPECT_TRUE(info.getPassword().isEmpty()) << "a signal without a password";
     EXPECT_FALSE(info.getFromJson(parseJson(R"({"sessionid":["x"]})")));
+    CVNCControlInfo withPassword;
+    withPassword.setSessionId("s");
+    withPassword.setPassword("Ab3dE6g");
+    CVNCControlInfo read;
+    EXPECT_TRUE(read.getFromJsonString(withPassword.toJsonString()));
+    EXPECT_EQ(read.getPassword(), "Ab3dE6g");
+    EXPECT_FALSE(read.getFromJson(parseJson(R"({"sessionid":"s","password":{}})")));
 
     CVNCRepeaterInfo repeater;
     EXPECT_TRUE(repeater.getFromJson(parseJson(R"({"sessionid":"s","repeaterip":"r","connectid":12})")));
