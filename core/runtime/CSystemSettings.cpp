@@ -74,6 +74,26 @@ bool isSessionKey(const QString &text)
     return true;
 }
 
+// A TCP port: 1 to 65535.
+bool isPortText(const QString &text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    return ok && port >= 1 && port <= 65535;
+}
+
+// What the remote-help engines take as a password: 1 to 7 printable ASCII characters.
+bool isVncPasswordText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 7)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
 // An 8-byte DES key written as 16 hexadecimal digits.
 bool isDesKeyText(const QString &text)
 {
@@ -191,6 +211,12 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
                 .taken(kept),
             F::number(kNetwork, "file_server_port", &C::m_nFileServerPort, 6102).taken(positive),
             F::text(kNetwork, "ca_certificates", &C::m_strCaCertificatesFile).taken(kept),
+            F::number(kNetwork, "vnc_server_port", &C::m_nVncServerPort, 5900)
+                .taken(positive)
+                .checked(isPortText, "must be a port from 1 to 65535"),
+            F::number(kNetwork, "vnc_repeater_port", &C::m_nVncRepeaterPort, 5901)
+                .taken(positive)
+                .checked(isPortText, "must be a port from 1 to 65535"),
 
             // Shared with the servers: a value that breaks the format is refused by name only.
             F::text(kSecurity, "MsgSessionKey", &C::m_strMsgSessionKey, deploy::msgSessionKey)
@@ -204,6 +230,10 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::hexBytes(kSecurity, "SsoTokenKey", &C::m_ssoTokenKey, deploy::ssoTokenKey)
                 .taken(kept)
                 .checked(isDesKeyText, "must be 16 hexadecimal digits"),
+            // No built-in value: a viewer whose peer sent no session password presents it.
+            F::text(kSecurity, "VncAccessPassword", &C::m_strVncAccessPassword)
+                .taken(kept)
+                .checked(isVncPasswordText, "must be 1 to 7 printable ASCII characters"),
 
             F::text(kMap, "StaticMapUrl", &C::m_strStaticMapUrl, deploy::staticMap).taken(kept),
             F::text(kMap, "StaticMapKey", &C::m_strStaticMapKey, deploy::staticMapKey).taken(kept),

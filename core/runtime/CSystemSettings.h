@@ -64,6 +64,15 @@ public:
     // A repeater chosen at random; empty when there is none.
     QString getVNCRepeaterServerIP() const;
     QStringList getVNCRepeaterServerIPs() const { return m_vncRepeaters; }
+    // Remote help: the port the sharing side listens on and the repeater's port.
+    int32_t getVNCServerPort() const { return m_nVncServerPort; }
+    void setVNCServerPort(int32_t port) { m_nVncServerPort = port; }
+    int32_t getVNCRepeaterPort() const { return m_nVncRepeaterPort; }
+    void setVNCRepeaterPort(int32_t port) { m_nVncRepeaterPort = port; }
+    // The password a viewer presents when its peer sent none (at most 7 characters, no built-in
+    // value); never logged.
+    QString getVNCAccessPassword() const { return m_strVncAccessPassword; }
+    void setVNCAccessPassword(const QString &password) { m_strVncAccessPassword = password; }
 
     QString getAppVersion() const { return m_strAppVersion; }
     void setAppVersion(const QString &version) { m_strAppVersion = version; }
@@ -218,6 +227,9 @@ private:
     QString m_strFileServerIP;
     int32_t m_nFileServerPort;
     QStringList m_vncRepeaters;
+    int32_t m_nVncServerPort = 5900;
+    int32_t m_nVncRepeaterPort = 5901;
+    QString m_strVncAccessPassword;
     QString m_strOpenLogHotKey;
     int32_t m_nLanguage;
     QString m_strXIdentity;
