@@ -4,6 +4,10 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
+        <translation>远程协助</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
     </message>
@@ -32,6 +36,10 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>提示</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>群助手</translation>
     </message>
@@ -42,6 +50,26 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_DISCONNECT</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_FULLSCREEN</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STARTCONTROL</source>
+        <translation>开始控制</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STOPCONTROL</source>
+        <translation>停止控制</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_EXIT_FULLSCREEN</source>
+        <translation>退出全屏</translation>
     </message>
 </context>
 </TS>

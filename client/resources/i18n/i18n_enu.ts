@@ -4,6 +4,10 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
+        <translation>Remote Help</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
     </message>
@@ -32,6 +36,10 @@
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>Group Assistant</translation>
     </message>
@@ -42,6 +50,26 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_DISCONNECT</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_FULLSCREEN</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STARTCONTROL</source>
+        <translation>Take Control</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STOPCONTROL</source>
+        <translation>Stop Control</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_EXIT_FULLSCREEN</source>
+        <translation>Exit</translation>
     </message>
 </context>
 </TS>
