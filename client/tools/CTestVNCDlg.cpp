@@ -173,7 +173,10 @@ void CTestVNCDlg::loadServerEngine()
     resolve(engine, e.destroyServer, "WinVNCDll_DestroyServer");
     resolve(engine, e.authClientCount, "WinVNCDll_AuthClientCount");
     resolve(engine, e.unauthClientCount, "WinVNCDll_UnAuthClientCount");
-    if (serverBound() && e.init(processInstance()) != 0)
+    if (!serverBound())
+        return;
+    m_bServerInitialised = e.init(processInstance()) == 0;
+    if (!m_bServerInitialised)
         show(QString::fromLatin1(kServerInitFailed));
 }
 
@@ -195,7 +198,8 @@ QString CTestVNCDlg::repeaterAddress(const QString &host) const
 
 void CTestVNCDlg::runServer(const QString &ownAddress, bool viaRepeater)
 {
-    if (!serverBound() || m_server.createServer() != 0)
+    // An engine that did not initialise stays bound but is not started.
+    if (!serverBound() || !m_bServerInitialised || m_server.createServer() != 0)
         return;
     if (m_strServerPassword.isEmpty())
         m_strServerPassword = newSessionPassword();
@@ -318,7 +322,8 @@ void CTestVNCDlg::loadViewerEngine()
     resolve(engine, e.toolbarWindow, "VncViewerDll_ToolbarWindow");
     if (!viewerBound())
         return;
-    if (e.init(processInstance()) != 0)
+    m_bViewerInitialised = e.init(processInstance()) == 0;
+    if (!m_bViewerInitialised)
         show(QString::fromLatin1(kViewerInitFailed));
     else
         e.setWindowSizedCallback(&CTestVNCDlg::onViewerWindowSized);
@@ -338,7 +343,7 @@ QString CTestVNCDlg::viewerPassword() const
 void CTestVNCDlg::connectViewer(
     const QString &repeaterHost, const QString &connectId, bool viaRepeater)
 {
-    if (!viewerBound())
+    if (!viewerBound() || !m_bViewerInitialised)
         return;
     std::vector<uint8_t> block(ViewerOptionsSize, 0);
     m_viewer.getOptions(block.data());

@@ -132,6 +132,8 @@ private:
         VncViewerDll_ToolbarWindowFn toolbarWindow = nullptr;
     } m_viewer;
 
+    bool m_bServerInitialised = false;
+    bool m_bViewerInitialised = false;
     bool m_bServerRunning = false;
     QString m_strServerPassword;
     bool m_bViewerConnected = false;
