@@ -276,8 +276,12 @@ void CKxVNCDialog::SLOT_FullscreenBtnClick()
         return;
     m_savedFlags = m_pHostDlg->windowFlags();
     m_pHostDlg->setWindowFlags(Qt::Window);
+    // Where no window manager takes the full-screen state, the geometry alone covers the screen.
+    m_pHostDlg->setGeometry(QGuiApplication::primaryScreen()->geometry());
     m_pHostDlg->showFullScreen();
     m_bFullScreen = true;
+    // Centred by the width its buttons take, not the width it was made with.
+    m_pToolbar->adjustSize();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     m_pToolbar->move(available.right() / 2 - m_pToolbar->width() / 2, available.top());
     m_pToolbar->setAttribute(Qt::WA_ShowWithoutActivating);

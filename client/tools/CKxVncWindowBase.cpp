@@ -46,11 +46,13 @@ void CKxVncSkinButton::ApplySkinColors()
 {
     CSkinStyle *style = CAppInstance::GetInstance()->getSkinStyle();
     const QString skin = style->getSkinColor();
-    SetButtonBGColor(VL_BTN_NORMAL, skin, 0);
-    SetButtonBGColor(VL_BTN_HOVER, CSkinStyle::lightenColorString(skin), 0);
-    SetButtonBGColor(VL_BTN_PRESSED, CSkinStyle::darkenColorString(skin), 0);
-    SetButtonBGColor(VL_BTN_CHECKED, CSkinStyle::darkenColorString(skin), 0);
-    SetButtonBGColor(VL_BTN_DISABLED, skin, 0);
+    // Without a border of its own the style would draw its bevel under the colour.
+    const QString fill = QStringLiteral("background-color:%1;border:none;");
+    SetButtonBGStyleSheet(VL_BTN_NORMAL, fill.arg(skin));
+    SetButtonBGStyleSheet(VL_BTN_HOVER, fill.arg(CSkinStyle::lightenColorString(skin)));
+    SetButtonBGStyleSheet(VL_BTN_PRESSED, fill.arg(CSkinStyle::darkenColorString(skin)));
+    SetButtonBGStyleSheet(VL_BTN_CHECKED, fill.arg(CSkinStyle::darkenColorString(skin)));
+    SetButtonBGStyleSheet(VL_BTN_DISABLED, fill.arg(skin));
     SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("#FFFFFF"), m_nFontSize, false);
     SetTextColorAndSize(VL_BTN_HOVER, QStringLiteral("#FFFFFF"), m_nFontSize, false);
     SetStyleToControl();

@@ -61,11 +61,11 @@
     </message>
     <message>
         <source>IDS_VNC_BTN_STARTCONTROL</source>
-        <translation>Take Control</translation>
+        <translation>Control</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_STOPCONTROL</source>
-        <translation>Stop Control</translation>
+        <translation>View Only</translation>
     </message>
     <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>

@@ -327,7 +327,12 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
     EXPECT_FALSE(engine()->isViewerConnected());
     // Signals reach the server in order: once a later one is there, a restart would be too.
     vnc()->PauseRemoteControl(QStringLiteral("bob"), QStringLiteral("{marker}"));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return signalsSent(RC_PAUSE_CONTROL).size() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return !signalsSent(RC_PAUSE_CONTROL).isEmpty()
+            && signalsSent(RC_PAUSE_CONTROL).last().value(QStringLiteral("body")).toObject().value(
+                   QStringLiteral("sessionid"))
+            == QStringLiteral("{marker}");
+    }));
     EXPECT_EQ(signalsSent(RC_RESTART_SERVER).size(), restarts);
 }
 
