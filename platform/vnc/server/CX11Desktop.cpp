@@ -261,7 +261,8 @@ void CX11Desktop::pointer(int x, int y, int buttonMask)
                 CurrentTime);
     }
     m_nButtons = buttonMask & 0x1f;
-    XFlush(m_pDisplay);
+    // Taken by the server before the event counts as applied.
+    XSync(m_pDisplay, False);
 }
 
 bool CX11Desktop::key(bool down, uint32_t keysym)
@@ -272,6 +273,6 @@ bool CX11Desktop::key(bool down, uint32_t keysym)
     if (code == 0)
         return false;
     XTestFakeKeyEvent(m_pDisplay, code, down ? True : False, CurrentTime);
-    XFlush(m_pDisplay);
+    XSync(m_pDisplay, False);
     return true;
 }
