@@ -209,6 +209,7 @@ int main(int argc, char *argv[])
     addTeamServiceCommands(registry);
     addServiceNumberCommands(registry);
     addFileCommands(registry);
+    addVncCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);

@@ -81,5 +81,9 @@ void addTeamServiceCommands(Registry &registry);
 void addServiceNumberCommands(Registry &registry);
 // File transfers through the manager, one line per manager signal ({"signal": name, ...}).
 void addFileCommands(Registry &registry);
+// The sharing side of remote help on this peer's X display, with its signals
+// ({"vncSignal": subtype}), the engine's boxes ({"vncBox": text}) and the display's button
+// presses ({"click": {x, y, button}}).
+void addVncCommands(Registry &registry);
 
 } // namespace kxpeer
