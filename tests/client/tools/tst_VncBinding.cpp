@@ -7,6 +7,7 @@
 #include "tools/VncUdpPunch.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QUdpSocket>
 
@@ -128,6 +129,18 @@ TEST_F(VncBindingTest, throughTheRepeaterTheServerLinksOutUnderTheOwnConnectionI
     quiet.stop();
     EXPECT_EQ(fakevnc::count("WinVNCDll_ListenForClient"), 3);
     EXPECT_FALSE(quiet.text().contains("pWinVNCDll_ListenForClient")) << quiet.text().toStdString();
+}
+
+TEST_F(VncBindingTest, theEnginesAreTakenFromTheProgramsFolderByTheirFullPath)
+{
+    CTestVNCDlg::Release();
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (const QString &file : { engine()->serverEngineFile(), engine()->viewerEngineFile() }) {
+        EXPECT_TRUE(QFileInfo(file).isAbsolute()) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).absolutePath(), folder) << file.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(engine()->serverEngineFile()).fileName(), "libKxVncServerEngine.so");
+    EXPECT_EQ(QFileInfo(engine()->viewerEngineFile()).fileName(), "libKxVncViewerEngine.so");
 }
 
 TEST_F(VncBindingTest, connectionIdsFollowTheOneRule)

@@ -18,7 +18,11 @@
 #include "tools/CKxVNCHostDlg.h"
 #include "tools/CKxVNCHostWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QTcpServer>
@@ -314,4 +318,34 @@ TEST_F(VncWindowsTest, theWindowsLayoutAtBothFactors)
         EXPECT_EQ(QColor(picture.pixel(inButton * picture.devicePixelRatio())), skin);
         dialog.reset();
     }
+}
+
+TEST_F(VncWindowsTest, theChineseWindowAndTheNoticeBox)
+{
+    Localizer::GetInstance()->SetLanguage(Localizer::SimplifiedChinese);
+    ASSERT_TRUE(Localizer::GetInstance()->ReloadTranslate());
+    open(true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("远程协助"));
+    const CKxPushButtonEx *row[] = { dialog->startControlButton(), dialog->stopControlButton(),
+        dialog->disconnectButton(), dialog->fullScreenButton() };
+    for (const CKxPushButtonEx *button : row) {
+        // The text fits beside the icon.
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width(),
+            button->width()) << button->text().toStdString();
+    }
+    EXPECT_FALSE(kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-chinese")).isNull());
+
+    // An engine's failure as the user meets it: the notice box, answered when it shows.
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ShowVncMessageBox(QStringLiteral("Failed to connect server")), 10);
+    EXPECT_EQ(title, QString::fromUtf8("提示"));
+    EXPECT_EQ(text, QStringLiteral("Failed to connect server"));
 }
