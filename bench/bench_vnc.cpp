@@ -163,8 +163,10 @@ void BM_OurEngines(benchmark::State &state)
     std::vector<uint8_t> properties(kxvnc::ServerPropertiesSize, 0);
     WinVNCDll_GetProperties(properties.data());
     kxvnc::setWord(properties.data(), kxvnc::server::Port, 0);
-    kxvnc::setText(properties.data(), kxvnc::server::Password, kxvnc::server::PasswordField, kPassword);
-    kxvnc::setText(properties.data(), kxvnc::server::SecondPassword, kxvnc::server::PasswordField, kPassword);
+    kxvnc::setText(
+        properties.data(), kxvnc::server::Password, kxvnc::server::PasswordField, kPassword);
+    kxvnc::setText(
+        properties.data(), kxvnc::server::SecondPassword, kxvnc::server::PasswordField, kPassword);
     WinVNCDll_SetProperties(properties.data());
     if (WinVNCDll_RunServer() != 0) {
         state.SkipWithError("the server engine does not run");
@@ -177,18 +179,22 @@ void BM_OurEngines(benchmark::State &state)
     std::vector<uint8_t> options(kxvnc::ViewerOptionsSize, 0);
     VncViewerDll_Init(instance);
     VncViewerDll_GetOptions(options.data());
-    kxvnc::setText(options.data(), kxvnc::viewer::Password, kxvnc::viewer::PasswordField, kPassword);
+    kxvnc::setText(
+        options.data(), kxvnc::viewer::Password, kxvnc::viewer::PasswordField, kPassword);
     kxvnc::setByte(options.data(), kxvnc::viewer::UseRepeater, 0);
     VncViewerDll_SetOptions(options.data());
     void *window = VncViewerDll_NewConnection("127.0.0.1", port);
     if (!window) {
         state.SkipWithError("the viewer engine does not connect");
     } else {
-        measure(state, [window](int x, int y) {
-            uint32_t rgb = 0xff000000u;
-            KxVncViewer_FramePixel(window, x, y, &rgb);
-            return rgb;
-        }, [window] { return KxVncViewer_FrameSerial(window); });
+        measure(
+            state,
+            [window](int x, int y) {
+                uint32_t rgb = 0xff000000u;
+                KxVncViewer_FramePixel(window, x, y, &rgb);
+                return rgb;
+            },
+            [window] { return KxVncViewer_FrameSerial(window); });
         VncViewerDll_CloseConnection(window);
     }
     WinVNCDll_DestroyServer();
@@ -336,7 +342,8 @@ void BM_BarePair(benchmark::State &state)
         return;
     }
     BarePair *p = pair.get();
-    measure(state, [p](int x, int y) { return p->pixel(x, y); }, [p] { return p->updates(); });
+    measure(
+        state, [p](int x, int y) { return p->pixel(x, y); }, [p] { return p->updates(); });
 }
 BENCHMARK(BM_BarePair)->UseManualTime()->Unit(benchmark::kMillisecond);
 

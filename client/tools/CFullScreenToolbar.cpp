@@ -62,7 +62,8 @@ CKxPushButtonEx *CFullScreenToolbar::makeButton(const char *textKey)
     const QString background = QStringLiteral("border: none; background-color: %1;");
     button->SetOtherSheet(VL_BTN_NORMAL, QStringLiteral("background-color: rgba(0, 0, 0, 50);"));
     button->SetOtherSheet(VL_BTN_HOVER, background.arg(QStringLiteral("rgba(0, 0, 0, 50)")));
-    button->SetOtherSheet(VL_BTN_PRESSED, background.arg(QStringLiteral("rgba(255, 255, 255, 66)")));
+    button->SetOtherSheet(
+        VL_BTN_PRESSED, background.arg(QStringLiteral("rgba(255, 255, 255, 66)")));
     button->SetOtherSheet(
         VL_BTN_DISABLED, QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
     button->ReloadButtonIcon();

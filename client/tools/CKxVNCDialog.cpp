@@ -78,7 +78,8 @@ CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (CKxVncSkinButton *button : { m_pStartControl, m_pStopControl, m_pDisconnect, m_pFullScreen }) {
+    for (CKxVncSkinButton *button :
+        { m_pStartControl, m_pStopControl, m_pDisconnect, m_pFullScreen }) {
         row->addSpacing(scaled(20));
         row->addWidget(button);
     }
@@ -115,7 +116,8 @@ CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width
 
 CKxVNCDialog::~CKxVNCDialog() = default;
 
-CKxVncSkinButton *CKxVNCDialog::makeButton(const char *iconFile, const char *textKey, bool checkable)
+CKxVncSkinButton *CKxVNCDialog::makeButton(
+    const char *iconFile, const char *textKey, bool checkable)
 {
     auto *button = new CKxVncSkinButton(this, 0, scaled(12));
     button->setFixedSize(scaled(85), scaled(38));
@@ -126,8 +128,10 @@ CKxVncSkinButton *CKxVNCDialog::makeButton(const char *iconFile, const char *tex
     button->setText(translated(textKey));
     if (checkable) {
         button->setCheckable(true);
-        button->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("rgb(255,255,255)"), scaled(12), false);
-        button->SetTextColorAndSize(VL_BTN_CHECKED, QStringLiteral("rgb(145,145,153)"), scaled(12), false);
+        button->SetTextColorAndSize(
+            VL_BTN_NORMAL, QStringLiteral("rgb(255,255,255)"), scaled(12), false);
+        button->SetTextColorAndSize(
+            VL_BTN_CHECKED, QStringLiteral("rgb(145,145,153)"), scaled(12), false);
         button->SetStyleToControl();
     }
     return button;
@@ -147,7 +151,8 @@ void CKxVNCDialog::connectToPeer(const QString &peerAddress)
     CIMModels *models = CIMModels::GetInstance();
     const CSystemSettings *settings = models ? models->getSystemSettings() : nullptr;
     const quint16 port = quint16(settings ? settings->getVNCServerPort() : 5900);
-    m_pProbe->connectToHost(peerAddress, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    m_pProbe->connectToHost(
+        peerAddress, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 void CKxVNCDialog::takeEngine()
@@ -185,7 +190,8 @@ void CKxVNCDialog::slot_error(QAbstractSocket::SocketError error)
     const QString repeater = settings ? settings->getVNCRepeaterServerIP() : QString();
     const QString connectId = CTestVNCDlg::connectionId(account ? account->getUserIP() : QString());
     if (CIMVNCHandler *handler = vncHandler())
-        handler->LinkServerToRepeater(m_strPeerUserId, repeater, connectId, sessionOf(m_strPeerUserId));
+        handler->LinkServerToRepeater(
+            m_strPeerUserId, repeater, connectId, sessionOf(m_strPeerUserId));
     takeEngine();
     CKxVNCHostWindow *host = m_pHostDlg->hostWindow();
     m_pEngine->setHostWindow(host);
@@ -318,7 +324,8 @@ void CKxVNCDialog::resizeEvent(QResizeEvent *event)
 
 void CKxVNCDialog::OnSkinChanged()
 {
-    for (CKxVncSkinButton *button : { m_pDisconnect, m_pStartControl, m_pStopControl, m_pFullScreen })
+    for (CKxVncSkinButton *button :
+        { m_pDisconnect, m_pStartControl, m_pStopControl, m_pFullScreen })
         button->ApplySkinColors();
     UpdateSkinColors();
 }

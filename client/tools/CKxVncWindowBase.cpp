@@ -16,8 +16,9 @@ CKxVncWindowBase::CKxVncWindowBase(int, QWidget *parent, int width, int height, 
     , m_bPaintedFrame(paintedFrame)
     , m_nHeaderHeight(headerHeight)
 {
-    SetTitleFormat(QStringLiteral("#FFFFFF"), CAppInstance::GetInstance()->getSkinStyle()->getFontName(),
-        int(14 * KxClient::uiFactor()), false);
+    SetTitleFormat(QStringLiteral("#FFFFFF"),
+        CAppInstance::GetInstance()->getSkinStyle()->getFontName(), int(14 * KxClient::uiFactor()),
+        false);
     SetTitleBarHeight(int(30 * KxClient::uiFactor()));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     CUIEventInstance::GetInstance()->addListener(this);

@@ -22,9 +22,9 @@ public:
     // The general dialog's arguments: the title-bar buttons (1 close, 2 maximise, 4 minimise),
     // parent, size, background picture, painted frame, header and footer heights, the second
     // set of button pictures, whether the title shows.
-    CKxVncWindowBase(int buttons, QWidget *parent, int width, int height,
-        const QString &background, bool paintedFrame, int headerHeight, int footerHeight,
-        int alternativeButtons, bool showTitle);
+    CKxVncWindowBase(int buttons, QWidget *parent, int width, int height, const QString &background,
+        bool paintedFrame, int headerHeight, int footerHeight, int alternativeButtons,
+        bool showTitle);
     ~CKxVncWindowBase() override;
 
     // Takes the close button off its default handling.

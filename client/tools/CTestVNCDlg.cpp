@@ -2,8 +2,8 @@
 
 #include "models/hub/CIMModels.h"
 #include "platform/vnc/VncEngineBlocks.h"
-#include "runtime/registry/CIMBussHandlers.h"
 #include "runtime/CSystemSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CIMVNCHandler.h"
 #include "tools/CKxVncWindowBase.h"
 #include "tools/ToolsLog.h"
@@ -212,9 +212,18 @@ void CTestVNCDlg::runServer(const QString &ownAddress, bool viaRepeater)
         int offset;
         uint32_t value;
     } words[] = {
-        { 0, 1 }, { 12, 0 }, { 16, 1 }, { 64, 1 }, { 92, 1 },
+        { 0, 1 },
+        { 12, 0 },
+        { 16, 1 },
+        { 64, 1 },
+        { 92, 1 },
         // Nobody drives this desktop until its user agrees.
-        { server::RemoteInput, 0 }, { 164, 2 }, { 180, 1 }, { 184, 1 }, { 188, 0 }, { 192, 1 },
+        { server::RemoteInput, 0 },
+        { 164, 2 },
+        { 180, 1 },
+        { 184, 1 },
+        { 188, 0 },
+        { 192, 1 },
     };
     for (const auto &w : words)
         setWord(block.data(), w.offset, w.value);
@@ -359,7 +368,8 @@ void CTestVNCDlg::connectViewer(
         const CSystemSettings *settings = systemSettings();
         setText(block.data(), viewer::RepeaterHost, viewer::RepeaterHostField,
             repeaterHost.toStdString());
-        setWord(block.data(), viewer::RepeaterPort, uint32_t(settings ? settings->getVNCRepeaterPort() : 5901));
+        setWord(block.data(), viewer::RepeaterPort,
+            uint32_t(settings ? settings->getVNCRepeaterPort() : 5901));
         setByte(block.data(), viewer::UseRepeater, 1);
         m_viewer.setOptions(block.data());
         // Through the repeater the connection id stands where the host would.

@@ -23,30 +23,30 @@ constexpr int ConnectionIdMax = 14;
 
 namespace server {
 constexpr int AcceptConnections = 0; // word: 1 takes viewers
-constexpr int Port = 128;            // word: the listening port; 0 takes any free port
-constexpr int ListeningPort = 132;   // word, engine: the port it listens on; 0 while stopped
-constexpr int RemoteInput = 136;     // word: 1 lets the viewers' pointer and keys reach the desktop
+constexpr int Port = 128; // word: the listening port; 0 takes any free port
+constexpr int ListeningPort = 132; // word, engine: the port it listens on; 0 while stopped
+constexpr int RemoteInput = 136; // word: 1 lets the viewers' pointer and keys reach the desktop
 constexpr int InputEventsReceived = 140; // word, engine: pointer and key events that came
-constexpr int InputEventsApplied = 144;  // word, engine: those that reached the desktop
-constexpr int Password = 196;            // text: full access
-constexpr int SecondPassword = 204;      // text: viewing only
-constexpr int PasswordField = 8;         // 7 characters and the terminating zero
+constexpr int InputEventsApplied = 144; // word, engine: those that reached the desktop
+constexpr int Password = 196; // text: full access
+constexpr int SecondPassword = 204; // text: viewing only
+constexpr int PasswordField = 8; // 7 characters and the terminating zero
 } // namespace server
 
 namespace poll {
-constexpr int FullScreen = 0;     // word: 1 compares the whole desktop
-constexpr int CycleMs = 24;       // word: the desktop is compared at least this often
+constexpr int FullScreen = 0; // word: 1 compares the whole desktop
+constexpr int CycleMs = 24; // word: without change hints, ms between two comparisons
 constexpr int UseChangeHints = 32; // word: 1 compares as soon as the display reports a change
 } // namespace poll
 
 namespace viewer {
 constexpr int Password = 266;
 constexpr int PasswordField = 256;
-constexpr int Shared = 792;        // byte: 1 leaves other viewers of the desktop connected
+constexpr int Shared = 792; // byte: 1 leaves other viewers of the desktop connected
 constexpr int RepeaterHost = 1412; // text
 constexpr int RepeaterHostField = 256;
-constexpr int RepeaterPort = 1668;  // word
-constexpr int UseRepeater = 1672;   // byte
+constexpr int RepeaterPort = 1668; // word
+constexpr int UseRepeater = 1672; // byte
 constexpr int ConnectTimeout = 1676; // word, seconds to wait for the desktop; 0: the engine's
 } // namespace viewer
 

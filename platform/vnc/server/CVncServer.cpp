@@ -166,8 +166,8 @@ void CVncServer::setProperties(const void *block)
     const uint32_t received = word(m_properties, server::InputEventsReceived);
     const uint32_t applied = word(m_properties, server::InputEventsApplied);
     const bool passwordsChanged
-        = std::memcmp(m_properties + server::Password, static_cast<const uint8_t *>(block)
-                + server::Password, 2 * server::PasswordField)
+        = std::memcmp(m_properties + server::Password,
+              static_cast<const uint8_t *>(block) + server::Password, 2 * server::PasswordField)
         != 0;
     std::memcpy(m_properties, block, sizeof m_properties);
     setWord(m_properties, server::ListeningPort, listening);
@@ -483,10 +483,10 @@ void CVncServer::serve()
         // With hints the display wakes the poll; the bound only keeps the loop alive.
         const int wait = hints ? 1000
                                : std::max(0,
-                                     cycle
-                                         - int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             Clock::now() - lastGrab)
-                                                   .count()));
+                                   cycle
+                                       - int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Clock::now() - lastGrab)
+                                                 .count()));
         if (::poll(fds.data(), nfds_t(fds.size()), wait) < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN) {

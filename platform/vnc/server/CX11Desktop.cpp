@@ -116,8 +116,8 @@ bool CX11Desktop::attachShm()
         detachShm();
         return false;
     }
-    info->shmid = shmget(IPC_PRIVATE, size_t(m_pImage->bytes_per_line) * size_t(m_nHeight),
-        IPC_CREAT | 0600);
+    info->shmid = shmget(
+        IPC_PRIVATE, size_t(m_pImage->bytes_per_line) * size_t(m_nHeight), IPC_CREAT | 0600);
     if (info->shmid < 0) {
         detachShm();
         return false;
@@ -199,8 +199,8 @@ bool CX11Desktop::grab()
         const bool ok = XShmGetImage(m_pDisplay, m_nRoot, m_pImage, 0, 0, AllPlanes);
         return ok && !g_lastRequestFailed;
     }
-    XImage *image = XGetImage(m_pDisplay, m_nRoot, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight),
-        AllPlanes, ZPixmap);
+    XImage *image = XGetImage(
+        m_pDisplay, m_nRoot, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight), AllPlanes, ZPixmap);
     if (!image)
         return false;
     if (m_pImage)
@@ -257,8 +257,8 @@ void CX11Desktop::pointer(int x, int y, int buttonMask)
     for (int button = 1; button <= 5; ++button) {
         const int bit = 1 << (button - 1);
         if ((buttonMask & bit) != (m_nButtons & bit))
-            XTestFakeButtonEvent(m_pDisplay, unsigned(button), (buttonMask & bit) ? True : False,
-                CurrentTime);
+            XTestFakeButtonEvent(
+                m_pDisplay, unsigned(button), (buttonMask & bit) ? True : False, CurrentTime);
     }
     m_nButtons = buttonMask & 0x1f;
     // Taken by the server before the event counts as applied.

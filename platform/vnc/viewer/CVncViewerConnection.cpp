@@ -104,7 +104,8 @@ bool CVncViewerConnection::open(QSize *size)
         return false;
     m_thread = std::thread([this] { run(); });
     std::unique_lock<std::mutex> lock(m_stateLock);
-    const auto bound = std::chrono::seconds(m_settings.timeoutSeconds > 0 ? m_settings.timeoutSeconds : 20);
+    const auto bound
+        = std::chrono::seconds(m_settings.timeoutSeconds > 0 ? m_settings.timeoutSeconds : 20);
     if (!m_stateChanged.wait_for(lock, bound, [this] { return m_state != State::Opening; })) {
         lock.unlock();
         qCWarning(lcKxVncViewer) << "no desktop within" << bound.count() << "seconds";
@@ -350,8 +351,8 @@ void CVncViewerConnection::updateFinished(rfbClient *client)
         m_dirty = QRect();
         const int line = client->width * 4;
         for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-            const auto *from = reinterpret_cast<const uint32_t *>(client->frameBuffer + y * line)
-                + dirty.left();
+            const auto *from
+                = reinterpret_cast<const uint32_t *>(client->frameBuffer + y * line) + dirty.left();
             auto *to = reinterpret_cast<uint32_t *>(m_frame.scanLine(y)) + dirty.left();
             for (int x = 0; x < dirty.width(); ++x)
                 to[x] = from[x] | 0xff000000u;

@@ -15,13 +15,26 @@ namespace {
 const std::map<int, uint32_t> &specialKeys()
 {
     static const std::map<int, uint32_t> keys = {
-        { Qt::Key_Backspace, 0xff08 }, { Qt::Key_Tab, 0xff09 }, { Qt::Key_Return, 0xff0d },
-        { Qt::Key_Enter, 0xff8d }, { Qt::Key_Escape, 0xff1b }, { Qt::Key_Delete, 0xffff },
-        { Qt::Key_Home, 0xff50 }, { Qt::Key_Left, 0xff51 }, { Qt::Key_Up, 0xff52 },
-        { Qt::Key_Right, 0xff53 }, { Qt::Key_Down, 0xff54 }, { Qt::Key_PageUp, 0xff55 },
-        { Qt::Key_PageDown, 0xff56 }, { Qt::Key_End, 0xff57 }, { Qt::Key_Insert, 0xff63 },
-        { Qt::Key_Shift, 0xffe1 }, { Qt::Key_Control, 0xffe3 }, { Qt::Key_Meta, 0xffe7 },
-        { Qt::Key_Alt, 0xffe9 }, { Qt::Key_CapsLock, 0xffe5 },
+        { Qt::Key_Backspace, 0xff08 },
+        { Qt::Key_Tab, 0xff09 },
+        { Qt::Key_Return, 0xff0d },
+        { Qt::Key_Enter, 0xff8d },
+        { Qt::Key_Escape, 0xff1b },
+        { Qt::Key_Delete, 0xffff },
+        { Qt::Key_Home, 0xff50 },
+        { Qt::Key_Left, 0xff51 },
+        { Qt::Key_Up, 0xff52 },
+        { Qt::Key_Right, 0xff53 },
+        { Qt::Key_Down, 0xff54 },
+        { Qt::Key_PageUp, 0xff55 },
+        { Qt::Key_PageDown, 0xff56 },
+        { Qt::Key_End, 0xff57 },
+        { Qt::Key_Insert, 0xff63 },
+        { Qt::Key_Shift, 0xffe1 },
+        { Qt::Key_Control, 0xffe3 },
+        { Qt::Key_Meta, 0xffe7 },
+        { Qt::Key_Alt, 0xffe9 },
+        { Qt::Key_CapsLock, 0xffe5 },
     };
     return keys;
 }
@@ -38,13 +51,17 @@ CVncViewerWindow::CVncViewerWindow(std::unique_ptr<CVncViewerConnection> connect
     CVncViewerConnection::Listener listener;
     // The connection's thread only queues work for this one; the window outlives the thread.
     listener.changed = [this](const QRect &rect) {
-        QMetaObject::invokeMethod(this, [this, rect] { update(rect); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, rect] { update(rect); }, Qt::QueuedConnection);
     };
     listener.resized = [this](const QSize &size) {
-        QMetaObject::invokeMethod(this, [this, size] { emit desktopResized(size); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, size] { emit desktopResized(size); }, Qt::QueuedConnection);
     };
-    listener.ended = [this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); };
+    listener.ended = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+    };
     m_pConnection->setListener(listener);
 }
 

@@ -101,11 +101,12 @@ Q_DECL_EXPORT void *VncViewerDll_NewConnection(const char *host, int port)
         window->resize(size);
         e.windows.insert(window);
         QObject::connect(window, &QObject::destroyed, [window] { engine().windows.erase(window); });
-        QObject::connect(window, &CVncViewerWindow::desktopResized, window, [window](const QSize &s) {
-            window->resize(s);
-            if (engine().sized)
-                engine().sized(window);
-        });
+        QObject::connect(
+            window, &CVncViewerWindow::desktopResized, window, [window](const QSize &s) {
+                window->resize(s);
+                if (engine().sized)
+                    engine().sized(window);
+            });
         if (e.sized)
             e.sized(window);
         return window;

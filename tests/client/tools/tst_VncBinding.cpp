@@ -39,11 +39,14 @@ void expectBlock(const QByteArray &block, const std::vector<Field> &fields, cons
                 << what << " text at " << f.offset;
             EXPECT_EQ(block.at(f.offset + f.width - 1), '\0') << what << " ends at " << f.offset;
         } else if (f.width == 4) {
-            EXPECT_EQ(word(block.constData(), f.offset), f.value) << what << " word at " << f.offset;
+            EXPECT_EQ(word(block.constData(), f.offset), f.value)
+                << what << " word at " << f.offset;
         } else if (f.width == 2) {
-            EXPECT_EQ(half(block.constData(), f.offset), f.value) << what << " half at " << f.offset;
+            EXPECT_EQ(half(block.constData(), f.offset), f.value)
+                << what << " half at " << f.offset;
         } else {
-            EXPECT_EQ(byte(block.constData(), f.offset), f.value) << what << " byte at " << f.offset;
+            EXPECT_EQ(byte(block.constData(), f.offset), f.value)
+                << what << " byte at " << f.offset;
         }
     }
     for (int i = 0; i < block.size(); ++i) {
@@ -121,7 +124,8 @@ TEST_F(VncBindingTest, throughTheRepeaterTheServerLinksOutUnderTheOwnConnectionI
     capture.stop();
     EXPECT_EQ(fakevnc::callsOf("WinVNCDll_ListenForClient").last().args,
         QStringList({ repeater, "ID:2130706433" }));
-    EXPECT_TRUE(capture.text().contains("pWinVNCDll_ListenForClient:0")) << capture.text().toStdString();
+    EXPECT_TRUE(capture.text().contains("pWinVNCDll_ListenForClient:0"))
+        << capture.text().toStdString();
 
     engine()->stopServer();
     kxtest::MessageCapture quiet;
@@ -312,7 +316,8 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
         EXPECT_EQ(engine()->isViewerConnected(), c.connected);
         EXPECT_EQ(boxes, c.boxes);
         ++restarts;
-        ASSERT_TRUE(kxtest::waitUntil([&] { return signalsSent(RC_RESTART_SERVER).size() == restarts; }));
+        ASSERT_TRUE(
+            kxtest::waitUntil([&] { return signalsSent(RC_RESTART_SERVER).size() == restarts; }));
         const QJsonObject restart = signalsSent(RC_RESTART_SERVER).last();
         EXPECT_EQ(restart.value(QStringLiteral("toId")).toString(), QStringLiteral("bob"));
         EXPECT_TRUE(QJsonDocument(restart).toJson().contains("{s-bob}"));
@@ -342,8 +347,11 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
     vnc()->PauseRemoteControl(QStringLiteral("bob"), QStringLiteral("{marker}"));
     ASSERT_TRUE(kxtest::waitUntil([&] {
         return !signalsSent(RC_PAUSE_CONTROL).isEmpty()
-            && signalsSent(RC_PAUSE_CONTROL).last().value(QStringLiteral("body")).toObject().value(
-                   QStringLiteral("sessionid"))
+            && signalsSent(RC_PAUSE_CONTROL)
+                   .last()
+                   .value(QStringLiteral("body"))
+                   .toObject()
+                   .value(QStringLiteral("sessionid"))
             == QStringLiteral("{marker}");
     }));
     EXPECT_EQ(signalsSent(RC_RESTART_SERVER).size(), restarts);
@@ -413,7 +421,8 @@ TEST_F(VncBindingTest, remoteInputIsSwitchedOnlyOnABoundServer)
 TEST_F(VncBindingTest, theControlFlagStartsClearAndTellsItsChanges)
 {
     QList<bool> changes;
-    QObject::connect(engine(), &CTestVNCDlg::controlChanged, [&changes](bool on) { changes << on; });
+    QObject::connect(
+        engine(), &CTestVNCDlg::controlChanged, [&changes](bool on) { changes << on; });
     EXPECT_FALSE(engine()->isControlOn());
     engine()->setControlOff();
     engine()->setControlOn();

@@ -48,7 +48,8 @@ QString ownAddress()
 uint32_t engineWord(const QString &file, int offset)
 {
     QLibrary engine(file);
-    auto get = reinterpret_cast<WinVNCDll_GetPropertiesFn>(engine.resolve("WinVNCDll_GetProperties"));
+    auto get
+        = reinterpret_cast<WinVNCDll_GetPropertiesFn>(engine.resolve("WinVNCDll_GetProperties"));
     if (!get)
         return 0;
     std::vector<uint8_t> block(kxvnc::ServerPropertiesSize, 0);
@@ -70,11 +71,11 @@ QSize showPattern()
         unsigned(size.height()), unsigned(DefaultDepth(display, screen)));
     XImage *image = XCreateImage(display, DefaultVisual(display, screen),
         unsigned(DefaultDepth(display, screen)), ZPixmap, 0,
-        reinterpret_cast<char *>(pattern.bits()), unsigned(size.width()),
-        unsigned(size.height()), 32, int(pattern.bytesPerLine()));
+        reinterpret_cast<char *>(pattern.bits()), unsigned(size.width()), unsigned(size.height()),
+        32, int(pattern.bytesPerLine()));
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(size.width()),
-        unsigned(size.height()));
+    XPutImage(
+        display, pixmap, gc, image, 0, 0, 0, 0, unsigned(size.width()), unsigned(size.height()));
     image->data = nullptr; // the picture's own memory
     XDestroyImage(image);
     XFreeGC(display, gc);
@@ -121,8 +122,8 @@ public:
         std::future<void> running = started.get_future();
         m_thread = std::thread([this, &started] {
             m_started = &started;
-            XRecordEnableContext(m_data, m_context, &ClickRecorder::intercept,
-                reinterpret_cast<XPointer>(this));
+            XRecordEnableContext(
+                m_data, m_context, &ClickRecorder::intercept, reinterpret_cast<XPointer>(this));
         });
         // Presses from now on are recorded.
         running.wait();
@@ -214,8 +215,9 @@ void addVncCommands(Registry &registry)
         g_engineFile = str(in, "engine");
         CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
         engine->setEngineFiles(g_engineFile, QString());
-        engine->setMessagePresenter(
-            [](const QString &text) { writeLine(QJsonObject { { QStringLiteral("vncBox"), text } }); });
+        engine->setMessagePresenter([](const QString &text) {
+            writeLine(QJsonObject { { QStringLiteral("vncBox"), text } });
+        });
         const QSize shown = showPattern();
         engine->startServer(ownAddress(), false);
         QString sessionId;
@@ -225,11 +227,13 @@ void addVncCommands(Registry &registry)
             { QStringLiteral("sessionId"), sessionId },
             { QStringLiteral("password"), engine->serverPassword() },
             { QStringLiteral("port"), int(engineWord(g_engineFile, kxvnc::server::ListeningPort)) },
-            { QStringLiteral("width"), shown.width() }, { QStringLiteral("height"), shown.height() } };
+            { QStringLiteral("width"), shown.width() },
+            { QStringLiteral("height"), shown.height() } };
     });
     registry.addCommand("vnc.stop", [](const QJsonObject &) {
         CTestVNCDlg::GetInstance()->stopServer();
-        return QJsonObject { { QStringLiteral("running"), CTestVNCDlg::GetInstance()->isServerRunning() } };
+        return QJsonObject { { QStringLiteral("running"),
+            CTestVNCDlg::GetInstance()->isServerRunning() } };
     });
     registry.addCommand("vnc.counts", [](const QJsonObject &) {
         return QJsonObject {
@@ -238,7 +242,8 @@ void addVncCommands(Registry &registry)
                 int(engineWord(g_engineFile, kxvnc::server::InputEventsReceived)) },
             { QStringLiteral("applied"),
                 int(engineWord(g_engineFile, kxvnc::server::InputEventsApplied)) },
-            { QStringLiteral("input"), int(engineWord(g_engineFile, kxvnc::server::RemoteInput)) } };
+            { QStringLiteral("input"), int(engineWord(g_engineFile, kxvnc::server::RemoteInput)) }
+        };
     });
     registry.addCommand("vnc.record", [](const QJsonObject &) {
         return QJsonObject { { QStringLiteral("recording"), recorder.start() } };

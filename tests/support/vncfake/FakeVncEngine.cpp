@@ -266,7 +266,8 @@ Q_DECL_EXPORT int VncViewerDll_CloseConnection(void *window)
 Q_DECL_EXPORT void VncViewerDll_SetWindowSizedCallback(VncViewerWindowSizedFn callback)
 {
     state().sized = callback;
-    record("VncViewerDll_SetWindowSizedCallback", { pointerText(reinterpret_cast<void *>(callback)) });
+    record(
+        "VncViewerDll_SetWindowSizedCallback", { pointerText(reinterpret_cast<void *>(callback)) });
 }
 
 Q_DECL_EXPORT void *VncViewerDll_ToolbarHandle(void *window)

@@ -26,9 +26,9 @@ namespace fakevnc {
 
 struct Call
 {
-    QString name;      // the entry point
-    QStringList args;  // its text and number arguments, as texts
-    QByteArray block;  // the block it was given or handed back
+    QString name; // the entry point
+    QStringList args; // its text and number arguments, as texts
+    QByteArray block; // the block it was given or handed back
 };
 
 // Forgets the calls and windows and puts every answer and block back to its start.

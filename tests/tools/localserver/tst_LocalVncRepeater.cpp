@@ -53,8 +53,8 @@ protected:
 TEST_F(LocalVncRepeaterTest, endsWithOneIdAreJoinedAndRelayBothWays)
 {
     QStringList paired;
-    QObject::connect(&repeater, &CLocalVncRepeater::paired,
-        [&paired](const QString &id) { paired << id; });
+    QObject::connect(
+        &repeater, &CLocalVncRepeater::paired, [&paired](const QString &id) { paired << id; });
     QTcpSocket *server = connectEnd();
     // The sharing side speaks first: its protocol version follows the greeting at once, split
     // across writes, before the viewer is there.
@@ -85,8 +85,8 @@ TEST_F(LocalVncRepeaterTest, endsWithOneIdAreJoinedAndRelayBothWays)
     server->write("bye");
     server->disconnectFromHost();
     EXPECT_EQ(readBytes(viewer, 3), QByteArray("bye"));
-    EXPECT_TRUE(kxtest::waitUntil(
-        [&] { return viewer->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(
+        kxtest::waitUntil([&] { return viewer->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(kxtest::waitUntil([&] { return repeater.relayCount() == 0; }));
 }
 
@@ -115,8 +115,8 @@ TEST_F(LocalVncRepeaterTest, unpairedAndMalformedEndsAreDropped)
         end->write(c.sent);
         ASSERT_TRUE(kxtest::waitUntil([&] { return dropped.count() == 1; }));
         EXPECT_EQ(dropped.at(0), c.droppedId);
-        EXPECT_TRUE(kxtest::waitUntil(
-            [&] { return end->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(
+            kxtest::waitUntil([&] { return end->state() == QAbstractSocket::UnconnectedState; }));
         EXPECT_EQ(repeater.waitingCount(), 0);
         QObject::disconnect(watch);
     }
@@ -126,13 +126,16 @@ TEST_F(LocalVncRepeaterTest, unpairedAndMalformedEndsAreDropped)
 TEST(LocalServerProgram, printsTheRepeatersPort)
 {
     QProcess program;
-    program.start(QStringLiteral(KX_LOCALSERVER_PROGRAM), { QStringLiteral("--vnc-repeater-port=0") });
+    program.start(
+        QStringLiteral(KX_LOCALSERVER_PROGRAM), { QStringLiteral("--vnc-repeater-port=0") });
     QByteArray out;
-    ASSERT_TRUE(kxtest::waitUntil([&] {
-        out += program.readAllStandardOutput();
-        return (out.contains("vnc_repeater_port=") && out.endsWith('\n'))
-            || program.state() == QProcess::NotRunning;
-    }, 20000));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            out += program.readAllStandardOutput();
+            return (out.contains("vnc_repeater_port=") && out.endsWith('\n'))
+                || program.state() == QProcess::NotRunning;
+        },
+        20000));
     const int at = out.indexOf("vnc_repeater_port=");
     ASSERT_GE(at, 0) << out.constData();
     const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);

@@ -11,6 +11,7 @@
 #include "KxVncTestPattern.h"
 #include "KxX11Input.h"
 #include "TestCertificateAuthority.h"
+#include "controls/CKxPushButtonEx.h"
 #include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
@@ -32,11 +33,10 @@
 #include "tools/CKxVNCHostDlg.h"
 #include "tools/CKxVNCHostWindow.h"
 #include "tools/CTestVNCDlg.h"
-#include "controls/CKxPushButtonEx.h"
 
 #include <QDir>
-#include <QJsonDocument>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QLibrary>
 #include <QProcess>
 #include <QScreen>
@@ -124,10 +124,13 @@ protected:
             { QStringLiteral("--fixture"), fixture, QStringLiteral("--tls-cert"),
                 ca.serverCertPath(), QStringLiteral("--tls-key"), ca.serverKeyPath() });
         QByteArray out;
-        ASSERT_TRUE(kxtest::waitUntil([&] {
-            out += server.readAllStandardOutput();
-            return out.contains("vnc_repeater_port=") && out.endsWith('\n');
-        }, 20000)) << out.constData() << server.readAllStandardError().constData();
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] {
+                out += server.readAllStandardOutput();
+                return out.contains("vnc_repeater_port=") && out.endsWith('\n');
+            },
+            20000))
+            << out.constData() << server.readAllStandardError().constData();
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> parts = line.split('=');
             if (parts.size() == 2)
@@ -148,7 +151,8 @@ protected:
         settings = hub->getSystemSettings();
         settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
         CHttpClient::setCaBundlePath(ca.caPath());
-        settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), ports.value("im_port")) });
+        settings->setMsgServers(
+            { new CServerInfo(QStringLiteral("127.0.0.1"), ports.value("im_port")) });
         const QString web = QStringLiteral("https://127.0.0.1:%1").arg(ports.value("https_port"));
         settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
         hub->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
@@ -163,7 +167,8 @@ protected:
         ASSERT_EQ(logins->codes.first(), 0);
         settings->setVNCRepeaterPort(ports.value("vnc_repeater_port"));
         CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
-        engine->setEngineFiles(QStringLiteral(KX_VNC_SERVER_ENGINE), QStringLiteral(KX_VNC_VIEWER_ENGINE));
+        engine->setEngineFiles(
+            QStringLiteral(KX_VNC_SERVER_ENGINE), QStringLiteral(KX_VNC_VIEWER_ENGINE));
         engine->setMessagePresenter([this](const QString &text) { boxes << text; });
     }
 
@@ -199,10 +204,12 @@ protected:
         password = shared.value("password").toString();
         EXPECT_EQ(password.size(), 7);
         CVNCStatus status;
-        EXPECT_TRUE(kxtest::waitUntil([&] {
-            return vnc()->FindVNCByUserID(QStringLiteral("bob"), status)
-                && status.m_strSessionId == shared.value("sessionId").toString();
-        }, 20000));
+        EXPECT_TRUE(kxtest::waitUntil(
+            [&] {
+                return vnc()->FindVNCByUserID(QStringLiteral("bob"), status)
+                    && status.m_strSessionId == shared.value("sessionId").toString();
+            },
+            20000));
         EXPECT_EQ(status.m_strPassword, password) << "the request carries the session's password";
         EXPECT_TRUE(status.m_bViewer);
         vnc()->AcceptRemoteHelp(QStringLiteral("bob"), status.m_strSessionId);
@@ -246,10 +253,13 @@ protected:
         const QRect onScreen(window->mapToGlobal(QPoint(0, 0)), kBobScreen);
         const QImage pattern = kxtest::vncTestPattern(kBobScreen);
         QImage screen;
-        EXPECT_TRUE(kxtest::waitUntil([&] {
-            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            return kxtest::sameBlock(screen, onScreen.topLeft(), pattern, pattern.rect(), &why);
-        }, 20000)) << road << " on the screen: " << why.toStdString();
+        EXPECT_TRUE(kxtest::waitUntil(
+            [&] {
+                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                return kxtest::sameBlock(screen, onScreen.topLeft(), pattern, pattern.rect(), &why);
+            },
+            20000))
+            << road << " on the screen: " << why.toStdString();
         screen.save(QDir(kxtest::grabFolder()).filePath(QStringLiteral("%1.png").arg(road)));
     }
 
@@ -317,14 +327,17 @@ TEST_F(VncEnginesTest, directlyThePatternArrivesInputFollowsTheSwitchAndTheStopC
 
     // Alice takes control; bob's side switches input on; the next click lands.
     dialog->startControlButton()->click();
-    ASSERT_FALSE(bob->waitFor([](const QJsonObject &l) { return l.value("vncSignal").toInt() == 8; },
-        20000).isEmpty());
+    ASSERT_FALSE(
+        bob->waitFor([](const QJsonObject &l) { return l.value("vncSignal").toInt() == 8; }, 20000)
+            .isEmpty());
     EXPECT_EQ(bobCounts().value("input").toInt(), 1);
     input.moveTo(window->mapToGlobal(QPoint(300, 200)));
     input.press();
     input.release();
-    const QJsonObject click = bob->waitFor([](const QJsonObject &l) { return l.contains("click"); }, 20000);
-    ASSERT_FALSE(click.isEmpty()) << QJsonDocument(bobCounts()).toJson().constData() << bob->errors().toStdString();
+    const QJsonObject click
+        = bob->waitFor([](const QJsonObject &l) { return l.contains("click"); }, 20000);
+    ASSERT_FALSE(click.isEmpty()) << QJsonDocument(bobCounts()).toJson().constData()
+                                  << bob->errors().toStdString();
     EXPECT_EQ(click.value("click").toObject().value("x").toInt(), 300);
     EXPECT_EQ(click.value("click").toObject().value("y").toInt(), 200);
     EXPECT_EQ(click.value("click").toObject().value("button").toInt(), 1);
@@ -336,10 +349,14 @@ TEST_F(VncEnginesTest, directlyThePatternArrivesInputFollowsTheSwitchAndTheStopC
 
     // The viewer engine itself takes the session's password only.
     QLibrary library(QStringLiteral(KX_VNC_VIEWER_ENGINE));
-    auto getOptions = reinterpret_cast<VncViewerDll_GetOptionsFn>(library.resolve("VncViewerDll_GetOptions"));
-    auto setOptions = reinterpret_cast<VncViewerDll_SetOptionsFn>(library.resolve("VncViewerDll_SetOptions"));
-    auto connect = reinterpret_cast<VncViewerDll_NewConnectionFn>(library.resolve("VncViewerDll_NewConnection"));
-    auto close = reinterpret_cast<VncViewerDll_CloseConnectionFn>(library.resolve("VncViewerDll_CloseConnection"));
+    auto getOptions
+        = reinterpret_cast<VncViewerDll_GetOptionsFn>(library.resolve("VncViewerDll_GetOptions"));
+    auto setOptions
+        = reinterpret_cast<VncViewerDll_SetOptionsFn>(library.resolve("VncViewerDll_SetOptions"));
+    auto connect = reinterpret_cast<VncViewerDll_NewConnectionFn>(
+        library.resolve("VncViewerDll_NewConnection"));
+    auto close = reinterpret_cast<VncViewerDll_CloseConnectionFn>(
+        library.resolve("VncViewerDll_CloseConnection"));
     ASSERT_TRUE(getOptions && setOptions && connect && close);
     const struct
     {
@@ -388,8 +405,9 @@ TEST_F(VncEnginesTest, throughTheRepeaterWithTheDirectPortClosed)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(dialog->isProbeConnected());
     // Bob's side got the link message and linked its server to the repeater.
-    EXPECT_FALSE(bob->waitFor([](const QJsonObject &l) { return l.value("vncSignal").toInt() == 12; },
-        20000).isEmpty());
+    EXPECT_FALSE(
+        bob->waitFor([](const QJsonObject &l) { return l.value("vncSignal").toInt() == 12; }, 20000)
+            .isEmpty());
     expectPattern("repeater");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(';').toStdString();
     dialog->close();

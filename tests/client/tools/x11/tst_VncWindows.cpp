@@ -11,8 +11,8 @@
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
-#include "store/CUserAccount.h"
 #include "platform/fakes/FakeWindowFacility.h"
+#include "store/CUserAccount.h"
 #include "tools/CFullScreenToolbar.h"
 #include "tools/CKxVNCDialog.h"
 #include "tools/CKxVNCHostDlg.h"
@@ -20,12 +20,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
-#include <QJsonDocument>
 #include <QScreen>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ protected:
         vnc()->PauseRemoteControl(QStringLiteral("bob"), marker);
         ASSERT_TRUE(kxtest::waitUntil([&] {
             for (const QJsonObject &m : signalsSent(RC_PAUSE_CONTROL))
-                if (m.value(QStringLiteral("body")).toObject().value(QStringLiteral("sessionid")) == marker)
+                if (m.value(QStringLiteral("body")).toObject().value(QStringLiteral("sessionid"))
+                    == marker)
                     return true;
             return false;
         }));
@@ -212,7 +213,8 @@ TEST_F(VncWindowsTest, fullScreenTwiceChangesNothingAndItsExitPutsTheDesktopBack
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_FALSE(kxtest::grabToFile(toolbar, QStringLiteral("vnc-toolbar")).isNull());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(toolbar->pos(), QPoint(available.right() / 2 - toolbar->width() / 2, available.top()));
+    EXPECT_EQ(
+        toolbar->pos(), QPoint(available.right() / 2 - toolbar->width() / 2, available.top()));
     ASSERT_EQ(facility->count("keepAboveWithoutFocus"), 1);
     EXPECT_EQ(facility->calls().at(0).window, toolbar->windowHandle());
 
@@ -243,7 +245,8 @@ TEST_F(VncWindowsTest, theControlButtonsFollowTheFlagAndSendTheSignals)
     open(true);
     ASSERT_FALSE(HasFatalFailure());
     const auto expectButtons = [this](bool on) {
-        ASSERT_TRUE(kxtest::waitUntil([&] { return dialog->startControlButton()->isEnabled() == !on; }));
+        ASSERT_TRUE(
+            kxtest::waitUntil([&] { return dialog->startControlButton()->isEnabled() == !on; }));
         EXPECT_EQ(dialog->startControlButton()->isChecked(), on);
         EXPECT_EQ(dialog->stopControlButton()->isEnabled(), on);
         EXPECT_EQ(dialog->stopControlButton()->isChecked(), !on);
@@ -266,10 +269,8 @@ TEST_F(VncWindowsTest, theControlButtonsFollowTheFlagAndSendTheSignals)
     flushSignals();
     ASSERT_EQ(signalsSent(RC_START_CONTROL).size(), 1);
     // No session with bob: the signal goes with an empty session id.
-    const QJsonObject body = signalsSent(RC_START_CONTROL)
-                                 .at(0)
-                                 .value(QStringLiteral("body"))
-                                 .toObject();
+    const QJsonObject body
+        = signalsSent(RC_START_CONTROL).at(0).value(QStringLiteral("body")).toObject();
     EXPECT_TRUE(body.contains(QStringLiteral("sessionid")));
     EXPECT_EQ(body.value(QStringLiteral("sessionid")).toString(), QString());
     EXPECT_EQ(signalsSent(RC_PAUSE_CONTROL).size(), 2); // the toolbar's and the marker
@@ -287,7 +288,8 @@ TEST_F(VncWindowsTest, theWindowsLayoutAtBothFactors)
         const auto f = [factor](int pixels) { return int(pixels * factor); };
         EXPECT_EQ(dialog->minimumSize(), QSize(f(400), f(300)));
         const QRect desktop = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_EQ(dialog->geometry().topLeft(), QPoint((desktop.width() - 800) / 2, (desktop.height() - 600) / 2));
+        EXPECT_EQ(dialog->geometry().topLeft(),
+            QPoint((desktop.width() - 800) / 2, (desktop.height() - 600) / 2));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Remote Help"));
 
         // Start control, stop control, disconnect, full screen: 85 x 38 each, 20 apart.
@@ -308,12 +310,14 @@ TEST_F(VncWindowsTest, theWindowsLayoutAtBothFactors)
         for (const CKxPushButtonEx *button : row)
             EXPECT_TRUE(band.contains(inScreen(const_cast<CKxPushButtonEx *>(button)))) << band.y();
 
-        const QImage picture = kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-%1").arg(factor));
+        const QImage picture
+            = kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-%1").arg(factor));
         ASSERT_FALSE(picture.isNull());
         // The title band in the skin colour, the rest white; the buttons in the skin colour.
         const QColor skin = CSkinStyle::parseColor(CSkinStyle::defaultSkinColor());
         EXPECT_EQ(QColor(picture.pixel(2, 2)), skin);
-        EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() - 3)), QColor(Qt::white));
+        EXPECT_EQ(
+            QColor(picture.pixel(picture.width() / 2, picture.height() - 3)), QColor(Qt::white));
         const QPoint inButton = row[3]->mapTo(dialog.get(), QPoint(2, row[3]->height() - 3));
         EXPECT_EQ(QColor(picture.pixel(inButton * picture.devicePixelRatio())), skin);
         dialog.reset();
@@ -331,8 +335,10 @@ TEST_F(VncWindowsTest, theChineseWindowAndTheNoticeBox)
         dialog->disconnectButton(), dialog->fullScreenButton() };
     for (const CKxPushButtonEx *button : row) {
         // The text fits beside the icon.
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width(),
-            button->width()) << button->text().toStdString();
+        EXPECT_LE(
+            button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width(),
+            button->width())
+            << button->text().toStdString();
     }
     EXPECT_FALSE(kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-chinese")).isNull());
 
