@@ -168,11 +168,16 @@ void CKxVNCDialog::slot_connected()
     qCInfo(lcKxTools) << "CKxVNCDialog::slot_connected()";
     m_bProbeConnected = true;
     m_pProbe->disconnectFromHost();
+    openViewer(QString(), QString(), false);
+}
+
+void CKxVNCDialog::openViewer(const QString &repeater, const QString &connectId, bool viaRepeater)
+{
     takeEngine();
     CKxVNCHostWindow *host = m_pHostDlg->hostWindow();
     m_pEngine->setHostWindow(host);
     m_pEngine->setPeer(m_strPeerAddress, m_strPeerUserId);
-    m_pEngine->startViewer(QString(), QString(), false);
+    m_pEngine->startViewer(repeater, connectId, viaRepeater);
     host->resize(m_pEngine->viewerWidth(), m_pEngine->viewerHeight());
     CheckStateProgress();
 }
@@ -192,32 +197,35 @@ void CKxVNCDialog::slot_error(QAbstractSocket::SocketError error)
     if (CIMVNCHandler *handler = vncHandler())
         handler->LinkServerToRepeater(
             m_strPeerUserId, repeater, connectId, sessionOf(m_strPeerUserId));
-    takeEngine();
-    CKxVNCHostWindow *host = m_pHostDlg->hostWindow();
-    m_pEngine->setHostWindow(host);
-    m_pEngine->setPeer(m_strPeerAddress, m_strPeerUserId);
-    m_pEngine->startViewer(repeater, connectId, true);
-    host->resize(m_pEngine->viewerWidth(), m_pEngine->viewerHeight());
-    CheckStateProgress();
+    openViewer(repeater, connectId, true);
 }
 
 void CKxVNCDialog::OnBtnStartControl()
 {
-    if (!m_pEngine)
-        return;
-    m_pEngine->setControlOn();
-    if (CIMVNCHandler *handler = vncHandler())
-        handler->StartRemoteControl(m_strPeerUserId, sessionOf(m_strPeerUserId));
-    CheckStateProgress();
+    switchControl(true);
 }
 
 void CKxVNCDialog::OnBtnStopControl()
 {
+    switchControl(false);
+}
+
+void CKxVNCDialog::switchControl(bool on)
+{
     if (!m_pEngine)
         return;
-    m_pEngine->setControlOff();
-    if (CIMVNCHandler *handler = vncHandler())
-        handler->PauseRemoteControl(m_strPeerUserId, sessionOf(m_strPeerUserId));
+    if (on)
+        m_pEngine->setControlOn();
+    else
+        m_pEngine->setControlOff();
+    // The peer's window asks its user before input is let through.
+    if (CIMVNCHandler *handler = vncHandler()) {
+        const QString session = sessionOf(m_strPeerUserId);
+        if (on)
+            handler->StartRemoteControl(m_strPeerUserId, session);
+        else
+            handler->PauseRemoteControl(m_strPeerUserId, session);
+    }
     CheckStateProgress();
 }
 
@@ -244,8 +252,7 @@ void CKxVNCDialog::OnBtnDisconnect()
 
 void CKxVNCDialog::SLOT_CloseBtnClick()
 {
-    CTestVNCDlg::GetInstance()->stopViewer();
-    close();
+    OnBtnDisconnect();
 }
 
 void CKxVNCDialog::closeEvent(QCloseEvent *event)

@@ -69,6 +69,8 @@ protected:
 private:
     CKxVncSkinButton *makeButton(const char *iconFile, const char *textKey, bool checkable);
     void takeEngine();
+    void openViewer(const QString &repeater, const QString &connectId, bool viaRepeater);
+    void switchControl(bool on);
 
     CTestVNCDlg *m_pEngine = nullptr;
     CKxVNCHostDlg *m_pHostDlg = nullptr;

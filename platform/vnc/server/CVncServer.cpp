@@ -1,5 +1,6 @@
 #include "CVncServer.h"
 
+#include "../VncLog.h"
 #include "../VncSocket.h"
 #include "CX11Desktop.h"
 
@@ -31,24 +32,11 @@ constexpr int ConnectTimeoutMs = 10000;
 // The grid the desktop is compared in.
 constexpr int Tile = 32;
 
-void logLine(bool warning, const char *format, va_list args)
-{
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-        line[--n] = 0;
-    if (warning)
-        qCWarning(lcKxVncServer).noquote() << line;
-    else
-        qCDebug(lcKxVncServer).noquote() << line;
-}
-
 void rfbLogLine(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    logLine(false, format, args);
+    kxvnc::logLibraryLine(lcKxVncServer(), false, format, args);
     va_end(args);
 }
 
@@ -56,7 +44,7 @@ void rfbErrLine(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    logLine(true, format, args);
+    kxvnc::logLibraryLine(lcKxVncServer(), true, format, args);
     va_end(args);
 }
 

@@ -1,5 +1,6 @@
 #include "CVncViewerConnection.h"
 
+#include "../VncLog.h"
 #include "../VncSocket.h"
 
 #include <rfb/rfbclient.h>
@@ -29,24 +30,11 @@ CVncViewerConnection *connectionOf(rfbClient *client)
     return static_cast<CVncViewerConnection *>(rfbClientGetClientData(client, &g_clientTag));
 }
 
-void logLine(bool warning, const char *format, va_list args)
-{
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-        line[--n] = 0;
-    if (warning)
-        qCWarning(lcKxVncViewer).noquote() << line;
-    else
-        qCDebug(lcKxVncViewer).noquote() << line;
-}
-
 void clientLog(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    logLine(false, format, args);
+    kxvnc::logLibraryLine(lcKxVncViewer(), false, format, args);
     va_end(args);
 }
 
@@ -54,7 +42,7 @@ void clientErr(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    logLine(true, format, args);
+    kxvnc::logLibraryLine(lcKxVncViewer(), true, format, args);
     va_end(args);
 }
 

@@ -51,6 +51,15 @@ protected:
         kxtest::LocalCoreTest::TearDown();
     }
 
+    // A new engine object on a fresh recording engine, as at the program's start.
+    void restartEngines(const QString &server = QStringLiteral(KX_VNC_FAKE_ENGINE),
+        const QString &viewer = QStringLiteral(KX_VNC_FAKE_ENGINE))
+    {
+        CTestVNCDlg::Release();
+        fakevnc::reset();
+        boxes.clear();
+        useEngines(server, viewer);
+    }
     void useEngines(const QString &server, const QString &viewer)
     {
         engine()->setEngineFiles(server, viewer);

@@ -56,6 +56,16 @@ void expectBlock(const QByteArray &block, const std::vector<Field> &fields, cons
     }
 }
 
+// The viewer options both roads set, with the password and the road's own fields.
+std::vector<Field> viewerFields(const std::string &password, std::vector<Field> road)
+{
+    std::vector<Field> fields { { viewer::Password, viewer::PasswordField, 0, password },
+        { 789, 2, 256, {} }, { 792, 1, 1, {} }, { 794, 1, 0, {} }, { 829, 1, 1, {} },
+        { 860, 4, 1, {} } };
+    fields.insert(fields.end(), road.begin(), road.end());
+    return fields;
+}
+
 } // namespace
 
 TEST_F(VncBindingTest, sharingFillsTheServerBlocksWithAFreshPasswordAndInputOff)
@@ -215,10 +225,7 @@ TEST_F(VncBindingTest, failuresShowTheirBoxAndLeaveTheStateAsListed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CTestVNCDlg::Release();
-        fakevnc::reset();
-        boxes.clear();
-        useEngines(c.serverFile, c.viewerFile);
+        restartEngines(c.serverFile, c.viewerFile);
         if (c.failing)
             fakevnc::setResult(QString::fromLatin1(c.failing), 1);
         if (c.viewer) {
@@ -236,10 +243,7 @@ TEST_F(VncBindingTest, failuresShowTheirBoxAndLeaveTheStateAsListed)
         }
     }
     // A failing link to the repeater is silent.
-    CTestVNCDlg::Release();
-    fakevnc::reset();
-    boxes.clear();
-    useEngines(fake, fake);
+    restartEngines();
     fakevnc::setResult(QStringLiteral("WinVNCDll_ListenForClient"), -3);
     engine()->startServer(QStringLiteral("10.0.0.1"), true);
     EXPECT_TRUE(engine()->isServerRunning());
@@ -261,10 +265,7 @@ TEST_F(VncBindingTest, aDirectViewerIsFilledRehomedAndSized)
     ASSERT_EQ(fakevnc::count("VncViewerDll_NewConnection"), 1);
     const fakevnc::Call connection = fakevnc::callsOf("VncViewerDll_NewConnection").at(0);
     EXPECT_EQ(connection.args, QStringList({ "127.0.0.1", "5917" }));
-    expectBlock(connection.block,
-        { { viewer::Password, viewer::PasswordField, 0, "Ab3dE6g" }, { 789, 2, 256, {} },
-            { 792, 1, 1, {} }, { 794, 1, 0, {} }, { 829, 1, 1, {} }, { 860, 4, 1, {} },
-            { viewer::UseRepeater, 1, 0, {} } },
+    expectBlock(connection.block, viewerFields("Ab3dE6g", { { viewer::UseRepeater, 1, 0, {} } }),
         "direct viewer options");
 
     // Re-parented into the host window; the window-sized callback grew both by 5 pixels.
@@ -304,10 +305,7 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
     int restarts = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CTestVNCDlg::Release();
-        fakevnc::reset();
-        boxes.clear();
-        useEngines(QStringLiteral(KX_VNC_FAKE_ENGINE), QStringLiteral(KX_VNC_FAKE_ENGINE));
+        restartEngines();
         fakevnc::setConnectAnswers(c.answers);
         engine()->setHostWindow(host.get());
         engine()->setPeer(QStringLiteral("127.0.0.1"), QStringLiteral("bob"));
@@ -324,10 +322,7 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
     }
 
     // Through the repeater there is no retry and no restart request.
-    CTestVNCDlg::Release();
-    fakevnc::reset();
-    boxes.clear();
-    useEngines(QStringLiteral(KX_VNC_FAKE_ENGINE), QStringLiteral(KX_VNC_FAKE_ENGINE));
+    restartEngines();
     fakevnc::setConnectAnswers({ false, true });
     engine()->setPeer(QStringLiteral("127.0.0.1"), QStringLiteral("bob"));
     engine()->startViewer(QStringLiteral("127.0.0.1"), QStringLiteral("ID:2130706433"), true);
@@ -335,11 +330,10 @@ TEST_F(VncBindingTest, aFailedDirectConnectionAsksForOneRestartAndTriesOnce)
     const fakevnc::Call connection = fakevnc::callsOf("VncViewerDll_NewConnection").at(0);
     EXPECT_EQ(connection.args, QStringList({ "ID:2130706433", "5900" }));
     expectBlock(connection.block,
-        { { viewer::Password, viewer::PasswordField, 0, "" }, { 789, 2, 256, {} },
-            { 792, 1, 1, {} }, { 794, 1, 0, {} }, { 829, 1, 1, {} }, { 860, 4, 1, {} },
-            { viewer::RepeaterHost, viewer::RepeaterHostField, 0, "127.0.0.1" },
-            { viewer::RepeaterPort, 4, servers->vncRepeater()->port(), {} },
-            { viewer::UseRepeater, 1, 1, {} } },
+        viewerFields("",
+            { { viewer::RepeaterHost, viewer::RepeaterHostField, 0, "127.0.0.1" },
+                { viewer::RepeaterPort, 4, servers->vncRepeater()->port(), {} },
+                { viewer::UseRepeater, 1, 1, {} } }),
         "repeater viewer options");
     EXPECT_EQ(boxes, QStringList({ "Failed to connect server" }));
     EXPECT_FALSE(engine()->isViewerConnected());
@@ -379,10 +373,7 @@ TEST_F(VncBindingTest, stoppingTheViewer)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CTestVNCDlg::Release();
-        fakevnc::reset();
-        boxes.clear();
-        useEngines(QStringLiteral(KX_VNC_FAKE_ENGINE), QStringLiteral(KX_VNC_FAKE_ENGINE));
+        restartEngines();
         engine()->setHostWindow(host.get());
         engine()->setPeer(QStringLiteral("127.0.0.1"), QStringLiteral("bob"));
         engine()->startViewer(QString(), QString(), false);

@@ -163,9 +163,7 @@ TEST_F(VncWindowsTest, everyWayOfClosingStopsTheViewerAndEndsTheSessionOnce)
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        CTestVNCDlg::Release();
-        fakevnc::reset();
-        useEngines(QStringLiteral(KX_VNC_FAKE_ENGINE), QStringLiteral(KX_VNC_FAKE_ENGINE));
+        restartEngines();
         closes = 0;
         open(true);
         ASSERT_FALSE(HasFatalFailure());
@@ -280,9 +278,7 @@ TEST_F(VncWindowsTest, theWindowsLayoutAtBothFactors)
 {
     for (const double factor : { 1.0, 1.5 }) {
         SCOPED_TRACE(factor);
-        CTestVNCDlg::Release();
-        fakevnc::reset();
-        useEngines(QStringLiteral(KX_VNC_FAKE_ENGINE), QStringLiteral(KX_VNC_FAKE_ENGINE));
+        restartEngines();
         open(true, factor);
         ASSERT_FALSE(HasFatalFailure());
         const auto f = [factor](int pixels) { return int(pixels * factor); };
