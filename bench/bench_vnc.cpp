@@ -256,6 +256,7 @@ public:
         m_client->FinishedFrameBufferUpdate = [](rfbClient *c) {
             static_cast<BarePair *>(rfbClientGetClientData(c, &m_tag))->m_nUpdates++;
         };
+        std::free(m_client->serverHost);
         m_client->serverHost = strdup("127.0.0.1");
         m_client->sock = viewerSocket;
         m_client->listenSpecified = TRUE;

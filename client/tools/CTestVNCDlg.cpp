@@ -122,14 +122,14 @@ void CTestVNCDlg::show(const QString &text)
 
 QLibrary *CTestVNCDlg::library(const QString &file)
 {
-    // Kept for the process: an engine is never unloaded.
-    static QHash<QString, QLibrary *> libraries;
+    // Kept for the process, past its static objects: an engine is never unloaded.
+    static auto *const libraries = new QHash<QString, QLibrary *>;
     // A bare name would be searched for along the library path; only the full path is taken.
     if (!QFileInfo(file).isAbsolute()) {
         qCWarning(lcKxTools).noquote() << "remote-help engine" << file << "has no full path";
         return nullptr;
     }
-    QLibrary *&library = libraries[file];
+    QLibrary *&library = (*libraries)[file];
     if (!library)
         library = new QLibrary(file);
     if (!library->isLoaded() && !library->load()) {

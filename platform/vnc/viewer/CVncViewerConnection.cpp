@@ -208,6 +208,8 @@ void CVncViewerConnection::run()
     client->GotFrameBufferUpdate = onRegion;
     client->FinishedFrameBufferUpdate = onFinished;
     client->GetPassword = onPassword;
+    // rfbGetClient made its own (empty) host text.
+    std::free(client->serverHost);
     client->serverHost = strdup(m_settings.host.c_str());
     client->serverPort = m_settings.port;
     // The socket is connected already; libvncclient starts the handshake on it.
@@ -358,5 +360,6 @@ void CVncViewerConnection::updateFinished(rfbClient *client)
 
 char *CVncViewerConnection::password() const
 {
-    return strdup(m_settings.password.c_str());
+    // libvncclient frees what it is given, except an empty text: none is given then.
+    return m_settings.password.empty() ? nullptr : strdup(m_settings.password.c_str());
 }
