@@ -23,7 +23,7 @@ struct KXCORE2_EXPORT KxCoreConfig
     QString productName = QStringLiteral("VelkaConnectProd");
     QString version = QStringLiteral("1.0.2");
     // The translator of the core's display texts; not owned, it outlives the core. Null: the
-    // texts are their keys.
+    // texts are empty.
     CIMLocalizer *localizer = nullptr;
     // The IM servers, tried in order.
     QList<CServerInfo> msgServers;
