@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using kxtest::peerCommand;
 
@@ -71,6 +72,11 @@ struct Row
     int answers;
     int failures;
 };
+
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 const Row kRows[] = {
     { "Answered", CLocalDirectoryService::AccessList::Answer, 1, 0 },
