@@ -11,7 +11,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_org_user",
     "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
     "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
@@ -67,7 +67,7 @@ QString marks(int n)
 
 QString columns()
 {
-    return QLatin1String(s_spec.columns);
+    return QLatin1String(s_texts.columns);
 }
 
 } // namespace
@@ -106,7 +106,7 @@ void tb_org_userSelectionCriteria::whereEmpstatusNotIn(const QStringList &states
 }
 
 tb_org_userTable::tb_org_userTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 
@@ -118,7 +118,7 @@ bool tb_org_userTable::createTable()
     if (!db.isValid())
         return false;
     QSqlQuery query(db);
-    query.exec(QString::fromLatin1(s_spec.createSql));
+    query.exec(QString::fromLatin1(s_texts.createSql));
     return query.exec(QString::fromLatin1(kSearchTableCreate).arg(QLatin1String(kSearchTable)));
 }
 

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,57 @@ TEST_F(ManagerTest, OfflineRoundTripKeepsEveryByte)
         EXPECT_EQ(manager->taskCount(), 0);
         EXPECT_FALSE(CIMFileTransferManager::unfinishedTransfers());
     }
+}
+
+// A receiver on a thread of its own hears a task's progress and end through queued
+// connections to the value signals, with what the reference signals carry.
+TEST_F(ManagerTest, ATransferEndIsHeardThroughAQueuedConnection)
+{
+    struct Heard
+    {
+        QString name;
+        QString sessionId;
+        CIMFileTaskParam task;
+        QThread *thread;
+    };
+    QThread worker;
+    worker.start();
+    QObject receiver;
+    receiver.moveToThread(&worker);
+    QMutex mutex;
+    QList<Heard> heard;
+    const auto on = [&](const char *name) {
+        return [&, name](const QString &sessionId, const CIMFileTaskParam &task) {
+            QMutexLocker lock(&mutex);
+            heard.append({ QString::fromLatin1(name), sessionId, task, QThread::currentThread() });
+        };
+    };
+    QObject::connect(manager, &CIMFileTransferManager::taskFinished, &receiver, on("finished"),
+        Qt::QueuedConnection);
+    QObject::connect(manager, &CIMFileTransferManager::taskProgress, &receiver, on("progress"),
+        Qt::QueuedConnection);
+    const auto ended = [&] {
+        QMutexLocker lock(&mutex);
+        return !heard.isEmpty() && heard.last().name == QLatin1String("finished");
+    };
+
+    const QString source = writePattern(dir, "queued.bin", 5 * 65536 + 11, 9);
+    const QString up = uploadOffline(source);
+    const ManagerSignal direct = waitEnd(up);
+    ASSERT_EQ(direct.name, kDone);
+    ASSERT_TRUE(kxtest::waitUntil(ended));
+    worker.quit();
+    worker.wait();
+    const Heard end = heard.last();
+    EXPECT_EQ(end.sessionId, up);
+    EXPECT_EQ(end.thread, &worker);
+    EXPECT_EQ(end.task.getTaskId(), direct.task.getTaskId());
+    EXPECT_EQ(end.task.getFileSize(), uint64_t(5 * 65536 + 11));
+    EXPECT_EQ(int(end.task.getStatus()), int(direct.task.getStatus()));
+    int progress = 0;
+    for (const Heard &h : heard)
+        progress += h.name == QLatin1String("progress");
+    EXPECT_EQ(progress, recorder->count(up, "FileTaskInfoRsp"));
 }
 
 TEST_F(ManagerTest, OnlineSenderWaitsAtSevenUntilThePeerSaysFinished)

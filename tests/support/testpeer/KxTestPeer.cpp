@@ -2,23 +2,13 @@
 // line loop and the printing of events.
 #include "KxTestPeer.h"
 
-#include "KxClientSteps.h"
-
+#include "lifecycle/CIMPostLoginSteps.h"
 #include "lifecycle/KxCore.h"
 #include "models/CIMLocalizer.h"
-#include "models/hub/CIMModels.h"
 #include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
-#include "runtime/CServerInfo.h"
-#include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
-
-#include "KxClientSteps.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
-#include "session/http/CHttpClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -174,32 +164,30 @@ int main(int argc, char *argv[])
     }
 
     auto folders = std::make_shared<CKnownFolders>(parser.value(root));
-    KxPlatform::setKnownFolders(folders);
     if (!writeInstallation(*folders, parser.value(appKey), parser.value(ca))) {
         std::fprintf(stderr, "kx-testpeer: cannot write below %s\n", qPrintable(parser.value(root)));
         return 2;
     }
     EchoLocalizer localizer;
-    CIMModels *hub = CIMModels::GetInstance();
-    if (!hub->init(QStringLiteral("VelkaConnect"), QStringLiteral("Velka"), QStringLiteral("1.0.0"))) {
+    KxCoreConfig config;
+    config.knownFolders = folders;
+    config.productName = QStringLiteral("Velka");
+    config.version = QStringLiteral("1.0.0");
+    config.localizer = &localizer;
+    config.msgServers = { CServerInfo(QStringLiteral("127.0.0.1"), parser.value(imPort).toInt()) };
+    const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
+    config.userActionServerUrl = web + QStringLiteral("/kafka-producer/actions/sendmsg");
+    config.loginHrefServerUrl = web + QStringLiteral("/mam-api");
+    config.snServerUrl = web + QStringLiteral("/mpm-api");
+    config.ssoTokenUrl = web + QStringLiteral("/sso/jump");
+    config.caBundlePath = parser.value(ca);
+    config.busIntervalMs = 10;
+    config.dispatcherTickMs = 100;
+    if (!KxCore::start(config)) {
         std::fprintf(stderr, "kx-testpeer: the core does not start\n");
+        KxCore::shutdown();
         return 1;
     }
-    hub->SetLocalizer(&localizer);
-    CSystemSettings *settings = hub->getSystemSettings();
-    settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), parser.value(imPort).toInt()) });
-    const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
-    settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
-    hub->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
-    settings->setSNServerUrl(web + QStringLiteral("/mpm-api"));
-    settings->setSsoToken(web + QStringLiteral("/sso/jump"));
-    if (!parser.value(ca).isEmpty())
-        CHttpClient::setCaBundlePath(parser.value(ca));
-
-    CIMEventBus *bus = CIMEventBus::GetInstance();
-    bus->setDispatchInterval(10);
-    bus->startEventBus();
-    CIMCommandHandler::GetInstance()->setTickInterval(100);
 
     Registry registry;
     addSessionCommands(registry);
@@ -216,14 +204,15 @@ int main(int argc, char *argv[])
         LineLoop loop(registry);
         // What the client does after each sign-in: the roles, then the first directory
         // refresh, for which the message events wait.
-        kxtest::ClientDirectoryStart directorySteps;
+        CIMPostLoginSteps directorySteps;
+        directorySteps.setRunAfterLogin(true);
         CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(parser.value(user),
                                                                    parser.value(password));
         status = app.exec();
         // The directory steps' transfers end before the core does: none is cut off mid-way.
         QElapsedTimer settling;
         settling.start();
-        while (!kxtest::ClientDirectoryStart::settled() && settling.elapsed() < 10000) {
+        while (!CIMPostLoginSteps::isSettled() && settling.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -5,6 +5,8 @@
 // one JSON object: {"event": type, ...} for an event the bus delivered, {"answer": name,
 // "id": ..., ...} for a command's answer, {"error": text} for a line it could not take.
 
+#include "runtime/CIMEvent.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -13,8 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
-
-class CIMEvent;
+#include <typeinfo>
 
 namespace kxpeer {
 
@@ -29,6 +30,17 @@ class Registry
 public:
     void addCommand(const std::string &name, Command command) { m_commands[name] = std::move(command); }
     void addEvent(int type, EventWriter writer) { m_events[type] = std::move(writer); }
+    // A writer of the events of that type that are of class Event (eventAs); an event of
+    // another class under the type prints its class instead of being read as this one.
+    template <class Event, class Writer> void addEvent(int type, Writer writer)
+    {
+        m_events[type] = [writer](CIMEvent *e) -> QJsonObject {
+            if (Event *typed = eventAs<Event>(e))
+                return writer(typed);
+            return QJsonObject { { QStringLiteral("unexpectedClass"),
+                QString::fromLatin1(typeid(*e).name()) } };
+        };
+    }
     const std::map<std::string, Command> &commands() const { return m_commands; }
     const std::map<int, EventWriter> &events() const { return m_events; }
 

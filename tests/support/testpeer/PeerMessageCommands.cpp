@@ -47,9 +47,8 @@ QJsonObject messageJson(const CMessageItem &item)
                         { QStringLiteral("recalled"), item.m_nCancelFlag } };
 }
 
-QJsonObject itemEvent(CIMEvent *e)
+QJsonObject itemEvent(CIMMessageItemEvent *event)
 {
-    auto *event = static_cast<CIMMessageItemEvent *>(e);
     QJsonObject line;
     if (CMessageItem *item = event->getMessageItem())
         line = messageJson(*item);
@@ -129,25 +128,25 @@ void addMessageCommands(Registry &registry)
         return QJsonObject{ { QStringLiteral("command"), id } };
     });
 
-    registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, itemEvent);
-    registry.addEvent(IMEVENT_MESSAGE_READED, itemEvent);
-    registry.addEvent(IMEVENT_MESSAGE_CANCELED, itemEvent);
-    registry.addEvent(IMEVENT_NEW_MESSAGE_SENT, [](CIMEvent *e) {
-        auto *sent = static_cast<CIMNewMessageSentEvent *>(e);
-        QJsonObject line = itemEvent(e);
-        line.insert(QStringLiteral("localId"), QString::fromStdString(sent->getLocalMsgID()));
-        line.insert(QStringLiteral("id"), QString::fromStdString(sent->getMessageID()));
-        line.insert(QStringLiteral("command"), int(sent->getCommandID()));
-        return line;
-    });
-    registry.addEvent(IMEVENT_ROAM_MSG_COUNTS, [](CIMEvent *e) {
-        auto *counts = static_cast<CIMRoamMsgCountsEvent *>(e);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_NEW_MESSAGE_GOT, itemEvent);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_MESSAGE_READED, itemEvent);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_MESSAGE_CANCELED, itemEvent);
+    registry.addEvent<CIMNewMessageSentEvent>(
+        IMEVENT_NEW_MESSAGE_SENT, [](CIMNewMessageSentEvent *sent) {
+            QJsonObject line = itemEvent(sent);
+            line.insert(QStringLiteral("localId"), QString::fromStdString(sent->getLocalMsgID()));
+            line.insert(QStringLiteral("id"), QString::fromStdString(sent->getMessageID()));
+            line.insert(QStringLiteral("command"), int(sent->getCommandID()));
+            return line;
+        });
+    registry.addEvent<
+        CIMRoamMsgCountsEvent>(IMEVENT_ROAM_MSG_COUNTS, [](CIMRoamMsgCountsEvent *counts) {
         return QJsonObject{ { QStringLiteral("command"), counts->getCommandID() },
                             { QStringLiteral("count"), counts->getMsgCounts() },
                             { QStringLiteral("code"), counts->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_ROAM_MSG_LIST_GOT, [](CIMEvent *e) {
-        auto *page = static_cast<CIMRoamMsgListGotEvent *>(e);
+    registry.addEvent<
+        CIMRoamMsgListGotEvent>(IMEVENT_ROAM_MSG_LIST_GOT, [](CIMRoamMsgListGotEvent *page) {
         QJsonArray messages;
         for (const CMessageItem &item : page->getMsgItems())
             messages.append(messageJson(item));
