@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 namespace {
 QMutex g_mutex;
 QString g_tempBase;
+QString g_freshDir; // this process's folder under the temporary folder
 
 // Closes the descriptor on every way out.
 struct FdGuard
@@ -71,19 +74,43 @@ void CPrivateDir::setTempBase(const QString &base)
 {
     QMutexLocker lock(&g_mutex);
     g_tempBase = base;
+    g_freshDir.clear();
 }
 
 QString CPrivateDir::tempDir()
 {
-    QString base;
+    // The runtime folder is the user's alone by its definition; nobody else can take a name in it.
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        const QString dir = runtime + QStringLiteral("/velkaconnect");
+        if (ensurePrivate(dir))
+            return dir;
+        qWarning("private folder %s refused; temporary files go to a folder of a fresh name",
+            QFile::encodeName(dir).constData());
+    }
+    // Made once per process under a name nobody can guess, so nobody can take it first.
+    QByteArray failedBase;
+    int failure = 0;
     {
         QMutexLocker lock(&g_mutex);
-        base = g_tempBase;
+        if (!g_freshDir.isEmpty() && ensurePrivate(g_freshDir))
+            return g_freshDir;
+        QString base = g_tempBase;
+        if (base.isEmpty())
+            base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        QByteArray name = QFile::encodeName(base + QStringLiteral("/velkaconnect-")
+            + QString::number(::getuid()) + QStringLiteral("-XXXXXX"));
+        if (::mkdtemp(name.data())) {
+            g_freshDir = QFile::decodeName(name);
+            return g_freshDir;
+        }
+        failure = errno;
+        failedBase = QFile::encodeName(base);
+        g_freshDir.clear();
     }
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString dir = base + QStringLiteral("/velkaconnect-") + QString::number(::getuid());
-    return ensurePrivate(dir) ? dir : QString();
+    qWarning("no private temporary folder can be made under %s: %s", failedBase.constData(),
+        std::strerror(failure));
+    return QString();
 }
 
 QString CPrivateDir::runtimeDir()
@@ -94,5 +121,14 @@ QString CPrivateDir::runtimeDir()
         if (ensurePrivate(dir))
             return dir;
     }
-    return tempDir();
+    // Found by the user's other processes, so under a name they know.
+    QString base;
+    {
+        QMutexLocker lock(&g_mutex);
+        base = g_tempBase;
+    }
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString dir = base + QStringLiteral("/velkaconnect-") + QString::number(::getuid());
+    return ensurePrivate(dir) ? dir : QString();
 }
