@@ -30,7 +30,7 @@ struct FdGuard
 };
 } // namespace
 
-bool CPrivateDir::ensurePrivate(const QString &path)
+bool CPrivateDir::ensurePrivate(const QString &path, OpenFolder openFolder)
 {
     if (path.isEmpty())
         return false;
@@ -45,8 +45,10 @@ bool CPrivateDir::ensurePrivate(const QString &path)
         return false;
 
     // Judged through the opened folder itself, so a link swapped in after the check cannot
-    // redirect the mode change; O_NOFOLLOW refuses a planted link, O_DIRECTORY a file.
-    const FdGuard dir { ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+    // redirect the mode change; O_NOFOLLOW refuses a planted link, O_DIRECTORY a file. A data
+    // folder in the user's own home may be his own link to another disk.
+    const int follow = openFolder == OpenFolder::Close ? 0 : O_NOFOLLOW;
+    const FdGuard dir { ::open(native.constData(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC) };
     if (dir.fd < 0) {
         qWarning("private folder %s is not a folder of its own (a link or a file); not used",
                  native.constData());
@@ -60,13 +62,21 @@ bool CPrivateDir::ensurePrivate(const QString &path)
         return false;
     }
     // A folder found open to others may already hold what they planted: not ours to trust.
+    // Our own data folder that an earlier version made with the umask holds our data: closed.
     if (!created && (st.st_mode & 077) != 0) {
-        qWarning("private folder %s is open to other users (mode %o); not used",
-                 native.constData(), unsigned(st.st_mode & 07777));
+        if (openFolder == OpenFolder::Refuse) {
+            qWarning("private folder %s is open to other users (mode %o); not used",
+                native.constData(), unsigned(st.st_mode & 07777));
+            return false;
+        }
+        qInfo("folder %s was open to other users (mode %o); closed to them", native.constData(),
+            unsigned(st.st_mode & 07777));
+    }
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.fd, 0700) != 0) {
+        qWarning("private folder %s cannot be made owner-only: %s", native.constData(),
+            std::strerror(errno));
         return false;
     }
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.fd, 0700) != 0)
-        return false;
     return true;
 }
 

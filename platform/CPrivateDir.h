@@ -16,10 +16,19 @@ public:
     // Local sockets, which the user's other processes must find: $XDG_RUNTIME_DIR/velkaconnect
     // when available, else "<temp>/velkaconnect-<uid>"; empty when it cannot be made safe.
     static QString runtimeDir();
-    // Creates path (and parents) as 0700. Refuses a symbolic link or a file in its place, a
-    // folder owned by another user, and a folder that already existed open to group or others
-    // (its content cannot be trusted); an owner-only folder of another mode is set to 0700.
-    static bool ensurePrivate(const QString &path);
+    // What ensurePrivate does with a folder of ours that it finds open to others.
+    enum class OpenFolder {
+        // Temporary and runtime folders: others may have planted files or links in it; refused,
+        // and so is a symbolic link in its place.
+        Refuse,
+        // Data folders an earlier version made with the process umask: the data is the user's,
+        // so the folder is closed to others (0700); it may be the user's own link elsewhere.
+        Close,
+    };
+    // Creates path (and parents) as 0700. Refuses a file in its place and a folder owned by
+    // another user; an owner-only folder of another mode is set to 0700; a folder open to group
+    // or others and a link as openFolder says. A refusal is logged at warning.
+    static bool ensurePrivate(const QString &path, OpenFolder openFolder = OpenFolder::Refuse);
     // Overrides the temporary folder under which tempDir() and runtimeDir() fall back (tests);
     // an empty text restores the system's. tempDir() then makes a fresh folder again.
     static void setTempBase(const QString &base);

@@ -127,6 +127,41 @@ TEST_F(PrivateDirTest, RefusesWhatWasPlantedInItsPlace)
     }
 }
 
+// A data folder an earlier version made with the umask holds the user's own data: closed to
+// others rather than refused; a link of the user's to his own folder is followed.
+TEST_F(PrivateDirTest, DataFoldersOpenToOthersAreClosed)
+{
+    const auto close = CPrivateDir::OpenFolder::Close;
+    const QString target = root.filePath(QStringLiteral("elsewhere"));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> plant;
+        bool accepted;
+        QString modeOf;
+    } cases[] = {
+        { "a folder open to others", [&] { return makeDir(privatePath, 0755); }, true,
+            privatePath },
+        { "a folder open to its group", [&] { return makeDir(privatePath, 0770); }, true,
+            privatePath },
+        { "a link to an open folder of ours",
+            [&] { return makeDir(target, 0755) && QFile::link(target, privatePath); }, true,
+            target },
+        { "a file", [&] { return kxtest::writeFile(privatePath, "x"); }, false, QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        EXPECT_EQ(CPrivateDir::ensurePrivate(privatePath, close), c.accepted);
+        if (!c.modeOf.isEmpty()) {
+            EXPECT_EQ(modeOf(c.modeOf), mode_t(0700));
+        }
+        QFile::remove(privatePath);
+        QDir(privatePath).removeRecursively();
+        QDir(target).removeRecursively();
+    }
+}
+
 TEST_F(PrivateDirTest, RefusesAFolderOfAnotherUser)
 {
     if (::getuid() != 0)
