@@ -3,12 +3,14 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
 #include "runtime/CUtil.h"
+#include "runtime/DownloadTarget.h"
 #include "session/http/CHttpCurlEngine.h"
 #include "session/http/CHttpError.h"
 #include "session/http/HttpLog.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QUrlQuery>
 
 #include <curl/curl.h>
 
@@ -245,9 +247,16 @@ int CHttpClientThread::setUp(Transfer &transfer)
     transfer.sink.curl = curl;
     transfer.sink.memory = &transfer.body;
     if (download) {
+        const QString targetPath = QFile::decodeName(QByteArray::fromStdString(m_strFilePath));
+        const QString refusal = kxfile::downloadTargetRefusal(targetPath);
+        if (!refusal.isEmpty()) {
+            qCWarning(lcKxHttp).noquote()
+                << QStringLiteral("CHttpClientThread: download to %1 refused: %2")
+                       .arg(targetPath, refusal);
+            return RESULT_WRITE_FAILED;
+        }
         // The old file stays until the new one is complete.
-        transfer.target = std::make_unique<QSaveFile>(
-            QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+        transfer.target = std::make_unique<QSaveFile>(targetPath);
         if (!transfer.target->open(QIODevice::WriteOnly)) {
             qCDebug(lcKxHttp).noquote()
                 << QStringLiteral("CHttpClientThread: cannot write %1: %2")
