@@ -68,6 +68,18 @@ bool readBody(CMessageParam &message, CIMCmdBaseParam &body)
     return body.getFromJson(object);
 }
 
+// Why a notice whose body names its actor as "from" does not count: its body does not read,
+// or someone else sent it; null when it counts.
+template <class Body>
+const char *namedSenderRefusal(CMessageParam &message, const QString &sender, Body &body)
+{
+    if (!readBody(message, body))
+        return "its body does not read";
+    if (sender != text(merged(body.getFrom(), body.getFromApp())))
+        return "the user it names did not send it";
+    return nullptr;
+}
+
 bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
 {
     CTeamParam team;
@@ -177,10 +189,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     switch (subType) {
     case NOTICE_INVITE: {
         CMessageTeamInvite body;
-        if (!readBody(message, body))
-            return refuse("its body does not read");
-        if (sender != text(merged(body.getFrom(), body.getFromApp())))
-            return refuse("the inviter it names did not send it");
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
         CUserAccount *account = CIMCommandHandler::userAccount();
         if (account && account->getUserCacheInfo().getGroupInviteConfirm()) {
             store = true;
@@ -191,10 +201,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     case NOTICE_APPLY: {
         CMessageTeamApply body;
-        if (!readBody(message, body))
-            return refuse("its body does not read");
-        if (sender != text(merged(body.getFrom(), body.getFromApp())))
-            return refuse("the applicant it names did not send it");
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
         store = true;
         break;
     }
@@ -213,10 +221,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     case NOTICE_INVITE_ACCEPTED: {
         CMessageTeamInviteAccept body;
-        if (!readBody(message, body))
-            return refuse("its body does not read");
-        if (sender != text(merged(body.getFrom(), body.getFromApp())))
-            return refuse("the one it names as accepting did not send it");
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
         store = true;
         break;
     }
