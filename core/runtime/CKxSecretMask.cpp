@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,8 @@ const Patterns *buildPatterns(const QStringList &extra)
 // the names change only when the settings are read).
 std::atomic<const Patterns *> g_patterns { nullptr };
 QBasicMutex g_patternsMutex;
+// The sets replaced, still reachable (under g_patternsMutex).
+std::vector<const Patterns *> *const g_retiredPatterns = new std::vector<const Patterns *>;
 
 const Patterns &patterns()
 {
@@ -346,8 +349,11 @@ void CKxSecretMask::addSecretKeys(const QStringList &names)
             changed = true;
         }
     }
-    if (changed || !current)
+    if (changed || !current) {
+        if (current)
+            g_retiredPatterns->push_back(current);
         g_patterns.store(buildPatterns(extra), std::memory_order_release);
+    }
 }
 
 QString CKxSecretMask::mask(const QString &text)
