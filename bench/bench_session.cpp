@@ -449,6 +449,8 @@ public:
         if (receiver == Session) {
             m_session = std::make_unique<CIMMsgSession>();
             m_session->setSessionKey(kKey);
+            // The source speaks the frame only: the switch is sent below, not as an answer.
+            m_session->setEncryptionWait(0);
             QObject::connect(m_session.get(), &CIMMsgSession::CmdJsonDataReaded, &m_context,
                 [this](const std::string &text) {
                     benchmark::DoNotOptimize(text.data());
@@ -533,6 +535,7 @@ void BM_Send(benchmark::State &state)
         if (session) {
             CIMMsgSession msg;
             msg.setSessionKey(kKey);
+            msg.setEncryptionWait(0); // the sink does not answer the request for encryption
             bool up = false;
             QObject context;
             QObject::connect(&msg, &CIMMsgSession::connected, &context, [&up] { up = true; });

@@ -5,6 +5,7 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CUtil.h"
+#include "runtime/DownloadTarget.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -60,6 +61,12 @@ std::unique_ptr<QFileDevice> openForStart(const QString &path, bool upload)
         if (!file->open(QIODevice::ReadOnly))
             return nullptr;
         return file;
+    }
+    const QString refusal = kxfile::downloadTargetRefusal(path);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcKxFiletransfer).noquote()
+            << QStringLiteral("download to %1 refused: %2").arg(path, refusal);
+        return nullptr;
     }
     auto file = std::make_unique<QSaveFile>(path);
     file->setDirectWriteFallback(false);

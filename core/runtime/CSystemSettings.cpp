@@ -3,6 +3,7 @@
 #include "platform/COsFacts.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
+#include "runtime/CKxSecretMask.h"
 #include "runtime/CSettingsTable.h"
 #include "runtime/CStringCipher.h"
 #include "runtime/RuntimeLog.h"
@@ -362,6 +363,8 @@ void CSystemSettings::loadSettings()
     fileTable().load(*this, ini);
     // The OS facts report the version text from now on.
     setOSVersionText(m_strOSVersionText);
+    // The installation's own names of its tokens are masked in every line from now on.
+    CKxSecretMask::addSecretKeys({ m_strSsoToken, m_strNetDiskTokenName });
 
     m_bEnableAutoStartup = hasRegistryRight();
     if (m_bEnableAutoStartup) {

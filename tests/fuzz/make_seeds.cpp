@@ -2,6 +2,7 @@
 // <folder>/<target>/. Run at build time; the seeds follow the formats when the encoders change.
 #include "FuzzSupport.h"
 
+#include "directory/org/CRoleParam.h"
 #include "runtime/CGZip.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CStringCipher.h"
@@ -9,10 +10,10 @@
 #include "session/net/CIMPacketCipher.h"
 #include "session/net/CIMPacketFrame.h"
 #include "session/records/CUserOnlineStatus.h"
+#include "store/messages/CKXXMLParser.h"
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
-#include "directory/org/CRoleParam.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,6 +192,17 @@ void cipherSeeds()
     seed("string_cipher", "hash-always-compressed", cipher.encryptBytes("P@ssw0rd"));
 }
 
+void messageXmlSeeds()
+{
+    seed("message_xml", "advance",
+        CKXXMLParser::GenerateAtAdvanceBody(QStringLiteral("yes")).toUtf8());
+    seed("message_xml", "mentions",
+        "<body><remind jid='alice'/><p><remind jid='bob@partner'/></p><remind/></body>");
+    seed("message_xml", "extras",
+        "<m><advance><rule><extra name='a'>1</extra><EXTRA "
+        "name='b'>2</EXTRA></rule></advance></m>");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,5 +217,6 @@ int main(int argc, char **argv)
     iniSeeds();
     gzipSeeds();
     cipherSeeds();
+    messageXmlSeeds();
     return g_failures == 0 ? 0 : 1;
 }

@@ -10,9 +10,11 @@ CLocalMessageRouter::CLocalMessageRouter(PushFn push)
 
 QJsonObject CLocalMessageRouter::send(const QString &user, QJsonObject message)
 {
-    // The server speaks for the sender: a client cannot send in another's name.
+    // The server speaks for the sender: a client cannot send in another's name, nor as a user
+    // of another app (every user here is of the fixture's app, which an absent "fApp" names).
     message.insert("mid", QStringLiteral("srv-%1").arg(m_nNextMid++));
     message.insert("fId", user);
+    message.remove("fApp");
     message.insert("timestamp", qint64(QDateTime::currentSecsSinceEpoch()));
     m_log.append(message);
 

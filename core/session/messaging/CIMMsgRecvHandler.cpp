@@ -231,6 +231,13 @@ void CIMMsgRecvHandler::HandleMsgReadedNotify(CMessageParam &message)
         if (item->m_strScene == QLatin1String(msgscene::TEAM)) {
             if (item->m_listReadedMembers.contains(sender))
                 continue;
+            // Only a member of the team can have read its message.
+            if (!m_fnTeamMember || !m_fnTeamMember(item->m_strToJID, sender)) {
+                qCWarning(lcKxMessaging)
+                    << "read notice for" << id << "from" << sender << "who is no member of team"
+                    << item->m_strToJID << "; refused";
+                continue;
+            }
             item->m_listReadedMembers.append(sender);
             history->updateReadedMembers(id, item->m_listReadedMembers);
         } else if (item->m_strScene == QLatin1String(msgscene::P2P) && !item->isReaded()) {

@@ -60,6 +60,11 @@ public:
         m_fnBulletin = std::move(bulletin);
     }
 
+    // Whether an account is a member of a team (the team handler's rule); a read notice of a
+    // team message counts only from a member. Without one no team read notice counts.
+    using TeamMemberFn = std::function<bool(const QString &teamId, const QString &account)>;
+    void setTeamMemberCheck(TeamMemberFn check) { m_fnTeamMember = std::move(check); }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
@@ -81,4 +86,5 @@ private:
     QList<int> m_pushTokens;
     TeamNoticeFn m_fnTeamNotice;
     BulletinFn m_fnBulletin;
+    TeamMemberFn m_fnTeamMember;
 };

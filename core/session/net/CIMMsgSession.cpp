@@ -47,15 +47,36 @@ struct CallDone
 } // namespace
 
 CIMMsgSession::CIMMsgSession(QObject *parent)
-    : QThread(parent), m_pSocket(nullptr), m_pTimer(nullptr), m_pConnectTimer(nullptr),
-      m_bCloseRequest(false), m_bConnectRequest(false), m_bConnecting(false), m_nFlushedTo(0),
-      m_codec(new CIMPacketCodec), m_nLastHeartbeat(kNoTime), m_nLastDataReceived(kNoTime),
-      m_nPort(0), m_bEncrypt(false), m_bInDisconnect(false), m_nTickMs(DEFAULT_TICK_MS),
-      m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS), m_nSilenceMs(DEFAULT_SILENCE_MS),
-      m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
-      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0),
-      m_bReadPaused(false), m_bResumePosted(false), m_pThreadContext(nullptr),
-      m_bDelivering(false), m_bDeliverAgain(false)
+    : QThread(parent)
+    , m_pSocket(nullptr)
+    , m_pTimer(nullptr)
+    , m_pConnectTimer(nullptr)
+    , m_pEncryptionTimer(nullptr)
+    , m_bAwaitingSwitch(false)
+    , m_bCloseRequest(false)
+    , m_bConnectRequest(false)
+    , m_bConnecting(false)
+    , m_nFlushedTo(0)
+    , m_codec(new CIMPacketCodec)
+    , m_nLastHeartbeat(kNoTime)
+    , m_nLastDataReceived(kNoTime)
+    , m_nPort(0)
+    , m_bEncrypt(false)
+    , m_bInDisconnect(false)
+    , m_nTickMs(DEFAULT_TICK_MS)
+    , m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS)
+    , m_nSilenceMs(DEFAULT_SILENCE_MS)
+    , m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS)
+    , m_nEncryptionWaitMs(DEFAULT_ENCRYPTION_WAIT_MS)
+    , m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH)
+    , m_nReceiveBound(DEFAULT_RECEIVE_BOUND)
+    , m_bSendPosted(false)
+    , m_nUndelivered(0)
+    , m_bReadPaused(false)
+    , m_bResumePosted(false)
+    , m_pThreadContext(nullptr)
+    , m_bDelivering(false)
+    , m_bDeliverAgain(false)
 {
     // Received texts cross to the dispatcher's thread by queued connection.
     qRegisterMetaType<std::string>("std::string");
@@ -196,6 +217,9 @@ void CIMMsgSession::run()
     m_pConnectTimer = new QTimer();
     m_pConnectTimer->setSingleShot(true);
     connect(m_pConnectTimer, &QTimer::timeout, &context, [this] { connectTimedOut(); });
+    m_pEncryptionTimer = new QTimer();
+    m_pEncryptionTimer->setSingleShot(true);
+    connect(m_pEncryptionTimer, &QTimer::timeout, &context, [this] { encryptionAnswered(false); });
     {
         QMutexLocker lock(&m_handOverMutex);
         m_pThreadContext = &context;
@@ -214,6 +238,8 @@ void CIMMsgSession::run()
     m_pTimer = nullptr;
     delete m_pConnectTimer;
     m_pConnectTimer = nullptr;
+    delete m_pEncryptionTimer;
+    m_pEncryptionTimer = nullptr;
     m_pSocket->disconnect();
     m_pSocket->abort();
     delete m_pSocket;
@@ -416,6 +442,8 @@ bool CIMMsgSession::handlePacket(CIMRawPacket &packet)
     }
     if (packet.type == IM_PACKET_ENCRYPT_SWITCH) {
         m_bEncrypt = n > 0 && packet.body.at(0) == IM_PACKET_ENCRYPTED;
+        if (m_bAwaitingSwitch)
+            encryptionAnswered(true);
         return true;
     }
     uint16_t calculated = 0;
@@ -541,6 +569,30 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
     sendCmdData(IM_PACKET_HELLO, &hello, 1);
     flush();
     m_nLastDataReceived = nowMs();
+    const int waitMs = m_nEncryptionWaitMs;
+    if (waitMs <= 0) {
+        report(Report::Connected);
+        return;
+    }
+    m_bAwaitingSwitch = true;
+    m_pEncryptionTimer->start(waitMs);
+}
+
+void CIMMsgSession::encryptionAnswered(bool answered)
+{
+    if (!m_bAwaitingSwitch)
+        return;
+    m_bAwaitingSwitch = false;
+    m_pEncryptionTimer->stop();
+    if (!answered)
+        qCWarning(lcKxNet,
+            "the server did not answer the request for encryption within %d ms; "
+            "the login goes out %s",
+            int(m_nEncryptionWaitMs), m_bEncrypt ? "encrypted as before" : "unencrypted");
+    else if (!m_bEncrypt)
+        qCWarning(lcKxNet,
+            "the server does not encrypt this connection; the login goes out "
+            "unencrypted");
     report(Report::Connected);
 }
 
@@ -551,6 +603,9 @@ void CIMMsgSession::SLOT_MsgSessionDisconnected()
         return;
     m_bInDisconnect = true;
     KX_NET_DEBUG("CIMMsgSession::SLOT_MsgSessionDisconnected!");
+    // A connection lost before its 'g' was never reported as made.
+    m_bAwaitingSwitch = false;
+    m_pEncryptionTimer->stop();
     // What the server sent before the connection ended is still delivered, past the bound.
     readPackets(true);
     m_pSocket->disconnectFromHost();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 
@@ -231,6 +232,28 @@ TEST_F(ManagerTest, StoppedDownloadKeepsTheOldTarget)
     EXPECT_EQ(recorder->ends(down).size(), 1);
     EXPECT_EQ(kxtest::readFile(target), QByteArray("old"));
     EXPECT_EQ(filesIn(outDir), QStringList { "big.bin" });
+}
+
+// A link planted at a received file's name would have the file written where it points: the
+// download fails and the link's target stays as it was.
+TEST_F(ManagerTest, DownloadToALinkIsRefused)
+{
+    const QString source = writePattern(dir, "gift.bin", 1000, 9);
+    const ManagerSignal up = waitEnd(uploadOffline(source));
+    ASSERT_EQ(up.name, kDone);
+    const QString outDir = dir.filePath("out");
+    QDir().mkpath(outDir);
+    const QString victim = dir.filePath("victim.txt");
+    ASSERT_TRUE(kxtest::writeFile(victim, "keep me"));
+    const QString target = outDir + "/gift.bin";
+    ASSERT_TRUE(QFile::link(victim, target));
+    const QString down = downloadOffline(target, up.task.getTaskId());
+    const ManagerSignal end = waitEnd(down);
+    EXPECT_NE(end.name, kDone);
+    settle();
+    EXPECT_EQ(kxtest::readFile(victim), QByteArray("keep me"));
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(filesIn(outDir), QStringList { "gift.bin" });
 }
 
 TEST_F(ManagerTest, OnlineStopPausesTheStoppingSideAndEndsTheOther)

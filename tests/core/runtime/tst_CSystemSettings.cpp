@@ -5,6 +5,7 @@
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
 #include "platform/fakes/FakeOsFacts.h"
+#include "runtime/CKxSecretMask.h"
 #include "runtime/CStringCipher.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
@@ -384,6 +385,20 @@ TEST_F(SystemSettingsTest, SharedKeysAreCheckedAndNeverLogged)
         EXPECT_FALSE(line.contains(QStringLiteral("SECRET"))) << qPrintable(line);
         EXPECT_FALSE(line.contains(QStringLiteral("SSOKEY"))) << qPrintable(line);
     }
+}
+
+// The installation's names of its tokens (the portal's cookie, the net disk's) are masked like
+// the built-in ones once the settings are read.
+TEST_F(SystemSettingsTest, ConfiguredTokenNamesAreMasked)
+{
+    writeUser("[zev]\nSsoToken=acme_portal_sso\nNetDiskTokenname=acme_disk_auth\n");
+    const QString line = QStringLiteral("GET /x?acme_portal_sso=SECRET1&acme_disk_auth=SECRET2");
+    EXPECT_EQ(CKxSecretMask::mask(line), line);
+    auto s = make();
+    s->loadSettings();
+    EXPECT_EQ(s->getSsoToken(), QStringLiteral("acme_portal_sso"));
+    EXPECT_EQ(
+        CKxSecretMask::mask(line), QStringLiteral("GET /x?acme_portal_sso=***&acme_disk_auth=***"));
 }
 
 TEST_F(SystemSettingsTest, AutostartEntryOnTheDesktop)

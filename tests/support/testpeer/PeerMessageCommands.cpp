@@ -4,7 +4,13 @@
 
 #include "models/hub/CIMModels.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMCommandTypes.h"
+#include "session/command/CIMTcpCommand.h"
+#include "session/json/CJsonParam.h"
 #include "session/messages/CMessageObj.h"
+#include "session/messages/CMessageParam.h"
+#include "session/messages/CMessageSendParam.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMRoamingMsgHandler.h"
 #include "store/CMessageHistoryItems.h"
@@ -16,6 +22,7 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <memory>
@@ -81,6 +88,24 @@ void addMessageCommands(Registry &registry)
         CIMModels::GetInstance()->GetMessageModel()->getSendingMsgs()->AddItem(item.m_strMsgID, id);
         return QJsonObject{ { QStringLiteral("localId"), item.m_strMsgID },
                             { QStringLiteral("command"), id } };
+    });
+    // Any message as a peer (or a forger) could put together, sent as command 300 as it
+    // stands: {"message": {"toId", "type", "subType", "scene", "body", ...}}. The server stamps
+    // the sender.
+    registry.addCommand("sendRaw", [](const QJsonObject &in) {
+        const QByteArray text = QJsonDocument(in.value(QStringLiteral("message")).toObject())
+                                    .toJson(QJsonDocument::Compact);
+        Json::Value value;
+        auto *param = new CMessageSendParam();
+        CMessageParam message;
+        if (!CJsonParam::parseJson(text.toStdString(), value) || !message.getFromJson(value)) {
+            delete param;
+            return QJsonObject { { QStringLiteral("failed"), true } };
+        }
+        param->setMessage(message);
+        const int id = CIMCommandHandler::GetInstance()->DoCommand(
+            new CIMTcpCommand(nullptr, TCP_CMD_SEND_MSG, param));
+        return QJsonObject { { QStringLiteral("command"), id } };
     });
     // {"to": peer, "ids": [...], "scene": "p2p"}
     registry.addCommand("recall", [](const QJsonObject &in) {

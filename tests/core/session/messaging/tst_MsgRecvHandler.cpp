@@ -176,6 +176,9 @@ TEST_F(MsgRecvHandlerTest, readNoticeForOneToOneMessageOnlyFromItsReceiverAndOnc
 
 TEST_F(MsgRecvHandlerTest, readNoticeListsTeamReadersOnceAndLeavesDiscussionsAlone)
 {
+    recv->setTeamMemberCheck([](const QString &team, const QString &account) {
+        return team == QLatin1String("team1") && account == QLatin1String("bob");
+    });
     stored("team-msg", "me", "team1", "team_g");
     stored("disc-msg", "me", "disc1", "team_d");
     push("msg", 1, "[" + notice(1, "bob", R"({"mids":["team-msg","disc-msg"]})") + "]");
@@ -183,6 +186,22 @@ TEST_F(MsgRecvHandlerTest, readNoticeListsTeamReadersOnceAndLeavesDiscussionsAlo
     EXPECT_EQ(events.read705, QStringList({ "team-msg" }));
     EXPECT_EQ(history.items.value("team-msg").m_listReadedMembers, QStringList({ "bob" }));
     EXPECT_TRUE(history.items.value("disc-msg").m_listReadedMembers.isEmpty());
+}
+
+// Only a member of the team can have read its message: anyone else's read notice changes
+// nothing; without the team handler's check none counts.
+TEST_F(MsgRecvHandlerTest, teamReadNoticeCountsMembersOnly)
+{
+    stored("team-msg", "me", "team1", "team_g");
+    push("msg", 1, "[" + notice(1, "bob", R"({"mids":["team-msg"]})") + "]");
+    EXPECT_TRUE(history.items.value("team-msg").m_listReadedMembers.isEmpty());
+    recv->setTeamMemberCheck([](const QString &team, const QString &account) {
+        return team == QLatin1String("team1") && account == QLatin1String("bob");
+    });
+    push("msg", 2, "[" + notice(1, "mallory", R"({"mids":["team-msg"]})") + "]");
+    push("msg", 3, "[" + notice(1, "bob", R"({"mids":["team-msg"]})") + "]");
+    EXPECT_EQ(events.read705, QStringList({ "team-msg" }));
+    EXPECT_EQ(history.items.value("team-msg").m_listReadedMembers, QStringList({ "bob" }));
 }
 
 TEST_F(MsgRecvHandlerTest, recallOnlyBySenderAndOnce)

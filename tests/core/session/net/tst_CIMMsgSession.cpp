@@ -80,6 +80,8 @@ protected:
     void connectTo(quint16 port, qint64 bound = CIMMsgSession::DEFAULT_RECEIVE_BOUND)
     {
         makeSession(10);
+        // These peers speak only the frame: no answer to the request for encryption.
+        session->setEncryptionWait(0);
         session->setReceiveBound(bound);
         session->connectServer("127.0.0.1", port);
         ASSERT_TRUE(kxtest::waitUntil([this] { return connectedCount > 0; }));
@@ -215,8 +217,10 @@ TEST_F(SessionTest, encryptionFlagSurvivesAReconnect)
     start(true);
     connectAndWait();
     ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
-    // The next connection is not switched on by the server.
+    // The next connection is not switched by the server: its 'g' never comes.
     server->mutableFixture().encrypt = false;
+    server->failures().holdEncryptionSwitch = true;
+    session->setEncryptionWait(50);
     server->dropAll();
     ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount > 0; }));
     session->connectServer("127.0.0.1", server->port());

@@ -186,6 +186,8 @@ protected:
         session->setConnectTimeout(2000);
         // The fake clock jumps; only tests of the silence close want it.
         session->setSilenceTimeout(1000000000);
+        // A silent server never answers the request for encryption either.
+        session->setEncryptionWait(200);
         connector = CIMBussHandlers::GetInstance()->GetConnectHandler();
         startUserService();
         clientSteps = std::make_unique<CIMPostLoginSteps>();
