@@ -34,8 +34,8 @@ protected:
 
 } // namespace
 
-QString CMessageBox::copiedText(const QString &title, const QString &text,
-                                const QStringList &buttons)
+QString CMessageBox::copiedText(
+    const QString &title, const QString &text, const QStringList &buttons)
 {
     const QString rule = QStringLiteral("---------------------------\n");
     QString line;
@@ -45,8 +45,8 @@ QString CMessageBox::copiedText(const QString &title, const QString &text,
         + QLatin1Char('\n') + rule;
 }
 
-int CMessageBox::show(QWidget *parent, const QString &text, const QString &title,
-                      unsigned int style)
+int CMessageBox::show(
+    QWidget *parent, const QString &text, const QString &title, unsigned int style)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & IconMask) {

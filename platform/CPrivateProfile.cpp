@@ -80,9 +80,8 @@ int findSection(const QStringList &lines, const QString &section)
 
 } // namespace
 
-QString CPrivateProfile::getString(const QString &file, const QString &section,
-                                   const QString &key, const QString &defaultValue,
-                                   int bufferChars)
+QString CPrivateProfile::getString(const QString &file, const QString &section, const QString &key,
+    const QString &defaultValue, int bufferChars)
 {
     Lines in;
     if (!readLines(file, &in) || bufferChars <= 0)
@@ -99,7 +98,8 @@ QString CPrivateProfile::getString(const QString &file, const QString &section,
         if (!keyOf(line, &name, &start) || !sameName(name, key))
             continue;
         QString value = line.mid(start).trimmed();
-        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
+        if (value.size() >= 2
+            && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
             && value.endsWith(value.at(0)))
             value = value.mid(1, value.size() - 2);
         return value.left(bufferChars - 1);
@@ -107,8 +107,8 @@ QString CPrivateProfile::getString(const QString &file, const QString &section,
     return defaultValue;
 }
 
-bool CPrivateProfile::writeString(const QString &file, const QString &section, const QString &key,
-                                  const QString &value)
+bool CPrivateProfile::writeString(
+    const QString &file, const QString &section, const QString &key, const QString &value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
         || key.contains(QLatin1Char('\n')) || section.contains(QLatin1Char('\n'))) {
@@ -154,8 +154,8 @@ bool CPrivateProfile::writeString(const QString &file, const QString &section, c
     bytes += '\n';
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qWarning("%s: cannot write the profile: %s", qPrintable(file),
-                 qPrintable(out.errorString()));
+        qWarning(
+            "%s: cannot write the profile: %s", qPrintable(file), qPrintable(out.errorString()));
         return false;
     }
     return true;

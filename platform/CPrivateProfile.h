@@ -15,11 +15,11 @@ public:
     // cut to bufferChars - 1 characters as a buffer of that size holds. defaultValue when the
     // file, the section or the key is missing.
     static QString getString(const QString &file, const QString &section, const QString &key,
-                             const QString &defaultValue, int bufferChars);
+        const QString &defaultValue, int bufferChars);
     // Sets the key: its line is replaced, or added after the section's last key, or the section
     // is added at the end of the file. Every other line stays as it was; the file is replaced
     // whole, so a failed write leaves the old one. False (with a warning) when the file cannot
     // be read or written, or the value holds a line break.
-    static bool writeString(const QString &file, const QString &section, const QString &key,
-                            const QString &value);
+    static bool writeString(
+        const QString &file, const QString &section, const QString &key, const QString &value);
 };

@@ -19,7 +19,7 @@ class CWindowEndpoint : public QObject, public IWindowEndpoint
     Q_OBJECT
 public:
     CWindowEndpoint(std::shared_ptr<CWindowMessages::Shared> shared, const QString &title,
-                    WindowMessageHandler handler);
+        WindowMessageHandler handler);
     ~CWindowEndpoint() override;
 
     quint32 windowId() const override { return m_id; }

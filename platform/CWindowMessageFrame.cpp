@@ -21,8 +21,8 @@ QByteArray CWindowMessageFrame::encode(const WindowMessage &message)
     {
         QDataStream out(&body, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_5_15);
-        out << kVersion << quint8(message.kind) << message.name << message.wParam
-            << message.lParam << message.dataWord << message.data;
+        out << kVersion << quint8(message.kind) << message.name << message.wParam << message.lParam
+            << message.dataWord << message.data;
     }
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(body.size()), frame.data());

@@ -20,16 +20,15 @@ public:
     explicit CWindowMessages(const QString &folder = QString());
     ~CWindowMessages() override;
 
-    std::unique_ptr<IWindowEndpoint> openEndpoint(const QString &title,
-                                                  WindowMessageHandler handler) override;
+    std::unique_ptr<IWindowEndpoint> openEndpoint(
+        const QString &title, WindowMessageHandler handler) override;
     quint32 findWindow(const QString &title) override;
     bool isWindow(quint32 window) override;
     bool sendMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam,
-                     qint64 *result = nullptr) override;
-    bool postMessage(quint32 window, unsigned int message, quint64 wParam,
-                     qint64 lParam) override;
+        qint64 *result = nullptr) override;
+    bool postMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam) override;
     bool sendCopyData(quint32 window, quint64 wParam, quint64 dataWord, const QByteArray &data,
-                      qint64 *result = nullptr) override;
+        qint64 *result = nullptr) override;
 
     // The folder of the windows; empty when no private folder could be made.
     QString folder() const;

@@ -179,8 +179,8 @@ struct CWindowMessages::Shared
         const QString dir = folder();
         if (dir.isEmpty())
             return QStringList();
-        return QDir(dir).entryList(QStringList { pattern }, QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name);
+        return QDir(dir).entryList(
+            QStringList { pattern }, QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     CWindowEndpoint *localInThisThread(quint32 id)
@@ -194,7 +194,7 @@ struct CWindowMessages::Shared
 // ---- the endpoint ----------------------------------------------------------------------------
 
 CWindowEndpoint::CWindowEndpoint(std::shared_ptr<CWindowMessages::Shared> shared,
-                                 const QString &title, WindowMessageHandler handler)
+    const QString &title, WindowMessageHandler handler)
     : m_shared(std::move(shared))
     , m_id(allocateWindowId())
     , m_title(title)
@@ -245,7 +245,7 @@ bool CWindowEndpoint::listen()
         = dir + QLatin1Char('/') + idPrefix(m_id) + CWindowMessages::titleKey(m_title);
     if (!m_server->listen(path)) {
         qWarning("window \"%s\": cannot listen on %s: %s", qPrintable(m_title), qPrintable(path),
-                 qPrintable(m_server->errorString()));
+            qPrintable(m_server->errorString()));
         delete m_server;
         m_server = nullptr;
         return false;
@@ -274,7 +274,7 @@ void CWindowEndpoint::acceptConnections()
         uid_t uid = 0;
         if (!peerUid(socket->socketDescriptor(), &uid) || uid != uid_t(m_shared->peerUid.load())) {
             qWarning("window \"%s\": a message from user %u refused", qPrintable(m_title),
-                     unsigned(uid));
+                unsigned(uid));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -389,8 +389,8 @@ QString CWindowMessages::titleKey(const QString &title)
         QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256).left(12).toHex());
 }
 
-std::unique_ptr<IWindowEndpoint> CWindowMessages::openEndpoint(const QString &title,
-                                                               WindowMessageHandler handler)
+std::unique_ptr<IWindowEndpoint> CWindowMessages::openEndpoint(
+    const QString &title, WindowMessageHandler handler)
 {
     return std::make_unique<CWindowEndpoint>(m_shared, title, std::move(handler));
 }
@@ -417,8 +417,8 @@ quint32 CWindowMessages::findWindow(const QString &title)
             return id;
         // A socket left by a process that died refuses the connection.
         QLocalSocket probe;
-        if (connectTo(probe, dir + QLatin1Char('/') + name,
-                      QDeadlineTimer(m_shared->timeoutMs.load()))) {
+        if (connectTo(
+                probe, dir + QLatin1Char('/') + name, QDeadlineTimer(m_shared->timeoutMs.load()))) {
             probe.abort();
             return id;
         }
@@ -437,13 +437,13 @@ bool CWindowMessages::isWindow(quint32 window)
         return false;
     QLocalSocket probe;
     const bool live = connectTo(probe, folder() + QLatin1Char('/') + names.first(),
-                                QDeadlineTimer(m_shared->timeoutMs.load()));
+        QDeadlineTimer(m_shared->timeoutMs.load()));
     probe.abort();
     return live;
 }
 
-bool CWindowMessages::sendMessage(quint32 window, unsigned int message, quint64 wParam,
-                                  qint64 lParam, qint64 *result)
+bool CWindowMessages::sendMessage(
+    quint32 window, unsigned int message, quint64 wParam, qint64 lParam, qint64 *result)
 {
     WindowMessage m;
     m.kind = WindowMessage::Sent;
@@ -461,8 +461,8 @@ bool CWindowMessages::sendMessage(quint32 window, unsigned int message, quint64 
     return deliver(window, m, result);
 }
 
-bool CWindowMessages::postMessage(quint32 window, unsigned int message, quint64 wParam,
-                                  qint64 lParam)
+bool CWindowMessages::postMessage(
+    quint32 window, unsigned int message, quint64 wParam, qint64 lParam)
 {
     WindowMessage m;
     m.kind = WindowMessage::Posted;
@@ -488,8 +488,8 @@ bool CWindowMessages::postMessage(quint32 window, unsigned int message, quint64 
     return true;
 }
 
-bool CWindowMessages::sendCopyData(quint32 window, quint64 wParam, quint64 dataWord,
-                                   const QByteArray &data, qint64 *result)
+bool CWindowMessages::sendCopyData(
+    quint32 window, quint64 wParam, quint64 dataWord, const QByteArray &data, qint64 *result)
 {
     WindowMessage m;
     m.kind = WindowMessage::CopyData;
@@ -540,9 +540,8 @@ bool CWindowMessages::deliver(quint32 window, const WindowMessage &message, qint
         return true;
     }
 
-    const auto answered = [&socket] {
-        return socket.bytesAvailable() >= CWindowMessageFrame::kAnswerSize;
-    };
+    const auto answered
+        = [&socket] { return socket.bytesAvailable() >= CWindowMessageFrame::kAnswerSize; };
     if (t_threadWindows > 0) {
         // Windows of this thread keep taking messages while it waits: the window asked may
         // answer by sending back to one of them before it returns.
@@ -560,14 +559,14 @@ bool CWindowMessages::deliver(quint32 window, const WindowMessage &message, qint
         if (!answered() && socket.state() == QLocalSocket::ConnectedState)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     } else {
-        while (!answered() && !deadline.hasExpired()
-               && socket.state() == QLocalSocket::ConnectedState)
+        while (
+            !answered() && !deadline.hasExpired() && socket.state() == QLocalSocket::ConnectedState)
             socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     if (!answered()) {
         qWarning("window %u did not answer \"%s\"", window,
-                 qPrintable(message.kind == WindowMessage::CopyData ? QStringLiteral("copy data")
-                                                                     : message.name));
+            qPrintable(message.kind == WindowMessage::CopyData ? QStringLiteral("copy data")
+                                                               : message.name));
         return false;
     }
     const qint64 answer

@@ -28,7 +28,6 @@ public:
 
     virtual ~IMessageBox();
     // Shows the box until the user answers; parent may be null. GUI thread.
-    virtual int show(QWidget *parent, const QString &text, const QString &title,
-                     unsigned int style)
+    virtual int show(QWidget *parent, const QString &text, const QString &title, unsigned int style)
         = 0;
 };

@@ -58,8 +58,8 @@ public:
     static QString messageName(unsigned int message);
 
     // Opens a window of this process under a title. The window exists until the object goes.
-    virtual std::unique_ptr<IWindowEndpoint> openEndpoint(const QString &title,
-                                                          WindowMessageHandler handler)
+    virtual std::unique_ptr<IWindowEndpoint> openEndpoint(
+        const QString &title, WindowMessageHandler handler)
         = 0;
     // A live window with exactly this title; 0 when there is none.
     virtual quint32 findWindow(const QString &title) = 0;
@@ -67,7 +67,7 @@ public:
     // Delivers a registered message and waits until the window has handled it; false when the
     // window is not there, refused it or did not answer in time. *result: the handler's answer.
     virtual bool sendMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam,
-                             qint64 *result = nullptr)
+        qint64 *result = nullptr)
         = 0;
     // Queues a registered message for the window (every window for Broadcast) without waiting
     // for it to be handled; false when it could not be handed over.
@@ -75,6 +75,6 @@ public:
         = 0;
     // Sends bytes with a data word, waiting as sendMessage does.
     virtual bool sendCopyData(quint32 window, quint64 wParam, quint64 dataWord,
-                              const QByteArray &data, qint64 *result = nullptr)
+        const QByteArray &data, qint64 *result = nullptr)
         = 0;
 };

@@ -17,8 +17,8 @@ public:
         unsigned int style = 0;
     };
 
-    int show(QWidget *parent, const QString &text, const QString &title,
-             unsigned int style) override
+    int show(
+        QWidget *parent, const QString &text, const QString &title, unsigned int style) override
     {
         m_shown.append({ parent, text, title, style });
         return answer;

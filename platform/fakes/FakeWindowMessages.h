@@ -29,8 +29,8 @@ public:
 
     ~FakeWindowMessages() override { *m_alive = false; }
 
-    std::unique_ptr<IWindowEndpoint> openEndpoint(const QString &title,
-                                                  WindowMessageHandler handler) override
+    std::unique_ptr<IWindowEndpoint> openEndpoint(
+        const QString &title, WindowMessageHandler handler) override
     {
         auto endpoint = std::make_unique<Endpoint>(this, ++m_lastId, title);
         m_windows.insert(endpoint->windowId(), { endpoint.get(), std::move(handler) });
@@ -49,14 +49,13 @@ public:
         return m_windows.contains(window) || m_answers.contains(window);
     }
     bool sendMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam,
-                     qint64 *result = nullptr) override
+        qint64 *result = nullptr) override
     {
         Call c { QStringLiteral("send"), window, messageName(message), wParam, lParam, 0, {} };
         m_calls.append(c);
         return answer(window, toMessage(c, WindowMessage::Sent, message), result);
     }
-    bool postMessage(quint32 window, unsigned int message, quint64 wParam,
-                     qint64 lParam) override
+    bool postMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam) override
     {
         Call c { QStringLiteral("post"), window, messageName(message), wParam, lParam, 0, {} };
         m_calls.append(c);
@@ -73,7 +72,7 @@ public:
         return m_answers.contains(window);
     }
     bool sendCopyData(quint32 window, quint64 wParam, quint64 dataWord, const QByteArray &data,
-                      qint64 *result = nullptr) override
+        qint64 *result = nullptr) override
     {
         Call c { QStringLiteral("copydata"), window, QString(), wParam, 0, dataWord, data };
         m_calls.append(c);
