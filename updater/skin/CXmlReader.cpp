@@ -225,6 +225,7 @@ bool CXmlReader::Tokenize()
         t[pos] = QChar(0);
         pos += 2;
         skipSpace();
+        const int closingName = pos;
         const QChar *name = t + m_elements[index].nameOffset;
         bool same = pos + length <= n;
         for (int k = 0; same && k < length; ++k)
@@ -235,7 +236,7 @@ bool CXmlReader::Tokenize()
             same = at(pos, '>');
         }
         if (!same)
-            return Fail("Unmatched closing tag", pos);
+            return Fail("Unmatched closing tag", closingName);
         ++pos;
         return true;
     };
