@@ -68,6 +68,22 @@ bool CProfileParser::Load(const QString &file)
         m_listener->OnError(QStringLiteral("Fail to load profile file( %1 )").arg(file));
         return false;
     }
+    return Build(reader, file);
+}
+
+bool CProfileParser::LoadFromData(const QByteArray &bytes, const QString &name)
+{
+    CXmlReader reader;
+    reader.setKeepWhitespace(true);
+    if (!reader.LoadFromData(bytes, name)) {
+        m_listener->OnError(QStringLiteral("Fail to load profile file( %1 )").arg(name));
+        return false;
+    }
+    return Build(reader, name);
+}
+
+bool CProfileParser::Build(CXmlReader &reader, const QString &file)
+{
     if (reader.ElementCount() < 2) {
         m_listener->OnError(QStringLiteral("Profile file root node is invalid"));
         return false;

@@ -267,7 +267,9 @@ bool CXmlReader::Tokenize()
                     ++pos;
                 const int attributeEnd = pos;
                 skipSpace();
-                if (!at(pos, '=')) {
+                // A value without a name would be taken for the next name by the node's
+                // mapping, which skips from name to name over the NULs.
+                if (!at(pos, '=') || attributeEnd == attributeStart) {
                     Fail("Error while parsing attributes", attributeStart);
                     return Failed;
                 }

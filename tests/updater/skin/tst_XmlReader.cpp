@@ -47,6 +47,7 @@ TEST(XmlReader, LoadsOrFailsWithItsMessage)
         { "text after a child", "<a><b/>text</a>", "Expected start tag" },
         { "a name running to the end", "<abc", "Error parsing element name" },
         { "an attribute without an equals sign", "<a x \"1\"/>", "Error while parsing attributes" },
+        { "an attribute without a name", "<a =\"1\" =\"2\"/>", "Error while parsing attributes" },
         { "single quotes", "<a x='1'/>", "Expected attribute value" },
         { "an attribute value running to the end", "<a x=\"1",
             "Error while parsing attribute string" },
