@@ -239,6 +239,8 @@ bool CWindowEndpoint::listen()
     for (const QString &stale : m_shared->sockets(idPrefix(m_id) + QLatin1Char('*')))
         QFile::remove(dir + QLatin1Char('/') + stale);
 
+    // The connections of a former socket go with its server.
+    m_buffers.clear();
     delete m_server;
     m_server = new QLocalServer(this);
     const QString path
