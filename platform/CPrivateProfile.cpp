@@ -1,7 +1,8 @@
 #include "platform/CPrivateProfile.h"
 
+#include "platform/CSavedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -152,11 +153,5 @@ bool CPrivateProfile::writeString(
     QByteArray bytes = in.bom ? QByteArray(kBom) : QByteArray();
     bytes += lines.join(QLatin1Char('\n')).toUtf8();
     bytes += '\n';
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qWarning(
-            "%s: cannot write the profile: %s", qPrintable(file), qPrintable(out.errorString()));
-        return false;
-    }
-    return true;
+    return CSavedFile::write(file, bytes);
 }

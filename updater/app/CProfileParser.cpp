@@ -3,8 +3,9 @@
 #include "updater/skin/CXmlReader.h"
 #include "updater/skin/IXmlObject.h"
 
+#include "platform/CSavedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -201,11 +202,5 @@ QString CProfileParser::ToXml(IXmlObject *root)
 bool CProfileParser::Save(const QString &file, IXmlObject *root)
 {
     const QByteArray bytes = ToXml(root).toUtf8();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qWarning(
-            "%s: cannot write the profile: %s", qPrintable(file), qPrintable(out.errorString()));
-        return false;
-    }
-    return true;
+    return CSavedFile::write(file, bytes);
 }
