@@ -444,18 +444,31 @@ bool CWindowMessages::isWindow(quint32 window)
     return live;
 }
 
+namespace {
+
+// The message of a registered number; false (with a warning) for a number never registered.
+bool registered(
+    WindowMessage::Kind kind, unsigned int message, quint64 wParam, qint64 lParam, WindowMessage *m)
+{
+    m->kind = kind;
+    m->name = IWindowMessages::messageName(message);
+    m->wParam = wParam;
+    m->lParam = lParam;
+    if (m->name.isEmpty()) {
+        qWarning("window message %u is not registered; not delivered", message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CWindowMessages::sendMessage(
     quint32 window, unsigned int message, quint64 wParam, qint64 lParam, qint64 *result)
 {
     WindowMessage m;
-    m.kind = WindowMessage::Sent;
-    m.name = messageName(message);
-    m.wParam = wParam;
-    m.lParam = lParam;
-    if (m.name.isEmpty()) {
-        qWarning("window message %u is not registered; not sent", message);
+    if (!registered(WindowMessage::Sent, message, wParam, lParam, &m))
         return false;
-    }
     if (window == Broadcast) {
         qWarning("window message \"%s\": a broadcast is posted, never sent", qPrintable(m.name));
         return false;
@@ -467,14 +480,8 @@ bool CWindowMessages::postMessage(
     quint32 window, unsigned int message, quint64 wParam, qint64 lParam)
 {
     WindowMessage m;
-    m.kind = WindowMessage::Posted;
-    m.name = messageName(message);
-    m.wParam = wParam;
-    m.lParam = lParam;
-    if (m.name.isEmpty()) {
-        qWarning("window message %u is not registered; not posted", message);
+    if (!registered(WindowMessage::Posted, message, wParam, lParam, &m))
         return false;
-    }
     if (window != Broadcast)
         return deliver(window, m, nullptr);
     if (folder().isEmpty())
