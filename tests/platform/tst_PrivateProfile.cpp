@@ -3,19 +3,8 @@
 #include "platform/CPrivateProfile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(PrivateProfile, ReadsAKeyAsTheSystemDoes)
 {
@@ -76,7 +65,7 @@ TEST(PrivateProfile, WritesAKeyAndKeepsEveryOtherLine)
     // A missing file is made with the section.
     ASSERT_TRUE(CPrivateProfile::writeString(
         file, section, QStringLiteral("Skin"), QStringLiteral("Liftgate")));
-    EXPECT_EQ(readAll(file), QByteArray("[Setting]\nSkin=Liftgate\n"));
+    EXPECT_EQ(kxtest::readFile(file), QByteArray("[Setting]\nSkin=Liftgate\n"));
 
     ASSERT_TRUE(kxtest::writeFile(file,
         "\xEF\xBB\xBF[Setting]\r\n; kept\r\nskin=Old\r\n\r\n"
@@ -87,7 +76,7 @@ TEST(PrivateProfile, WritesAKeyAndKeepsEveryOtherLine)
         file, section, QStringLiteral("ServerIP"), QStringLiteral("10.0.0.2")));
     ASSERT_TRUE(CPrivateProfile::writeString(
         file, QStringLiteral("Last"), QStringLiteral("B"), QStringLiteral("2")));
-    EXPECT_EQ(readAll(file),
+    EXPECT_EQ(kxtest::readFile(file),
         QByteArray("\xEF\xBB\xBF[Setting]\r\n; kept\r\nSkin=New\r\n"
                    "ServerIP=10.0.0.2\r\n\r\n[Next]\r\nA=1\r\n"
                    "[Last]\r\nB=2\r\n"));
@@ -96,12 +85,12 @@ TEST(PrivateProfile, WritesAKeyAndKeepsEveryOtherLine)
 
     // A value that would open a line of its own is refused; so is a file that cannot be made,
     // and the old file stays.
-    const QByteArray before = readAll(file);
+    const QByteArray before = kxtest::readFile(file);
     EXPECT_FALSE(CPrivateProfile::writeString(
         file, section, QStringLiteral("Skin"), QStringLiteral("a\n[Evil]")));
     const QString folderInTheWay = root.filePath(QStringLiteral("folder.ini"));
     ASSERT_TRUE(QDir().mkpath(folderInTheWay));
     EXPECT_FALSE(CPrivateProfile::writeString(
         folderInTheWay, section, QStringLiteral("Skin"), QStringLiteral("x")));
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(kxtest::readFile(file), before);
 }

@@ -1,6 +1,7 @@
 // Window messages between programs of one user: over real local sockets in a private folder,
 // senders on threads of their own (as another program would be), the receiving windows on the
 // test's thread while it spins its event loop.
+#include "KxTestFiles.h"
 #include "KxTestLoop.h"
 
 #include "platform/CPrivateDir.h"
@@ -23,7 +24,6 @@
 
 #include <sys/fsuid.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,14 +46,6 @@ void onOtherThreadBlocking(const std::function<void()> &work)
     std::unique_ptr<QThread> thread(QThread::create(work));
     thread->start();
     thread->wait();
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
 }
 
 // A socket file that nobody listens on any more, as a program that died leaves it.
@@ -196,10 +188,10 @@ TEST_F(WindowMessagesTest, ASentMessageIsAnsweredOnceHandled)
     Received received;
     auto window = messages->openEndpoint(QStringLiteral("Login"), received.handler(42));
     ASSERT_NE(window->windowId(), 0u);
-    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(kxtest::fileMode(folder), 0700u);
     const QString socket = folder + QLatin1Char('/') + QString::number(window->windowId())
         + QLatin1Char('-') + CWindowMessages::titleKey(QStringLiteral("Login"));
-    EXPECT_EQ(modeOf(socket), mode_t(0600));
+    EXPECT_EQ(kxtest::fileMode(socket), 0600u);
 
     bool sent = false;
     qint64 result = 0;

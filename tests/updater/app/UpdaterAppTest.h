@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KxTestFiles.h"
+
 #include "updater/app/CMainApp.h"
 
 #include "platform/KxPlatform.h"
@@ -20,29 +22,7 @@
 
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace kxtest {
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline unsigned modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777)
-                                                                 : 0u;
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A profile of "sys:String" entries, key and text in turn.
 inline QByteArray profile(const QStringList &keysAndTexts)

@@ -121,7 +121,7 @@ TEST_F(UpdaterAppTest, DerivesItsFoldersAndSystemFlags)
     EXPECT_EQ(app->ExeDir(), programDir());
     EXPECT_EQ(app->SkinDir(), programDir() + QStringLiteral("Skin/Liftgate/"));
     EXPECT_EQ(app->DataDir(), appData() + QStringLiteral("/VelkaConnectUpdate/"));
-    EXPECT_EQ(kxtest::modeOf(app->DataDir()), 0700u);
+    EXPECT_EQ(kxtest::fileMode(app->DataDir()), 0700u);
     // A current system takes every later-version branch.
     EXPECT_EQ(app->IsVistaOrLater() + app->IsWin7OrLater() + app->IsWin8OrLater(), 3);
 
