@@ -14,6 +14,9 @@
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
+#include "platform/CWindowMessageFrame.h"
+#include "updater/app/CProfileObject.h"
+#include "updater/app/CProfileParser.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +208,56 @@ void messageXmlSeeds()
 
 } // namespace
 
+// A profile and a piece of skin markup as the profile writer writes them.
+void xmlSeeds()
+{
+    IXmlObject *root = new CProfileObject;
+    root->Initialize(QStringLiteral("ResourceDictionary"), nullptr);
+    const char *entries[][2] = { { "LanguageName", "English" },
+                                 { "ml_Main_Title", "VelkaConnect Update" },
+                                 { "ml_Quoted", "Tom & \"Jerry\" <3>" } };
+    for (const auto &entry : entries) {
+        IXmlObject *text = new CProfileObject;
+        text->Initialize(QStringLiteral("sys:String"), root);
+        text->SetAttribute(QStringLiteral("x:Key"), QLatin1String(entry[0]));
+        text->SetText(QString::fromUtf8(entry[1]));
+        root->AddChild(text);
+    }
+    IXmlObject *window = new CProfileObject;
+    window->Initialize(QStringLiteral("Window.Resources"), root);
+    window->SetAttribute(QStringLiteral("Name"), QStringLiteral("MainWindow"));
+    IXmlObject *setter = new CProfileObject;
+    setter->Initialize(QStringLiteral("Setter"), window);
+    setter->SetAttribute(QStringLiteral("Property"), QStringLiteral("Width"));
+    setter->SetAttribute(QStringLiteral("Value"), QStringLiteral("80"));
+    window->AddChild(setter);
+    root->AddChild(window);
+    CProfileParser parser(nullptr);
+    const QByteArray xml = parser.ToXml(root).toUtf8();
+    root->Release();
+    seed("xml_reader", "profile", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + xml);
+    seed("xml_reader", "profile-bom", "\xEF\xBB\xBF<!-- a note -->\n" + xml);
+}
+
+void windowMessageSeeds()
+{
+    WindowMessage quit;
+    quit.kind = WindowMessage::Sent;
+    quit.name = QStringLiteral("notify_app_quit");
+    WindowMessage check;
+    check.kind = WindowMessage::Posted;
+    check.name = QStringLiteral("notify_check_update");
+    check.lParam = 1;
+    WindowMessage copy;
+    copy.kind = WindowMessage::CopyData;
+    copy.wParam = 256;
+    copy.dataWord = 4242;
+    copy.data = QByteArray("\x01\0\0\0\x01\0\0\0record", 14);
+    seed("window_message", "sent", CWindowMessageFrame::encode(quit));
+    seed("window_message", "posted-then-copy",
+         CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -218,5 +271,7 @@ int main(int argc, char **argv)
     gzipSeeds();
     cipherSeeds();
     messageXmlSeeds();
+    xmlSeeds();
+    windowMessageSeeds();
     return g_failures == 0 ? 0 : 1;
 }

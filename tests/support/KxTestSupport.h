@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KxTestFiles.h"
 #include "KxTestLoop.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxLog.h"
@@ -116,12 +117,5 @@ public:
 private:
     TempDataRoot m_folder;
 };
-
-// Reads a whole file; empty when it cannot be opened.
-QByteArray readFile(const QString &path);
-// Writes a whole file, creating folders; returns success.
-bool writeFile(const QString &path, const QByteArray &data);
-// Writes a script the tests run as a program (owner may read and run it); returns success.
-bool writeProgram(const QString &path, const QByteArray &script);
 
 } // namespace kxtest
