@@ -1,5 +1,6 @@
 #include "mainwindow/CGenDataItemThread.h"
 
+#include "controls/CKxTreeListItem.h"
 #include "directory/types/CIMOrgDeptParam.h"
 #include "directory/types/CIMOrgUserParam.h"
 #include "directory/types/CIMVCardParam.h"
@@ -16,6 +17,15 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The worker hands its rows over in batches of about this many deliveries (and whenever its
+// queue runs dry): the GUI thread is woken per batch, not per row.
+constexpr size_t kBatch = 256;
+
+} // namespace
 
 CGenDataItemThread::CGenDataItemThread(CKxBasicController *controller)
     : m_controller(controller)
@@ -32,6 +42,7 @@ CGenDataItemThread::CGenDataItemThread(CKxBasicController *controller)
     connect(this, &CGenDataItemThread::deleteItem, this, &CGenDataItemThread::slot_deleteItem);
     connect(
         this, &CGenDataItemThread::deleteBoolType, this, &CGenDataItemThread::slot_deleteBoolType);
+    m_ownDeleteConnections = true;
     connect(this, &CGenDataItemThread::handOverPending, this, &CGenDataItemThread::applyHandOvers,
         Qt::QueuedConnection);
 }
@@ -43,7 +54,7 @@ CGenDataItemThread::~CGenDataItemThread()
         stop();
     }
     m_controller = nullptr;
-    applyHandOvers();
+    dropHandOvers();
     cancelAllJobs();
 }
 
@@ -100,6 +111,12 @@ void CGenDataItemThread::stop()
     wait();
 }
 
+bool CGenDataItemThread::isIdle() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_idle && m_jobs.empty();
+}
+
 bool CGenDataItemThread::stopRequested() const
 {
     QMutexLocker lock(&m_queueMutex);
@@ -127,16 +144,21 @@ void CGenDataItemThread::run()
             // The queue is looked at and the wait begun under one lock: a job added or a stop
             // asked meanwhile finds the worker waiting and wakes it.
             while (!m_stop && m_jobs.empty()) {
-                if (builtSinceFinish) {
+                if (builtSinceFinish || !m_built.empty()) {
+                    if (builtSinceFinish) {
+                        Delivery finish;
+                        finish.kind = Delivery::Finish;
+                        post(std::move(finish));
+                    }
                     builtSinceFinish = false;
-                    Delivery finish;
-                    finish.kind = Delivery::Finish;
                     lock.unlock();
-                    post(std::move(finish));
+                    flush();
                     lock.relock();
                     continue;
                 }
+                m_idle = true;
                 m_wake.wait(&m_queueMutex);
+                m_idle = false;
             }
             if (m_stop)
                 break;
@@ -145,7 +167,10 @@ void CGenDataItemThread::run()
         }
         if (processJob(job, false))
             builtSinceFinish = true;
+        if (m_built.size() >= kBatch)
+            flush();
     }
+    flush();
     emit threadFinish();
 }
 
@@ -170,19 +195,33 @@ bool CGenDataItemThread::processJob(const CGenDataJob &job, bool discard)
         // After the job's rows, so that nothing they were built from goes before them.
         Delivery delivery;
         delivery.kind = Delivery::Release;
-        delivery.job = job;
+        delivery.objects = objectsOf(job);
         post(std::move(delivery));
     } else {
-        release(job, discard);
+        release(objectsOf(job), discard);
     }
     return build;
+}
+
+void CGenDataItemThread::handOverRow(
+    const CListStamp &stamp, int row, CKxTreeListData *data, int column, int flags, void *userData)
+{
+    Delivery delivery;
+    delivery.kind = Delivery::Row;
+    delivery.stamp = stamp;
+    delivery.row = row;
+    delivery.data = data;
+    delivery.column = column;
+    delivery.flags = flags;
+    delivery.userData = userData;
+    post(std::move(delivery));
 }
 
 void CGenDataItemThread::handOver(const CListStamp &stamp,
     std::function<void(const QModelIndex &)> apply, std::function<void()> drop)
 {
     Delivery delivery;
-    delivery.kind = Delivery::Rows;
+    delivery.kind = Delivery::Call;
     delivery.stamp = stamp;
     delivery.apply = std::move(apply);
     delivery.drop = std::move(drop);
@@ -191,12 +230,25 @@ void CGenDataItemThread::handOver(const CListStamp &stamp,
 
 void CGenDataItemThread::post(Delivery delivery)
 {
+    m_built.push_back(std::move(delivery));
+}
+
+void CGenDataItemThread::flush()
+{
+    if (m_built.empty())
+        return;
     bool wasEmpty = false;
     {
         QMutexLocker lock(&m_outMutex);
         wasEmpty = m_out.empty();
-        m_out.push_back(std::move(delivery));
+        if (wasEmpty) {
+            m_out.swap(m_built);
+        } else {
+            std::move(m_built.begin(), m_built.end(), std::back_inserter(m_out));
+            m_built.clear();
+        }
     }
+    m_built.reserve(kBatch);
     // One wake-up per batch: the GUI thread takes everything there is when it runs.
     if (wasEmpty)
         emit handOverPending();
@@ -204,95 +256,188 @@ void CGenDataItemThread::post(Delivery delivery)
 
 void CGenDataItemThread::applyHandOvers()
 {
+    deliverAll(false);
+}
+
+void CGenDataItemThread::dropHandOvers()
+{
+    deliverAll(true);
+}
+
+void CGenDataItemThread::deliverAll(bool dropRows)
+{
     std::vector<Delivery> batch;
     {
         QMutexLocker lock(&m_outMutex);
         batch.swap(m_out);
     }
     for (Delivery &delivery : batch)
-        deliver(delivery, m_controller && m_alive);
+        deliver(delivery, !dropRows);
 }
 
-void CGenDataItemThread::deliver(Delivery &delivery, bool controllerAlive)
+void CGenDataItemThread::dropRow(const Delivery &delivery)
 {
+    CKxTreeListItem::deleteListItemData(delivery.data);
+    if (m_controller && m_alive)
+        m_controller->releaseUserData(delivery.flags, delivery.userData);
+    else if (delivery.flags & CKxBasicController::REMOVE_BY_JID)
+        delete static_cast<QString *>(delivery.userData);
+}
+
+void CGenDataItemThread::deliver(Delivery &delivery, bool applyRows)
+{
+    const bool alive = m_controller && m_alive;
+    QModelIndex parent;
+    const bool wanted = applyRows && alive && m_controller->resolveStamp(delivery.stamp, &parent);
     switch (delivery.kind) {
-    case Delivery::Rows: {
-        QModelIndex parent;
-        if (controllerAlive && m_controller->resolveStamp(delivery.stamp, &parent)) {
+    case Delivery::Row:
+        if (wanted)
+            emit m_controller->ui_create_message(delivery.row,
+                QVariant::fromValue(static_cast<void *>(delivery.data)), parent, delivery.column,
+                delivery.flags, delivery.userData);
+        else
+            dropRow(delivery);
+        break;
+    case Delivery::Call:
+        if (wanted) {
             if (delivery.apply)
                 delivery.apply(parent);
         } else if (delivery.drop) {
             delivery.drop();
         }
         break;
-    }
     case Delivery::Release:
-        release(delivery.job, false);
+        release(delivery.objects, false);
         break;
     case Delivery::Finish:
-        if (controllerAlive)
+        if (applyRows && alive)
             emit m_controller->list_finish();
         break;
     }
 }
 
-void CGenDataItemThread::release(const CGenDataJob &job, bool discarded)
+namespace {
+
+bool isDeleteSignal(const QMetaMethod &signal)
 {
-    auto *card = static_cast<CIMVCardParam *>(job.card);
+    return signal == QMetaMethod::fromSignal(&CGenDataItemThread::deleteBasciControllerItem)
+        || signal == QMetaMethod::fromSignal(&CGenDataItemThread::deleteVcardItem)
+        || signal == QMetaMethod::fromSignal(&CGenDataItemThread::deleteItem)
+        || signal == QMetaMethod::fromSignal(&CGenDataItemThread::deleteBoolType);
+}
+
+} // namespace
+
+void CGenDataItemThread::connectNotify(const QMetaMethod &signal)
+{
+    if (m_ownDeleteConnections && isDeleteSignal(signal))
+        ++m_deleteListeners;
+}
+
+void CGenDataItemThread::disconnectNotify(const QMetaMethod &signal)
+{
+    if (m_ownDeleteConnections && isDeleteSignal(signal) && m_deleteListeners > 0)
+        --m_deleteListeners;
+}
+
+namespace {
+
+enum class Released { Item, Card, Record, Bool };
+
+// The objects a job lets go of, by kind, in order: f (what, deleteItem's type, object).
+template <class Job, class F> void forEachReleased(const Job &job, bool discarded, F &&f)
+{
     switch (job.kind) {
     case GENDATA_JOB_ORG_DEPT:
         if (discarded)
-            emit deleteItem(job.kind, job.payload);
+            f(Released::Item, job.kind, job.payload);
         break;
     case GENDATA_JOB_ORG_USER:
         if (discarded)
-            emit deleteItem(job.kind, job.payload);
-        emit deleteVcardItem(card);
-        emit deleteBoolType(static_cast<bool *>(job.extra));
+            f(Released::Item, job.kind, job.payload);
+        f(Released::Card, 0, job.card);
+        f(Released::Bool, 0, job.extra);
         break;
     case GENDATA_JOB_ORG_UPDATE_USER:
-        emit deleteVcardItem(static_cast<CIMVCardParam *>(job.payload));
-        emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(job.extra));
+        f(Released::Card, 0, job.payload);
+        f(Released::Record, 0, job.extra);
         break;
     case GENDATA_JOB_CONTACT_GROUP:
     case GENDATA_JOB_TEAM:
     case GENDATA_JOB_RENAME:
     case GENDATA_JOB_DISCUSSION:
-        emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(job.payload));
+        f(Released::Record, 0, job.payload);
         break;
     case GENDATA_JOB_CONTACT:
     case GENDATA_JOB_CONTACT_SET:
     case GENDATA_JOB_CONTACT_REPLACE:
-        emit deleteItem(GENDATA_JOB_CONTACT, job.payload);
-        emit deleteVcardItem(card);
+        f(Released::Item, GENDATA_JOB_CONTACT, job.payload);
+        f(Released::Card, 0, job.card);
         break;
     case GENDATA_JOB_TEAM_MEMBER:
     case GENDATA_JOB_TEAM_MEMBER_REPLACE:
     case GENDATA_JOB_DISCUSSION_MEMBER:
     case GENDATA_JOB_DISCUSSION_MEMBER_REPLACE:
-        emit deleteItem(job.kind, job.payload);
-        emit deleteVcardItem(card);
+        f(Released::Item, job.kind, job.payload);
+        f(Released::Card, 0, job.card);
         break;
     case GENDATA_JOB_SESSION_APPEND:
     case GENDATA_JOB_SESSION_FIRST:
-        emit deleteItem(job.kind, job.payload);
-        emit deleteVcardItem(card);
-        emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(job.extra));
+        f(Released::Item, job.kind, job.payload);
+        f(Released::Card, 0, job.card);
+        f(Released::Record, 0, job.extra);
         break;
     case GENDATA_JOB_TEAM_SEARCH:
     case GENDATA_JOB_HISTORY_ADD:
     case GENDATA_JOB_HISTORY_UPDATE:
     case GENDATA_JOB_REMOVE:
     case GENDATA_JOB_COMMON:
-        emit deleteItem(job.kind, job.payload);
+        f(Released::Item, job.kind, job.payload);
         break;
     case GENDATA_JOB_HEAD_PHOTO:
-        emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(job.payload));
-        emit deleteVcardItem(card);
+        f(Released::Record, 0, job.payload);
+        f(Released::Card, 0, job.card);
         break;
     default:
         break;
     }
+}
+
+} // namespace
+
+void CGenDataItemThread::release(const Objects &job, bool discarded)
+{
+    // Through the delete signals while anyone else listens to them, else straight to the
+    // thread's own slots (the signals would only call them).
+    const bool announce = m_deleteListeners > 0;
+    forEachReleased(job, discarded, [this, announce](Released what, int type, void *object) {
+        switch (what) {
+        case Released::Item:
+            if (announce)
+                emit deleteItem(type, object);
+            else
+                slot_deleteItem(type, object);
+            break;
+        case Released::Card:
+            if (announce)
+                emit deleteVcardItem(static_cast<CIMVCardParam *>(object));
+            else
+                slot_deleteVcardItem(static_cast<CIMVCardParam *>(object));
+            break;
+        case Released::Record:
+            if (announce)
+                emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(object));
+            else
+                slot_deleteBasciControllerItem(static_cast<CBasicControllerItem *>(object));
+            break;
+        case Released::Bool:
+            if (announce)
+                emit deleteBoolType(static_cast<bool *>(object));
+            else
+                slot_deleteBoolType(static_cast<bool *>(object));
+            break;
+        }
+    });
 }
 
 void CGenDataItemThread::slot_deleteBasciControllerItem(CBasicControllerItem *pItem)

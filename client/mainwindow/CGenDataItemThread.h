@@ -2,6 +2,7 @@
 
 #include "mainwindow/CGenDataJob.h"
 
+#include <QMetaMethod>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
@@ -15,6 +16,7 @@
 class CBasicControllerItem;
 class CIMVCardParam;
 class CKxBasicController;
+class CKxTreeListData;
 
 // The item-building thread of a list controller: it takes build jobs from a queue in order and
 // runs the controller's builders for them, one at a time. Builders produce plain row data only;
@@ -58,6 +60,8 @@ public:
     // reaches it. GUI thread, after stop.
     void detachController();
     int pendingJobCount() const;
+    // Whether the worker waits for jobs, everything it built handed over.
+    bool isIdle() const;
 
     // Builds the job (unless discarded) and releases its objects; true when it was built.
     bool processJob(const CGenDataJob &job, bool discard);
@@ -67,9 +71,14 @@ public:
     // placed). The worker only.
     void handOver(const CListStamp &stamp, std::function<void(const QModelIndex &)> apply,
         std::function<void()> drop);
+    // A built row for ui_create_message under the job's parent (the common case, kept lean).
+    void handOverRow(const CListStamp &stamp, int row, CKxTreeListData *data, int column, int flags,
+        void *userData);
     // Runs everything handed over so far: the hand-overs, the releases and list_finish, in
     // order. GUI thread; it also runs on its own after the worker posts.
     void applyHandOvers();
+    // Lets go of everything handed over so far: rows are freed instead of placed, releases run.
+    void dropHandOvers();
 
 signals:
     void deleteBasciControllerItem(CBasicControllerItem *pItem);
@@ -88,22 +97,50 @@ public slots:
 
 protected:
     void run() override;
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
+    // What a job lets go of.
+    struct Objects
+    {
+        int kind = GENDATA_JOB_NONE;
+        void *payload = nullptr;
+        void *card = nullptr;
+        void *extra = nullptr;
+    };
+    static Objects objectsOf(const CGenDataJob &job)
+    {
+        return { job.kind, job.payload, job.card, job.extra };
+    }
+
     struct Delivery
     {
-        enum Kind { Rows, Release, Finish };
-        Kind kind = Rows;
+        enum Kind { Row, Call, Release, Finish };
+        Kind kind = Row;
         CListStamp stamp;
+        // Row.
+        int row = -1;
+        CKxTreeListData *data = nullptr;
+        int column = 0;
+        int flags = 0;
+        void *userData = nullptr;
+        // Call.
         std::function<void(const QModelIndex &)> apply;
         std::function<void()> drop;
-        CGenDataJob job;
+        // Release.
+        Objects objects;
     };
 
+    // Keeps a delivery for the GUI thread (the worker only); flush hands them over.
     void post(Delivery delivery);
-    // Emits the delete signals of the job's objects.
-    void release(const CGenDataJob &job, bool discarded);
-    void deliver(Delivery &delivery, bool controllerAlive);
+    void flush();
+    // Deletes the job's objects (through the delete signals while anyone listens).
+    void release(const Objects &objects, bool discarded);
+    void deliverAll(bool dropRows);
+    void deliver(Delivery &delivery, bool applyRows);
+    // A row that is not placed: its data and user data freed.
+    void dropRow(const Delivery &delivery);
     int cancelWhere(const std::function<bool(const CGenDataJob &)> &drop);
     static bool knownKind(int kind);
 
@@ -114,7 +151,14 @@ private:
     QWaitCondition m_wake;
     std::deque<CGenDataJob> m_jobs;
     bool m_stop = false;
+    bool m_idle = false;
 
+    // What the worker built for the jobs since its last flush (the worker only).
+    std::vector<Delivery> m_built;
     QMutex m_outMutex;
     std::vector<Delivery> m_out;
+    // Connections to the delete signals beyond the thread's own (GUI thread): while there are
+    // none, objects are deleted without going through the signals.
+    int m_deleteListeners = 0;
+    bool m_ownDeleteConnections = false;
 };

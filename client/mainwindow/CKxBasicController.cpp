@@ -59,11 +59,11 @@ void CKxBasicController::stopWorker()
     if (!m_worker)
         return;
     m_worker->stop();
-    m_worker->detachController();
     // What the worker handed over and the jobs still queued are let go now, while the objects
     // they point at are still known; the thread object goes later, as queued calls to it may.
-    m_worker->applyHandOvers();
+    m_worker->dropHandOvers();
     m_worker->cancelAllJobs();
+    m_worker->detachController();
     m_worker->deleteLater();
     m_worker = nullptr;
 }
@@ -236,9 +236,13 @@ QModelIndex CKxBasicController::findItemIndex(const QString &jid, const QModelIn
     if (!m_treeList || !(parent.isValid() || isRootIndex(parent)))
         return QModelIndex();
     // Most rows are new: the jid index says so without a scan.
-    if (m_jidIndex->count(jid, parent) == 0)
+    if (!m_jidIndex->mayHold(jid, parent))
         return QModelIndex();
-    return findIndexByJid(jid, m_treeList->treeModel(), childCount(parent), parent);
+    const QModelIndex found
+        = findIndexByJid(jid, m_treeList->treeModel(), childCount(parent), parent);
+    if (!found.isValid())
+        m_jidIndex->forget(jid, parent);
+    return found;
 }
 
 void CKxBasicController::removeItem(const QString &jid, const QModelIndex &parent)
@@ -625,16 +629,14 @@ void CKxBasicController::handOverRow(int row, CKxTreeListData *data, const QMode
             row, QVariant::fromValue(static_cast<void *>(data)), parent, column, flags, userData);
         return;
     }
-    postToGui(
-        parent,
-        [this, row, data, column, flags, userData](const QModelIndex &now) {
-            emit ui_create_message(
-                row, QVariant::fromValue(static_cast<void *>(data)), now, column, flags, userData);
-        },
-        [this, data, flags, userData] {
-            freeRowData(data);
-            releaseUserData(flags, userData);
-        });
+    if (!m_building || !m_worker || !(parent == m_building->parent)) {
+        qCWarning(lcKxMainWindow) << "a row handed over outside its job or for another parent "
+                                     "than its job's; dropped";
+        freeRowData(data);
+        releaseUserData(flags, userData);
+        return;
+    }
+    m_worker->handOverRow(m_building->stamp, row, data, column, flags, userData);
 }
 
 void CKxBasicController::postToGui(const QModelIndex &parent,
@@ -706,10 +708,15 @@ void CKxBasicController::CreateUIHandle(int insertRowIndex, QVariant value,
     if (type & (INSERT_ROW | INSERT_REPLACING)) {
         const int row = insertRowIndex == -1 ? childCount(index) : insertRowIndex;
         // A hand-over without row data inserts no empty row.
+        // The jid index learns of the row from here, not by reading it back.
+        m_jidIndex->setQuiet(true);
         if (data && model->insertRows(row, 1, index)) {
             model->setData(model->index(row, column, index), value, Qt::DisplayRole);
             placed = true;
         }
+        m_jidIndex->setQuiet(false);
+        if (placed)
+            m_jidIndex->noteRow(index, data->getJID());
     }
     if (places && !placed) {
         if (data)

@@ -197,6 +197,8 @@ protected:
     int childCount(const QModelIndex &parent) const;
 
 private:
+    friend class CGenDataItemThread;
+
     struct ParentSlot
     {
         QPersistentModelIndex index;

@@ -35,22 +35,34 @@ const void *CRowJidIndex::keyOf(const QModelIndex &parent)
     return parent.isValid() ? parent.internalPointer() : nullptr;
 }
 
-bool CRowJidIndex::jidOf(const QModelIndex &row, QString &jid) const
+void CRowJidIndex::add(Jids &jids, const QModelIndex &row) const
 {
-    const CKxTreeListData *data = CKxTreeListItem::listItemData(m_model->data(row));
-    if (!data)
-        return false;
-    jid = data->getJID();
-    return true;
+    // Rows without row data (or still empty) are skipped, as a search skips them.
+    if (const CKxTreeListData *data = CKxTreeListItem::listItemData(m_model->data(row)))
+        jids.insert(data->getJID());
 }
 
-int CRowJidIndex::count(const QString &jid, const QModelIndex &parent)
+bool CRowJidIndex::mayHold(const QString &jid, const QModelIndex &parent)
 {
-    const Counts *counts = built(parent);
-    return counts ? counts->value(jid) : 0;
+    const Jids *jids = built(parent);
+    return jids && jids->contains(jid);
 }
 
-CRowJidIndex::Counts *CRowJidIndex::built(const QModelIndex &parent)
+void CRowJidIndex::forget(const QString &jid, const QModelIndex &parent)
+{
+    const auto found = m_parents.find(keyOf(parent));
+    if (found != m_parents.end())
+        found->remove(jid);
+}
+
+void CRowJidIndex::noteRow(const QModelIndex &parent, const QString &jid)
+{
+    const auto found = m_parents.find(keyOf(parent));
+    if (found != m_parents.end())
+        found->insert(jid);
+}
+
+CRowJidIndex::Jids *CRowJidIndex::built(const QModelIndex &parent)
 {
     if (!m_model)
         return nullptr;
@@ -58,123 +70,71 @@ CRowJidIndex::Counts *CRowJidIndex::built(const QModelIndex &parent)
     auto found = m_parents.find(key);
     if (found != m_parents.end())
         return &found.value();
-    Counts &counts = m_parents[key];
+    Jids &jids = m_parents[key];
     const int rows = m_model->rowCount(parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = m_model->index(row, 0, parent);
-        if (index.isValid())
-            add(counts, index);
-    }
-    return &counts;
+    for (int row = 0; row < rows; ++row)
+        add(jids, m_model->index(row, 0, parent));
+    return &jids;
 }
 
-void CRowJidIndex::add(Counts &counts, const QModelIndex &row)
+void CRowJidIndex::forgetBelow(const QModelIndex &row)
 {
-    // Rows without row data (or still empty) are not counted: a search skips them too.
-    QString jid;
-    if (!jidOf(row, jid))
-        return;
-    m_rows.insert(row.internalPointer(), jid);
-    ++counts[jid];
-}
-
-void CRowJidIndex::take(Counts *counts, const void *node)
-{
-    const auto row = m_rows.find(node);
-    if (row == m_rows.end())
-        return;
-    if (counts) {
-        const auto counted = counts->find(row.value());
-        if (counted != counts->end() && --counted.value() <= 0)
-            counts->erase(counted);
-    }
-    m_rows.erase(row);
-}
-
-void CRowJidIndex::forget(const QModelIndex &row)
-{
-    const void *node = row.internalPointer();
-    m_parents.remove(node);
-    m_rows.remove(node);
-    if (m_parents.isEmpty() && m_rows.isEmpty())
-        return;
+    m_parents.remove(row.internalPointer());
     const int children = m_model->rowCount(row);
     for (int child = 0; child < children; ++child)
-        forget(m_model->index(child, 0, row));
+        forgetBelow(m_model->index(child, 0, row));
 }
 
 void CRowJidIndex::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
+    if (m_quiet)
+        return;
     const auto found = m_parents.find(keyOf(parent));
     if (found == m_parents.end())
         return;
-    // New rows of a tree model are empty until their data is set; a model that inserts them
-    // filled is counted here.
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = m_model->index(row, 0, parent);
-        if (index.isValid() && !m_rows.contains(index.internalPointer()))
-            add(found.value(), index);
-    }
+    // A tree model's new rows are empty until their data is set; rows inserted filled count.
+    for (int row = first; row <= last; ++row)
+        add(found.value(), m_model->index(row, 0, parent));
 }
 
 void CRowJidIndex::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
-    auto found = m_parents.find(keyOf(parent));
-    Counts *counts = found != m_parents.end() ? &found.value() : nullptr;
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = m_model->index(row, 0, parent);
-        if (!index.isValid())
-            continue;
-        take(counts, index.internalPointer());
-        forget(index);
+    if (first == 0 && last == m_model->rowCount(parent) - 1) {
+        const auto found = m_parents.find(keyOf(parent));
+        if (found != m_parents.end())
+            found->clear();
     }
+    if (m_parents.size() <= 1 && m_parents.contains(keyOf(parent)))
+        return;
+    for (int row = first; row <= last; ++row)
+        forgetBelow(m_model->index(row, 0, parent));
 }
 
 void CRowJidIndex::onRowsMoved(
     const QModelIndex &source, int first, int last, const QModelIndex &destination, int row)
 {
-    const void *from = keyOf(source);
-    const void *to = keyOf(destination);
-    if (from == to)
+    if (keyOf(source) == keyOf(destination))
         return;
-    auto sourceCounts = m_parents.find(from);
-    auto destinationCounts = m_parents.find(to);
-    for (int i = 0; i <= last - first; ++i) {
-        const QModelIndex index = m_model->index(row + i, 0, destination);
-        if (!index.isValid())
-            continue;
-        const void *node = index.internalPointer();
-        take(sourceCounts != m_parents.end() ? &sourceCounts.value() : nullptr, node);
-        if (destinationCounts != m_parents.end())
-            add(destinationCounts.value(), index);
-    }
+    const auto found = m_parents.find(keyOf(destination));
+    if (found == m_parents.end())
+        return;
+    for (int i = 0; i <= last - first; ++i)
+        add(found.value(), m_model->index(row + i, 0, destination));
 }
 
 void CRowJidIndex::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
-    if (!topLeft.isValid() || topLeft.column() > 0)
+    if (m_quiet || !topLeft.isValid() || topLeft.column() > 0)
         return;
     const QModelIndex parent = topLeft.parent();
-    auto found = m_parents.find(keyOf(parent));
+    const auto found = m_parents.find(keyOf(parent));
     if (found == m_parents.end())
         return;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QModelIndex index = m_model->index(row, 0, parent);
-        if (!index.isValid())
-            continue;
-        const void *node = index.internalPointer();
-        QString jid;
-        const bool hasData = jidOf(index, jid);
-        const auto counted = m_rows.constFind(node);
-        if (counted != m_rows.constEnd() && hasData && counted.value() == jid)
-            continue;
-        take(&found.value(), node);
-        add(found.value(), index);
-    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        add(found.value(), m_model->index(row, 0, parent));
 }
 
 void CRowJidIndex::reset()
 {
     m_parents.clear();
-    m_rows.clear();
 }
