@@ -210,7 +210,7 @@ void buildAndInsert(
 }
 
 // The engine: queued, built on the worker, taken over by the GUI thread as it comes.
-double engineWall(bool conversations, const std::vector<Source> &rows)
+double engineWall(bool conversations, const std::vector<Source> &rows, double &queueMs)
 {
     CKxTreelist list;
     BenchController controller(conversations);
@@ -220,6 +220,7 @@ double engineWall(bool conversations, const std::vector<Source> &rows)
     const Clock::time_point start = Clock::now();
     for (const Source &source : rows)
         controller.queueRow(source);
+    queueMs += msSince(start);
     while (list.getRootIndexRowCount() < kRows)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = msSince(start);
@@ -256,16 +257,17 @@ void BM_ListEngine(benchmark::State &state)
     double handOverMs = 0;
     double buildMs = 0;
     double insertMs = 0;
+    double queueMs = 0;
     bool engineFirst = true;
     for (auto _ : state) {
         if (engineFirst) {
-            wallMs += engineWall(conversations, rows);
+            wallMs += engineWall(conversations, rows, queueMs);
             handOverMs += engineHandOver(conversations, rows);
             buildAndInsert(conversations, rows, buildMs, insertMs);
         } else {
             buildAndInsert(conversations, rows, buildMs, insertMs);
             handOverMs += engineHandOver(conversations, rows);
-            wallMs += engineWall(conversations, rows);
+            wallMs += engineWall(conversations, rows, queueMs);
         }
         engineFirst = !engineFirst;
     }
@@ -276,6 +278,8 @@ void BM_ListEngine(benchmark::State &state)
     state.counters["build_insert_ms"] = (buildMs + insertMs) / n;
     state.counters["handover_ms"] = handOverMs / n;
     state.counters["insert_ms"] = insertMs / n;
+    state.counters["build_ms"] = buildMs / n;
+    state.counters["queue_ms"] = queueMs / n;
     ratios()["5,000 " + what + " rows: GUI thread's hand-over / inserts alone"].push_back(
         handOverMs / insertMs);
     ratios()["5,000 " + what + " rows: engine's wall time / build and insert"].push_back(

@@ -189,14 +189,22 @@ bool CGenDataItemThread::processJob(const CGenDataJob &job, bool discard)
         = (job.kind == GENDATA_JOB_SESSION_APPEND || job.kind == GENDATA_JOB_SESSION_FIRST)
         && !job.payload;
     const bool build = !discard && m_controller && !sessionWithout;
+    const size_t before = m_built.size();
     if (build)
         m_controller->runJob(job);
     if (QThread::currentThread() == this) {
-        // After the job's rows, so that nothing they were built from goes before them.
-        Delivery delivery;
-        delivery.kind = Delivery::Release;
-        delivery.objects = objectsOf(job);
-        post(std::move(delivery));
+        // After the job's rows, so that nothing they were built from goes before them: with
+        // its last delivery, or on its own.
+        if (m_built.size() > before && m_built.back().kind != Delivery::Release
+            && !m_built.back().releases) {
+            m_built.back().releases = true;
+            m_built.back().objects = objectsOf(job);
+        } else {
+            Delivery delivery;
+            delivery.kind = Delivery::Release;
+            delivery.objects = objectsOf(job);
+            post(std::move(delivery));
+        }
     } else {
         release(objectsOf(job), discard);
     }
@@ -223,8 +231,7 @@ void CGenDataItemThread::handOver(const CListStamp &stamp,
     Delivery delivery;
     delivery.kind = Delivery::Call;
     delivery.stamp = stamp;
-    delivery.apply = std::move(apply);
-    delivery.drop = std::move(drop);
+    delivery.call.reset(new Call { std::move(apply), std::move(drop) });
     post(std::move(delivery));
 }
 
@@ -292,28 +299,28 @@ void CGenDataItemThread::deliver(Delivery &delivery, bool applyRows)
     switch (delivery.kind) {
     case Delivery::Row:
         if (wanted)
-            emit m_controller->ui_create_message(delivery.row,
-                QVariant::fromValue(static_cast<void *>(delivery.data)), parent, delivery.column,
+            m_controller->deliverRow(delivery.row, delivery.data, parent, delivery.column,
                 delivery.flags, delivery.userData);
         else
             dropRow(delivery);
         break;
     case Delivery::Call:
         if (wanted) {
-            if (delivery.apply)
-                delivery.apply(parent);
-        } else if (delivery.drop) {
-            delivery.drop();
+            if (delivery.call->apply)
+                delivery.call->apply(parent);
+        } else if (delivery.call->drop) {
+            delivery.call->drop();
         }
         break;
     case Delivery::Release:
-        release(delivery.objects, false);
         break;
     case Delivery::Finish:
         if (applyRows && alive)
             emit m_controller->list_finish();
         break;
     }
+    if (delivery.releases || delivery.kind == Delivery::Release)
+        release(delivery.objects, false);
 }
 
 namespace {

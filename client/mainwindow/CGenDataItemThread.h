@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBasicControllerItem;
@@ -114,21 +115,25 @@ private:
         return { job.kind, job.payload, job.card, job.extra };
     }
 
+    struct Call
+    {
+        std::function<void(const QModelIndex &)> apply;
+        std::function<void()> drop;
+    };
     struct Delivery
     {
-        enum Kind { Row, Call, Release, Finish };
+        enum Kind : quint8 { Row, Call, Release, Finish };
         Kind kind = Row;
+        // The job's objects are released after this delivery.
+        bool releases = false;
         CListStamp stamp;
         // Row.
         int row = -1;
-        CKxTreeListData *data = nullptr;
         int column = 0;
         int flags = 0;
+        CKxTreeListData *data = nullptr;
         void *userData = nullptr;
-        // Call.
-        std::function<void(const QModelIndex &)> apply;
-        std::function<void()> drop;
-        // Release.
+        std::unique_ptr<struct Call> call;
         Objects objects;
     };
 

@@ -22,6 +22,7 @@
 #include "store/CUserAccount.h"
 #include "store/messages/CMessageNotificationItem.h"
 
+#include <QMetaMethod>
 #include <QThread>
 #include <QTimer>
 
@@ -637,6 +638,33 @@ void CKxBasicController::handOverRow(int row, CKxTreeListData *data, const QMode
         return;
     }
     m_worker->handOverRow(m_building->stamp, row, data, column, flags, userData);
+}
+
+void CKxBasicController::connectNotify(const QMetaMethod &signal)
+{
+    if (m_ownHandOver && signal == QMetaMethod::fromSignal(&CKxBasicController::ui_create_message))
+        ++m_createListeners;
+}
+
+void CKxBasicController::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&CKxBasicController::ui_create_message))
+        return;
+    // Which connection went is not told: once the count runs out, the own one may be gone.
+    if (m_createListeners > 0)
+        --m_createListeners;
+    else
+        m_ownHandOver = false;
+}
+
+void CKxBasicController::deliverRow(int row, CKxTreeListData *data, const QModelIndex &parent,
+    int column, int flags, void *userData)
+{
+    const QVariant value = QVariant::fromValue(static_cast<void *>(data));
+    if (m_ownHandOver && m_createListeners == 0)
+        CreateUIHandle(row, value, parent, column, flags, userData);
+    else
+        emit ui_create_message(row, value, parent, column, flags, userData);
 }
 
 void CKxBasicController::postToGui(const QModelIndex &parent,

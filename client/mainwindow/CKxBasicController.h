@@ -190,6 +190,8 @@ protected:
     virtual void releaseUserData(int flags, void *userData);
     // The context menu over the parent widget, made when there is none yet.
     CKxMenu *ensureMenu(QWidget *parent);
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
     // Stops the worker and lets go of what it handed over; a subclass whose builders use its
     // own members calls it first in its destructor.
     void stopWorker();
@@ -205,6 +207,10 @@ private:
         quint32 generation = 0;
     };
 
+    // A row the worker handed over, to ui_create_message (straight to CreateUIHandle while
+    // nothing else listens to the signal).
+    void deliverRow(int row, CKxTreeListData *data, const QModelIndex &parent, int column,
+        int flags, void *userData);
     bool isRootIndex(const QModelIndex &index) const;
     bool onWorker() const;
     CListStamp stampFor(const QModelIndex &parent);
@@ -240,6 +246,9 @@ private:
     std::shared_ptr<const CTreeItemLook> m_queueLook;
     bool m_queueLookFresh = false;
     mutable std::unique_ptr<CTreeItemLook> m_guiLook;
+    // Connections to ui_create_message beside the controller's own, and whether its own holds.
+    int m_createListeners = 0;
+    bool m_ownHandOver = false;
     // Worker only.
     const CGenDataJob *m_building = nullptr;
 };
