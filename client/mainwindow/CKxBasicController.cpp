@@ -605,10 +605,13 @@ void CKxBasicController::buildJob(const CGenDataJob &job)
 
 const CTreeItemLook &CKxBasicController::look() const
 {
-    if (onWorker() && m_building && m_building->look)
-        return *m_building->look;
-    m_guiLook = std::make_unique<CTreeItemLook>(CTreeItemLook::current());
-    return *m_guiLook;
+    if (onWorker()) {
+        // Only what the job brought: the worker reads nothing of the skin or the localizer.
+        static const CTreeItemLook none;
+        return m_building && m_building->look ? *m_building->look : none;
+    }
+    // The look of this pass of the event loop, as jobs queued now get it.
+    return *const_cast<CKxBasicController *>(this)->lookForQueue();
 }
 
 void CKxBasicController::freeRowData(CKxTreeListData *data) const

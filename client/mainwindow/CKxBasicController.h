@@ -245,7 +245,6 @@ private:
     // The look jobs queued in one pass of the event loop share.
     std::shared_ptr<const CTreeItemLook> m_queueLook;
     bool m_queueLookFresh = false;
-    mutable std::unique_ptr<CTreeItemLook> m_guiLook;
     // Connections to ui_create_message beside the controller's own, and whether its own holds.
     int m_createListeners = 0;
     bool m_ownHandOver = false;
