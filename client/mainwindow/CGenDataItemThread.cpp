@@ -417,7 +417,10 @@ void CGenDataItemThread::release(const Objects &job, bool discarded)
     // Through the delete signals while anyone else listens to them, else straight to the
     // thread's own slots (the signals would only call them).
     const bool announce = m_deleteListeners > 0;
-    forEachReleased(job, discarded, [this, announce](Released what, int type, void *object) {
+    const auto dispose = [this, announce](auto signal, auto slot, auto *object) {
+        (this->*(announce ? signal : slot))(object);
+    };
+    forEachReleased(job, discarded, [&](Released what, int type, void *object) {
         switch (what) {
         case Released::Item:
             if (announce)
@@ -426,22 +429,17 @@ void CGenDataItemThread::release(const Objects &job, bool discarded)
                 slot_deleteItem(type, object);
             break;
         case Released::Card:
-            if (announce)
-                emit deleteVcardItem(static_cast<CIMVCardParam *>(object));
-            else
-                slot_deleteVcardItem(static_cast<CIMVCardParam *>(object));
+            dispose(&CGenDataItemThread::deleteVcardItem, &CGenDataItemThread::slot_deleteVcardItem,
+                static_cast<CIMVCardParam *>(object));
             break;
         case Released::Record:
-            if (announce)
-                emit deleteBasciControllerItem(static_cast<CBasicControllerItem *>(object));
-            else
-                slot_deleteBasciControllerItem(static_cast<CBasicControllerItem *>(object));
+            dispose(&CGenDataItemThread::deleteBasciControllerItem,
+                &CGenDataItemThread::slot_deleteBasciControllerItem,
+                static_cast<CBasicControllerItem *>(object));
             break;
         case Released::Bool:
-            if (announce)
-                emit deleteBoolType(static_cast<bool *>(object));
-            else
-                slot_deleteBoolType(static_cast<bool *>(object));
+            dispose(&CGenDataItemThread::deleteBoolType, &CGenDataItemThread::slot_deleteBoolType,
+                static_cast<bool *>(object));
             break;
         }
     });

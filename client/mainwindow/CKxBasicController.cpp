@@ -387,6 +387,20 @@ void CKxBasicController::updateItem(const QString &)
 {
 }
 
+bool CKxBasicController::expandAndLoad(const QModelIndex &index, bool force)
+{
+    CKxBasicController::expandItem(index, force);
+    return true;
+}
+
+void CKxBasicController::clearForReload()
+{
+    if (!m_treeList)
+        return;
+    ensureThread();
+    clearRoot();
+}
+
 void CKxBasicController::clearRoot()
 {
     if (m_treeList)

@@ -188,6 +188,10 @@ protected:
     // Frees what a dropped hand-over carried in its user data, by flags. The base frees the jid
     // copy of flags 4; subclasses that register records (0x20, 0x40) free theirs.
     virtual void releaseUserData(int flags, void *userData);
+    // The lists their owner fills row by row: expanding answers true whatever the base decided,
+    // reloading clears the rows with the worker running.
+    bool expandAndLoad(const QModelIndex &index, bool force);
+    void clearForReload();
     // The context menu over the parent widget, made when there is none yet.
     CKxMenu *ensureMenu(QWidget *parent);
     void connectNotify(const QMetaMethod &signal) override;

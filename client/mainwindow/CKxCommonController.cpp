@@ -26,16 +26,12 @@ CKxCommonController::~CKxCommonController()
 
 bool CKxCommonController::expandItem(const QModelIndex &index, bool force)
 {
-    CKxBasicController::expandItem(index, force);
-    return true;
+    return expandAndLoad(index, force);
 }
 
 void CKxCommonController::reloadRoot()
 {
-    if (!treeList())
-        return;
-    ensureThread();
-    clearRoot();
+    clearForReload();
 }
 
 void CKxCommonController::addItem(CCommonItemData *record, int row)

@@ -69,16 +69,12 @@ bool CKxHistoryController::queueRecord(int kind, CHistoryItemData *record, int r
 
 bool CKxHistoryController::expandItem(const QModelIndex &index, bool force)
 {
-    CKxBasicController::expandItem(index, force);
-    return true;
+    return expandAndLoad(index, force);
 }
 
 void CKxHistoryController::reloadRoot()
 {
-    if (!treeList())
-        return;
-    ensureThread();
-    clearRoot();
+    clearForReload();
 }
 
 void CKxHistoryController::buildJob(const CGenDataJob &job)

@@ -147,22 +147,11 @@ def check(classes, basic):
         sys.exit(f"basic-plane set differs from the table: {sorted(set(basic) ^ implied)}")
 
 
-def c_strings(codes, indent="    "):
+def c_items(items, indent="    "):
+    """The items of a C array, filled into lines of at most 100 characters."""
     lines, line = [], indent
-    for code in codes:
-        item = f'"{code}", '
-        if len(line) + len(item) > 100:
-            lines.append(line.rstrip())
-            line = indent
-        line += item
-    lines.append(line.rstrip())
-    return "\n".join(lines)
-
-
-def c_points(points, indent="    "):
-    lines, line = [], indent
-    for p in points:
-        item = f"0x{p:04X}, "
+    for text in items:
+        item = text + ", "
         if len(line) + len(item) > 100:
             lines.append(line.rstrip())
             line = indent
@@ -176,7 +165,7 @@ def generate(classes, basic):
            '#include "input/EmojiTable.h"', "", "namespace kxemoji {", ""]
     for i, codes in enumerate(classes):
         out.append(f"const char *const kClass{i}[] = {{")
-        out.append(c_strings(codes))
+        out.append(c_items(f'"{code}"' for code in codes))
         out.append("};")
         out.append("")
     out.append("const char *const *const kClassCodes[kClassCount] = { "
@@ -185,7 +174,7 @@ def generate(classes, basic):
                + ", ".join(str(len(c)) for c in classes) + " };")
     out.append("")
     out.append("const char32_t kBasicPlanePoints[kBasicPlaneCount] = {")
-    out.append(c_points(sorted(basic)))
+    out.append(c_items(f"0x{p:04X}" for p in sorted(basic)))
     out.append("};")
     out.append("")
     out.append("} // namespace kxemoji")

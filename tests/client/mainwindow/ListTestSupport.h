@@ -277,4 +277,38 @@ protected:
     kxclienttest::ClientInstallation m_installation;
 };
 
+// A probe controller on a tree list, and the log its payloads and rows die into.
+class ProbeFixture : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        m_controller = std::make_unique<ProbeController>(&m_log);
+        m_controller->setTreelist(&m_list);
+        m_controller->setShakeEnabled(false);
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        ListFixture::TearDown();
+    }
+
+    // A row put in on the GUI thread; its index.
+    QModelIndex add(const QString &jid, const QModelIndex &parent = QModelIndex())
+    {
+        m_controller->handOverRow(
+            -1, new CountedRow(&m_log, jid), parent, 0, CKxBasicController::INSERT_ROW);
+        return at(jid, parent);
+    }
+    QModelIndex at(const QString &jid, const QModelIndex &parent = QModelIndex()) const
+    {
+        return m_controller->findItemIndex(jid, parent);
+    }
+
+    DeathLog m_log;
+    CKxTreelist m_list;
+    std::unique_ptr<ProbeController> m_controller;
+};
+
 } // namespace kxlisttest

@@ -14,40 +14,14 @@ using namespace kxlisttest;
 
 namespace {
 
-// A probe controller on a tree list, and the log its payloads and rows die into.
-class ItemBuildingThread : public ListFixture
+class ItemBuildingThread : public ProbeFixture
 {
 protected:
-    void SetUp() override
-    {
-        ListFixture::SetUp();
-        m_controller = std::make_unique<ProbeController>(&m_log);
-        m_controller->setTreelist(&m_list);
-        m_controller->setShakeEnabled(false);
-    }
-    void TearDown() override
-    {
-        m_controller.reset();
-        ListFixture::TearDown();
-    }
-
-    // Waits until every queued job ran and what it handed over reached the GUI thread.
-    bool settle(int finishes, QSignalSpy &spy)
+    // Waits until the worker finished as many bursts.
+    static bool settle(int finishes, QSignalSpy &spy)
     {
         return kxtest::waitUntil([&] { return spy.count() >= finishes; });
     }
-
-    // A top-level row to build under.
-    QModelIndex addParent(const QString &jid)
-    {
-        m_controller->handOverRow(
-            -1, new CountedRow(&m_log, jid), QModelIndex(), 0, CKxBasicController::INSERT_ROW);
-        return m_controller->findItemIndex(jid, QModelIndex());
-    }
-
-    DeathLog m_log;
-    CKxTreelist m_list;
-    std::unique_ptr<ProbeController> m_controller;
 };
 
 // The objects the thread releases by signal (cards and sessions have no log of their own), by
@@ -145,8 +119,8 @@ TEST_F(ItemBuildingThread, BuildsABurstInOrderWithOneFinish)
 // conversation job: session, card and record) on the GUI thread; the others build in order.
 TEST_F(ItemBuildingThread, CancelReleasesOnlyThatParentsJobs)
 {
-    const QModelIndex a = addParent(QStringLiteral("A"));
-    const QModelIndex b = addParent(QStringLiteral("B"));
+    const QModelIndex a = add(QStringLiteral("A"));
+    const QModelIndex b = add(QStringLiteral("B"));
     Latch latch;
     m_controller->beforeBuild = [&latch](const CGenDataJob &job) {
         if (job.kind == GENDATA_JOB_COMMON
@@ -190,7 +164,7 @@ TEST_F(ItemBuildingThread, ClearedParentGetsNoLateRow)
     for (const Row &row : { Row { "cleared", false }, Row { "removed", true } }) {
         SCOPED_TRACE(row.name);
         const QString parentJid = QStringLiteral("P-") + row.name;
-        const QModelIndex parent = addParent(parentJid);
+        const QModelIndex parent = add(parentJid);
         m_controller->queueRow(QStringLiteral("old-") + row.name, parent);
         QSignalSpy finish(m_controller.get(), &CKxBasicController::list_finish);
         ASSERT_TRUE(settle(1, finish));

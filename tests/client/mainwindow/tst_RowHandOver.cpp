@@ -15,37 +15,15 @@ using namespace kxlisttest;
 namespace {
 
 // A probe controller over a list with three top-level rows a, b, c.
-class RowHandOver : public ListFixture
+class RowHandOver : public ProbeFixture
 {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
-        m_controller = std::make_unique<ProbeController>(&m_log);
-        m_controller->setTreelist(&m_list);
-        m_controller->setShakeEnabled(false);
+        ProbeFixture::SetUp();
         for (const char *jid : { "a", "b", "c" })
             add(QLatin1String(jid));
     }
-    void TearDown() override
-    {
-        m_controller.reset();
-        ListFixture::TearDown();
-    }
-
-    void add(const QString &jid, const QModelIndex &parent = QModelIndex())
-    {
-        m_controller->handOverRow(
-            -1, new CountedRow(&m_log, jid), parent, 0, CKxBasicController::INSERT_ROW);
-    }
-    QModelIndex at(const QString &jid, const QModelIndex &parent = QModelIndex()) const
-    {
-        return m_controller->findItemIndex(jid, parent);
-    }
-
-    DeathLog m_log;
-    CKxTreelist m_list;
-    std::unique_ptr<ProbeController> m_controller;
 };
 
 } // namespace
