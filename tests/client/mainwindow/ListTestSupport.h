@@ -22,6 +22,7 @@
 #include "store/CRecentSessionItem.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -44,6 +45,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_names << name;
+        ++m_kinds[name.section(QLatin1Char(':'), 0, 0)];
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             m_offGui << name;
     }
@@ -52,13 +54,11 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_names.count(name);
     }
-    int countStartingWith(const QString &prefix) const
+    // How many of a kind died: the kind is the name's part before ':' ("row", "common").
+    int countKind(const QString &kind) const
     {
         QMutexLocker lock(&m_mutex);
-        int n = 0;
-        for (const QString &name : m_names)
-            n += name.startsWith(prefix);
-        return n;
+        return m_kinds.value(kind);
     }
     QStringList names() const
     {
@@ -75,6 +75,7 @@ public:
 private:
     mutable QMutex m_mutex;
     QStringList m_names;
+    QHash<QString, int> m_kinds;
     QStringList m_offGui;
 };
 
@@ -207,6 +208,13 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_builtOnGui == 0;
     }
+    int builtCount() const { return m_builtCount.load(); }
+    // How many jobs of a kind the worker was given to build.
+    int jobsOfKind(int kind) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_kinds.count(kind);
+    }
 
     std::function<void(const CGenDataJob &)> beforeBuild;
     using CKxBasicController::handOverRow;
@@ -216,12 +224,19 @@ protected:
     {
         if (beforeBuild)
             beforeBuild(job);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_kinds << job.kind;
+        }
         QString jid;
         int flags = INSERT_ROW;
         if (job.kind == GENDATA_JOB_COMMON) {
             jid = static_cast<const CCommonItemData *>(job.payload)->m_id;
             if (job.inputs)
                 flags = *std::static_pointer_cast<const int>(job.inputs);
+            // No flags: a job that builds nothing, to know when the ones before it are done.
+            if (flags == 0)
+                return;
         } else if (job.kind == GENDATA_JOB_SESSION_APPEND
             || job.kind == GENDATA_JOB_SESSION_FIRST) {
             jid = static_cast<const CRecentSessionItem *>(job.payload)->m_strJID;
@@ -235,6 +250,7 @@ protected:
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 ++m_builtOnGui;
         }
+        ++m_builtCount;
         handOverRow(job.kind == GENDATA_JOB_SESSION_FIRST ? 0 : job.row, new CountedRow(m_log, jid),
             job.parent, 0, flags);
     }
@@ -243,7 +259,9 @@ private:
     DeathLog *m_log;
     mutable QMutex m_mutex;
     QStringList m_built;
+    QList<int> m_kinds;
     int m_builtOnGui = 0;
+    std::atomic<int> m_builtCount { 0 };
 };
 
 // The JIDs of the rows under a parent, in order.
@@ -305,10 +323,20 @@ protected:
     {
         return m_controller->findItemIndex(jid, parent);
     }
+    // Waits until every job queued so far was built and what it handed over reached the GUI
+    // thread: a job that builds nothing goes last, and its record dies after it.
+    bool settle()
+    {
+        const QString marker = QStringLiteral("settle-%1").arg(++m_settles);
+        m_controller->queueRow(marker, QModelIndex(), -1, 0);
+        return kxtest::waitUntil(
+            [&] { return m_log.count(QStringLiteral("common:") + marker) == 1; });
+    }
 
     DeathLog m_log;
     CKxTreelist m_list;
     std::unique_ptr<ProbeController> m_controller;
+    int m_settles = 0;
 };
 
 } // namespace kxlisttest

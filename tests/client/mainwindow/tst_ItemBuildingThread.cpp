@@ -102,14 +102,14 @@ TEST_F(ItemBuildingThread, BuildsABurstInOrderWithOneFinish)
     EXPECT_TRUE(m_controller->builtOffGuiOnly());
     EXPECT_EQ(rowJids(m_list), expected);
     EXPECT_EQ(rowsAtFinish, 50);
-    EXPECT_EQ(m_log.countStartingWith(QStringLiteral("common:")), 50);
+    EXPECT_EQ(m_log.countKind(QStringLiteral("common")), 50);
 
     // A second burst brings one more list_finish: count the passes that would bring a third.
     m_controller->queueRow(QStringLiteral("late"), QModelIndex());
     ASSERT_TRUE(settle(2, finish));
     EXPECT_TRUE(kxtest::waitUntil([&] { return m_log.count(QStringLiteral("common:late")) == 1; }));
     m_controller->clearRoot();
-    EXPECT_EQ(m_log.countStartingWith(QStringLiteral("row:")), 51);
+    EXPECT_EQ(m_log.countKind(QStringLiteral("row")), 51);
     m_controller.reset();
     EXPECT_EQ(finish.count(), 2);
     EXPECT_TRUE(m_log.offGui().isEmpty()) << m_log.offGui().join(' ').toStdString();

@@ -26,9 +26,10 @@ protected:
         }
         return nullptr;
     }
-    static bool settle(int finishes, QSignalSpy &spy)
+    // Waits until the job of the record logged so has run: records die after their rows.
+    bool settle(const QString &name)
     {
-        return kxtest::waitUntil([&] { return spy.count() >= finishes; });
+        return kxtest::waitUntil([&] { return m_log.count(name) == 1; });
     }
 
     DeathLog m_log;
@@ -48,7 +49,6 @@ TEST_F(ListControllers, HistoryRowsFromTheirRecords)
     EXPECT_FALSE(controller.addItem(nullptr, -1));
     controller.updateItem(static_cast<CHistoryItemData *>(nullptr));
 
-    QSignalSpy finish(&controller, &CKxBasicController::list_finish);
     ASSERT_TRUE(controller.addItem(
         new CountedHistory(&m_log, QStringLiteral("alice"), QStringLiteral("Alice")), -1));
     auto *header = new CountedHistory(&m_log, QStringLiteral("today"));
@@ -61,7 +61,7 @@ TEST_F(ListControllers, HistoryRowsFromTheirRecords)
     replied->replyStatus = QStringLiteral("Replied");
     replied->reply = true;
     controller.addItem(replied, -1);
-    ASSERT_TRUE(settle(1, finish));
+    ASSERT_TRUE(settle(QStringLiteral("history:bob")));
     EXPECT_EQ(rowJids(m_list), QStringList({ "today", "alice", "bob" }));
     EXPECT_EQ(m_log.count(QStringLiteral("history:alice")), 1);
 
@@ -95,7 +95,7 @@ TEST_F(ListControllers, HistoryRowsFromTheirRecords)
     controller.updateItem(update);
     controller.updateItem(
         new CountedHistory(&m_log, QStringLiteral("nobody"), QStringLiteral("X")));
-    ASSERT_TRUE(settle(2, finish));
+    ASSERT_TRUE(settle(QStringLiteral("history:nobody")));
     EXPECT_EQ(bob->getText(), QStringLiteral("Bob"));
     EXPECT_EQ(bob->getUserSign(), QStringLiteral("see you"));
     EXPECT_EQ(bob->getTime(), QStringLiteral("09:30"));
@@ -112,7 +112,7 @@ TEST_F(ListControllers, HistoryRowsFromTheirRecords)
     plain->image = picture;
     controller.addItem(plain, -1);
     controller.setPhoto(true);
-    ASSERT_TRUE(settle(3, finish));
+    ASSERT_TRUE(settle(QStringLiteral("history:carol")));
     const CKxHistoryTreeListData *carol = historyRow(QStringLiteral("carol"));
     EXPECT_EQ(carol->getItemBgColor(KX_TLS_EXPAND), QColor(255, 255, 255));
     EXPECT_EQ(carol->getHeadPhotoImgPixmap(0), nullptr);
@@ -135,14 +135,13 @@ TEST_F(ListControllers, CommonRowsKeepEqualIds)
     controller.setShakeEnabled(false);
     controller.addItem(nullptr, -1);
 
-    QSignalSpy finish(&controller, &CKxBasicController::list_finish);
     QImage photo(8, 8, QImage::Format_ARGB32);
     auto *first = new CountedCommon(&m_log, QStringLiteral("k"));
     first->m_headPhoto = &photo;
     controller.addItem(first, -1);
     controller.addItem(new CountedCommon(&m_log, QStringLiteral("k")), -1);
     controller.addItem(new CountedCommon(&m_log, QStringLiteral("top")), 0);
-    ASSERT_TRUE(settle(1, finish));
+    ASSERT_TRUE(settle(QStringLiteral("common:top")));
     EXPECT_EQ(rowJids(m_list), QStringList({ "top", "k", "k" }));
     const auto *row = dynamic_cast<CKxCommonTreeListData *>(
         CKxTreeListItem::listItemData(m_list.treeModel()->index(1, 0).data()));
@@ -160,7 +159,7 @@ TEST_F(ListControllers, CommonRowsKeepEqualIds)
     EXPECT_TRUE(controller.expandItem(QModelIndex(), true));
     EXPECT_EQ(m_list.getRootIndexRowCount(), 0);
     controller.addItem(new CountedCommon(&m_log, QStringLiteral("again")), -1);
-    ASSERT_TRUE(settle(2, finish));
+    ASSERT_TRUE(settle(QStringLiteral("common:again")));
     controller.reloadRoot();
     EXPECT_EQ(m_list.getRootIndexRowCount(), 0);
 }

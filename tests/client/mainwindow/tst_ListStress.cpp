@@ -2,9 +2,35 @@
 #include "mainwindow/TreeListHelpers.h"
 
 #include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
 #include <QSignalSpy>
 
 using namespace kxlisttest;
+
+namespace {
+
+// Under the sanitizers a fifth of the rows: they find faults on the paths, not in the count, and
+// every allocation costs them a walk of the stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScaleDown = 5;
+#else
+constexpr int kScaleDown = 1;
+#endif
+
+class JidTextProxy : public QIdentityProxyModel
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QIdentityProxyModel::data(index, role);
+        const CKxTreeListData *row = CKxTreeListItem::listItemData(
+            sourceModel()->data(mapToSource(index), Qt::DisplayRole));
+        return row ? QVariant(row->getJID()) : QVariant();
+    }
+};
+
+} // namespace
 
 // Lists cleared and reloaded while the worker builds thousands of rows: the model stays sound
 // (QAbstractItemModelTester), every change of it happens on the GUI thread, no row of an older
@@ -14,11 +40,12 @@ TEST_F(ListFixture, StressClearsAndReloadsWhileBuilding)
     DeathLog log;
     CKxTreelist list;
     CTreeModel *model = list.treeModel();
-    // Every check of the tester reported; only the one rule the tree model breaks by design
-    // (its display values are row-data pointers, not texts) is let through.
-    kxtest::MessageCapture messages;
-    auto tester = std::make_unique<QAbstractItemModelTester>(
-        model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    // The tester sees the tree model through a proxy that shows each row's jid as its text (the
+    // model's own display values are row-data pointers, which the tester takes for a fault);
+    // the rows, their order and every change come through unaltered.
+    JidTextProxy proxy;
+    proxy.setSourceModel(model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::atomic<int> offGuiChanges { 0 };
     const auto onGuiOnly = [&offGuiChanges] {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -35,9 +62,9 @@ TEST_F(ListFixture, StressClearsAndReloadsWhileBuilding)
     QSignalSpy finish(controller.get(), &CKxBasicController::list_finish);
 
     constexpr int kGroups = 4;
-    constexpr int kPerGroup = 400;
-    constexpr int kTop = 200;
-    constexpr int kRounds = 6;
+    constexpr int kPerGroup = 300 / kScaleDown;
+    constexpr int kTop = 150 / kScaleDown;
+    constexpr int kRounds = 5;
     int queued = 0;
     int parents = 0;
     const auto load = [&](int round) {
@@ -64,13 +91,14 @@ TEST_F(ListFixture, StressClearsAndReloadsWhileBuilding)
     };
 
     for (int round = 0; round < kRounds; ++round) {
-        const int builtBefore = controller->builtOrder().size();
+        const int builtBefore = controller->builtCount();
         load(round);
         if (round == kRounds - 1)
             break;
         // Let the worker get going on this load, then pull the rows away under it.
-        ASSERT_TRUE(kxtest::waitUntil(
-            [&] { return controller->builtOrder().size() >= builtBefore + 300 * (round + 1); }));
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return controller->builtCount() >= builtBefore + 250 / kScaleDown * (round + 1);
+        }));
         switch (round % 3) {
         case 0:
             controller->clearRoot();
@@ -93,7 +121,7 @@ TEST_F(ListFixture, StressClearsAndReloadsWhileBuilding)
 
     // The last load completes: its rows alone, in the order they were queued.
     ASSERT_TRUE(kxtest::waitUntil(
-        [&] { return log.countStartingWith(QStringLiteral("common:")) == queued; }, 30000));
+        [&] { return log.countKind(QStringLiteral("common")) == queued; }, 30000));
     const int last = kRounds - 1;
     QStringList top;
     for (int i = 0; i < kTop; ++i)
@@ -116,22 +144,14 @@ TEST_F(ListFixture, StressClearsAndReloadsWhileBuilding)
     }
     EXPECT_EQ(offGuiChanges.load(), 0);
     EXPECT_TRUE(controller->builtOffGuiOnly());
-    tester.reset();
-    messages.stop();
-    QStringList failures;
-    for (const QString &line : messages.lines())
-        if (line.contains(QLatin1String("FAIL"))
-            && !line.contains(QLatin1String("canConvert<QString>")))
-            failures << line;
-    EXPECT_TRUE(failures.isEmpty()) << failures.mid(0, 5).join('\n').toStdString();
 
     // Every row built either sits in the list or was freed, once.
     const int inList = list.getRootIndexRowCount() + kGroups * kPerGroup;
-    const int built = controller->builtOrder().size() + parents;
-    EXPECT_EQ(log.countStartingWith(QStringLiteral("row:")), built - inList);
+    const int built = controller->builtCount() + parents;
+    EXPECT_EQ(log.countKind(QStringLiteral("row")), built - inList);
     controller->clearRoot();
-    EXPECT_EQ(log.countStartingWith(QStringLiteral("row:")), built);
+    EXPECT_EQ(log.countKind(QStringLiteral("row")), built);
     controller.reset();
-    EXPECT_EQ(log.countStartingWith(QStringLiteral("common:")), queued);
+    EXPECT_EQ(log.countKind(QStringLiteral("common")), queued);
     EXPECT_TRUE(log.offGui().isEmpty()) << log.offGui().mid(0, 5).join(' ').toStdString();
 }

@@ -66,7 +66,7 @@ TEST_F(RowHandOver, AppliesRowsByFlags)
         m_controller->clearRoot();
         for (const char *jid : { "a", "b", "c" })
             add(QLatin1String(jid));
-        const int deathsBefore = m_log.countStartingWith(QStringLiteral("row:"));
+        const int deathsBefore = m_log.countKind(QStringLiteral("row"));
         const QStringList before = m_log.names();
         m_controller->setNoDuplicateRemoval(row.noDuplicateRemoval);
         CKxTreeListData *data = nullptr;
@@ -80,7 +80,7 @@ TEST_F(RowHandOver, AppliesRowsByFlags)
         for (QString &name : freed)
             name.remove(QStringLiteral("row:"));
         EXPECT_EQ(freed, row.freed);
-        EXPECT_EQ(m_log.countStartingWith(QStringLiteral("row:")) - deathsBefore, row.freed.size());
+        EXPECT_EQ(m_log.countKind(QStringLiteral("row")) - deathsBefore, row.freed.size());
         // The jid index and a scan agree on every row.
         for (const QString &jid : row.rows)
             EXPECT_EQ(at(jid).row(),
@@ -162,7 +162,6 @@ TEST_F(RowHandOver, ExpandsClearsAndMeasuresLevels)
 // and applied where the model is; a row already online queues no photo.
 TEST_F(RowHandOver, RenamesRemovesAndLoadsPhotosThroughTheWorker)
 {
-    QSignalSpy finish(m_controller.get(), &CKxBasicController::list_finish);
     auto *rename = new CountedRecord(&m_log, QStringLiteral("b"));
     rename->m_name = QStringLiteral("Bea");
     CGenDataJob job;
@@ -171,7 +170,7 @@ TEST_F(RowHandOver, RenamesRemovesAndLoadsPhotosThroughTheWorker)
     m_controller->queueJob(job);
     m_controller->queueRemoveItem(QStringLiteral("c"), QModelIndex());
     m_controller->queueRemoveItem(QStringLiteral("nobody"), QModelIndex());
-    ASSERT_TRUE(kxtest::waitUntil([&] { return finish.count() >= 1; }));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(rowJids(m_list), QStringList({ "a", "b" }));
     EXPECT_EQ(CKxTreeListItem::listItemData(at(QStringLiteral("b")).data())->getText(),
         QStringLiteral("Bea"));
@@ -186,7 +185,8 @@ TEST_F(RowHandOver, RenamesRemovesAndLoadsPhotosThroughTheWorker)
     card->setPhoto(photo);
     CIMModels::GetInstance()->getVCardModel()->insertVCardInfo(card);
     m_controller->updateHeadPhotos(QStringLiteral("a"), QModelIndex(), 0);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return finish.count() >= 2; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_controller->jobsOfKind(GENDATA_JOB_HEAD_PHOTO), 1);
     const auto *row = dynamic_cast<CKxContactsTreeListData *>(
         CKxTreeListItem::listItemData(at(QStringLiteral("a")).data()));
     ASSERT_NE(row, nullptr);
@@ -196,13 +196,10 @@ TEST_F(RowHandOver, RenamesRemovesAndLoadsPhotosThroughTheWorker)
     EXPECT_EQ(
         row->getHeadPhotoImgPixmap(0), CAppInstance::GetInstance()->getImageCache()->getImage(6));
 
-    // Online already: nothing is queued (the worker finishes no further pass).
-    const int passes = finish.count();
+    // Online already: nothing is queued.
     m_controller->updateHeadPhotos(QStringLiteral("a"), QModelIndex(), 1);
-    EXPECT_EQ(m_controller->worker()->pendingJobCount(), 0);
-    m_controller->queueRemoveItem(QStringLiteral("nobody"), QModelIndex());
-    ASSERT_TRUE(kxtest::waitUntil([&] { return finish.count() > passes; }));
-    EXPECT_EQ(finish.count(), passes + 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_controller->jobsOfKind(GENDATA_JOB_HEAD_PHOTO), 1);
 }
 
 TEST_F(RowHandOver, SetsRowStatesAndSections)
