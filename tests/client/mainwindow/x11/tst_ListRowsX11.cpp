@@ -251,7 +251,8 @@ TEST_F(KX_SCREEN_SUITE, RowsShowPhotoBadgeAndMuteMarkWhereTheFactoryPutsThem)
             record->team = family.team;
             record->photo = family.team
                 ? teamReference(QLatin1String(spec.jid), spec.photo)
-                : photoFile(QLatin1String(spec.jid) + QStringLiteral(".png"), spec.photo);
+                : photoFile(QStringLiteral("%1-%2.png").arg(column).arg(QLatin1String(spec.jid)),
+                    spec.photo);
             record->style.rowHeight = scaled(family.rowHeight);
             record->style.indentation = scaled(family.indentation);
             record->style.textPixelSize = scaled(14);
