@@ -5,8 +5,10 @@
 //   each into the tree model on one thread (wall time; goal: at most the plain way);
 // - and the GUI thread's part alone: the hand-over of the rows the worker built, beside the
 //   inserts alone of rows built beforehand (goal: at most 1.5 times; the duplicate check by jid
-//   must not turn quadratic).
-// The ratios are printed at the end, medians over the runs.
+//   must not turn quadratic). The hand-over also reads each row's jid for that check and
+//   deletes the copies each job carried (two objects a contact, three a conversation).
+// Both sides insert into the model of a tree list that is not shown. The ratios are printed at
+// the end, medians over the runs.
 #include "KxBenchRatios.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxTreeListData.h"

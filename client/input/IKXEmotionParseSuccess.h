@@ -3,7 +3,7 @@
 class QString;
 
 // The listener of the emoji parser (parseEmotionText): it receives the pieces of a text in their
-// order. The parser never owns it.
+// order. The parser never owns it; implementers derive from it beside their widget base.
 class IKXEmotionParseSuccess
 {
 public:
@@ -13,7 +13,4 @@ public:
     virtual void OnParseEmotion(const QString &code) = 0;
     // One URL piece, from its marker ("http://", "www.", ...) over its URL characters.
     virtual void OnParseUrl(const QString &url) = 0;
-
-protected:
-    ~IKXEmotionParseSuccess() = default;
 };
