@@ -79,6 +79,7 @@ void CKxBasicController::setTreelist(CKxTreelist *treeList)
     m_parents.clear();
     m_ticketOfNode.clear();
     m_treeList = treeList;
+    m_hasTreeList = treeList != nullptr;
     m_jidIndex->setModel(treeList ? treeList->treeModel() : nullptr);
     if (first && treeList)
         ensureMenu(treeList);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,7 +61,9 @@ public:
 
     // The list filled (not owned). The first call also creates the context menu over it.
     void setTreelist(CKxTreelist *treeList);
+    // GUI thread; builders on the worker ask hasTreeList.
     CKxTreelist *treeList() const { return m_treeList; }
+    bool hasTreeList() const { return m_hasTreeList.load(); }
     // The main window the controller reaches (not owned); without one, the one installed.
     void setMainWindowOps(IMainWindowOps *ops) { m_mainWindow = ops; }
     IMainWindowOps *mainWindowOps() const;
@@ -226,6 +229,7 @@ private:
     void freeRowData(CKxTreeListData *data) const;
 
     CKxTreelist *m_treeList = nullptr;
+    std::atomic<bool> m_hasTreeList { false };
     CGenDataItemThread *m_worker = nullptr;
     CKxMenu *m_menu = nullptr;
     int m_listMode = 0;

@@ -65,7 +65,7 @@ void CKxCommonController::createItem(CCommonItemData *record, const QModelIndex 
 void CKxCommonController::buildItem(
     CCommonItemData *record, const QModelIndex &parent, int row, const CTreeItemStyle &style)
 {
-    if (!treeList() || !record)
+    if (!hasTreeList() || !record)
         return;
     const CTreeItemLook &current = look();
     if (m_itemType == 18 || m_itemType == 30) {

@@ -92,7 +92,7 @@ void CKxHistoryController::buildJob(const CGenDataJob &job)
 void CKxHistoryController::buildRow(
     const CHistoryItemData &record, const Inputs &inputs, const QModelIndex &parent, int row)
 {
-    if (!treeList())
+    if (!hasTreeList())
         return;
     const CTreeItemLook &current = look();
     const double f = current.factor;
