@@ -17,6 +17,7 @@
 #include "platform/CWindowMessageFrame.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
+#include "input/EmojiText.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,6 +257,23 @@ void windowMessageSeeds()
     seed("window_message", "sent", CWindowMessageFrame::encode(quit));
     seed("window_message", "posted-then-copy",
          CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
+// Message texts as UTF-16 units, their emoji written by the client's own encoder.
+void emojiSeeds()
+{
+    const auto units = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const auto e = [](const char *code) { return emojiCodeToText(QLatin1String(code)); };
+    seed("emoji_text", "between-letters", units(QStringLiteral("ab") + e("1f604") + "cd"));
+    seed("emoji_text", "keycaps", units(e("0031") + e("0023") + "*" + QChar(0x20E3) + "9"));
+    seed("emoji_text", "flags", units(e("1f1e8_1f1f3") + e("1f1ef_1f1f5") + QChar(0xD83C)
+                                          + QChar(0xDDE8) + QChar(0xD83C) + QChar(0xDDFA)));
+    seed("emoji_text", "signs", units(e("00a9") + e("00ae") + QChar(0xA9) + e("263a") + e("2b50")));
+    seed("emoji_text", "urls",
+        units(QStringLiteral("see http://a.b/c?d=1 now, www.x.y and ftp://h/ f \\\\host\\s ")
+            + e("1f600") + QStringLiteral("https:// www.")));
+    seed("emoji_text", "lone-surrogates",
+        units(QString(QChar(0xD83D)) + "x" + QChar(0xDE04) + QChar(0xD800) + QChar(0x20E3)));
 }
 
 int main(int argc, char **argv)
@@ -273,5 +291,6 @@ int main(int argc, char **argv)
     messageXmlSeeds();
     xmlSeeds();
     windowMessageSeeds();
+    emojiSeeds();
     return g_failures == 0 ? 0 : 1;
 }

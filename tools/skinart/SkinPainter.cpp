@@ -422,6 +422,14 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.fillRect(QRectF(0, 0, w, h), fade);
         return true;
     }
+    if (picture.kind == QLatin1String("panel")) {
+        // A menu's background, cut in nine slices: the fill, a one-pixel frame, round corners.
+        const QColor fill = picture.background.isValid() ? picture.background : QColor(Qt::white);
+        p.setPen(QPen(c, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+        return true;
+    }
     if (picture.kind == QLatin1String("bar")) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);

@@ -6,10 +6,32 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+        <source>IDS_CHAT_REPLACE_EMOTION</source>
+        <translation>[表情]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_1</source>
+        <translation>自然</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_2</source>
+        <translation>物品</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_3</source>
+        <translation>地点</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_4</source>
+        <translation>符号</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_DEFAULT</source>
+        <translation>人物</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -38,6 +60,8 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
+        <source>IDS_MENU_INFORMATION</source>
+        <translation>查看资料</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -46,6 +70,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>服务号助手</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_ATME_TABDIALOG</source>
+        <translation>[有人@我]</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>

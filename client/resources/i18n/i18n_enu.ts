@@ -6,10 +6,32 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+        <source>IDS_CHAT_REPLACE_EMOTION</source>
+        <translation>[Emoji]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_1</source>
+        <translation>Nature</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_2</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_3</source>
+        <translation>Places</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_4</source>
+        <translation>Symbols</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_DEFAULT</source>
+        <translation>People</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -38,6 +60,8 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+        <source>IDS_MENU_INFORMATION</source>
+        <translation>View Profile</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -46,6 +70,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>Service Number Assistant</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_ATME_TABDIALOG</source>
+        <translation>[Mentioned you]</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>

@@ -1,8 +1,10 @@
 #include "KxClientTestSupport.h"
 
+#include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "store/CUserAccount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -44,6 +46,7 @@ ClientInstallation::ClientInstallation()
 
 ClientInstallation::~ClientInstallation()
 {
+    Localizer::Release();
     CIMModels::Release();
 }
 
@@ -57,6 +60,14 @@ void ClientInstallation::signIn(const QString &userId)
 {
     CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
         userId, QStringLiteral("pw"), 1);
+}
+
+bool ClientInstallation::useLanguage(int language)
+{
+    Localizer::Release();
+    Localizer *localizer = Localizer::GetInstance();
+    localizer->SetLanguage(language);
+    return localizer->InitApplication(QCoreApplication::instance());
 }
 
 } // namespace kxclienttest

@@ -33,6 +33,9 @@ public:
     bool startHub();
     // Signs a user in to the hub's account, so getLogin() is true.
     void signIn(const QString &userId = QStringLiteral("alice"));
+    // Starts the client's localizer in a language (Localizer::Language) with the installation's
+    // translations; returns whether the file loaded. The localizer is released at the end.
+    bool useLanguage(int language = 0);
 
 private:
     kxtest::PrivateSettings m_settings;
