@@ -46,6 +46,12 @@ const char *const kNewFileSchema[][3] = {
         "CREATE TABLE ShareFiles ( id INTEGER PRIMARY KEY autoincrement, JID VARCHAR( 100 ), "
         "FileID VARCHAR( 100 ), FilePath VARCHAR( 255 ), FileSize int, FileType int, modifydate "
         "datetime )" },
+    // The page reads' own, after what earlier versions made.
+    { "index", "message_pair_idx",
+        "CREATE INDEX message_pair_idx ON HistoryMessages (FromJID, ToJID, Scene, Stamp, Type, "
+        "SubType)" },
+    { "index", "message_tojid_idx",
+        "CREATE INDEX message_tojid_idx ON HistoryMessages (ToJID, Stamp, Type, SubType)" },
 };
 
 // The layout of version 1.06: before the cancel flag, the member lists, the read flag, the

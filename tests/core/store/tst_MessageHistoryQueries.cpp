@@ -174,11 +174,8 @@ TEST_F(HistoryQueries, FiltersWorkOnlyWithPaging)
         page.m_nPageCount = c.pageCount;
         page.m_nPageSize = 100;
         history()->getMessageHistoryItems("bob", JID_TYPE_USER, page);
-        QStringList got = ids(page);
-        // Messages of the same second come in id order, newest first.
-        if (got.contains("mixed") && got.contains("mixed-pic"))
-            std::swap(got[got.indexOf("mixed")], got[got.indexOf("mixed-pic")]);
-        EXPECT_EQ(got, c.expect);
+        // Messages of the same second come in the order they arrived.
+        EXPECT_EQ(ids(page), c.expect);
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(HistoryWrites, TextsRoundTripThroughTheStoredForm)
     EXPECT_EQ(raw->count(QStringLiteral("SELECT COUNT(*) FROM HistoryMessages")), int(n));
 }
 
-TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInAscendingIdOrder)
+TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInArrivalOrder)
 {
     QStringList ids;
     for (int i = 0; i < 501; ++i)
@@ -104,9 +104,7 @@ TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInAscendingIdOrder)
 
     add(message(ids.at(500), "bob", "alice", "p2p", stamp(500)));
     EXPECT_EQ(history()->getCachedMessageCount(), 1);
-    QStringList flushed = ids.mid(0, 500);
-    std::sort(flushed.begin(), flushed.end());
-    EXPECT_EQ(storedIds(), flushed);
+    EXPECT_EQ(storedIds(), ids.mid(0, 500));
     EXPECT_TRUE(history()->checkMessageHistoryExist(ids.at(500)));
     EXPECT_TRUE(history()->checkMessageHistoryExist(ids.at(3)));
 }
@@ -340,13 +338,13 @@ TEST_F(HistoryWrites, NoticesAndPortalServicesByAge)
     EXPECT_TRUE(history()->removeNotificationItems(5));
     // Without portal services nothing of theirs is removed.
     EXPECT_FALSE(history()->removeServiceItems(0));
-    EXPECT_EQ(storedIds(), (QStringList { "chat", "n-new", "todo", "tricky" }));
+    EXPECT_EQ(storedIds(), (QStringList { "n-new", "chat", "todo", "tricky" }));
 
     FakePortal portal;
     CPortalServiceJids::install(&portal);
     EXPECT_TRUE(history()->removeServiceItems(5));
     CPortalServiceJids::install(nullptr);
-    EXPECT_EQ(storedIds(), (QStringList { "chat", "n-new" }));
+    EXPECT_EQ(storedIds(), (QStringList { "n-new", "chat" }));
 }
 
 TEST_F(HistoryWrites, FutureStampsMoveToThirtyDaysAgo)
