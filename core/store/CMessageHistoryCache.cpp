@@ -88,14 +88,39 @@ bool CMessageHistoryManager::endBatch()
     return written;
 }
 
-bool CMessageHistoryManager::writeThrough(const QString &sql, const QVariantList &binds)
+bool CMessageHistoryManager::writeThrough(
+    const QString &sql, const QVariantList &binds, const QString &key)
 {
     if (!onOwnThread("writeThrough") || !getDBConn())
         return false;
+    if (!key.isEmpty()) {
+        auto earlier = m_pendingKeys.find(key);
+        if (earlier != m_pendingKeys.end()) {
+            m_pendingStatements[earlier.value()] = PendingStatement();
+            earlier.value() = m_pendingStatements.size();
+        } else {
+            m_pendingKeys.insert(key, m_pendingStatements.size());
+        }
+    }
     m_pendingStatements.append({ sql, binds });
     if (m_nBatchDepth > 0)
         return true;
     return saveCacheToDB();
+}
+
+void CMessageHistoryManager::dropWrittenStatements(int done)
+{
+    m_pendingStatements.erase(m_pendingStatements.begin(), m_pendingStatements.begin() + done);
+    if (m_pendingKeys.isEmpty())
+        return;
+    for (auto it = m_pendingKeys.begin(); it != m_pendingKeys.end();) {
+        if (it.value() < done) {
+            it = m_pendingKeys.erase(it);
+        } else {
+            it.value() -= done;
+            ++it;
+        }
+    }
 }
 
 int CMessageHistoryManager::addMessageHistoryDB(CMessageItem *item, storesql::SqlError *error)
@@ -162,7 +187,7 @@ bool CMessageHistoryManager::flushStatementsOnly()
         return false;
     int done = 0;
     for (const PendingStatement &statement : qAsConst(m_pendingStatements)) {
-        if (!storesql::run(db, statement.sql, statement.binds, true))
+        if (!statement.sql.isEmpty() && !storesql::run(db, statement.sql, statement.binds, true))
             break;
         ++done;
     }
@@ -170,7 +195,7 @@ bool CMessageHistoryManager::flushStatementsOnly()
         storesql::run(db, kRollback, {}, true);
         return false;
     }
-    m_pendingStatements.erase(m_pendingStatements.begin(), m_pendingStatements.begin() + done);
+    dropWrittenStatements(done);
     return m_pendingStatements.isEmpty();
 }
 
@@ -254,7 +279,7 @@ bool CMessageHistoryManager::saveCacheToDB()
         if (aborted)
             break;
         // In order: one that fails keeps the ones after it waiting too.
-        if (!storesql::run(db, statement.sql, statement.binds, true)) {
+        if (!statement.sql.isEmpty() && !storesql::run(db, statement.sql, statement.binds, true)) {
             aborted = !db->inTransaction();
             ++failed;
             break;
@@ -290,8 +315,7 @@ bool CMessageHistoryManager::saveCacheToDB()
         m_listPendingJIDs.removeOne(jid);
         delete jid;
     }
-    m_pendingStatements.erase(
-        m_pendingStatements.begin(), m_pendingStatements.begin() + statementsDone);
+    dropWrittenStatements(statementsDone);
     const bool all
         = m_cacheOrder.isEmpty() && m_listPendingJIDs.isEmpty() && m_pendingStatements.isEmpty();
     if (failed > kLoggedRowsPerFlush)

@@ -100,6 +100,7 @@ bool CMessageHistoryManager::openMessageDB()
                                 "made before the file changes; they are dropped";
     }
     m_pendingStatements.clear();
+    m_pendingKeys.clear();
     closeDB();
     const QString path = databasePath();
     if (path.isEmpty()) {

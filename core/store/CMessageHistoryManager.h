@@ -72,7 +72,10 @@ public:
     // must reach it: in a batch it waits for the batch's transaction, otherwise it is written at
     // once (with whatever else waits). A statement that fails waits for the next flush, with the
     // ones after it. False when the file is not open (nothing waits then) or the write failed.
-    bool writeThrough(const QString &sql, const QVariantList &binds);
+    // A waiting statement with the same non-empty key gives way to this one, which goes last (a
+    // row written again in the same batch is written once, as it is last).
+    bool writeThrough(
+        const QString &sql, const QVariantList &binds, const QString &key = QString());
     // The longest a message added outside a batch waits in the cache (the user's own sent
     // messages): a flush follows within this many milliseconds. 1000 unless changed.
     int flushDelayMs() const { return m_nFlushDelayMs; }
@@ -155,6 +158,7 @@ private:
     bool addJidDB(CJIDItem *item);
     bool checkJidExist(const QString &jid);
     void forgetCached(CMessageItem *item);
+    void dropWrittenStatements(int done);
     bool flushStatementsOnly();
     void scheduleFlush();
     // On a cache hit change() runs on the cached item under the lock; otherwise the statement.
@@ -184,6 +188,8 @@ private:
     QSet<CMessageItem *> m_unverified;
     QList<CJIDItem *> m_listPendingJIDs;
     QList<PendingStatement> m_pendingStatements;
+    // The place of each keyed statement waiting; one that gave way keeps its place, empty.
+    QHash<QString, int> m_pendingKeys;
     QHash<QString, int> m_mapJidTypes;
     // JIDs known to be pending or stored in the open file (rows of JIDs are never removed), so a
     // message of a known partner costs no lookup.

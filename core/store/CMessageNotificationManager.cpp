@@ -3,7 +3,6 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/CUtil.h"
-#include "runtime/database/CDbTransaction.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
@@ -36,15 +35,49 @@ bool CMessageNotificationManager::isKind(const CMessageNotificationItem *item, b
     return isMessageNotice(item->m_nMsgType) != messages;
 }
 
+CMessageNotificationItem *CMessageNotificationManager::findEntry(
+    const QString &jid, const QString &msgId) const
+{
+    if (msgId.isEmpty())
+        return nullptr;
+    for (CMessageNotificationItem *item : m_listItems) {
+        if (item->m_strMsgId == msgId && item->m_strJID == jid)
+            return item;
+    }
+    return nullptr;
+}
+
+void CMessageNotificationManager::write(const QString &sql, const QVariantList &binds)
+{
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    // Without an open file the list is the only copy until the next saveCacheToDB.
+    if (history && history->getDBConn())
+        history->writeThrough(sql, binds);
+}
+
 bool CMessageNotificationManager::addNewMessage(CMessageNotificationItem *item)
 {
     if (!item)
         return false;
+    enterCS();
+    CMessageNotificationItem *known = findEntry(item->m_strJID, item->m_strMsgId);
+    if (known) {
+        known->m_nPromptFlag = item->m_nPromptFlag;
+        known->m_bAtMe = item->m_bAtMe;
+        const QVariantList binds { known->m_nPromptFlag, known->m_bAtMe ? 1 : 0, known->m_strJID,
+            known->m_strMsgId };
+        exitCS();
+        write(QStringLiteral("UPDATE NewMessages SET PromptFlag=?, AtMeFlag=? WHERE JID=? AND "
+                             "MsgID=?"),
+            binds);
+        return false;
+    }
     auto *copy = new CMessageNotificationItem(*item);
     copy->m_time = CKxClock::now();
-    enterCS();
     m_listItems.prepend(copy);
+    const CMessageNotificationItem row = *copy;
     exitCS();
+    addNewMessageDB(&row);
     return false;
 }
 
@@ -55,7 +88,6 @@ void CMessageNotificationManager::loadFromDB()
     if (!db)
         return;
     enterCS();
-    bool any = false;
     {
         storesql::Rows rows(db,
             QStringLiteral("SELECT JID, MsgId, MsgType, MsgSubType, modifydate, ReadFlag, "
@@ -63,6 +95,9 @@ void CMessageNotificationManager::loadFromDB()
             {}, false);
         while (rows.next()) {
             const storesql::Rows &q = rows;
+            // A sign-in again as the same user finds its entries in the list already.
+            if (findEntry(q.value(0).toString(), q.value(1).toString()))
+                continue;
             auto *item = new CMessageNotificationItem();
             item->m_strJID = q.value(0).toString();
             item->m_strMsgId = q.value(1).toString();
@@ -75,49 +110,48 @@ void CMessageNotificationManager::loadFromDB()
             item->m_nJIDType = history->getJidType(item->m_strJID);
             qCDebug(lcKxStore, "loadFromDB:%d", item->m_nPromptFlag);
             m_listItems.append(item);
-            any = true;
         }
     }
-    // From now on the entries live in memory only, until the next flush.
-    if (any && !m_listItems.isEmpty())
-        storesql::run(db, QStringLiteral("DELETE FROM NewMessages"), {}, false);
     exitCS();
 }
 
 void CMessageNotificationManager::addNewMessageDB(const CMessageNotificationItem *item)
 {
-    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
-    CDbConnection *db = history ? history->getDBConn() : nullptr;
-    if (!db)
-        return;
     static const QString sql = QStringLiteral(
         "INSERT INTO NewMessages (JID, MsgId, MsgType, MsgSubType, modifydate, ReadFlag, "
         "PromptFlag, AtMeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    storesql::run(db, sql,
+    write(sql,
         { item->m_strJID, item->m_strMsgId, item->m_nMsgType, item->m_nMsgSubType,
             CUtil::getDateTimeString(item->m_time.toLocalTime()), item->m_nReadFlag,
-            item->m_nPromptFlag, item->m_bAtMe ? 1 : 0 },
-        true);
+            item->m_nPromptFlag, item->m_bAtMe ? 1 : 0 });
 }
 
 void CMessageNotificationManager::saveCacheToDB()
 {
-    enterCS();
-    if (m_listItems.isEmpty()) {
-        exitCS();
-        return;
-    }
     CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
-    {
-        CDbTransaction transaction(history ? history->getDBConn() : nullptr);
-        for (CMessageNotificationItem *item : qAsConst(m_listItems)) {
-            addNewMessageDB(item);
-            qCDebug(lcKxStore, "addNewMessageDB:%d", item->m_nPromptFlag);
-            delete item;
-        }
-        m_listItems.clear();
-        transaction.commit();
+    if (!history || !history->getDBConn())
+        return;
+    enterCS();
+    QList<CMessageNotificationItem> rows;
+    // Oldest first, so that the table's order of insertion follows the list's.
+    for (auto it = m_listItems.crbegin(); it != m_listItems.crend(); ++it)
+        rows << **it;
+    exitCS();
+    // Writes that could not be made when they came (no file then) are made now.
+    history->beginBatch();
+    write(QStringLiteral("DELETE FROM NewMessages"), {});
+    for (const CMessageNotificationItem &row : qAsConst(rows)) {
+        addNewMessageDB(&row);
+        qCDebug(lcKxStore, "addNewMessageDB:%d", row.m_nPromptFlag);
     }
+    history->endBatch();
+}
+
+void CMessageNotificationManager::clearCache()
+{
+    enterCS();
+    qDeleteAll(m_listItems);
+    m_listItems.clear();
     exitCS();
 }
 
@@ -343,6 +377,7 @@ void CMessageNotificationManager::setReadByJid(const QString &jid)
             item->m_nReadFlag = 1;
     }
     exitCS();
+    write(QStringLiteral("UPDATE NewMessages SET ReadFlag=1 WHERE JID=?"), { jid });
 }
 
 void CMessageNotificationManager::setNewMessageRead(const QString &jid)
@@ -392,6 +427,10 @@ bool CMessageNotificationManager::removeNewMessage(const QString &jid, bool mess
         }
     }
     exitCS();
+    write(messages ? QStringLiteral("DELETE FROM NewMessages WHERE JID=? AND (MsgType IS NULL OR "
+                                    "MsgType<>8)")
+                   : QStringLiteral("DELETE FROM NewMessages WHERE JID=? AND MsgType=8"),
+        { jid });
     clearAtMeFlags(cleared);
     return true;
 }
@@ -408,6 +447,7 @@ bool CMessageNotificationManager::removeNewMessageByID(const QString &msgId)
         }
     }
     exitCS();
+    write(QStringLiteral("DELETE FROM NewMessages WHERE MsgID=?"), { msgId });
     return true;
 }
 
@@ -422,6 +462,7 @@ bool CMessageNotificationManager::clearAllNewMessages()
     }
     m_listItems.clear();
     exitCS();
+    write(QStringLiteral("DELETE FROM NewMessages"), {});
     clearAtMeFlags(cleared);
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include "models/IMJidType.h"
 #include "runtime/CUtil.h"
-#include "runtime/database/CDbTransaction.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CMessageNotificationManager.h"
@@ -130,11 +129,21 @@ bool CRecentSessionManager::addRecentSession(CRecentSessionItem *item)
         }
         added = true;
     }
-    if (isFolded(item, GroupHelper))
-        refreshHelper(GroupHelper, item, newlyMarked);
-    else if (isFolded(item, ServiceNoHelper))
-        refreshHelper(ServiceNoHelper, item, newlyMarked);
+    QList<CRecentSessionItem> changed;
+    if (added)
+        changed << *m_listSessions.first();
+    for (Helper kind : { GroupHelper, ServiceNoHelper }) {
+        if (!isFolded(item, kind))
+            continue;
+        refreshHelper(kind, item, newlyMarked);
+        if (const CRecentSessionItem *helper = findSession(helperJid(kind)))
+            changed << *helper;
+        break;
+    }
     exitCS();
+    // Written at once, or with the push that brought the message.
+    for (const CRecentSessionItem &session : qAsConst(changed))
+        addRecentSessionDB(&session);
     return added;
 }
 
@@ -314,8 +323,7 @@ bool CRecentSessionManager::removeRecentSession(const QString &jid)
         }
     }
     exitCS();
-    return storesql::run(
-        db(), QStringLiteral("DELETE FROM RecentSessions WHERE JID=?"), { jid }, true);
+    return write(QStringLiteral("DELETE FROM RecentSessions WHERE JID=?"), { jid });
 }
 
 bool CRecentSessionManager::updateRecentSessionJIDName(const QString &jid, const QString &name)
@@ -327,8 +335,7 @@ bool CRecentSessionManager::updateRecentSessionJIDName(const QString &jid, const
     exitCS();
     if (!checkRecentSessionExist(jid))
         return session != nullptr;
-    return storesql::run(
-        db(), QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"), { name, jid }, true);
+    return write(QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"), { name, jid });
 }
 
 void CRecentSessionManager::clearAtMeFlag(QString jid)
@@ -341,8 +348,8 @@ void CRecentSessionManager::clearAtMeFlag(QString jid)
         }
     }
     exitCS();
-    storesql::run(db(), QStringLiteral("UPDATE RecentSessions SET Extra=? WHERE JID=?"),
-        { QString(QLatin1String("")), jid }, true);
+    write(QStringLiteral("UPDATE RecentSessions SET Extra=? WHERE JID=?"),
+        { QString(QLatin1String("")), jid });
 }
 
 void CRecentSessionManager::clearUnreadCounts(const QString &jid)
@@ -403,15 +410,21 @@ void CRecentSessionManager::checkGroupRecentSessions(QStringList groupIds)
     QVariantList binds;
     for (const QString &id : qAsConst(groupIds))
         binds << id;
-    storesql::run(db(),
-        QStringLiteral("DELETE FROM RecentSessions WHERE (Type=2 OR Type=3) AND JID NOT IN (%1)")
-            .arg(storesql::placeholders(groupIds.size())),
-        binds, false);
+    write(QStringLiteral("DELETE FROM RecentSessions WHERE (Type=2 OR Type=3) AND JID NOT IN (%1)")
+              .arg(storesql::placeholders(groupIds.size())),
+        binds);
 }
 
 bool CRecentSessionManager::clearAllRecentSessions()
 {
-    return storesql::run(db(), QStringLiteral("DELETE FROM RecentSessions"), {}, false);
+    return write(QStringLiteral("DELETE FROM RecentSessions"), {});
+}
+
+bool CRecentSessionManager::write(const QString &sql, const QVariantList &binds, const QString &key)
+{
+    // In the order they were made, after the writes still waiting in the history's file.
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    return history && history->getDBConn() && history->writeThrough(sql, binds, key);
 }
 
 bool CRecentSessionManager::checkRecentSessionExist(const QString &jid)
@@ -426,35 +439,35 @@ void CRecentSessionManager::addRecentSessionDB(const CRecentSessionItem *item)
     const QString content = storedb::toStoredText(item->m_strContent);
     const QString stamp = CUtil::getDateTimeString(item->m_time.toLocalTime());
     const int top = item->m_bTop ? 1 : 0;
-    if (checkRecentSessionExist(item->m_strJID)) {
-        storesql::run(db(),
-            QStringLiteral("UPDATE RecentSessions SET Name=?, Content=?, Extra=?, modifydate=?, "
-                           "Top=?, Type=?, UnreadCounts=?, HelperUnreadCounts=? WHERE JID=?"),
-            { item->m_strName, content, item->m_strExtra, stamp, top, item->m_nType,
-                item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
-            true);
-    } else {
-        storesql::run(db(),
-            QStringLiteral("INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, "
-                           "modifydate, Top, UnreadCounts, HelperUnreadCounts) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp, top,
-                item->m_nUnreadCounts, item->m_nHelperUnreadCounts },
-            true);
-    }
+    // The row of the JID, or a new one: both statements, so that it holds whether or not a
+    // statement still waiting has made it. A session written again in one batch is written once.
+    write(QStringLiteral("UPDATE RecentSessions SET Name=?, Content=?, Extra=?, modifydate=?, "
+                         "Top=?, Type=?, UnreadCounts=?, HelperUnreadCounts=? WHERE JID=?"),
+        { item->m_strName, content, item->m_strExtra, stamp, top, item->m_nType,
+            item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
+        QStringLiteral("recent-update:") + item->m_strJID);
+    write(QStringLiteral("INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, modifydate, "
+                         "Top, UnreadCounts, HelperUnreadCounts) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                         "WHERE NOT EXISTS (SELECT 1 FROM RecentSessions WHERE JID=?)"),
+        { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp, top,
+            item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
+        QStringLiteral("recent-insert:") + item->m_strJID);
 }
 
 void CRecentSessionManager::saveCacheToDB()
 {
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    if (!history || !history->getDBConn())
+        return;
     enterCS();
-    CDbConnection *conn = db();
-    if (conn && !m_listSessions.isEmpty()) {
-        CDbTransaction transaction(conn);
-        for (const CRecentSessionItem *session : qAsConst(m_listSessions))
-            addRecentSessionDB(session);
-        transaction.commit();
-    }
+    QList<CRecentSessionItem> sessions;
+    for (const CRecentSessionItem *session : qAsConst(m_listSessions))
+        sessions << *session;
     exitCS();
+    history->beginBatch();
+    for (const CRecentSessionItem &session : qAsConst(sessions))
+        addRecentSessionDB(&session);
+    history->endBatch();
 }
 
 void CRecentSessionManager::clearCache()

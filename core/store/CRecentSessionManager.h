@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class CDbConnection;
 class CRecentSessionItem;
@@ -13,8 +14,9 @@ class CUserAccount;
 
 // The signed-in user's conversation list, newest first. Groups and service numbers the user has
 // folded away (mute setting 2) are gathered under two helper sessions. The sessions live in
-// memory; the account's flush writes them to RecentSessions, which is read at the first
-// getAllRecentSessions. Every item handed out is a copy the caller owns.
+// memory; a session a message adds or refreshes is written through to RecentSessions at once (in
+// the batch of the push that brought it), the account's flush writes them all, and the table is
+// read at the first getAllRecentSessions. Every item handed out is a copy the caller owns.
 class KXCORE2_EXPORT CRecentSessionManager : public CBaseManager
 {
 public:
@@ -70,6 +72,7 @@ private:
 
     void LoadFromDb();
     void addRecentSessionDB(const CRecentSessionItem *item);
+    bool write(const QString &sql, const QVariantList &binds, const QString &key = QString());
     bool checkRecentSessionExist(const QString &jid);
 
     CUserAccount *m_pAccount;

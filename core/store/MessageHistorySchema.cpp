@@ -90,6 +90,7 @@ QStringList pageIndexStatements()
                        "(FromJID, ToJID, Scene, Stamp, Type, SubType)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS message_tojid_idx ON HistoryMessages "
                        "(ToJID, Stamp, Type, SubType)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS recent_jid_idx ON RecentSessions (JID)"),
     };
 }
 

@@ -27,7 +27,8 @@ KXCORE2_EXPORT QStringList newFileStatements();
 
 // The indexes of the page reads, made when a file lacks them (older files gain them at their
 // next open): a person's conversation by its two directions, a group's by its receiver, each in
-// time order and with the kind columns, so that a page count reads the index alone.
+// time order and with the kind columns, so that a page count reads the index alone; and the
+// recent sessions by JID, which every arriving message writes.
 KXCORE2_EXPORT QStringList pageIndexStatements();
 
 struct UpgradeStep

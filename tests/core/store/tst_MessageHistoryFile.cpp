@@ -52,6 +52,7 @@ const char *const kNewFileSchema[][3] = {
         "SubType)" },
     { "index", "message_tojid_idx",
         "CREATE INDEX message_tojid_idx ON HistoryMessages (ToJID, Stamp, Type, SubType)" },
+    { "index", "recent_jid_idx", "CREATE INDEX recent_jid_idx ON RecentSessions (JID)" },
 };
 
 // The layout of version 1.06: before the cancel flag, the member lists, the read flag, the
