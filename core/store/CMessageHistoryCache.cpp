@@ -17,11 +17,16 @@ namespace {
 
 // The messages held before a flush: the 501st message flushes the 500 before it.
 constexpr int kCacheLimit = 500;
-// A flush that failed is tried again after this, doubled at each failure up to a minute.
-constexpr int kFirstRetryMs = 1000;
+// A flush that failed is tried again after the flush delay, doubled at each failure up to a
+// minute.
 constexpr int kLongestRetryMs = 60000;
 // The failed rows of one flush logged one by one; the rest are counted.
 constexpr int kLoggedRowsPerFlush = 10;
+
+int nextRetryDelay(int last, int flushDelay)
+{
+    return qBound(qMax(flushDelay, 10), last * 2, kLongestRetryMs);
+}
 
 const QString kBegin = QStringLiteral("BEGIN IMMEDIATE");
 const QString kCommit = QStringLiteral("COMMIT");
@@ -225,7 +230,7 @@ bool CMessageHistoryManager::saveCacheToDB()
                              << m_cacheOrder.size() << "messages wait for the next flush";
         ++m_nFlushFailures;
         m_bFlushFailing = true;
-        m_nRetryDelayMs = qBound(kFirstRetryMs, m_nRetryDelayMs * 2, kLongestRetryMs);
+        m_nRetryDelayMs = nextRetryDelay(m_nRetryDelayMs, m_nFlushDelayMs);
         exitCS();
         return false;
     }
@@ -299,7 +304,7 @@ bool CMessageHistoryManager::saveCacheToDB()
             << m_pendingStatements.size() << "other writes wait for the next flush";
         m_nFlushFailures += 1 + failed;
         m_bFlushFailing = true;
-        m_nRetryDelayMs = qBound(kFirstRetryMs, m_nRetryDelayMs * 2, kLongestRetryMs);
+        m_nRetryDelayMs = nextRetryDelay(m_nRetryDelayMs, m_nFlushDelayMs);
         exitCS();
         return false;
     }
@@ -326,7 +331,7 @@ bool CMessageHistoryManager::saveCacheToDB()
     if (all)
         m_nRetryDelayMs = 0;
     else
-        m_nRetryDelayMs = qBound(kFirstRetryMs, m_nRetryDelayMs * 2, kLongestRetryMs);
+        m_nRetryDelayMs = nextRetryDelay(m_nRetryDelayMs, m_nFlushDelayMs);
     exitCS();
     return all;
 }

@@ -118,6 +118,8 @@ bool CMessageHistoryManager::openMessageDB()
     m_knownJids.clear();
     exitCS();
     m_bOpened = true;
+    // A commit is on the disk before the server is told that what it held is stored.
+    storesql::run(m_db.get(), QStringLiteral("PRAGMA synchronous=FULL"), {}, false);
     if (file.isNew) {
         createSchema();
         if (file.damaged) {

@@ -203,6 +203,9 @@ Report copyReadable(const QString &damagedPath, const QString &targetPath)
     {
         Handle from = openFile(copy);
         Handle to = openFile(targetPath);
+        // A file shorter than its header says is read as far as it goes.
+        if (from)
+            sqlite3_exec(from.get(), "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
         if (from && to) {
             report.readable = !columnsOf(from.get(), QStringLiteral("HistoryMessages")).isEmpty();
             sqlite3_exec(to.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
