@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,7 +26,11 @@ namespace {
 class Host : public IUserAccountHost, public ICommandContext
 {
 public:
-    explicit Host(const QString &root) : m_root(root), account(this) {}
+    explicit Host(const QString &root)
+        : m_root(root)
+        , account(this)
+    {
+    }
     QString userHomePath(const QString &userId) const override { return m_root + "/" + userId; }
     QString displayNameOfUser(const QString &userId) const override { return userId; }
     CSystemSettings *commandSystemSettings() const override { return nullptr; }
@@ -82,7 +87,8 @@ protected:
         KxCore::shutdown();
     }
 
-    void push(const std::string &cid, int sq, const std::string &msgs, const char *tids = "[\"t1\"]")
+    void push(
+        const std::string &cid, int sq, const std::string &msgs, const char *tids = "[\"t1\"]")
     {
         dispatcher->SLOT_CmdJsonDataReaded(R"({"sid":"talk","cid":")" + cid + R"(","sq":)"
             + std::to_string(sq) + R"(,"data":{"msgs":)" + msgs + R"(,"tids":)" + tids + "}}");
@@ -230,9 +236,8 @@ TEST_F(MsgRecvHandlerTest, typingNoticesNameTheConversationAndWhoTypes)
         R"([{"mid":"t1","type":3,"subType":103,"scene":"p2p","fId":"bob","toId":"me","body":{}},)"
         R"({"mid":"t2","type":3,"subType":103,"scene":"team_g","fId":"bob","toId":"team-7","body":{}},)"
         R"({"mid":"t3","type":3,"subType":103,"scene":"p2p","fId":"eve","fApp":"other","toId":"me","body":{}}])");
-    const std::vector<std::pair<std::string, std::string>> expected {
-        { "bob", "bob" }, { "team-7", "bob" }, { "eve@other", "eve@other" }
-    };
+    const std::vector<std::pair<std::string, std::string>> expected { { "bob", "bob" },
+        { "team-7", "bob" }, { "eve@other", "eve@other" } };
     EXPECT_EQ(typing, expected);
     EXPECT_TRUE(events.got700.isEmpty());
 }
@@ -253,11 +258,84 @@ TEST_F(MsgRecvHandlerTest, fileMessageGetsThePathOfTheOwnSharedCopy)
     };
     const std::string object = R"({"fName":"plan.pdf","fSize":10,"taskId":"task-7"})";
     push("msg", 1,
-         "[" + file("f1", object) + "," + file("f2", CJsonParam::JsonObjToString(Json::Value(object)))
-             + "," + file("f3", R"({"fName":"x","taskId":"task-8"})") + "]");
+        "[" + file("f1", object) + ","
+            + file("f2", CJsonParam::JsonObjToString(Json::Value(object))) + ","
+            + file("f3", R"({"fName":"x","taskId":"task-8"})") + "]");
     EXPECT_EQ(events.got700, QStringList({ "f1", "f2", "f3" }));
     EXPECT_EQ(history.items.value("f1").m_strFileName, "/home/me/plan.pdf");
     EXPECT_EQ(history.items.value("f2").m_strFileName, "/home/me/plan.pdf");
     EXPECT_EQ(history.items.value("f3").m_strFileName, "");
     EXPECT_EQ(asked, QStringList({ "task-7", "task-7", "task-8" }));
+}
+
+// The receipt tells the server it may forget what it sent: it goes out only after the push's
+// messages are committed, once per push, and not at all when the commit fails.
+TEST_F(MsgRecvHandlerTest, receiptFollowsTheCommitOfThePush)
+{
+    const int before = dispatcher->getPendingCommandCount();
+    int pendingAtCommit = -1;
+    history.onCommit = [&] { pendingAtCommit = dispatcher->getPendingCommandCount(); };
+    push("offMsg", 30,
+        "[" + chat("o1", "bob", "me") + "," + chat("o2", "bob", "me") + ","
+            + chat("o3", "carol", "me") + "]");
+    EXPECT_EQ(history.pushesBegun, 1);
+    EXPECT_EQ(history.pushesCommitted, 1);
+    EXPECT_EQ(pendingAtCommit, before) << "no receipt before the commit";
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    EXPECT_EQ(history.arrivals, QStringList({ "o1", "o2", "o3" }));
+
+    // A commit that fails: the server keeps the messages and sends them again; they are not
+    // stored twice then.
+    history.commitSucceeds = false;
+    push("msg", 31, "[" + chat("o4", "bob", "me") + "]");
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    history.commitSucceeds = true;
+    push("offMsg", 32, "[" + chat("o4", "bob", "me") + "]");
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 2);
+    EXPECT_EQ(events.got700, QStringList({ "o1", "o2", "o3", "o4" }));
+}
+
+// One message that fails costs only itself: the texts before and after it are stored, announced
+// and acknowledged with the push, once.
+TEST_F(MsgRecvHandlerTest, aMessageThatFailsIsDroppedAloneAndTheRestArrive)
+{
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    const std::string badBody
+        = R"({"mid":"bad","type":1,"subType":11,"scene":"p2p","fId":"bob","toId":"me","body":)"
+        + CJsonParam::JsonObjToString(Json::Value(deep)) + "}";
+    const std::string throwing
+        = R"({"mid":"notice","type":2,"subType":1,"scene":"team_g","fId":"bob","toId":"team-1","body":{}})";
+    recv->setTeamHandlers(
+        [](CMessageParam &, bool) {
+            throw std::runtime_error("a team notice that cannot be read");
+        },
+        nullptr);
+    const int before = dispatcher->getPendingCommandCount();
+    kxtest::MessageCapture capture;
+    push("offMsg", 50,
+        "[" + chat("text1", "bob", "me") + "," + badBody + "," + throwing + ","
+            + chat("text2", "bob", "me") + "]");
+    capture.stop();
+    EXPECT_TRUE(history.items.contains("text1"));
+    EXPECT_TRUE(history.items.contains("text2"));
+    EXPECT_EQ(events.got700.count("text1"), 1);
+    EXPECT_EQ(events.got700.count("text2"), 1);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    EXPECT_TRUE(capture.text().contains("cannot be read")) << qPrintable(capture.text());
+
+    // Delivered again: stored and announced once.
+    push("offMsg", 51, "[" + chat("text1", "bob", "me") + "," + chat("text2", "bob", "me") + "]");
+    EXPECT_EQ(events.got700.count("text1"), 1);
+    EXPECT_EQ(events.got700.count("text2"), 1);
+}
+
+// A look-up that fails neither drops the message nor stores it as new: the history checks it
+// again when it writes it.
+TEST_F(MsgRecvHandlerTest, aMessageWhoseLookUpFailsIsStoredToBeCheckedAgain)
+{
+    history.failingLookups << "unsure";
+    push("msg", 60, "[" + chat("unsure", "bob", "me") + "]");
+    EXPECT_EQ(history.unverified, QStringList({ "unsure" }));
+    EXPECT_EQ(events.got700, QStringList({ "unsure" }));
 }
