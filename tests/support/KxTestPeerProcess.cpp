@@ -17,9 +17,11 @@ TestPeer::~TestPeer()
 bool TestPeer::start(const Options &o)
 {
     m_process.setProgram(o.program);
-    QStringList arguments { QStringLiteral("--im-port"), QString::number(o.imPort),
-        QStringLiteral("--https-port"), QString::number(o.httpsPort), QStringLiteral("--user"),
-        o.user, QStringLiteral("--password"), o.password, QStringLiteral("--root"), o.root };
+    QStringList arguments{ QStringLiteral("--im-port"), QString::number(o.imPort),
+                           QStringLiteral("--https-port"), QString::number(o.httpsPort),
+                           QStringLiteral("--user"), o.user,
+                           QStringLiteral("--password"), o.password,
+                           QStringLiteral("--root"), o.root };
     if (!o.caFile.isEmpty())
         arguments << QStringLiteral("--ca") << o.caFile;
     m_process.setArguments(arguments);
@@ -101,10 +103,9 @@ void TestPeer::kill()
 
 bool TestPeer::quit(int timeoutMs)
 {
-    if (!send(QJsonObject { { QStringLiteral("cmd"), QStringLiteral("quit") } }))
+    if (!send(QJsonObject{ { QStringLiteral("cmd"), QStringLiteral("quit") } }))
         return m_process.state() == QProcess::NotRunning;
-    const bool ended
-        = waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    const bool ended = waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     readOutput();
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

@@ -38,8 +38,8 @@ public:
     // Spins the event loop until a line matching the predicate has come (also one that came
     // before) and returns it; an empty object when none came within the bound. Lines taken are
     // not returned again.
-    QJsonObject waitFor(
-        const std::function<bool(const QJsonObject &)> &match, int timeoutMs = 10000);
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match,
+                        int timeoutMs = 10000);
     QJsonObject waitForEvent(int type, int timeoutMs = 10000);
     // Sends the command with a fresh "id" and waits for its answer.
     QJsonObject call(QJsonObject command, int timeoutMs = 10000);

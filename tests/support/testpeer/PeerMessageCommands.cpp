@@ -37,13 +37,16 @@ CUserAccount *account()
 
 QJsonObject messageJson(const CMessageItem &item)
 {
-    return QJsonObject { { QStringLiteral("id"), item.m_strMsgID },
-        { QStringLiteral("subType"), item.m_nSubType },
-        { QStringLiteral("scene"), item.m_strScene }, { QStringLiteral("from"), item.m_strFromJID },
-        { QStringLiteral("to"), item.m_strToJID }, { QStringLiteral("type"), item.m_nType },
-        { QStringLiteral("body"), item.m_strBody }, { QStringLiteral("state"), item.m_nMsgState },
-        { QStringLiteral("read"), item.m_nReadedFlag },
-        { QStringLiteral("recalled"), item.m_nCancelFlag } };
+    return QJsonObject{ { QStringLiteral("id"), item.m_strMsgID },
+                        { QStringLiteral("subType"), item.m_nSubType },
+                        { QStringLiteral("scene"), item.m_strScene },
+                        { QStringLiteral("from"), item.m_strFromJID },
+                        { QStringLiteral("to"), item.m_strToJID },
+                        { QStringLiteral("type"), item.m_nType },
+                        { QStringLiteral("body"), item.m_strBody },
+                        { QStringLiteral("state"), item.m_nMsgState },
+                        { QStringLiteral("read"), item.m_nReadedFlag },
+                        { QStringLiteral("recalled"), item.m_nCancelFlag } };
 }
 
 QJsonObject itemEvent(CIMEvent *e)
@@ -67,21 +70,20 @@ void addMessageCommands(Registry &registry)
         const QString scene = in.value(QStringLiteral("scene")).toString(QStringLiteral("p2p"));
         CMessageTextObj text;
         text.setText(in.value(QStringLiteral("text")).toString().toStdString());
-        QList<CMessageObj *> objects { &text };
+        QList<CMessageObj *> objects{ &text };
         QStringList mentions;
         CMessageItem item;
         QString filePath;
         if (!CMessageItem::genMessageItem(to, objects, scene, mentions, &item, filePath))
-            return QJsonObject { { QStringLiteral("failed"), true } };
+            return QJsonObject{ { QStringLiteral("failed"), true } };
         item.m_strMsgID = QUuid::createUuid().toString(QUuid::WithoutBraces);
         item.m_strFromJID = account()->getUserId();
         item.m_nMsgState = MSG_STATE_SENDING;
         account()->getMessageHistoryManager()->addMessageHistory(&item);
-        const int id
-            = handlers()->GetMsgSendHandler()->sendChatMessage(to, objects, scene, mentions);
+        const int id = handlers()->GetMsgSendHandler()->sendChatMessage(to, objects, scene, mentions);
         CIMModels::GetInstance()->GetMessageModel()->getSendingMsgs()->AddItem(item.m_strMsgID, id);
-        return QJsonObject { { QStringLiteral("localId"), item.m_strMsgID },
-            { QStringLiteral("command"), id } };
+        return QJsonObject{ { QStringLiteral("localId"), item.m_strMsgID },
+                            { QStringLiteral("command"), id } };
     });
     // {"to": peer, "ids": [...], "scene": "p2p"}
     registry.addCommand("recall", [](const QJsonObject &in) {
@@ -89,7 +91,7 @@ void addMessageCommands(Registry &registry)
         const int id = handlers()->GetMsgSendHandler()->sendCancelMsg(
             in.value(QStringLiteral("to")).toString(), ids,
             in.value(QStringLiteral("scene")).toString(QStringLiteral("p2p")));
-        return QJsonObject { { QStringLiteral("command"), id } };
+        return QJsonObject{ { QStringLiteral("command"), id } };
     });
     // Read messages of a conversation: marked here, the notice queued for the next batch.
     // {"with": peer, "ids": [...]}
@@ -111,16 +113,16 @@ void addMessageCommands(Registry &registry)
             messages.append(messageJson(*item));
             delete item;
         }
-        return QJsonObject { { QStringLiteral("messages"), messages } };
+        return QJsonObject{ { QStringLiteral("messages"), messages } };
     });
     // The unread entries, newest first: [{"jid", "id"}].
     registry.addCommand("unread", [](const QJsonObject &) {
         QJsonArray entries;
         for (const CMessageNotificationItem *item :
-            account()->getMessageNotificationManager()->getAllNewMessageItems())
-            entries.append(QJsonObject { { QStringLiteral("jid"), item->m_strJID },
-                { QStringLiteral("id"), item->m_strMsgId } });
-        return QJsonObject { { QStringLiteral("entries"), entries } };
+             account()->getMessageNotificationManager()->getAllNewMessageItems())
+            entries.append(QJsonObject{ { QStringLiteral("jid"), item->m_strJID },
+                                        { QStringLiteral("id"), item->m_strMsgId } });
+        return QJsonObject{ { QStringLiteral("entries"), entries } };
     });
     // The server's copy of a conversation: {"with": peer, "beginId", "endId", "max"}; the
     // counts without "max".
@@ -132,10 +134,10 @@ void addMessageCommands(Registry &registry)
         const QString end = in.value(QStringLiteral("endId")).toString();
         CIMRoamingMsgHandler *roaming = handlers()->GetRoamingHandler();
         const int id = in.contains(QStringLiteral("max"))
-            ? roaming->getRoamingMsgList(
-                me, peer, sid, begin, end, in.value(QStringLiteral("max")).toInt(), 0, 1, 1)
+            ? roaming->getRoamingMsgList(me, peer, sid, begin, end,
+                                         in.value(QStringLiteral("max")).toInt(), 0, 1, 1)
             : roaming->getRoamingMsgCounts(me, peer, sid, begin, end, 0, 1, 1);
-        return QJsonObject { { QStringLiteral("command"), id } };
+        return QJsonObject{ { QStringLiteral("command"), id } };
     });
 
     registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, itemEvent);
@@ -151,18 +153,18 @@ void addMessageCommands(Registry &registry)
     });
     registry.addEvent(IMEVENT_ROAM_MSG_COUNTS, [](CIMEvent *e) {
         auto *counts = static_cast<CIMRoamMsgCountsEvent *>(e);
-        return QJsonObject { { QStringLiteral("command"), counts->getCommandID() },
-            { QStringLiteral("count"), counts->getMsgCounts() },
-            { QStringLiteral("code"), counts->getErrorCode() } };
+        return QJsonObject{ { QStringLiteral("command"), counts->getCommandID() },
+                            { QStringLiteral("count"), counts->getMsgCounts() },
+                            { QStringLiteral("code"), counts->getErrorCode() } };
     });
     registry.addEvent(IMEVENT_ROAM_MSG_LIST_GOT, [](CIMEvent *e) {
         auto *page = static_cast<CIMRoamMsgListGotEvent *>(e);
         QJsonArray messages;
         for (const CMessageItem &item : page->getMsgItems())
             messages.append(messageJson(item));
-        return QJsonObject { { QStringLiteral("command"), page->getCommandID() },
-            { QStringLiteral("messages"), messages },
-            { QStringLiteral("code"), page->getErrorCode() } };
+        return QJsonObject{ { QStringLiteral("command"), page->getCommandID() },
+                            { QStringLiteral("messages"), messages },
+                            { QStringLiteral("code"), page->getErrorCode() } };
     });
 }
 

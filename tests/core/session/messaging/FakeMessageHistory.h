@@ -23,8 +23,8 @@ public:
     void recordArrival(const CMessageItem &item) override;
     void beginPush() override;
     bool commitPush() override;
-    bool updateMessageSendStatus(
-        const QString &localId, int state, const QString &newId, const CMessageItem *item) override;
+    bool updateMessageSendStatus(const QString &localId, int state, const QString &newId,
+        const CMessageItem *item) override;
     bool updateMessageCancelState(const QString &messageId, int flag) override;
     bool updateMessageReadedState(const QStringList &messageIds, int flag) override;
     bool updateMessageReadedStateByJID(const QString &partnerId, int flag) override;

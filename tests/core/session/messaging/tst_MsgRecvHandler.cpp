@@ -26,11 +26,7 @@ namespace {
 class Host : public IUserAccountHost, public ICommandContext
 {
 public:
-    explicit Host(const QString &root)
-        : m_root(root)
-        , account(this)
-    {
-    }
+    explicit Host(const QString &root) : m_root(root), account(this) {}
     QString userHomePath(const QString &userId) const override { return m_root + "/" + userId; }
     QString displayNameOfUser(const QString &userId) const override { return userId; }
     CSystemSettings *commandSystemSettings() const override { return nullptr; }
@@ -87,8 +83,7 @@ protected:
         KxCore::shutdown();
     }
 
-    void push(
-        const std::string &cid, int sq, const std::string &msgs, const char *tids = "[\"t1\"]")
+    void push(const std::string &cid, int sq, const std::string &msgs, const char *tids = "[\"t1\"]")
     {
         dispatcher->SLOT_CmdJsonDataReaded(R"({"sid":"talk","cid":")" + cid + R"(","sq":)"
             + std::to_string(sq) + R"(,"data":{"msgs":)" + msgs + R"(,"tids":)" + tids + "}}");
@@ -236,8 +231,9 @@ TEST_F(MsgRecvHandlerTest, typingNoticesNameTheConversationAndWhoTypes)
         R"([{"mid":"t1","type":3,"subType":103,"scene":"p2p","fId":"bob","toId":"me","body":{}},)"
         R"({"mid":"t2","type":3,"subType":103,"scene":"team_g","fId":"bob","toId":"team-7","body":{}},)"
         R"({"mid":"t3","type":3,"subType":103,"scene":"p2p","fId":"eve","fApp":"other","toId":"me","body":{}}])");
-    const std::vector<std::pair<std::string, std::string>> expected { { "bob", "bob" },
-        { "team-7", "bob" }, { "eve@other", "eve@other" } };
+    const std::vector<std::pair<std::string, std::string>> expected {
+        { "bob", "bob" }, { "team-7", "bob" }, { "eve@other", "eve@other" }
+    };
     EXPECT_EQ(typing, expected);
     EXPECT_TRUE(events.got700.isEmpty());
 }
@@ -258,9 +254,8 @@ TEST_F(MsgRecvHandlerTest, fileMessageGetsThePathOfTheOwnSharedCopy)
     };
     const std::string object = R"({"fName":"plan.pdf","fSize":10,"taskId":"task-7"})";
     push("msg", 1,
-        "[" + file("f1", object) + ","
-            + file("f2", CJsonParam::JsonObjToString(Json::Value(object))) + ","
-            + file("f3", R"({"fName":"x","taskId":"task-8"})") + "]");
+         "[" + file("f1", object) + "," + file("f2", CJsonParam::JsonObjToString(Json::Value(object)))
+             + "," + file("f3", R"({"fName":"x","taskId":"task-8"})") + "]");
     EXPECT_EQ(events.got700, QStringList({ "f1", "f2", "f3" }));
     EXPECT_EQ(history.items.value("f1").m_strFileName, "/home/me/plan.pdf");
     EXPECT_EQ(history.items.value("f2").m_strFileName, "/home/me/plan.pdf");
