@@ -38,7 +38,7 @@ bool CMessageNotificationManager::isKind(const CMessageNotificationItem *item, b
 CMessageNotificationItem *CMessageNotificationManager::findEntry(
     const QString &jid, const QString &msgId) const
 {
-    if (msgId.isEmpty())
+    if (msgId.isEmpty() || !m_entryKeys.contains(entryKey(jid, msgId)))
         return nullptr;
     for (CMessageNotificationItem *item : m_listItems) {
         if (item->m_strMsgId == msgId && item->m_strJID == jid)
@@ -75,6 +75,7 @@ bool CMessageNotificationManager::addNewMessage(CMessageNotificationItem *item)
     auto *copy = new CMessageNotificationItem(*item);
     copy->m_time = CKxClock::now();
     m_listItems.prepend(copy);
+    noteEntry(copy);
     const CMessageNotificationItem row = *copy;
     exitCS();
     addNewMessageDB(&row);
@@ -110,6 +111,7 @@ void CMessageNotificationManager::loadFromDB()
             item->m_nJIDType = history->getJidType(item->m_strJID);
             qCDebug(lcKxStore, "loadFromDB:%d", item->m_nPromptFlag);
             m_listItems.append(item);
+            noteEntry(item);
         }
     }
     exitCS();
@@ -152,7 +154,24 @@ void CMessageNotificationManager::clearCache()
     enterCS();
     qDeleteAll(m_listItems);
     m_listItems.clear();
+    m_entryKeys.clear();
     exitCS();
+}
+
+QString CMessageNotificationManager::entryKey(const QString &jid, const QString &msgId)
+{
+    return jid + QChar(0x1F) + msgId;
+}
+
+void CMessageNotificationManager::noteEntry(const CMessageNotificationItem *item)
+{
+    if (!item->m_strMsgId.isEmpty())
+        m_entryKeys.insert(entryKey(item->m_strJID, item->m_strMsgId));
+}
+
+void CMessageNotificationManager::forgetEntry(const CMessageNotificationItem *item)
+{
+    m_entryKeys.remove(entryKey(item->m_strJID, item->m_strMsgId));
 }
 
 bool CMessageNotificationManager::checkNewMessageExist(
@@ -420,6 +439,7 @@ bool CMessageNotificationManager::removeNewMessage(const QString &jid, bool mess
         if (item->m_strJID == jid && isKind(item, messages)) {
             if (!cleared.contains(item->m_strJID))
                 cleared << item->m_strJID;
+            forgetEntry(item);
             delete item;
             it = m_listItems.erase(it);
         } else {
@@ -440,6 +460,7 @@ bool CMessageNotificationManager::removeNewMessageByID(const QString &msgId)
     enterCS();
     for (auto it = m_listItems.begin(); it != m_listItems.end();) {
         if ((*it)->m_strMsgId == msgId) {
+            forgetEntry(*it);
             delete *it;
             it = m_listItems.erase(it);
         } else {
@@ -461,6 +482,7 @@ bool CMessageNotificationManager::clearAllNewMessages()
         delete item;
     }
     m_listItems.clear();
+    m_entryKeys.clear();
     exitCS();
     write(QStringLiteral("DELETE FROM NewMessages"), {});
     clearAtMeFlags(cleared);

@@ -4,6 +4,7 @@
 #include "store/CBaseManager.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -77,6 +78,12 @@ private:
     QList<CMessageItem *> storedMessages(const QStringList &ids);
     void setReadByJid(const QString &jid);
 
+    static QString entryKey(const QString &jid, const QString &msgId);
+    void noteEntry(const CMessageNotificationItem *item);
+    void forgetEntry(const CMessageNotificationItem *item);
+
     CUserAccount *m_pAccount;
     QList<CMessageNotificationItem *> m_listItems;
+    // The conversation and message of every entry, so that a message's entry is found at once.
+    QSet<QString> m_entryKeys;
 };

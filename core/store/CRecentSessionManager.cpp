@@ -68,11 +68,15 @@ bool CRecentSessionManager::foldedName(Helper helper, const QString &jid, QStrin
 
 CRecentSessionItem *CRecentSessionManager::findSession(const QString &jid) const
 {
-    for (CRecentSessionItem *session : m_listSessions) {
-        if (session->m_strJID == jid)
-            return session;
-    }
-    return nullptr;
+    // Every message arriving asks: by the JID, not along the list.
+    return m_sessionsByJid.value(jid);
+}
+
+void CRecentSessionManager::forgetSession(CRecentSessionItem *session)
+{
+    auto it = m_sessionsByJid.find(session->m_strJID);
+    if (it != m_sessionsByJid.end() && it.value() == session)
+        m_sessionsByJid.erase(it);
 }
 
 int CRecentSessionManager::unreadMessages(const QString &jid) const
@@ -126,6 +130,7 @@ bool CRecentSessionManager::addRecentSession(CRecentSessionItem *item)
             item->m_nHelperUnreadCounts = 1;
             newlyMarked = true;
             m_listSessions.prepend(session);
+            m_sessionsByJid.insert(session->m_strJID, session);
         }
         added = true;
     }
@@ -167,6 +172,7 @@ void CRecentSessionManager::refreshHelper(Helper kind, CRecentSessionItem *item,
         helper->m_bTop = false;
         helper->m_strName = helperName(kind);
         m_listSessions.prepend(helper);
+        m_sessionsByJid.insert(helper->m_strJID, helper);
     }
     if (newlyMarked)
         ++helper->m_nHelperUnreadCounts;
@@ -316,6 +322,7 @@ bool CRecentSessionManager::removeRecentSession(const QString &jid)
     enterCS();
     for (auto it = m_listSessions.begin(); it != m_listSessions.end();) {
         if ((*it)->m_strJID == jid) {
+            forgetSession(*it);
             delete *it;
             it = m_listSessions.erase(it);
         } else {
@@ -402,6 +409,7 @@ void CRecentSessionManager::checkGroupRecentSessions(QStringList groupIds)
         const bool team
             = session->m_nType == JID_TYPE_GROUP || session->m_nType == JID_TYPE_DISCUSSION;
         if (team && !groupIds.contains(session->m_strJID)) {
+            forgetSession(session);
             delete session;
             m_listSessions.removeAt(i);
         }
@@ -475,6 +483,7 @@ void CRecentSessionManager::clearCache()
     enterCS();
     qDeleteAll(m_listSessions);
     m_listSessions.clear();
+    m_sessionsByJid.clear();
     m_bLoaded = false;
     exitCS();
 }
@@ -504,6 +513,7 @@ void CRecentSessionManager::LoadFromDb()
         session->m_nUnreadCounts = q.value(7).toInt();
         session->m_nHelperUnreadCounts = q.value(8).toInt();
         m_listSessions.append(session);
+        m_sessionsByJid.insert(jid, session);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/KxCore2Global.h"
 #include "store/CBaseManager.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,7 +76,11 @@ private:
     bool write(const QString &sql, const QVariantList &binds, const QString &key = QString());
     bool checkRecentSessionExist(const QString &jid);
 
+    void forgetSession(CRecentSessionItem *session);
+
     CUserAccount *m_pAccount;
     QList<CRecentSessionItem *> m_listSessions;
+    // The session of each JID in the list (a JID has one).
+    QHash<QString, CRecentSessionItem *> m_sessionsByJid;
     bool m_bLoaded = false;
 };
