@@ -575,7 +575,7 @@ bool CIMOrgHandler::commitUserDataToDB()
     for (const OrgImportedUser *user : qAsConst(m_userMap)) {
         if (!ok)
             break;
-        if (n % 256 == 0 && stopRequested()) {
+        if (stopRequested()) {
             stopped = true;
             break;
         }
