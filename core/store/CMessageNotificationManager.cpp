@@ -9,6 +9,7 @@
 #include "store/CUserAccount.h"
 #include "store/HistorySql.h"
 #include "store/IUserAccountHost.h"
+#include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/CMessageNotificationItem.h"
@@ -104,7 +105,7 @@ void CMessageNotificationManager::loadFromDB()
             item->m_strMsgId = q.value(1).toString();
             item->m_nMsgType = q.value(2).toInt();
             item->m_nMsgSubType = q.value(3).toInt();
-            item->m_time = CUtil::getDateTimeFromString(q.value(4).toString());
+            item->m_time = storedb::fromStamp(q.value(4).toString());
             item->m_nReadFlag = q.value(5).toInt();
             item->m_nPromptFlag = q.value(6).toInt();
             item->m_bAtMe = q.value(7).toInt() != 0;
@@ -124,7 +125,7 @@ void CMessageNotificationManager::addNewMessageDB(const CMessageNotificationItem
         "PromptFlag, AtMeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     write(sql,
         { item->m_strJID, item->m_strMsgId, item->m_nMsgType, item->m_nMsgSubType,
-            CUtil::getDateTimeString(item->m_time.toLocalTime()), item->m_nReadFlag,
+            storedb::toStamp(item->m_time), item->m_nReadFlag,
             item->m_nPromptFlag, item->m_bAtMe ? 1 : 0 });
 }
 

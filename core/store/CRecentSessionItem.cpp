@@ -2,6 +2,7 @@
 
 #include "models/IMJidType.h"
 #include "runtime/CUtil.h"
+#include "store/StoreDbFile.h"
 #include "session/messages/MessageTypes.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/MessageItemContext.h"
@@ -26,7 +27,7 @@ bool CRecentSessionItem::isHelperJID(const QString &jid)
 void CRecentSessionItem::setTime(const QDateTime &time)
 {
     m_time = time;
-    m_strTime = CUtil::formatDatetime(CUtil::getDateTimeString(time), false);
+    m_strTime = CUtil::formatDatetime(storedb::toStamp(time), false);
 }
 
 void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message)
@@ -58,5 +59,5 @@ void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message)
     } else {
         m_strContent = text;
     }
-    setTime(CUtil::getDateTimeFromString(message->m_strStamp));
+    setTime(storedb::fromStamp(message->m_strStamp));
 }

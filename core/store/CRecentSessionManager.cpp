@@ -445,7 +445,7 @@ bool CRecentSessionManager::checkRecentSessionExist(const QString &jid)
 void CRecentSessionManager::addRecentSessionDB(const CRecentSessionItem *item)
 {
     const QString content = storedb::toStoredText(item->m_strContent);
-    const QString stamp = CUtil::getDateTimeString(item->m_time.toLocalTime());
+    const QString stamp = storedb::toStamp(item->m_time);
     const int top = item->m_bTop ? 1 : 0;
     // The row of the JID, or a new one: both statements, so that it holds whether or not a
     // statement still waiting has made it. A session written again in one batch is written once.
@@ -508,7 +508,7 @@ void CRecentSessionManager::LoadFromDb()
         session->m_nType = q.value(2).toInt();
         session->m_strContent = storedb::fromStoredText(q.value(3).toString());
         session->m_strExtra = q.value(4).toString();
-        session->setTime(CUtil::getDateTimeFromString(q.value(5).toString()));
+        session->setTime(storedb::fromStamp(q.value(5).toString()));
         session->m_bTop = q.value(6).toInt() != 0;
         session->m_nUnreadCounts = q.value(7).toInt();
         session->m_nHelperUnreadCounts = q.value(8).toInt();

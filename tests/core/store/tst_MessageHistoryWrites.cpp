@@ -4,7 +4,9 @@
 
 #include "servicenumbers/CPortalServiceJids.h"
 #include "store/CJIDItem.h"
+#include "runtime/CUtil.h"
 #include "store/CMessageHistoryItems.h"
+#include "store/StoreDbFile.h"
 
 #include <QRandomGenerator>
 
@@ -371,4 +373,23 @@ TEST_F(HistoryWrites, JidNamesChangePendingOrStored)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->m_strName, "Robert");
     EXPECT_EQ(item->m_nType, 1);
+}
+
+TEST(StoreStamps, ReadAndWrittenAsTheZoneSays)
+{
+    kxtest::pinTimeZone("Asia/Shanghai");
+    for (const char *text : { "2026-01-02 10:00:00", "1999-12-31 23:59:59", "2038-01-19 11:14:08",
+             "2024-02-29 00:00:00" }) {
+        SCOPED_TRACE(text);
+        const QString stamp = QString::fromLatin1(text);
+        const QDateTime read = storedb::fromStamp(stamp);
+        EXPECT_EQ(read, CUtil::getDateTimeFromString(stamp)) << "the same moment";
+        EXPECT_EQ(read.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), stamp);
+        EXPECT_EQ(storedb::toStamp(read), stamp);
+    }
+    // Anything else is read as before: an invalid date-time stays invalid.
+    for (const char *text : { "", "2026-02-30 10:00:00", "2026-01-02T10:00:00", "yesterday" })
+        EXPECT_EQ(storedb::fromStamp(QString::fromLatin1(text)).isValid(),
+            CUtil::getDateTimeFromString(QString::fromLatin1(text)).isValid())
+            << text;
 }
