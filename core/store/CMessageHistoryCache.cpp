@@ -2,6 +2,7 @@
 // statements of the other stores of the file, batches and the bounded flush.
 #include "store/CMessageHistoryManager.h"
 
+#include "runtime/CKxClock.h"
 #include "runtime/database/CDbConnection.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "store/CJIDItem.h"
@@ -74,7 +75,9 @@ void CMessageHistoryManager::beginBatch()
 {
     if (!onOwnThread("beginBatch"))
         return;
-    ++m_nBatchDepth;
+    // Taken once for the batch, in a form whose stamp is written without asking the zone again.
+    if (m_nBatchDepth++ == 0)
+        m_batchTime = storedb::fromStamp(storedb::toStamp(CKxClock::now()));
 }
 
 bool CMessageHistoryManager::endBatch()

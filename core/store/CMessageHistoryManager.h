@@ -68,6 +68,8 @@ public:
     // that what it brought is committed before its receipt goes out.
     void beginBatch();
     bool endBatch();
+    // When the outermost batch began (what it brings is stamped with it); invalid outside one.
+    QDateTime batchTime() const { return m_nBatchDepth > 0 ? m_batchTime : QDateTime(); }
     // A statement of another store of this file (the unread entries, the recent sessions) that
     // must reach it: in a batch it waits for the batch's transaction, otherwise it is written at
     // once (with whatever else waits). A statement that fails waits for the next flush, with the
@@ -195,6 +197,7 @@ private:
     // message of a known partner costs no lookup.
     QSet<QString> m_knownJids;
     int m_nBatchDepth = 0;
+    QDateTime m_batchTime;
     int m_nFlushDelayMs = 1000;
     // The flush after a failed one waits longer each time, up to a minute.
     int m_nRetryDelayMs = 0;

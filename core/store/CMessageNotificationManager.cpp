@@ -74,7 +74,9 @@ bool CMessageNotificationManager::addNewMessage(CMessageNotificationItem *item)
         return false;
     }
     auto *copy = new CMessageNotificationItem(*item);
-    copy->m_time = CKxClock::now();
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    const QDateTime batch = history ? history->batchTime() : QDateTime();
+    copy->m_time = batch.isValid() ? batch : CKxClock::now();
     m_listItems.prepend(copy);
     noteEntry(copy);
     const CMessageNotificationItem row = *copy;

@@ -28,8 +28,9 @@ public:
     explicit CMessageNotificationManager(CUserAccount *account = nullptr);
     ~CMessageNotificationManager() override;
 
-    // Stores a copy, stamped now, in front; an entry of the same conversation and message takes
-    // the copy's prompt and at-me flags instead. False in every case.
+    // Stores a copy, stamped now (in a push's batch, with the push's time), in front; an entry
+    // of the same conversation and message takes the copy's prompt and at-me flags instead.
+    // False in every case.
     bool addNewMessage(CMessageNotificationItem *item);
     // Adds the table's entries not in the list yet, behind it.
     void loadFromDB();

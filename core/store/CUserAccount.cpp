@@ -95,7 +95,7 @@ void CUserAccount::recordArrival(const CMessageItem &message)
         getMessageNotificationManager()->addNewMessage(&entry);
     }
     CRecentSessionItem session;
-    session.cloneFromMessageItem(&copy);
+    session.cloneFromMessageItem(&copy, getMessageHistoryManager()->batchTime());
     if (atMe)
         session.m_strExtra = msgctx::tr("IDS_TIP_ATME_TRAYDIALOG");
     getRecentSessionManager()->addRecentSession(&session);
