@@ -12,6 +12,7 @@
 #include "store/messages/CMessageItem.h"
 #include "store/messages/MessageItemContext.h"
 
+#include <QReadLocker>
 #include <QTimer>
 
 namespace {
@@ -341,15 +342,14 @@ bool CMessageHistoryManager::saveCacheToDB()
 
 CMessageHistoryManager::Lookup CMessageHistoryManager::lookupMessage(const QString &msgId)
 {
-    if (!onOwnThread("lookupMessage"))
-        return LookupFailed;
+    QReadLocker swap(&m_swapLock);
     enterCS();
     auto it = m_mapCachedMessages.constFind(msgId);
     const bool cached = it != m_mapCachedMessages.constEnd() && it.value()->m_strMsgID == msgId;
     exitCS();
     if (cached)
         return MessagePresent;
-    CDbConnection *db = getDBConn();
+    CDbConnection *db = readConn();
     if (!db)
         return LookupFailed;
     static const QString sql
@@ -376,7 +376,8 @@ bool CMessageHistoryManager::checkJidExist(const QString &jid)
     static const QString sql = QStringLiteral("SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1");
     bool stored = false;
     {
-        storesql::Rows rows(getDBConn(), sql, { jid });
+        QReadLocker swap(&m_swapLock);
+        storesql::Rows rows(readConn(), sql, { jid });
         stored = rows.next();
     }
     if (stored) {

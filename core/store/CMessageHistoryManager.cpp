@@ -12,6 +12,7 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QTimer>
+#include <QWriteLocker>
 
 namespace {
 
@@ -71,6 +72,7 @@ CDbConnection *CMessageHistoryManager::getDBConn() const
 
 void CMessageHistoryManager::closeDB()
 {
+    QWriteLocker swap(&m_swapLock);
     if (!m_db)
         return;
     // Whatever is still open was not finished: a half of a batch is not committed.
@@ -112,6 +114,7 @@ bool CMessageHistoryManager::openMessageDB()
         QStringLiteral("SELECT ID FROM HistoryMessages WHERE ID=1"), false, true);
     if (!file.db)
         return false;
+    QWriteLocker swap(&m_swapLock);
     m_db = std::move(file.db);
 
     enterCS();

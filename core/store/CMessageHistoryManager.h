@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QReadWriteLock>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,9 +30,11 @@ class QTimer;
 // writeThrough). New messages wait in a memory cache, in the order they came, and are written
 // in one transaction per flush; a message leaves the cache only once its row is committed.
 //
-// GUI thread only: the file, the cache and the timer of the bounded flush belong to the thread
-// that made the manager (the account's, the GUI thread). A call from another thread is refused
-// with a warning and changes nothing.
+// Threads: the file, its writes, the cache, the batches and the timer of the bounded flush
+// belong to the thread that made the manager (the account's, the GUI thread); a write or a
+// change from another thread is refused with a warning and changes nothing, and getDBConn
+// answers only that thread. The reads (a message, a page, the JIDs, a look-up) may come from any
+// thread, each on a connection of its own; a lock keeps the file from being swapped under them.
 class KXCORE2_EXPORT CMessageHistoryManager : public CBaseManager
 {
 public:
@@ -48,7 +51,7 @@ public:
     // upgrading its tables. A damaged file is kept aside and the rows that can still be read are
     // copied into a new one; a file another program holds is left alone and nothing opens.
     bool openMessageDB();
-    // The connection while the file is open, else null.
+    // The connection while the file is open, else null (also on another thread).
     CDbConnection *getDBConn() const;
     QString databasePath() const;
     // Writes the cached messages, the pending JIDs and the statements waiting in writeThrough in
@@ -149,6 +152,8 @@ private:
     struct PageQuery;
 
     bool onOwnThread(const char *operation) const;
+    // The connection of any thread, for the reads, which hold m_swapLock while they use it.
+    CDbConnection *readConn() const { return m_bOpened ? m_db.get() : nullptr; }
     void closeDB();
     static QString getCreateSQL(const QString &table);
     void createSchema();
@@ -182,6 +187,8 @@ private:
     CUserAccount *m_pAccount;
     QThread *m_pThread;
     std::unique_ptr<CDbConnection> m_db;
+    // Held for reading by every read, for writing while the file is swapped (open and close).
+    mutable QReadWriteLock m_swapLock { QReadWriteLock::Recursive };
     std::atomic<bool> m_bOpened { false };
     // The cache: by id, and in the order the messages came.
     QHash<QString, CMessageItem *> m_mapCachedMessages;

@@ -12,6 +12,8 @@
 #include "store/StoreLog.h"
 #include "store/messages/CMessageItem.h"
 
+#include <QReadLocker>
+
 namespace {
 
 // The columns a message is read from, in this order; a single read adds ID.
@@ -71,15 +73,11 @@ QString whereClause(const SqlCond &filter)
 
 CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId, bool *failed)
 {
+    QReadLocker swap(&m_swapLock);
     if (failed)
         *failed = false;
     if (msgId.isEmpty())
         return nullptr;
-    if (!onOwnThread("getMessageHistoryItem")) {
-        if (failed)
-            *failed = true;
-        return nullptr;
-    }
     enterCS();
     auto it = m_mapCachedMessages.constFind(msgId);
     if (it != m_mapCachedMessages.constEnd() && it.value()->m_strMsgID == msgId) {
@@ -94,10 +92,10 @@ CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId
     static const QString sql
         = QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE MsgID=? LIMIT 1")
               .arg(kItemColumns);
-    storesql::Rows rows(getDBConn(), sql, { msgId });
+    storesql::Rows rows(readConn(), sql, { msgId });
     if (!rows.next()) {
         if (failed)
-            *failed = !rows.ok() && getDBConn();
+            *failed = !rows.ok() && readConn();
         return nullptr;
     }
     // A deleted message is still read by its id; its flags come as stored (a withdrawn message
@@ -110,16 +108,18 @@ CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId
 
 QString CMessageHistoryManager::GetLastedMesssageID(const QString &jid)
 {
+    QReadLocker swap(&m_swapLock);
     static const QString sql = QStringLiteral(
         "SELECT MsgID FROM HistoryMessages WHERE FromJID=? ORDER BY Stamp DESC, ID DESC LIMIT 1");
-    storesql::Rows rows(getDBConn(), sql, { jid });
+    storesql::Rows rows(readConn(), sql, { jid });
     return rows.next() ? rows.value(0).toString() : QString();
 }
 
 void CMessageHistoryManager::GetAllFromJIDs(QStringList &jids)
 {
+    QReadLocker swap(&m_swapLock);
     storesql::Rows rows(
-        getDBConn(), QStringLiteral("SELECT DISTINCT FromJID FROM HistoryMessages"), {});
+        readConn(), QStringLiteral("SELECT DISTINCT FromJID FROM HistoryMessages"), {});
     while (rows.next())
         jids << rows.value(0).toString();
 }
@@ -150,6 +150,7 @@ SqlCond CMessageHistoryManager::conversationCondition(const QString &jid, JID_TY
 void CMessageHistoryManager::getMessageHistoryDateRange(
     const QString &jid, JID_TYPE type, QDate &first, QDate &last)
 {
+    QReadLocker swap(&m_swapLock);
     SqlCond rows;
     if (type == JID_TYPE_USER && jid != userId())
         rows = SqlCond(QStringLiteral("(FromJID=? OR ToJID=?) AND Scene='p2p'"), { jid, jid });
@@ -158,7 +159,7 @@ void CMessageHistoryManager::getMessageHistoryDateRange(
     else
         return;
     rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
-    storesql::Rows result(getDBConn(),
+    storesql::Rows result(readConn(),
         QStringLiteral("SELECT MIN(Stamp), MAX(Stamp) FROM HistoryMessages WHERE ") + rows.text,
         rows.binds);
     if (!result.next())
@@ -229,7 +230,6 @@ bool CMessageHistoryManager::getServiceNOItems(const QString &jid, CMessageHisto
 {
     page.m_nPageSize = 100;
     page.m_nCurPage = 0;
-    saveCacheToDB();
     return getMessageHistoryItems(page,
         SqlCond(QStringLiteral("Type=7 AND (ToJID=? OR FromJID=?)"), { jid, jid }), true,
         kNewestFirst);
@@ -286,11 +286,11 @@ bool CMessageHistoryManager::countRows(const PageQuery &query, const SqlCond &ex
 {
     n = 0;
     // A closed file holds nothing; that is no failure.
-    if (!getDBConn())
+    if (!readConn())
         return true;
     for (SqlCond where : query.where) {
         where.andWith(extra);
-        storesql::Rows rows(getDBConn(),
+        storesql::Rows rows(readConn(),
             QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(where),
             where.binds);
         if (!rows.next())
@@ -304,10 +304,11 @@ bool CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
     const SqlCond &condition, bool withGroupNotices, const QString &order,
     const QList<SqlCond> &branches)
 {
-    if (!onOwnThread("a paged read of the history"))
-        return false;
-    // So that cached messages are found; a flush that fails leaves them out, not the read.
-    saveCacheToDB();
+    QReadLocker swap(&m_swapLock);
+    // So that cached messages are found; a flush that fails leaves them out, not the read. A
+    // read on another thread finds what is written.
+    if (QThread::currentThread() == m_pThread)
+        saveCacheToDB();
 
     SqlCond filter;
     if (!condition.text.contains(QLatin1String("Type=")))
@@ -439,7 +440,7 @@ bool CMessageHistoryManager::getMessageHistoryItemList(QList<CMessageItem *> &li
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         binds << limit << offset;
     }
-    storesql::Rows result(getDBConn(), sql, binds);
+    storesql::Rows result(readConn(), sql, binds);
     QList<CMessageItem *> read;
     while (result.next()) {
         read.prepend(itemFromRow(result));
@@ -453,7 +454,7 @@ bool CMessageHistoryManager::getMessageHistoryItemList(QList<CMessageItem *> &li
         qDeleteAll(read);
         if (anchorOf)
             anchorOf->m_nLastId = 0;
-        return getDBConn() == nullptr;
+        return readConn() == nullptr;
     }
     list = read + list;
     return true;
@@ -461,6 +462,7 @@ bool CMessageHistoryManager::getMessageHistoryItemList(QList<CMessageItem *> &li
 
 QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
 {
+    QReadLocker swap(&m_swapLock);
     QList<CJIDItem *> items;
     enterCS();
     for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
@@ -470,7 +472,7 @@ QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
     exitCS();
 
     const bool groups = type == JID_TYPE_GROUP || type == JID_TYPE_DISCUSSION;
-    storesql::Rows rows(getDBConn(),
+    storesql::Rows rows(readConn(),
         groups ? QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=? OR Type=?")
                : QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=?"),
         groups ? QVariantList { int(JID_TYPE_DISCUSSION), int(JID_TYPE_GROUP) }
@@ -486,6 +488,7 @@ QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
 
 CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
 {
+    QReadLocker swap(&m_swapLock);
     enterCS();
     for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
         if (pending->m_strJid == jid) {
@@ -497,7 +500,7 @@ CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
     exitCS();
     static const QString sql
         = QStringLiteral("SELECT Jid, Name, Type FROM JIDs WHERE Jid=? LIMIT 1");
-    storesql::Rows rows(getDBConn(), sql, { jid });
+    storesql::Rows rows(readConn(), sql, { jid });
     if (!rows.next())
         return nullptr;
     return new CJIDItem(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt());

@@ -5,6 +5,7 @@
 #include "StoreTestSupport.h"
 
 #include "runtime/database/CDbConnection.h"
+#include "store/CJIDItem.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageNotificationManager.h"
 #include "store/CRecentSessionItem.h"
@@ -257,16 +258,24 @@ TEST_F(HistoryDurability, ClosingRollsBackATransactionLeftOpen)
     EXPECT_EQ(raw->count(QStringLiteral("SELECT COUNT(*) FROM MessageImages")), 0);
 }
 
-TEST_F(HistoryDurability, CallsFromAnotherThreadAreRefused)
+TEST_F(HistoryDurability, WritesFromAnotherThreadAreRefusedReadsAnswered)
 {
+    add(message("stored", "bob", "alice", "p2p", stamp(0), "from the file"));
+    ASSERT_TRUE(history()->saveCacheToDB());
     CMessageItem m = message("elsewhere", "bob", "alice", "p2p", stamp(0));
     bool connection = true;
     bool flushed = true;
+    QString read;
+    QString partner;
     kxtest::MessageCapture capture;
     QThread *other = QThread::create([&] {
         history()->addMessageHistory(&m);
         connection = history()->getDBConn() != nullptr;
         flushed = history()->saveCacheToDB();
+        std::unique_ptr<CMessageItem> item(history()->getMessageHistoryItem("stored"));
+        read = item ? item->m_strBody : QString();
+        std::unique_ptr<CJIDItem> jid(history()->getJidItem("bob"));
+        partner = jid ? jid->m_strName : QString();
     });
     other->start();
     other->wait();
@@ -276,4 +285,6 @@ TEST_F(HistoryDurability, CallsFromAnotherThreadAreRefused)
     EXPECT_FALSE(flushed);
     EXPECT_EQ(history()->getCachedMessageCount(), 0);
     EXPECT_TRUE(capture.text().contains("refused")) << qPrintable(capture.text());
+    EXPECT_EQ(read, "from the file");
+    EXPECT_EQ(partner, "N(bob)");
 }
