@@ -396,33 +396,32 @@ public:
                 order << m->m_strFromJID;
             sessions.insert(m->m_strFromJID, m);
         }
-        // A conversation's session once per push, as it is after the push's last message.
+        // A conversation's session once per push, as it is after the push's last message: its
+        // row updated, or added when it has none.
         const QString empty = QStringLiteral("");
         for (const QString &jid : qAsConst(order)) {
             const CMessageItem *m = sessions.value(jid);
-            bindText(m_update, 1, m->m_strFromName);
-            bindText(m_update, 2, m->m_strBody);
-            bindText(m_update, 3, empty);
-            bindText(m_update, 4, m->m_strStamp);
-            sqlite3_bind_int(m_update, 5, 0);
-            sqlite3_bind_int(m_update, 6, 1);
-            sqlite3_bind_int(m_update, 7, 0);
-            sqlite3_bind_int(m_update, 8, 1);
+            const auto texts = [&](sqlite3_stmt *s, int name, int content, int extra, int stamp) {
+                bindText(s, name, m->m_strFromName);
+                bindText(s, content, m->m_strBody);
+                bindText(s, extra, empty);
+                bindText(s, stamp, m->m_strStamp);
+            };
+            texts(m_update, 1, 2, 3, 4);
+            for (const auto &v : { std::make_pair(5, 0), std::make_pair(6, 1), std::make_pair(7, 0),
+                     std::make_pair(8, 1) })
+                sqlite3_bind_int(m_update, v.first, v.second);
             bindText(m_update, 9, jid);
-            sqlite3_step(m_update);
-            sqlite3_reset(m_update);
             bindText(m_session, 1, jid);
-            bindText(m_session, 2, m->m_strFromName);
-            sqlite3_bind_int(m_session, 3, 1);
-            bindText(m_session, 4, m->m_strBody);
-            bindText(m_session, 5, empty);
-            bindText(m_session, 6, m->m_strStamp);
-            sqlite3_bind_int(m_session, 7, 0);
-            sqlite3_bind_int(m_session, 8, 0);
-            sqlite3_bind_int(m_session, 9, 1);
+            texts(m_session, 2, 4, 5, 6);
+            for (const auto &v : { std::make_pair(3, 1), std::make_pair(7, 0), std::make_pair(8, 0),
+                     std::make_pair(9, 1) })
+                sqlite3_bind_int(m_session, v.first, v.second);
             bindText(m_session, 10, jid);
-            sqlite3_step(m_session);
-            sqlite3_reset(m_session);
+            for (sqlite3_stmt *s : { m_update, m_session }) {
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
         }
         execRaw(m_db, "COMMIT");
     }

@@ -20,25 +20,9 @@ using namespace storetest;
 
 namespace {
 
-class HistoryDurability : public StoreTest
+class HistoryDurability : public SignedInStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        signIn();
-        raw = std::make_unique<RawDb>(historyPath());
-    }
-    void TearDown() override
-    {
-        raw.reset();
-        StoreTest::TearDown();
-    }
-    void add(const CMessageItem &m) { history()->addMessageHistory(&m); }
-    QStringList storedIds()
-    {
-        return raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages ORDER BY ID"));
-    }
     int rowsOf(const QString &id)
     {
         return raw->count(
@@ -54,8 +38,6 @@ protected:
                           .arg(QLatin1String(raise))));
     }
     void acceptInserts() { ASSERT_TRUE(raw->exec(QStringLiteral("DROP TRIGGER refuse"))); }
-
-    std::unique_ptr<RawDb> raw;
 };
 
 } // namespace

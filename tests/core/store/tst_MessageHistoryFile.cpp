@@ -98,6 +98,14 @@ const QStringList kNewColumnsOf106 = { "HistoryMessages.Cancelflag", "HistoryMes
 class HistoryFile : public StoreTest
 {
 protected:
+    // A new account (a new process) whose user has no history file yet.
+    void freshAccount()
+    {
+        account = std::make_unique<CUserAccount>(&host);
+        context.account = account.get();
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QFile::remove(historyPath() + suffix);
+    }
     // An old file for alice with the version row given (none for a null text; no M_Property at
     // all for "-").
     void writeOldFile(const char *version, const QStringList &extra = {})
@@ -199,10 +207,7 @@ TEST_F(HistoryFile, UpgradesAddTheColumnsTheVersionLacks)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        account = std::make_unique<CUserAccount>(&host);
-        context.account = account.get();
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(historyPath() + suffix);
+        freshAccount();
         writeOldFile(c.version, c.extraColumns);
         signIn();
         ASSERT_TRUE(history()->getDBConn());
@@ -351,10 +356,7 @@ TEST_F(HistoryFile, AnUpgradeThatCannotFinishLeavesTheFileAtItsVersion)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        account = std::make_unique<CUserAccount>(&host);
-        context.account = account.get();
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(historyPath() + suffix);
+        freshAccount();
         writeOldFile(c.version, c.change);
         kxtest::MessageCapture capture;
         signIn();

@@ -16,31 +16,8 @@ using namespace storetest;
 
 namespace {
 
-class HistoryWrites : public StoreTest
+class HistoryWrites : public SignedInStoreTest
 {
-protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        signIn();
-        raw = std::make_unique<RawDb>(historyPath());
-    }
-    void TearDown() override
-    {
-        raw.reset();
-        StoreTest::TearDown();
-    }
-    void add(const CMessageItem &m)
-    {
-        CMessageItem copy = m;
-        history()->addMessageHistory(&copy);
-    }
-    QStringList storedIds()
-    {
-        return raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages ORDER BY ID"));
-    }
-
-    std::unique_ptr<RawDb> raw;
 };
 
 class FakePortal : public IPortalServiceJids
