@@ -350,15 +350,27 @@ CMessageHistoryManager::Lookup CMessageHistoryManager::lookupMessage(const QStri
     if (cached)
         return MessagePresent;
     CDbConnection *db = readConn();
-    if (!db)
-        return LookupFailed;
-    static const QString sql
-        = QStringLiteral("SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1");
-    storesql::Rows rows(db, sql, { msgId });
-    const bool stored = rows.next();
-    if (!rows.ok())
-        return LookupFailed;
-    return stored ? MessagePresent : MessageAbsent;
+    Lookup found = LookupFailed;
+    if (db) {
+        static const QString sql
+            = QStringLiteral("SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1");
+        storesql::Rows rows(db, sql, { msgId });
+        const bool stored = rows.next();
+        if (rows.ok())
+            found = stored ? MessagePresent : MessageAbsent;
+    }
+    // A caller that takes "not found" for "absent" and adds the message gets it checked again
+    // when it is written, so that a failed look-up stores no second copy.
+    enterCS();
+    if (found == LookupFailed) {
+        if (m_failedLookups.size() >= kCacheLimit)
+            m_failedLookups.clear();
+        m_failedLookups.insert(msgId);
+    } else {
+        m_failedLookups.remove(msgId);
+    }
+    exitCS();
+    return found;
 }
 
 bool CMessageHistoryManager::checkMessageHistoryExist(const QString &msgId)
@@ -402,6 +414,8 @@ bool CMessageHistoryManager::addMessageHistory(const CMessageItem *item, bool ve
         saveCacheToDB();
 
     enterCS();
+    if (m_failedLookups.remove(item->m_strMsgID))
+        verify = true;
     auto it = m_mapCachedMessages.find(item->m_strMsgID);
     CMessageItem *cached = it != m_mapCachedMessages.end() ? it.value() : nullptr;
     if (!cached) {

@@ -88,8 +88,8 @@ public:
 
     // --- Writes ---
     // Stores a copy (the caller keeps its item); always true. A message whose duplicate look-up
-    // failed (verify true) is looked up again inside the flush's transaction and written only
-    // when no row has its id.
+    // failed (verify true, or its id's last look-up failed) is looked up again inside the
+    // flush's transaction and written only when no row has its id.
     bool addMessageHistory(const CMessageItem *item);
     bool addMessageHistory(const CMessageItem *item, bool verify);
     bool checkMessageHistoryExist(const QString &msgId);
@@ -193,8 +193,10 @@ private:
     // The cache: by id, and in the order the messages came.
     QHash<QString, CMessageItem *> m_mapCachedMessages;
     QList<CMessageItem *> m_cacheOrder;
-    // Cached messages whose duplicate look-up failed.
+    // Cached messages whose duplicate look-up failed, and ids whose look-up failed and that
+    // are not added yet.
     QSet<CMessageItem *> m_unverified;
+    QSet<QString> m_failedLookups;
     QList<CJIDItem *> m_listPendingJIDs;
     QList<PendingStatement> m_pendingStatements;
     // The place of each keyed statement waiting; one that gave way keeps its place, empty.

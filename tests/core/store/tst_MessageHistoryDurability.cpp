@@ -150,8 +150,10 @@ TEST_F(HistoryDurability, AMessageWhoseLookUpFailedIsNeitherLostNorStoredTwice)
     ASSERT_TRUE(raw->exec(QStringLiteral("INSERT INTO MessageImages VALUES ('x', 1)")));
 
     EXPECT_EQ(history()->lookupMessage("dup"), CMessageHistoryManager::LookupFailed);
+    // A caller that asks the plain question and takes "no" for "absent" adds it again.
+    EXPECT_FALSE(history()->checkMessageHistoryExist("dup"));
     CMessageItem again = message("dup", "bob", "alice", "p2p", stamp(0), "second copy");
-    history()->addMessageHistory(&again, true);
+    history()->addMessageHistory(&again);
     CMessageItem fresh = message("fresh", "bob", "alice", "p2p", stamp(1));
     history()->addMessageHistory(&fresh, true);
     EXPECT_FALSE(history()->saveCacheToDB());
