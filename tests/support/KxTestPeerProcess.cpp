@@ -97,6 +97,13 @@ QJsonObject TestPeer::call(QJsonObject command, int timeoutMs)
         timeoutMs);
 }
 
+void TestPeer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    readOutput();
+}
+
 bool TestPeer::quit(int timeoutMs)
 {
     if (!send(QJsonObject{ { QStringLiteral("cmd"), QStringLiteral("quit") } }))

@@ -50,6 +50,8 @@ public:
     QList<QJsonObject> lines() const { return m_all; }
     // Sends "quit" and waits for the end of the process.
     bool quit(int timeoutMs = 10000);
+    // Ends the process at once, as a crash or a power cut would (SIGKILL), and waits for it.
+    void kill();
     QString errors() const { return QString::fromUtf8(m_stderr); }
 
 private:

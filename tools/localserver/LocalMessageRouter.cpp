@@ -37,8 +37,10 @@ void CLocalMessageRouter::receipt(const QString &user, const QJsonArray &tids)
     for (const QJsonValue &tid : tids) {
         QList<Queued> &items = found.value();
         for (int i = items.size() - 1; i >= 0; --i) {
-            if (items.at(i).tid == tid.toString())
+            if (items.at(i).tid == tid.toString()) {
+                m_acknowledged[user] << items.at(i).message.value("mid").toString();
                 items.removeAt(i);
+            }
         }
     }
 }

@@ -63,18 +63,18 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
     if (!ok) {
         const QString error = insert ? insert->errorText() : QStringLiteral("database not open");
         if (log == AddLog::LogWindow) {
-            qCDebug(lcKxOrgDb, "Insert error::%s", qPrintable(sql));
+            qCWarning(lcKxOrgDb, "Insert error::%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + sql;
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + error;
+            qCWarning(lcKxOrgDb).noquote() << "Insert error: " + sql;
+            qCWarning(lcKxOrgDb).noquote() << "Insert error: " + error;
         }
         return false;
     }
     if (rows != 1) {
         if (log == AddLog::LogWindow) {
-            qCDebug(lcKxOrgDb, "Insert didn't affect exactly one row:%s", qPrintable(sql));
+            qCWarning(lcKxOrgDb, "Insert didn't affect exactly one row:%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
+            qCWarning(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
         }
         return false;
     }
@@ -116,7 +116,7 @@ bool DbTableBase::updateByKey(
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         // Column names are spliced into the statement: only the table's own are taken.
         if (sample.fieldIndex(it.key()) < 0) {
-            qCDebug(lcKxOrgDb).noquote()
+            qCWarning(lcKxOrgDb).noquote()
                 << QStringLiteral("update of %1: no column \"%2\"; nothing written")
                        .arg(QLatin1String(m_texts.name), it.key());
             return false;
@@ -181,6 +181,9 @@ bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int
     const bool ok = runBound(query, sql, values);
     if (ok && rowsAffected)
         *rowsAffected = query.numRowsAffected();
+    if (!ok)
+        qCWarning(lcKxOrgDb).noquote()
+            << "statement failed:" << sql << ":" << query.lastError().text();
     return ok;
 }
 

@@ -48,8 +48,7 @@ public:
     QString columnList() const { return QString::fromLatin1(m_texts.columns); }
 
 protected:
-    // How add reports a failure; both are debug lines, which the log window shows while it
-    // is open.
+    // How add reports a failure; both are warnings.
     enum class AddLog {
         Debug, // the statement and the database's error
         LogWindow, // the statement alone, in the log window's wording

@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
 QMutex s_mutex;
 const DbTableTexts s_texts = {
@@ -125,7 +127,7 @@ bool tb_org_userTable::createTable()
 bool tb_org_userTable::add(const tb_org_userRecord &record)
 {
     if (!database().isValid()) {
-        qCDebug(lcKxOrgDb) << "_database->database().isValid() failed!";
+        qCWarning(lcKxOrgDb) << "_database->database().isValid() failed!";
         return false;
     }
     return addRecord(record);
@@ -141,6 +143,50 @@ bool tb_org_userTable::addUtf8(const char *const (&data)[tb_org_userRecord::Colu
             insert->bindUtf8(i, data[i], sizes[i]);
     }
     return execInsert(insert);
+}
+
+bool tb_org_userTable::createShadowTable()
+{
+    QString create = QString::fromLatin1(s_spec.createSql);
+    create.replace(QStringLiteral("CREATE TABLE tb_org_user ("),
+        QStringLiteral("CREATE TABLE %1 (").arg(shadowTableName()));
+    return dropShadowTable() && execLocked(create);
+}
+
+bool tb_org_userTable::addUtf8ToShadow(const char *const (&data)[tb_org_userRecord::ColumnCount],
+    const int (&sizes)[tb_org_userRecord::ColumnCount], bool *refused)
+{
+    static const QString sql = [] {
+        QString text = QString::fromLatin1(s_spec.insertSql);
+        text.replace(
+            QStringLiteral("\"tb_org_user\""), QStringLiteral("\"%1\"").arg(shadowTableName()));
+        return text;
+    }();
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    CDbStatement *insert = connection ? connection->cachedStatement(sql) : nullptr;
+    if (insert) {
+        for (int i = 0; i < tb_org_userRecord::ColumnCount; ++i)
+            insert->bindUtf8(i, data[i], sizes[i]);
+    }
+    const bool ok = execInsert(insert);
+    if (refused)
+        *refused = !ok && insert && (insert->errorCode() & 0xFF) == SQLITE_CONSTRAINT;
+    return ok;
+}
+
+bool tb_org_userTable::swapInShadowTable()
+{
+    return execLocked(QStringLiteral("DROP TABLE IF EXISTS tb_org_user"))
+        && execLocked(QStringLiteral("ALTER TABLE %1 RENAME TO tb_org_user").arg(shadowTableName()))
+        && execLocked(QString::fromLatin1(kSearchTableCreate)
+                          .arg(QLatin1String(kSearchTable))
+                          .replace(QStringLiteral("CREATE VIRTUAL TABLE"),
+                              QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS")));
+}
+
+bool tb_org_userTable::dropShadowTable()
+{
+    return execLocked(QStringLiteral("DROP TABLE IF EXISTS %1").arg(shadowTableName()));
 }
 
 bool tb_org_userTable::count(int &n, const tb_org_userSelectionCriteria &criteria)
@@ -239,7 +285,7 @@ bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude, const QStrin
     } else {
         ok = updateDispFlag(query, 0, QString(), {});
         if (!ok) {
-            qCDebug(lcKxOrgDb, "sql error:code:%s,%s",
+            qCWarning(lcKxOrgDb, "sql error:code:%s,%s",
                 qPrintable(query.lastError().nativeErrorCode()),
                 qPrintable(query.lastError().text()));
         }

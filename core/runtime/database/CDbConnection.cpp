@@ -282,7 +282,9 @@ CDbStatement *CDbConnection::cachedStatement(const QString &sql) const
     if (!conn.native)
         return nullptr;
     CDbStatement *&statement = (*conn.statements)[sql.constData()];
-    if (statement && statement->sql() != sql) {
+    // A text that only reuses the address, or one that did not prepare (a busy schema, a table
+    // made since): prepared anew.
+    if (statement && (statement->sql() != sql || !statement->isPrepared())) {
         delete statement;
         statement = nullptr;
     }
@@ -314,4 +316,11 @@ bool CDbConnection::commitTransaction()
 bool CDbConnection::rollbackTransaction()
 {
     return database().rollback();
+}
+
+bool CDbConnection::inTransaction() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    const Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    return conn.native && !sqlite3_get_autocommit(conn.native);
 }

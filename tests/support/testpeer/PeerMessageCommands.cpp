@@ -15,11 +15,13 @@
 #include "session/messaging/CIMRoamingMsgHandler.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
+#include "store/CMessageNotificationManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CIMMessageModel.h"
 #include "store/messages/CKxMsgSendingList.h"
 #include "store/messages/CMessageItem.h"
+#include "store/messages/CMessageNotificationItem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +138,15 @@ void addMessageCommands(Registry &registry)
             delete item;
         }
         return QJsonObject{ { QStringLiteral("messages"), messages } };
+    });
+    // The unread entries, newest first: [{"jid", "id"}].
+    registry.addCommand("unread", [](const QJsonObject &) {
+        QJsonArray entries;
+        for (const CMessageNotificationItem *item :
+             account()->getMessageNotificationManager()->getAllNewMessageItems())
+            entries.append(QJsonObject{ { QStringLiteral("jid"), item->m_strJID },
+                                        { QStringLiteral("id"), item->m_strMsgId } });
+        return QJsonObject{ { QStringLiteral("entries"), entries } };
     });
     // The server's copy of a conversation: {"with": peer, "beginId", "endId", "max"}; the
     // counts without "max".
