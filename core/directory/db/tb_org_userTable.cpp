@@ -147,7 +147,7 @@ bool tb_org_userTable::addUtf8(const char *const (&data)[tb_org_userRecord::Colu
 
 bool tb_org_userTable::createShadowTable()
 {
-    QString create = QString::fromLatin1(s_spec.createSql);
+    QString create = QString::fromLatin1(s_texts.createSql);
     create.replace(QStringLiteral("CREATE TABLE tb_org_user ("),
         QStringLiteral("CREATE TABLE %1 (").arg(shadowTableName()));
     return dropShadowTable() && execLocked(create);
@@ -157,7 +157,7 @@ bool tb_org_userTable::addUtf8ToShadow(const char *const (&data)[tb_org_userReco
     const int (&sizes)[tb_org_userRecord::ColumnCount], bool *refused)
 {
     static const QString sql = [] {
-        QString text = QString::fromLatin1(s_spec.insertSql);
+        QString text = QString::fromLatin1(s_texts.insertSql);
         text.replace(
             QStringLiteral("\"tb_org_user\""), QStringLiteral("\"%1\"").arg(shadowTableName()));
         return text;
