@@ -6,6 +6,8 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
@@ -58,10 +60,12 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
-        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
-        <translation>提示</translation>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>提示</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>

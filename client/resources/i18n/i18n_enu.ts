@@ -6,6 +6,8 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
     </message>
@@ -58,10 +60,12 @@
         <translation>The server cannot be reached</translation>
     </message>
     <message>
-        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
-        <translation>Notice</translation>
         <source>IDS_MENU_INFORMATION</source>
         <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
