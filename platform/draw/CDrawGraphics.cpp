@@ -169,7 +169,6 @@ void CDrawGraphics::DrawImage(
 
     QImage piece;
     bool usePiece = false;
-    double opacity = 1.0;
     const auto takePiece = [&](const QImage &from, const QRect &part) {
         piece = from;
         source.translate(-part.topLeft());
@@ -177,9 +176,11 @@ void CDrawGraphics::DrawImage(
     };
     if (attributes && attributes->HasColorMatrix()) {
         float scale = 1.0f;
-        if (attributes->ColorMatrix().IsAlphaScale(&scale)) {
-            opacity = scale;
-        } else {
+        const bool alphaOnly = attributes->ColorMatrix().IsAlphaScale(&scale);
+        if (alphaOnly && scale == 0.0f)
+            return; // nothing would show
+        if (!alphaOnly || scale != 1.0f) {
+            // Per pixel, so that the alpha is exactly what the matrix says.
             const QRect part = source.toAlignedRect();
             takePiece(attributes->Apply(pixels, part), part);
         }
@@ -195,9 +196,12 @@ void CDrawGraphics::DrawImage(
         const QRect part = source.toAlignedRect();
         takePiece(pixels.copy(part), part);
     }
-    // Shrinking by a large factor averages the pixels instead of picking a few of them.
-    if (smooth && highQuality(m_interpolation) && toDevice.type() <= QTransform::TxScale
-        && (onDevice.width() * 1.5 < source.width() || onDevice.height() * 1.5 < source.height())
+    // Shrinking to half or less averages the pixels instead of picking a few of them (with the
+    // high-quality modes from two thirds on).
+    const double shrinkFrom = highQuality(m_interpolation) ? 1.5 : 2.0;
+    if (smooth && toDevice.type() <= QTransform::TxScale
+        && (onDevice.width() * shrinkFrom <= source.width()
+            || onDevice.height() * shrinkFrom <= source.height())
         && onDevice.width() >= 1 && onDevice.height() >= 1) {
         const QImage &from = usePiece ? piece : pixels;
         const QImage shrunk = from.copy(source.toAlignedRect())
@@ -207,7 +211,6 @@ void CDrawGraphics::DrawImage(
         source = QRectF(shrunk.rect());
         usePiece = true;
     }
-    painter->setOpacity(opacity);
     painter->drawImage(target, usePiece ? piece : pixels, source);
 }
 
