@@ -4,6 +4,23 @@
 
 #include <QPainter>
 
+namespace {
+
+// The bitmap's painter set to replace pixels in device coordinates, or null.
+QPainter *copyPainter(CDrawImage *bitmap)
+{
+    QPainter *painter = bitmap ? bitmap->SharedPainter() : nullptr;
+    if (!painter)
+        return nullptr;
+    painter->resetTransform();
+    painter->setClipping(false);
+    painter->setOpacity(1.0);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    return painter;
+}
+
+} // namespace
+
 CDrawImage *CDrawDC::SelectBitmap(CDrawImage *bitmap)
 {
     CDrawImage *previous = m_bitmap;
@@ -36,26 +53,18 @@ bool CDrawDC::BitBlt(
     const QImage pixels = source->m_bitmap == m_bitmap ? source->m_bitmap->Pixels().copy(from)
                                                        : source->m_bitmap->Pixels();
     const QRect part = source->m_bitmap == m_bitmap ? pixels.rect() : from;
-    QPainter *painter = m_bitmap->SharedPainter();
+    QPainter *painter = copyPainter(m_bitmap);
     if (!painter)
         return false;
-    painter->resetTransform();
-    painter->setClipping(false);
-    painter->setOpacity(1.0);
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(QPoint(x, y) + m_origin, pixels, part);
     return true;
 }
 
 bool CDrawDC::FillSolidRect(const QRect &rect, Draw::Argb color)
 {
-    QPainter *painter = m_bitmap ? m_bitmap->SharedPainter() : nullptr;
+    QPainter *painter = copyPainter(m_bitmap);
     if (!painter)
         return false;
-    painter->resetTransform();
-    painter->setClipping(false);
-    painter->setOpacity(1.0);
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(rect.translated(m_origin), QColor::fromRgba(color));
     return true;
 }

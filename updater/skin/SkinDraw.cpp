@@ -34,6 +34,23 @@ void draw(CDrawGraphics *graphics, CDrawImage *image, int x, int y, int w, int h
     graphics->DrawImage(image, QRect(x, y, w, h), QRect(sx, sy, sw, sh), attributes);
 }
 
+// Draws through a transparent bitmap of the size, then puts its part (0, 0, part) at the point.
+template <class Paint>
+void offscreenText(CDrawGraphics *graphics, const QSize &size, bool antiAlias, const QPoint &at,
+    const QSize &part, const Paint &paint)
+{
+    CDrawImage bitmap(size.width(), size.height());
+    if (bitmap.IsNull())
+        return;
+    {
+        CDrawGraphics offscreen(&bitmap);
+        offscreen.SetTextRenderingHint(
+            antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
+        paint(offscreen);
+    }
+    graphics->DrawImage(&bitmap, QPointF(at), QRectF(QPointF(), QSizeF(part)));
+}
+
 } // namespace
 
 void DrawImageStretched(CDrawGraphics *graphics, CDrawImage *bitmap, int left, int top, int right,
@@ -240,16 +257,10 @@ void DrawTextOffscreen(CDrawGraphics *graphics, const QString &text, int left, i
     if (!graphics)
         return;
     const QSize bitmapSize = size ? *size : QSize(right - left, bottom - top);
-    CDrawImage bitmap(bitmapSize.width(), bitmapSize.height());
-    if (bitmap.IsNull())
-        return;
-    {
-        CDrawGraphics offscreen(&bitmap);
-        offscreen.SetTextRenderingHint(
-            antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
-        offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
-    }
-    graphics->DrawImage(&bitmap, QPointF(left, top), QRectF(0, 0, right - left, bottom - top));
+    offscreenText(graphics, bitmapSize, antiAlias, QPoint(left, top),
+        QSize(right - left, bottom - top), [&](CDrawGraphics &offscreen) {
+            offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
+        });
 }
 
 void DrawFormattedTextOffscreen(CDrawGraphics *graphics, const QString &text, const SkinRect &rect,
@@ -257,20 +268,15 @@ void DrawFormattedTextOffscreen(CDrawGraphics *graphics, const QString &text, co
 {
     if (!graphics)
         return;
-    CDrawImage bitmap(rect.Width(), rect.Height());
-    if (bitmap.IsNull())
-        return;
-    {
-        CDrawGraphics offscreen(&bitmap);
-        offscreen.SetTextRenderingHint(
-            antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
-        SkinRect inside;
-        inside.right = rect.Width();
-        inside.bottom = rect.Height();
-        DrawFormattedText(
-            &offscreen, text, -1, fontFamily, fontSize, color, style, true, &inside, false);
-    }
-    graphics->DrawImage(&bitmap, QPointF(rect.left, rect.top));
+    const QSize size(rect.Width(), rect.Height());
+    offscreenText(graphics, size, antiAlias, QPoint(rect.left, rect.top), size,
+        [&](CDrawGraphics &offscreen) {
+            SkinRect inside;
+            inside.right = rect.Width();
+            inside.bottom = rect.Height();
+            DrawFormattedText(
+                &offscreen, text, -1, fontFamily, fontSize, color, style, true, &inside, false);
+        });
 }
 
 void DrawGlowText(CDrawGraphics *graphics, int x, int y, int width, int height, const QString &text,
