@@ -240,6 +240,32 @@ void xmlSeeds()
     seed("xml_reader", "profile-bom", "\xEF\xBB\xBF<!-- a note -->\n" + xml);
 }
 
+// Markup as the skin ships it: a resource file naming two dictionaries, and a window.
+void cmlSeeds()
+{
+    const QByteArray resources = "<ResourceDictionary.MergedDictionaries>\n"
+                                 "<ResourceDictionary Source=\"d0.cml\"/>\n"
+                                 "<ResourceDictionary Source=\"d1.cml\"/>\n"
+                                 "</ResourceDictionary.MergedDictionaries>\n";
+    const QByteArray control = "<Control.Resources>\n"
+                               "<Setter Property=\"FontName\" Value=\"Sans\"/>\n"
+                               "</Control.Resources>\n";
+    const QByteArray button
+        = "<Button.Resources>\n"
+          "<Setter Property=\"Width\" Value=\"80\"/>\n"
+          "<Style Key=\"Big\"><Setter Property=\"Height\" Value=\"30\"/></Style>\n"
+          "</Button.Resources>\n";
+    const QByteArray window
+        = "<Window Title=\"ml_Main_Title\" Left=\"5\">\n"
+          "<Panel><Button Style=\"Big\" Width=\"90\"/><XUnknown><Button/></XUnknown>"
+          "</Panel>\n<!-- note --><Text Content=\"a &amp; b\"/>\n</Window>\n";
+    const QByteArray cut = "--8<--\n";
+    seed("cml_parser", "window", resources + cut + control + cut + button + cut + window);
+    seed("cml_parser", "window-placed",
+        resources + cut + button + cut + control + cut + window + " ");
+    seed("cml_parser", "no-dictionaries", cut + cut + cut + window);
+}
+
 void windowMessageSeeds()
 {
     WindowMessage quit;
@@ -293,6 +319,7 @@ int main(int argc, char **argv)
     messageXmlSeeds();
     xmlSeeds();
     windowMessageSeeds();
+    cmlSeeds();
     emojiSeeds();
     return g_failures == 0 ? 0 : 1;
 }
