@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -72,11 +73,14 @@ int CLocalFileConnection::countMessages(int command) const
 
 void CLocalFileConnection::onReadyRead()
 {
-    const QByteArray bytes = m_pSocket->readAll();
     const bool keep = m_pServer->m_bKeepReceived;
-    if (keep)
+    if (keep) {
+        const QByteArray bytes = m_pSocket->readAll();
         m_raw.append(bytes);
-    m_parser.append(bytes);
+        m_parser.append(bytes);
+    } else {
+        m_parser.readFrom(*m_pSocket);
+    }
     m_bBatching = m_pServer->m_failures.windowOutOfOrder;
     for (;;) {
         CLocalPacket packet;
@@ -139,7 +143,10 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
     }
     CLocalFileMessage message;
     QString error;
-    if (!CLocalFileWire::decode(command, packet.body.mid(3), message, &error)) {
+    // The message read where it lies in the body; its fields come out as copies.
+    const QByteArray bytes
+        = QByteArray::fromRawData(packet.body.constData() + 3, packet.body.size() - 3);
+    if (!CLocalFileWire::decode(command, bytes, message, &error)) {
         m_pServer->recordError(this,
             error
                 + QStringLiteral(" (message starts %1)")
@@ -156,39 +163,41 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
 
 void CLocalFileConnection::sendMessage(uint16_t seq, const CLocalFileMessage &message)
 {
-    QByteArray bytes;
+    // Built in one buffer: room for the header, the sequence number, the command, the message;
+    // the header and the CRC are filled in when it goes.
+    QByteArray frame;
+    frame.reserve(CLocalFileWire::sizeHint(message) + 10);
+    frame.append(5, '\0');
+    frame.append(char(seq >> 8)).append(char(seq & 0xFF)).append(char(message.command));
     QString error;
-    if (!CLocalFileWire::encode(message, bytes, &error)) {
+    if (!CLocalFileWire::encodeTo(message, frame, &error)) {
         serverLog(QStringLiteral("cannot encode an answer: %1").arg(error));
         return;
     }
-    const QByteArray body = CLocalFileWire::body(seq, uint8_t(message.command), bytes);
     if (m_bBatching && message.command == LocalFile::PullDataRsp) {
-        m_batch.append(body);
+        m_batch.append(frame);
         return;
     }
-    sendBody(body);
+    sendFrame(frame);
 }
 
 void CLocalFileConnection::flushBatch()
 {
     // Last first, so the client sees the blocks of one window out of order.
-    while (!m_batch.isEmpty())
-        sendBody(m_batch.takeLast());
-}
-
-QByteArray CLocalFileConnection::frame(const QByteArray &body)
-{
-    const CLocalFileFailures &f = m_pServer->m_failures;
-    if (f.zeroCrc)
-        return CLocalFrame::encodeWithCrc(kDataPacket, body, 0);
-    if (f.corruptCrc)
-        return CLocalFrame::encodeWithCrc(
-            kDataPacket, body, uint16_t(CLocalFrame::crc16(body) ^ 0x5A5A));
-    return CLocalFrame::encode(kDataPacket, body);
+    while (!m_batch.isEmpty()) {
+        QByteArray frame = m_batch.takeLast();
+        sendFrame(frame);
+    }
 }
 
 void CLocalFileConnection::sendBody(const QByteArray &body)
+{
+    QByteArray frame(5, '\0');
+    frame.append(body);
+    sendFrame(frame);
+}
+
+void CLocalFileConnection::sendFrame(QByteArray &frame)
 {
     const CLocalFileFailures &f = m_pServer->m_failures;
     if (f.silent)
@@ -199,7 +208,16 @@ void CLocalFileConnection::sendBody(const QByteArray &body)
         return;
     }
     m_bFirstPacketSent = true;
-    writeFrame(frame(body));
+    const int n = frame.size() - 5;
+    const QByteArray header = CLocalFrame::header(kDataPacket, uint32_t(n));
+    std::memcpy(frame.data(), header.constData(), 5);
+    uint16_t crc = CLocalFrame::crc16(frame.constData() + 5, n);
+    if (f.zeroCrc)
+        crc = 0;
+    else if (f.corruptCrc)
+        crc ^= 0x5A5A;
+    frame.append(char(crc >> 8)).append(char(crc & 0xFF));
+    writeFrame(frame);
 }
 
 void CLocalFileConnection::sendHeartbeat()

@@ -83,7 +83,9 @@ private:
 
     void onReadyRead();
     void handlePacket(const CLocalPacket &packet);
-    QByteArray frame(const QByteArray &body);
+    // Completes a frame whose body follows 5 bytes of room for its header: the header, then
+    // the CRC (as the switches say); and writes it.
+    void sendFrame(QByteArray &frame);
     void writeFrame(const QByteArray &frame);
     // Writes to the socket, cutting the connection where dropAfterBytes says.
     bool writeOut(const QByteArray &bytes);
@@ -121,7 +123,7 @@ private:
     uint16_t m_nSeq = 0;
     bool m_bStopped = false;
     bool m_bBatching = false;
-    QList<QByteArray> m_batch; // block answers held for windowOutOfOrder
+    QList<QByteArray> m_batch; // block answers held for windowOutOfOrder, framed but for the CRC
     bool m_bRepeated = false;
 };
 
