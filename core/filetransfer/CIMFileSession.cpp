@@ -173,6 +173,38 @@ int CIMFileSession::SendFileState(const CFileStateParam &param)
     return 0;
 }
 
+int CIMFileSession::SendFramedPullDataRsp(
+    const QByteArray &buffer, int at, int length, uint16_t seq)
+{
+    m_dataList.append(new CIMFileSessionData(seq, FILE_CMD_PULL_DATA_RSP, buffer, at, length));
+    return 0;
+}
+
+int CIMFileSession::blockAnswerRoom(const std::string &fields)
+{
+    // The block's tag and a length of up to five bytes follow the fields.
+    return CIMPacketHeader::HEADER_SIZE + 3 + int(fields.size()) + 6;
+}
+
+int CIMFileSession::frameBlockAnswer(
+    QByteArray &buffer, int dataAt, uint32_t blockLength, const std::string &fields, uint16_t seq)
+{
+    uint8_t tag[6];
+    const int tagLength = CIMFileMessages::blockTag(blockLength, tag);
+    const int headLength = 3 + int(fields.size()) + tagLength;
+    const int at = dataAt - CIMPacketHeader::HEADER_SIZE - headLength;
+    const uint32_t bodyLength = uint32_t(headLength) + blockLength;
+    auto *p = reinterpret_cast<unsigned char *>(buffer.data() + at);
+    CIMPacketHeader header(kDataPacket, bodyLength);
+    std::memcpy(p, header.encode(), CIMPacketHeader::HEADER_SIZE);
+    writeUInt16BE(p + 5, seq);
+    p[7] = FILE_CMD_PULL_DATA_RSP;
+    std::memcpy(p + 8, fields.data(), fields.size());
+    std::memcpy(p + 8 + fields.size(), tag, size_t(tagLength));
+    CIMPacketFrame::crcBytes(reinterpret_cast<const char *>(p + 5), bodyLength, p + 5 + bodyLength);
+    return at;
+}
+
 bool CIMFileSession::_sendPacket(
     uint16_t seq, uint8_t command, google::protobuf::MessageLite *message)
 {
@@ -312,6 +344,18 @@ void CIMFileSession::EventTimer()
 void CIMFileSession::sendQueued()
 {
     while (CIMFileSessionData *item = m_dataList.takeFirst()) {
+        if (!item->framed.isNull()) {
+            const qint64 written
+                = m_pSocket->write(item->framed.constData() + item->nFramedAt, item->nFramedLength);
+            qCDebug(lcKxFiletransfer, "CIMFileSession m_pSocket->write:%lld,length:%d",
+                static_cast<long long>(written), item->nFramedLength);
+            if (written != item->nFramedLength) {
+                qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
+                emit SessionClose(this);
+            }
+            delete item;
+            continue;
+        }
         const size_t n = item->pMessage ? item->pMessage->ByteSizeLong() : 0;
         constexpr size_t kFrame = CIMPacketHeader::HEADER_SIZE + 3 + CIMPacketHeader::CRC_SIZE;
         if (!item->pMessage || n > size_t(std::numeric_limits<int>::max()) - kFrame) {
@@ -400,7 +444,7 @@ void CIMFileSession::processReadyRead()
     }
 }
 
-void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
+void CIMFileSession::_parsePacket(QByteArray &packet, int n)
 {
     if (n < 3 || packet.size() < n)
         return;
@@ -420,7 +464,7 @@ void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
         _onIMFilePullDataReq(seq, message, length);
         break;
     case FILE_CMD_PULL_DATA_RSP:
-        _onIMFilePullDataRsp(seq, message, length);
+        _onIMFilePullDataRsp(seq, packet);
         break;
     case FILE_CMD_FILE_STATE:
         _onFileState(message, length);
@@ -482,10 +526,11 @@ void CIMFileSession::_onIMFilePullDataReq(uint16_t seq, const char *data, int n)
     deliver(parsed, rsp, &CIMFileSession::PullDataRequest, "IMFilePullDataReq");
 }
 
-void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, const char *data, int n)
+void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, QByteArray &packet)
 {
+    // The block stays in the buffer it was read into, on its way to the file.
     CDataRspRsp rsp;
-    const bool parsed = CIMFileMessages::read(data, n, rsp);
+    const bool parsed = CIMFileMessages::readInPlace(packet, 3, rsp);
     rsp.nSeq = seq;
     deliver(parsed, rsp, &CIMFileSession::PullDataResponse, "IMFilePullDataRsp");
 }

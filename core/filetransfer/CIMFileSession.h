@@ -82,20 +82,20 @@ public:
     int SendFileState(const CFileStateParam &param);
     int getQueuedCount() const { return m_dataList.count(); }
 
-    // Session thread only: they write to the socket.
-    void SendHeartBeat();
-    bool sendData(unsigned int type, char *data, unsigned int length);
+    // A block answer (command 6) framed whole where its block was read: the buffer holds, from
+    // `at` on, `length` bytes made by frameBlockAnswer. Queued as the requests are.
+    int SendFramedPullDataRsp(const QByteArray &buffer, int at, int length, uint16_t seq);
+    // The room a block answer needs before its block, for fields of pullDataRspFields.
+    static int blockAnswerRoom(const std::string &fields);
+    // Frames a block answer around the block that lies in `buffer` from `dataAt` on: header,
+    // sequence number, command, the fields and the block's tag before it (in the room above),
+    // the CRC after it (2 bytes of room). The bytes are those SendPullDataRsp sends for the same
+    // answer. Returns where the packet begins; it ends with the CRC.
+    static int frameBlockAnswer(QByteArray &buffer, int dataAt, uint32_t blockLength,
+        const std::string &fields, uint16_t seq);
 
     // Queues a packet, taking ownership of the message; always true.
     bool _sendPacket(uint16_t seq, uint8_t command, google::protobuf::MessageLite *message);
-    // Splits a received body of n bytes and emits the signal of its command.
-    void _parsePacket(const QByteArray &packet, int n);
-    void _onIMSendFileRsp(const char *data, int n);
-    void _onIMReceiveFileRsp(const char *data, int n);
-    void _onFileState(const char *data, int n);
-    void _onFileStateRsp(const char *data, int n);
-    void _onIMFilePullDataReq(uint16_t seq, const char *data, int n);
-    void _onIMFilePullDataRsp(uint16_t seq, const char *data, int n);
 
 signals:
     void SessionConnected(CIMFileSession *pSession);
@@ -122,6 +122,19 @@ protected:
     void run() override;
 
 private:
+    // Session thread only: these write to the socket or handle what was read from it.
+    void SendHeartBeat();
+    bool sendData(unsigned int type, char *data, unsigned int length);
+    // Splits a received body of n bytes and emits the signal of its command. A block answer
+    // takes the body's buffer as its block's.
+    void _parsePacket(QByteArray &packet, int n);
+    void _onIMSendFileRsp(const char *data, int n);
+    void _onIMReceiveFileRsp(const char *data, int n);
+    void _onFileState(const char *data, int n);
+    void _onFileStateRsp(const char *data, int n);
+    void _onIMFilePullDataReq(uint16_t seq, const char *data, int n);
+    void _onIMFilePullDataRsp(uint16_t seq, QByteArray &packet);
+
     // One connection: socket and timer live from here to the end of the event loop.
     void serveConnection();
     void beginConnect();

@@ -17,6 +17,18 @@ CIMFileSessionData::CIMFileSessionData(
     registerFileSessionMetaTypes();
 }
 
+CIMFileSessionData::CIMFileSessionData(
+    uint16_t seq, uint8_t command, const QByteArray &buffer, int at, int length)
+    : nSeq(seq)
+    , nCommand(command)
+    , pMessage(nullptr)
+    , framed(buffer)
+    , nFramedAt(at)
+    , nFramedLength(length)
+{
+    registerFileSessionMetaTypes();
+}
+
 CIMFileSessionData::~CIMFileSessionData()
 {
     delete pMessage;

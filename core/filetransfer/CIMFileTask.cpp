@@ -1,5 +1,6 @@
 #include "filetransfer/CIMFileTask.h"
 
+#include "filetransfer/CIMFileMessages.h"
 #include "filetransfer/CIMFileSession.h"
 #include "filetransfer/FileTransferLog.h"
 #include "runtime/CMyThreadPool.h"
@@ -270,11 +271,20 @@ void CIMFileTask::writeFileByThread(file_info_t *block)
 void CIMFileTask::readFile(file_info_t *block)
 {
     if (isCurrent(block)) {
-        QMutexLocker lock(&m_fileLock);
-        qint64 n = -1;
-        if (m_pFile && m_pFile->seek(static_cast<qint64>(block->offset)))
-            n = m_pFile->read(block->data.data(), block->length);
-        block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
+        {
+            QMutexLocker lock(&m_fileLock);
+            qint64 n = -1;
+            if (m_pFile && m_pFile->seek(static_cast<qint64>(block->offset)))
+                n = m_pFile->read(block->data.data() + block->dataAt, block->length);
+            block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
+        }
+        // The answer is framed here, around the block where it was read: its length is known
+        // now, and its CRC is not left to the session's thread.
+        if (!block->head.empty()) {
+            block->packetAt = CIMFileSession::frameBlockAnswer(
+                block->data, block->dataAt, block->length, block->head, block->sq);
+            block->packetLength = block->dataAt + int(block->length) + 2 - block->packetAt;
+        }
     }
     emit fread(block);
 }
@@ -546,7 +556,12 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
     auto *block = new file_info_t;
     block->offset = rsp.nOffset;
     block->length = static_cast<uint32_t>(rsp.nSize);
-    block->data = QByteArray(static_cast<int>(rsp.nSize), Qt::Uninitialized);
+    block->asked = block->length;
+    // Read once, into the buffer the answer is sent from: room for the packet's head before the
+    // block and for its CRC after it.
+    block->head = CIMFileMessages::pullDataRspFields(0, m_strTaskID, m_strFromUser, rsp.nOffset);
+    block->dataAt = CIMFileSession::blockAnswerRoom(block->head);
+    block->data = QByteArray(block->dataAt + static_cast<int>(rsp.nSize) + 2, Qt::Uninitialized);
     block->sq = rsp.nSeq;
     block->attempt = m_nAttempt;
     readFileByThread(block, m_pWorker);
@@ -577,7 +592,7 @@ void CIMFileTask::sendBlock(file_info_t *block)
         = m_eStatus == SESSION_STATUS_TRANSFERRING || m_eStatus == SESSION_STATUS_BLOCK_SENT;
     // What the file holds at the block's place; less means it shrank or cannot be read.
     const uint64_t inFile = block->offset < m_nFileSize ? m_nFileSize - block->offset : 0;
-    const uint64_t expected = qMin<uint64_t>(uint64_t(block->data.size()), inFile);
+    const uint64_t expected = qMin<uint64_t>(uint64_t(block->asked), inFile);
     if (isCurrent(block) && sending && block->length < expected) {
         qCWarning(lcKxFiletransfer,
             "%s: m_strTaskID=%s, %u of %llu bytes could be read at %llu; the file has changed",
@@ -589,8 +604,12 @@ void CIMFileTask::sendBlock(file_info_t *block)
         return;
     }
     if (isCurrent(block) && m_pSession && sending) {
-        m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
-            block->data.data(), block->length, block->sq));
+        if (block->packetAt >= 0)
+            m_pSession->SendFramedPullDataRsp(
+                block->data, block->packetAt, block->packetLength, block->sq);
+        else
+            m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
+                block->data.data() + block->dataAt, block->length, block->sq));
         m_eStatus = SESSION_STATUS_BLOCK_SENT;
     }
     delete block;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CIMFileSession;
@@ -37,6 +38,9 @@ enum SESSION_STATUS : int32_t {
 
 // One block in flight. `attempt` is the task's attempt the block belongs to: a block of an
 // attempt that was restarted, stopped or failed is dropped, never written, sent or counted.
+// A block read for an answer is read into the buffer its packet is sent from: `data` holds room
+// for the packet's head before the block (from `dataAt` on) and for its CRC after it; the read
+// frames it there. A received block is the whole of `data`.
 struct file_info_t
 {
     uint64_t offset = 0;
@@ -45,6 +49,11 @@ struct file_info_t
     CIMFileTask *owner = nullptr;
     uint16_t sq = 0;
     uint32_t attempt = 0;
+    uint32_t asked = 0; // the length asked for (reads)
+    int dataAt = 0; // where the block begins in data
+    std::string head; // of the answer's packet, for pullDataRspHead; empty for a plain read
+    int packetAt = -1; // where the framed answer begins in data once read
+    int packetLength = 0;
 };
 
 // What a task and its value copy (CIMFileTaskParam) both hold.

@@ -3,7 +3,9 @@
 #include "KxTestSupport.h"
 #include "LocalFileServer.h"
 #include "LocalFrame.h"
+#include "filetransfer/CIMFileMessages.h"
 #include "filetransfer/CIMFileSession.h"
+#include "session/net/CIMPacketFrame.h"
 
 #include <QBuffer>
 
@@ -525,6 +527,39 @@ TEST(FileFrameReader, aHeaderWithoutBodyIsWholeOnlyWhenAsked)
         } else {
             // Under the message session's rule two CRC bytes follow: the stream is misread.
             EXPECT_EQ(device.pos(), 7);
+        }
+    }
+}
+
+// A block answer framed around the block where it was read carries the bytes SendPullDataRsp
+// would send for it: block lengths at the edges of the length's varint, a task id cut at its
+// zero byte, an offset above 4 GiB.
+TEST(FileSessionFrames, aBlockAnswerFramedInPlaceIsTheOneBuiltFromItsValue)
+{
+    const QString task = QStringLiteral("task-7");
+    const QString user = QStringLiteral("alice") + QChar(0) + QStringLiteral("x");
+    for (const uint32_t length : { 0u, 1u, 127u, 128u, 16383u, 16384u, 65536u }) {
+        for (const uint64_t offset : { uint64_t(0), (uint64_t(1) << 32) + 3 }) {
+            SCOPED_TRACE(QString::asprintf(
+                "%u bytes at %llu", length, static_cast<unsigned long long>(offset))
+                             .toStdString());
+            QByteArray block(int(length), Qt::Uninitialized);
+            for (uint32_t i = 0; i < length; ++i)
+                block[int(i)] = char(i * 31 + 7);
+            const uint16_t seq = 0x1234;
+            const std::string message = CIMFileMessages::build(
+                CDataRspParam(0, task, user, offset, block.data(), length, seq))
+                                            .SerializeAsString();
+            const QByteArray expected = CIMPacketFrame::encode(
+                '!', QByteArray("\x12\x34\x06", 3) + QByteArray::fromStdString(message));
+
+            const std::string fields = CIMFileMessages::pullDataRspFields(0, task, user, offset);
+            const int dataAt = CIMFileSession::blockAnswerRoom(fields);
+            QByteArray buffer(dataAt + int(length) + 2, '\xee');
+            std::memcpy(buffer.data() + dataAt, block.constData(), length);
+            const int at = CIMFileSession::frameBlockAnswer(buffer, dataAt, length, fields, seq);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(buffer.mid(at).toHex(), expected.toHex());
         }
     }
 }
