@@ -173,17 +173,18 @@ int CIMFileSession::SendFileState(const CFileStateParam &param)
     return 0;
 }
 
-int CIMFileSession::SendFramedPullDataRsp(
-    const QByteArray &buffer, int at, int length, uint16_t seq)
+int CIMFileSession::SendFramedPullDataRsp(const QByteArray &packet, uint16_t seq)
 {
-    m_dataList.append(new CIMFileSessionData(seq, FILE_CMD_PULL_DATA_RSP, buffer, at, length));
+    m_dataList.append(new CIMFileSessionData(seq, FILE_CMD_PULL_DATA_RSP, packet));
     return 0;
 }
 
-int CIMFileSession::blockAnswerRoom(const std::string &fields)
+int CIMFileSession::blockAnswerRoom(const std::string &fields, uint32_t blockLength)
 {
-    // The block's tag and a length of up to five bytes follow the fields.
-    return CIMPacketHeader::HEADER_SIZE + 3 + int(fields.size()) + 6;
+    // The block's tag and length follow the fields.
+    uint8_t tag[6];
+    return CIMPacketHeader::HEADER_SIZE + 3 + int(fields.size())
+        + CIMFileMessages::blockTag(blockLength, tag);
 }
 
 int CIMFileSession::frameBlockAnswer(
@@ -345,11 +346,11 @@ void CIMFileSession::sendQueued()
 {
     while (CIMFileSessionData *item = m_dataList.takeFirst()) {
         if (!item->framed.isNull()) {
-            const qint64 written
-                = m_pSocket->write(item->framed.constData() + item->nFramedAt, item->nFramedLength);
+            // Written as the array it is, the socket keeps it rather than copying it.
+            const qint64 written = m_pSocket->write(item->framed);
             qCDebug(lcKxFiletransfer, "CIMFileSession m_pSocket->write:%lld,length:%d",
-                static_cast<long long>(written), item->nFramedLength);
-            if (written != item->nFramedLength) {
+                static_cast<long long>(written), item->framed.size());
+            if (written != item->framed.size()) {
                 qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
                 emit SessionClose(this);
             }

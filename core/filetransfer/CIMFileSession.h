@@ -82,11 +82,13 @@ public:
     int SendFileState(const CFileStateParam &param);
     int getQueuedCount() const { return m_dataList.count(); }
 
-    // A block answer (command 6) framed whole where its block was read: the buffer holds, from
-    // `at` on, `length` bytes made by frameBlockAnswer. Queued as the requests are.
-    int SendFramedPullDataRsp(const QByteArray &buffer, int at, int length, uint16_t seq);
-    // The room a block answer needs before its block, for fields of pullDataRspFields.
-    static int blockAnswerRoom(const std::string &fields);
+    // A block answer (command 6) framed whole where its block was read (frameBlockAnswer): the
+    // packet is the whole of `packet`, which goes to the socket without a copy. Queued as the
+    // requests are.
+    int SendFramedPullDataRsp(const QByteArray &packet, uint16_t seq);
+    // The room a block answer of `blockLength` bytes needs before its block, for fields of
+    // pullDataRspFields.
+    static int blockAnswerRoom(const std::string &fields, uint32_t blockLength);
     // Frames a block answer around the block that lies in `buffer` from `dataAt` on: header,
     // sequence number, command, the fields and the block's tag before it (in the room above),
     // the CRC after it (2 bytes of room). The bytes are those SendPullDataRsp sends for the same

@@ -17,14 +17,11 @@ CIMFileSessionData::CIMFileSessionData(
     registerFileSessionMetaTypes();
 }
 
-CIMFileSessionData::CIMFileSessionData(
-    uint16_t seq, uint8_t command, const QByteArray &buffer, int at, int length)
+CIMFileSessionData::CIMFileSessionData(uint16_t seq, uint8_t command, const QByteArray &packet)
     : nSeq(seq)
     , nCommand(command)
     , pMessage(nullptr)
-    , framed(buffer)
-    , nFramedAt(at)
-    , nFramedLength(length)
+    , framed(packet)
 {
     registerFileSessionMetaTypes();
 }

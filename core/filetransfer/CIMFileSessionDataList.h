@@ -22,8 +22,8 @@ class KXCORE2_EXPORT CIMFileSessionData
 {
 public:
     CIMFileSessionData(uint16_t seq, uint8_t command, google::protobuf::MessageLite *message);
-    // The `length` bytes of `buffer` from `at` on, a whole packet.
-    CIMFileSessionData(uint16_t seq, uint8_t command, const QByteArray &buffer, int at, int length);
+    // A whole packet.
+    CIMFileSessionData(uint16_t seq, uint8_t command, const QByteArray &packet);
     ~CIMFileSessionData();
     CIMFileSessionData(const CIMFileSessionData &) = delete;
     CIMFileSessionData &operator=(const CIMFileSessionData &) = delete;
@@ -32,8 +32,6 @@ public:
     uint8_t nCommand;
     google::protobuf::MessageLite *pMessage;
     QByteArray framed;
-    int nFramedAt = 0;
-    int nFramedLength = 0;
 };
 
 // The send list of a file session, in arrival order: filled from any thread, emptied by the

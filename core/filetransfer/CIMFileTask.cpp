@@ -279,11 +279,17 @@ void CIMFileTask::readFile(file_info_t *block)
             block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
         }
         // The answer is framed here, around the block where it was read: its length is known
-        // now, and its CRC is not left to the session's thread.
+        // now, and its CRC is not left to the session's thread. A block shorter than asked for
+        // needs less room before it: the packet moves to the front of the buffer.
         if (!block->head.empty()) {
-            block->packetAt = CIMFileSession::frameBlockAnswer(
+            const int at = CIMFileSession::frameBlockAnswer(
                 block->data, block->dataAt, block->length, block->head, block->sq);
-            block->packetLength = block->dataAt + int(block->length) + 2 - block->packetAt;
+            const int length = block->dataAt + int(block->length) + 2 - at;
+            if (at > 0)
+                std::memmove(block->data.data(), block->data.constData() + at, size_t(length));
+            block->data.resize(length);
+            block->dataAt -= at;
+            block->framed = true;
         }
     }
     emit fread(block);
@@ -560,7 +566,7 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
     // Read once, into the buffer the answer is sent from: room for the packet's head before the
     // block and for its CRC after it.
     block->head = CIMFileMessages::pullDataRspFields(0, m_strTaskID, m_strFromUser, rsp.nOffset);
-    block->dataAt = CIMFileSession::blockAnswerRoom(block->head);
+    block->dataAt = CIMFileSession::blockAnswerRoom(block->head, block->asked);
     block->data = QByteArray(block->dataAt + static_cast<int>(rsp.nSize) + 2, Qt::Uninitialized);
     block->sq = rsp.nSeq;
     block->attempt = m_nAttempt;
@@ -604,9 +610,8 @@ void CIMFileTask::sendBlock(file_info_t *block)
         return;
     }
     if (isCurrent(block) && m_pSession && sending) {
-        if (block->packetAt >= 0)
-            m_pSession->SendFramedPullDataRsp(
-                block->data, block->packetAt, block->packetLength, block->sq);
+        if (block->framed)
+            m_pSession->SendFramedPullDataRsp(block->data, block->sq);
         else
             m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
                 block->data.data() + block->dataAt, block->length, block->sq));

@@ -40,7 +40,8 @@ enum SESSION_STATUS : int32_t {
 // attempt that was restarted, stopped or failed is dropped, never written, sent or counted.
 // A block read for an answer is read into the buffer its packet is sent from: `data` holds room
 // for the packet's head before the block (from `dataAt` on) and for its CRC after it; the read
-// frames it there. A received block is the whole of `data`.
+// frames it there, and `data` is then the packet (`framed`). A received block is the whole of
+// `data`.
 struct file_info_t
 {
     uint64_t offset = 0;
@@ -51,9 +52,8 @@ struct file_info_t
     uint32_t attempt = 0;
     uint32_t asked = 0; // the length asked for (reads)
     int dataAt = 0; // where the block begins in data
-    std::string head; // of the answer's packet, for pullDataRspHead; empty for a plain read
-    int packetAt = -1; // where the framed answer begins in data once read
-    int packetLength = 0;
+    std::string head; // the answer's fields, of pullDataRspFields; empty for a plain read
+    bool framed = false; // data is the answer's whole packet
 };
 
 // What a task and its value copy (CIMFileTaskParam) both hold.

@@ -554,12 +554,19 @@ TEST(FileSessionFrames, aBlockAnswerFramedInPlaceIsTheOneBuiltFromItsValue)
                 '!', QByteArray("\x12\x34\x06", 3) + QByteArray::fromStdString(message));
 
             const std::string fields = CIMFileMessages::pullDataRspFields(0, task, user, offset);
-            const int dataAt = CIMFileSession::blockAnswerRoom(fields);
+            const int dataAt = CIMFileSession::blockAnswerRoom(fields, length);
             QByteArray buffer(dataAt + int(length) + 2, '\xee');
             std::memcpy(buffer.data() + dataAt, block.constData(), length);
-            const int at = CIMFileSession::frameBlockAnswer(buffer, dataAt, length, fields, seq);
+            // Room for exactly the length: the packet fills the buffer.
+            EXPECT_EQ(CIMFileSession::frameBlockAnswer(buffer, dataAt, length, fields, seq), 0);
+            EXPECT_EQ(buffer.toHex(), expected.toHex());
+            // Room for a longer block than was read: the packet begins further in.
+            const int roomy = CIMFileSession::blockAnswerRoom(fields, 65536);
+            QByteArray wide(roomy + int(length) + 2, '\xee');
+            std::memcpy(wide.data() + roomy, block.constData(), length);
+            const int at = CIMFileSession::frameBlockAnswer(wide, roomy, length, fields, seq);
             ASSERT_GE(at, 0);
-            EXPECT_EQ(buffer.mid(at).toHex(), expected.toHex());
+            EXPECT_EQ(wide.mid(at).toHex(), expected.toHex());
         }
     }
 }
