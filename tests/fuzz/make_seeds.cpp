@@ -2,6 +2,8 @@
 // <folder>/<target>/. Run at build time; the seeds follow the formats when the encoders change.
 #include "FuzzSupport.h"
 
+#include "directory/org/CRoleParam.h"
+#include "filetransfer/CIMFileMessages.h"
 #include "runtime/CGZip.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CStringCipher.h"
@@ -12,7 +14,6 @@
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
-#include "directory/org/CRoleParam.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,6 +192,23 @@ void cipherSeeds()
     seed("string_cipher", "hash-always-compressed", cipher.encryptBytes("P@ssw0rd"));
 }
 
+void fileBlockSeeds()
+{
+    const QByteArray block("block\0with zero bytes", 21);
+    const auto answer = [](const QByteArray &data, uint64_t offset) {
+        return QByteArray::fromStdString(CIMFileMessages::build(
+            CDataRspParam(0, QStringLiteral("4f1c9a2e"), QStringLiteral("alice"), offset,
+                const_cast<char *>(data.constData()), uint64_t(data.size()), 1))
+                                             .SerializeAsString());
+    };
+    seed("file_block", "block", answer(block, 65536));
+    seed("file_block", "empty-block", answer(QByteArray(), 0));
+    seed("file_block", "far-block", answer(QByteArray(300, 'z'), (uint64_t(1) << 32) + 7));
+    // Fields after the block: the sixth, then the block once more.
+    seed("file_block", "block-twice",
+        answer(block, 0) + QByteArray("\x30\x05", 2) + QByteArray("\x2a\x03xyz", 5));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,5 +223,6 @@ int main(int argc, char **argv)
     iniSeeds();
     gzipSeeds();
     cipherSeeds();
+    fileBlockSeeds();
     return g_failures == 0 ? 0 : 1;
 }
