@@ -79,6 +79,8 @@ void CLocalFileConnection::onReadyRead()
         m_raw.append(bytes);
         m_parser.append(bytes);
     } else {
+        // Nothing received is kept: the packets are read where they lie.
+        m_parser.setBodyViews(true);
         m_parser.readFrom(*m_pSocket);
     }
     m_bBatching = m_pServer->m_failures.windowOutOfOrder;
@@ -179,6 +181,34 @@ void CLocalFileConnection::sendMessage(uint16_t seq, const CLocalFileMessage &me
         return;
     }
     sendFrame(frame);
+}
+
+bool CLocalFileConnection::sendBlockAnswer(
+    uint16_t seq, const CLocalFileMessage &message, int length, const BlockReader &readInto)
+{
+    // As sendMessage, the block read into its place at the end of the message rather than
+    // read, copied into the message and copied again into the frame.
+    QByteArray frame;
+    frame.reserve(CLocalFileWire::sizeHint(message) + 20 + length);
+    frame.append(5, '\0');
+    frame.append(char(seq >> 8)).append(char(seq & 0xFF)).append(char(message.command));
+    QString error;
+    if (!CLocalFileWire::encodeTo(message, frame, &error)) {
+        serverLog(QStringLiteral("cannot encode an answer: %1").arg(error));
+        return false;
+    }
+    frame.append(CLocalFileWire::varint((quint64(LocalFile::PDR_DATA) << 3) | 2));
+    frame.append(CLocalFileWire::varint(quint64(length)));
+    const int at = frame.size();
+    frame.resize(at + length);
+    if (!readInto(frame.data() + at, length))
+        return false;
+    if (m_bBatching) {
+        m_batch.append(frame);
+        return true;
+    }
+    sendFrame(frame);
+    return true;
 }
 
 void CLocalFileConnection::flushBatch()
@@ -583,13 +613,23 @@ void CLocalFileServer::onPullDataReq(CLocalFileConnection *c, const CLocalFileMe
     if (m_failures.resultCode6 != 0) {
         rsp.set(PDR_RESULT_CODE, quint64(uint32_t(m_failures.resultCode6)));
         rsp.setText(PDR_DATA, QByteArray());
-    } else {
-        rsp.set(PDR_RESULT_CODE, 0).setText(PDR_DATA, m_store.read(f, offset, quint32(size)));
-    }
-    c->sendMessage(m.seq, rsp);
-    if (m_failures.repeatBlock && !c->m_bRepeated) {
-        c->m_bRepeated = true;
         c->sendMessage(m.seq, rsp);
+        return;
+    }
+    // The block is the message's last field, read from the store straight into the frame.
+    rsp.set(PDR_RESULT_CODE, 0);
+    const quint32 length = quint32(qMin<quint64>(size, f->size - offset));
+    const auto read = [this, f, offset](
+                          char *to, int n) { return m_store.readInto(f, offset, to, quint32(n)); };
+    const int times = m_failures.repeatBlock && !c->m_bRepeated ? 2 : 1;
+    c->m_bRepeated = c->m_bRepeated || times == 2;
+    for (int i = 0; i < times; ++i) {
+        if (!c->sendBlockAnswer(m.seq, rsp, int(length), read)) {
+            // What the store cannot give whole goes as it reads, as ever.
+            rsp.setText(PDR_DATA, m_store.read(f, offset, quint32(size)));
+            c->sendMessage(m.seq, rsp);
+            rsp.texts.remove(PDR_DATA);
+        }
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <memory>
 
@@ -55,6 +57,11 @@ public:
     int id() const { return m_nId; }
     // A message, framed as a data packet (through the failure switches).
     void sendMessage(uint16_t seq, const CLocalFileMessage &message);
+    // A block answer whose block (the last field, `length` bytes) is read straight into the
+    // frame by `readInto`; false, sending nothing, when the read fails.
+    using BlockReader = std::function<bool(char *to, int length)>;
+    bool sendBlockAnswer(
+        uint16_t seq, const CLocalFileMessage &message, int length, const BlockReader &readInto);
     // A data packet of any body.
     void sendBody(const QByteArray &body);
     // The server's heartbeat: a header without a body, 5 bytes, no CRC.

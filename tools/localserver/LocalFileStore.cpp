@@ -225,6 +225,13 @@ QByteArray CLocalFileStore::read(const CLocalStoredFile *file, quint64 offset, q
     return in->read(qint64(size));
 }
 
+bool CLocalFileStore::readInto(
+    const CLocalStoredFile *file, quint64 offset, char *to, quint32 size) const
+{
+    QFile *in = dataFile(file);
+    return in && in->seek(qint64(offset)) && in->read(to, qint64(size)) == qint64(size);
+}
+
 void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
 {
     m_nUnsaved += stored > file->stored ? stored - file->stored : 0;

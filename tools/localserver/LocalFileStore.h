@@ -54,6 +54,8 @@ public:
         QString *error = nullptr);
     // Up to size bytes from offset (fewer at the end of the file).
     QByteArray read(const CLocalStoredFile *file, quint64 offset, quint32 size) const;
+    // Exactly size bytes from offset into `to`; false when they are not all there.
+    bool readInto(const CLocalStoredFile *file, quint64 offset, char *to, quint32 size) const;
     // Records the stored length; the index is written when the file is complete or 64 MiB more
     // have arrived since it was last written (each write is synced, and an index written often
     // during a large upload cost more than the upload), and by flush().

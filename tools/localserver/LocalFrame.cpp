@@ -86,6 +86,11 @@ qint64 CLocalFrameParser::readFrom(QIODevice &device)
     const qint64 available = device.bytesAvailable();
     if (available <= 0)
         return 0;
+    if (m_buffer.isEmpty()) {
+        // The device may hand its buffer over whole.
+        m_buffer = device.readAll();
+        return m_buffer.size();
+    }
     const int had = m_buffer.size();
     m_buffer.resize(had + int(available));
     const qint64 got = device.read(m_buffer.data() + had, available);
@@ -122,13 +127,11 @@ CLocalFrameParser::Result CLocalFrameParser::next(CLocalPacket &out)
     if (uint64_t(left) < uint64_t(n) + 7)
         return NeedMore;
     out.type = char(b[0]);
-    out.body = QByteArray(reinterpret_cast<const char *>(b) + 5, int(n));
+    out.body = m_bViews ? QByteArray::fromRawData(reinterpret_cast<const char *>(b) + 5, int(n))
+                        : QByteArray(reinterpret_cast<const char *>(b) + 5, int(n));
     out.crc = uint16_t((uint16_t(b[5 + n]) << 8) | b[6 + n]);
     out.crcOk = out.crc == CLocalFrame::crc16(out.body);
+    // The bytes taken stay until the parser is next given bytes: a body may point into them.
     m_nPos += int(n) + 7;
-    if (m_nPos == m_buffer.size()) {
-        m_buffer.clear();
-        m_nPos = 0;
-    }
     return Packet;
 }

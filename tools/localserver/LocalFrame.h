@@ -56,6 +56,9 @@ public:
     void append(const QByteArray &bytes);
     // Appends what the device has buffered, read straight into the parser; the bytes read.
     qint64 readFrom(QIODevice &device);
+    // Packets whose bodies point into the parser's buffer instead of being copies: valid only
+    // until the parser is next given bytes or cleared.
+    void setBodyViews(bool on) { m_bViews = on; }
     Result next(CLocalPacket &out);
     // The length the header at the front announces (0 before 5 bytes have come).
     uint32_t pendingLength() const;
@@ -71,4 +74,5 @@ private:
     QByteArray m_buffer;
     int m_nPos = 0; // where the next packet begins
     uint32_t m_nMaxBody;
+    bool m_bViews = false;
 };
