@@ -11,45 +11,45 @@
 
 namespace {
 
-void BM_ClockEpochMs(benchmark::State &state)
+template <class Clock> void timeClock(benchmark::State &state, Clock clock)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(CKxClock::currentMSecsSinceEpoch());
+        benchmark::DoNotOptimize(clock());
+}
+
+void BM_ClockEpochMs(benchmark::State &state)
+{
+    timeClock(state, &CKxClock::currentMSecsSinceEpoch);
 }
 BENCHMARK(BM_ClockEpochMs);
 
 void BM_QtEpochMs(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QDateTime::currentMSecsSinceEpoch());
+    timeClock(state, &QDateTime::currentMSecsSinceEpoch);
 }
 BENCHMARK(BM_QtEpochMs);
 
 void BM_ClockEpochSecs(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CKxClock::currentSecsSinceEpoch());
+    timeClock(state, &CKxClock::currentSecsSinceEpoch);
 }
 BENCHMARK(BM_ClockEpochSecs);
 
 void BM_QtEpochSecs(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QDateTime::currentSecsSinceEpoch());
+    timeClock(state, &QDateTime::currentSecsSinceEpoch);
 }
 BENCHMARK(BM_QtEpochSecs);
 
 void BM_ClockLocalNow(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CKxClock::now());
+    timeClock(state, &CKxClock::now);
 }
 BENCHMARK(BM_ClockLocalNow);
 
 void BM_QtLocalNow(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QDateTime::currentDateTime());
+    timeClock(state, &QDateTime::currentDateTime);
 }
 BENCHMARK(BM_QtLocalNow);
 

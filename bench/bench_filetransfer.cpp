@@ -10,6 +10,7 @@
 // - Pass and tick at 1 ms: goal within 1.5 times the plain copy.
 // Each run is repeated as the command line says; medians and ranges are printed at the end.
 #include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
 #include "KxBenchTime.h"
 #include "filetransfer/CIMFileTransferManager.h"
 #include "lifecycle/KxCore.h"
@@ -182,18 +183,14 @@ Directions throughManager(int passMs, int tickMs, int round)
 // A connected pair of loopback sockets.
 void socketPair(int &a, int &b)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    kxbench::Listener listener;
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    ::listen(listener, 1);
-    socklen_t len = sizeof(addr);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    addr.sin_port = htons(listener.port());
     a = ::socket(AF_INET, SOCK_STREAM, 0);
     ::connect(a, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    b = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    b = listener.accept();
 }
 
 // Repeats the read or write until all n bytes went; false at the end of the stream or an error.

@@ -5,6 +5,9 @@
 // write alone (the same items checked and added) in the same run. Messages per second and the
 // process's peak memory are printed with the ratio: the median over nine pairs run in turn of
 // the wall time (the thread's CPU time beside it).
+#include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
+#include "KxBenchTime.h"
 #include "LocalFrame.h"
 #include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
@@ -19,8 +22,6 @@
 #include "store/CUserAccount.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
-#include "KxBenchRatios.h"
-#include "KxBenchTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,17 +112,8 @@ class StreamSource
 public:
     explicit StreamSource(const QByteArray &stream)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof(addr);
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
         m_thread = std::thread([this, stream] {
-            const int conn = ::accept(m_listener, nullptr, nullptr);
+            const int conn = m_listener.accept();
             if (conn < 0)
                 return;
             const char *p = stream.constData();
@@ -143,15 +133,13 @@ public:
     }
     ~StreamSource()
     {
-        ::shutdown(m_listener, SHUT_RDWR);
+        m_listener.stop();
         m_thread.join();
-        ::close(m_listener);
     }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
 
 private:
-    int m_listener = -1;
-    quint16 m_port = 0;
+    kxbench::Listener m_listener;
     std::thread m_thread;
 };
 

@@ -10,6 +10,7 @@
 //    (no goal: the session acts on a connect request at its next 500 ms tick, as it must).
 // The server side is plain blocking sockets on threads of their own.
 #include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
 #include "KxRawCodec.h"
 #include "LocalFixture.h"
 #include "LocalImServer.h"
@@ -113,31 +114,6 @@ std::string textFrame(const std::string &text, bool encrypted, kxbench::RawCodec
 
 // ---- the server side ------------------------------------------------------------------------
 
-class Listener
-{
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof(addr);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-        ::listen(m_fd, 4);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~Listener() { ::close(m_fd); }
-    quint16 port() const { return m_port; }
-    int accept() { return ::accept(m_fd, nullptr, nullptr); }
-    void stop() { ::shutdown(m_fd, SHUT_RDWR); }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-};
-
 // One client accepted on a thread of its own, served there by serve() until it returns.
 class OneClientServer
 {
@@ -169,7 +145,7 @@ protected:
     virtual void serve(int conn) = 0;
 
 private:
-    Listener m_listener;
+    kxbench::Listener m_listener;
     std::atomic<int> m_conn { -1 };
     std::thread m_thread;
 };
