@@ -7,6 +7,7 @@
 #include "session/net/CIMSilence.h"
 
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -315,7 +316,7 @@ void CIMFileSession::EventTimer()
         m_bClose = false;
         qCInfo(lcKxFiletransfer, "recv packet time out");
         clearTicket();
-        emit SessionTimeOut(this);
+        report([this] { emit SessionTimeOut(this); });
         endLoop();
         return;
     }
@@ -352,7 +353,7 @@ void CIMFileSession::sendQueued()
                 static_cast<long long>(written), item->framed.size());
             if (written != item->framed.size()) {
                 qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
-                emit SessionClose(this);
+                report([this] { emit SessionClose(this); });
             }
             delete item;
             continue;
@@ -382,7 +383,7 @@ void CIMFileSession::sendQueued()
             static_cast<long long>(written), packet.size());
         if (written != packet.size()) {
             qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
-            emit SessionClose(this);
+            report([this] { emit SessionClose(this); });
         }
         delete item;
     }
@@ -488,7 +489,36 @@ void CIMFileSession::deliver(
         return;
     }
     value.pSession = this;
-    emit(this->*signal)(value);
+    report([this, signal, value] { emit(this->*signal)(value); });
+}
+
+void CIMFileSession::report(std::function<void()> emitSignal)
+{
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_reportMutex);
+        wake = m_reports.empty();
+        m_reports.push_back(std::move(emitSignal));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            this, [this] { emitReported(); }, Qt::QueuedConnection);
+}
+
+void CIMFileSession::emitReported()
+{
+    std::vector<std::function<void()>> reports;
+    {
+        QMutexLocker lock(&m_reportMutex);
+        reports.swap(m_reports);
+    }
+    // A receiver may delete the session; what it had not emitted yet goes with it.
+    const QPointer<CIMFileSession> alive(this);
+    for (const std::function<void()> &emitSignal : reports) {
+        emitSignal();
+        if (!alive)
+            return;
+    }
 }
 
 void CIMFileSession::_onIMSendFileRsp(const char *data, int n)
@@ -541,7 +571,7 @@ void CIMFileSession::onTcpConnected()
     qCDebug(lcKxFiletransfer, "CIMFileSession::onTcpConnected!");
     m_bConnected = true;
     markSignOfLife();
-    emit SessionConnected(this);
+    report([this] { emit SessionConnected(this); });
 }
 
 void CIMFileSession::onTcpDisconnected()
@@ -549,7 +579,7 @@ void CIMFileSession::onTcpDisconnected()
     qCDebug(lcKxFiletransfer, "CIMFileSession::onTcpDisconnected!");
     m_bConnected = false;
     clearTicket();
-    emit SessionDisconnected(this);
+    report([this] { emit SessionDisconnected(this); });
     endLoop();
 }
 
@@ -561,5 +591,5 @@ void CIMFileSession::onTcpError(QAbstractSocket::SocketError error)
     m_bConnected = false;
     m_bClose = true;
     endLoop();
-    emit SessionError(this, int(error));
+    report([this, error] { emit SessionError(this, int(error)); });
 }

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QTcpSocket;
 class QTimer;
@@ -25,6 +27,10 @@ class QTimer;
 // On receipt two rules differ from sending: a header announcing no body is a whole packet of
 // 5 bytes, and a CRC of 00 00 is accepted unchecked. A header announcing more than the body
 // bound closes the session as a socket error does, before anything is reserved for it.
+//
+// What the session thread reports reaches the thread the session object lives on in batches:
+// the session thread queues each signal under a lock and posts one wake-up when the queue was
+// empty, and that thread emits them in order; so the blocks of one read cost one wake-up.
 class KXCORE2_EXPORT CIMFileSession : public QThread
 {
     Q_OBJECT
@@ -149,6 +155,10 @@ private:
     template <typename Value>
     void deliver(
         bool parsed, Value &value, void (CIMFileSession::*signal)(Value), const char *message);
+    // Session thread: queues a signal for the object's thread (see the class comment).
+    void report(std::function<void()> emitSignal);
+    // The object's thread.
+    void emitReported();
 
     QString m_strHost;
     int m_nPort;
@@ -178,4 +188,7 @@ private:
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
     std::atomic<bool> m_bTimedOut { false };
+
+    QMutex m_reportMutex; // the reports not yet emitted
+    std::vector<std::function<void()>> m_reports;
 };

@@ -8,6 +8,7 @@
 #include "session/net/CIMPacketFrame.h"
 
 #include <QBuffer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,38 @@ TEST_F(FileSessionTest, packetsAreReassembled)
     kxtest::spinFor(50);
     EXPECT_EQ(log->messages(), 4);
     EXPECT_EQ(log->states[0].pSession, session.get());
+}
+
+// What the session thread reports reaches the thread the session object lives on, in the order
+// it happened: the messages of one read, then the server's close after them.
+TEST_F(FileSessionTest, reportsReachTheSessionsThreadInOrder)
+{
+    connectAndWait();
+    QStringList order;
+    QList<QThread *> threads;
+    QObject context;
+    QObject::connect(
+        session.get(), &CIMFileSession::FileState, &context,
+        [&](CFileStateRsp rsp) {
+            order << rsp.strTaskID;
+            threads << QThread::currentThread();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        session.get(), &CIMFileSession::SessionDisconnected, &context,
+        [&](CIMFileSession *) {
+            order << QStringLiteral("disconnected");
+            threads << QThread::currentThread();
+        },
+        Qt::DirectConnection);
+    peer()->sendRaw(dataFrame(stateBody(1, "one")) + dataFrame(stateBody(2, "two"))
+        + dataFrame(stateBody(3, "three")));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return order.size() == 3; }));
+    peer()->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, QStringList({ "one", "two", "three", "disconnected" }));
+    for (QThread *thread : qAsConst(threads))
+        EXPECT_EQ(thread, session->QObject::thread());
 }
 
 TEST_F(FileSessionTest, aHeaderWithoutBodyLeavesTheTicket)
