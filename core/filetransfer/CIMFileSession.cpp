@@ -8,6 +8,7 @@
 
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -23,6 +24,8 @@ constexpr char kDataPacket = '!';
 constexpr char kHeartbeatPacket = 'd';
 // The three requests that open or change a transfer always carry this sequence number.
 constexpr uint16_t kRequestSeq = 1;
+// Room of a received packet's buffer: a block and its answer's head.
+constexpr int kPooledBody = 0x10000 + 256;
 
 } // namespace
 
@@ -412,7 +415,10 @@ bool CIMFileSession::sendData(unsigned int type, char *data, unsigned int length
 void CIMFileSession::processReadyRead()
 {
     for (;;) {
+        // Read into a buffer of the pool: one that is not handed on with a block goes back.
         CIMRawPacket packet;
+        packet.body = m_bodies.take(kPooledBody);
+        const auto giveBack = qScopeGuard([&] { m_bodies.keep(packet.body); });
         const CIMPacketFrameReader::Result result = m_reader.next(*m_pSocket, packet);
         if (result == CIMPacketFrameReader::NeedMore)
             return;
@@ -562,6 +568,8 @@ void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, QByteArray &packet)
     // The block stays in the buffer it was read into, on its way to the file.
     CDataRspRsp rsp;
     const bool parsed = CIMFileMessages::readInPlace(packet, 3, rsp);
+    if (parsed)
+        m_bodies.keep(rsp.strData);
     rsp.nSeq = seq;
     deliver(parsed, rsp, &CIMFileSession::PullDataResponse, "IMFilePullDataRsp");
 }

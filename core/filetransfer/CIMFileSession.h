@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filetransfer/CIMBlockBufferPool.h"
 #include "filetransfer/CIMFileSessionDataList.h"
 #include "filetransfer/FileProtocolParams.h"
 #include "runtime/KxCore2Global.h"
@@ -189,6 +190,7 @@ private:
     std::atomic<uint32_t> m_nMaxBodyLength;
     std::atomic<bool> m_bTimedOut { false };
 
+    CIMBlockBufferPool m_bodies; // buffers of received packets (session thread)
     QMutex m_reportMutex; // the reports not yet emitted
     std::vector<std::function<void()>> m_reports;
 };

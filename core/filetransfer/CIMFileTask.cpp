@@ -567,7 +567,7 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
     // block and for its CRC after it.
     block->head = CIMFileMessages::pullDataRspFields(0, m_strTaskID, m_strFromUser, rsp.nOffset);
     block->dataAt = CIMFileSession::blockAnswerRoom(block->head, block->asked);
-    block->data = QByteArray(block->dataAt + static_cast<int>(rsp.nSize) + 2, Qt::Uninitialized);
+    block->data = m_blockBuffers.take(block->dataAt + static_cast<int>(rsp.nSize) + 2);
     block->sq = rsp.nSeq;
     block->attempt = m_nAttempt;
     readFileByThread(block, m_pWorker);
@@ -610,9 +610,11 @@ void CIMFileTask::sendBlock(file_info_t *block)
         return;
     }
     if (isCurrent(block) && m_pSession && sending) {
-        if (block->framed)
+        if (block->framed) {
+            // Its buffer comes back for a later block once the socket has written it.
+            m_blockBuffers.keep(block->data);
             m_pSession->SendFramedPullDataRsp(block->data, block->sq);
-        else
+        } else
             m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
                 block->data.data() + block->dataAt, block->length, block->sq));
         m_eStatus = SESSION_STATUS_BLOCK_SENT;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filetransfer/CIMBlockBufferPool.h"
 #include "filetransfer/FileProtocolParams.h"
 #include "filetransfer/FileTransferTypes.h"
 #include "runtime/CThreadPortectBase.h"
@@ -259,6 +260,7 @@ protected:
     std::map<uint64_t, file_info_t *> m_blockMap;
     CMyThreadPool *m_pWorker = nullptr;
     int m_nWindow = DEFAULT_WINDOW;
+    CIMBlockBufferPool m_blockBuffers { DEFAULT_WINDOW + 8 }; // of answers read (task's thread)
 
     // Downloads.
     uint64_t m_nSizeDownloaded = 0;
