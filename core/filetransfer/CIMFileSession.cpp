@@ -341,6 +341,9 @@ void CIMFileSession::EventTimer()
 
     if (m_pSocket->state() == QAbstractSocket::ConnectedState) {
         sendQueued();
+        // A block goes to the socket as a buffer of its own, and the socket writes one buffer
+        // per turn of the event loop when left to itself: the pass's blocks go out now.
+        m_pSocket->flush();
         if (m_bOnline)
             SendHeartBeat();
     }

@@ -23,7 +23,8 @@ class QTimer;
 // queues requests and answers from its own thread; the session thread frames each message
 // (5-byte header, 16-bit sequence number, command byte, CRC-16), writes the queue every pass,
 // keeps an online session alive with heartbeats, ends a judged session after a silence, and
-// delivers every received message as a value in a signal (queued to the task's thread).
+// delivers every received message as a value in a signal (queued to the task's thread). What a
+// pass writes is flushed at its end.
 //
 // On receipt two rules differ from sending: a header announcing no body is a whole packet of
 // 5 bytes, and a CRC of 00 00 is accepted unchecked. A header announcing more than the body
