@@ -1,6 +1,5 @@
 #include "filetransfer/CIMBlockBufferPool.h"
 
-#include <atomic>
 #include <utility>
 
 CIMBlockBufferPool::CIMBlockBufferPool(int capacity)
@@ -17,7 +16,11 @@ QByteArray CIMBlockBufferPool::take(int size)
             // Only the pool holds it: whoever had it last is done with it.
             if (!kept.isDetached() || kept.capacity() < size)
                 continue;
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // A reference taken and dropped orders what the last holder did with the buffer
+            // before it let go before what the taker does next.
+            {
+                const QByteArray acquire = kept;
+            }
             QByteArray buffer = std::move(kept);
             m_buffers[i] = std::move(m_buffers.back());
             m_buffers.pop_back();
