@@ -3,7 +3,8 @@
 //  - receiving: a plain socket reader of the same frames on a thread of its own (CRC checked,
 //    bodies decrypted with bare zlib and OpenSSL), alone and handing each text to the main
 //    thread (a locked queue and one wake-up per batch, the least a hand-off can cost);
-//  - sending: a plain writer of the same frames on the calling thread;
+//  - sending: a plain writer of the same frames on the calling thread, coalescing them in its
+//    socket's buffer and flushing every 64 KiB, without Nagle's delay;
 //  - peak memory receiving 100,000 texts, each reader in a process of its own;
 //  - a cold start: a process that starts the core and signs in against the local test server,
 //    from its start to the login reply, beside a process that only makes its QCoreApplication
@@ -550,6 +551,10 @@ void BM_Send(benchmark::State &state)
             QTcpSocket socket;
             socket.connectToHost(QStringLiteral("127.0.0.1"), sink.port());
             socket.waitForConnected(5000);
+            // Nagle's algorithm off, as a writer that wants each batch out at once sets it: with
+            // it on, the last part of a batch here waited for the reader's delayed acknowledgement
+            // (20 ms and more in most runs), and this floor was no floor.
+            socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
             socket.waitForReadyRead(encrypted ? 5000 : 0); // the switch; not read further
             kxbench::RawCodec codec(kKey);
             std::vector<unsigned char> body;
