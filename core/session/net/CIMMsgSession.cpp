@@ -566,6 +566,10 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
         QMutexLocker lock(&m_stateMutex);
         m_strLocalAddress = m_pSocket->localAddress().toString();
     }
+    // A command is written whole and at once: with Nagle's algorithm the end of one written
+    // while an earlier packet is unacknowledged waited for the server's delayed acknowledgement,
+    // tens of milliseconds for a text that took microseconds to frame.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A login still queued from an earlier attempt; the dispatcher sends a fresh one.
     m_cmdList.removeType(kLoginCommandType);
     const char hello = IM_PACKET_ENCRYPTED;
