@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "directory/org/CRoleParam.h"
+#include "filetransfer/CIMFileMessages.h"
 #include "runtime/CGZip.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CStringCipher.h"
@@ -207,6 +208,23 @@ void messageXmlSeeds()
         "name='b'>2</EXTRA></rule></advance></m>");
 }
 
+void fileBlockSeeds()
+{
+    const QByteArray block("block\0with zero bytes", 21);
+    const auto answer = [](const QByteArray &data, uint64_t offset) {
+        return QByteArray::fromStdString(CIMFileMessages::build(
+            CDataRspParam(0, QStringLiteral("4f1c9a2e"), QStringLiteral("alice"), offset,
+                const_cast<char *>(data.constData()), uint64_t(data.size()), 1))
+                                             .SerializeAsString());
+    };
+    seed("file_block", "block", answer(block, 65536));
+    seed("file_block", "empty-block", answer(QByteArray(), 0));
+    seed("file_block", "far-block", answer(QByteArray(300, 'z'), (uint64_t(1) << 32) + 7));
+    // Fields after the block: the sixth, then the block once more.
+    seed("file_block", "block-twice",
+        answer(block, 0) + QByteArray("\x30\x05", 2) + QByteArray("\x2a\x03xyz", 5));
+}
+
 } // namespace
 
 // A profile and a piece of skin markup as the profile writer writes them.
@@ -321,5 +339,6 @@ int main(int argc, char **argv)
     windowMessageSeeds();
     cmlSeeds();
     emojiSeeds();
+    fileBlockSeeds();
     return g_failures == 0 ? 0 : 1;
 }
