@@ -293,6 +293,8 @@ int HttpDownloadFile(const std::string &url, const TransferOptions &options, con
     if (d.ranged) {
         range = FormatAnsi("%lld-", static_cast<long long>(d.offset));
         curl_easy_setopt(handle.get(), CURLOPT_RANGE, range.c_str());
+        qCInfo(lcLiftgate, "resuming the download into %s after %lld bytes", qPrintable(path),
+            d.offset);
     }
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeFile);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &d);
