@@ -62,6 +62,7 @@ CLocalUpdateService::CLocalUpdateService(const CLocalFixture &fixture, TokenChec
     m_failures.tamper = failures.value(QStringLiteral("tamper")).toBool(false);
     m_failures.noSignature = failures.value(QStringLiteral("noSignature")).toBool(false);
     m_failures.prefix = failures.value(QStringLiteral("prefix")).toString().toUtf8();
+    m_failures.status = failures.value(QStringLiteral("status")).toInt(0);
     const QString reply = failures.value(QStringLiteral("reply")).toString();
     if (reply == QLatin1String("badJson"))
         m_failures.answer = Answer::BadJson;
@@ -244,6 +245,8 @@ bool CLocalUpdateService::answerCheck(
         break;
     }
     reply.body.prepend(m_failures.prefix);
+    if (m_failures.status)
+        reply.status = m_failures.status;
     return true;
 }
 

@@ -24,7 +24,8 @@ class LocalHttpRequest;
 //   the installer is served at <path>.sig; without one there is no signature,
 //   "failures": {"ranges": "ignore" | "416", "cutAfter": n, "cutAnswers": n (default 1, -1 every
 //   one), "tamper": true, "noSignature": true, "reply": "badJson" | "mistyped" |
-//   "hostileVersion" | "silent", "prefix": text before the reply's JSON}.
+//   "hostileVersion" | "silent", "prefix": text before the reply's JSON, "status": the check's
+//   HTTP status}.
 // The check, <any prefix>/app/checkupdate?accessToken=..., needs a fixture user's access token
 // (else code 401) and records the "lang" header. The installer host answers "Range: bytes=n-"
 // with 206 (416 from n on the installer's end). Its code is its own, never the updater's.
@@ -39,6 +40,7 @@ public:
     struct Failures
     {
         Answer answer = Answer::Normal;
+        int status = 0;           // the check's HTTP status (with its usual body); 0: 200
         QByteArray prefix; // sent before the reply's JSON
         Ranges ranges = Ranges::Honour;
         qint64 cutAfter = -1; // installer answers end after this many body bytes

@@ -331,6 +331,9 @@ int HttpDownloadFile(const std::string &url, const TransferOptions &options, con
         result = TRANSFER_WRITE_ERROR;
     }
     file.close();
+    // A file this attempt made and never wrote to is not left behind.
+    if (result != CURLE_OK && !existed && file.size() == 0)
+        file.remove();
     const int pause = options.PauseMs >= 0 ? options.PauseMs : kDownloadPauseMs;
     if (pause > 0)
         QThread::msleep(ulong(pause));
