@@ -4,18 +4,15 @@
 #include "updater/app/CMainApp.h"
 #include "updater/app/CUpdateSettings.h"
 #include "updater/app/HttpTransfer.h"
+#include "updater/app/UpdateReply.h"
 #include "updater/app/UpdaterLog.h"
 
 #include "platform/CPrivateDir.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-
-#include <json/json.h>
 
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -36,65 +33,6 @@ qint64 appendPiece(qint64 v, qint64 piece)
         return kMinNumber;
     return v + piece;
 }
-
-// Members of the reply as the service types them; a member of another type makes the reply
-// unreadable. An absent or null member reads as the default.
-class ReplyReader
-{
-public:
-    bool integer(const Json::Value &object, const char *name, qint64 *value)
-    {
-        const Json::Value &member = object[name];
-        if (member.isNull())
-            return true;
-        if (!member.isIntegral())
-            return mismatch(name);
-        *value = member.asInt64();
-        return true;
-    }
-    bool boolean(const Json::Value &object, const char *name, bool *value)
-    {
-        const Json::Value &member = object[name];
-        if (member.isNull())
-            return true;
-        if (!member.isBool())
-            return mismatch(name);
-        *value = member.asBool();
-        return true;
-    }
-    bool text(const Json::Value &object, const char *name, QString *value)
-    {
-        const Json::Value &member = object[name];
-        if (member.isNull())
-            return true;
-        if (!member.isString())
-            return mismatch(name);
-        *value = Utf8ToWide(member.asString());
-        return true;
-    }
-    // An object member; an absent one reads as an empty object.
-    bool object(const Json::Value &parent, const char *name, Json::Value *value)
-    {
-        const Json::Value &member = parent[name];
-        if (member.isNull()) {
-            *value = Json::Value(Json::objectValue);
-            return true;
-        }
-        if (!member.isObject())
-            return mismatch(name);
-        *value = member;
-        return true;
-    }
-    const char *mismatched() const { return m_mismatched; }
-
-private:
-    bool mismatch(const char *name)
-    {
-        m_mismatched = name;
-        return false;
-    }
-    const char *m_mismatched = "";
-};
 
 } // namespace
 
@@ -183,65 +121,25 @@ int CAppVersion::CheckVersion()
 
 bool CAppVersion::ParseReply(const std::string &text)
 {
-    std::string body = text;
-    const size_t brace = body.find('{');
-    if (brace != std::string::npos && brace > 0)
-        body.erase(0, brace);
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) {
-        qCWarning(lcLiftgate, "the update service's reply is not JSON: %s",
-            qPrintable(QString::fromStdString(errors).trimmed()));
-        return false;
-    }
-    if (!root.isObject()) {
-        qCWarning(lcLiftgate, "the update service's reply is not a JSON object");
-        return false;
-    }
-    const auto mistyped = [](const ReplyReader &read) {
+    UpdateReply reply;
+    QString why;
+    switch (UpdateReply::Parse(text, &reply, &why)) {
+    case UpdateReply::Unreadable:
         qCWarning(lcLiftgate,
-            "the update service's reply has \"%s\" of another type; taken as no newer version",
-            read.mismatched());
+            "the update service's reply is unusable (%s); taken as no newer "
+            "version",
+            qPrintable(why));
         return false;
-    };
-    ReplyReader read;
-    qint64 code = 0;
-    if (!read.integer(root, "code", &code))
-        return mistyped(read);
-    if (code != 0 && code != 1) {
-        qCInfo(lcLiftgate, "the update service answered code %lld", code);
+    case UpdateReply::NothingListed:
+        qCInfo(lcLiftgate, "the update service lists nothing: %s", qPrintable(why));
         return true;
+    case UpdateReply::Listed:
+        break;
     }
-    bool latest = false;
-    if (!read.boolean(root, "isLatest", &latest))
-        return mistyped(read);
-    if (latest)
-        return true;
-    Json::Value data;
-    Json::Value version;
-    QString number;
-    QString bundle;
-    QString note;
-    bool force = false;
-    if (!read.object(root, "data", &data) || !read.object(data, "latestVersion", &version)
-        || !read.text(version, "version", &number) || !read.text(version, "bundle", &bundle)
-        || !read.text(version, "releaseNote", &note)
-        || !read.boolean(version, "forceUpdate", &force))
-        return mistyped(read);
-    // The version names the installer's file: nothing but digits and dots.
-    if (!number.isEmpty() && !IsVersionText(number)) {
-        qCWarning(lcLiftgate,
-            "the update service's version \"%s\" is not a version; taken as no "
-            "newer version",
-            qPrintable(number.left(64)));
-        return false;
-    }
-    m_serverVersion = number;
-    m_bundleUrl = bundle;
-    m_releaseNote = note;
-    m_forceUpdate = force;
+    m_serverVersion = reply.Version;
+    m_bundleUrl = reply.Bundle;
+    m_releaseNote = reply.ReleaseNote;
+    m_forceUpdate = reply.ForceUpdate;
     return true;
 }
 
@@ -282,9 +180,7 @@ qint64 CAppVersion::VersionToNumber(const QString &version)
 
 bool CAppVersion::IsVersionText(const QString &text)
 {
-    static const QRegularExpression version(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,5}(\\.[0-9]{1,5}){0,5}")));
-    return version.match(text).hasMatch();
+    return UpdateReply::IsVersionText(text);
 }
 
 QString CAppVersion::InstallerFileName() const

@@ -40,8 +40,8 @@ public:
 
     // One blocking check; Checked() afterwards.
     int CheckVersion();
-    // Reads the service's JSON reply; false (nothing changed) when it is not JSON, a member
-    // has another type than the reply's, or the version is not a version.
+    // Reads the service's JSON reply (UpdateReply); false (nothing changed) when it is not
+    // JSON, a member has another type than the reply's, or the version is not a version.
     bool ParseReply(const std::string &text);
     // The check on this thread; the newest version it found. showUi: the visible part of the
     // check belongs to the main window, which this program does not open yet; the direct check
