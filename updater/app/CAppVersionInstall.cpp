@@ -77,6 +77,7 @@ int CAppVersion::DownloadInstaller()
         TransferOptions signatureOptions;
         fillDownloadOptions(signatureOptions);
         signatureOptions.MaxBodyBytes = CInstallerSignature::kMaxSignatureBytes;
+        signatureOptions.FollowRedirects = true;
         std::string signature;
         const QString signatureUrl = m_bundleUrl + QLatin1String(kSignatureSuffix);
         const int fetched = HttpGet(signature, signatureOptions, WideToUtf8(signatureUrl));

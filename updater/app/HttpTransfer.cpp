@@ -237,7 +237,7 @@ int HttpGet(std::string &response, const TransferOptions &options, const std::st
     EasyHandle handle;
     if (!handle.get())
         return TRANSFER_NO_HANDLE;
-    handle.configure(url, options, kGetConnectMs, kGetTotalMs, false);
+    handle.configure(url, options, kGetConnectMs, kGetTotalMs, options.FollowRedirects);
     handle.addHeaders(options.Headers);
     const size_t before = response.size();
     BodySink sink;
@@ -260,6 +260,10 @@ int HttpGet(std::string &response, const TransferOptions &options, const std::st
     } else if (status >= 400) {
         qCWarning(lcLiftgate, "GET %s answered HTTP %ld", qPrintable(maskedUrl(url)), status);
         result = TRANSFER_HTTP_ERROR;
+    } else if (options.FollowRedirects && status >= 300) {
+        qCWarning(lcLiftgate, "GET %s answered HTTP %ld without a place to follow",
+            qPrintable(maskedUrl(url)), status);
+        result = TRANSFER_UNEXPECTED_STATUS;
     }
     if (result != CURLE_OK)
         response.resize(before);

@@ -21,6 +21,9 @@ struct TransferOptions
     int TotalTimeoutMs = 0;
     // A GET keeps at most this many body bytes; a longer body fails. 0: 1 MiB.
     qint64 MaxBodyBytes = 0;
+    // A GET follows redirects as a download does (at most 5); a redirect it does not follow
+    // fails.
+    bool FollowRedirects = false;
     // A download: after each write, the file's size and the size expected (the resume offset
     // plus the announced length; 0 while unknown). Returning false stops the transfer.
     std::function<bool(qint64 position, qint64 total)> Progress;
@@ -44,7 +47,8 @@ enum TransferResult : int {
 constexpr int kDownloadPauseMs = 100;
 
 // GETs the UTF-8 url and appends its body to response. Only a complete answer with a status
-// below 400 is kept; on any failure response is as it was. The library's result code.
+// below 400 is kept (below 300 when redirects are followed); on any failure response is as it
+// was. The library's result code.
 int HttpGet(std::string &response, const TransferOptions &options, const std::string &url);
 
 // Downloads the UTF-8 url into the file at path, resuming after the bytes the file holds: a

@@ -308,3 +308,19 @@ TEST_F(DownloadTest, TheTransfersRefuseErrorPagesLongRedirectChainsAndOtherSchem
             << row.row;
     }
 }
+
+TEST_F(DownloadTest, AnInstallerBehindARedirectBringsItsSignatureTheSameWay)
+{
+    const QString path = server.service().installerPath();
+    server.service().setAnswer(0, false,
+        QJsonObject { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+            { QStringLiteral("bundle"),
+                server.http().httpsUrl(QStringLiteral("/test/redirect?to=") + path) } });
+    ASSERT_TRUE(checked());
+    clean();
+    EXPECT_EQ(download(), 1);
+    EXPECT_EQ(kxtest::readFile(engine->InstallerPath()), installer);
+    EXPECT_EQ(kxtest::readFile(engine->SignaturePath()), server.service().signature());
+    ASSERT_EQ(server.service().fetches().size(), 2);
+    EXPECT_EQ(server.service().fetches().at(0).path, path + QStringLiteral(".sig"));
+}
