@@ -260,6 +260,8 @@ void windowMessageSeeds()
     seed("window_message", "sent", CWindowMessageFrame::encode(quit));
     seed("window_message", "posted-then-copy",
          CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
+}
+
 // Message texts as UTF-16 units, their emoji written by the client's own encoder.
 void emojiSeeds()
 {
