@@ -5,6 +5,9 @@
 #include "updater/app/HttpTransfer.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 using kxtest::EngineTest;
@@ -323,4 +326,39 @@ TEST_F(DownloadTest, AnInstallerBehindARedirectBringsItsSignatureTheSameWay)
     EXPECT_EQ(kxtest::readFile(engine->SignaturePath()), server.service().signature());
     ASSERT_EQ(server.service().fetches().size(), 2);
     EXPECT_EQ(server.service().fetches().at(0).path, path + QStringLiteral(".sig"));
+}
+
+TEST(HttpTransfer, HeaderLinesGoOutAsNameColonValue)
+{
+    // A bare listener: the request's bytes as they came.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = listener.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [&request, socket] {
+            request += socket->readAll();
+            if (request.contains("\r\n\r\n")) {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            }
+        });
+    });
+    TransferOptions options;
+    options.Headers["lang"] = "ja";
+    std::string response;
+    int result = -1;
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.serverPort()) + "/c";
+    kxtest::runAside([&] { result = HttpGet(response, options, url); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(response, "{}");
+    EXPECT_TRUE(request.contains("\r\nlang:ja\r\n")) << request.constData();
+    EXPECT_EQ(request.count("lang"), 1);
+
+    EXPECT_EQ(FormatAnsi("%lld-", 500LL), "500-");
+    EXPECT_EQ(FormatAnsi(nullptr), "");
+    EXPECT_EQ(
+        Utf8ToWide(WideToUtf8(QStringLiteral("\u00fc\u4e2d"))), QStringLiteral("\u00fc\u4e2d"));
+    EXPECT_EQ(WideToUtf8(QString()), "");
 }
