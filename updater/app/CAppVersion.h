@@ -30,6 +30,9 @@ public:
     static constexpr const char *kSignatureSuffix = ".sig";
     static constexpr const char *kSilentSwitch = "/silent-update";
     static constexpr int kStartPauseMs = 50;
+    // The signature's fetch: as long to connect as the download, a minute in all.
+    static constexpr int kSignatureConnectMs = 10000;
+    static constexpr int kSignatureTotalMs = 60000;
 
     // Makes the download folder, takes the client's version and registers with the download
     // manager. The application outlives the engine.

@@ -78,6 +78,10 @@ int CAppVersion::DownloadInstaller()
         fillDownloadOptions(signatureOptions);
         signatureOptions.MaxBodyBytes = CInstallerSignature::kMaxSignatureBytes;
         signatureOptions.FollowRedirects = true;
+        if (signatureOptions.ConnectTimeoutMs <= 0)
+            signatureOptions.ConnectTimeoutMs = kSignatureConnectMs;
+        if (signatureOptions.TotalTimeoutMs <= 0)
+            signatureOptions.TotalTimeoutMs = kSignatureTotalMs;
         std::string signature;
         const QString signatureUrl = m_bundleUrl + QLatin1String(kSignatureSuffix);
         const int fetched = HttpGet(signature, signatureOptions, WideToUtf8(signatureUrl));

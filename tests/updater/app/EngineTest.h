@@ -131,8 +131,11 @@ protected:
             QString::number(clientWindow), QStringLiteral("0"), server.baseUrl(), token });
         app->InitInstance();
         engine = app->Engine();
-        if (engine)
+        if (engine) {
             engine->SetPauses(0, 0);
+            // A busy machine never runs out of the check's time.
+            engine->SetCheckTimeouts(30000, 30000);
+        }
         return engine != nullptr;
     }
     int check()

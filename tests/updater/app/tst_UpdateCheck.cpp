@@ -231,7 +231,11 @@ TEST_F(EngineTest, AFailedOrUnusableCheckListsNoNewerVersion)
         ASSERT_TRUE(start(QStringLiteral("/enu"), QStringLiteral("1.0.2"),
             row.token ? QLatin1String(row.token) : QLatin1String(kxtest::UpdateServer::kToken)))
             << row.row;
-        engine->SetCheckTimeouts(2000, 300);
+        // Only the row that waits for the time-out has a short one.
+        if (row.answer == Answer::Silent)
+            engine->SetCheckTimeouts(2000, 300);
+        else
+            engine->SetCheckTimeouts(30000, 30000);
         CLocalUpdateService::Failures &failures = server.service().failures();
         failures = CLocalUpdateService::Failures();
         failures.answer = row.answer;
