@@ -98,8 +98,9 @@ struct Setup
         fixture.loadJson(R"({"update": {"latestVersion": {"version": "1.0.3"},
             "installer": {"size": )"
             + QByteArray::number(kInstallerBytes) + "}}}");
-        service = std::make_unique<CLocalUpdateService>(fixture,
-            [](const QString &token) { return token == "t" ? QStringLiteral("u") : QString(); });
+        service = std::make_unique<CLocalUpdateService>(fixture, [](const QString &token) {
+            return token == "bench-token" ? QStringLiteral("u") : QString();
+        });
         service->setSigningKeyFile(key);
         http.addService(service.get());
         if (!http.listenHttps(authority->serverCertPath(), authority->serverKeyPath(), 0, &error))
@@ -125,7 +126,7 @@ struct Setup
         app->SetArguments({ QStringLiteral("Liftgate"), QStringLiteral("VelkaConnectUpdate"),
             QStringLiteral("Velka"), QStringLiteral("1.0.2"), QStringLiteral("/enu"),
             QStringLiteral("0"), QStringLiteral("0"), http.httpsUrl(QStringLiteral("/mam-api/")),
-            QStringLiteral("t") });
+            QStringLiteral("bench-token") });
         app->InitInstance();
         engine = app->Engine();
         int checked = 0;
