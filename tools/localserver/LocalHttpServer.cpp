@@ -406,8 +406,8 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
             if (reply.silent)
                 return;
             if (reply.cutAfter >= 0 && reply.cutAfter < reply.body.size()) {
-                socket->write(
-                    responseHead(reply.status, reply.contentType, reply.body.size(), reply.headers));
+                socket->write(responseHead(
+                    reply.status, reply.contentType, reply.body.size(), reply.headers));
                 socket->write(reply.body.left(int(reply.cutAfter)));
                 socket->disconnectFromHost();
                 return;

@@ -40,7 +40,7 @@ public:
     struct Failures
     {
         Answer answer = Answer::Normal;
-        int status = 0;           // the check's HTTP status (with its usual body); 0: 200
+        int status = 0; // the check's HTTP status (with its usual body); 0: 200
         QByteArray prefix; // sent before the reply's JSON
         Ranges ranges = Ranges::Honour;
         qint64 cutAfter = -1; // installer answers end after this many body bytes
