@@ -68,9 +68,7 @@ int CAppVersion::DownloadInstaller()
     m_downloadResult = 0;
     const QString path = InstallerPath();
     if (path.isEmpty() || m_bundleUrl.isEmpty()) {
-        qCWarning(lcLiftgate,
-            "there is no installer to download (no version, address or "
-            "download folder)");
+        qCWarning(lcLiftgate, "there is no installer to download (no version, address or folder)");
     } else if (!publisherKey().isEmpty()) {
         // The signature first: a complete installer is never lost because its signature could
         // not be fetched after it.
@@ -87,7 +85,13 @@ int CAppVersion::DownloadInstaller()
         const int fetched = HttpGet(signature, signatureOptions, WideToUtf8(signatureUrl));
         if (fetched == 0 && signature.empty())
             qCWarning(lcLiftgate, "the installer's signature is empty; nothing is downloaded");
-        if (fetched == 0 && !signature.empty()) {
+        // Beside the installer before it comes: a signature that cannot be kept costs no
+        // download.
+        const bool kept = fetched == 0 && !signature.empty()
+            && CSavedFile::write(
+                SignaturePath(), QByteArray(signature.data(), int(signature.size())));
+        if (kept) {
+            QFile::setPermissions(SignaturePath(), QFile::ReadOwner | QFile::WriteOwner);
             TransferOptions options;
             fillDownloadOptions(options);
             options.PauseMs = m_downloadPauseMs;
@@ -99,17 +103,8 @@ int CAppVersion::DownloadInstaller()
             };
             qCInfo(lcLiftgate, "downloading %s into %s",
                 qPrintable(UpdaterLog::masked(m_bundleUrl)), qPrintable(path));
-            int result = 0;
-            if (DownloadToFile(m_bundleUrl, InstallerFileName(), m_downloadDir, options, &result)
-                == 1) {
-                if (!CSavedFile::write(
-                        SignaturePath(), QByteArray(signature.data(), int(signature.size())))) {
-                    QFile::remove(path);
-                } else {
-                    QFile::setPermissions(SignaturePath(), QFile::ReadOwner | QFile::WriteOwner);
-                    m_downloadResult = VerifyInstaller() ? 1 : 0;
-                }
-            }
+            if (DownloadToFile(m_bundleUrl, InstallerFileName(), m_downloadDir, options) == 1)
+                m_downloadResult = VerifyInstaller() ? 1 : 0;
         }
     }
     if (m_downloadResult) {
