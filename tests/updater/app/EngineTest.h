@@ -6,6 +6,7 @@
 #include "updater/app/CAppVersion.h"
 #include "updater/app/CUpdateSettings.h"
 #include "updater/app/IProgressDialog.h"
+#include "updater/app/UpdaterLog.h"
 #include "updater/app/UpdaterMessages.h"
 
 #include <QEvent>
@@ -103,6 +104,7 @@ protected:
         if (app)
             app->ExitInstance();
         app.reset();
+        UpdaterLog::clearSecrets();
         UpdaterAppTest::TearDown();
     }
 
