@@ -18,10 +18,13 @@
 #include "platform/CWindowMessageFrame.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
+#include "updater/app/UpdateReply.h"
 #include "input/EmojiText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <string>
@@ -322,6 +325,32 @@ void emojiSeeds()
         units(QString(QChar(0xD83D)) + "x" + QChar(0xDE04) + QChar(0xD800) + QChar(0x20E3)));
 }
 
+// The update service's replies as the local test server words them.
+void updateReplySeeds()
+{
+    const QJsonObject latest { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+        { QStringLiteral("bundle"),
+            QStringLiteral("https://127.0.0.1:1/update/VelkaConnect_install_1.0.3.exe") },
+        { QStringLiteral("releaseNote"), QStringLiteral("Faster.\\nSafer.") },
+        { QStringLiteral("forceUpdate"), true } };
+    const auto reply = [&](int code, bool isLatest) {
+        return QJsonDocument(QJsonObject { { QStringLiteral("code"), code },
+                                 { QStringLiteral("isLatest"), isLatest },
+                                 { QStringLiteral("data"),
+                                     QJsonObject { { QStringLiteral("latestVersion"), latest } } } })
+            .toJson(QJsonDocument::Compact);
+    };
+    seed("update_reply", "listed", reply(0, false));
+    seed("update_reply", "bom-first", "\xEF\xBB\xBF" + reply(1, false));
+    seed("update_reply", "latest", reply(0, true));
+    seed("update_reply", "code-2", reply(2, false));
+    UpdateReply parsed;
+    if (UpdateReply::Parse(reply(0, false).toStdString(), &parsed) != UpdateReply::Listed) {
+        std::fprintf(stderr, "kx_fuzz_seeds: the update reply seed does not read\n");
+        ++g_failures;
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -340,5 +369,6 @@ int main(int argc, char **argv)
     cmlSeeds();
     emojiSeeds();
     fileBlockSeeds();
+    updateReplySeeds();
     return g_failures == 0 ? 0 : 1;
 }
