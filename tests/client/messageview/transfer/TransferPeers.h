@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -107,10 +108,16 @@ protected:
             [&](const QJsonObject &l) { return isEvent(l, type) && l.value(key) == value; },
             timeoutMs);
     }
+    // Takes in what the peer has written so far (lines() alone reads nothing new).
+    static void drain(TestPeer *peer)
+    {
+        peer->waitFor([](const QJsonObject &) { return false; }, 0);
+    }
     // Every line seen of that event whose member `key` has `value`, in order.
     static QList<QJsonObject> linesOf(
         TestPeer *peer, int type, const char *key = nullptr, const QJsonValue &value = {})
     {
+        drain(peer);
         QList<QJsonObject> out;
         for (const QJsonObject &l : peer->lines())
             if (isEvent(l, type) && (!key || l.value(key) == value))
@@ -120,11 +127,24 @@ protected:
     // Where in the peer's output the first line of the event with that member came.
     static int positionOf(TestPeer *peer, int type, const char *key, const QJsonValue &value)
     {
+        drain(peer);
         const QList<QJsonObject> lines = peer->lines();
         for (int i = 0; i < lines.size(); ++i)
             if (isEvent(lines.at(i), type) && lines.at(i).value(key) == value)
                 return i;
         return -1;
+    }
+    // The peer's lines of these events, for a failure's message.
+    static std::string dump(TestPeer *peer, std::initializer_list<int> types)
+    {
+        drain(peer);
+        QString out;
+        for (const QJsonObject &l : peer->lines())
+            for (int type : types)
+                if (isEvent(l, type) || (type == 0 && l.contains("signal")))
+                    out += QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact))
+                        + '\n';
+        return out.toStdString();
     }
     static QString savePath(TestPeer *peer)
     {

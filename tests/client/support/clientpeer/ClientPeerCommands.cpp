@@ -10,6 +10,7 @@
 #include "messageview/transfer/MyPhoneReadNotices.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMEventHandler.h"
+#include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
 #include "session/messages/CMessageObj.h"
 #include "session/messages/CMessageShare.h"
@@ -110,10 +111,22 @@ QJsonObject sendingOf(const QString &localId)
 QJsonObject downloadsOf(const QString &msgId)
 {
     CChatFileDownloader *downloads = CChatFileDownloader::GetInstance();
-    return QJsonObject { { "queued", texts(downloads->queuedPaths()) },
+    QJsonArray states;
+    for (const QString &path : downloads->queuedPaths())
+        states.append(downloads->GetFileState(path));
+    return QJsonObject { { "queued", texts(downloads->queuedPaths()) }, { "states", states },
         { "downloading", texts(downloads->downloadingPaths()) },
         { "mapFetching",
             CMapDownloader::GetInstance()->GetMapFileStatus(msgId) == MAP_DOWNLOADING } };
+}
+
+void connectMapPictures()
+{
+    QObject::connect(CMapDownloader::GetInstance(), &CMapDownloader::MapImageDownloaded,
+        [](const QString &msgId, const QString &path, int code, const QString &url) {
+            kxpeer::writeLine(QJsonObject {
+                { "mapPicture", msgId }, { "path", path }, { "code", code }, { "url", url } });
+        });
 }
 
 QJsonObject storedJson(const CMessageItem &item)
@@ -129,8 +142,18 @@ QJsonObject storedJson(const CMessageItem &item)
 void addTransferCommands(kxpeer::Registry &registry)
 {
     g_incoming = std::make_unique<IncomingDownloads>();
+    // One line per map picture that ended: {"mapPicture": msgId, "path", "code", "url"}.
+    connectMapPictures();
     // The service exists from the start, as the main window makes it.
     CKxMsgSender::GetInstance();
+    // Map pictures are asked of nothing outside this machine: a port that refuses until a test
+    // names its server ("mapServer").
+    CIMModels::GetInstance()->getSystemSettings()->setStaticMapUrl(
+        QStringLiteral("https://127.0.0.1:1"));
+    registry.addCommand("mapServer", [](const QJsonObject &in) {
+        CIMModels::GetInstance()->getSystemSettings()->setStaticMapUrl(str(in, "url"));
+        return QJsonObject();
+    });
 
     // {"on": bool}
     registry.addCommand("autoDownload", [](const QJsonObject &in) {
@@ -141,11 +164,14 @@ void addTransferCommands(kxpeer::Registry &registry)
         return QJsonObject { { "path", KxSaveFolders::savePath() } };
     });
     // A picture or clip as the chat window leaves it: named by its MD5 in "images" (with the
-    // full-size copy, "_org") or "voice". {"source", "kind": "image"|"voice", "original": bool}
+    // full-size copy, "_org") or "voice", or by the name given.
+    // {"source", "kind": "image"|"voice", "original": bool, "name"}
     registry.addCommand("stage", [](const QJsonObject &in) {
         const QString source = str(in, "source");
         const bool voice = str(in, "kind") == QLatin1String("voice");
-        const QString taskId = CUtil::CalFileMD5Hash(source);
+        // Named by its MD5 unless a name is given.
+        const QString taskId
+            = in.contains("name") ? str(in, "name") : CUtil::CalFileMD5Hash(source);
         const QString path
             = KxSaveFolders::fileIn(voice ? KxSaveFolders::Voice : KxSaveFolders::Images, taskId);
         QFile::remove(path);
