@@ -9,7 +9,7 @@
 
 namespace kxclientpeer {
 
-// The commands of the transfers and the events they post (702, 703, 706, 710).
+// The commands of the transfers and the events they post (702, 703, 710).
 void addTransferCommands(kxpeer::Registry &registry);
 // What addTransferCommands made, and the transfers' singletons, go before the core ends.
 void releaseTransfers();

@@ -289,11 +289,6 @@ void addTransferCommands(kxpeer::Registry &registry)
             return QJsonObject { { "oldId", e->getOldID() }, { "newId", e->getNewID() },
                 { "fileType", int(e->getFileType()) } };
         });
-    registry.addEvent<CIMMessageReadedMineEvent>(
-        IMEVENT_MESSAGE_READED_MINE, [](CIMMessageReadedMineEvent *e) {
-            return QJsonObject { { "ids", texts(e->getMessageIDs()) },
-                { "sessions", texts(e->getSessionIDs()) } };
-        });
 }
 
 void releaseTransfers()
