@@ -40,13 +40,30 @@ QString fill(QStringView pattern, std::initializer_list<QString> values)
     return out;
 }
 
+namespace {
+
+// Most texts hold nothing to escape: they are handed back as they are, without a copy.
+bool needsEscaping(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '&' || u == '<' || u == '>' || u == '"' || u == '\'')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString encode(const QString &text)
 {
-    return CUtil::HtmlEncode(text);
+    return needsEscaping(text) ? CUtil::HtmlEncode(text) : text;
 }
 
 QString encodeKeepApostrophe(const QString &text)
 {
+    if (!needsEscaping(text))
+        return text;
     QString out = text;
     out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
