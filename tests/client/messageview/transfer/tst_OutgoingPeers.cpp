@@ -3,6 +3,7 @@
 // refused upload fails the message without sending it, one picture in two messages goes up once.
 #include "TransferPeers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -270,4 +271,65 @@ TEST_F(OutgoingPeers, AnimatedPicturesGoUpWithoutThePictureFlag)
     EXPECT_EQ(actionBySize.value(quint64(QFileInfo(gifSource).size()), 99), 0u);
     EXPECT_EQ(
         actionBySize.value(quint64(QFileInfo(m_folder.filePath("still.png")).size()), 99), 1u);
+}
+
+TEST_F(OutgoingPeers, AttachmentIdsThatNameNoFileFailTheMessage)
+{
+    // An id of the message itself.
+    const QString local
+        = send(alice, "bob", { image("../../outside") }).value("localId").toString();
+    const QJsonObject refused = waitEvent(alice, kSent, "localId", local);
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused.value("code").toInt(), 1);
+    EXPECT_EQ(refused.value("command").toInt(-1), 0);
+    EXPECT_EQ(stored(alice, local).value("state").toInt(), 3);
+
+    // An id the file server names the upload by.
+    const QString red = stage(alice, picture("red.png", qRgb(220, 30, 30)));
+    files()->pauseAccepting();
+    const QString waiting = send(alice, "bob", { image(red) }).value("localId").toString();
+    const QString save = savePath(alice);
+    alice->call(peerCommand("postFilesSent",
+        { { "localId", waiting },
+            { "files",
+                QJsonArray { QJsonObject { { "path", save + "/images/" + red },
+                    { "taskId", "../../evil" }, { "type", 0 } } } } }));
+    const QJsonObject failed = waitEvent(alice, kSent, "localId", waiting);
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.value("code").toInt(), 1);
+    EXPECT_EQ(failed.value("command").toInt(-1), 0);
+    EXPECT_EQ(stored(alice, waiting).value("state").toInt(), 3);
+    EXPECT_TRUE(QFile::exists(save + "/images/" + red));
+    EXPECT_FALSE(QFile::exists(QDir::cleanPath(save + "/images/../../evil")));
+    EXPECT_TRUE(linesOf(alice, kIdChanged).isEmpty());
+    files()->resumeAccepting();
+    EXPECT_TRUE(messagesFrom("alice").isEmpty());
+}
+
+TEST_F(OutgoingPeers, FilesOfAnotherMessageMoveNothing)
+{
+    const QString red = stage(alice, picture("red.png", qRgb(220, 30, 30)));
+    files()->pauseAccepting();
+    const QString waiting = send(alice, "bob", { image(red) }).value("localId").toString();
+    const QString save = savePath(alice);
+    // Its event, but naming another message's file: this picture keeps its name and goes so.
+    alice->call(peerCommand("postFilesSent",
+        { { "localId", waiting },
+            { "files",
+                QJsonArray { QJsonObject { { "path", save + "/images/someone-else" },
+                    { "taskId", "server-id-1" }, { "type", 0 } } } } }));
+    const QJsonObject sent = waitEvent(alice, kSent, "localId", waiting);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.value("code").toInt(-1), 0);
+    EXPECT_GT(sent.value("command").toInt(), 0);
+    EXPECT_TRUE(QFile::exists(save + "/images/" + red));
+    EXPECT_FALSE(QFile::exists(save + "/images/server-id-1"));
+    EXPECT_TRUE(linesOf(alice, kIdChanged).isEmpty());
+    // A files-sent event of a message no longer waiting is let go.
+    alice->call(peerCommand("postFilesSent", { { "localId", waiting }, { "code", 1 } }));
+    const QString after = send(alice, "bob", { text("after") }).value("localId").toString();
+    ASSERT_FALSE(waitEvent(alice, kSent, "localId", after).isEmpty());
+    EXPECT_EQ(linesOf(alice, kSent, "localId", waiting).size(), 1);
+    EXPECT_EQ(stored(alice, sent.value("id").toString()).value("state").toInt(), 2);
+    files()->resumeAccepting();
 }

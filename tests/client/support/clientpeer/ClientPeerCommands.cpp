@@ -9,6 +9,7 @@
 #include "messageview/transfer/KxSaveFolders.h"
 #include "messageview/transfer/MyPhoneReadNotices.h"
 #include "models/hub/CIMModels.h"
+#include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
@@ -201,6 +202,24 @@ void addTransferCommands(kxpeer::Registry &registry)
         out.insert("localId", localId);
         out.insert("uploading", texts(CKxImgSender::GetInstance()->uploadingPaths()));
         return out;
+    });
+    // A files-sent event as the uploader posts it, for what the service does with any:
+    // {"localId", "code", "files": [{"path", "taskId", "type"}]}.
+    registry.addCommand("postFilesSent", [](const QJsonObject &in) {
+        auto *event = new CIMMessageFileSentEvent();
+        event->setMsgID(str(in, "localId").toStdString());
+        event->setErrorCode(in.value("code").toInt());
+        QList<CIMMessageFileSentEvent::MSG_FILE_INFO> files;
+        for (const QJsonValue &v : in.value("files").toArray()) {
+            CIMMessageFileSentEvent::MSG_FILE_INFO file;
+            file.strFilePath = str(v.toObject(), "path");
+            file.strFileId = str(v.toObject(), "taskId");
+            file.nIsAudio = v.toObject().value("type").toInt();
+            files.append(file);
+        }
+        event->setFiles(files);
+        CIMEventBus::GetInstance()->postEvent(event);
+        return QJsonObject();
     });
     registry.addCommand(
         "sending", [](const QJsonObject &in) { return sendingOf(str(in, "localId")); });
