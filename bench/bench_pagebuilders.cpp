@@ -6,12 +6,14 @@
 // - the chat CSS, beside its nine templates filled with chained QString::arg.
 // The ratios are printed at the end.
 #include "KxBenchRatios.h"
+#include "PartTemplates.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "messageview/CKXWebStyle.h"
 #include "shell/CAppInstance.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTextCharFormat>
 
 #include <benchmark/benchmark.h>
@@ -94,113 +96,49 @@ QString num(int n)
     return QString::number(n);
 }
 
-QString chained(QString pattern, const std::vector<QString> &values)
+// The template (read once, as a literal would be) filled one value after the other.
+QString chained(const char *utf8, const std::vector<QString> &values)
 {
+    static QHash<const char *, QString> patterns;
+    auto found = patterns.find(utf8);
+    if (found == patterns.end())
+        found = patterns.insert(utf8, QString::fromUtf8(utf8));
+    QString pattern = found.value();
     for (const QString &v : values)
         pattern = pattern.arg(v);
     return pattern;
 }
 
-// The chat CSS's nine templates, filled with chained arg.
+// The chat CSS's nine templates as the page's description writes them (the tests' copy),
+// filled with chained arg.
 QString rawChatCss()
 {
+    namespace pt = parttemplates;
     QString lighter;
     QString darker;
     CAppInstance::GetInstance()->getSkinStyle()->getItemColorStrings(lighter, darker);
-    QString css = chained(KxClient::baseStyleSheet(), { QStringLiteral("#f3f4f5"), darker });
-    css += chained(
-        QStringLiteral(
-            ".sender{clear:both;margin-left:%1px;}.sender .head,.receiver .head{float: left;"
-            "width:%2px;height:%3px;border-radius:50%;}.sender .content{clear:left;float: left;"
-            "max-width: 75%;background-color: #CDD7E2;margin: %4px %5px %6px %7px;"
-            "padding: %8px %9px;border-radius:%10px;  border:0px solid #D9DDEB;color:black;}"
-            " .show_name{  margin-left:%11px !important;}"
-            "  .show_name .content,  .show_name .content2{  margin-top:%12px !important;"
-            "font-size:%19px !important;}.user_name{margin-left:%20px;font-size:%27px !important;}"
-            ".sender .content2{float: left;clear:left;margin: %4px %5px %6px %7px;"
-            "border-width: %13px %14px %15px %16px;border-style: solid;"
-            "border-image-source: url('qrc:/ChatDialog/skin/ChatDialog/bubble_left2.png');"
-            "border-image-slice: %13 %14 %15 %16 fill;}.sender .content3{float: left;clear:left;"
-            "margin: 0px;border-width: %13px %14px %15px %14px;border-style: solid;"
-            "border-image-source: url('qrc:/ChatDialog/skin/ChatDialog/bubble.png');"
-            "border-image-slice: %13 %14 %15 %14 fill;}.img_br {border-radius:%17px;}"
-            ".img_margin {margin-right:%18px;margin-bottom:%18px;}"
-            ".voice_img_margin {margin-bottom:%29px!important;}"
-            ".img_one {border-radius:%21px !important;margin-right:0 !important;"
-            "margin-bottom:0 !important;}.content_img {padding: %22px %23px !important;}"
-            ".sender .voiceinfo{float:left;position:relative;top: %24px;left: %25px;}"
-            ".sender .voiceinfo i{display:block;background:#dd0;border-radius:50%;width:%26px;"
-            "height:%26px;}.voiceinfo-top2{top: %28px !important;}"),
+    QString css = chained(pt::kCommonCss, { QStringLiteral("#f3f4f5"), darker });
+    css += chained(pt::kSenderCss,
         { num(s(2)), num(s(30)), num(s(30)), num(s(-28)), num(s(30)), num(s(10)),
             num(s(10) + s(30)), num(s(6)), num(s(12)), num(s(15)), num(s(2)), num(s(-8)), num(14),
             num(15), num(14), num(20), num(s(8)), num(s(2)), num(s(12)), num(s(12)),
             num(s(15) - s(1)), num((2 * s(6)) / 3), num(s(12) / 2), num(s(-25)), num(s(-28)),
             num(s(10)), num(s(12)), num(s(-7)), num(s(5)) });
-    css += chained(
-        QStringLiteral(
-            ".receiver{clear:both;margin-right:%1px;}.receiver .head{float: right !important;}"
-            ".receiver .content{clear:right;float:right;max-width: 75%;background-color: #3DA5FE;"
-            "margin: %2px %3px %4px %5px;padding: %6px %7px;border-radius:%8px;"
-            "border:0px solid #C2D6E7;color:white;}.receiver .content2{float: right;clear:right;"
-            "margin: %2px %3px %4px %5px;border-width: %9px %10px %11px %12px;border-style: solid;"
-            "border-image-source: url('qrc:/ChatDialog/skin/ChatDialog/bubble_right2.png');"
-            "border-image-slice: %9 %10 %11 %12 fill;}.short{padding: %13px %14px !important;}"
-            ".receiver .senderror{float:right;width: %15px;margin: %16px %17px %18px %19px;}"
-            ".receiver .info{float:right;margin-right:%20px;position:relative;bottom:%8px;"
-            "color:%21;}.receiver .info a:link,.receiver .info a:active,.receiver .info "
-            "a:visited{color:%21;text-decoration:none}.receiver .info a:hover{color:red;"
-            "text-decoration:underline}"),
+    css += chained(pt::kReceiverCss,
         { num(s(2)), num(s(-28)), num(s(10) + s(30)), num(s(10)), num(s(70)), num(s(6)), num(s(12)),
             num(s(15)), num(14), num(20), num(14), num(15), num(s(6)), num(s(15)), num(s(10)),
             num(s(-28)), num(0), num(0), num(0), num(s(-65)), QStringLiteral("#888") });
-    css += chained(
-        QStringLiteral(
-            ".left_triangle{float: left;width:%1px;height:%2px;position: relative;left:%3px;"
-            "top:%4px;background-image:url('qrc:/ChatDialog/skin/ChatDialog/bubble_left_corn.png');"
-            "background-repeat:no-repeat;background-size:cover;}.left_triangle2{float: left;"
-            "width:%9px;height:%10px;position: relative;left:%11px;top:%12px;"
-            "background-image:url('qrc:/ChatDialog/skin/ChatDialog/bubble_left_corn.png');"
-            "background-repeat:no-repeat;background-size:cover;}.right_triangle{float: right;"
-            "width:%5px;height:%6px;position: relative;right:%7px;top:%8px;"
-            "background-image:url('qrc:/ChatDialog/skin/ChatDialog/bubble_right_corn.png');"
-            "background-repeat:no-repeat;background-size:cover;}"),
+    css += chained(pt::kTriangleCss,
         { num(s(9)), num(s(9)), num(s(6)), num(s(6)), num(s(9)), num(s(9)), num(s(6)), num(s(6)),
             num(s(9)), num(s(9)), num(s(6)), num(s(5)) });
-    css += chained(QStringLiteral(".received_file{margin: %1px;background-color: #f3f4f5;padding: "
-                                  "%2px;border-radius:%3px;border:0px solid #D9DDEB;}"
-                                  ".received_file span{font-size:%4px;}"),
-        { num(s(0)), num(s(0)), num(s(8)), num(s(12)) });
-    css += chained(QStringLiteral(".pl-5 {padding-left:%1px;}.sys_notify{clear:both;width:%2px;"
-                                  "margin:0 auto;}.sys_notify_content {float:left;margin:%3px "
-                                  "%4px;background-color:#CDD7E2;padding:%5px;border-radius:%6px;}"
-                                  ".sys_notify_content span{margin-left:%7px;margin-right:%7px;}"),
+    css += chained(pt::kReceivedFileCss, { num(s(0)), num(s(0)), num(s(8)), num(s(12)) });
+    css += chained(pt::kSysNotifyCss,
         { num(s(5)), num(s(300)), num(s(5)), num(s(8)), num(s(4)), num(s(15)), num(s(10)) });
-    css += chained(
-        QStringLiteral(
-            ".taskmng{margin: 0px;background-color: #f3f4f5;padding: %1px;}"
-            ".taskmng span{font-size:%2px;word-break:break-all;}"
-            ".taskmng_title{font-size:%3px !important;font-weight:bold;color:#000;}"
-            ".taskmng_content{color:#666;}.taskmng_notify_content {float:left;margin:%4px %5px;"
-            "background-color:#D5D5D5;padding:%6px %7px;border-radius:%8px;}"),
+    css += chained(pt::kTaskCss,
         { num(s(0)), num(s(12)), num(s(14)), num(s(5)), num(s(8)), num(s(4)), num(s(20)),
             num(s(18)) });
-    css += chained(QStringLiteral("span{font-family:'%1';font-size:%2px;line-height:%3px;}"),
-        { QStringLiteral("微软雅黑"), num(s(13)), num(s(23)) });
-    css += chained(
-        QStringLiteral(
-            ".snmessage {border:1px solid #D0D0D0;background-color:#fff;border-radius: 6px;"
-            "padding:%6px %1px;width:%2px;}.snmessage span{word-break:break-all;}"
-            ".snmessage_time{font-size:%3px;color:#8E8E8E;}.snmessage_title{font-size:%4px;"
-            "font-weight:bold;color:#000;}.snmessage_todo_title{font-size:%4px;color:#000;}"
-            ".snmessage_title_invert{font-size:%4px;font-weight:bold;color:#fff;}"
-            ".snmessage_summary{font-size:%5px;color:#8E8E8E;}"
-            ".snmessage_summary_mutiline{font-size:%4px;color:#000;}"
-            ".snmessage_viewdetail{font-size:%5px;color:#000;}"
-            ".snmessage_viewdetail_todo{font-size:%5px;color:#000;}"
-            ".snmessage_viewdetail_arrow{font-size:%5px;color:#8E8E8E;}"
-            ".snmessageitem_td{border-top:1px #D0D0D0 solid;}"
-            ".snmessageitem_td_right{border-top:1px #D0D0D0 solid;text-align:right;}"
-            ".snsmessage_cicle{background: rgb(248, 162, 38);border-radius: 50%;}"),
+    css += chained(pt::kSpanCss, { QStringLiteral("微软雅黑"), num(s(13)), num(s(23)) });
+    css += chained(pt::kServiceCss,
         { num(s(20)), num(s(480)), num(s(12)), num(s(17)), num(s(15)), num(s(10)) });
     return css;
 }
@@ -231,10 +169,8 @@ void BM_TextBubbles(benchmark::State &state)
             QString body;
             for (const Message &m : page)
                 body += rawBubble(m, nameStyle);
-            const QString html = KxClient::pageTemplate()
-                                     .arg(rawChatCss())
-                                     .arg(QStringLiteral("#f3f4f5"))
-                                     .arg(body);
+            const QString html
+                = chained(parttemplates::kPage, { rawChatCss(), QStringLiteral("#f3f4f5"), body });
             rawMs += msSince(start);
             benchmark::DoNotOptimize(html.constData());
         }

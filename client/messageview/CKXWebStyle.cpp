@@ -6,6 +6,7 @@
 #include "foundation/Localizer.h"
 #include "messageview/KxExportAddress.h"
 #include "messageview/KxPageText.h"
+#include "messageview/WebStyleValues.h"
 #include "shell/CAppInstance.h"
 
 #include <QFont>
@@ -16,29 +17,9 @@
 
 using KxPageText::encode;
 using KxPageText::fill;
+using namespace webstyle;
 
 namespace {
-
-// n times the UI factor, truncated toward zero.
-int s(int n)
-{
-    return int(n * CAppInstance::GetInstance()->getUIFactor());
-}
-
-QString num(int n)
-{
-    return QString::number(n);
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
-
-CSkinStyle *skin()
-{
-    return CAppInstance::GetInstance()->getSkinStyle();
-}
 
 constexpr int kTextWidthCap = 300;
 
@@ -94,6 +75,34 @@ QString CKXWebStyle::defaultHeadPhoto() const
             : QStringLiteral("/contacts/default_headphoto_online_1.png"));
 }
 
+QString CKXWebStyle::headAndName(bool incoming, bool drawHead, const QString &headPhoto,
+    const QString &headLink, const QString &senderJid, const QString &senderName,
+    const QTextCharFormat &nameFormat) const
+{
+    const QString jid = encode(senderJid);
+    QString out;
+    if (drawHead) {
+        const QString head = fill(u"<img class=\"head\" id=\"%1\" src=\"%2\"/>",
+            { jid, encode(headPhoto.isEmpty() ? defaultHeadPhoto() : headPhoto) });
+        out = headLink.isEmpty() ? head
+                                 : fill(u"<a href=\"%1\">%2</a>", { encode(headLink), head });
+    }
+    if (incoming && !senderName.isEmpty())
+        out += fill(
+            u"<div style=\"%1\"><span id=\"user_name_%3\" class=\"user_name\">%2</span></div>",
+            { BuildFontStyle(nameFormat), encode(senderName), jid });
+    return out;
+}
+
+QString CKXWebStyle::cornerPicture(bool incoming, bool showName)
+{
+    if (incoming && showName)
+        return QStringLiteral("<div class=\"left_triangle2\"></div>");
+    if (incoming)
+        return QStringLiteral("<div class=\"left_triangle\"></div>");
+    return QStringLiteral("<div class=\"right_triangle\"></div>");
+}
+
 QString CKXWebStyle::BuildPageHtml(const QString &body) const
 {
     return fill(KxClient::pageTemplate(), { BuildChatCss(), skin()->getBackgroundColor(), body });
@@ -137,18 +146,8 @@ QString CKXWebStyle::BuildChatBubble(bool incoming, const QString &headPhoto,
             = showName && !noHead ? QStringLiteral("sender show_name") : QStringLiteral("sender");
     else
         sideClass = QStringLiteral("receiver");
-    QString out = fill(u"<div id=\"%1\" class=\"%2\">", { id, sideClass });
-    const QString jid = encode(senderJid);
-    if (!noHead) {
-        const QString head = fill(u"<img class=\"head\" id=\"%1\" src=\"%2\"/>",
-            { jid, encode(headPhoto.isEmpty() ? defaultHeadPhoto() : headPhoto) });
-        out += headLink.isEmpty() ? head
-                                  : fill(u"<a href=\"%1\">%2</a>", { encode(headLink), head });
-    }
-    if (incoming && !senderName.isEmpty())
-        out += fill(
-            u"<div style=\"%1\"><span id=\"user_name_%3\" class=\"user_name\">%2</span></div>",
-            { BuildFontStyle(nameFormat), encode(senderName), jid });
+    QString out = fill(u"<div id=\"%1\" class=\"%2\">", { id, sideClass })
+        + headAndName(incoming, !noHead, headPhoto, headLink, senderJid, senderName, nameFormat);
 
     QString contentClass;
     QString corner;
@@ -156,14 +155,8 @@ QString CKXWebStyle::BuildChatBubble(bool incoming, const QString &headPhoto,
         contentClass = noHead ? QStringLiteral("content3") : QStringLiteral("content2");
     } else {
         contentClass = noHead ? QStringLiteral("content margin_none") : QStringLiteral("content");
-        if (!noHead) {
-            if (incoming && showName)
-                corner = QStringLiteral("<div class=\"left_triangle2\"></div>");
-            else if (incoming)
-                corner = QStringLiteral("<div class=\"left_triangle\"></div>");
-            else
-                corner = QStringLiteral("<div class=\"right_triangle\"></div>");
-        }
+        if (!noHead)
+            corner = cornerPicture(incoming, showName);
         if (hasSinglePicture(content))
             contentClass += QStringLiteral(" content_img");
     }
@@ -208,25 +201,12 @@ QString CKXWebStyle::BuildMessageHtml(bool incoming, const QString &headPhoto,
         return QStringLiteral("<div><div class=\"content\">") + content
             + QStringLiteral("</div></div>");
     const QString id = encode(messageId);
-    const QString jid = encode(senderJid);
     QString sideClass = incoming ? QStringLiteral("sender") : QStringLiteral("receiver");
     if (incoming && showName)
         sideClass += QStringLiteral(" show_name");
-    QString out = fill(u"<div id=\"%1\" class=\"%2\">", { id, sideClass });
-    const QString head = fill(u"<img class=\"head\" id=\"%1\" src=\"%2\"/>",
-        { jid, encode(headPhoto.isEmpty() ? defaultHeadPhoto() : headPhoto) });
-    out += headLink.isEmpty() ? head : fill(u"<a href=\"%1\">%2</a>", { encode(headLink), head });
-    if (incoming && !senderName.isEmpty())
-        out += fill(
-            u"<div style=\"%1\"><span id=\"user_name_%3\" class=\"user_name\">%2</span></div>",
-            { BuildFontStyle(nameFormat), encode(senderName), jid });
-    QString corner;
-    if (incoming && showName)
-        corner = QStringLiteral("<div class=\"left_triangle2\"></div>");
-    else if (incoming)
-        corner = QStringLiteral("<div class=\"left_triangle\"></div>");
-    else
-        corner = QStringLiteral("<div class=\"right_triangle\"></div>");
+    QString out = fill(u"<div id=\"%1\" class=\"%2\">", { id, sideClass })
+        + headAndName(incoming, true, headPhoto, headLink, senderJid, senderName, nameFormat);
+    const QString corner = cornerPicture(incoming, showName);
     const QString contentClass = hasSinglePicture(content) ? QStringLiteral("content content_img")
                                                            : QStringLiteral("content");
     out += fill(u"%1<div id=\"msgdiv_%2\" class=\"%3\" >", { corner, id, contentClass }) + content

@@ -90,6 +90,12 @@ private:
     QString receiverCss(bool service) const;
     QString styleSheet(bool service) const;
     QString defaultHeadPhoto() const;
+    // The head picture (in its link) and the sender's name line of a bubble.
+    QString headAndName(bool incoming, bool drawHead, const QString &headPhoto,
+        const QString &headLink, const QString &senderJid, const QString &senderName,
+        const QTextCharFormat &nameFormat) const;
+    // The corner a bubble with a head points from.
+    static QString cornerPicture(bool incoming, bool showName);
     // The picture address as the page uses it: through the export conversion in export mode.
     QString pageAddress(const QString &address) const;
     // The received and the sent card share their frame.

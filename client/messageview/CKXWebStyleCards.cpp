@@ -6,6 +6,7 @@
 #include "messageview/FileTypeIcons.h"
 #include "messageview/KxExportAddress.h"
 #include "messageview/KxPageText.h"
+#include "messageview/WebStyleValues.h"
 #include "runtime/CUtil.h"
 #include "shell/CAppInstance.h"
 
@@ -13,23 +14,9 @@
 
 using KxPageText::encode;
 using KxPageText::fill;
+using namespace webstyle;
 
 namespace {
-
-int s(int n)
-{
-    return int(n * CAppInstance::GetInstance()->getUIFactor());
-}
-
-QString num(int n)
-{
-    return QString::number(n);
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
 
 // Names and titles of cards show at most 30 characters.
 QString shortened(const QString &text)

@@ -5,21 +5,13 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "messageview/KxPageText.h"
+#include "messageview/WebStyleValues.h"
 #include "shell/CAppInstance.h"
 
 using KxPageText::fill;
+using namespace webstyle;
 
 namespace {
-
-int s(int n)
-{
-    return int(n * CAppInstance::GetInstance()->getUIFactor());
-}
-
-QString num(int n)
-{
-    return QString::number(n);
-}
 
 // The family the page's spans are written in, whatever the UI font is: Microsoft YaHei by its
 // Chinese name, which the skin's font substitution maps to the installed CJK font.

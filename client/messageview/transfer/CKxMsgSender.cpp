@@ -143,6 +143,16 @@ int CKxMsgSender::SendItem(CKxSendMsgItem *item)
     return item->m_nCommandSeq;
 }
 
+void CKxMsgSender::keepSent(const QString &jid, const QString &localId, const QString &scene,
+    const QStringList &mentions, int seq)
+{
+    auto *item = new CKxSendMsgItem(jid, localId, {}, scene, mentions);
+    item->m_nCommandSeq = seq;
+    keep(item);
+    if (CKxMsgSendingList *sending = sendingList())
+        sending->AddItem(localId, seq);
+}
+
 int CKxMsgSender::SendMessage(const QString &jid, QString &localId, QList<CMessageObj *> objects,
     const QString &scene, bool addToHistory, QStringList *mentions)
 {
@@ -369,12 +379,9 @@ int CKxMsgSender::SendBulletinMessage(
         store(message);
         localId = message.m_strMsgID;
     }
-    auto *item = new CKxSendMsgItem(groupId, localId, {}, QStringLiteral("team_g"), mentions);
-    keep(item);
-    item->m_nCommandSeq = sendHandler()->sendNewBulletinMessage(groupId, text, mentions);
-    if (CKxMsgSendingList *sending = sendingList())
-        sending->AddItem(localId, item->m_nCommandSeq);
-    return item->m_nCommandSeq;
+    const int seq = sendHandler()->sendNewBulletinMessage(groupId, text, mentions);
+    keepSent(groupId, localId, QStringLiteral("team_g"), mentions, seq);
+    return seq;
 }
 
 int CKxMsgSender::SendOnlineFileMessage(
@@ -434,13 +441,9 @@ int CKxMsgSender::SendShareMessage(const QStringList &receivers, CMessageShare *
         message.m_nSubType = CHAT_SUBTYPE_SHARE;
         message.m_strStamp = CUtil::getNowDateTimeString();
         message.m_strBody = body;
-        auto *item
-            = new CKxSendMsgItem(receiver, message.m_strMsgID, {}, QStringLiteral("p2p"), {});
-        keep(item);
         store(message);
-        item->m_nCommandSeq = sendHandler()->sendShareMessage(receiver, *share);
-        if (CKxMsgSendingList *sending = sendingList())
-            sending->AddItem(message.m_strMsgID, item->m_nCommandSeq);
+        keepSent(receiver, message.m_strMsgID, QStringLiteral("p2p"), {},
+            sendHandler()->sendShareMessage(receiver, *share));
     }
     return 0;
 }
@@ -460,12 +463,8 @@ int CKxMsgSender::SendVNCMessage(
     if (!message.genVNCItem(jid, param, subType))
         return 0;
     message.m_strMsgID = CUtil::GenerateGUIDString();
-    const int seq = sendHandler()->sendVNCMsg(jid, param, subType);
-    auto *item = new CKxSendMsgItem(jid, message.m_strMsgID, {}, QStringLiteral("p2p"), {});
-    item->m_nCommandSeq = seq;
-    keep(item);
     store(message);
-    if (CKxMsgSendingList *sending = sendingList())
-        sending->AddItem(message.m_strMsgID, seq);
+    const int seq = sendHandler()->sendVNCMsg(jid, param, subType);
+    keepSent(jid, message.m_strMsgID, QStringLiteral("p2p"), {}, seq);
     return seq;
 }

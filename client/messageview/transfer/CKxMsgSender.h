@@ -72,6 +72,9 @@ private:
     int SendItem(CKxSendMsgItem *item);
     // Stores the item under its local id, replacing (and deleting) one there before.
     void keep(CKxSendMsgItem *item);
+    // A message without body objects whose command went: pending and on the sending list.
+    void keepSent(const QString &jid, const QString &localId, const QString &scene,
+        const QStringList &mentions, int seq);
     void onFilesSent(CIMMessageFileSentEvent *event);
     // The uploads of a message failed: it is marked failed and not sent.
     void failMessage(const QString &localId);

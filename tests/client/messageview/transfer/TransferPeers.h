@@ -19,6 +19,23 @@ namespace transfertest {
 using kxtest::peerCommand;
 using kxtest::TestPeer;
 
+// The events the transfers' tests follow.
+constexpr int kGot = 700;
+constexpr int kSent = 701;
+constexpr int kFilesSent = 702;
+constexpr int kDownloaded = 703;
+constexpr int kReadOnMyOtherDevice = 706;
+constexpr int kIdChanged = 710;
+
+// The texts of a JSON array.
+inline QStringList textsOf(const QJsonValue &array)
+{
+    QStringList out;
+    for (const QJsonValue &v : array.toArray())
+        out << v.toString();
+    return out;
+}
+
 inline const char kFixture[] = R"({
   "servers": {"file_server": {"ip": "127.0.0.1"}}
 })";
@@ -146,6 +163,16 @@ protected:
                         + '\n';
         return out.toStdString();
     }
+    // A files-sent event of one file for the message, as if the uploader had posted it.
+    static void postFilesSent(
+        TestPeer *peer, const QString &localId, const QString &path, const QString &taskId)
+    {
+        peer->call(peerCommand("postFilesSent",
+            { { "localId", localId },
+                { "files",
+                    QJsonArray { QJsonObject {
+                        { "path", path }, { "taskId", taskId }, { "type", 0 } } } } }));
+    }
     static QString savePath(TestPeer *peer)
     {
         return peer->call(peerCommand("savePath")).value("path").toString();
@@ -153,6 +180,28 @@ protected:
 
     kxtest::PeerServer m_server { QStringLiteral(KX_CLIENTPEER_PROGRAM) };
     kxtest::TempDataRoot m_folder;
+};
+
+// Alice and bob signed in, each a kx-clientpeer.
+class AliceAndBobTest : public TransferPeersTest
+{
+protected:
+    void SetUp() override
+    {
+        TransferPeersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        alice = signIn("alice");
+        bob = signIn("bob");
+        ASSERT_TRUE(alice && bob);
+    }
+    static QJsonObject stored(TestPeer *peer, const QString &id)
+    {
+        return peer->call(peerCommand("stored", { { "msgId", id } }));
+    }
+
+    TestPeer *alice = nullptr;
+    TestPeer *bob = nullptr;
 };
 
 } // namespace transfertest

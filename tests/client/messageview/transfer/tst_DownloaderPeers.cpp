@@ -13,22 +13,14 @@ using namespace transfertest;
 
 namespace {
 
-constexpr int kSent = 701;
-constexpr int kFilesSent = 702;
-constexpr int kDownloaded = 703;
-constexpr int kGot = 700;
-
-class DownloaderPeers : public TransferPeersTest
+class DownloaderPeers : public AliceAndBobTest
 {
 protected:
     void SetUp() override
     {
-        TransferPeersTest::SetUp();
+        AliceAndBobTest::SetUp();
         if (HasFatalFailure())
             return;
-        alice = signIn("alice");
-        bob = signIn("bob");
-        ASSERT_TRUE(alice && bob);
         aliceSave = savePath(alice);
         bobSave = savePath(bob);
     }
@@ -85,19 +77,9 @@ protected:
         return linesOf(bob, kDownloaded, "msgId", messageId);
     }
 
-    TestPeer *alice = nullptr;
-    TestPeer *bob = nullptr;
     QString aliceSave;
     QString bobSave;
 };
-
-QStringList textsOf(const QJsonValue &array)
-{
-    QStringList out;
-    for (const QJsonValue &v : array.toArray())
-        out << v.toString();
-    return out;
-}
 
 } // namespace
 

@@ -7,10 +7,6 @@ using namespace transfertest;
 
 namespace {
 
-constexpr int kSent = 701;
-constexpr int kGot = 700;
-constexpr int kReadOnMyOtherDevice = 706;
-
 class NoticePeers : public TransferPeersTest
 {
 protected:
@@ -43,14 +39,6 @@ protected:
 
     std::vector<std::unique_ptr<TestPeer>> m_devices;
 };
-
-QStringList textsOf(const QJsonValue &array)
-{
-    QStringList out;
-    for (const QJsonValue &v : array.toArray())
-        out << v.toString();
-    return out;
-}
 
 } // namespace
 

@@ -11,32 +11,7 @@ using namespace transfertest;
 
 namespace {
 
-constexpr int kSent = 701;
-constexpr int kFilesSent = 702;
-constexpr int kDownloaded = 703;
-constexpr int kIdChanged = 710;
-constexpr int kGot = 700;
-
-class OutgoingPeers : public TransferPeersTest
-{
-protected:
-    void SetUp() override
-    {
-        TransferPeersTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        alice = signIn("alice");
-        bob = signIn("bob");
-        ASSERT_TRUE(alice && bob);
-    }
-    QJsonObject stored(TestPeer *peer, const QString &id)
-    {
-        return peer->call(peerCommand("stored", { { "msgId", id } }));
-    }
-
-    TestPeer *alice = nullptr;
-    TestPeer *bob = nullptr;
-};
+using OutgoingPeers = AliceAndBobTest;
 
 } // namespace
 
@@ -289,11 +264,7 @@ TEST_F(OutgoingPeers, AttachmentIdsThatNameNoFileFailTheMessage)
     files()->pauseAccepting();
     const QString waiting = send(alice, "bob", { image(red) }).value("localId").toString();
     const QString save = savePath(alice);
-    alice->call(peerCommand("postFilesSent",
-        { { "localId", waiting },
-            { "files",
-                QJsonArray { QJsonObject { { "path", save + "/images/" + red },
-                    { "taskId", "../../evil" }, { "type", 0 } } } } }));
+    postFilesSent(alice, waiting, save + "/images/" + red, "../../evil");
     const QJsonObject failed = waitEvent(alice, kSent, "localId", waiting);
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.value("code").toInt(), 1);
@@ -313,11 +284,7 @@ TEST_F(OutgoingPeers, FilesOfAnotherMessageMoveNothing)
     const QString waiting = send(alice, "bob", { image(red) }).value("localId").toString();
     const QString save = savePath(alice);
     // Its event, but naming another message's file: this picture keeps its name and goes so.
-    alice->call(peerCommand("postFilesSent",
-        { { "localId", waiting },
-            { "files",
-                QJsonArray { QJsonObject { { "path", save + "/images/someone-else" },
-                    { "taskId", "server-id-1" }, { "type", 0 } } } } }));
+    postFilesSent(alice, waiting, save + "/images/someone-else", "server-id-1");
     const QJsonObject sent = waitEvent(alice, kSent, "localId", waiting);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.value("code").toInt(-1), 0);
