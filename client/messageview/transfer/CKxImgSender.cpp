@@ -75,6 +75,9 @@ int CKxImgSender::UploadMessageFiles(
             list = new QList<CKxUploadFileItem *>();
         list->append(item);
         UploadFile(item);
+        // A refused file failed the message already: its other files are not sent for.
+        if (!m_mapMessageFiles.contains(localMsgId))
+            break;
     }
     return 0;
 }
