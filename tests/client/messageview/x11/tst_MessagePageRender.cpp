@@ -236,6 +236,7 @@ TEST_F(MessagePageRender, PixelsAndSizesFollowTheFactor)
         // The resend mark of the failed message is the red alert, left of its bubble.
         const QRect resend = element("[id='m8|msgFailed'] img").geometry();
         EXPECT_LT(resend.right(), element("#msgdiv_m8").geometry().left());
-        expectColor("resend mark", resend.center() - QPoint(resend.width() / 4, 0), qRgb(0xE0, 0x41, 0x4E));
+        expectColor(
+            "resend mark", resend.center() - QPoint(resend.width() / 4, 0), qRgb(0xE0, 0x41, 0x4E));
     }
 }
