@@ -4,8 +4,34 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
@@ -58,10 +84,16 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
-        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
-        <translation>提示</translation>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>提示</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
