@@ -107,10 +107,13 @@ void CKXChatEdit::ClearSentPictures()
 
 void CKXChatEdit::SLOT_PasteAction()
 {
-    if (!canPaste() && !m_bPasteEnabled)
-        return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
+        return;
+    // A copied message or a file name alone is no text the text edit could paste, yet the edit
+    // takes it.
+    if (!canPaste() && !m_bPasteEnabled && !data->hasFormat(kMyData)
+        && !data->hasFormat(kFileNameW))
         return;
     if (data->hasFormat(kMyData)) {
         InsertStoredMessage(QString::fromUtf8(data->data(kMyData)));
