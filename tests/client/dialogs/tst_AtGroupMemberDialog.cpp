@@ -1,6 +1,6 @@
 // The mention member picker: its rows from the group model as the server gave them, its size,
 // keys and placing, and the watch for presses outside it.
-#include "DialogsFixture.h"
+#include "KxClientCoreTest.h"
 #include "KxGrab.h"
 #include "KxX11Input.h"
 #include "controls/CKxTreeListData.h"
@@ -19,7 +19,7 @@
 
 #include <memory>
 
-using namespace dialogstest;
+using kxclienttest::OPS;
 
 namespace {
 
@@ -35,14 +35,14 @@ std::ostream &operator<<(std::ostream &out, const Row &row)
     return out << row.jid.toStdString() << " \"" << row.text.toStdString() << '"';
 }
 
-class AtPickerTest : public DialogsTest
+class AtPickerTest : public kxclienttest::ClientCoreTest
 {
 protected:
     void TearDown() override
     {
         picker.reset();
         edit.reset();
-        DialogsTest::TearDown();
+        kxclienttest::ClientCoreTest::TearDown();
     }
     void makePicker()
     {
@@ -94,7 +94,7 @@ Row member(const char *id, bool first = false)
 
 TEST_F(AtPickerTest, RowsComeFromTheTeamAsTheServerGaveThem)
 {
-    signInAs("alice", "alice-pass");
+    signInToTeams("alice", "alice-pass");
     ASSERT_FALSE(HasFatalFailure());
     makePicker();
     const Row everyone { QStringLiteral("all_member_jid"), QStringLiteral("All Members") };
@@ -129,7 +129,7 @@ TEST_F(AtPickerTest, RowsComeFromTheTeamAsTheServerGaveThem)
 
 TEST_F(AtPickerTest, WithoutAGroupNothingIsAsked)
 {
-    signInAs("carol", "carol-pass");
+    signInToTeams("carol", "carol-pass");
     ASSERT_FALSE(HasFatalFailure());
     makePicker();
     ASSERT_TRUE(picker->updateMemberList(QStringLiteral("ha"), false));
@@ -146,7 +146,7 @@ TEST_F(AtPickerTest, WithoutAGroupNothingIsAsked)
 
 TEST_F(AtPickerTest, KeysMoveWithoutWrappingAndReturnChooses)
 {
-    signInAs("alice", "alice-pass");
+    signInToTeams("alice", "alice-pass");
     ASSERT_FALSE(HasFatalFailure());
     makePicker();
     ASSERT_TRUE(picker->updateMemberList(QStringLiteral("r"), false));
@@ -174,7 +174,7 @@ TEST_F(AtPickerTest, KeysMoveWithoutWrappingAndReturnChooses)
 
 TEST_F(AtPickerTest, OpensLeftOfOrAboveThePointNearTheEdges)
 {
-    signInAs("alice", "alice-pass");
+    signInToTeams("alice", "alice-pass");
     ASSERT_FALSE(HasFatalFailure());
     makePicker();
     ASSERT_TRUE(picker->updateMemberList(QString(), true));
@@ -202,7 +202,7 @@ TEST_F(AtPickerTest, OpensLeftOfOrAboveThePointNearTheEdges)
 
 TEST_F(AtPickerTest, ALeftPressOutsideHidesIt)
 {
-    signInAs("alice", "alice-pass");
+    signInToTeams("alice", "alice-pass");
     ASSERT_FALSE(HasFatalFailure());
     kxtest::X11Input input;
     ASSERT_TRUE(input.isValid());

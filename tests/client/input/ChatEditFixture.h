@@ -4,6 +4,7 @@
 // as plain text with its pictures, and stored messages to quote and paste.
 
 #include "KxClientTestSupport.h"
+#include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "input/CKXChatEdit.h"
 #include "input/CKXTextToolbar.h"
@@ -82,6 +83,37 @@ inline QByteArray pictureBytes(QSize size, const char *format, QColor colour)
     return bytes;
 }
 
+// Stores a chat message of text bodies and image task ids from the sender in the signed-in
+// user's history; its id.
+inline QString storeChatMessage(const QString &from, const QString &to, const QStringList &texts,
+    const QStringList &imageTaskIds = {})
+{
+    static int stored = 0;
+    QList<CMessageObj *> bodies;
+    for (const QString &text : texts) {
+        auto *body = new CMessageTextObj();
+        body->setText(text.toStdString());
+        bodies << body;
+    }
+    for (const QString &taskId : imageTaskIds) {
+        auto *body = new CMessageImageObj();
+        body->setTaskId(taskId.toStdString());
+        bodies << body;
+    }
+    CMessageItem item;
+    QStringList none;
+    QString path;
+    EXPECT_TRUE(CMessageItem::genMessageItem(to, bodies, QStringLiteral("p2p"), none, &item, path));
+    CMessageItem::FreeMessageObjList(bodies);
+    item.m_strMsgID = QStringLiteral("msg-%1").arg(++stored);
+    item.m_strFromJID = from;
+    item.m_strToJID = to;
+    EXPECT_TRUE(
+        CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager()->addMessageHistory(
+            &item));
+    return item.m_strMsgID;
+}
+
 class ChatEditTest : public ::testing::Test
 {
 protected:
@@ -113,37 +145,14 @@ protected:
     static CUserAccount *account() { return CIMModels::GetInstance()->getUserAccount(); }
     static QString savePath() { return account()->getUserSettings()->getLocalSavePath(); }
 
-    // Stores a chat message of the pieces ("text" bodies and image task ids) from the sender.
     static QString storeMessage(
         const QString &from, const QStringList &texts, const QStringList &imageTaskIds = {})
     {
-        QList<CMessageObj *> bodies;
-        for (const QString &text : texts) {
-            auto *body = new CMessageTextObj();
-            body->setText(text.toStdString());
-            bodies << body;
-        }
-        for (const QString &taskId : imageTaskIds) {
-            auto *body = new CMessageImageObj();
-            body->setTaskId(taskId.toStdString());
-            bodies << body;
-        }
-        CMessageItem item;
-        QStringList none;
-        QString path;
-        EXPECT_TRUE(CMessageItem::genMessageItem(
-            QStringLiteral("alice"), bodies, QStringLiteral("p2p"), none, &item, path));
-        CMessageItem::FreeMessageObjList(bodies);
-        item.m_strMsgID = QStringLiteral("msg-%1").arg(++s_messages);
-        item.m_strFromJID = from;
-        item.m_strToJID = QStringLiteral("alice");
-        EXPECT_TRUE(account()->getMessageHistoryManager()->addMessageHistory(&item));
-        return item.m_strMsgID;
+        return storeChatMessage(from, QStringLiteral("alice"), texts, imageTaskIds);
     }
 
     kxclienttest::ClientInstallation install;
     std::vector<std::unique_ptr<CKXChatEdit>> edits;
-    static inline int s_messages = 0;
 };
 
 } // namespace chatedittest

@@ -1,6 +1,7 @@
 #include "KxClientCoreTest.h"
 
 #include "foundation/Localizer.h"
+#include "resources/KxClientResources.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
@@ -10,6 +11,24 @@
 #include <QFile>
 
 namespace kxclienttest {
+
+const char kTeamFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
+  ],
+  "teams": [
+    {"team_id": "1000000000000001", "name": "Ops", "type": "group",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 2},
+                 {"account": "carol"}, {"account": "dave"}, {"account": "erin"},
+                 {"account": "frank"}, {"account": "gina"}, {"account": "hank"}]},
+    {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
+  ]
+})";
 
 void ClientCoreTest::startClient(const char *fixtureJson, const char *user, const char *password)
 {
@@ -23,6 +42,7 @@ void ClientCoreTest::startClient(const char *fixtureJson, const char *user, cons
     ASSERT_TRUE(localizer->InitApplication(QCoreApplication::instance()));
     // The directory is not under test: message events wait only for the team list.
     CIMEventBus::GetInstance()->setOrgFetchedCheck([] { return true; });
+    KxInitClientResources();
     signIn(user, password);
 }
 
@@ -40,6 +60,14 @@ bool ClientCoreTest::waitForMembers(const QString &teamId, int count)
         return groups && groups->getGroupMembers(teamId, members) >= 0
             && members.size() >= count;
     });
+}
+
+void ClientCoreTest::signInToTeams(const char *user, const char *password)
+{
+    startClient(kTeamFixture, user, password);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitForMembers(OPS, 8));
 }
 
 QString ClientCoreTest::programDir() const

@@ -11,6 +11,12 @@
 
 namespace kxclienttest {
 
+// alice owns Ops, bob manages it; eight members in all, in this order. Chat is a discussion of
+// alice and bob.
+extern const char kTeamFixture[];
+inline const QString OPS = QStringLiteral("1000000000000001");
+inline const QString CHAT = QStringLiteral("10000000000000002");
+
 class ClientCoreTest : public kxtest::LocalCoreTest
 {
 protected:
@@ -21,6 +27,8 @@ protected:
 
     // Waits until the group model holds `count` members of the team.
     bool waitForMembers(const QString &teamId, int count);
+    // startClient on the team fixture, then waits for the members of Ops.
+    void signInToTeams(const char *user, const char *password);
     QString programDir() const;
 };
 
