@@ -52,17 +52,9 @@ QString translated(const char *key)
     return Localizer::GetInstance()->Translate(QLatin1String(key));
 }
 
-QString localSavePath()
-{
-    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
-    CUserSettings *settings = account ? account->getUserSettings() : nullptr;
-    return settings ? settings->getLocalSavePath() : QString();
-}
-
 // A folder below the local save path; empty while there is none.
-QString saveFolder(const QString &name)
+QString saveFolder(const QString &root, const QString &name)
 {
-    const QString root = localSavePath();
     return root.isEmpty() ? QString() : root + QLatin1Char('/') + name;
 }
 
@@ -117,7 +109,7 @@ CKXChatEdit::CKXChatEdit(bool bGroup, const QString &strJid, QWidget *parent)
     m_pUndoAction = entry("IDS_CHAT_EDIT_MENU_UNDO", &CKXChatEdit::SLOT_UndoAction, true);
 
     installEventFilter(this);
-    m_strCapturePath = saveFolder(QStringLiteral("captures"));
+    m_strCapturePath = saveFolder(localSavePath(), QStringLiteral("captures"));
 
     // The default character format: the skin's family at 13 f pixels, normal, upright, black.
     QTextCharFormat format;
@@ -133,7 +125,7 @@ CKXChatEdit::CKXChatEdit(bool bGroup, const QString &strJid, QWidget *parent)
     setTextCursor(cursor);
     mergeCurrentCharFormat(format);
 
-    m_strDownloadPath = saveFolder(QStringLiteral("downloadimages"));
+    m_strDownloadPath = saveFolder(localSavePath(), QStringLiteral("downloadimages"));
     m_pDownloader = CUrlDownloader::GetInstance();
     connect(m_pDownloader, &CUrlDownloader::UrlDownloaded, this, &CKXChatEdit::SLOT_UrlDownloaded);
 }
@@ -165,6 +157,22 @@ QString CKXChatEdit::pictureFileOf(const QString &imageName)
             return url.toLocalFile();
     }
     return name;
+}
+
+QString CKXChatEdit::localSavePath()
+{
+    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
+    CUserSettings *settings = account ? account->getUserSettings() : nullptr;
+    return settings ? settings->getLocalSavePath() : QString();
+}
+
+std::unique_ptr<CMessageItem> CKXChatEdit::storedMessage(const QString &msgId)
+{
+    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
+    if (!account)
+        return nullptr;
+    return std::unique_ptr<CMessageItem>(
+        account->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
 QSize CKXChatEdit::fittedPictureSize(const QString &file)
@@ -481,11 +489,7 @@ void CKXChatEdit::insertFromMimeData(const QMimeData *source)
 
 void CKXChatEdit::InsertReplyQuote(const QString &msgId)
 {
-    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
-    if (!account)
-        return;
-    std::unique_ptr<CMessageItem> item(
-        account->getMessageHistoryManager()->getMessageHistoryItem(msgId));
+    const std::unique_ptr<CMessageItem> item = storedMessage(msgId);
     if (!item)
         return;
     setFocus();

@@ -11,9 +11,11 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <memory>
 
 class CAtGroupMemberDialog;
 class CKxMenu;
+class CMessageItem;
 class CUrlDownloader;
 class QAction;
 class QMimeData;
@@ -134,6 +136,10 @@ private:
     QString listedPictureAtCaret() const;
     // The picture's size by the 150-pixel rule; (0, 0) when it cannot be read.
     static QSize fittedPictureSize(const QString &file);
+    // The signed-in user's local save folder; empty without one.
+    static QString localSavePath();
+    // A stored message of the signed-in user's history; null when there is none.
+    static std::unique_ptr<CMessageItem> storedMessage(const QString &msgId);
 
     // Mentions.
     void detectMention();

@@ -44,13 +44,6 @@ const QString kParagraphBreak
     = QStringLiteral("</p><p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; "
                      "margin-right:0px; -qt-block-indent:0; text-indent:0px;\">");
 
-QString localSavePath()
-{
-    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
-    CUserSettings *settings = account ? account->getUserSettings() : nullptr;
-    return settings ? settings->getLocalSavePath() : QString();
-}
-
 // The markup of a picture's file: its file URL, encoded so no character of the path can end
 // the attribute.
 QString fileSource(const QString &file)
@@ -64,8 +57,8 @@ bool isPicture(const QString &file)
 }
 
 // A stored message's picture: the task id must be a plain base name and the file must lie in
-// the images folder.
-QString storedPicture(const QString &taskId)
+// the images folder below the save folder.
+QString storedPicture(const QString &root, const QString &taskId)
 {
     if (taskId.isEmpty() || taskId.contains(QLatin1Char('/')) || taskId.contains(QLatin1Char('\\'))
         || taskId.contains(QLatin1String("..")) || taskId.startsWith(QLatin1Char('.'))) {
@@ -73,7 +66,6 @@ QString storedPicture(const QString &taskId)
                              << taskId.left(80);
         return QString();
     }
-    const QString root = localSavePath();
     if (root.isEmpty())
         return QString();
     const QString folder = QDir(root + QStringLiteral("/images")).canonicalPath();
@@ -377,11 +369,7 @@ void CKXChatEdit::replacePlaceholders(const QStringList &keys, const QString &fi
 
 void CKXChatEdit::InsertStoredMessage(const QString &msgId)
 {
-    CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
-    if (!account)
-        return;
-    std::unique_ptr<CMessageItem> item(
-        account->getMessageHistoryManager()->getMessageHistoryItem(msgId));
+    const std::unique_ptr<CMessageItem> item = storedMessage(msgId);
     if (!item)
         return;
     QList<CMessageObj *> bodies;
@@ -392,7 +380,7 @@ void CKXChatEdit::InsertStoredMessage(const QString &msgId)
                 QString::fromStdString(static_cast<CMessageTextObj *>(body)->getText()), this);
             moveCursor(QTextCursor::End);
         } else if (body->getType() == MSG_OBJ_IMAGE) {
-            const QString file = storedPicture(
+            const QString file = storedPicture(localSavePath(),
                 QString::fromStdString(static_cast<CMessageImageObj *>(body)->getTaskId()));
             if (!file.isEmpty())
                 InsertImage(QUrl::fromLocalFile(file).toString(), 0, 0, true, -1);

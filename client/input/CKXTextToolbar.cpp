@@ -92,26 +92,15 @@ CKXTextToolbar::CKXTextToolbar()
     layout->addWidget(m_pSizeBox, 0, Qt::AlignVCenter);
     layout->addSpacing(scaled(4));
 
-    const auto saved = [this](QString (CUserSettings::*getter)() const) {
-        return m_pSettings ? (m_pSettings->*getter)() : QString();
-    };
-    m_pBoldButton = addStyleButton(QStringLiteral("Bold"), saved(&CUserSettings::getFontBold));
-    m_pBoldButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    m_pBoldButton = addStyleButton(QStringLiteral("Bold"), QStringLiteral("Ctrl+B"),
+        &CUserSettings::getFontBold, &CUserSettings::setFontBold);
     connect(m_pBoldButton, &QPushButton::clicked, this, &CKXTextToolbar::OnTextBold);
-    if (!m_pBoldButton->isChecked())
-        store(&CUserSettings::setFontBold, flag(false));
-    m_pItalicButton
-        = addStyleButton(QStringLiteral("Italic"), saved(&CUserSettings::getFontItalic));
-    m_pItalicButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    m_pItalicButton = addStyleButton(QStringLiteral("Italic"), QStringLiteral("Ctrl+I"),
+        &CUserSettings::getFontItalic, &CUserSettings::setFontItalic);
     connect(m_pItalicButton, &QPushButton::clicked, this, &CKXTextToolbar::OnTextItalic);
-    if (!m_pItalicButton->isChecked())
-        store(&CUserSettings::setFontItalic, flag(false));
-    m_pUnderlineButton
-        = addStyleButton(QStringLiteral("Underline"), saved(&CUserSettings::getFontUnderline));
-    m_pUnderlineButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    m_pUnderlineButton = addStyleButton(QStringLiteral("Underline"), QStringLiteral("Ctrl+U"),
+        &CUserSettings::getFontUnderline, &CUserSettings::setFontUnderline);
     connect(m_pUnderlineButton, &QPushButton::clicked, this, &CKXTextToolbar::OnTextUnderline);
-    if (!m_pUnderlineButton->isChecked())
-        store(&CUserSettings::setFontUnderline, flag(false));
     for (CKxPushButtonEx *button : { m_pBoldButton, m_pItalicButton, m_pUnderlineButton })
         layout->addWidget(button, 0, Qt::AlignVCenter);
 
@@ -121,7 +110,8 @@ CKXTextToolbar::CKXTextToolbar()
 
 CKXTextToolbar::~CKXTextToolbar() = default;
 
-CKxPushButtonEx *CKXTextToolbar::addStyleButton(const QString &picture, const QString &savedValue)
+CKxPushButtonEx *CKXTextToolbar::addStyleButton(const QString &picture, const QString &shortcut,
+    QString (CUserSettings::*getter)() const, void (CUserSettings::*setter)(const QString &))
 {
     auto *button = new CKxPushButtonEx(this);
     button->SetButtonBGImage(VL_BTN_NORMAL,
@@ -131,7 +121,12 @@ CKxPushButtonEx *CKXTextToolbar::addStyleButton(const QString &picture, const QS
     button->SetStyleToControl();
     button->setFixedSize(scaled(20), scaled(20));
     button->setCheckable(true);
-    button->setChecked(savedValue == QLatin1String("1"));
+    button->setShortcut(QKeySequence(shortcut));
+    // Checked when "1" is saved; anything else is off and saved as "0".
+    const bool on = m_pSettings && (m_pSettings->*getter)() == QLatin1String("1");
+    button->setChecked(on);
+    if (!on)
+        store(setter, flag(false));
     return button;
 }
 

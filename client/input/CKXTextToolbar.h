@@ -54,7 +54,9 @@ private:
     CKXTextToolbar();
     ~CKXTextToolbar() override;
 
-    CKxPushButtonEx *addStyleButton(const QString &picture, const QString &savedValue);
+    // One of the style buttons, checked by its setting.
+    CKxPushButtonEx *addStyleButton(const QString &picture, const QString &shortcut,
+        QString (CUserSettings::*getter)() const, void (CUserSettings::*setter)(const QString &));
     // Stores a value when the toolbar has the user's settings.
     template <class Setter> void store(Setter setter, const QString &value);
 

@@ -114,6 +114,16 @@ protected:
         CKxControls::setUIFactor(1.0);
     }
     int scaled(int n) const { return int(n * m_factor); }
+    // A group input of Ops on view, with the keyboard focus.
+    bool showGroupEdit(QSize size)
+    {
+        edit = std::make_unique<CKXChatEdit>(true, OPS);
+        edit->resize(size);
+        edit->show();
+        edit->activateWindow();
+        edit->setFocus();
+        return kxtest::waitUntil([&] { return edit->isVisible(); });
+    }
 
     double m_factor = 1.0;
     std::unique_ptr<CKXChatEdit> edit;
@@ -130,12 +140,7 @@ TEST_F(KX_SCREEN_SUITE, TheEditShowsTextEmojiAChipAndAPastedPicture)
     web->addFile(QStringLiteral("/web/photo.png"),
         pictureBytes(QSize(240, 120), "PNG", QColor(220, 40, 40)), "image/png");
 
-    edit = std::make_unique<CKXChatEdit>(true, OPS);
-    edit->resize(scaled(520), scaled(200));
-    edit->show();
-    edit->activateWindow();
-    edit->setFocus();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return edit->isVisible(); }));
+    ASSERT_TRUE(showGroupEdit(QSize(scaled(520), scaled(200))));
     CKXTextToolbar *toolbar = CKXTextToolbar::GetInstance();
     toolbar->SetTarget(edit.get());
 
@@ -234,12 +239,7 @@ TEST_F(KX_SCREEN_SUITE, ToolbarAndPickerAtTheirSizes)
     EXPECT_TRUE(showsPicture(bar, bold, unchecked, &why)) << why.toStdString();
     toolbar->hide();
 
-    edit = std::make_unique<CKXChatEdit>(true, OPS);
-    edit->resize(scaled(400), scaled(120));
-    edit->show();
-    edit->activateWindow();
-    edit->setFocus();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return edit->isVisible(); }));
+    ASSERT_TRUE(showGroupEdit(QSize(scaled(400), scaled(120))));
     QTest::keyClicks(edit.get(), QStringLiteral("@"));
     ASSERT_TRUE(edit->IsAtPickerVisible());
     CAtGroupMemberDialog *picker = edit->atPicker();
