@@ -69,7 +69,6 @@ CKXChatEdit::CKXChatEdit(bool bGroup, const QString &strJid, QWidget *parent)
     : CKXAnimateTextEdit(parent)
     , m_bGroup(bGroup)
     , m_strJid(strJid)
-    , m_rcCursor(0, 0, -1, -1)
 {
     setStyleSheet(QStringLiteral("QTextBrowser { background-color: %1; }")
                       .arg(CSkinStyle::getBackgroundColor()));

@@ -5,6 +5,7 @@
 #include "input/IKXTextToolbar.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -165,10 +166,12 @@ private:
     CAtGroupMemberDialog *m_pAtDialog = nullptr;
     int m_nAtStart = 0;
     int m_nAtEnd = 0;
+    // The null rect until the first key press.
     QRect m_rcCursor;
     QString m_strDownloadPath;
     QMap<QString, QString> m_mapDownloads;
-    CUrlDownloader *m_pDownloader = nullptr;
+    // Shared, not owned; the application may release it before the last edit goes.
+    QPointer<CUrlDownloader> m_pDownloader;
     bool m_bPasteEnabled = false;
     // How far the document reaches past the edit's foot while the caret is on its first line,
     // for placing the member picker.

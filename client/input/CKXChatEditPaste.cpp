@@ -273,7 +273,7 @@ QString CKXChatEdit::convertPicture(const QString &src, QString &pictureMarkup)
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return QString();
-    if (m_strDownloadPath.isEmpty())
+    if (m_strDownloadPath.isEmpty() || !m_pDownloader)
         return QString();
     const QString key = CUtil::GenerateGUIDString();
     // A name of its own for the file; of the address only an extension of letters and digits.
