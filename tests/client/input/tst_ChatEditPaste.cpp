@@ -20,6 +20,9 @@ using namespace chatedittest;
 
 namespace {
 
+// A bound for what crosses the loopback; on a busy machine it may take seconds.
+constexpr int kNetworkWaitMs = 20000;
+
 // The toolbar's style as the conversion writes it for the format below.
 const QString kStyle
     = QStringLiteral("font-family:'Liberation Sans'; font-size:12pt;color:#000000;");
@@ -85,7 +88,7 @@ protected:
     // Waits until the downloader has reported n downloads since the spy started.
     static bool arrived(QSignalSpy &spy, int n)
     {
-        return kxtest::waitUntil([&] { return spy.count() >= n; });
+        return kxtest::waitUntil([&] { return spy.count() >= n; }, kNetworkWaitMs);
     }
 
     LocalHttpServer server;
@@ -322,7 +325,7 @@ TEST_F(PasteTest, AnotherEditsDownloadChangesNothing)
     // The server holds the picture back until the other edit's report has been seen.
     const QString remote = url(QStringLiteral("/test/hold"));
     paste(mine, markup(QStringLiteral("x <img src=\"%1\"/>").arg(remote)));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }, kNetworkWaitMs));
     const QString placeholder = picturesOf(mine->document()).front().name;
     const QString picture = savePath() + QStringLiteral("/pictures/other.png");
     ASSERT_TRUE(writePicture(picture, QSize(10, 10), "PNG", Qt::red));

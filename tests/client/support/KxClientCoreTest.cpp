@@ -1,9 +1,9 @@
 #include "KxClientCoreTest.h"
 
 #include "foundation/Localizer.h"
-#include "resources/KxClientResources.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
+#include "resources/KxClientResources.h"
 #include "runtime/CIMEventBus.h"
 #include "teams/CTeamMemberParam.h"
 
@@ -54,12 +54,14 @@ void ClientCoreTest::TearDown()
 
 bool ClientCoreTest::waitForMembers(const QString &teamId, int count)
 {
-    return kxtest::waitUntil([&] {
-        QList<CTeamMemberParam> members;
-        CIMGroupModel *groups = hub()->GetGroupModel();
-        return groups && groups->getGroupMembers(teamId, members) >= 0
-            && members.size() >= count;
-    });
+    return kxtest::waitUntil(
+        [&] {
+            QList<CTeamMemberParam> members;
+            CIMGroupModel *groups = hub()->GetGroupModel();
+            return groups && groups->getGroupMembers(teamId, members) >= 0
+                && members.size() >= count;
+        },
+        20000);
 }
 
 void ClientCoreTest::signInToTeams(const char *user, const char *password)

@@ -167,7 +167,7 @@ TEST_F(KX_SCREEN_SUITE, TheEditShowsTextEmojiAChipAndAPastedPicture)
                           .arg(web->httpUrl(QStringLiteral("/web/photo.png"))));
     QApplication::clipboard()->setMimeData(fragment);
     edit->SLOT_PasteAction();
-    ASSERT_TRUE(kxtest::waitUntil([&] { return downloads.count() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return downloads.count() == 1; }, 20000));
     ASSERT_EQ(downloads.at(0).at(2).toInt(), 0);
 
     EXPECT_EQ(textOf(edit->document()).toStdString(),

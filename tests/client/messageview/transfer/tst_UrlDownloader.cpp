@@ -14,6 +14,9 @@
 
 namespace {
 
+// A bound for what crosses the loopback; on a busy machine it may take seconds.
+constexpr int kNetworkWaitMs = 20000;
+
 const QByteArray kOld = "the file that was there";
 
 class UrlDownloaderTest : public ::testing::Test
@@ -41,7 +44,7 @@ protected:
     // Waits for the signal of the n-th download; its arguments.
     QList<QVariant> reportOf(int n)
     {
-        EXPECT_TRUE(kxtest::waitUntil([&] { return spy->count() >= n; }));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return spy->count() >= n; }, kNetworkWaitMs));
         return spy->count() >= n ? spy->at(n - 1) : QList<QVariant>();
     }
 
@@ -145,7 +148,7 @@ TEST_F(UrlDownloaderTest, DownloadsFinishingInReverseOrderReportTheirOwn)
     const QString second = target(QStringLiteral("two.png"));
     // The held request is answered only when the server lets it go.
     ASSERT_EQ(downloader->Download(url(QStringLiteral("/test/hold")), first, "first"), 0);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }, kNetworkWaitMs));
     ASSERT_EQ(downloader->Download(url(QStringLiteral("/pic/two.png")), second, "second"), 0);
     QList<QVariant> report = reportOf(1);
     EXPECT_EQ(report.value(0).toString(), url(QStringLiteral("/pic/two.png")));
@@ -177,7 +180,7 @@ TEST_F(UrlDownloaderTest, TheSameAddressTwiceIsFetchedTwice)
 TEST_F(UrlDownloaderTest, ReleaseDropsWhatIsRunning)
 {
     ASSERT_EQ(downloader->Download(url(QStringLiteral("/test/hold")), target("held.png"), "x"), 0);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return server.heldCount() == 1; }, kNetworkWaitMs));
     spy.reset();
     CUrlDownloader::Release();
     server.releaseHeld();
