@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// The log lines of the client's transfers ("kx.transfer"); debug is off until the log is opened.
+// The log lines of the senders and downloaders of messages ("kx.transfer").
 Q_DECLARE_LOGGING_CATEGORY(lcKxTransfer)
