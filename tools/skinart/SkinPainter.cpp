@@ -327,6 +327,65 @@ const std::map<QString, Glyph> &glyphs()
                 p.drawLine(QPointF(42, 46), QPointF(42, 80));
                 p.drawLine(QPointF(58, 46), QPointF(58, 80));
             } },
+        // The text toolbar's style buttons: a bold B, a slanted I and an underlined U.
+        { QStringLiteral("letterbold"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath b;
+                b.moveTo(32, 80);
+                b.lineTo(32, 20);
+                b.lineTo(52, 20);
+                b.cubicTo(70, 20, 70, 48, 52, 48);
+                b.lineTo(32, 48);
+                b.moveTo(52, 48);
+                b.lineTo(56, 48);
+                b.cubicTo(76, 48, 76, 80, 56, 80);
+                b.lineTo(32, 80);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 11));
+                p.drawPath(b);
+            } },
+        { QStringLiteral("letteritalic"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 8));
+                p.drawLine(QPointF(56, 20), QPointF(44, 80));
+                p.drawLine(QPointF(44, 20), QPointF(68, 20));
+                p.drawLine(QPointF(32, 80), QPointF(56, 80));
+            } },
+        { QStringLiteral("letterunderline"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath u;
+                u.moveTo(32, 16);
+                u.lineTo(32, 50);
+                u.cubicTo(32, 76, 68, 76, 68, 50);
+                u.lineTo(68, 16);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 8));
+                p.drawPath(u);
+                p.drawLine(QPointF(24, 86), QPointF(76, 86));
+            } },
+        // The tabs of the emoji classes.
+        { QStringLiteral("smiley"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 7));
+                p.drawEllipse(QRectF(10, 10, 80, 80));
+                p.drawArc(QRectF(30, 34, 40, 36), 200 * 16, 140 * 16);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QPointF(37, 40), 6, 6);
+                p.drawEllipse(QPointF(63, 40), 6, 6);
+            } },
+        { QStringLiteral("flower"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                for (int i = 0; i < 5; ++i) {
+                    const qreal a = -M_PI / 2 + i * 2 * M_PI / 5;
+                    p.drawEllipse(QPointF(50 + 24 * qCos(a), 50 + 24 * qSin(a)), 18, 18);
+                }
+                p.setBrush(hole);
+                p.drawEllipse(QPointF(50, 50), 12, 12);
+            } },
         { QStringLiteral("star"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStar(p, c, QPointF(50, 53), 44);

@@ -4,8 +4,32 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>撤销</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -86,6 +110,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>回复：</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>

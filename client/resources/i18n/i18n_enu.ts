@@ -4,8 +4,32 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>Add to Expressions</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>Undo</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -86,6 +110,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>Sending</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>Reply:</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
