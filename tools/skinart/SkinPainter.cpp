@@ -482,6 +482,59 @@ const std::map<QString, Glyph> &glyphs()
                     q.drawLine(QPointF(64, 36), QPointF(36, 64));
                 });
             } },
+        // The screen capture's tools.
+        { QStringLiteral("arrowdiag"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 9));
+                p.drawLine(QPointF(20, 80), QPointF(70, 30));
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(84, 16), QPointF(78, 50), QPointF(50, 22) }));
+            } },
+        { QStringLiteral("pencil"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF(
+                    { QPointF(64, 14), QPointF(86, 36), QPointF(38, 84), QPointF(16, 62) }));
+                p.drawPolygon(QPolygonF({ QPointF(14, 68), QPointF(32, 86), QPointF(10, 90) }));
+                p.setBrush(QColor(255, 255, 255));
+                p.drawPolygon(QPolygonF(
+                    { QPointF(58, 20), QPointF(64, 26), QPointF(26, 64), QPointF(20, 58) }));
+            } },
+        { QStringLiteral("lettert"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(16, 14, 68, 14));
+                p.drawRect(QRectF(43, 14, 14, 72));
+                p.drawRect(QRectF(34, 76, 32, 10));
+            } },
+        { QStringLiteral("undo"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 10));
+                p.setBrush(Qt::NoBrush);
+                QPainterPath turn;
+                turn.moveTo(30, 40);
+                turn.lineTo(62, 40);
+                turn.cubicTo(92, 40, 92, 84, 62, 84);
+                turn.lineTo(36, 84);
+                p.drawPath(turn);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(10, 40), QPointF(38, 18), QPointF(38, 62) }));
+            } },
+        { QStringLiteral("disk"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRoundedRect(QRectF(12, 12, 76, 76), 8, 8);
+                p.setBrush(hole);
+                p.drawRect(QRectF(28, 12, 40, 24));
+                p.drawRoundedRect(QRectF(24, 52, 52, 30), 4, 4);
+                p.setBrush(c);
+                p.drawRect(QRectF(54, 16, 9, 16));
+            } },
     };
     return table;
 }
@@ -567,6 +620,26 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPath(corner);
+        return true;
+    }
+    if (picture.kind == QLatin1String("vline")) {
+        p.fillRect(QRectF(0, 0, w, h), c);
+        return true;
+    }
+    if (picture.kind == QLatin1String("frame")) {
+        // A one-pixel frame around a clear inside.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(c, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+        return true;
+    }
+    if (picture.kind == QLatin1String("stroke")) {
+        // A horizontal line whose thickness grows with the count, for the line-width buttons.
+        const qreal thick = qMax<qreal>(1, h * 0.07 * picture.count);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(w * 0.2, (h - thick) / 2, w * 0.6, thick), thick / 2, thick / 2);
         return true;
     }
     if (picture.kind == QLatin1String("bar")) {
