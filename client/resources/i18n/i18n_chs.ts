@@ -140,6 +140,14 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>截图%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>截图无法保存为 %1。</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
     </message>

@@ -140,6 +140,14 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>Screenshot%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>The screenshot could not be saved as %1.</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
     </message>
