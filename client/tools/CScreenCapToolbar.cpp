@@ -61,6 +61,14 @@ QColor readColour(CUserSettings *settings, QString (CUserSettings::*getter)() co
     return kDefaultColour;
 }
 
+// The toolbars float over the capture without taking its focus: keys go on to the region and
+// to the text being typed.
+void keepFocusOnCapture(QWidget *toolbar)
+{
+    toolbar->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    toolbar->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 // Text items are written at the picked size times the UI factor.
 int appliedTextSize(int picked)
 {
@@ -76,6 +84,7 @@ CScreenCapToolbar::CScreenCapToolbar(CScreenCapture *capture, QWidget *parent)
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
     m_pSettings = account ? account->getUserSettings() : nullptr;
     readSettings();
+    keepFocusOnCapture(this);
 
     CScreenCapturePen::setDefaultWidth(m_nPenWidth);
     CScreenCapturePen::setDefaultColor(m_penColour);
@@ -265,6 +274,7 @@ void CScreenCapToolbar::selectToolButton(CKxPushButtonEx *button, bool shapeTool
     if (shapeTool) {
         if (!m_pSubToolbar) {
             m_pSubToolbar = new CScreenCapSubToolbar(this);
+            keepFocusOnCapture(m_pSubToolbar);
             connect(m_pSubToolbar, &CScreenCapCommonToolbar::PenColorClicked, this,
                 &CScreenCapToolbar::SLOT_PenColorClicked);
             connect(m_pSubToolbar, &CScreenCapSubToolbar::PenWidthClicked, this,
@@ -279,6 +289,7 @@ void CScreenCapToolbar::selectToolButton(CKxPushButtonEx *button, bool shapeTool
             m_pSubToolbar->hide();
         if (!m_pSubTextToolbar) {
             m_pSubTextToolbar = new CScreenCapSubTextToolbar(this);
+            keepFocusOnCapture(m_pSubTextToolbar);
             connect(m_pSubTextToolbar, &CScreenCapCommonToolbar::PenColorClicked, this,
                 &CScreenCapToolbar::SLOT_PenColorClicked);
             connect(m_pSubTextToolbar, &CScreenCapSubTextToolbar::TextWidthSelected, this,

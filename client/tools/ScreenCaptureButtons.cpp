@@ -26,6 +26,11 @@ CKxPushButtonEx *makeCaptureButton(
                                          "2px; border-color: rgb(157, 159, 160);");
     for (VL_BTN_STATE state : { VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_CHECKED })
         button->SetOtherSheet(state, frame);
+    // At rest the frame is there but clear: without a border of its own the button is drawn by
+    // the platform style, which paints a clear background black.
+    button->SetOtherSheet(VL_BTN_NORMAL,
+        QStringLiteral("border-width: 1px; border-style: solid; border-radius: 2px; "
+                       "border-color: rgba(0,0,0,0);"));
     button->SetButtonBGStyleSheet(
         VL_BTN_NORMAL, QStringLiteral("background-color: rgba(0,0,0,0);"));
     button->SetButtonBGStyleSheet(
