@@ -593,8 +593,9 @@ void CScreenCapture::paintMagnifier(QPainter &painter)
     m_zoomLine2 = QRect(px, py + side + scaled(15), side, scaled(15));
     const QRgb under = m_plainImage.valid(m_pointer) ? m_plainImage.pixel(m_pointer) : 0;
     painter.setPen(QColor(255, 255, 255, 255));
-    painter.drawText(
-        m_zoomLine1, Qt::AlignCenter, QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()));
-    painter.drawText(m_zoomLine2, Qt::AlignCenter,
-        QStringLiteral("RGB(%1,%2,%3)").arg(qRed(under)).arg(qGreen(under)).arg(qBlue(under)));
+    m_strZoomSize = QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+    m_strZoomColour
+        = QStringLiteral("RGB(%1,%2,%3)").arg(qRed(under)).arg(qGreen(under)).arg(qBlue(under));
+    painter.drawText(m_zoomLine1, Qt::AlignCenter, m_strZoomSize);
+    painter.drawText(m_zoomLine2, Qt::AlignCenter, m_strZoomColour);
 }

@@ -75,6 +75,10 @@ public:
     QRect zoomLine1() const { return m_zoomLine1; }
     QRect zoomLine2() const { return m_zoomLine2; }
     QRect sizeLabel() const { return m_sizeLabel; }
+    // The magnifier's two lines of the last paint: the region's size and the colour under the
+    // pointer.
+    QString zoomSizeText() const { return m_strZoomSize; }
+    QString zoomColourText() const { return m_strZoomColour; }
 
     // Told true when a capture opens and false when it closes (the sign-in window's hot key
     // is ignored in between). The shell sets it once; none by default.
@@ -116,6 +120,8 @@ private:
     QRect m_zoomLine1;
     QRect m_zoomLine2;
     QRect m_sizeLabel;
+    QString m_strZoomSize;
+    QString m_strZoomColour;
     bool m_bSelected = false;
     QPoint m_dragPoint;
     int m_nDragMode;
