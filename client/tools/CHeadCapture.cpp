@@ -225,33 +225,13 @@ void CHeadCapture::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const QRect box = m_pSelection->rect();
-    QPoint by;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (box.left() - 1 >= 0)
-            by = QPoint(-1, 0);
-        break;
-    case Qt::Key_Right:
-        if (box.right() + 1 <= m_nDisplayWidth - 1)
-            by = QPoint(1, 0);
-        break;
-    case Qt::Key_Up:
-        if (box.top() - 1 >= 0)
-            by = QPoint(0, -1);
-        break;
-    case Qt::Key_Down:
-        if (box.bottom() + 1 <= m_nDisplayHeight - 1)
-            by = QPoint(0, 1);
-        break;
-    default:
+    const QPoint by = CSelectionRect::arrowKeyStep(event->key());
+    if (by.isNull()) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (by.isNull())
+    if (!m_pSelection->stepBy(by.x(), by.y()))
         return;
-    m_pSelection->setAnchor(box.left() + by.x(), box.top() + by.y());
-    m_pSelection->setEnd(box.right() + by.x(), box.bottom() + by.y());
     update();
     reportCrop();
 }

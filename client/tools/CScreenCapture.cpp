@@ -329,33 +329,14 @@ void CScreenCapture::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
         return;
     }
-    const QRect region = m_pSelection->rect();
-    QPoint by;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (region.left() - 1 >= 0)
-            by = QPoint(-1, 0);
-        break;
-    case Qt::Key_Right:
-        if (region.right() + 1 <= m_nDesktopWidth - 1)
-            by = QPoint(1, 0);
-        break;
-    case Qt::Key_Up:
-        if (region.top() - 1 >= 0)
-            by = QPoint(0, -1);
-        break;
-    case Qt::Key_Down:
-        if (region.bottom() + 1 <= m_nDesktopHeight - 1)
-            by = QPoint(0, 1);
-        break;
-    default:
+    // A refused step changes nothing; the toolbar stays where it is.
+    const QPoint by = CSelectionRect::arrowKeyStep(event->key());
+    if (by.isNull()) {
         QDialog::keyPressEvent(event);
         return;
     }
-    if (by.isNull())
+    if (!m_pSelection->stepBy(by.x(), by.y()))
         return;
-    m_pSelection->setAnchor(region.left() + by.x(), region.top() + by.y());
-    m_pSelection->setEnd(region.right() + by.x(), region.bottom() + by.y());
     update();
 }
 

@@ -138,3 +138,30 @@ Qt::CursorShape CSelectionRect::cursorFor(int kind)
         return Qt::ArrowCursor;
     }
 }
+
+bool CSelectionRect::stepBy(int dx, int dy)
+{
+    const QRect moved = m_rect.translated(dx, dy);
+    if ((dx == 0 && dy == 0) || moved.left() < 0 || moved.top() < 0 || moved.right() > m_nLimitX
+        || moved.bottom() > m_nLimitY)
+        return false;
+    setAnchor(moved.left(), moved.top());
+    setEnd(moved.right(), moved.bottom());
+    return true;
+}
+
+QPoint CSelectionRect::arrowKeyStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return QPoint(-1, 0);
+    case Qt::Key_Right:
+        return QPoint(1, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -1);
+    case Qt::Key_Down:
+        return QPoint(0, 1);
+    default:
+        return QPoint();
+    }
+}

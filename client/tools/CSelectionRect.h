@@ -37,6 +37,11 @@ public:
     // the other side moves on, so the region grows.
     void moveBy(int dx, int dy);
 
+    // The arrow keys' move by one pixel: only when the region stays within 0..limit, else
+    // nothing changes (false). The anchor becomes the moved top-left, the end its bottom-right.
+    bool stepBy(int dx, int dy);
+    // The step of an arrow key (Qt::Key_Left ...); (0, 0) for any other key.
+    static QPoint arrowKeyStep(int key);
     // Corners before edges, and an edge counts along its whole line, not only beside the box.
     int hitTest(int x, int y) const;
     bool isNearEdge(int x, int y) const { return hitTest(x, y) != None; }

@@ -143,6 +143,40 @@ TEST(SelectionRect, MovesStayInsideTheLimits)
     }
 }
 
+TEST(SelectionRect, ArrowKeysStepByOnePixelWithinTheLimits)
+{
+    // Limits 1919 x 1079.
+    const struct
+    {
+        const char *name;
+        QRect from;
+        int key;
+        QRect to;
+    } rows[] = {
+        { "left", QRect(QPoint(10, 20), QPoint(50, 60)), Qt::Key_Left,
+            QRect(QPoint(9, 20), QPoint(49, 60)) },
+        { "left at the edge is refused", QRect(QPoint(0, 20), QPoint(50, 60)), Qt::Key_Left,
+            QRect(QPoint(0, 20), QPoint(50, 60)) },
+        { "right at the edge is refused", QRect(QPoint(10, 20), QPoint(1919, 60)), Qt::Key_Right,
+            QRect(QPoint(10, 20), QPoint(1919, 60)) },
+        { "up at the edge is refused", QRect(QPoint(10, 0), QPoint(50, 60)), Qt::Key_Up,
+            QRect(QPoint(10, 0), QPoint(50, 60)) },
+        { "down to the last row", QRect(QPoint(10, 20), QPoint(50, 1078)), Qt::Key_Down,
+            QRect(QPoint(10, 21), QPoint(50, 1079)) },
+        { "another key does nothing", QRect(QPoint(10, 20), QPoint(50, 60)), Qt::Key_A,
+            QRect(QPoint(10, 20), QPoint(50, 60)) },
+    };
+    for (const auto &row : rows) {
+        CSelectionRect r
+            = region(row.from.left(), row.from.top(), row.from.right(), row.from.bottom());
+        const QPoint step = CSelectionRect::arrowKeyStep(row.key);
+        EXPECT_EQ(r.stepBy(step.x(), step.y()), row.to != row.from) << row.name;
+        EXPECT_EQ(text(r.rect()), text(row.to)) << row.name;
+        EXPECT_EQ(r.anchor(), row.to.topLeft()) << row.name;
+        EXPECT_EQ(r.end(), row.to.bottomRight()) << row.name;
+    }
+}
+
 TEST(SelectionRect, MagnifierQuadrantsAndRoomAbove)
 {
     // Limits 1919 x 1079: the far sides begin at 1769 and 929 (150 from the limits).
