@@ -623,7 +623,13 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         return true;
     }
     if (picture.kind == QLatin1String("vline")) {
-        p.fillRect(QRectF(0, 0, w, h), c);
+        // A separator between buttons, fading out at both ends.
+        QLinearGradient fade(0, 0, 0, h);
+        fade.setColorAt(0, QColor(c.red(), c.green(), c.blue(), 0));
+        fade.setColorAt(0.25, c);
+        fade.setColorAt(0.75, c);
+        fade.setColorAt(1, QColor(c.red(), c.green(), c.blue(), 0));
+        p.fillRect(QRectF(0, 0, w, h), fade);
         return true;
     }
     if (picture.kind == QLatin1String("frame")) {
@@ -636,10 +642,10 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
     }
     if (picture.kind == QLatin1String("stroke")) {
         // A horizontal line whose thickness grows with the count, for the line-width buttons.
-        const qreal thick = qMax<qreal>(1, h * 0.07 * picture.count);
+        const qreal thick = h * (0.08 + 0.06 * picture.count);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawRoundedRect(QRectF(w * 0.2, (h - thick) / 2, w * 0.6, thick), thick / 2, thick / 2);
+        p.drawRoundedRect(QRectF(w * 0.15, (h - thick) / 2, w * 0.7, thick), thick / 2, thick / 2);
         return true;
     }
     if (picture.kind == QLatin1String("bar")) {
