@@ -50,7 +50,8 @@ void CaptureTest::open(QPoint pointer)
     QObject::connect(capture.data(), &QDialog::finished, [this](int r) { result = r; });
     capture->open();
     ASSERT_TRUE(kxtest::waitUntil([&] { return capture->isVisible(); }, kWait));
-    const QPoint probe(1500, 1300);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint probe(screen.width() * 3 / 4, screen.height() * 9 / 10);
     ASSERT_TRUE(kxtest::waitUntil(
         [&] { return screenPixel(probe) == dimmed(patternAt(probe.x(), probe.y())); }, kWait))
         << "the capture does not show the dimmed desktop";
