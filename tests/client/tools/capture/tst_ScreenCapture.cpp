@@ -288,6 +288,7 @@ TEST_F(CaptureTest, EveryToolDrawsUndoTakesTheLastAwayAndOKCopiesTheResult)
     ASSERT_EQ(waitForEnd(), QDialog::Accepted);
     const QImage image = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(601, 501));
+    EXPECT_TRUE(image.save(QDir(kxtest::grabFolder()).filePath(QStringLiteral("result.png"))));
     const QPoint origin(400, 300);
     const auto at = [&](int x, int y) { return image.pixel(x - origin.x(), y - origin.y()); };
     // Away from the drawings, the pattern itself.
