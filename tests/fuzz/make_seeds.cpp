@@ -306,6 +306,19 @@ void windowMessageSeeds()
          CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
 }
 
+// Markup as it is pasted: a page's, the message view's own, and one that reaches for more.
+void pastedMarkupSeeds()
+{
+    seed("pasted_markup", "paragraphs",
+        "<p style=\"color:red\">a &lt; b</p><div>two<br>lines</div>");
+    seed("pasted_markup", "view",
+        "<div class=\"history_separator\">x</div><img id=\"accont_headphoto\" src=\"a.png\"/>"
+        "<img src=\"qrc:/e.png\"/><img src=\"file://@index0\" width=\"9\" height=\"9\"/>hi");
+    seed("pasted_markup", "hostile",
+        "<script>document.write('<b>x</b>')</script><iframe src=\"http://127.0.0.1:1/\"></iframe>"
+        "<img src=\"ftp://x/y.png\"/><img src=\"file:///etc/passwd\"/>\"q\" & 'a'");
+}
+
 // Message texts as UTF-16 units, their emoji written by the client's own encoder.
 void emojiSeeds()
 {
@@ -370,5 +383,6 @@ int main(int argc, char **argv)
     emojiSeeds();
     fileBlockSeeds();
     updateReplySeeds();
+    pastedMarkupSeeds();
     return g_failures == 0 ? 0 : 1;
 }
