@@ -22,7 +22,7 @@ bool byteValue(const QString &text, int &value)
 
 bool CDownloadFtp::Connect()
 {
-    if (!m_stopEvent.IsValid() || m_host.isEmpty())
+    if (!m_stopEvent.IsValid() || m_host.isEmpty() || m_stopped)
         return false;
     if (HasControlCharacter(m_user) || HasControlCharacter(m_password)
         || HasControlCharacter(m_object)) {

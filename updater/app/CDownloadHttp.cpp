@@ -152,6 +152,8 @@ int32_t CDownloadHttp::Transaction(char *buffer, int32_t *length)
         if (m_retryCookie.isEmpty())
             return DownloadRefused;
         m_cookie = m_retryCookie;
+        // The retry has a redirect bound of its own.
+        redirects = 0;
     }
 }
 

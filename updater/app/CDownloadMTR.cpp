@@ -435,6 +435,11 @@ int32_t CDownloadMTR::Finish(int32_t result)
 
 int32_t CDownloadMTR::complete()
 {
+    if (QFileInfo::exists(m_localPath)) {
+        // The file there stays; the new data goes.
+        QFile::remove(TempPath());
+        return DownloadOk;
+    }
     if (m_probe && m_probe->RangeSupported() && m_probe->ContentLength() > 0) {
         QFile temporary(TempPath());
         if (!temporary.open(QIODevice::ReadWrite) || !temporary.resize(m_probe->ContentLength())) {
@@ -442,11 +447,6 @@ int32_t CDownloadMTR::complete()
                 qPrintable(temporary.errorString()));
             return DownloadLocalFailure;
         }
-    }
-    if (QFileInfo::exists(m_localPath)) {
-        // The file there stays; the new data goes.
-        QFile::remove(TempPath());
-        return DownloadOk;
     }
     const QFileInfo temporary(TempPath());
     if (!temporary.isFile() || !temporary.isReadable()) {

@@ -61,7 +61,8 @@ bool CDownloadPub::atOriginHost() const
 
 bool CDownloadPub::Connect()
 {
-    if (!m_stopEvent.IsValid() || m_host.isEmpty())
+    // An aborted connection makes no further attempt.
+    if (!m_stopEvent.IsValid() || m_host.isEmpty() || m_stopped)
         return false;
     m_socket.SetIndex(m_index);
     return m_socket.ConnectTo(m_port, m_host);
