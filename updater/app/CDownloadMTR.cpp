@@ -15,7 +15,7 @@ using namespace DownloadHelpers;
 
 namespace {
 
-bool readAt(QFile &file, qint64 position, char *data, qint64 size)
+bool readAt(QIODevice &file, qint64 position, char *data, qint64 size)
 {
     return file.seek(position) && file.pos() == position && file.read(data, size) == size;
 }
@@ -344,46 +344,60 @@ bool CDownloadMTR::recordArea(qint64 fileSize, int count) const
     return size >= 0 && fileSize == qint64(size) + qint64(kRecordBytes) * count + kCountBytes;
 }
 
+bool CDownloadMTR::ReadProgressRecord(
+    QIODevice &file, int32_t size, int32_t &count, std::vector<PartRecord> &records)
+{
+    count = 0;
+    records.clear();
+    const qint64 fileSize = file.size();
+    char countBytes[kCountBytes];
+    if (size < 0 || fileSize < kCountBytes
+        || !readAt(file, fileSize - kCountBytes, countBytes, kCountBytes))
+        return false;
+    const int32_t stored = qFromLittleEndian<qint32>(countBytes);
+    // The count is bounded by the file before anything is made for its records.
+    if (stored < 1 || stored > kMaxParts
+        || fileSize != qint64(size) + qint64(kRecordBytes) * stored + kCountBytes)
+        return false;
+    QByteArray bytes(kRecordBytes * stored, Qt::Uninitialized);
+    if (!readAt(file, fileSize - kCountBytes - bytes.size(), bytes.data(), bytes.size()))
+        return false;
+    std::vector<PartRecord> read(static_cast<size_t>(stored));
+    for (int i = 0; i < stored; ++i) {
+        const char *at = bytes.constData() + i * kRecordBytes;
+        PartRecord &record = read[size_t(i)];
+        record.Start = qFromLittleEndian<qint32>(at);
+        record.Length = qFromLittleEndian<qint32>(at + 4);
+        record.Done = qFromLittleEndian<qint32>(at + 8);
+        if (!plausible(record, size))
+            return false;
+    }
+    count = stored;
+    records.swap(read);
+    return true;
+}
+
 bool CDownloadMTR::LoadProgress()
 {
     QFile file(TempPath());
-    if (TempPath().isEmpty() || !file.open(QIODevice::ReadWrite))
+    if (TempPath().isEmpty() || !m_probe || !file.open(QIODevice::ReadWrite))
         return false;
-    const qint64 fileSize = file.size();
-    char countBytes[kCountBytes];
-    if (fileSize < kCountBytes || !readAt(file, fileSize - kCountBytes, countBytes, kCountBytes))
-        return false;
-    const int32_t count = qFromLittleEndian<qint32>(countBytes);
-    // The count and the records are bounded by the file before anything is made for them.
-    if (count < 1 || count > kMaxParts || !recordArea(fileSize, count)) {
+    int32_t count = 0;
+    std::vector<PartRecord> records;
+    if (!ReadProgressRecord(file, m_probe->ContentLength(), count, records)) {
+        if (file.size() > kCountBytes)
+            qCWarning(lcLiftgate,
+                "the progress record of %s is not usable; the download starts over",
+                qPrintable(TempPath()));
         m_activePartCount = 0;
         return false;
     }
-    m_activePartCount = count;
     if (!SetPartCount(count) || !CreateParts()) {
         m_activePartCount = 0;
         return false;
     }
-    QByteArray bytes(kRecordBytes * count, Qt::Uninitialized);
-    const int32_t size = m_probe->ContentLength();
-    bool read = readAt(file, fileSize - kCountBytes - bytes.size(), bytes.data(), bytes.size());
-    for (int i = 0; read && i < count; ++i) {
-        const char *at = bytes.constData() + i * kRecordBytes;
-        PartRecord record;
-        record.Start = qFromLittleEndian<qint32>(at);
-        record.Length = qFromLittleEndian<qint32>(at + 4);
-        record.Done = qFromLittleEndian<qint32>(at + 8);
-        read = plausible(record, size);
-        m_records[size_t(i)] = record;
-    }
-    if (!read) {
-        qCWarning(lcLiftgate, "the progress record of %s is damaged; the download starts over",
-            qPrintable(TempPath()));
-        for (PartRecord &record : m_records)
-            record = PartRecord();
-        m_activePartCount = 0;
-        return false;
-    }
+    m_records = records;
+    m_activePartCount = count;
     return true;
 }
 

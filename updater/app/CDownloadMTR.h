@@ -4,6 +4,7 @@
 #include "updater/app/DownloadEvent.h"
 #include "updater/app/DownloadSettings.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <atomic>
@@ -73,6 +74,12 @@ public:
     bool HasUnfinishedParts();
     int32_t Finish(int32_t result);
     bool SetPartCount(int count);
+
+    // The progress record at the end of a temporary file of a download of size bytes: the part
+    // count and its records, each within the data it describes. False, with nothing kept, for
+    // a file of another size or a record that cannot be trusted.
+    static bool ReadProgressRecord(
+        QIODevice &file, int32_t size, int32_t &count, std::vector<PartRecord> &records);
 
     static void PartProgress(int32_t index, int32_t done, int32_t chunk, void *download);
     // Deletes path and creates it anew with length bytes.
