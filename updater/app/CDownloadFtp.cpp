@@ -254,12 +254,10 @@ void CDownloadFtp::SetListDate(const QString &month, const QString &day, const Q
 
 int32_t CDownloadFtp::Transfer()
 {
-    const int32_t length = GetPartLength();
+    int32_t ended = DownloadOk;
+    if (!beginAttempt(ended))
+        return ended;
     const int32_t done = GetDone();
-    if (length > 0 && done >= length)
-        return CloseAll(DownloadOk);
-    if (!OpenPartFile())
-        return CloseAll(DownloadLocalFailure);
     if (!m_socket.Connected() && !Connect())
         return CloseAll(NetworkFailureCode());
     if (!m_socket.SendCommand(QStringLiteral("TYPE I\r\n")) || !m_socket.ExpectReply(200)

@@ -322,12 +322,9 @@ QString CDownloadHttp::Base64(const QString &text)
 
 int32_t CDownloadHttp::Transfer()
 {
-    const int32_t length = GetPartLength();
-    const int32_t done = GetDone();
-    if (length > 0 && done >= length)
-        return CloseAll(DownloadOk);
-    if (!OpenPartFile())
-        return CloseAll(DownloadLocalFailure);
+    int32_t ended = DownloadOk;
+    if (!beginAttempt(ended))
+        return ended;
     // The request connects (and connects anew after a redirect).
     char buffer[kBodyBuffer] = {};
     int32_t early = kBodyBuffer;

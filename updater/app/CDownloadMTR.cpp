@@ -122,7 +122,7 @@ void CDownloadMTR::Run()
     Finish(Prepare());
 }
 
-void CDownloadMTR::post(int32_t kind, int32_t index, int32_t value)
+void CDownloadMTR::Post(int32_t kind, int32_t index, int32_t value, const QString &text)
 {
     if (!m_owner)
         return;
@@ -130,13 +130,14 @@ void CDownloadMTR::post(int32_t kind, int32_t index, int32_t value)
     event.Index = index;
     event.Kind = kind;
     event.Value = value;
+    event.Text = text;
     event.Source = this;
     m_owner->OnDownloadEvent(event, nullptr);
 }
 
 int32_t CDownloadMTR::Prepare()
 {
-    post(DownloadEventStarted, -1, 0);
+    Post(DownloadEventStarted, -1, 0);
     const int32_t probed = m_probe->Probe();
     if (probed != DownloadOk)
         return probed;
@@ -443,7 +444,7 @@ int32_t CDownloadMTR::Finish(int32_t result)
         result = complete();
     m_finished = true;
     m_result = result;
-    post(DownloadEventFinished, -1, result);
+    Post(DownloadEventFinished, -1, result);
     return result;
 }
 

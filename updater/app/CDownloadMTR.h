@@ -81,6 +81,9 @@ public:
     static bool ReadProgressRecord(
         QIODevice &file, int32_t size, int32_t &count, std::vector<PartRecord> &records);
 
+    // Tells the task of this download (nothing without one), on the calling thread.
+    void Post(int32_t kind, int32_t index, int32_t value, const QString &text = QString());
+
     static void PartProgress(int32_t index, int32_t done, int32_t chunk, void *download);
     // Deletes path and creates it anew with length bytes.
     static bool CreateSizedFile(qint64 length, const QString &path);
@@ -108,7 +111,6 @@ public:
     int32_t ReceivedTotal() const;
 
 private:
-    void post(int32_t kind, int32_t index, int32_t value);
     // A run that succeeded: the temporary file cut to its size, renamed and dated.
     int32_t complete();
     // The record and count at the temporary file's end, when its size is the sized file's.

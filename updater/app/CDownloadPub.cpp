@@ -107,6 +107,20 @@ int32_t CDownloadPub::QueryInfo()
     return DownloadOk;
 }
 
+bool CDownloadPub::beginAttempt(int32_t &result)
+{
+    const int32_t length = GetPartLength();
+    if (length > 0 && GetDone() >= length) {
+        result = CloseAll(DownloadOk);
+        return false;
+    }
+    if (!OpenPartFile()) {
+        result = CloseAll(DownloadLocalFailure);
+        return false;
+    }
+    return true;
+}
+
 int32_t CDownloadPub::Transfer()
 {
     if (!OpenPartFile())
@@ -254,15 +268,8 @@ QString CDownloadPub::UrlBase() const
 void CDownloadPub::PostEvent(
     CDownloadMTR *download, int32_t kind, int32_t index, int32_t value, const QString &text)
 {
-    if (!download || !download->Owner())
-        return;
-    DownloadEvent event;
-    event.Index = index;
-    event.Kind = kind;
-    event.Value = value;
-    event.Text = text;
-    event.Source = download;
-    download->Owner()->OnDownloadEvent(event, nullptr);
+    if (download)
+        download->Post(kind, index, value, text);
 }
 
 void CDownloadPub::Abort()

@@ -112,6 +112,9 @@ public:
     CManualResetEvent &StopEvent() { return m_stopEvent; }
 
 protected:
+    // The start of a protocol's attempt: false, with its result, when the part is complete
+    // already or its file does not open; true with the file open at the part's position.
+    bool beginAttempt(int32_t &result);
     // The host the URL named before any redirect.
     bool atOriginHost() const;
 
