@@ -457,7 +457,9 @@ int32_t CDownloadMTR::complete()
     }
     if (m_probe && m_probe->RangeSupported() && m_probe->ContentLength() > 0) {
         QFile temporary(TempPath());
-        if (!temporary.open(QIODevice::ReadWrite) || !temporary.resize(m_probe->ContentLength())) {
+        // Never made anew here: a file that went missing would become a target of zeros.
+        if (!temporary.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
+            || !temporary.resize(m_probe->ContentLength())) {
             qCWarning(lcLiftgate, "%s cannot be cut to its size: %s", qPrintable(TempPath()),
                 qPrintable(temporary.errorString()));
             return DownloadLocalFailure;

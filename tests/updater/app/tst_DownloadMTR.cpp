@@ -252,3 +252,32 @@ TEST_F(MultiPartTest, UnservedSchemesAndAbortsEndWithTheirCode)
     EXPECT_EQ(aborted.Result(), DownloadAborted);
     EXPECT_EQ(peer.requestCount(), 0);
 }
+
+// A temporary file that goes missing before the end is a local failure, never a target.
+TEST_F(MultiPartTest, ATemporaryFileThatVanishesIsNoSuccess)
+{
+    class Vanishing : public IDownloadTaskListener
+    {
+    public:
+        void OnDownloadEvent(const DownloadEvent &event, void *) override
+        {
+            if (event.Kind == DownloadEventWritten && event.Index == 0 && event.Value == 1000)
+                QFile::remove(temporary);
+        }
+        QString temporary;
+    };
+    for (const bool ranges : { true, false }) {
+        RawHttpPeer::File file { "/f.bin", pattern(1000), {} };
+        file.ignoreRanges = !ranges;
+        peer.serveFile(file);
+        Vanishing listener;
+        listener.temporary = folder() + QStringLiteral("f.bin.DownloadTemp");
+        CDownloadMTR download;
+        download.SetOwner(&listener);
+        ASSERT_TRUE(download.SetTarget(folder(), peer.url(QStringLiteral("/f.bin")), QString()));
+        download.Run();
+        EXPECT_EQ(download.Result(), DownloadLocalFailure) << ranges;
+        EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("f.bin"))) << ranges;
+        EXPECT_FALSE(QFileInfo::exists(listener.temporary)) << ranges;
+    }
+}
