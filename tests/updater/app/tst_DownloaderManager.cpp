@@ -11,6 +11,7 @@
 #include "updater/app/UpdateReply.h"
 #include "updater/app/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +135,14 @@ TEST_F(ManagerTest, MakesItsVersionFolderAndPools)
     EXPECT_EQ(manager->SparePool()->ThreadCount(), 1);
     EXPECT_FALSE(manager->IsBusy());
     ASSERT_TRUE(kxtest::waitUntil([&] { return manager->TaskPool()->IdleCount() == 2; }, 30000));
+
+    // Without a folder the program's is used.
+    CDownloaderManager::StopInstance();
+    manager = CDownloaderManager::GetInstance(QString(), 20, 3);
+    EXPECT_EQ(manager->BaseFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(manager->VersionFolder()).isDir());
+    EXPECT_EQ(manager->TaskPool()->ThreadCount(), 20);
+    EXPECT_EQ(manager->SparePool()->ThreadCount(), 3);
 
     // Missing parents are made too.
     CDownloaderManager::StopInstance();
