@@ -75,9 +75,15 @@ QByteArray RawHttpPeer::answer(int status, const QByteArray &headers, const QByt
         + body;
 }
 
+void RawHttpPeer::setHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
 void RawHttpPeer::serveFile(const File &file)
 {
-    m_handler = [this, file](const Request &request, int) { return fileAnswer(file, request); };
+    setHandler([this, file](const Request &request, int) { return fileAnswer(file, request); });
 }
 
 RawHttpPeer::Answer RawHttpPeer::fileAnswer(const File &file, const Request &request)
@@ -127,12 +133,14 @@ void RawHttpPeer::serve(LoopbackPeer::Connection &connection)
     request.method = words.value(0);
     request.path = words.value(1);
     int index = 0;
+    Handler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         index = m_requests.size();
         m_requests.append(request);
+        handler = m_handler;
     }
-    const Answer answer = m_handler ? m_handler(request, index) : Answer();
+    const Answer answer = handler ? handler(request, index) : Answer();
     if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
         if (!connection.send(answer.bytes.left(answer.splitAt)))
             return;

@@ -59,8 +59,8 @@ public:
     bool ok() const { return m_peer.ok(); }
     quint16 port() const { return m_peer.port(); }
     QString url(const QString &path) const;
-    // Before the first request.
-    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Between requests: one in progress keeps the handler it started with.
+    void setHandler(Handler handler);
     void serveFile(const File &file);
     // How many answers are still cut (-1: every one).
     void setCuts(int cuts) { m_cuts = cuts; }
