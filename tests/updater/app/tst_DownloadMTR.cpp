@@ -281,3 +281,44 @@ TEST_F(MultiPartTest, ATemporaryFileThatVanishesIsNoSuccess)
         EXPECT_FALSE(QFileInfo::exists(listener.temporary)) << ranges;
     }
 }
+
+// A redirect names the file: its name, reduced to a plain one in the task's folder, is the
+// target's, and every part follows the redirect again.
+TEST_F(MultiPartTest, ARedirectNamesTheFileWithinItsFolder)
+{
+    const struct
+    {
+        const char *row;
+        QByteArray location;
+        QString name;
+    } rows[] = {
+        { "a new version", "/dl/setup-2.0.exe", QStringLiteral("setup-2.0.exe") },
+        { "steps up and reserved characters", "/x/../../evil/a:b.exe", QStringLiteral("a_b.exe") },
+        { "backslashes", "/dl/..\\..\\win.ini", QStringLiteral("win.ini") },
+    };
+    for (const auto &row : rows) {
+        RawHttpPeer server;
+        server.setHandler([&row](const RawHttpPeer::Request &request, int) {
+            if (request.path == "/dl/latest")
+                return RawHttpPeer::Answer { RawHttpPeer::answer(
+                    302, "Location: " + row.location + "\r\n", {}) };
+            return RawHttpPeer::Answer { RawHttpPeer::answer(206, {}, "payload") };
+        });
+        CDownloadMTR download;
+        download.SetOwner(&events);
+        ASSERT_TRUE(
+            download.SetTarget(folder(), server.url(QStringLiteral("/dl/latest")), QString()));
+        download.Run();
+        EXPECT_EQ(download.Result(), DownloadOk) << row.row;
+        EXPECT_EQ(download.LocalPath(), folder() + row.name) << row.row;
+        EXPECT_EQ(readFile(folder() + row.name), QByteArray("payload")) << row.row;
+        QList<QByteArray> paths;
+        for (const RawHttpPeer::Request &request : server.requests())
+            paths << request.path;
+        ASSERT_EQ(paths.size(), 4) << row.row;
+        EXPECT_EQ(paths.at(0), "/dl/latest") << row.row;
+        EXPECT_EQ(paths.at(2), "/dl/latest") << row.row;
+        QFile::remove(folder() + row.name);
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
