@@ -179,3 +179,24 @@ TEST_F(FtpConnectionTest, ACutTransferIsANetworkFailureAndIsResumed)
     EXPECT_EQ(cut.Start(0, 5000, 0), DownloadOffline);
     EXPECT_EQ(cut.GetDone(), 3000);
 }
+
+// A server that cannot restart still sends a whole file; a part that would need a restart
+// there fails instead of writing the file's start at its offset.
+TEST_F(FtpConnectionTest, AServerWithoutRestartServesOnlyWholeFiles)
+{
+    server.options().restReply = 502;
+    CDownloadFtp whole;
+    connect(whole);
+    whole.SetIndex(0);
+    EXPECT_EQ(whole.Start(0, 5000, 0), DownloadOk);
+    EXPECT_EQ(local(), bytes);
+
+    QFile::remove(folder() + QStringLiteral("f.tmp"));
+    server.clearCommands();
+    CDownloadFtp resumed;
+    connect(resumed);
+    resumed.SetIndex(0);
+    EXPECT_EQ(resumed.Start(0, 5000, 1000), DownloadNetworkFailed);
+    EXPECT_FALSE(server.commands().contains(QStringLiteral("RETR /pub/f.bin")));
+    EXPECT_EQ(local(), QByteArray());
+}
