@@ -163,6 +163,12 @@ qint64 CIdleTime::idleMs() const
     return idle > 0 ? idle : 0;
 }
 
+void CIdleTime::noteInput()
+{
+    if (d->mode == Mode::ApplicationInput)
+        d->lastInput->store(d->clock());
+}
+
 CIdleTime::Mode CIdleTime::mode() const
 {
     return d->mode;

@@ -10,4 +10,7 @@ class KXPLATFORM_EXPORT IIdleTime
 public:
     virtual ~IIdleTime();
     virtual qint64 idleMs() const = 0;
+    // The user touched keyboard or mouse in one of the program's windows now. A source that
+    // sees the whole desktop's input has this already and ignores it.
+    virtual void noteInput() { }
 };
