@@ -60,7 +60,8 @@ void CKxVNCDialog::setStateInterval(int ms)
 }
 
 CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width, int height)
-    : CKxVncWindowBase(7, parent, width, height, QString(), true, scaled(30), 0, 0, true)
+    // The header band in the skin colour holds the title and the button row above the desktop.
+    : CKxVncWindowBase(7, parent, width, height, QString(), true, scaled(80), 0, 0, true)
     , m_strPeerUserId(peerUserId)
 {
     const QString title = translated("IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP");
