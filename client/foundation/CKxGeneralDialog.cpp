@@ -335,8 +335,8 @@ void CKxGeneralDialog::RetranslateUi()
     if (m_pMinButton)
         m_pMinButton->setToolTip(translated("IDS_BTN_MINIMIZE_TOOLTIP"));
     if (m_pMaxButton)
-        m_pMaxButton->setToolTip(
-            translated(isMaximized() ? "IDS_BTN_RESTORE_TOOLTIP" : "IDS_BTN_MAXIMIZE_TOOLTIP"));
+        m_pMaxButton->setToolTip(translated(
+            IsMaximizedWindow() ? "IDS_BTN_RESTORE_TOOLTIP" : "IDS_BTN_MAXIMIZE_TOOLTIP"));
     if (m_pCloseButton)
         m_pCloseButton->setToolTip(translated("IDS_BTN_CLOSE_TOOLTIP"));
 }
@@ -520,9 +520,16 @@ void CKxGeneralDialog::changeEvent(QEvent *event)
         RetranslateUi();
 }
 
+bool CKxGeneralDialog::IsMaximizedWindow() const
+{
+    // A desktop without a window manager keeps no maximised state of its own.
+    return isMaximized() || (m_maximizedGeometry.isValid() && geometry() == m_maximizedGeometry);
+}
+
 void CKxGeneralDialog::slot_MaxRestore()
 {
-    if (isMaximized()) {
+    if (IsMaximizedWindow()) {
+        m_maximizedGeometry = QRect();
         showNormal();
         // Without a window manager nothing puts the window back: its place before maximising.
         if (m_normalGeometry.isValid())
@@ -540,6 +547,7 @@ void CKxGeneralDialog::slot_MaxRestore()
     work.adjust(-grow, -grow, grow, grow);
     showMaximized();
     setGeometry(work);
+    m_maximizedGeometry = work;
     UpdateMaxButton(false);
 }
 

@@ -75,6 +75,8 @@ public:
 
     // The key the window's place is saved under while a user is signed in; empty: not saved.
     void SetPositionKey(const QString &key) { m_strPositionKey = key; }
+    // Maximised by the desktop, or by slot_MaxRestore and still filling what it gave the window.
+    bool IsMaximizedWindow() const;
     QString GetPositionKey() const { return m_strPositionKey; }
     bool IsHideOnClose() const { return m_bHideOnClose; }
     bool IsPaintedFrame() const { return m_bPaintedFrame; }
@@ -149,8 +151,9 @@ private:
     void fillBand(QPainter &painter, const QRect &band, const QColor &color, bool squareTop,
         bool squareBottom, bool squareTopLeft) const;
 
-    // Where slot_MaxRestore found the window before maximising it.
+    // Where slot_MaxRestore found the window before maximising it, and where it put it.
     QRect m_normalGeometry;
+    QRect m_maximizedGeometry;
     QPointer<QWindow> m_pStampedWindow;
     std::vector<QMetaObject::Connection> m_pinConnections;
     std::vector<QMetaObject::Connection> m_minConnections;

@@ -18,7 +18,9 @@ QRect CKxStickyDialog::GetCompanionRect()
         area = m_pCompanion->m_companionRect;
     else
         area = QRect(0, 0, width(), height());
-    area.moveTopLeft(mapToGlobal(area.topLeft()));
+    // The client area's place on the screen from the window's own geometry: before the native
+    // window has followed a move (a window shown again), mapping through it gives the old one.
+    area.translate(geometry().topLeft());
     return area;
 }
 
@@ -88,14 +90,25 @@ void CKxStickyDialog::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_pCompanion) {
-        CKxStickyDialog *companion = m_pCompanion;
-        m_pCompanion = nullptr;
-        // Two windows that point at each other: the companion must not take this one along.
-        if (companion->m_pCompanion == this)
-            companion->m_pCompanion = nullptr;
-        companion->close();
-        companion->deleteLater();
-    }
+    releaseCompanion();
     CKxGeneralDialog::closeEvent(event);
+}
+
+void CKxStickyDialog::done(int result)
+{
+    releaseCompanion();
+    CKxGeneralDialog::done(result);
+}
+
+void CKxStickyDialog::releaseCompanion()
+{
+    if (!m_pCompanion)
+        return;
+    CKxStickyDialog *companion = m_pCompanion;
+    m_pCompanion = nullptr;
+    // Two windows that point at each other: the companion must not take this one along.
+    if (companion->m_pCompanion == this)
+        companion->m_pCompanion = nullptr;
+    companion->close();
+    companion->deleteLater();
 }

@@ -19,6 +19,9 @@ public:
     virtual QRect GetCompanionRect();
 
     CKxStickyDialog *companion() const { return m_pCompanion; }
+
+    // Ending the dialog (its close button rejects it) ends the companion as well.
+    void done(int result) override;
     bool isAltDown() const { return m_bAltDown; }
 
 protected:
@@ -40,4 +43,5 @@ protected:
 
 private:
     void placeCompanion();
+    void releaseCompanion();
 };

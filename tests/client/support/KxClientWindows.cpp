@@ -1,6 +1,7 @@
 #include "KxClientWindows.h"
 
 #include "controls/CKxControls.h"
+#include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
@@ -34,10 +35,17 @@ void WindowTest::SetUp()
     ASSERT_TRUE(install.isReady());
     ASSERT_TRUE(install.startHub());
     ASSERT_TRUE(install.useLanguage(Localizer::English));
+    // The widget library's font, as the program entry gives it.
+    m_savedFontName = CKxControls::getFontName();
+    m_savedFontSize = CKxControls::getFontSize();
+    CKxControls::setFontName(KxClient::skinStyle()->getFontName());
+    CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
 }
 
 void WindowTest::TearDown()
 {
+    CKxControls::setFontName(m_savedFontName);
+    CKxControls::setFontSize(m_savedFontSize);
     CUIEventInstance::Release();
     KxClient::releaseSkinStyle();
     qApp->setStyleSheet(QString());

@@ -2,7 +2,8 @@
 
 // The surroundings of a test of the client's windows: an installation with the translations
 // beside its program, the model hub, English texts, and the UI factor of the screen the test
-// runs on (1.0 up to 1200 pixels of height, 1.5 above), as the program entry sets it.
+// runs on (1.0 up to 1200 pixels of height, 1.5 above) and the widget library's font, as the
+// program entry sets them.
 
 #include "KxClientTestSupport.h"
 
@@ -40,6 +41,10 @@ protected:
 
     ClientInstallation install;
     ScreenFactor f;
+
+private:
+    QString m_savedFontName;
+    int m_savedFontSize = 12;
 };
 
 } // namespace kxclienttest
