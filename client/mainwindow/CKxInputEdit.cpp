@@ -385,8 +385,9 @@ void CKxInputEdit::slot_listWidgetItemLeave(QWidget *item)
 
 bool CKxInputEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool fromPopup = watched == m_pPopup;
-    if (!fromPopup && watched != m_pPopup->getTreelist())
+    // The field watches itself from before its pop-up exists.
+    const bool fromPopup = m_pPopup && watched == m_pPopup;
+    if (!fromPopup && (!m_pPopup || watched != m_pPopup->getTreelist()))
         return CKxSearch::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress && fromPopup) {
         const QRect button(m_pButton->mapToGlobal(QPoint(0, 0)), m_pButton->size());
