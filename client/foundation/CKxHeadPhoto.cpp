@@ -23,6 +23,8 @@ CKxHeadPhoto::CKxHeadPhoto(QWidget *parent)
     m_pPhoto = cache->getImage(CImageCache::OnlineHeadPhoto);
     m_pOverlay = cache->getImage(CImageCache::PortraitBorder);
     m_pBadge = cache->getImage(CImageCache::PhoneBadge);
+    // A border of its own keeps the style from drawing a button's bevel around the photo.
+    SetButtonBorderColor(VL_BTN_NORMAL, QStringLiteral("rgba(0,0,0,0)"), 0);
     SetStyleToControl();
     setFocusPolicy(Qt::NoFocus);
 }

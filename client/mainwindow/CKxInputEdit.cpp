@@ -297,7 +297,8 @@ void CKxInputEdit::fillDropDown(const QStringList &names)
     }
 
     m_pPopup->setUpdatesEnabled(true);
-    m_pPopup->resize(width() - 1, dropDownHeight(names.size(), KxClient::uiFactor()));
+    // Fixed: the list's own minimum would make a short drop-down taller than its rows.
+    m_pPopup->setFixedSize(width() - 1, dropDownHeight(names.size(), KxClient::uiFactor()));
     m_pPopup->move(mapToGlobal(QPoint(0, height() - 1)));
     list->setFocus();
     m_pPopup->show();

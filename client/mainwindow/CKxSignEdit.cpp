@@ -106,6 +106,8 @@ void CKxSignEdit::ApplySkinColors()
     const QColor hover(std::max(color.red() - 100, 0), std::max(color.green() - 100, 0),
         std::max(color.blue() - 130, 0), 50);
     m_pButton->SetButtonBGColorEx(VL_BTN_HOVER, CSkinStyle::toRgbaString(hover), QRect(2, 2, 2, 2));
+    // A border of its own keeps the style from drawing a button's bevel under the text.
+    m_pButton->SetButtonBorderColor(VL_BTN_NORMAL, QStringLiteral("rgba(0,0,0,0)"), 0);
     m_pButton->SetStyleToControl();
 }
 

@@ -30,6 +30,8 @@ CKxUserStatus::CKxUserStatus(QWidget *parent, bool compact)
         setFixedSize(scaled(16), scaled(16));
         SetButtonBGColor(VL_BTN_NORMAL, QStringLiteral("rgba(255,255,255,0)"), 0);
     }
+    // A border of its own keeps the style from drawing a button's bevel under the picture.
+    SetButtonBorderColor(VL_BTN_NORMAL, QStringLiteral("rgba(0,0,0,0)"), 0);
     SetStyleToControl();
     buildMenu();
 

@@ -429,11 +429,16 @@ const std::map<QString, Glyph> &glyphs()
                 for (int i = 0; i < 3; ++i)
                     p.drawEllipse(QPointF(30 + i * 20, 42), 7, 7);
             } },
-        { QStringLiteral("arrowup"),
+        // The small chevrons of drop-down buttons, centred in their picture.
+        { QStringLiteral("chevrondown"),
             [](QPainter &p, const QColor &c, const QColor &) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(c);
-                p.drawPolygon(QPolygonF({ QPointF(15, 70), QPointF(85, 70), QPointF(50, 20) }));
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 44), QPointF(50, 58), QPointF(64, 44) }));
+            } },
+        { QStringLiteral("chevronup"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 56), QPointF(50, 42), QPointF(64, 56) }));
             } },
         { QStringLiteral("search"),
             [](QPainter &p, const QColor &c, const QColor &) {

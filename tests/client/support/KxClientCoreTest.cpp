@@ -30,6 +30,10 @@ const char kClientFixture[] = R"({
   ]
 })";
 
+ClientCoreTest::ClientCoreTest() = default;
+
+ClientCoreTest::~ClientCoreTest() = default;
+
 void ClientCoreTest::SetUp()
 {
     startCore(fixtureJson());

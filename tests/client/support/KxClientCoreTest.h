@@ -23,6 +23,8 @@ constexpr char TEAM_OTHER[] = "1000000000000003";
 class ClientCoreTest : public kxtest::LocalCoreTest
 {
 protected:
+    ClientCoreTest();
+    ~ClientCoreTest() override;
     void SetUp() override;
     void TearDown() override;
     // The local server's fixture; kClientFixture unless a suite brings its own.
