@@ -2,6 +2,8 @@
 // event queue.
 #include "ClientWidgetsX11.h"
 
+#include "controls/CKxImage.h"
+#include "controls/CKxMenu.h"
 #include "controls/CKxPushButton.h"
 #include "foundation/CKxGeneralDialog.h"
 #include "foundation/CKxMessageBox.h"
@@ -9,6 +11,7 @@
 #include "foundation/ClientGlobals.h"
 #include "mainwindow/CColorPickDlg.h"
 #include "mainwindow/CColorPickPanel.h"
+#include "mainwindow/CKxUserStatus.h"
 
 #include <QPointer>
 
@@ -102,4 +105,45 @@ TEST_F(SkinChangeX11, ALightSwatchReachesEveryOpenWindowOnePerTick)
     EXPECT_TRUE(
         picker->okButton()->composedStyleSheet().contains(QStringLiteral("color:#303030;")));
     delete guard.data();
+}
+
+namespace {
+
+class PresenceX11 : public kxclienttest::WindowTest
+{
+};
+
+} // namespace
+
+TEST_F(PresenceX11, TheButtonAndItsMenuOnTheScreen)
+{
+    signIn(QStringLiteral("#2F9AF5"));
+    QWidget bar;
+    bar.setStyleSheet(QStringLiteral("background-color:#2F9AF5;"));
+    bar.resize(f(200), f(40));
+    auto *status = new CKxUserStatus(&bar, true);
+    status->move(f(120), f(10));
+    bar.move(400, 300);
+    bar.show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return bar.windowHandle()->isExposed(); }));
+    status->setUserStatus(5);
+    const QImage shown = kxtest::grabToFile(&bar, QStringLiteral("presence-%1").arg(f.factor()));
+    ASSERT_FALSE(shown.isNull());
+    // The busy mark in red inside its picture, the bar's colour beside the button.
+    const QRect mark(
+        status->statusImage()->mapTo(&bar, QPoint(0, 0)), status->statusImage()->size());
+    int red = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x) {
+            const QColor c(shown.pixel(x, y));
+            red += c.red() > 180 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+        }
+    EXPECT_GT(red, 4);
+    EXPECT_EQ(QColor(shown.pixel(f(20), f(20))), QColor(0x2F, 0x9A, 0xF5));
+    status->selectUserStatus();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return status->isMenuVisible(); }));
+    EXPECT_FALSE(
+        kxtest::grabToFile(status->menu(), QStringLiteral("presence-menu-%1").arg(f.factor()))
+            .isNull());
+    status->menu()->hide();
 }
