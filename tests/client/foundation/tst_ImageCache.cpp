@@ -22,7 +22,21 @@ struct Listed
 {
     QString resourcePath;
     QSize size;
+    // A mark that lies small in a picture of its button's size, on nothing (the title bar's
+    // system buttons, the drop-down arrows).
+    bool sparse = false;
 };
+
+bool isSparseMark(const QStringList &words)
+{
+    static const QStringList marks { QStringLiteral("winmin"), QStringLiteral("winmax"),
+        QStringLiteral("winrestore"), QStringLiteral("winclose"), QStringLiteral("pin"),
+        QStringLiteral("chevrondown"), QStringLiteral("chevronup") };
+    for (const QString &word : words)
+        if (word.startsWith(QLatin1String("bg=")) && word != QLatin1String("bg=none"))
+            return false;
+    return marks.contains(words.value(3));
+}
 
 QList<Listed> listedPictures()
 {
@@ -39,13 +53,14 @@ QList<Listed> listedPictures()
         const QStringList words = line.split(spaces);
         const QStringList size = words.value(2).split(QLatin1Char('x'));
         pictures.append({ QStringLiteral(":/%1/skin%2").arg(words.value(0), words.value(1)),
-            QSize(size.value(0).toInt(), size.value(1).toInt()) });
+            QSize(size.value(0).toInt(), size.value(1).toInt()), isSparseMark(words) });
     }
     return pictures;
 }
 
-// Something one can make out: enough visible pixels, more than one colour.
-void expectRecognisable(const QImage &image, const QString &path)
+// Something one can make out: enough visible pixels (a tenth, a fiftieth for a sparse mark),
+// more than one colour.
+void expectRecognisable(const QImage &image, const QString &path, bool sparse = false)
 {
     SCOPED_TRACE(path.toStdString());
     ASSERT_FALSE(image.isNull());
@@ -60,7 +75,7 @@ void expectRecognisable(const QImage &image, const QString &path)
         }
     }
     EXPECT_GE(colours.size(), 2);
-    EXPECT_GE(visible * 10, argb.width() * argb.height());
+    EXPECT_GE(visible * (sparse ? 50 : 10), argb.width() * argb.height());
 }
 
 QByteArray pixelsOf(const QImage &image)
@@ -199,6 +214,6 @@ TEST(ClientPictures, EveryListedPictureLoads)
             continue;
         const QImage image(picture.resourcePath);
         EXPECT_EQ(image.size(), picture.size) << picture.resourcePath.toStdString();
-        expectRecognisable(image, picture.resourcePath);
+        expectRecognisable(image, picture.resourcePath, picture.sparse);
     }
 }
