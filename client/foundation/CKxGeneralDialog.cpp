@@ -36,22 +36,6 @@ QString translated(const char *key)
     return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
 }
 
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void disconnectAll(std::vector<QMetaObject::Connection> &connections)
 {
     for (const QMetaObject::Connection &c : connections)
@@ -482,7 +466,7 @@ bool CKxGeneralDialog::event(QEvent *event)
 bool CKxGeneralDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pStampedWindow) {
-        if (isUserInput(event->type()))
+        if (IIdleTime::isUserInput(event->type()))
             KxClient::updateLastActiveTime();
         return false;
     }

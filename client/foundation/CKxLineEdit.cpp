@@ -4,21 +4,9 @@
 #include "platform/KxPlatform.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
-#include <QMimeData>
-
-namespace {
-
-bool clipboardHasText()
-{
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
-
-} // namespace
 
 bool IsImeKeyboardLayout()
 {
@@ -34,10 +22,7 @@ CKxLineEdit::CKxLineEdit(QWidget *parent)
     m_pCopyAction = menu.copy;
     m_pPasteAction = menu.paste;
     m_pSelectAllAction = menu.selectAll;
-    connect(m_pCutAction, &QAction::triggered, this, &CKxLineEdit::SLOT_CutAction);
-    connect(m_pCopyAction, &QAction::triggered, this, &CKxLineEdit::SLOT_CopyAction);
-    connect(m_pPasteAction, &QAction::triggered, this, &CKxLineEdit::SLOT_PasteAction);
-    connect(m_pSelectAllAction, &QAction::triggered, this, &CKxLineEdit::SLOT_SelectAllAction);
+    menu.connectTo(this);
     connect(this, &QLineEdit::selectionChanged, this, &CKxLineEdit::SLOT_SelectChanged);
     SLOT_SelectChanged();
     installEventFilter(this);
@@ -86,14 +71,14 @@ void CKxLineEdit::SLOT_SelectChanged()
 
 void CKxLineEdit::SLOT_PasteFromClipboard()
 {
-    if (!m_bReadOnly && clipboardHasText())
+    if (!m_bReadOnly && EditMenu::clipboardHasText())
         paste();
 }
 
 void CKxLineEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    m_pPasteAction->setEnabled(!m_bReadOnly && clipboardHasText());
+    m_pPasteAction->setEnabled(!m_bReadOnly && EditMenu::clipboardHasText());
     EditMenu { m_pMenu, m_pCutAction, m_pCopyAction, m_pPasteAction, m_pSelectAllAction }
         .showAtCursor();
 }

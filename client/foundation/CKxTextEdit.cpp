@@ -11,16 +11,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
-namespace {
-
-bool clipboardHasText()
-{
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
-
-} // namespace
-
 CKxTextEdit::CKxTextEdit(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -30,10 +20,7 @@ CKxTextEdit::CKxTextEdit(QWidget *parent)
     m_pCopyAction = menu.copy;
     m_pPasteAction = menu.paste;
     m_pSelectAllAction = menu.selectAll;
-    connect(m_pCutAction, &QAction::triggered, this, &CKxTextEdit::SLOT_CutAction);
-    connect(m_pCopyAction, &QAction::triggered, this, &CKxTextEdit::SLOT_CopyAction);
-    connect(m_pPasteAction, &QAction::triggered, this, &CKxTextEdit::SLOT_PasteAction);
-    connect(m_pSelectAllAction, &QAction::triggered, this, &CKxTextEdit::SLOT_SelectAllAction);
+    menu.connectTo(this);
     connect(this, &QTextEdit::copyAvailable, this, &CKxTextEdit::SLOT_SelectChanged);
     SLOT_SelectChanged(false);
     QFont font = this->font();
@@ -82,7 +69,7 @@ void CKxTextEdit::SLOT_SelectChanged(bool selected)
 
 void CKxTextEdit::SLOT_PasteFromClipboard()
 {
-    if (!isReadOnly() && clipboardHasText())
+    if (!isReadOnly() && EditMenu::clipboardHasText())
         insertPlainText(QGuiApplication::clipboard()->text());
 }
 
@@ -93,7 +80,7 @@ void CKxTextEdit::contextMenuEvent(QContextMenuEvent *event)
         m_pCutAction->setEnabled(false);
         m_pPasteAction->setEnabled(false);
     } else {
-        m_pPasteAction->setEnabled(clipboardHasText());
+        m_pPasteAction->setEnabled(EditMenu::clipboardHasText());
     }
     EditMenu { m_pMenu, m_pCutAction, m_pCopyAction, m_pPasteAction, m_pSelectAllAction }
         .showAtCursor();

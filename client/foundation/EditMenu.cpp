@@ -5,7 +5,10 @@
 #include "foundation/Localizer.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
 
 EditMenu EditMenu::create(QWidget *parent)
 {
@@ -28,4 +31,10 @@ void EditMenu::showAtCursor() const
 {
     menu->move(QCursor::pos());
     menu->show();
+}
+
+bool EditMenu::clipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QObject>
+
 class CKxMenu;
-class QAction;
 class QWidget;
 
 // The context menu the client's text fields share: Cut, Copy, Paste, a separator and Select
@@ -15,6 +17,16 @@ struct EditMenu
     QAction *selectAll = nullptr;
 
     static EditMenu create(QWidget *parent);
+    // Connects the actions to the field's slots of the same names.
+    template <class Edit> void connectTo(Edit *edit) const
+    {
+        QObject::connect(cut, &QAction::triggered, edit, &Edit::SLOT_CutAction);
+        QObject::connect(copy, &QAction::triggered, edit, &Edit::SLOT_CopyAction);
+        QObject::connect(paste, &QAction::triggered, edit, &Edit::SLOT_PasteAction);
+        QObject::connect(selectAll, &QAction::triggered, edit, &Edit::SLOT_SelectAllAction);
+    }
     // Shows the menu at the mouse cursor.
     void showAtCursor() const;
+    // Whether the clipboard holds text (the only thing the fields paste).
+    static bool clipboardHasText();
 };

@@ -73,4 +73,17 @@ protected:
     std::unique_ptr<QWidget> host;
 };
 
+// The same with alice signed in.
+class AliceWidgetsX11 : public ClientWidgetsX11
+{
+protected:
+    void SetUp() override
+    {
+        ClientWidgetsX11::SetUp();
+        if (HasFatalFailure())
+            return;
+        login("alice", "alice-pass");
+    }
+};
+
 } // namespace kxwidgettest

@@ -17,16 +17,9 @@ using kxclienttest::TEAM_OTHER;
 
 namespace {
 
-class GroupAnswersX11 : public ClientWidgetsX11
+class GroupAnswersX11 : public AliceWidgetsX11
 {
 protected:
-    void SetUp() override
-    {
-        ClientWidgetsX11::SetUp();
-        if (HasFatalFailure())
-            return;
-        login("alice", "alice-pass");
-    }
     // A request box as the main window's notice registry shows it.
     CKxMessageBoxEx *requestBox(const QString &team, int kind, const QString &requester)
     {

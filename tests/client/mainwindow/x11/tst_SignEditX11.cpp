@@ -21,16 +21,9 @@ namespace {
 
 const char kSignPath[] = "/imm-api/apiv2/emp/updateSign";
 
-class SignEditX11 : public ClientWidgetsX11
+class SignEditX11 : public AliceWidgetsX11
 {
 protected:
-    void SetUp() override
-    {
-        ClientWidgetsX11::SetUp();
-        if (HasFatalFailure())
-            return;
-        login("alice", "alice-pass");
-    }
     CKxSignEdit *signEdit(int kind)
     {
         QWidget *window = hostWindow(QSize(f(300), f(80)));

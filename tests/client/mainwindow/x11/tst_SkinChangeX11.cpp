@@ -22,15 +22,14 @@ using namespace kxwidgettest;
 
 namespace {
 
-class SkinChangeX11 : public ClientWidgetsX11
+class SkinChangeX11 : public AliceWidgetsX11
 {
 protected:
     void SetUp() override
     {
-        ClientWidgetsX11::SetUp();
+        AliceWidgetsX11::SetUp();
         if (HasFatalFailure())
             return;
-        login("alice", "alice-pass");
         setSkinColor(CSkinStyle::defaultSkinColor());
         // The ticks are driven by the test.
         CUIEventInstance::setQueueInterval(3600 * 1000);
@@ -39,7 +38,7 @@ protected:
     {
         CUIEventInstance::setQueueInterval(100);
         windows.clear();
-        ClientWidgetsX11::TearDown();
+        AliceWidgetsX11::TearDown();
     }
     static QColor titleBar(QWidget *window, int y)
     {
