@@ -48,7 +48,9 @@ QString CDialogManager::makeKey(const QString &id, int type)
 
 bool CDialogManager::isAlive(const Entry &entry)
 {
-    return entry.dialog && IsWindow(entry.window);
+    if (!entry.guard)
+        return false;
+    return IsWindow(entry.window) || IsWindow(entry.guard->internalWinId());
 }
 
 void CDialogManager::closeEntry(const Entry &entry)
@@ -71,6 +73,7 @@ void CDialogManager::insert(const QString &key, CKxGeneralDialog *dialog)
 {
     Entry entry;
     entry.dialog = dialog;
+    entry.guard = dialog;
     // The native window is made now, so that the entry can be told alive from here on.
     entry.window = dialog->winId();
     m_dialogs.insert(key, entry);

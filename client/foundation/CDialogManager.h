@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -15,7 +16,8 @@ class QSignalMapper;
 // The open secondary dialogs of one owner window under string keys: the same dialog is never
 // open twice, the registry takes over the close button of every dialog it holds, and closes
 // them all when the owner goes (sign-out, exit). A dialog is judged alive by its native window,
-// never by its pointer: a registered dialog that deleted itself is never touched. Closing means
+// never by its pointer alone: a registered dialog that deleted itself is never touched, and one
+// whose native window was made again (new window flags) is still known. Closing means
 // close, then deleteLater, so a dialog closing from its own handler is not deleted under its
 // feet. GUI thread.
 class CDialogManager : public QObject
@@ -69,7 +71,9 @@ public slots:
 private:
     struct Entry
     {
+        // Compared only; the guard says whether the object is still there.
         QWidget *dialog = nullptr;
+        QPointer<QWidget> guard;
         WId window = 0;
     };
 
