@@ -5,6 +5,7 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "foundation/MainWindowLink.h"
+#include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IDefaultBrowser.h"
 #include "platform/IShellOpen.h"
@@ -63,7 +64,7 @@ CAppInstance::~CAppInstance()
         m_updaterProcess = nullptr;
     }
     CMapDownloader::Release();
-    // The URL downloader (CUrlDownloader) is released here once it exists.
+    CUrlDownloader::Release();
     KxClient::releaseSkinStyle();
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
 }

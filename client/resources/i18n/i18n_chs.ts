@@ -4,6 +4,10 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
         <source>IDS_BTN_CLOSE_TOOLTIP</source>
         <translation>关闭</translation>
     </message>
@@ -68,6 +72,10 @@
         <translation>全选</translation>
     </message>
     <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
@@ -112,6 +120,22 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILETRANSFER_OPEN_DIR</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_OPEN_FILEII</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SAVE_TIPS</source>
+        <translation>已保存到：</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SEND_TIPS</source>
+        <translation>已发送</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>
@@ -132,8 +156,44 @@
         <translation>查看资料</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
+        <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_ALLREADED</source>
+        <translation>全部已读</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_UNREADED</source>
+        <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_READED</source>
+        <translation>已读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_UNREADED</source>
+        <translation>未读</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
         <translation>个性签名不能超过%1个字符。</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVEAS_FILE</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVE_FILE</source>
+        <translation>接收</translation>
     </message>
     <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>

@@ -4,6 +4,10 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>Add to Expressions</translation>
+    </message>
+    <message>
         <source>IDS_BTN_CLOSE_TOOLTIP</source>
         <translation>Close</translation>
     </message>
@@ -68,6 +72,10 @@
         <translation>Select All</translation>
     </message>
     <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
     </message>
@@ -112,6 +120,22 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILETRANSFER_OPEN_DIR</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_OPEN_FILEII</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SAVE_TIPS</source>
+        <translation>Saved to: </translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SEND_TIPS</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>
@@ -132,8 +156,44 @@
         <translation>View Profile</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
+        <translation>Sending failed</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_ALLREADED</source>
+        <translation>All read</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_UNREADED</source>
+        <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_READED</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_UNREADED</source>
+        <translation>Unread</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
         <translation>The signature may have at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVEAS_FILE</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVE_FILE</source>
+        <translation>Receive</translation>
     </message>
     <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>

@@ -30,9 +30,10 @@ class ClientWidgetsX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        ClientCoreTest::SetUp();
+        startClientCore(kxclienttest::kClientFixture);
         if (HasFatalFailure())
             return;
+        runPostLoginSteps();
         CKxControls::setFontName(KxClient::skinStyle()->getFontName());
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
     }
