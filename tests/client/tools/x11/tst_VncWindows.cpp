@@ -17,6 +17,7 @@
 #include "tools/CKxVNCDialog.h"
 #include "tools/CKxVNCHostDlg.h"
 #include "tools/CKxVNCHostWindow.h"
+#include "tools/CTestVNCDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
