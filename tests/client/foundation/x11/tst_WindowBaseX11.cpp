@@ -7,7 +7,9 @@
 #include "controls/CKXFrame.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButton.h"
+#include "foundation/CDialogManager.h"
 #include "foundation/CKxGeneralDialog.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
 #include "foundation/KxWindows.h"
@@ -20,7 +22,9 @@
 #include "store/CUserAccount.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -300,4 +304,23 @@ TEST_F(WindowBaseX11, TheWindowIsKnownFromItsFirstResizeAndTakesSkinChanges)
     // The window never shown took nothing.
     EXPECT_FALSE(never->GetSkinColor() == QColor(0xF0, 0xBC, 0x59));
     CUIEventInstance::setQueueInterval(100);
+}
+
+TEST_F(WindowBaseX11, TheRegistryKnowsADialogWhoseNativeWindowWasMadeAgain)
+{
+    // A box turned into a notice after it was recorded leaves its parent and becomes a tool-tip
+    // window: its native window is made again, under an id the X server may or may not hand
+    // out anew. It is still open and must still be closed and deleted by its key.
+    CDialogManager registry;
+    QPointer<CKxMessageBoxEx> held
+        = new CKxMessageBoxEx(QString(), QStringLiteral("Saved"), nullptr, 0, 0, 344, 178, false);
+    const QString key = registry.registerMessageBox(held, QStringLiteral("bob"));
+    held->SetAutoHide(true);
+    held->ShowBox();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return held->windowHandle()->isExposed(); }));
+    EXPECT_EQ(registry.dialogOf(key), held.data());
+
+    registry.closeAllDialogs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(held.isNull());
 }
