@@ -1,5 +1,6 @@
 #include "tools/CScreenCapture.h"
 
+#include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/Localizer.h"
 #include "shell/CAppInstance.h"
@@ -21,7 +22,6 @@
 #include <QImageWriter>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -49,12 +49,9 @@ CScreenCapture::NoticePresenter &noticePresenter()
 
 void showNoticeBox(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning,
+    ShowMessageBox(
         Localizer::GetInstance()->Translate(QStringLiteral("IDS_SEND_NOFITY_DIALOG_TITLE")), text,
-        QMessageBox::Ok, parent);
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.resize(scaled(344), scaled(178));
-    box.exec();
+        parent, 0, 0, scaled(344), scaled(178));
 }
 
 } // namespace

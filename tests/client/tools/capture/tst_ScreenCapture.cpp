@@ -5,6 +5,7 @@
 #include "CaptureFixture.h"
 
 #include "controls/CKxLabel.h"
+#include "foundation/CKxMessageBox.h"
 #include "input/CKXGeneralCombobox.h"
 #include "tools/CScreenCapSubToolbar.h"
 #include "tools/CScreenCaptureScene.h"
@@ -14,8 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <X11/keysym.h>
@@ -613,4 +616,47 @@ TEST_F(CaptureTest, TheCaptureWithItsToolbarsAtBothFactors)
         ASSERT_EQ(waitForEnd(), QDialog::Rejected);
         delete capture.data();
     }
+}
+
+TEST_F(CaptureTest, AFailedSaveTellsTheUserInABoxWhoseEscKeepsTheCapture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/shot.png"));
+    CScreenCapToolbar::setSavePathChooser([&](QWidget *, QString &chosen) {
+        chosen = path;
+        return true;
+    });
+    CScreenCapture::setNoticePresenter({});
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    choose(QPoint(400, 300), QPoint(700, 500));
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The box runs modally from the Save button's click: it is answered from the event loop,
+    // once it is on the screen.
+    QString shownText;
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (IsMessageBoxShowing() && box && box != capture && box->isVisible()) {
+            const QList<QLabel *> labels = box->findChildren<QLabel *>();
+            for (QLabel *label : labels)
+                shownText += label->text();
+            input.focus(box->winId());
+            input.tapKey(XK_Escape);
+            answered = true;
+            return;
+        }
+        QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(0, answer);
+    clickButton(toolbar()->saveButton());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return answered && !IsMessageBoxShowing(); }, kWait));
+    EXPECT_TRUE(shownText.contains(QStringLiteral("shot.png"))) << shownText.toStdString();
+    // Esc closed the box alone: the capture is still there, with its region.
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(capture->isVisible());
+    EXPECT_EQ(region(), QRect(QPoint(400, 300), QPoint(700, 500)));
+    key(XK_Escape);
+    EXPECT_EQ(waitForEnd(), QDialog::Rejected);
 }
