@@ -10,4 +10,5 @@ public:
     void removeDropShadow(QWindow *window) override;
     bool isCompositingManagerRunning() override;
     void keepAboveWithoutFocus(QWindow *window) override;
+    void setTopMost(QWindow *window, bool on) override;
 };

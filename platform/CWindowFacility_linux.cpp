@@ -42,3 +42,15 @@ void CWindowFacility::keepAboveWithoutFocus(QWindow *window)
     if (window->isVisible())
         window->raise();
 }
+
+void CWindowFacility::setTopMost(QWindow *window, bool on)
+{
+    if (!window)
+        return;
+    // On a mapped window the flag becomes the _NET_WM_STATE_ABOVE request to the window
+    // manager; the window is neither re-created nor moved.
+    const Qt::WindowFlags flags = window->flags();
+    window->setFlags(on ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint);
+    if (on && window->isVisible())
+        window->raise();
+}

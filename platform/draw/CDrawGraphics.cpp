@@ -81,16 +81,24 @@ QPainter *CDrawGraphics::prepare()
         return nullptr;
     }
     const QTransform device = QTransform::fromTranslate(origin().x(), origin().y());
+    // The device context's clip region lies in device coordinates, below the graphics' own.
+    const bool dcClip = m_dc && m_dc->HasClip();
+    if (dcClip) {
+        painter->resetTransform();
+        painter->setClipRegion(m_dc->GetClipRegion());
+    }
     painter->setTransform(device);
     if (m_clip.IsInfinite()) {
-        painter->setClipping(false);
+        if (!dcClip)
+            painter->setClipping(false);
     } else {
+        const Qt::ClipOperation operation = dcClip ? Qt::IntersectClip : Qt::ReplaceClip;
         const QPainterPath clip = m_clip.Path();
         QRectF rect;
         if (asRect(clip, &rect))
-            painter->setClipRect(rect);
+            painter->setClipRect(rect, operation);
         else
-            painter->setClipPath(clip);
+            painter->setClipPath(clip, operation);
     }
     painter->setTransform(m_world * device);
     painter->setRenderHint(QPainter::Antialiasing,

@@ -13,10 +13,12 @@ class FakeWindowFacility : public IWindowFacility
 public:
     struct Call
     {
-        QString what; // "bringToFront", "removeDropShadow" or "keepAboveWithoutFocus"
+        QString what; // "bringToFront", "removeDropShadow", "keepAboveWithoutFocus", "setTopMost"
         QPointer<QWindow> window;
         bool visible = false;
         Qt::WindowFlags flags;
+        // setTopMost: on or off.
+        bool on = false;
     };
 
     void bringToFront(QWindow *window) override { record(QStringLiteral("bringToFront"), window); }
@@ -28,6 +30,12 @@ public:
     void keepAboveWithoutFocus(QWindow *window) override
     {
         record(QStringLiteral("keepAboveWithoutFocus"), window);
+    }
+
+    void setTopMost(QWindow *window, bool on) override
+    {
+        record(QStringLiteral("setTopMost"), window);
+        m_calls.last().on = on;
     }
 
     // What isCompositingManagerRunning reports.
