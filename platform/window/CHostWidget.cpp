@@ -55,11 +55,11 @@ void CHostWidget::release()
         deleteLater();
 }
 
-void CHostWidget::beginOwnMove()
+void CHostWidget::beginOwnMove(const QPoint &pressedAt)
 {
     m_moving = true;
     m_moveOrigin = pos();
-    m_movePress = QCursor::pos();
+    m_movePress = pressedAt;
 }
 
 bool CHostWidget::event(QEvent *event)

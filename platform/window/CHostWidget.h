@@ -21,7 +21,7 @@ public:
     void release();
     // Moves the window with the pointer while the left button stays down (where the desktop
     // cannot move it itself).
-    void beginOwnMove();
+    void beginOwnMove(const QPoint &pressedAt);
     bool isMoving() const { return m_moving; }
 
     // The event types of messages posted and sent to the window.

@@ -656,7 +656,13 @@ bool CWnd::ReleaseCapture()
         return true;
     if (window->m_host)
         window->m_host->releaseMouse();
+    const HWND released = window->m_hWnd;
     window->SendMessage(WM_CAPTURECHANGED, 0, 0);
+    if (CWnd *still = FromHandle(released); still && still->m_leaveOnRelease) {
+        still->m_leaveOnRelease = false;
+        if (still->pointerOutside())
+            still->hostLeft();
+    }
     return true;
 }
 
@@ -677,8 +683,7 @@ bool CWnd::TrackMouseEvent(DWORD flags)
     if (!(flags & TME_LEAVE))
         return false;
     m_trackLeave = true;
-    const QPoint inside = m_host->mapFromGlobal(QCursor::pos());
-    if (!m_host->isVisible() || !m_host->rect().contains(inside))
+    if (pointerOutside())
         hostLeft();
     return true;
 }
@@ -703,8 +708,21 @@ void CWnd::hostLeft()
 {
     if (!m_trackLeave)
         return;
+    // A window that holds the capture still has the mouse; it leaves once it lets go.
+    if (g_capture == m_hWnd) {
+        m_leaveOnRelease = true;
+        return;
+    }
     m_trackLeave = false;
+    m_leaveOnRelease = false;
     PostMessage(WM_MOUSELEAVE);
+}
+
+bool CWnd::pointerOutside() const
+{
+    if (!m_host || !m_host->isVisible())
+        return true;
+    return !m_host->rect().contains(m_host->mapFromGlobal(QCursor::pos()));
 }
 
 bool CWnd::ModifyStyle(DWORD remove, DWORD add)
@@ -867,7 +885,8 @@ void CWnd::startMove()
     // The desktop moves the window where it can; elsewhere (no window manager) the host does.
     if (window && window->startSystemMove())
         return;
-    m_host->beginOwnMove();
+    // From where the press that started it was, not where the pointer has gone since.
+    m_host->beginOwnMove(g_lastPointer);
 }
 
 bool CWnd::UpdateLayeredWindow(CDrawDC *, const QPoint *position, const QSize *size,
@@ -951,11 +970,19 @@ QImage CWnd::presented() const
     if (isLayered()) {
         if (m_layeredAlpha == 255)
             return m_layeredPixels;
-        QImage faded(m_layeredPixels.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-        QPainter painter(&faded);
-        painter.setOpacity(m_layeredAlpha / 255.0);
-        painter.drawImage(QPoint(), m_layeredPixels);
+        // Every channel of the premultiplied pixels scaled by the constant alpha.
+        QImage faded = m_layeredPixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const uint alpha = uint(m_layeredAlpha);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const QRgb p = line[x];
+                line[x] = qRgba(int((uint(qRed(p)) * alpha + 127) / 255),
+                    int((uint(qGreen(p)) * alpha + 127) / 255),
+                    int((uint(qBlue(p)) * alpha + 127) / 255),
+                    int((uint(qAlpha(p)) * alpha + 127) / 255));
+            }
+        }
         return faded;
     }
     return m_surface ? m_surface->Pixels() : QImage();

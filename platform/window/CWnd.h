@@ -186,6 +186,7 @@ private:
     static QPoint lastPointer();
     void hostPaint(const QRegion &exposed);
     void hostLeft();
+    bool pointerOutside() const;
 
     bool isLayered() const { return m_exStyle & WS_EX_LAYERED; }
     void prepareNative();
@@ -221,6 +222,7 @@ private:
     HCURSOR m_classCursor = nullptr;
     bool m_hasClassCursor = false;
     bool m_trackLeave = false;
+    bool m_leaveOnRelease = false;
     bool m_topMostShown = false;
 
     QEventLoop *m_modalLoop = nullptr;
