@@ -96,8 +96,8 @@ void CLayerDialog::BuildBackground(
             if (clipPath)
                 graphics.SetClip(*clipPath);
             if (m_cornerWidth != 0 || m_cornerHeight != 0)
-                DrawImageNineGrid(&graphics, m_backgroundImage, 0, 0, w, h, 0, false,
-                    m_cornerWidth, m_cornerHeight);
+                DrawImageNineGrid(&graphics, m_backgroundImage, 0, 0, w, h, 0, false, m_cornerWidth,
+                    m_cornerHeight);
             else
                 DrawImageStretched(
                     &graphics, m_backgroundImage, 0, 0, w, h, m_stretchMode, 0, false);
@@ -150,8 +150,8 @@ void CLayerDialog::BuildBackground(
     if (CWnd *parent = m_hostWnd->GetParent()) {
         parent->GetWindowRect(&area);
     } else {
-        area = QRect(0, 0, KxWin::GetSystemMetrics(SM_CXSCREEN),
-            KxWin::GetSystemMetrics(SM_CYSCREEN));
+        area = QRect(
+            0, 0, KxWin::GetSystemMetrics(SM_CXSCREEN), KxWin::GetSystemMetrics(SM_CYSCREEN));
     }
     m_hostWnd->MoveWindow(
         area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h, false);
@@ -213,7 +213,11 @@ void CLayerDialog::InvalidateRect(const SkinRect &rect, bool erase, bool markAll
 
 void CLayerDialog::UpdateLayer(CLayerWnd *layer)
 {
-    if (!onUiThread([this, layer] { UpdateLayer(layer); }))
+    // The layer may be gone by the time the posted repaint runs.
+    if (!onUiThread([this, layer] {
+            if (!layer || layer == this || ContainsLayer(layer))
+                UpdateLayer(layer);
+        }))
         return;
     CLayerWnd *target = layer ? layer : this;
     std::lock_guard<CxCriticalSection> guard(m_repaintLock);
