@@ -24,9 +24,9 @@ FakeClock::~FakeClock()
     CKxClock::setInstance(nullptr);
 }
 
-QDateTime FakeClock::currentDateTime() const
+qint64 FakeClock::currentMSecsSinceEpoch() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_startMs.load() + m_ns.load() / 1000000);
+    return m_startMs.load() + m_ns.load() / 1000000;
 }
 
 void FakeClock::advanceNs(qint64 ns)

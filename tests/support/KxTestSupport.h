@@ -24,8 +24,13 @@ public:
     explicit FakeClock(const QDateTime &start = QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)));
     ~FakeClock() override;
 
-    QDateTime currentDateTime() const override;
+    qint64 currentMSecsSinceEpoch() const override;
     qint64 monotonicNs() const override { return m_ns.load(); }
+    // The clock's instant as a local date and time.
+    QDateTime currentDateTime() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch());
+    }
 
     void advanceMs(qint64 ms) { advanceNs(ms * 1000000); }
     void advanceNs(qint64 ns);

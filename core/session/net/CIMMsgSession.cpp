@@ -111,12 +111,8 @@ void CIMMsgSession::requestClose()
 
 void CIMMsgSession::addCmd(const std::string &text, int commandId, int commandType)
 {
-    CIMSessionCmd cmd;
-    cmd.nCommandId = commandId;
-    cmd.nCommandType = commandType;
-    cmd.strData = text;
     // One wake-up for the texts queued until the session thread takes them.
-    if (m_cmdList.push(std::move(cmd)) && !m_bSendPosted.exchange(true)
+    if (m_cmdList.push(commandType, commandId, text) && !m_bSendPosted.exchange(true)
         && !postToSessionThread([this] { sendNow(); }))
         m_bSendPosted = false; // not running yet: the first tick sends them
 }
@@ -332,16 +328,46 @@ void CIMMsgSession::connectTimedOut()
 
 void CIMMsgSession::sendQueued()
 {
-    QList<CIMSessionCmd> cmds;
-    while (m_cmdList.takeAll(cmds)) {
-        for (const CIMSessionCmd &cmd : qAsConst(cmds)) {
-            const char type = (m_bEncrypt && !cmd.strData.empty()) ? IM_PACKET_ENCRYPTED
-                                                                   : IM_PACKET_PLAIN;
-            if (!packCmdData(type, cmd.strData))
-                report(Report::SendFailed, cmd.nCommandId);
+    using Entry = CIMSessionCmdBatch::Entry;
+    // The flag and the key change on this thread only, or stay as they are for a batch.
+    const bool encrypt = m_bEncrypt;
+    const std::string key = encrypt ? sessionKey() : std::string();
+    while (m_cmdList.takeAll(m_sending)) {
+        const std::vector<Entry> &entries = m_sending.entries();
+        size_t i = 0;
+        while (i < entries.size()) {
+            const Entry &first = entries[i];
+            if (first.bTooLong) {
+                report(Report::SendFailed, first.nCommandId);
+                ++i;
+                continue;
+            }
+            if (encrypt && first.nLength > 0) {
+                if (!sendEncrypted(IM_PACKET_ENCRYPTED, m_sending.text(first), first.nLength, key))
+                    report(Report::SendFailed, first.nCommandId);
+                ++i;
+                continue;
+            }
+            // Plain packets are framed where their texts lie, back to back in the buffer, and
+            // a run of them goes to the socket in one write.
+            size_t end = i;
+            qint64 bytes = 0;
+            while (end < entries.size() && bytes < kFlushBytes) {
+                const Entry &e = entries[end];
+                if (e.bTooLong || (encrypt && e.nLength > 0))
+                    break;
+                CIMPacketFrame::seal(IM_PACKET_PLAIN, m_sending.packet(e), e.nLength);
+                KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", e.nLength + 7);
+                bytes += qint64(e.nLength) + 7;
+                ++end;
+            }
+            if (!writeBytes(m_sending.packet(first), bytes))
+                for (size_t k = i; k < end; ++k)
+                    report(Report::SendFailed, entries[k].nCommandId);
+            i = end;
         }
-        cmds.clear();
     }
+    m_sending.clear();
 }
 
 void CIMMsgSession::sendNow()
@@ -361,39 +387,44 @@ bool CIMMsgSession::packCmdData(char type, const std::string &text)
     if (text.size() >= std::numeric_limits<uint32_t>::max() - 8)
         return false;
     const uint32_t n = static_cast<uint32_t>(text.size());
-    if (m_bEncrypt && n > 0) {
-        CIMPacketCipher::Failure failure = CIMPacketCipher::None;
-        if (!m_codec->encodePacket(type, text.data(), n, true, sessionKey(), &failure)) {
-            if (failure == CIMPacketCipher::Compress)
-                KX_NET_DEBUG("CGZip::gzcompress error!");
-            else
-                KX_NET_DEBUG("CCryptAes::aes_encrypt error!");
-            return false;
-        }
-        return writePacket(m_codec->packetSize() - 7);
-    }
+    if (m_bEncrypt && n > 0)
+        return sendEncrypted(type, text.data(), n, sessionKey());
     return sendCmdData(type, text.data(), n);
+}
+
+bool CIMMsgSession::sendEncrypted(char type, const char *text, uint32_t n, const std::string &key)
+{
+    CIMPacketCipher::Failure failure = CIMPacketCipher::None;
+    if (!m_codec->encodePacket(type, text, n, true, key, &failure)) {
+        if (failure == CIMPacketCipher::Compress)
+            KX_NET_DEBUG("CGZip::gzcompress error!");
+        else
+            KX_NET_DEBUG("CCryptAes::aes_encrypt error!");
+        return false;
+    }
+    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", m_codec->packetSize());
+    return writeBytes(m_codec->packetData(), m_codec->packetSize());
 }
 
 bool CIMMsgSession::sendCmdData(char type, const char *data, uint32_t n)
 {
     if (!m_codec->encodePacket(type, data, n, false, std::string()))
         return false;
-    return writePacket(n);
+    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", n + 7);
+    return writeBytes(m_codec->packetData(), m_codec->packetSize());
 }
 
-bool CIMMsgSession::writePacket(uint32_t bodyLength)
+bool CIMMsgSession::writeBytes(const char *data, qint64 n)
 {
     // Flushed after the packets of a tick or a wake-up, and on the way when they are many.
-    const qint64 written = m_pSocket->write(m_codec->packetData(), m_codec->packetSize());
+    const qint64 written = m_pSocket->write(data, n);
     // Many texts at once go out while the later ones are still framed; a full socket is not
     // asked again for every packet.
     if (m_pSocket->bytesToWrite() > m_nFlushedTo + kFlushBytes) {
         m_pSocket->flush();
         m_nFlushedTo = m_pSocket->bytesToWrite();
     }
-    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", bodyLength + 7);
-    return written == qint64(bodyLength) + 7;
+    return written == n;
 }
 
 void CIMMsgSession::processReadyRead()
@@ -563,6 +594,10 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
         QMutexLocker lock(&m_stateMutex);
         m_strLocalAddress = m_pSocket->localAddress().toString();
     }
+    // A command is written whole and at once: with Nagle's algorithm the end of one written
+    // while an earlier packet is unacknowledged waited for the server's delayed acknowledgement,
+    // tens of milliseconds for a text that took microseconds to frame.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A login still queued from an earlier attempt; the dispatcher sends a fresh one.
     m_cmdList.removeType(kLoginCommandType);
     const char hello = IM_PACKET_ENCRYPTED;

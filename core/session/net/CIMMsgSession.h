@@ -125,7 +125,11 @@ private:
     void resumeReading();
     void sendQueued();
     void sendNow();
-    bool writePacket(uint32_t bodyLength);
+    // The text encrypted into the codec's packet and written; false when that failed.
+    bool sendEncrypted(char type, const char *text, uint32_t n, const std::string &key);
+    // Writes bytes (whole packets) and flushes on the way when many are buffered; false when
+    // the socket did not take them all.
+    bool writeBytes(const char *data, qint64 n);
     void flush();
     bool endConnectWait();
     // Any thread: runs `call` on the session thread later; false when the thread is not running.
@@ -157,6 +161,7 @@ private:
     QString m_strLocalAddress;
     std::string m_strKey;
     CIMSessionCmdList m_cmdList;
+    CIMSessionCmdBatch m_sending; // what the session thread is sending (session thread)
     std::atomic<bool> m_bEncrypt;
     bool m_bInDisconnect;
     std::atomic<int> m_nTickMs;
