@@ -59,8 +59,10 @@ CxSkinCtrl::CxSkinCtrl()
 CxSkinCtrl::~CxSkinCtrl()
 {
     m_clipPath.reset();
-    if (!m_toolTip.isEmpty()) {
-        if (CxSkinToolTip *tip = DialogToolTipOf(this))
+    // Also when the text was cleared after the tool was added: the tooltip keeps no tool of a
+    // control that is gone.
+    if (CxSkinToolTip *tip = DialogToolTipOf(this)) {
+        while (tip->HasTool(this, 0))
             tip->DelTool(this, 0);
     }
     m_background.Release();
@@ -134,7 +136,8 @@ void CxSkinCtrl::SetFontSize(double size)
 
 void CxSkinCtrl::SetCursor(UINT cursorId, bool system)
 {
-    const HCURSOR next = cursorId == IDC_ARROW ? ArrowCursor() : KxWin::LoadCursor(system, cursorId);
+    const HCURSOR next
+        = cursorId == IDC_ARROW ? ArrowCursor() : KxWin::LoadCursor(system, cursorId);
     if (m_cursor != ArrowCursor() && m_cursor != next)
         KxWin::DestroyCursor(m_cursor);
     m_cursor = next;
