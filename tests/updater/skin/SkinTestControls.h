@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 class TestCtrl : public CxSkinCtrl
@@ -96,7 +97,8 @@ public:
     {
         if (edit)
             note(QStringLiteral("pre %1 %2").arg(msg->message).arg(msg->wParam));
-        return edit && takeKeys;
+        // A key's down and characters; its up goes on, as an edit lets it.
+        return edit && takeKeys && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR);
     }
     LRESULT OnPostedMessage(UINT message, LPARAM lParam, int) override
     {
@@ -107,10 +109,11 @@ public:
 
 // A skinned dialog, created modeless, of the size with a grey background (or the image at the
 // path), its root bound; not shown.
-inline std::unique_ptr<CxSkinDialog> makeDialog(
+template <class Dialog = CxSkinDialog>
+std::unique_ptr<Dialog> makeDialog(
     int width, int height, int cornerRadius = 0, const QString &background = QString())
 {
-    auto dialog = std::make_unique<CxSkinDialog>();
+    auto dialog = std::make_unique<Dialog>();
     if (!dialog->Create(0, nullptr))
         return nullptr;
     dialog->SetWindowWidth(width);
@@ -142,4 +145,11 @@ inline QRgb bufferPixel(CxSkinDialog &dialog, int x, int y)
 inline std::string hexColour(QRgb argb)
 {
     return QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')).toStdString();
+}
+
+// gtest's view of a rectangle.
+inline void PrintTo(const SkinRect &rect, std::ostream *out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom
+         << ")";
 }
