@@ -64,6 +64,9 @@ void CHostWidget::beginOwnMove(const QPoint &pressedAt)
 
 bool CHostWidget::event(QEvent *event)
 {
+    // The widget is gone once this returns: nothing of it may be touched after.
+    if (event->type() == QEvent::DeferredDelete)
+        return QWidget::event(event);
     ++m_depth;
     bool handled = true;
     if (event->type() == postedEventType()) {
