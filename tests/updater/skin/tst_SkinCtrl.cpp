@@ -277,25 +277,25 @@ TEST_F(SkinCtrlLanguage, ARefreshByTextGivesTheKeyAndByKeyTheLanguagesText)
     EXPECT_EQ(tip->HasTool(button, 0), 0);
 }
 
-// Run by DefaultFamilyOncePerProcess in a process of its own: prints the family of a control
-// made under the language given in the environment, then of one made after a switch.
-TEST(SkinCtrlChild, DISABLED_PrintsTheDefaultFamily)
-{
-    g_language = qEnvironmentVariable("KX_SKIN_TEST_LANGUAGE");
-    SkinHooks hooks;
-    hooks.currentLanguage = language;
-    SkinHooks::Install(hooks);
-    TestCtrl first;
-    g_language = g_language.startsWith(QLatin1String("zh")) ? QStringLiteral("en-US")
-                                                            : QStringLiteral("zh-CN");
-    TestCtrl second;
-    printf("family[%s|%s]\n", first.GetFontFamily().toUtf8().constData(),
-        second.GetFontFamily().toUtf8().constData());
-    SkinHooks::Install(SkinHooks());
-}
-
 TEST(SkinCtrl, TheDefaultFamilyFollowsTheLanguageOncePerProcess)
 {
+    // In a process of its own per language: the family of a control made under that language,
+    // then of one made after a switch to another.
+    const QString childLanguage = qEnvironmentVariable("KX_SKIN_TEST_LANGUAGE");
+    if (!childLanguage.isEmpty()) {
+        g_language = childLanguage;
+        SkinHooks hooks;
+        hooks.currentLanguage = language;
+        SkinHooks::Install(hooks);
+        TestCtrl first;
+        g_language = g_language.startsWith(QLatin1String("zh")) ? QStringLiteral("en-US")
+                                                                : QStringLiteral("zh-CN");
+        TestCtrl second;
+        printf("family[%s|%s]\n", first.GetFontFamily().toUtf8().constData(),
+            second.GetFontFamily().toUtf8().constData());
+        SkinHooks::Install(SkinHooks());
+        return;
+    }
     struct Row
     {
         const char *language;
@@ -309,9 +309,10 @@ TEST(SkinCtrl, TheDefaultFamilyFollowsTheLanguageOncePerProcess)
         env.insert(QStringLiteral("KX_SKIN_TEST_LANGUAGE"), QString::fromUtf8(row.language));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_also_run_disabled_tests"),
-                QStringLiteral("--gtest_filter=SkinCtrlChild.DISABLED_PrintsTheDefaultFamily") });
+            { QStringLiteral(
+                "--gtest_filter=SkinCtrl.TheDefaultFamilyFollowsTheLanguageOncePerProcess") });
         ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QString family = QString::fromUtf8(row.family);
         // The second control, made after the language changed, keeps the first choice.
