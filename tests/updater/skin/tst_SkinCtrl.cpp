@@ -2,6 +2,7 @@
 // the clip wedge, a frozen control, the cursor when a control is disabled under the mouse, the
 // language refresh and the default family chosen once per process.
 #include "SkinTestControls.h"
+#include "TestHandler.h"
 
 #include "platform/draw/CDrawPath.h"
 #include "platform/window/WindowCursors.h"
@@ -318,4 +319,70 @@ TEST(SkinCtrl, TheDefaultFamilyFollowsTheLanguageOncePerProcess)
         // The second control, made after the language changed, keeps the first choice.
         EXPECT_TRUE(out.contains(QStringLiteral("family[%1|%1]").arg(family))) << out.toStdString();
     }
+}
+
+TEST(SkinCtrl, AControlLinksUnderItsParentObjectAndFindsTheNearestHandler)
+{
+    auto dialog = makeDialog(300, 200);
+    ASSERT_TRUE(dialog);
+    const int alive = TestHandler::alive;
+    auto *dialogHandler = new TestHandler;
+    dialog->SetHandler(dialogHandler);
+
+    // Linked under the dialog: its parent layer is the dialog's root; made from the design
+    // rectangle with its id.
+    auto *panel = new TestCtrl;
+    panel->container = true;
+    panel->SetParentObject(dialog.get());
+    panel->SetLeft(10);
+    panel->SetTop(20);
+    panel->SetWidth(200);
+    panel->SetHeight(150);
+    panel->SetId(7);
+    ASSERT_EQ(panel->CreateObject(), 1);
+    EXPECT_EQ(panel->GetParentLayer(), static_cast<CLayerWnd *>(dialog.get()));
+    EXPECT_EQ(panel->GetRect(), (SkinRect { 10, 20, 210, 170 }));
+    EXPECT_EQ(panel->GetId(), 7);
+    EXPECT_EQ(panel->GetPosition(), QPoint(10, 20));
+    EXPECT_EQ(panel->GetTypeName(), QStringLiteral("control"));
+    EXPECT_EQ(dialog->GetTypeName(), QStringLiteral("Dialog"));
+
+    // Linked under a control: its parent layer is that control.
+    auto *button = new TestCtrl;
+    button->SetParentObject(panel);
+    button->SetWidth(40);
+    button->SetHeight(20);
+    ASSERT_EQ(button->CreateObject(), 1);
+    EXPECT_EQ(button->GetParentLayer(), panel);
+    EXPECT_EQ(button->GetParentSkinObject(), panel);
+
+    struct Step
+    {
+        const char *name;
+        IHandler *panelHandler;
+        IHandler *found;
+        CLayerWnd *owner;
+    };
+    auto *panelHandler = new TestHandler;
+    const Step steps[] = {
+        { "the dialog's", nullptr, dialogHandler, dialog.get() },
+        { "the nearer panel's", panelHandler, panelHandler, panel },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.panelHandler)
+            panel->SetHandler(step.panelHandler);
+        EXPECT_EQ(FindHandler(button), step.found);
+        EXPECT_EQ(FindHandlerOwner(button), step.owner);
+    }
+    // A control with a handler of its own finds that one.
+    EXPECT_EQ(FindHandler(panel), panelHandler);
+    EXPECT_EQ(FindHandler(nullptr), nullptr);
+    auto *loose = new TestCtrl;
+    EXPECT_EQ(FindHandler(loose), nullptr);
+    delete loose;
+
+    // The handlers are released with their objects.
+    dialog.reset();
+    EXPECT_EQ(TestHandler::alive, alive);
 }
