@@ -12,6 +12,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,4 +229,88 @@ TEST_F(SkinToolTipX11, DisabledToolsKeysAndRemovedToolsShowNoTip)
     EXPECT_EQ(tip->GetToolCount(), 1u);
     timers->Advance(2000);
     EXPECT_FALSE(tip->IsWindowVisible());
+}
+
+namespace {
+
+// Answers the tooltip's text request in the way the row says.
+class AnsweringDialog : public skinx11::WatchedDialog
+{
+public:
+    enum class Answer { Pointer, Buffer, Resource };
+    Answer answer = Answer::Pointer;
+    int requests = 0;
+    UINT_PTR askedId = 0;
+    const void *askedFor = nullptr;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            auto *info = reinterpret_cast<NMTTDISPINFOW *>(lParam);
+            if (info && info->hdr.code == TTN_GETDISPINFOW) {
+                ++requests;
+                askedId = wParam;
+                askedFor = reinterpret_cast<const void *>(info->hdr.idFrom);
+                switch (answer) {
+                case Answer::Pointer:
+                    info->lpszText = m_text.utf16();
+                    break;
+                case Answer::Buffer: {
+                    const QString text = QStringLiteral("inline %1").arg(requests);
+                    std::copy(text.utf16(), text.utf16() + text.size() + 1, info->szText);
+                    break;
+                }
+                case Answer::Resource:
+                    info->hinst = this;
+                    info->lpszText = reinterpret_cast<const ushort *>(quintptr(4242));
+                    break;
+                }
+                return 0;
+            }
+        }
+        return skinx11::WatchedDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    const QString m_text = QStringLiteral("asked each time");
+};
+
+} // namespace
+
+TEST_F(SkinToolTipX11, ACallbackToolAsksItsOwnerForTheTextEachTime)
+{
+    auto asking = makeDialog<AnsweringDialog>(320, 200);
+    ASSERT_TRUE(asking);
+    TestCtrl *ctrl = addCtrl(asking.get(), SkinRect { 20, 20, 140, 120 }, kRed);
+    CxSkinToolTip *ownTip = asking->GetToolTip();
+    ASSERT_EQ(ownTip->AddCallbackTool(ctrl, 3), 1);
+    KxWin::SetStringResource(asking.get(), 4242, QStringLiteral("from the resources"));
+    ASSERT_TRUE(skinx11::showDialog(server, *asking));
+    struct Row
+    {
+        const char *name;
+        AnsweringDialog::Answer answer;
+        const char *shown;
+    };
+    const Row rows[] = {
+        { "a text pointer", AnsweringDialog::Answer::Pointer, "asked each time" },
+        { "the inline buffer", AnsweringDialog::Answer::Buffer, "inline 2" },
+        { "a string resource", AnsweringDialog::Answer::Resource, "from the resources" },
+    };
+    int x = 30;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        asking->answer = row.answer;
+        // Off the tool and back, so that it arms afresh.
+        ASSERT_TRUE(skinx11::pointAt(server, *asking, 200, 150));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return ownTip->GetCurrentTool() == nullptr; }));
+        ASSERT_TRUE(skinx11::pointAt(server, *asking, x++, 40, ctrl));
+        ASSERT_TRUE(timers->IsRunning(ownTip, 1));
+        timers->Advance(500);
+        EXPECT_EQ(ownTip->GetShownText(), QString::fromUtf8(row.shown));
+        EXPECT_EQ(asking->askedId, UINT_PTR(3));
+        EXPECT_EQ(asking->askedFor, static_cast<const void *>(static_cast<CLayerWnd *>(ctrl)));
+        timers->Advance(5000);
+    }
+    EXPECT_EQ(asking->requests, 3);
 }
