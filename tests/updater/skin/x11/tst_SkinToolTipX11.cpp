@@ -314,3 +314,28 @@ TEST_F(SkinToolTipX11, ACallbackToolAsksItsOwnerForTheTextEachTime)
     }
     EXPECT_EQ(asking->requests, 3);
 }
+
+TEST_F(SkinToolTipX11, TheSystemFontFollowsSettingChangesUntilAnotherIsSet)
+{
+    EXPECT_TRUE(tip->UsesSystemFont());
+    EXPECT_EQ(tip->GetLogFont(), values->font);
+    values->font.height = -16;
+    tip->SendMessage(WM_SETTINGCHANGE);
+    EXPECT_EQ(tip->GetLogFont().height, -16);
+    EXPECT_TRUE(tip->UsesSystemFont());
+
+    DrawLogFont own = values->font;
+    own.weight = 700;
+    tip->SetFont(own, false);
+    EXPECT_FALSE(tip->UsesSystemFont());
+    values->font.height = -20;
+    tip->SendMessage(WM_SETTINGCHANGE);
+    EXPECT_EQ(tip->GetLogFont(), own);
+
+    // Without the status-bar font: 15 pixels of weight 500 in the kit's family.
+    values->fontReadable = false;
+    const DrawLogFont fallback = CxSkinToolTip::SystemFont();
+    EXPECT_EQ(fallback.height, 15);
+    EXPECT_EQ(fallback.weight, 500);
+    EXPECT_EQ(fallback.faceName, CxSkinCtrl::DefaultFontFamily());
+}
