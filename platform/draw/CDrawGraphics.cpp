@@ -101,15 +101,27 @@ QPainter *CDrawGraphics::prepare()
             painter->setClipPath(clip, operation);
     }
     painter->setTransform(m_world * device);
-    painter->setRenderHint(QPainter::Antialiasing,
+    // The painter is shared by every graphics on the image: only what differs is changed, as
+    // each change makes the engine set its state up again.
+    const QPainter::RenderHints ours
+        = QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
+    QPainter::RenderHints hints;
+    hints.setFlag(QPainter::Antialiasing,
         m_smoothing == Draw::SmoothingAntiAlias || m_smoothing == Draw::SmoothingHighQuality);
-    painter->setRenderHint(
+    hints.setFlag(
         QPainter::SmoothPixmapTransform, m_interpolation != Draw::InterpolationNearestNeighbor);
-    painter->setRenderHint(QPainter::TextAntialiasing, antiAliasedText(m_textHint));
-    painter->setCompositionMode(m_compositing == Draw::CompositingSourceCopy
-            ? QPainter::CompositionMode_Source
-            : QPainter::CompositionMode_SourceOver);
-    painter->setOpacity(1.0);
+    hints.setFlag(QPainter::TextAntialiasing, antiAliasedText(m_textHint));
+    if ((painter->renderHints() & ours) != hints) {
+        painter->setRenderHints(ours, false);
+        painter->setRenderHints(hints, true);
+    }
+    const QPainter::CompositionMode mode = m_compositing == Draw::CompositingSourceCopy
+        ? QPainter::CompositionMode_Source
+        : QPainter::CompositionMode_SourceOver;
+    if (painter->compositionMode() != mode)
+        painter->setCompositionMode(mode);
+    if (painter->opacity() != 1.0)
+        painter->setOpacity(1.0);
     return painter;
 }
 
