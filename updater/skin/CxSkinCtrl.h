@@ -33,7 +33,6 @@ public:
 
     // IxSkinCtrl.
     int Create(const SkinRect &rect, CLayerWnd *parent, int id) override;
-    void Paint(CDrawDC *, const SkinRect *) override { }
     int SaveBackground(CDrawDC *dc) override;
     void Redraw(bool erase) override { Invalidate(erase); }
     void Refresh() override;
@@ -79,7 +78,6 @@ public:
     bool IsContainer() override { return false; }
 
     // The control's own.
-    virtual CxSkinCtrl *Clone() { return nullptr; }
     virtual void CloneTo(CxSkinCtrl *other);
     virtual void RefreshLanguage(bool byKey);
     virtual QString GetText() { return m_text; }

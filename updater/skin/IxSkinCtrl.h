@@ -15,8 +15,6 @@ class IxSkinCtrl
 {
 public:
     virtual int Create(const SkinRect &rect, CLayerWnd *parent, int id) = 0;
-    // The paint entry of the interface; nothing for a plain control.
-    virtual void Paint(CDrawDC *dc, const SkinRect *clip) = 0;
     // Keeps the area of the context under the control, so that it can repaint without the
     // dialog; 1.
     virtual int SaveBackground(CDrawDC *dc) = 0;
