@@ -54,3 +54,22 @@ void CWindowFacility::setTopMost(QWindow *window, bool on)
     if (on && window->isVisible())
         window->raise();
 }
+
+bool IWindowFacility::isImeKeyboardLayout()
+{
+    return false;
+}
+
+bool CWindowFacility::isImeKeyboardLayout()
+{
+    QString module = qEnvironmentVariable("QT_IM_MODULE").trimmed().toLower();
+    if (module.isEmpty()) {
+        const QString modifiers = qEnvironmentVariable("XMODIFIERS");
+        const int at = modifiers.indexOf(QLatin1String("@im="));
+        if (at < 0)
+            return false;
+        module = modifiers.mid(at + 4).section(QLatin1Char('@'), 0, 0).trimmed().toLower();
+    }
+    return !module.isEmpty() && module != QLatin1String("none")
+        && module != QLatin1String("compose") && module != QLatin1String("simple");
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWindow>
 
@@ -19,6 +20,8 @@ public:
         Qt::WindowFlags flags;
         // setTopMost: on or off.
         bool on = false;
+        // Where the window was when the call came.
+        QRect geometry;
     };
 
     void bringToFront(QWindow *window) override { record(QStringLiteral("bringToFront"), window); }
@@ -37,6 +40,10 @@ public:
         record(QStringLiteral("setTopMost"), window);
         m_calls.last().on = on;
     }
+
+    // What isImeKeyboardLayout reports.
+    bool imeLayout = false;
+    bool isImeKeyboardLayout() override { return imeLayout; }
 
     // What isCompositingManagerRunning reports.
     bool compositing = false;
@@ -61,6 +68,7 @@ private:
         if (window) {
             c.visible = window->isVisible();
             c.flags = window->flags();
+            c.geometry = window->geometry();
         }
         m_calls.append(c);
     }
