@@ -103,8 +103,8 @@ CKXEMotionPanel::CKXEMotionPanel(const QStringList &files, int nExpressionType, 
     setFrameShape(QFrame::NoFrame);
     setShowGrid(true);
     m_pSelectMapper = new QSignalMapper(this);
-    connect(m_pSelectMapper, &QSignalMapper::mappedString, this,
-        &CKXEMotionPanel::SLOT_SelectEmotion);
+    connect(
+        m_pSelectMapper, &QSignalMapper::mappedString, this, &CKXEMotionPanel::SLOT_SelectEmotion);
 }
 
 CKXEMotionPanel::~CKXEMotionPanel()
@@ -313,8 +313,8 @@ void CKXEMotionPanel::buildContextMenu()
     m_pMoveMenu->setBgImage(background);
     m_pContextMenu->addMenu(m_pMoveMenu);
     m_pMoveMapper = new QSignalMapper;
-    connect(m_pMoveMapper, &QSignalMapper::mappedString, this,
-        &CKXEMotionPanel::actionMoveExpression);
+    connect(
+        m_pMoveMapper, &QSignalMapper::mappedString, this, &CKXEMotionPanel::actionMoveExpression);
 }
 
 void CKXEMotionPanel::contextMenuEvent(QContextMenuEvent *event)

@@ -77,12 +77,15 @@ CKxPushButtonEx *CKXEMotionTab::CreateTabButton(
     button->SetButtonBGStyleSheet(
         VL_BTN_NORMAL, QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
     button->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("rgb(128,128,0)"), 12, false);
-    button->SetButtonBGStyleSheet(VL_BTN_HOVER, roundedTop(QStringLiteral("rgba(128, 128, 128, 66)")));
+    button->SetButtonBGStyleSheet(
+        VL_BTN_HOVER, roundedTop(QStringLiteral("rgba(128, 128, 128, 66)")));
     button->SetTextColorAndSize(VL_BTN_HOVER, QStringLiteral("rgb(192,192,0)"), 12, false);
-    button->SetButtonBGStyleSheet(VL_BTN_PRESSED, roundedTop(CSkinStyle::getLightSkinColorString()));
+    button->SetButtonBGStyleSheet(
+        VL_BTN_PRESSED, roundedTop(CSkinStyle::getLightSkinColorString()));
     button->SetTextColorAndSize(VL_BTN_PRESSED, QStringLiteral("rgb(0,0,0)"), 12, false);
     if (checkable) {
-        button->SetButtonBGStyleSheet(VL_BTN_CHECKED, roundedTop(QStringLiteral("rgb(200,200,255)")));
+        button->SetButtonBGStyleSheet(
+            VL_BTN_CHECKED, roundedTop(QStringLiteral("rgb(200,200,255)")));
         button->SetTextColorAndSize(VL_BTN_CHECKED, QStringLiteral("rgb(0,0,0)"), 12, false);
     }
     button->SetStyleToControl();

@@ -33,8 +33,8 @@ public:
     void UpdateSkinColors();
     virtual void SetTabChecked(QWidget *button, bool checked);
 
-    CKxPushButtonEx *CreateTabButton(const QString &iconPath, const QString &text, bool checkable,
-        QSize size, QSize iconSize);
+    CKxPushButtonEx *CreateTabButton(
+        const QString &iconPath, const QString &text, bool checkable, QSize size, QSize iconSize);
 
     int currentKey() const { return m_nCurrentKey; }
     QList<int> keys() const { return m_pages.keys(); }

@@ -158,8 +158,8 @@ CKXEmotionToolbar::CKXEmotionToolbar()
         CKxPanelObject *frame = createPanelObject(page, className);
         m_pages.insert(c, frame);
         m_pTabBar->AddTab(c, QString(), className,
-            KxClient::skinPath(
-                QStringLiteral(":/emotion"), QStringLiteral("/emotion/emotionclass_%1.png").arg(c + 1)),
+            KxClient::skinPath(QStringLiteral(":/emotion"),
+                QStringLiteral("/emotion/emotionclass_%1.png").arg(c + 1)),
             frame, c == kFirstGroupKey - 1 + groups.size());
     }
 
@@ -193,8 +193,8 @@ CKXEmotionToolbar::CKXEmotionToolbar()
     m_pSettingButton->SetStyleToControl();
     m_pSettingButton->setToolTip(kxexpressions::text("IDS_MENU_EXPRESSION_SETTING"));
     m_pTabBar->tabRow()->addWidget(m_pSettingButton, 0, Qt::AlignCenter);
-    connect(m_pSettingButton, &QPushButton::clicked, this,
-        &CKXEmotionToolbar::SLOT_SettingMenuClicked);
+    connect(
+        m_pSettingButton, &QPushButton::clicked, this, &CKXEmotionToolbar::SLOT_SettingMenuClicked);
 
     m_pSettingMenu = new CKxMenu(this);
     m_pSettingMenu->setBgImage(skin(":/Menu", "/menu/menu2.png"));
@@ -399,7 +399,8 @@ int CKXEmotionToolbar::keyOfGroupFolder(const QString &folder) const
     return -1;
 }
 
-void CKXEmotionToolbar::OnUpdateCustomExpression(const QString &strGroup, const QString &strFileName)
+void CKXEmotionToolbar::OnUpdateCustomExpression(
+    const QString &strGroup, const QString &strFileName)
 {
     if (strGroup.isEmpty())
         return;

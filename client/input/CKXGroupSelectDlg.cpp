@@ -165,8 +165,8 @@ void CKXGroupSelectDlg::OnButtonClose()
 void CKXGroupSelectDlg::Slot_OnAddNewGroup()
 {
     if (!m_pCreateGroup) {
-        m_pCreateGroup = new CKxFaceCreategroupDlg(kxexpressions::text("IDS_ADD_NEW_GROUP"),
-            kxexpressions::text("IDS_GROUP_NAME"), this);
+        m_pCreateGroup = new CKxFaceCreategroupDlg(
+            kxexpressions::text("IDS_ADD_NEW_GROUP"), kxexpressions::text("IDS_GROUP_NAME"), this);
         connect(m_pCreateGroup, &CKxFaceCreategroupDlg::eventReturnText, this,
             &CKXGroupSelectDlg::OnReturnText);
     }

@@ -34,11 +34,10 @@ CKxPushButton *kxexpressions::makeButton(QWidget *parent, int type, const QStrin
 {
     const double factor = KxClient::uiFactor();
     const QString skin = CSkinStyle::getSkinColor();
-    const QString sheet = QStringLiteral(
-        "background-color:%1; border:%2; border-radius:%3px;");
+    const QString sheet = QStringLiteral("background-color:%1; border:%2; border-radius:%3px;");
     const QString radius = QString::number(int(4 * factor));
-    const QString frame = type == 0 ? QStringLiteral("none")
-                                    : QStringLiteral("1px solid rgb(167, 179, 195)");
+    const QString frame
+        = type == 0 ? QStringLiteral("none") : QStringLiteral("1px solid rgb(167, 179, 195)");
     const QString normal = type == 0 ? skin : QStringLiteral("#FFFFFF");
     const QString hover
         = type == 0 ? CSkinStyle::lightenColorString(skin) : QStringLiteral("#F0F3F6");
