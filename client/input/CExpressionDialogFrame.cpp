@@ -26,6 +26,12 @@ CExpressionDialogFrame::CExpressionDialogFrame(QWidget *parent, double titleBand
         KxClient::skinPath(QStringLiteral(":/Button"), QStringLiteral("/button/close.png")));
     m_pCloseButton->SetButtonImage(VL_BTN_HOVER,
         KxClient::skinPath(QStringLiteral(":/Button"), QStringLiteral("/button/close_over.png")));
+    m_pCloseButton->SetButtonBGStyleSheet(
+        VL_BTN_NORMAL, QStringLiteral("background-color: rgba(0,0,0,0); border:none;"));
+    m_pCloseButton->SetButtonBGStyleSheet(
+        VL_BTN_HOVER, QStringLiteral("background-color: rgba(0,0,0,0); border:none;"));
+    m_pCloseButton->setAutoDefault(false);
+    m_pCloseButton->setFocusPolicy(Qt::NoFocus);
     m_pCloseButton->SetStyleToControl();
     if (QHBoxLayout *system = GetSystemBtnLayout())
         system->addWidget(m_pCloseButton);

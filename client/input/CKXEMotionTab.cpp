@@ -70,12 +70,15 @@ CKxPushButtonEx *CKXEMotionTab::CreateTabButton(
     const QString &iconPath, const QString &text, bool checkable, QSize size, QSize iconSize)
 {
     auto *button = new CKxPushButtonEx(nullptr);
+    // Inside the pop-up dialog a push button would take the default button's frame.
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCheckable(checkable);
     button->setText(text);
     button->setFixedSize(size);
     button->SetButtonIcon(VL_BTN_NORMAL, QIcon(iconPath));
     button->SetButtonBGStyleSheet(
-        VL_BTN_NORMAL, QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
+        VL_BTN_NORMAL, QStringLiteral("background-color: rgba(255, 255, 255, 0); border: none;"));
     button->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("rgb(128,128,0)"), 12, false);
     button->SetButtonBGStyleSheet(
         VL_BTN_HOVER, roundedTop(QStringLiteral("rgba(128, 128, 128, 66)")));

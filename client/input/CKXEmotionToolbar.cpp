@@ -182,6 +182,8 @@ CKXEmotionToolbar::CKXEmotionToolbar()
     m_nextGroupKey = key;
 
     m_pSettingButton = new CKxPushButton(nullptr);
+    m_pSettingButton->setAutoDefault(false);
+    m_pSettingButton->setFocusPolicy(Qt::NoFocus);
     m_pSettingButton->setIcon(QIcon(skin(":/Main", "/main/setting.png")));
     m_pSettingButton->setIconSize(QSize(scaled(22), scaled(22)));
     m_pSettingButton->setFixedSize(scaled(38), scaled(38));

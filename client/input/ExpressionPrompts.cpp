@@ -34,7 +34,8 @@ CKxPushButton *kxexpressions::makeButton(QWidget *parent, int type, const QStrin
 {
     const double factor = KxClient::uiFactor();
     const QString skin = CSkinStyle::getSkinColor();
-    const QString sheet = QStringLiteral("background-color:%1; border:%2; border-radius:%3px;");
+    const QString sheet
+        = QStringLiteral("background-color:%1; border:%2; border-radius:%3px; padding:0px;");
     const QString radius = QString::number(int(4 * factor));
     const QString frame
         = type == 0 ? QStringLiteral("none") : QStringLiteral("1px solid rgb(167, 179, 195)");
@@ -46,6 +47,7 @@ CKxPushButton *kxexpressions::makeButton(QWidget *parent, int type, const QStrin
     const QString textColor = type == 0 ? QStringLiteral("#FFFFFF") : QStringLiteral("#333333");
     const int fontSize = int(12 * factor);
     auto *button = new CKxPushButton(parent);
+    button->setAutoDefault(false);
     button->setText(text);
     button->SetButtonBGStyleSheet(VL_BTN_NORMAL, sheet.arg(normal, frame, radius));
     button->SetButtonBGStyleSheet(VL_BTN_HOVER, sheet.arg(hover, frame, radius));

@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>IDS_MENU_DEL_GROUP</source>
-        <translation>Delete Group</translation>
+        <translation>Del Group</translation>
     </message>
     <message>
         <source>IDS_MENU_EXPRESSION_SETTING</source>

@@ -457,8 +457,8 @@ TEST(EmotionPictures, EverySkinPictureLoadsAtItsSize)
 {
     const SkinRow rows[] = {
         { ":/BaseDialog", "/BaseDialog/popupackground.png", QSize(40, 40) },
-        { ":/BaseDialog", "/BaseDialog/DialogArrowD.png", QSize(20, 19) },
-        { ":/BaseDialog", "/BaseDialog/DialogArrowU.png", QSize(20, 13) },
+        { ":/BaseDialog", "/BaseDialog/DialogArrowD.png", QSize(12, 15) },
+        { ":/BaseDialog", "/BaseDialog/DialogArrowU.png", QSize(12, 9) },
         { ":/emotion", "/emotion/emotionclass_1.png", QSize(24, 24) },
         { ":/emotion", "/emotion/emotionclass_2.png", QSize(24, 24) },
         { ":/emotion", "/emotion/emotionclass_3.png", QSize(24, 24) },
