@@ -14,6 +14,7 @@
 #include "input/CKxPanelObject.h"
 #include "input/EmojiTable.h"
 #include "input/ExpressionPrompts.h"
+#include "platform/fakes/FakeFileDialogs.h"
 #include "resources/KxClientResources.h"
 
 #include <QBuffer>
@@ -311,6 +312,30 @@ TEST_F(EmotionPickerTest, TheSizeLimitOfAPicture)
     ASSERT_NE(p->groupChooser(), nullptr);
     EXPECT_TRUE(p->groupChooser()->isVisible());
     EXPECT_EQ(p->groupChooser()->sourceFile(), fits);
+    p->groupChooser()->hide();
+}
+
+TEST_F(EmotionPickerTest, TheAddEntryOffersTheChosenFile)
+{
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    KxPlatform::ScopedOverride<IFileDialogs> scope(&KxPlatform::setFileDialogs, dialogs);
+    CKXEmotionToolbar *p = picker();
+    p->SLOT_AddExpression();
+    ASSERT_EQ(dialogs->requests().size(), 1);
+    EXPECT_EQ(dialogs->requests().first().mode, FileDialogRequest::OpenFile);
+    EXPECT_EQ(dialogs->requests().first().owner, p);
+    const QString filter = dialogs->requests().first().filter;
+    EXPECT_TRUE(filter.startsWith(
+        QStringLiteral("Image Files(*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico)")));
+    EXPECT_TRUE(filter.contains(QStringLiteral("All (*.*)")));
+    EXPECT_EQ(p->groupChooser(), nullptr) << "cancelled: nothing offered";
+
+    const QString picture = files.filePath(QStringLiteral("chosen.png"));
+    ASSERT_TRUE(writeImage(picture, QSize(12, 12), Qt::cyan));
+    dialogs->choose({ picture });
+    p->SLOT_AddExpression();
+    ASSERT_NE(p->groupChooser(), nullptr);
+    EXPECT_EQ(p->groupChooser()->sourceFile(), picture);
     p->groupChooser()->hide();
 }
 
