@@ -7,6 +7,7 @@
 #include "KxGrab.h"
 #include "KxTestPeerProcess.h"
 #include "LocalImServer.h"
+#include "ScreenProbes.h"
 #include "controls/CKXEmotionLabel.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxPushButton.h"
@@ -108,46 +109,6 @@ public:
 private:
     double m_factor;
 };
-
-// Whether the grab shows the picture (over white) in the rectangle: nearly every pixel within
-// a pixel of its place and a small colour distance.
-bool showsOverWhite(const QImage &grab, const QRect &rect, const QImage &picture, QString *why)
-{
-    QImage over(rect.size(), QImage::Format_ARGB32);
-    over.fill(Qt::white);
-    {
-        QPainter painter(&over);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), rect.size()), picture);
-    }
-    const auto near = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue())
-            <= 90;
-    };
-    int found = 0;
-    int coloured = 0;
-    for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) {
-            const QColor want = over.pixelColor(x, y);
-            coloured += qGray(want.rgb()) < 230;
-            bool match = false;
-            for (int dy = -1; dy <= 1 && !match; ++dy)
-                for (int dx = -1; dx <= 1 && !match; ++dx) {
-                    const QPoint at = rect.topLeft() + QPoint(x + dx, y + dy);
-                    match = grab.rect().contains(at) && near(grab.pixelColor(at), want);
-                }
-            found += match;
-        }
-    const int all = over.width() * over.height();
-    if (coloured < all / 10 || found * 100 < all * 92) {
-        *why = QStringLiteral("%1 of %2 pixels found, %3 coloured")
-                   .arg(found)
-                   .arg(all)
-                   .arg(coloured);
-        return false;
-    }
-    return true;
-}
 
 class EmotionPickerX11 : public kxclienttest::ClientCoreTest
 {
@@ -268,8 +229,8 @@ TEST_F(KX_PICKER_SUITE, ThePickerOverAWindowOfTheUser)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->size(), QSize(scaled(24), scaled(24)));
         QString why;
-        EXPECT_TRUE(
-            showsOverWhite(grab, inPicker(label), QImage(emoji->fileList().at(column)), &why))
+        EXPECT_TRUE(inputscreen::showsPicture(
+            grab, inPicker(label), QImage(emoji->fileList().at(column)), &why))
             << column << ": " << why.toStdString();
     }
     // The tab row in the light skin colour, the favourites tab with its star and the arrow's
