@@ -8,6 +8,8 @@
 #include "input/CKXGroupSelectDlg.h"
 #include "input/CKxFaceCreategroupDlg.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -67,6 +69,26 @@ TEST_F(GroupChooserTest, EntriesPreviewAndPreselection)
         EXPECT_EQ(dialog.preview()->size(), QSize(40, 40));
         EXPECT_EQ(dialog.sourceFile(), small);
     }
+}
+
+TEST_F(GroupChooserTest, ALanguageChangeTranslatesTheButtonsAgain)
+{
+    CKXGroupSelectDlg dialog(QString(), groups(), picture, nullptr);
+    dialog.Slot_OnAddNewGroup();
+    CKxFaceCreategroupDlg *ask = dialog.newGroupDialog();
+    ASSERT_NE(ask, nullptr);
+    for (CKxPushButton *button : { dialog.okButton(), dialog.cancelButton(),
+             dialog.newGroupButton(), ask->okButton(), ask->cancelButton() })
+        button->setText(QStringLiteral("stale"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    QApplication::sendEvent(ask, &change);
+    EXPECT_EQ(dialog.okButton()->text(), ids("IDS_Button_OK"));
+    EXPECT_EQ(dialog.cancelButton()->text(), ids("IDS_Button_Cancel"));
+    EXPECT_EQ(dialog.newGroupButton()->text(), ids("IDS_MENU_NEW_GROUP"));
+    EXPECT_EQ(ask->okButton()->text(), ids("IDS_Button_OK"));
+    EXPECT_EQ(ask->cancelButton()->text(), ids("IDS_Button_Cancel"));
+    ask->hide();
 }
 
 TEST_F(GroupChooserTest, TheFirstEntryCopiesIntoFavoritesUnderTheTime)
