@@ -489,6 +489,104 @@ const std::map<QString, Glyph> &glyphs()
                     q.drawLine(QPointF(50, 50), QPointF(66, 60));
                 });
             } },
+        // Title-bar buttons: thin strokes, drawn small in their square.
+        { QStringLiteral("winmin"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.drawLine(QPointF(34, 52), QPointF(66, 52));
+            } },
+        { QStringLiteral("winmax"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(35, 35, 30, 30));
+            } },
+        { QStringLiteral("winrestore"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolyline(QPolygonF({ QPointF(40, 33), QPointF(67, 33), QPointF(67, 60) }));
+                p.drawRect(QRectF(33, 40, 27, 27));
+            } },
+        { QStringLiteral("winclose"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.drawLine(QPointF(36, 36), QPointF(64, 64));
+                p.drawLine(QPointF(64, 36), QPointF(36, 64));
+            } },
+        { QStringLiteral("pin"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolygon(QPolygonF({ QPointF(42, 30), QPointF(58, 30), QPointF(56, 48),
+                    QPointF(64, 56), QPointF(36, 56), QPointF(44, 48) }));
+                p.drawLine(QPointF(50, 56), QPointF(50, 72));
+            } },
+        // The client's mark: a speech bubble.
+        { QStringLiteral("logo"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                QPainterPath bubble;
+                bubble.addRoundedRect(QRectF(6, 10, 88, 64), 22, 22);
+                bubble.moveTo(24, 70);
+                bubble.lineTo(18, 94);
+                bubble.lineTo(44, 72);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(bubble.simplified());
+                p.setBrush(hole);
+                for (int i = 0; i < 3; ++i)
+                    p.drawEllipse(QPointF(30 + i * 20, 42), 7, 7);
+            } },
+        // The small chevrons of drop-down buttons, centred in their picture.
+        { QStringLiteral("chevrondown"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 44), QPointF(50, 58), QPointF(64, 44) }));
+            } },
+        { QStringLiteral("chevronup"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 56), QPointF(50, 42), QPointF(64, 56) }));
+            } },
+        { QStringLiteral("search"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 10));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(QRectF(14, 14, 52, 52));
+                p.setPen(strokePen(c, 12));
+                p.drawLine(QPointF(60, 60), QPointF(86, 86));
+            } },
+        { QStringLiteral("useradd"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawPerson(p, c, QRectF(0, 10, 76, 86));
+                p.setPen(strokePen(c, 9));
+                p.drawLine(QPointF(80, 16), QPointF(80, 46));
+                p.drawLine(QPointF(65, 31), QPointF(95, 31));
+            } },
+        { QStringLiteral("radiooff"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setBrush(hole);
+                p.setPen(QPen(c, 8));
+                p.drawEllipse(QRectF(8, 8, 84, 84));
+            } },
+        { QStringLiteral("radioon"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setBrush(hole);
+                p.setPen(QPen(c, 8));
+                p.drawEllipse(QRectF(8, 8, 84, 84));
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(28, 28, 44, 44));
+            } },
+        // The colour picker's cursor: a white ring with a dark edge, seen on every colour.
+        { QStringLiteral("target"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(QColor(0, 0, 0, 160), 24));
+                p.drawEllipse(QRectF(16, 16, 68, 68));
+                p.setPen(QPen(c, 12));
+                p.drawEllipse(QRectF(16, 16, 68, 68));
+            } },
         { QStringLiteral("dotcross"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStatus(p, c, [](QPainter &q) {
@@ -536,6 +634,16 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.setPen(QPen(c, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+        return true;
+    }
+    if (picture.kind == QLatin1String("shadow")) {
+        // A window's drop shadow in nine slices: it fades out over the outer 4 pixels; the
+        // window paints its body over the rest.
+        for (int i = 0; i < 4; ++i) {
+            p.setPen(QPen(QColor(c.red(), c.green(), c.blue(), 14 + 14 * i), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(i + 0.5, i + 0.5, w - 2 * i - 1, h - 2 * i - 1), 6 - i, 6 - i);
+        }
         return true;
     }
     // The frames of the message cards, sliced by the page's border image: a body with a tail

@@ -20,12 +20,48 @@
         <translation>添加到表情</translation>
     </message>
     <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>取消置顶</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
+        <source>IDS_Button_No</source>
+        <translation>否</translation>
+    </message>
+    <message>
         <source>IDS_Button_OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>是</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -132,12 +168,20 @@
         <translation>已发送</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_NAME</source>
         <translation>分组名称：</translation>
     </message>
     <message>
         <source>IDS_GROUP_NAME_ERROR</source>
         <translation>分组名称不合法。</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>请输入搜索关键字</translation>
     </message>
     <message>
         <source>IDS_JID_GROUPNOTIFY</source>
@@ -208,6 +252,10 @@
         <translation>未读</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>个性签名不能超过%1个字符。</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>另存为</translation>
     </message>
@@ -216,8 +264,24 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>搜索联系人、群组、组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>搜索联系人、组织架构</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>请输入个性签名</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>皮肤颜色</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -234,6 +298,22 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>请勿打扰</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>在线</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>

@@ -20,12 +20,48 @@
         <translation>Add to Expressions</translation>
     </message>
     <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>Do not keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>Restore Default</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>Keep on top</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>IDS_Button_No</source>
+        <translation>No</translation>
+    </message>
+    <message>
         <source>IDS_Button_OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -132,12 +168,20 @@
         <translation>Sent</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>Discussion group</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_NAME</source>
         <translation>Name of the group:</translation>
     </message>
     <message>
         <source>IDS_GROUP_NAME_ERROR</source>
         <translation>This group name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>Enter a search keyword</translation>
     </message>
     <message>
         <source>IDS_JID_GROUPNOTIFY</source>
@@ -208,6 +252,10 @@
         <translation>Unread</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>The signature may have at most %1 characters.</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>Save as</translation>
     </message>
@@ -216,8 +264,24 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>Search contacts, groups, organization</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>Search contacts, organization</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>Write your signature</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>Skin Color</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -234,6 +298,22 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>Online</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
