@@ -5,7 +5,6 @@
 #include "controls/CKxMenu.h"
 #include "foundation/ClientGlobals.h"
 #include "input/CustomExpressions.h"
-#include "input/ExpressionPrompts.h"
 #include "input/InputLog.h"
 
 #include <QContextMenuEvent>

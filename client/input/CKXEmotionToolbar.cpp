@@ -3,6 +3,7 @@
 #include "controls/CKxMenu.h"
 #include "controls/CKxPushButton.h"
 #include "foundation/ClientGlobals.h"
+#include "foundation/MainWindowLink.h"
 #include "foundation/NativeFileDialogs.h"
 #include "input/CKXEMotionPanel.h"
 #include "input/CKXEMotionTab.h"
@@ -10,7 +11,6 @@
 #include "input/CKxPanelObject.h"
 #include "input/CustomExpressions.h"
 #include "input/EmojiTable.h"
-#include "input/ExpressionPrompts.h"
 #include "input/IKXEmotionToolbar.h"
 #include "input/InputLog.h"
 #include "platform/KxPlatform.h"
@@ -355,7 +355,7 @@ void CKXEmotionToolbar::AddCustomExpression(const QString &filePath)
     const qint64 size = file.size();
     file.close();
     if (size > kxexpressions::kMaxExpressionFileSize) {
-        kxexpressions::showNotice(this, kxexpressions::text("IDS_EXPRESSION_FILE_ERROR"));
+        KxClient::showNotice(kxexpressions::text("IDS_EXPRESSION_FILE_ERROR"));
         return;
     }
     if (!QImageReader(filePath).canRead()) {

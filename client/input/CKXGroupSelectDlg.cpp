@@ -1,14 +1,14 @@
 #include "input/CKXGroupSelectDlg.h"
 
-#include "controls/CKxComboBox.h"
 #include "controls/CKxLabel.h"
-#include "controls/CKxPushButton.h"
 #include "foundation/CSkinStyle.h"
-#include "foundation/ClientGlobals.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
+#include "foundation/ClientServices.h"
+#include "foundation/MainWindowLink.h"
 #include "input/CKXEMotionPanel.h"
 #include "input/CKxFaceCreategroupDlg.h"
 #include "input/CustomExpressions.h"
-#include "input/ExpressionPrompts.h"
 #include "input/InputLog.h"
 #include "runtime/CKxClock.h"
 
@@ -21,21 +21,26 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-namespace {
-
-int scaled(int size)
-{
-    return int(size * KxClient::uiFactor());
-}
-
-} // namespace
+using KxClient::scaled;
 
 CKXGroupSelectDlg::CKXGroupSelectDlg(const QString &currentGroup, const QStringList &groups,
     const QString &filePath, QWidget *parent)
-    : CExpressionDialogFrame(parent, KxClient::uiFactor())
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_CLOSE, parent, scaled(344), scaled(178), QString(), true,
+        scaled(30), scaled(43), 0, true)
 {
-    SetTitle(kxexpressions::text("IDS_ADD_CUSTOM_EXPRESSION"));
-    const int fontSize = scaled(12);
+    SetHideOnClose(true);
+    const QString title = kxexpressions::text("IDS_ADD_CUSTOM_EXPRESSION");
+    SetTitle(title);
+    setWindowTitle(title);
+    const int fontSize = KxClient::skinStyle()->getFontSize();
+    const int radius = scaled(4);
+    const QRect radii(radius, radius, radius, radius);
+    const auto button = [fontSize, radii](int type, int width) {
+        auto *b = new CUIPushButton(nullptr, type, fontSize, radii);
+        b->setAutoDefault(false);
+        b->setFixedSize(scaled(width), scaled(24));
+        return b;
+    };
 
     auto *layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, scaled(10));
@@ -55,14 +60,10 @@ CKXGroupSelectDlg::CKXGroupSelectDlg(const QString &currentGroup, const QStringL
     m_pGroupLabel->SetTextColorAndSize(QStringLiteral("#333333"), fontSize, false);
     m_pGroupLabel->SetStyleToControl();
     row->addWidget(m_pGroupLabel);
-    m_pGroupBox = new CKxComboBox(nullptr);
+    m_pGroupBox = new CUIComboBox(nullptr);
     m_pGroupBox->setMinimumWidth(scaled(100));
-    m_pGroupBox->setStyleSheet(QStringLiteral("QComboBox { font-size:%1px; font-family:%2; }")
-                                   .arg(fontSize)
-                                   .arg(CSkinStyle::getFontName()));
     row->addWidget(m_pGroupBox, 0, Qt::AlignLeft);
-    m_pNewGroup = kxexpressions::makeButton(nullptr, 0, QString());
-    m_pNewGroup->setFixedSize(scaled(70), scaled(24));
+    m_pNewGroup = button(0, 70);
     row->addWidget(m_pNewGroup);
     column->addLayout(row);
     column->addStretch();
@@ -72,8 +73,8 @@ CKXGroupSelectDlg::CKXGroupSelectDlg(const QString &currentGroup, const QStringL
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(3);
-    m_pOk = kxexpressions::makeButton(nullptr, 0, QString());
-    m_pCancel = kxexpressions::makeButton(nullptr, 1, QString());
+    m_pOk = button(0, 69);
+    m_pCancel = button(1, 69);
     buttons->addStretch();
     buttons->addWidget(m_pOk);
     buttons->addSpacing(scaled(10));
@@ -132,7 +133,7 @@ void CKXGroupSelectDlg::RetranslateUi()
 
 void CKXGroupSelectDlg::changeEvent(QEvent *event)
 {
-    CExpressionDialogFrame::changeEvent(event);
+    CKxGeneralDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         RetranslateUi();
 }
@@ -181,17 +182,17 @@ void CKXGroupSelectDlg::OnReturnText(const QString &strText)
     const bool separated = strText.contains(QLatin1Char('/')) || strText.contains(QLatin1Char('\\'))
         || strText == QLatin1String(".") || strText == QLatin1String("..");
     if (separated || root.isEmpty()) {
-        kxexpressions::showNotice(this, kxexpressions::text("IDS_GROUP_NAME_ERROR"));
+        KxClient::showNotice(kxexpressions::text("IDS_GROUP_NAME_ERROR"));
         return;
     }
     const QString path = strText.isEmpty() ? root : root + QLatin1Char('/') + strText;
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        kxexpressions::showNotice(this, kxexpressions::text("IDS_NEW_CONTACTS_GROUP_ERROR"));
+        KxClient::showNotice(kxexpressions::text("IDS_NEW_CONTACTS_GROUP_ERROR"));
         return;
     }
     if (!QDir().mkdir(path)) {
         qCWarning(lcKxInput) << "group chooser: cannot create" << path;
-        kxexpressions::showNotice(this, kxexpressions::text("IDS_GROUP_NAME_ERROR"));
+        KxClient::showNotice(kxexpressions::text("IDS_GROUP_NAME_ERROR"));
         return;
     }
     m_pGroupBox->addItem(strText);

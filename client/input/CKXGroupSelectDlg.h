@@ -1,18 +1,18 @@
 #pragma once
 
-#include "input/CExpressionDialogFrame.h"
+#include "foundation/CKxGeneralDialog.h"
 
 #include <QStringList>
 
-class CKxComboBox;
 class CKxFaceCreategroupDlg;
 class CKxLabel;
-class CKxPushButton;
+class CUIComboBox;
+class CUIPushButton;
 
 // Offers a picture to the custom-expression groups: a preview, the group box and a button for
 // a new group. OK copies the picture into the chosen group's folder under a time-stamped name
 // and announces it. Kept and refilled by the picker for every picture.
-class CKXGroupSelectDlg : public CExpressionDialogFrame
+class CKXGroupSelectDlg : public CKxGeneralDialog
 {
     Q_OBJECT
 public:
@@ -24,11 +24,11 @@ public:
     void RetranslateUi();
 
     QString sourceFile() const { return m_strSourceFile; }
-    CKxComboBox *groupBox() const { return m_pGroupBox; }
+    CUIComboBox *groupBox() const { return m_pGroupBox; }
     CKxLabel *preview() const { return m_pPreview; }
-    CKxPushButton *okButton() const { return m_pOk; }
-    CKxPushButton *cancelButton() const { return m_pCancel; }
-    CKxPushButton *newGroupButton() const { return m_pNewGroup; }
+    CUIPushButton *okButton() const { return m_pOk; }
+    CUIPushButton *cancelButton() const { return m_pCancel; }
+    CUIPushButton *newGroupButton() const { return m_pNewGroup; }
     // Null until the first new group is asked for.
     CKxFaceCreategroupDlg *newGroupDialog() const { return m_pCreateGroup; }
 
@@ -51,9 +51,9 @@ private:
     QString m_strSourceFile;
     CKxLabel *m_pGroupLabel = nullptr;
     CKxLabel *m_pPreview = nullptr;
-    CKxPushButton *m_pOk = nullptr;
-    CKxPushButton *m_pCancel = nullptr;
-    CKxPushButton *m_pNewGroup = nullptr;
-    CKxComboBox *m_pGroupBox = nullptr;
+    CUIPushButton *m_pOk = nullptr;
+    CUIPushButton *m_pCancel = nullptr;
+    CUIPushButton *m_pNewGroup = nullptr;
+    CUIComboBox *m_pGroupBox = nullptr;
     CKxFaceCreategroupDlg *m_pCreateGroup = nullptr;
 };

@@ -1,24 +1,30 @@
 #include "input/CKxFaceCreategroupDlg.h"
 
 #include "controls/CKxLabel.h"
-#include "controls/CKxPushButton.h"
+#include "foundation/CKxLineEdit.h"
 #include "foundation/CSkinStyle.h"
-#include "foundation/ClientGlobals.h"
-#include "input/ExpressionPrompts.h"
+#include "foundation/CUIPushButton.h"
+#include "foundation/ClientServices.h"
+#include "input/CustomExpressions.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 CKxFaceCreategroupDlg::CKxFaceCreategroupDlg(
     const QString &title, const QString &prompt, QWidget *parent)
-    : CExpressionDialogFrame(parent, 1.0)
+    // Only the window and the button corners follow the UI factor; the bands and the layout
+    // keep their pixels.
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_CLOSE, parent, KxClient::scaled(344), KxClient::scaled(178),
+        QString(), true, 30, 43, 0, true)
 {
+    SetHideOnClose(true);
     SetTitle(title);
-    const double factor = KxClient::uiFactor();
-    const int fontSize = int(12 * factor);
+    setWindowTitle(title);
+    const int fontSize = KxClient::skinStyle()->getFontSize();
     const QString font = CSkinStyle::getFontName();
+    const int radius = KxClient::scaled(4);
+    const QRect radii(radius, radius, radius, radius);
 
     auto *layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 10);
@@ -31,7 +37,7 @@ CKxFaceCreategroupDlg::CKxFaceCreategroupDlg(
     block->addWidget(m_pPrompt);
     layout->addLayout(block);
 
-    m_pNameEdit = new QLineEdit;
+    m_pNameEdit = new CKxLineEdit;
     m_pNameEdit->setStyleSheet(
         QStringLiteral("QLineEdit {background:rgb(255, 255, 255); border-width: 1px; "
                        "border-style: solid; border-radius: 0px; border-color: rgb(167, 179, "
@@ -43,9 +49,10 @@ CKxFaceCreategroupDlg::CKxFaceCreategroupDlg(
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(3);
-    m_pOk = kxexpressions::makeButton(nullptr, 0, QString());
-    m_pCancel = kxexpressions::makeButton(nullptr, 1, QString());
-    // Fixed sizes here, whatever the factor.
+    m_pOk = new CUIPushButton(nullptr, 0, fontSize, radii);
+    m_pCancel = new CUIPushButton(nullptr, 1, fontSize, radii);
+    m_pOk->setAutoDefault(false);
+    m_pCancel->setAutoDefault(false);
     m_pOk->setFixedSize(69, 24);
     m_pCancel->setFixedSize(69, 24);
     buttons->addStretch();
@@ -76,7 +83,7 @@ void CKxFaceCreategroupDlg::RetranslateUi()
 
 void CKxFaceCreategroupDlg::changeEvent(QEvent *event)
 {
-    CExpressionDialogFrame::changeEvent(event);
+    CKxGeneralDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         RetranslateUi();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "input/CExpressionDialogFrame.h"
+#include "foundation/CKxGeneralDialog.h"
 
 class CKxLabel;
-class CKxPushButton;
-class QLineEdit;
+class CKxLineEdit;
+class CUIPushButton;
 
 // Asks the name of a new custom-expression group; OK hands the name on as typed and hides.
-class CKxFaceCreategroupDlg : public CExpressionDialogFrame
+class CKxFaceCreategroupDlg : public CKxGeneralDialog
 {
     Q_OBJECT
 public:
@@ -16,9 +16,9 @@ public:
     void ClearText();
     void RetranslateUi();
 
-    QLineEdit *nameEdit() const { return m_pNameEdit; }
-    CKxPushButton *okButton() const { return m_pOk; }
-    CKxPushButton *cancelButton() const { return m_pCancel; }
+    CKxLineEdit *nameEdit() const { return m_pNameEdit; }
+    CUIPushButton *okButton() const { return m_pOk; }
+    CUIPushButton *cancelButton() const { return m_pCancel; }
     CKxLabel *promptLabel() const { return m_pPrompt; }
 
 signals:
@@ -33,7 +33,7 @@ protected:
 
 private:
     CKxLabel *m_pPrompt = nullptr;
-    QLineEdit *m_pNameEdit = nullptr;
-    CKxPushButton *m_pOk = nullptr;
-    CKxPushButton *m_pCancel = nullptr;
+    CKxLineEdit *m_pNameEdit = nullptr;
+    CUIPushButton *m_pOk = nullptr;
+    CUIPushButton *m_pCancel = nullptr;
 };

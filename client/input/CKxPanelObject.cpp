@@ -1,23 +1,18 @@
 #include "input/CKxPanelObject.h"
 
 #include "controls/CKxLabel.h"
-#include "controls/CKxPushButton.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
-#include "foundation/ClientGlobals.h"
+#include "foundation/CUIPushButton.h"
+#include "foundation/ClientServices.h"
+#include "foundation/MainWindowLink.h"
 #include "input/CKXEMotionPanel.h"
-#include "input/ExpressionPrompts.h"
+#include "input/CustomExpressions.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-int scaled(int size)
-{
-    return int(size * KxClient::uiFactor());
-}
-
-} // namespace
+using KxClient::scaled;
 
 CKxPanelObject::CKxPanelObject(CKXEMotionPanel *page, const QString &pageName, QWidget *parent)
     : QFrame(parent)
@@ -63,9 +58,15 @@ CKxPanelObject::CKxPanelObject(CKXEMotionPanel *page, const QString &pageName, Q
     connect(m_pExitManage, &QPushButton::clicked, this, &CKxPanelObject::OnButtonExitManger);
 }
 
-CKxPushButton *CKxPanelObject::makeButton(const char *textKey)
+CUIPushButton *CKxPanelObject::makeButton(const char *textKey)
 {
-    return kxexpressions::makeButton(m_pManageRow, 0, kxexpressions::text(textKey));
+    const int radius = scaled(4);
+    auto *button = new CUIPushButton(m_pManageRow, 0, KxClient::skinStyle()->getFontSize(),
+        QRect(radius, radius, radius, radius));
+    button->setAutoDefault(false);
+    button->setFixedSize(scaled(69), scaled(24));
+    button->setText(kxexpressions::text(textKey));
+    return button;
 }
 
 void CKxPanelObject::EnterManageMode()
@@ -89,7 +90,13 @@ void CKxPanelObject::OnButtonDelete()
 
 void CKxPanelObject::OnButtonDeleteGroup()
 {
-    if (kxexpressions::askYesNo(window(), kxexpressions::text("IDS_DELETE_GROUP_WARN")))
+    auto *box = new CKxMessageBoxEx(QString(), kxexpressions::text("IDS_DELETE_GROUP_WARN"),
+        window(), KX_MESSAGEBOX_YESNO, 0, scaled(344), scaled(178), true);
+    // Yes deletes the group, and with it this frame: that waits until the box has gone.
+    bool yes = false;
+    connect(box, &CKxMessageBoxEx::OnYesButton, this, [&yes] { yes = true; });
+    KxClient::execDialog(box);
+    if (yes)
         SLOT_OnYesButton();
 }
 

@@ -5,7 +5,7 @@
 
 class CKXEMotionPanel;
 class CKxLabel;
-class CKxPushButton;
+class CUIPushButton;
 
 // The frame around one page of the expression picker: a title row with the page's name, and
 // the manage row (delete pictures, delete the group, leave) that replaces it in manage mode.
@@ -22,9 +22,9 @@ public:
 
     CKxLabel *titleLabel() const { return m_pTitle; }
     QFrame *manageRow() const { return m_pManageRow; }
-    CKxPushButton *deleteButton() const { return m_pDelete; }
-    CKxPushButton *deleteGroupButton() const { return m_pDeleteGroup; }
-    CKxPushButton *exitManageButton() const { return m_pExitManage; }
+    CUIPushButton *deleteButton() const { return m_pDelete; }
+    CUIPushButton *deleteGroupButton() const { return m_pDeleteGroup; }
+    CUIPushButton *exitManageButton() const { return m_pExitManage; }
 
 signals:
     void eventDeleteGroup(const QString &strGroup);
@@ -36,13 +36,13 @@ public slots:
     void SLOT_OnYesButton();
 
 private:
-    CKxPushButton *makeButton(const char *textKey);
+    CUIPushButton *makeButton(const char *textKey);
 
     CKXEMotionPanel *m_pPage;
     QString m_strPageName;
     CKxLabel *m_pTitle = nullptr;
     QFrame *m_pManageRow = nullptr;
-    CKxPushButton *m_pDelete = nullptr;
-    CKxPushButton *m_pDeleteGroup = nullptr;
-    CKxPushButton *m_pExitManage = nullptr;
+    CUIPushButton *m_pDelete = nullptr;
+    CUIPushButton *m_pDeleteGroup = nullptr;
+    CUIPushButton *m_pExitManage = nullptr;
 };

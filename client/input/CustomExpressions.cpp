@@ -1,5 +1,6 @@
 #include "input/CustomExpressions.h"
 
+#include "foundation/Localizer.h"
 #include "input/InputLog.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CUserSettings.h"
@@ -12,6 +13,14 @@ bool kxexpressions::isPlainGroupName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+QString kxexpressions::text(const char *key)
+{
+    const QString id = QLatin1String(key);
+    CIMModels *models = CIMModels::instanceIfCreated();
+    const QString translated = models ? models->getResString(id) : QString();
+    return translated.isEmpty() ? Localizer::GetInstance()->Translate(id) : translated;
 }
 
 QString getCustomExpressionRoot()

@@ -19,6 +19,10 @@ constexpr int kMaxGroupCount = 5;
 // separator.
 bool isPlainGroupName(const QString &name);
 
+// The text of an IDS key: the core's translator's (the application object), else the
+// client's localizer's; empty when neither has it.
+QString text(const char *key);
+
 } // namespace kxexpressions
 
 // The root folder of the custom expressions: the local save folder + "/kxface"; empty while no

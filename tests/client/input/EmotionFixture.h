@@ -1,19 +1,19 @@
 #pragma once
 
 // The expression picker's surroundings: a signed-in installation (its save folder holds the
-// custom expressions), the core's translator showing each text id as "<id>", a message box
-// that answers from the test, and loaders whose cells reach the grid at once.
+// custom expressions), the core's translator showing each text id as "<id>", message boxes
+// answered through the boxes' answerer (OK or Yes unless a test queues another answer), and
+// loaders whose cells reach the grid at once.
 
 #include "KxClientTestSupport.h"
 #include "KxTestSupport.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/ClientGlobals.h"
 #include "input/CKXEMotionPanel.h"
 #include "input/CKXEmotionToolbar.h"
 #include "input/CustomExpressions.h"
 #include "input/IKXEmotionToolbar.h"
 #include "models/hub/CIMModels.h"
-#include "platform/KxPlatform.h"
-#include "platform/fakes/FakeMessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace emotiontest {
 
@@ -116,8 +114,7 @@ protected:
 
     kxtest::FakeLocalizer localizer;
     kxclienttest::ClientInstallation install;
-    std::shared_ptr<FakeMessageBox> boxes = std::make_shared<FakeMessageBox>();
-    KxPlatform::ScopedOverride<IMessageBox> boxScope { &KxPlatform::setMessageBox, boxes };
+    kxclienttest::BoxAnswers boxes { KX_MESSAGEBOX_YES };
 
 private:
     int m_previousDrain = 100;

@@ -3,17 +3,17 @@
 // (added pictures, new and deleted groups, moves).
 #include "EmotionFixture.h"
 #include "KxTestGif.h"
-#include "controls/CKxComboBox.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
-#include "controls/CKxPushButton.h"
 #include "controls/KxDesktop.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "input/CKXEMotionTab.h"
 #include "input/CKXGroupSelectDlg.h"
 #include "input/CKxFaceCreategroupDlg.h"
 #include "input/CKxPanelObject.h"
+#include "input/CustomExpressions.h"
 #include "input/EmojiTable.h"
-#include "input/ExpressionPrompts.h"
 #include "platform/fakes/FakeFileDialogs.h"
 #include "resources/KxClientResources.h"
 
@@ -299,14 +299,16 @@ TEST_F(EmotionPickerTest, TheSizeLimitOfAPicture)
     CKXEmotionToolbar *p = picker();
 
     p->AddCustomExpression(over);
-    ASSERT_EQ(boxes->shown().size(), 1);
-    EXPECT_EQ(boxes->shown().first().text, ids("IDS_EXPRESSION_FILE_ERROR"));
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen.first().text, ids("IDS_EXPRESSION_FILE_ERROR"));
+    EXPECT_FALSE(boxes.seen.first().yesNo) << "a notice";
+    EXPECT_TRUE(boxes.seen.first().modal);
     EXPECT_EQ(p->groupChooser(), nullptr);
 
     p->AddCustomExpression(text);
     p->AddCustomExpression(files.filePath(QStringLiteral("missing.png")));
     EXPECT_EQ(p->groupChooser(), nullptr) << "no picture, no chooser";
-    EXPECT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes.seen.size(), 1);
 
     p->AddCustomExpression(fits);
     ASSERT_NE(p->groupChooser(), nullptr);
@@ -405,15 +407,18 @@ TEST_F(EmotionPickerTest, DeletingGroupsAndTheTabSelectedAfter)
     ASSERT_TRUE(p->tabBar()->SetCurrentTab(6));
 
     // No answers no.
-    boxes->answer = IMessageBox::IdNo;
+    boxes.queue({ KX_MESSAGEBOX_NO });
     p->pageFrame(7)->deleteGroupButton()->click();
     EXPECT_TRUE(p->pageKeys().contains(7));
-    ASSERT_EQ(boxes->shown().size(), 1);
-    EXPECT_EQ(boxes->shown().first().text, ids("IDS_DELETE_GROUP_WARN"));
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen.first().text, ids("IDS_DELETE_GROUP_WARN"));
+    EXPECT_TRUE(boxes.seen.first().yesNo);
+    EXPECT_TRUE(boxes.seen.first().modal);
+    EXPECT_EQ(boxes.seen.first().size, QSize(344, 178));
 
     // The greatest key: the first emoji class comes next.
-    boxes->answer = IMessageBox::IdYes;
     p->pageFrame(7)->deleteGroupButton()->click();
+    EXPECT_EQ(boxes.seen.size(), 2) << "answered Yes";
     EXPECT_FALSE(p->pageKeys().contains(7));
     EXPECT_EQ(p->tabBar()->button(7), nullptr);
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/b")));

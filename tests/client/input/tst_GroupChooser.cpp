@@ -2,15 +2,15 @@
 // copy, the group limit and the names refused.
 #include "EmotionFixture.h"
 #include "KxTestGif.h"
-#include "controls/CKxComboBox.h"
 #include "controls/CKxLabel.h"
-#include "controls/CKxPushButton.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "input/CKXGroupSelectDlg.h"
 #include "input/CKxFaceCreategroupDlg.h"
 
+#include "foundation/CKxLineEdit.h"
 #include <QApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace emotiontest;
@@ -71,13 +71,67 @@ TEST_F(GroupChooserTest, EntriesPreviewAndPreselection)
     }
 }
 
+// Both windows are painted general dialogs with only a close button, which hides them, as do
+// their Cancel buttons. The chooser follows the UI factor throughout; the new-group dialog only
+// in its window size and its buttons' corners.
+TEST_F(GroupChooserTest, TheWindowsAtEachFactor)
+{
+    struct Row
+    {
+        const char *name;
+        double factor;
+    };
+    for (const Row &row : { Row { "factor 1.0", 1.0 }, Row { "factor 1.5", 1.5 } }) {
+        SCOPED_TRACE(row.name);
+        KxClient::setUIFactor(row.factor);
+        const auto f = [&row](int pixels) { return int(pixels * row.factor); };
+        CKXGroupSelectDlg dialog(QString(), groups(), picture, nullptr);
+        dialog.Slot_OnAddNewGroup();
+        CKxFaceCreategroupDlg *ask = dialog.newGroupDialog();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->parent(), &dialog);
+        for (CKxGeneralDialog *window :
+            { static_cast<CKxGeneralDialog *>(&dialog), static_cast<CKxGeneralDialog *>(ask) }) {
+            EXPECT_EQ(window->size(), QSize(f(344), f(178)));
+            EXPECT_TRUE(window->IsPaintedFrame());
+            ASSERT_NE(window->GetCloseButton(), nullptr);
+            EXPECT_EQ(window->GetMinButton(), nullptr);
+            EXPECT_EQ(window->GetMaxButton(), nullptr);
+            EXPECT_EQ(window->GetPinButton(), nullptr);
+        }
+        EXPECT_EQ(dialog.okButton()->colorType(), 0);
+        EXPECT_EQ(dialog.cancelButton()->colorType(), 1);
+        EXPECT_EQ(dialog.newGroupButton()->colorType(), 0);
+        EXPECT_EQ(dialog.okButton()->size(), QSize(f(69), f(24)));
+        EXPECT_EQ(dialog.newGroupButton()->size(), QSize(f(70), f(24)));
+        EXPECT_EQ(ask->okButton()->colorType(), 0);
+        EXPECT_EQ(ask->cancelButton()->colorType(), 1);
+        EXPECT_EQ(ask->okButton()->size(), QSize(69, 24));
+        EXPECT_EQ(ask->cancelButton()->size(), QSize(69, 24));
+
+        dialog.show();
+        ask->show();
+        ask->GetCloseButton()->click();
+        EXPECT_FALSE(ask->isVisible());
+        ask->show();
+        ask->cancelButton()->click();
+        EXPECT_FALSE(ask->isVisible());
+        dialog.GetCloseButton()->click();
+        EXPECT_FALSE(dialog.isVisible());
+        dialog.show();
+        dialog.cancelButton()->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.newGroupDialog(), ask) << "hidden, not deleted";
+    }
+}
+
 TEST_F(GroupChooserTest, ALanguageChangeTranslatesTheButtonsAgain)
 {
     CKXGroupSelectDlg dialog(QString(), groups(), picture, nullptr);
     dialog.Slot_OnAddNewGroup();
     CKxFaceCreategroupDlg *ask = dialog.newGroupDialog();
     ASSERT_NE(ask, nullptr);
-    for (CKxPushButton *button : { dialog.okButton(), dialog.cancelButton(),
+    for (CUIPushButton *button : { dialog.okButton(), dialog.cancelButton(),
              dialog.newGroupButton(), ask->okButton(), ask->cancelButton() })
         button->setText(QStringLiteral("stale"));
     QEvent change(QEvent::LanguageChange);
@@ -171,10 +225,10 @@ TEST_F(GroupChooserTest, NamesThatAreNoPlainNewFolderAreRefused)
     QSignalSpy created(&dialog, &CKXGroupSelectDlg::eventNewCustomExpression);
     const QStringList before = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const Row &row : rows) {
-        const int shown = boxes->shown().size();
+        const int shown = boxes.seen.size();
         dialog.OnReturnText(row.name);
-        ASSERT_EQ(boxes->shown().size(), shown + 1) << row.name.toStdString();
-        EXPECT_EQ(boxes->shown().last().text, ids(row.notice)) << row.name.toStdString();
+        ASSERT_EQ(boxes.seen.size(), shown + 1) << row.name.toStdString();
+        EXPECT_EQ(boxes.seen.last().text, ids(row.notice)) << row.name.toStdString();
     }
     EXPECT_EQ(created.count(), 0);
     EXPECT_EQ(dialog.groupBox()->count(), 2);

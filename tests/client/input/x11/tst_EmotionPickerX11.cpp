@@ -10,8 +10,9 @@
 #include "ScreenProbes.h"
 #include "controls/CKXEmotionLabel.h"
 #include "controls/CKxControls.h"
-#include "controls/CKxPushButton.h"
+#include "foundation/CKxLineEdit.h"
 #include "foundation/CSkinStyle.h"
+#include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
 #include "input/CKXChatEdit.h"
 #include "input/CKXEMotionPanel.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
