@@ -14,6 +14,7 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
+#include "foundation/ClientServices.h"
 #include "input/CKXChatEdit.h"
 #include "input/CKXEMotionPanel.h"
 #include "input/CKXEMotionTab.h"
@@ -119,6 +120,9 @@ protected:
             = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->size().height());
         KxClient::setUIFactor(m_factor);
         CKxControls::setUIFactor(m_factor);
+        // The library's font size, which the painted frames' titles take, as the client's.
+        m_previousFontSize = CKxControls::getFontSize();
+        CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
         startClient(kxclienttest::kTeamFixture, "alice", "alice-pass");
         if (HasFatalFailure())
             return;
@@ -138,8 +142,10 @@ protected:
         kxclienttest::ClientCoreTest::TearDown();
         KxClient::setUIFactor(1.0);
         CKxControls::setUIFactor(1.0);
+        CKxControls::setFontSize(m_previousFontSize);
     }
     int scaled(int n) const { return int(n * m_factor); }
+    int m_previousFontSize = 12;
     bool startBob()
     {
         bob = std::make_unique<kxtest::TestPeer>();
@@ -285,13 +291,36 @@ TEST_F(KX_PICKER_SUITE, ThePickerOverAWindowOfTheUser)
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(kxtest::waitUntil([&] { return chooser->isVisible(); }));
     QApplication::processEvents();
-    kxtest::grabToFile(chooser, QStringLiteral("group-chooser"));
+    const QImage chosen = kxtest::grabToFile(chooser, QStringLiteral("group-chooser"));
+    // The painted frame's title band in the skin colour, the picture in its preview, the
+    // skin-coloured OK button beside the white-framed Cancel, all inside the window.
+    const QColor skin = chooser->GetSkinColor();
+    const auto pixel = [](const QImage &grab, QWidget *window, QWidget *child, QPoint at) {
+        return grab.pixelColor(child->mapTo(window, at)).rgb();
+    };
+    EXPECT_EQ(chosen.size(), QSize(scaled(344), scaled(178)));
+    const QRect header = chooser->GetHeaderRect();
+    EXPECT_EQ(chosen.pixelColor(header.center().x() + scaled(60), header.top() + scaled(4)).rgb(),
+        skin.rgb());
+    QWidget *preview = chooser->preview();
+    EXPECT_EQ(pixel(chosen, chooser, preview, preview->rect().center()), qRgb(220, 40, 140));
+    QWidget *ok = chooser->okButton();
+    EXPECT_EQ(pixel(chosen, chooser, ok, QPoint(scaled(6), ok->height() / 2)), skin.rgb());
+    QWidget *cancel = chooser->cancelButton();
+    EXPECT_NE(pixel(chosen, chooser, cancel, QPoint(scaled(6), cancel->height() / 2)), skin.rgb());
+    EXPECT_TRUE(chooser->rect().contains(QRect(cancel->mapTo(chooser, QPoint()), cancel->size())));
     chooser->newGroupButton()->click();
     CKxFaceCreategroupDlg *ask = chooser->newGroupDialog();
     ASSERT_NE(ask, nullptr);
     QTest::keyClicks(ask->nameEdit(), QStringLiteral("Team"));
     QApplication::processEvents();
-    kxtest::grabToFile(ask, QStringLiteral("new-group"));
+    const QImage asked = kxtest::grabToFile(ask, QStringLiteral("new-group"));
+    // The name field's grey frame across the window, the OK button below it.
+    EXPECT_EQ(asked.size(), QSize(scaled(344), scaled(178)));
+    QWidget *name = ask->nameEdit();
+    EXPECT_EQ(pixel(asked, ask, name, QPoint(name->width() / 2, 0)), qRgb(167, 179, 195));
+    EXPECT_GT(ask->okButton()->mapTo(ask, QPoint()).y(), name->mapTo(ask, QPoint()).y());
+    EXPECT_EQ(pixel(asked, ask, ask->okButton(), QPoint(4, 12)), skin.rgb());
     ask->okButton()->click();
     chooser->okButton()->click();
     ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
