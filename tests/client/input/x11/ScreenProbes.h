@@ -1,13 +1,45 @@
 #pragma once
 
-// Pixel probes of the grabs of the input's windows.
+// The screen's UI factor and pixel probes of the grabs of the input's windows.
+
+#include "controls/CKxControls.h"
+#include "foundation/ClientGlobals.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 
 namespace inputscreen {
+
+// The UI factor of the screen the test runs on, for the client and the widget library, from
+// construction on; 1.0 again on destruction.
+class ScreenFactor
+{
+public:
+    ScreenFactor()
+        : m_factor(
+            KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->size().height()))
+    {
+        KxClient::setUIFactor(m_factor);
+        CKxControls::setUIFactor(m_factor);
+    }
+    ~ScreenFactor()
+    {
+        KxClient::setUIFactor(1.0);
+        CKxControls::setUIFactor(1.0);
+    }
+    ScreenFactor(const ScreenFactor &) = delete;
+    ScreenFactor &operator=(const ScreenFactor &) = delete;
+
+    double factor() const { return m_factor; }
+    int scaled(int n) const { return int(n * m_factor); }
+
+private:
+    double m_factor;
+};
 
 // Whether the grab shows the picture in its rectangle: nearly every opaque pixel of the
 // picture, scaled to the rectangle, is found within a pixel of its place in the grab (the

@@ -116,10 +116,8 @@ class EmotionPickerX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        m_factor
-            = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->size().height());
-        KxClient::setUIFactor(m_factor);
-        CKxControls::setUIFactor(m_factor);
+        m_screen = std::make_unique<inputscreen::ScreenFactor>();
+        m_factor = m_screen->factor();
         // The library's font size, which the painted frames' titles take, as the client's.
         m_previousFontSize = CKxControls::getFontSize();
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
@@ -140,8 +138,7 @@ protected:
         }
         CKxMsgSender::Release();
         kxclienttest::ClientCoreTest::TearDown();
-        KxClient::setUIFactor(1.0);
-        CKxControls::setUIFactor(1.0);
+        m_screen.reset();
         CKxControls::setFontSize(m_previousFontSize);
     }
     int scaled(int n) const { return int(n * m_factor); }
@@ -172,6 +169,7 @@ protected:
         return QRect(widget->mapTo(CKXEmotionToolbar::GetInstance(), QPoint(0, 0)), widget->size());
     }
 
+    std::unique_ptr<inputscreen::ScreenFactor> m_screen;
     double m_factor = 1.0;
     std::unique_ptr<ExpressionWindow> window;
     kxtest::TempDataRoot bobRoot;

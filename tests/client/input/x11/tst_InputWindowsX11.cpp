@@ -56,10 +56,8 @@ class InputWindowsX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        m_factor
-            = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->size().height());
-        KxClient::setUIFactor(m_factor);
-        CKxControls::setUIFactor(m_factor);
+        m_screen = std::make_unique<inputscreen::ScreenFactor>();
+        m_factor = m_screen->factor();
         signInToTeams("alice", "alice-pass");
     }
     void TearDown() override
@@ -69,8 +67,7 @@ protected:
         CKXChatEdit::ReleaseHtmlPage();
         CUrlDownloader::Release();
         kxclienttest::ClientCoreTest::TearDown();
-        KxClient::setUIFactor(1.0);
-        CKxControls::setUIFactor(1.0);
+        m_screen.reset();
     }
     int scaled(int n) const { return int(n * m_factor); }
     // A group input of Ops on view, with the keyboard focus.
@@ -84,6 +81,7 @@ protected:
         return kxtest::waitUntil([&] { return edit->isVisible(); });
     }
 
+    std::unique_ptr<inputscreen::ScreenFactor> m_screen;
     double m_factor = 1.0;
     std::unique_ptr<CKXChatEdit> edit;
 };
