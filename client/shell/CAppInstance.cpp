@@ -4,6 +4,8 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "input/CKXChatEdit.h"
+#include "input/CKXEmotionToolbar.h"
 #include "foundation/MainWindowLink.h"
 #include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
@@ -45,12 +47,19 @@ CAppInstance::CAppInstance()
     // The logon name, as the system gives it to the program.
     m_userName = qEnvironmentVariable("USER").left(255);
     KxInitClientResources();
+    // Pictures the chat input adds to the custom expressions go to the picker's group chooser.
+    CKXChatEdit::setExpressionAdder([](const QString &file) {
+        CKXEmotionToolbar::GetInstance()->AddCustomExpression(file);
+    });
     // The single-sign-on token client is created here once it exists (CSsoTokenClient).
 }
 
 CAppInstance::~CAppInstance()
 {
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance"));
+    // The shared picker goes before the models its pages and groups read.
+    CKXEmotionToolbar::Release();
+    CKXChatEdit::setExpressionAdder(nullptr);
     // The settings window's singleton is closed and released here once it exists.
     CIMModels::Release();
     CIMBussHandlers::Release();

@@ -390,6 +390,21 @@ const std::map<QString, Glyph> &glyphs()
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStar(p, c, QPointF(50, 53), 44);
             } },
+        { QStringLiteral("gear"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                for (int i = 0; i < 8; ++i) {
+                    p.save();
+                    p.translate(50, 50);
+                    p.rotate(i * 45);
+                    p.drawRoundedRect(QRectF(-9, -46, 18, 22), 4, 4);
+                    p.restore();
+                }
+                p.drawEllipse(QPointF(50, 50), 32, 32);
+                p.setBrush(hole);
+                p.drawEllipse(QPointF(50, 50), 13, 13);
+            } },
         { QStringLiteral("grid"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 p.setPen(Qt::NoPen);
@@ -754,6 +769,24 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(QRectF(w * 0.15, (h - thick) / 2, w * 0.7, thick), thick / 2, thick / 2);
+        return true;
+    }
+    // The arrow of a pop-up bubble: a triangle whose base lies on the bubble's one-pixel edge,
+    // with the bubble's fill on the far side of the base, so it covers the edge it opens.
+    if (picture.kind == QLatin1String("pointerdown") || picture.kind == QLatin1String("pointerup")) {
+        const bool down = picture.kind == QLatin1String("pointerdown");
+        const qreal tip = w / 2;
+        const qreal base = down ? h - tip - 0.5 : tip + 0.5;
+        const QColor fill = picture.background.isValid() ? picture.background : QColor(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRect(down ? QRectF(0, 0, w, base) : QRectF(0, base, w, h - base));
+        const QPolygonF triangle = down
+            ? QPolygonF({ QPointF(0, base), QPointF(w / 2, h - 0.5), QPointF(w, base) })
+            : QPolygonF({ QPointF(0, base), QPointF(w / 2, 0.5), QPointF(w, base) });
+        p.drawPolygon(triangle);
+        p.setPen(QPen(c, 1));
+        p.drawPolyline(triangle);
         return true;
     }
     if (picture.kind == QLatin1String("bar")) {

@@ -4,6 +4,18 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>分组：</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>添加自定义表情</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>添加到表情</translation>
     </message>
@@ -76,12 +88,24 @@
         <translation>撤销</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>确定删除该分组及其中的所有表情吗？</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>退出管理</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -102,6 +126,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>人物</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>图片超过2MB，无法添加。</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -140,6 +172,14 @@
         <translation>讨论组</translation>
     </message>
     <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>分组名称不合法。</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>请输入搜索关键字</translation>
     </message>
@@ -152,8 +192,28 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>表情设置</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>管理表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>新建分组</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -168,12 +228,20 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>移动到</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>全部已读</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>该分组已存在。</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>

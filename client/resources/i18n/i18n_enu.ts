@@ -4,6 +4,18 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>Add Custom Expression</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>Add to Expressions</translation>
     </message>
@@ -76,12 +88,24 @@
         <translation>Undo</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>Delete this group and all its expressions?</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>Done</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -102,6 +126,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>People</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>The picture is larger than 2 MB and cannot be added.</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -140,6 +172,14 @@
         <translation>Discussion group</translation>
     </message>
     <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>Name of the group:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>This group name cannot be used.</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>Enter a search keyword</translation>
     </message>
@@ -152,8 +192,28 @@
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>Add Expression</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>Del Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>Expression Settings</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>Manage Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>New Group</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -168,12 +228,20 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>All read</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>A group of this name exists already.</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
