@@ -13,10 +13,10 @@
 
 CKxFaceCreategroupDlg::CKxFaceCreategroupDlg(
     const QString &title, const QString &prompt, QWidget *parent)
-    // Only the window and the button corners follow the UI factor; the bands and the layout
-    // keep their pixels.
+    // The bands and buttons follow the UI factor with the window: unscaled, the title bar the
+    // base draws at 1.5 would hang below a 30-pixel band and "Cancel" would not fit its button.
     : CKxGeneralDialog(KX_SYSTEM_BUTTON_CLOSE, parent, KxClient::scaled(344), KxClient::scaled(178),
-        QString(), true, 30, 43, 0, true)
+        QString(), true, KxClient::scaled(30), KxClient::scaled(43), 0, true)
 {
     SetHideOnClose(true);
     SetTitle(title);
@@ -53,8 +53,8 @@ CKxFaceCreategroupDlg::CKxFaceCreategroupDlg(
     m_pCancel = new CUIPushButton(nullptr, 1, fontSize, radii);
     m_pOk->setAutoDefault(false);
     m_pCancel->setAutoDefault(false);
-    m_pOk->setFixedSize(69, 24);
-    m_pCancel->setFixedSize(69, 24);
+    m_pOk->setFixedSize(KxClient::scaled(69), KxClient::scaled(24));
+    m_pCancel->setFixedSize(KxClient::scaled(69), KxClient::scaled(24));
     buttons->addStretch();
     buttons->addWidget(m_pOk);
     buttons->addSpacing(10);

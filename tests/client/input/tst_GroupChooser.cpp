@@ -106,8 +106,8 @@ TEST_F(GroupChooserTest, TheWindowsAtEachFactor)
         EXPECT_EQ(dialog.newGroupButton()->size(), QSize(f(70), f(24)));
         EXPECT_EQ(ask->okButton()->colorType(), 0);
         EXPECT_EQ(ask->cancelButton()->colorType(), 1);
-        EXPECT_EQ(ask->okButton()->size(), QSize(69, 24));
-        EXPECT_EQ(ask->cancelButton()->size(), QSize(69, 24));
+        EXPECT_EQ(ask->okButton()->size(), QSize(f(69), f(24)));
+        EXPECT_EQ(ask->cancelButton()->size(), QSize(f(69), f(24)));
 
         dialog.show();
         ask->show();
