@@ -1,0 +1,149 @@
+#pragma once
+
+// A small skin folder for the markup tests: a resource dictionary, pictures drawn here in plain
+// colours, a handler that records what the controls report, and the hooks that resolve skin
+// paths into the folder.
+#include "SkinTestControls.h"
+
+#include "updater/skin/CCmlController.h"
+#include "updater/skin/CDynamicClass.h"
+#include "updater/skin/IHandler.h"
+#include "updater/skin/SkinHooks.h"
+#include "updater/skin/SkinImageCache.h"
+
+#include "KxTestFiles.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cmltest {
+
+// Everything the controls below a window or canvas report, in order.
+class RecordingHandler : public IHandler, public CDynamicObject
+{
+public:
+    static inline QStringList *journal = nullptr;
+    static inline int alive = 0;
+    RecordingHandler() { ++alive; }
+    ~RecordingHandler() override { --alive; }
+
+    void note(const QString &event)
+    {
+        if (journal)
+            *journal << event;
+    }
+    int OnClick(const QString &name) override
+    {
+        note(QStringLiteral("click ") + name);
+        return 0;
+    }
+    int OnRightClick(const QString &name) override
+    {
+        note(QStringLiteral("rclick ") + name);
+        return 0;
+    }
+    int OnDoubleClick(const QString &name) override
+    {
+        note(QStringLiteral("dblclick ") + name);
+        return 0;
+    }
+    int OnSelChanged(const QString &, int) override { return 0; }
+    int OnDropDown(const QString &) override { return 0; }
+    int OnHoverChanged(const QString &, int) override { return 0; }
+    int OnCloseUp(const QString &) override { return 0; }
+    int OnInputKey(const QString &, const QString &) override { return 1; }
+    int OnContextMenu(const QString &) override { return 0; }
+    int FocusControl(const QString &) override { return 0; }
+    int OnInputKillFocus(const QString &, const QString &) override { return 1; }
+    void OnMenuShow(const QString &, int) override { }
+    void OnMenuItem(const QString &, int, const QString &) override { }
+    int OnSpeakerMoved(int, float, float, int) override { return 0; }
+    int OnSpeakersRotated(const float *, int) override { return 0; }
+    void OnSpeakersAnimated() override { }
+    int OnSliderPosChanged(const QString &, float, int) override { return 0; }
+    int CanSliderMoveTo(const QString &, float) override { return 1; }
+    int OnTabItemClick(const QString &, const QString &) override { return 0; }
+    int OnPlayStarted(const QString &) override { return 0; }
+    int OnPlayStopped(const QString &) override { return 0; }
+    int OnItemClick(const QString &, int) override { return 0; }
+    int OnItemAction(const QString &) override { return 0; }
+    int OnScroll(const QString &, float) override { return 0; }
+    int CanScrollTo(const QString &, float) override { return 1; }
+    void OnPanelScroll(bool vertical, int offset) override
+    {
+        note(QStringLiteral("scroll %1 %2").arg(vertical ? 1 : 0).arg(offset));
+    }
+    QString GetName() override { return QStringLiteral("MainWindow"); }
+    void OnInit() override { }
+    void Reserved(int, int) override { }
+    void SetRootCtrl(CLayerWnd *layer) override
+    {
+        root = layer;
+        note(QStringLiteral("root"));
+    }
+    void OnUnload() override { }
+    bool KeepAlive() override { return true; }
+    void Release() override { delete this; }
+    bool OnCreateElement(const QString &, ICmlObject *, const SkinRect &, bool) override
+    {
+        return false;
+    }
+    void Update(bool) override { }
+    void UpdateUI() override { note(QStringLiteral("updateui")); }
+    IHandler *FindChildHandler(const QString &) override { return nullptr; }
+    int ShowError(int) override { return 0; }
+    void OnReselect() override { }
+
+    CLayerWnd *root = nullptr;
+};
+
+// The skin folder and the hooks into it, for one test.
+class SkinFolder
+{
+public:
+    SkinFolder()
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        s_base = m_dir.path() + QLatin1Char('/');
+        SkinHooks hooks;
+        hooks.skinFilePath = [](const QString &path) {
+            return path.startsWith(QLatin1Char('/')) ? path : s_base + path;
+        };
+        hooks.translateText = [](const QString &text) {
+            return text == QLatin1String("ml_ok") ? QStringLiteral("OK") : text;
+        };
+        SkinHooks::Install(hooks);
+        write(QStringLiteral("DesignDictResource.cml"), "<ResourceDictionary/>");
+    }
+    ~SkinFolder()
+    {
+        ReleaseSkinImageCache();
+        SkinHooks::Install(SkinHooks());
+    }
+    QString path(const QString &relative) const { return s_base + relative; }
+    QString write(const QString &relative, const QByteArray &bytes) const
+    {
+        EXPECT_TRUE(kxtest::writeFile(path(relative), bytes));
+        return path(relative);
+    }
+    // A picture in one colour, or split in two colours left and right.
+    QString picture(const QString &name, int width, int height, QRgb colour, QRgb right = 0) const
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, right && x >= width / 2 ? right : colour);
+        EXPECT_TRUE(image.save(path(name), "PNG"));
+        return path(name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    static inline QString s_base;
+};
+
+} // namespace cmltest
