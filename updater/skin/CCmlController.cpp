@@ -3,6 +3,7 @@
 #include "updater/skin/CCmlButton.h"
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlObject.h"
+#include "updater/skin/CCmlStatic.h"
 #include "updater/skin/CCmlWindow.h"
 #include "updater/skin/CXmlObject.h"
 #include "updater/skin/CxSkinControlsException.h"
@@ -145,6 +146,8 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Button", &make<CCmlButton> },
         { "Canvas", &make<CCmlCanvas> },
         { "Panel", &make<CCmlCanvas> },
+        { "Image", &make<CCmlStatic> },
+        { "TextBlock", &make<CCmlStatic> },
     };
     if (name.isEmpty())
         return nullptr;

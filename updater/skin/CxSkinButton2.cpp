@@ -393,14 +393,6 @@ void CxSkinButton2::OnRButtonUp(UINT flags, int x, int y)
     CxSkinCtrl::OnRButtonUp(flags, x, y);
 }
 
-QSize CxSkinButton2::measureText()
-{
-    const CDrawFont font(m_fontFamily, m_fontSize, m_fontStyle, Draw::Unit(m_fontUnit));
-    CDrawImage scratch(1, 1);
-    CDrawGraphics graphics(&scratch);
-    return MeasureTextString(&graphics, m_text, &font, 5);
-}
-
 void CxSkinButton2::AutoSize()
 {
     if (m_normal) {
@@ -409,7 +401,7 @@ void CxSkinButton2::AutoSize()
     }
     if (!m_text.isEmpty()) {
         SetAutoSizeFlag(true);
-        const QSize text = measureText();
+        const QSize text = MeasureOwnText();
         if (m_designWidth != 0 && m_designHeight != 0) {
             if (m_textPosition == 1) {
                 if (text.width() > m_designWidth)

@@ -81,7 +81,6 @@ protected:
     void click();
     bool insideClient(int x, int y);
     void drawText(CDrawGraphics *graphics, const SkinRect &area, Draw::Argb colour);
-    QSize measureText();
     void setSkin(CDrawImage *&slot, const QString &path, const char *message);
 
     bool m_hoverState = false;

@@ -82,6 +82,8 @@ public:
     virtual void RefreshLanguage(bool byKey);
     virtual QString GetText() { return m_text; }
     virtual void AutoSize();
+    // The text's extent in the control's font, as automatic sizing measures it.
+    QSize MeasureOwnText();
     virtual void ShowHoverCursor(bool show);
 
     // The skin object's part.
@@ -157,6 +159,11 @@ public:
     // The halo around the text ("TextLighting"), 0 for none.
     int GetTextGlowSize() const { return m_textGlowSize; }
     void SetTextGlowSize(int size) { m_textGlowSize = size; }
+    // Tag-formatted text ("TextHtml") and anti-aliased text ("AntiAliasDrawing").
+    bool IsTextHtml() const { return m_textHtml != 0; }
+    void SetTextHtml(bool on) { m_textHtml = on ? 1 : 0; }
+    bool IsAntiAliasDrawing() const { return m_antiAlias != 0; }
+    void SetAntiAliasDrawing(bool on) { m_antiAlias = on ? 1 : 0; }
     void SetFontUnit(int unit) { m_fontUnit = unit; }
 
 protected:
@@ -205,4 +212,6 @@ protected:
     int m_extra3 = 1;
     int m_fontUnit = 2;
     int m_textGlowSize = 0;
+    int m_textHtml = 0;
+    int m_antiAlias = 1;
 };
