@@ -2,6 +2,7 @@
 
 #include "updater/skin/CCmlButton.h"
 #include "updater/skin/CCmlCanvas.h"
+#include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlStatic.h"
 #include "updater/skin/CCmlWindow.h"
@@ -146,8 +147,10 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Button", &make<CCmlButton> },
         { "Canvas", &make<CCmlCanvas> },
         { "Panel", &make<CCmlCanvas> },
+        { "CheckBox", &make<CCmlCheckbox> },
         { "Image", &make<CCmlStatic> },
         { "TextBlock", &make<CCmlStatic> },
+        { "RadioButton", &make<CCmlRadioButton> },
     };
     if (name.isEmpty())
         return nullptr;
