@@ -2,6 +2,7 @@
 
 #include "updater/skin/CxSkinButton2.h"
 #include "updater/skin/CxSkinControlsException.h"
+#include "updater/skin/CxSkinRepeatButton.h"
 #include "updater/skin/SkinHooks.h"
 #include "updater/skin/SkinStrings.h"
 #include "updater/skin/SkinValues.h"
@@ -87,4 +88,9 @@ int CCmlButton::setOwnAttribute(const QString &name, const QString &value)
     else
         return 0;
     return 1;
+}
+
+void CCmlRepeatButton::CreateSkinControl()
+{
+    adopt(new (std::nothrow) CxSkinRepeatButton());
 }

@@ -20,3 +20,10 @@ protected:
     CxSkinButton2 *button() const;
     void adopt(CxSkinButton2 *made);
 };
+
+// The markup's "RepeatButton": the button's table.
+class CCmlRepeatButton : public CCmlButton
+{
+public:
+    void CreateSkinControl() override;
+};

@@ -151,6 +151,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Image", &make<CCmlStatic> },
         { "TextBlock", &make<CCmlStatic> },
         { "RadioButton", &make<CCmlRadioButton> },
+        { "RepeatButton", &make<CCmlRepeatButton> },
     };
     if (name.isEmpty())
         return nullptr;
