@@ -4,6 +4,7 @@
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlObject.h"
+#include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
 #include "updater/skin/CCmlWindow.h"
 #include "updater/skin/CXmlObject.h"
@@ -151,6 +152,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Image", &make<CCmlStatic> },
         { "TextBlock", &make<CCmlStatic> },
         { "RadioButton", &make<CCmlRadioButton> },
+        { "Slider", &make<CCmlSlider> },
         { "RepeatButton", &make<CCmlRepeatButton> },
     };
     if (name.isEmpty())

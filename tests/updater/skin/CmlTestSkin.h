@@ -28,6 +28,8 @@ class RecordingHandler : public IHandler, public CDynamicObject
 public:
     static inline QStringList *journal = nullptr;
     static inline int alive = 0;
+    // A slider value the handler does not allow.
+    static inline float refused = -1e9f;
     RecordingHandler() { ++alive; }
     ~RecordingHandler() override { --alive; }
 
@@ -64,8 +66,12 @@ public:
     int OnSpeakerMoved(int, float, float, int) override { return 0; }
     int OnSpeakersRotated(const float *, int) override { return 0; }
     void OnSpeakersAnimated() override { }
-    int OnSliderPosChanged(const QString &, float, int) override { return 0; }
-    int CanSliderMoveTo(const QString &, float) override { return 1; }
+    int OnSliderPosChanged(const QString &name, float value, int final) override
+    {
+        note(QStringLiteral("slider %1 %2 %3").arg(name).arg(double(value)).arg(final));
+        return 0;
+    }
+    int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
     int OnTabItemClick(const QString &, const QString &) override { return 0; }
     int OnPlayStarted(const QString &) override { return 0; }
     int OnPlayStopped(const QString &) override { return 0; }
