@@ -124,9 +124,13 @@ public:
         };
         SkinHooks::Install(hooks);
         write(QStringLiteral("DesignDictResource.cml"), "<ResourceDictionary/>");
+        // A registry of its own for each test: the recording handler is "MainWindow".
+        CDynamicClass::ReleaseClassMap();
+        CDynamicClass::Register<RecordingHandler>(QStringLiteral("MainWindow"));
     }
     ~SkinFolder()
     {
+        CDynamicClass::ReleaseClassMap();
         ReleaseSkinImageCache();
         SkinHooks::Install(SkinHooks());
     }

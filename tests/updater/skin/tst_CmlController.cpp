@@ -13,8 +13,6 @@
 using cmltest::RecordingHandler;
 using cmltest::SkinFolder;
 
-KX_REGISTER_DYNAMIC_CLASS(RecordingHandler, QStringLiteral("MainWindow"))
-
 namespace {
 
 CLayerWnd *root(std::unique_ptr<CxSkinDialog> &dialog)
