@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kControls = 200;
 
-struct Picture {
+struct Picture
+{
     const char *file;
     int width;
     int height;
@@ -54,7 +55,8 @@ void write(const QString &name, const QByteArray &bytes)
 }
 
 // Where each control of the gallery goes, and which picture it shows.
-struct Placed {
+struct Placed
+{
     int kind;
     QRect rect;
 };
@@ -88,18 +90,21 @@ QByteArray galleryMarkup()
             markup += "<Button" + place + " Style=\"Plain\" Text=\"OK\"/>";
             break;
         case 1:
-            markup += "<CheckBox" + place + " Image.Uncheck.Normal=\"off.png\" "
-                                            "Image.Check.Normal=\"on.png\"/>";
+            markup += "<CheckBox" + place
+                + " Image.Uncheck.Normal=\"off.png\" "
+                  "Image.Check.Normal=\"on.png\"/>";
             break;
         case 2:
-            markup += "<RadioButton" + place + " GroupName=\"g\" Image.Uncheck.Normal=\"off.png\" "
-                                               "Image.Check.Normal=\"on.png\"/>";
+            markup += "<RadioButton" + place
+                + " GroupName=\"g\" Image.Uncheck.Normal=\"off.png\" "
+                  "Image.Check.Normal=\"on.png\"/>";
             break;
         case 3:
-            markup += "<Slider" + place + " Width=\"70\" Height=\"16\" Orientation=\"Horizontal\" "
-                                          "Pos=\"40\" Image.Bar.Normal=\"bar.png\" "
-                                          "Image.Bar.Color=\"fill.png\" "
-                                          "Image.Thumb.Normal=\"thumb.png\"/>";
+            markup += "<Slider" + place
+                + " Width=\"70\" Height=\"16\" Orientation=\"Horizontal\" "
+                  "Pos=\"40\" Image.Bar.Normal=\"bar.png\" "
+                  "Image.Bar.Color=\"fill.png\" "
+                  "Image.Thumb.Normal=\"thumb.png\"/>";
             break;
         default:
             markup += "<Image" + place + " Source=\"icon.png\"/>";
@@ -150,6 +155,40 @@ void BM_LoadGalleryWindow(benchmark::State &state)
 }
 BENCHMARK(BM_LoadGalleryWindow)->Unit(benchmark::kMillisecond);
 
+// The markup alone: parse, elements and controls, without the window's shape and paint.
+void BM_LoadGalleryMarkup(benchmark::State &state)
+{
+    ICmlController *controller = CreateCmlController();
+    const QString path = g_folder + QStringLiteral("Gallery.cml");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<CxSkinDialog>();
+        dialog->Create(0, nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(controller->LoadWindow(path, dialog.get(), nullptr));
+        state.PauseTiming();
+        dialog->DestroyWindow();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    controller->Release();
+}
+BENCHMARK(BM_LoadGalleryMarkup)->Unit(benchmark::kMillisecond);
+
+void BM_RecordOnly(benchmark::State &state)
+{
+    const QString path = g_folder + QStringLiteral("Gallery.cml");
+    for (auto _ : state) {
+        RecordingCmlListener listener;
+        CCmlParser parser(&listener);
+        parser.SetBasePath(g_folder);
+        parser.LoadResources(g_folder + QStringLiteral("DesignDictResource.cml"));
+        RecordingCmlObject root(QStringLiteral("Window"), nullptr, &listener.log);
+        benchmark::DoNotOptimize(parser.Parse(path, &root, nullptr));
+    }
+}
+BENCHMARK(BM_RecordOnly)->Unit(benchmark::kMillisecond);
+
 void BM_RecordAndPaint(benchmark::State &state)
 {
     std::vector<QImage> pictures;
@@ -182,8 +221,8 @@ void BM_RecordAndPaint(benchmark::State &state)
                 break;
             case 3:
                 painter.drawImage(QRect(p.rect.left(), p.rect.top() + 5, 70, 6), pictures[5]);
-                painter.drawImage(QRect(p.rect.left(), p.rect.top() + 5, 28, 6), pictures[6],
-                    QRect(0, 0, 40, 6));
+                painter.drawImage(
+                    QRect(p.rect.left(), p.rect.top() + 5, 28, 6), pictures[6], QRect(0, 0, 40, 6));
                 painter.drawImage(QRect(p.rect.left() + 24, p.rect.top(), 10, 16), pictures[7]);
                 break;
             default:
@@ -216,6 +255,8 @@ int main(int argc, char **argv)
         {
             { "LoadWindow of 200 controls and the first paint / recording parse and QPainter",
                 "BM_LoadGalleryWindow", "BM_RecordAndPaint", "", 1.5 },
+            { "the markup alone: elements and controls / recording parse", "BM_LoadGalleryMarkup",
+                "BM_RecordOnly", "", 0 },
         });
     ReleaseSkinImageCache();
     SkinHooks::Install(SkinHooks());

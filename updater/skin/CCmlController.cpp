@@ -3,6 +3,7 @@
 #include "updater/skin/CCmlButton.h"
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
+#include "updater/skin/CCmlEmbed.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
@@ -153,6 +154,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "TextBlock", &make<CCmlStatic> },
         { "RadioButton", &make<CCmlRadioButton> },
         { "Slider", &make<CCmlSlider> },
+        { "Embed", &make<CCmlEmbed> },
         { "RepeatButton", &make<CCmlRepeatButton> },
     };
     if (name.isEmpty())

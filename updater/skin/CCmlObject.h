@@ -35,6 +35,8 @@ public:
     void CreateSkinControl() override { }
 
     const std::vector<ICmlObject *> &GetChildren() const { return m_children; }
+    // Appends a child without touching any control (the value-collecting elements).
+    void AddChild(ICmlObject *child) { m_children.push_back(child); }
     // The next value of the process's control identifier counter.
     static int NextControlId();
     // Sets the counter (tests start from a known value).

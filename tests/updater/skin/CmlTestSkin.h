@@ -7,6 +7,7 @@
 
 #include "updater/skin/CCmlController.h"
 #include "updater/skin/CDynamicClass.h"
+#include "updater/skin/ICmlObject.h"
 #include "updater/skin/IHandler.h"
 #include "updater/skin/SkinHooks.h"
 #include "updater/skin/SkinImageCache.h"
@@ -94,9 +95,18 @@ public:
     void OnUnload() override { }
     bool KeepAlive() override { return true; }
     void Release() override { delete this; }
-    bool OnCreateElement(const QString &, ICmlObject *, const SkinRect &, bool) override
+    bool OnCreateElement(
+        const QString &name, ICmlObject *parent, const SkinRect &rect, bool visible) override
     {
-        return false;
+        note(QStringLiteral("embed %1 %2,%3,%4,%5 %6 %7")
+                 .arg(name)
+                 .arg(rect.left)
+                 .arg(rect.top)
+                 .arg(rect.right)
+                 .arg(rect.bottom)
+                 .arg(visible ? 1 : 0)
+                 .arg(parent ? parent->GetTypeName() : QString()));
+        return true;
     }
     void Update(bool) override { }
     void UpdateUI() override { note(QStringLiteral("updateui")); }

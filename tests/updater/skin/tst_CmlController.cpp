@@ -291,3 +291,20 @@ TEST_F(CmlControllerTest, NoResourceDictionaryNoLoads)
         0);
     bare->Release();
 }
+
+TEST_F(CmlControllerTest, EmbedAsksTheHandlerForItsFrame)
+{
+    auto dialog = makeDialog(200, 100);
+    m_journal.clear();
+    EXPECT_EQ(load(dialog,
+                  "<Window Name=\"MainWindow\"><Embed Name=\"page\" Left=\"5\" Top=\"6\" "
+                  "Width=\"50\" Height=\"40\" Visibility=\"Hidden\" Opacity=\"0.5\"/></Window>"),
+        1);
+    EXPECT_EQ(m_journal.filter(QStringLiteral("embed")),
+        (QStringList { QStringLiteral("embed page 5,6,55,46 0 Dialog") }));
+    // Without a handler above it nothing is asked.
+    auto bare = makeDialog(200, 100);
+    m_journal.clear();
+    EXPECT_EQ(load(bare, "<Window><Embed Name=\"page\"/></Window>"), 1);
+    EXPECT_TRUE(m_journal.filter(QStringLiteral("embed")).isEmpty());
+}
