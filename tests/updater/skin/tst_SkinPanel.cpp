@@ -3,7 +3,11 @@
 #include "CmlTestSkin.h"
 
 #include "updater/skin/CxSkinButton2.h"
+#include "updater/skin/CxSkinListCtrlItem.h"
 #include "updater/skin/CxSkinPanel.h"
+#include "updater/skin/CxSkinStatic2.h"
+
+#include "platform/draw/CDrawDC.h"
 
 using cmltest::RecordingHandler;
 
@@ -157,4 +161,79 @@ TEST_F(SkinPanelTest, BackgroundOnlyWhenSmallerThanItsParent)
         EXPECT_EQ(bufferPixel(*m_dialog, 50, 50) == 0xFFE00000u, row.painted)
             << row.name << " " << hexColour(bufferPixel(*m_dialog, 50, 50));
     }
+}
+
+TEST_F(SkinPanelTest, ItemPicturesFallBackToTheNormalOne)
+{
+    const QString normal = m_skin.picture(QStringLiteral("n.png"), 20, 10, 0xFF0000FF);
+    const QString over = m_skin.picture(QStringLiteral("o.png"), 20, 10, 0xFF00FF00);
+    const QString chosen = m_skin.picture(QStringLiteral("s.png"), 20, 10, 0xFFFF0000);
+    struct Row
+    {
+        const char *name;
+        bool withOver;
+        bool withSelected;
+        bool hover;
+        bool selected;
+        const QString *shows;
+    };
+    const Row rows[] = {
+        { "plain", true, true, false, false, &normal },
+        { "hovered", true, true, true, false, &over },
+        { "hovered without its picture", false, true, true, false, &normal },
+        { "selected", true, true, true, true, &chosen },
+        { "selected without its picture", true, false, false, true, &normal },
+    };
+    for (const Row &row : rows) {
+        CxSkinListCtrlItem item;
+        item.SetNormalImage(normal);
+        if (row.withOver)
+            item.SetOverImage(over);
+        if (row.withSelected)
+            item.SetSelectedImage(chosen);
+        item.SetItemHover(row.hover);
+        item.SetSelected(row.selected);
+        ASSERT_TRUE(item.CurrentImage()) << row.name;
+        const Draw::Argb expected = QImage(*row.shows).pixel(5, 5);
+        Draw::Argb got = 0;
+        item.CurrentImage()->GetPixel(5, 5, &got);
+        EXPECT_EQ(got, expected) << row.name;
+    }
+    // A file that does not load leaves no picture.
+    CxSkinListCtrlItem item;
+    item.SetNormalImage(m_skin.path(QStringLiteral("none.png")));
+    EXPECT_EQ(item.CurrentImage(), nullptr);
+}
+
+TEST_F(SkinPanelTest, AClonedItemSharesItsPicturesSafely)
+{
+    const QString normal = m_skin.picture(QStringLiteral("n.png"), 20, 10, 0xFF0000FF);
+    auto *item = new CxSkinListCtrlItem();
+    item->SetWidth(40);
+    item->SetHeight(20);
+    item->SetParentObject(m_dialog.get());
+    ASSERT_TRUE(item->CreateObject());
+    item->SetNormalImage(normal);
+    auto *label = new CxSkinStatic2();
+    label->SetText(QStringLiteral("x"));
+    label->Create(SkinRect { 2, 2, 12, 12 }, item, 3);
+    CxSkinListCtrlItem *copy = item->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->CurrentImage(), item->CurrentImage());
+    ASSERT_EQ(copy->GetChildCount(), 1);
+    EXPECT_NE(copy->GetChildAt(0), label);
+    EXPECT_EQ(item->GetChildCount(), 1);
+    // The original goes first; the clone still draws its picture (the pictures were shared,
+    // not freed twice).
+    delete item;
+    copy->MoveTo(50, 30);
+    EXPECT_EQ(copy->GetSize(), QSize(40, 20));
+    EXPECT_TRUE(copy->HitTestItem(55, 35));
+    CDrawImage target(200, 200);
+    CDrawDC dc(&target);
+    copy->DrawItem(&dc);
+    Draw::Argb argb = 0;
+    target.GetPixel(70, 40, &argb);
+    EXPECT_EQ(argb, 0xFF0000FFu);
+    delete copy;
 }
