@@ -225,6 +225,7 @@ TEST_F(SkinPanelTest, AClonedItemSharesItsPicturesSafely)
     EXPECT_EQ(item->GetChildCount(), 1);
     // The original goes first; the clone still draws its picture (the pictures were shared,
     // not freed twice).
+    item->DestroyChildren();
     delete item;
     copy->MoveTo(50, 30);
     EXPECT_EQ(copy->GetSize(), QSize(40, 20));
@@ -235,5 +236,6 @@ TEST_F(SkinPanelTest, AClonedItemSharesItsPicturesSafely)
     Draw::Argb argb = 0;
     target.GetPixel(70, 40, &argb);
     EXPECT_EQ(argb, 0xFF0000FFu);
+    copy->DestroyChildren();
     delete copy;
 }
