@@ -4,6 +4,7 @@
 // colours, a handler that records what the controls report, and the hooks that resolve skin
 // paths into the folder.
 #include "SkinTestControls.h"
+#include "TestHandler.h"
 
 #include "updater/skin/CCmlController.h"
 #include "updater/skin/CDynamicClass.h"
@@ -24,7 +25,7 @@
 namespace cmltest {
 
 // Everything the controls below a window or canvas report, in order.
-class RecordingHandler : public IHandler, public CDynamicObject
+class RecordingHandler : public TestHandler
 {
 public:
     static inline QStringList *journal = nullptr;
@@ -54,47 +55,22 @@ public:
         note(QStringLiteral("dblclick ") + name);
         return 0;
     }
-    int OnSelChanged(const QString &, int) override { return 0; }
-    int OnDropDown(const QString &) override { return 0; }
-    int OnHoverChanged(const QString &, int) override { return 0; }
-    int OnCloseUp(const QString &) override { return 0; }
-    int OnInputKey(const QString &, const QString &) override { return 1; }
-    int OnContextMenu(const QString &) override { return 0; }
-    int FocusControl(const QString &) override { return 0; }
-    int OnInputKillFocus(const QString &, const QString &) override { return 1; }
-    void OnMenuShow(const QString &, int) override { }
-    void OnMenuItem(const QString &, int, const QString &) override { }
-    int OnSpeakerMoved(int, float, float, int) override { return 0; }
-    int OnSpeakersRotated(const float *, int) override { return 0; }
-    void OnSpeakersAnimated() override { }
     int OnSliderPosChanged(const QString &name, float value, int final) override
     {
         note(QStringLiteral("slider %1 %2 %3").arg(name).arg(double(value)).arg(final));
         return 0;
     }
     int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
-    int OnTabItemClick(const QString &, const QString &) override { return 0; }
-    int OnPlayStarted(const QString &) override { return 0; }
-    int OnPlayStopped(const QString &) override { return 0; }
-    int OnItemClick(const QString &, int) override { return 0; }
-    int OnItemAction(const QString &) override { return 0; }
-    int OnScroll(const QString &, float) override { return 0; }
-    int CanScrollTo(const QString &, float) override { return 1; }
     void OnPanelScroll(bool vertical, int offset) override
     {
         note(QStringLiteral("scroll %1 %2").arg(vertical ? 1 : 0).arg(offset));
     }
     QString GetName() override { return QStringLiteral("MainWindow"); }
-    void OnInit() override { }
-    void Reserved(int, int) override { }
     void SetRootCtrl(CLayerWnd *layer) override
     {
         root = layer;
         note(QStringLiteral("root"));
     }
-    void OnUnload() override { }
-    bool KeepAlive() override { return true; }
-    void Release() override { delete this; }
     bool OnCreateElement(
         const QString &name, ICmlObject *parent, const SkinRect &rect, bool visible) override
     {
@@ -108,14 +84,22 @@ public:
                  .arg(parent ? parent->GetTypeName() : QString()));
         return true;
     }
-    void Update(bool) override { }
     void UpdateUI() override { note(QStringLiteral("updateui")); }
-    IHandler *FindChildHandler(const QString &) override { return nullptr; }
-    int ShowError(int) override { return 0; }
-    void OnReselect() override { }
 
     CLayerWnd *root = nullptr;
 };
+
+// The control painted alone on a transparent picture of its size: the pixel at (x, y).
+inline QRgb paintedAt(CxSkinCtrl *ctrl, int x, int y)
+{
+    const SkinRect rect = ctrl->GetRect();
+    CDrawImage picture(rect.Width(), rect.Height());
+    CDrawDC dc(&picture);
+    ctrl->Draw(&dc, nullptr);
+    Draw::Argb argb = 0;
+    picture.GetPixel(x, y, &argb);
+    return argb;
+}
 
 // The skin folder and the hooks into it, for one test.
 class SkinFolder

@@ -55,15 +55,9 @@ protected:
             : nullptr;
     }
     // The button painted alone on a transparent picture: the pixel at (x, y).
-    static QRgb painted(CxSkinButton2 *button, int x, int y)
+    static QRgb painted(CxSkinButton2 *ctrl, int x, int y)
     {
-        const SkinRect rect = button->GetRect();
-        CDrawImage picture(rect.Width(), rect.Height());
-        CDrawDC dc(&picture);
-        button->Draw(&dc, nullptr);
-        Draw::Argb argb = 0;
-        picture.GetPixel(x, y, &argb);
-        return argb;
+        return cmltest::paintedAt(ctrl, x, y);
     }
 
     SkinFolder m_skin;

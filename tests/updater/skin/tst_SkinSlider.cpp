@@ -74,16 +74,7 @@ protected:
             ? dynamic_cast<CxSkinSlider *>(m_dialog->GetChildAt(0))
             : nullptr;
     }
-    static QRgb painted(CxSkinSlider *slider, int x, int y)
-    {
-        const SkinRect rect = slider->GetRect();
-        CDrawImage picture(rect.Width(), rect.Height());
-        CDrawDC dc(&picture);
-        slider->Draw(&dc, nullptr);
-        Draw::Argb argb = 0;
-        picture.GetPixel(x, y, &argb);
-        return argb;
-    }
+    static QRgb painted(CxSkinSlider *ctrl, int x, int y) { return cmltest::paintedAt(ctrl, x, y); }
 
     cmltest::SkinFolder m_skin;
     QStringList m_journal;
