@@ -13,6 +13,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CMapDownloader.h"
+#include "shell/CSsoTokenClient.h"
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
 
@@ -44,7 +45,7 @@ CAppInstance::CAppInstance()
     // The logon name, as the system gives it to the program.
     m_userName = qEnvironmentVariable("USER").left(255);
     KxInitClientResources();
-    // The single-sign-on token client is created here once it exists (CSsoTokenClient).
+    m_ssoTokenClient = new CSsoTokenClient();
 }
 
 CAppInstance::~CAppInstance()
@@ -53,7 +54,8 @@ CAppInstance::~CAppInstance()
     // The settings window's singleton is closed and released here once it exists.
     CIMModels::Release();
     CIMBussHandlers::Release();
-    // The single-sign-on token client is deleted here once it exists.
+    delete m_ssoTokenClient;
+    m_ssoTokenClient = nullptr;
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance 2"));
     delete m_imageCache;
     m_imageCache = nullptr;

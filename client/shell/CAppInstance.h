@@ -9,6 +9,7 @@
 
 class CImageCache;
 class CSkinStyle;
+class CSsoTokenClient;
 class QProcess;
 class QUrl;
 
@@ -40,6 +41,8 @@ public:
 
     CImageCache *getImageCache();
     CSkinStyle *getSkinStyle();
+    // The single-sign-on token client, made with the application object.
+    CSsoTokenClient *getSsoTokenClient() const { return m_ssoTokenClient; }
 
     QString getUserName() const { return m_userName; }
     void setUserName(const QString &name) { m_userName = name; }
@@ -92,4 +95,5 @@ private:
     bool m_lastStartByUser = true;
     CSkinStyle *m_skinStyle = nullptr;
     QString m_startArgument;
+    CSsoTokenClient *m_ssoTokenClient = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "LocalTaskmngService.h"
 #include "LocalTeamPortraits.h"
 #include "LocalServiceNumbers.h"
+#include "LocalSsoService.h"
 #include "LocalRoamingService.h"
 #include "LocalUserService.h"
 #include "LocalVncRepeater.h"
@@ -74,6 +75,8 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     m_pHttpServer->addService(m_pTeamPortraits.get());
     m_pTaskmng = std::make_unique<CLocalTaskmngService>(tokenOwner);
     m_pHttpServer->addService(m_pTaskmng.get());
+    m_pSso = std::make_unique<CLocalSsoService>(fixture);
+    m_pHttpServer->addService(m_pSso.get());
     m_pHttpServer->addService(service);
     m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(fixture, tokenOwner);
     m_pHttpServer->addService(m_pServiceNumbers.get());

@@ -14,6 +14,7 @@ class CLocalImServer;
 class CLocalTaskmngService;
 class CLocalTeamPortraits;
 class CLocalServiceNumbers;
+class CLocalSsoService;
 class CLocalRoamingService;
 class CLocalUserService;
 class CLocalVncRepeater;
@@ -55,6 +56,8 @@ public:
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
+    // The single-sign-on service's LoggedIn, on the HTTPS listener.
+    CLocalSsoService *ssoService() const { return m_pSso.get(); }
     // The remote-help repeater.
     CLocalVncRepeater *vncRepeater() const { return m_pVncRepeater; }
     // Machine-readable lines such as "im_port=12345", one per listener.
@@ -77,5 +80,6 @@ private:
     std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
+    std::unique_ptr<CLocalSsoService> m_pSso;
     CLocalVncRepeater *m_pVncRepeater = nullptr;
 };
