@@ -3,6 +3,7 @@
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelistDelegate.h"
+#include "dialogs/GroupMemberSearch.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
@@ -25,9 +26,6 @@ CKxTreeListData *rowData(const QModelIndex &index)
 {
     return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
 }
-
-// At most this many members come back for an empty key.
-constexpr int kMembersWhenEmpty = 6;
 
 void activateLayout(QLayout *layout)
 {
@@ -143,34 +141,7 @@ void setItemAtMeTip(const QModelIndex &index, bool atMe)
 void searchGroupMembers(QStringList &accounts, const QString &groupJid, const QString &key,
     bool allWhenEmpty, QStringList &names, bool personNames)
 {
-    CIMModels *models = CIMModels::GetInstance();
-    CIMGroupModel *groups = models->GetGroupModel();
-    if (!groups || (key.isEmpty() && !allWhenEmpty))
-        return;
-    QList<CTeamMemberParam> members;
-    groups->getGroupMembers(groupJid, members);
-    const QString upperKey = key.toUpper();
-    const JID_TYPE type = personNames ? JID_TYPE_USER : JID_TYPE_UNKNOWN;
-    for (const CTeamMemberParam &member : members) {
-        const QString account = QString::fromStdString(member.getAccount());
-        const QString name = models->getDisplayNameByJID(account, type, false, true);
-        if (name.isEmpty())
-            continue;
-        if (key.isEmpty()) {
-            accounts.append(account);
-            names.append(name);
-            if (accounts.size() >= kMembersWhenEmpty)
-                return;
-            continue;
-        }
-        QString full, initials;
-        CUtil::genPinYin(name, full, initials, true);
-        if (name.toUpper().contains(upperKey) || full.toUpper().contains(upperKey)
-            || initials.toUpper().contains(upperKey) || account.toUpper().contains(upperKey)) {
-            accounts.append(account);
-            names.append(name);
-        }
-    }
+    findGroupMembers(accounts, groupJid, key, allWhenEmpty, names, personNames);
 }
 
 QStringList getMatchedGroupMembers(QStringList &accounts, const QString &groupJid,

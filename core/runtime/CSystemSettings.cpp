@@ -23,6 +23,7 @@ const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
 const QString kDirectory = QStringLiteral("directory");
+const QString kDownload = QStringLiteral("download");
 const QString kPortal = QStringLiteral("portal");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
@@ -246,6 +247,7 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::text(kMap, "WebMapKey", &C::m_strWebMapKey, deploy::webMapKey).taken(kept),
 
             F::code(kDirectory, &C::loadDirectoryBounds, &C::saveDirectoryBounds),
+            F::code(kDownload, &C::loadDownloadBounds, &C::saveDownloadBounds),
 
             F::text(kPortal, "TestTodoJid", &C::m_strTestTodoJid, deploy::testTodoJid)
                 .taken(kept)
@@ -446,21 +448,24 @@ void CSystemSettings::saveMessageServers(CIniFile &ini) const
 }
 
 // Byte counts are 64-bit and must be positive; anything else keeps the bound in force.
+static void takeByteCount(const CIniFile &ini, const QString &group, const char *key, qint64 &field)
+{
+    const QString text = ini.value(group, QLatin1String(key));
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 bytes = text.trimmed().toLongLong(&ok);
+    if (ok && bytes > 0)
+        field = bytes;
+    else
+        qCWarning(
+            lcKxRuntime, "settings: %s/%s is no positive byte count; kept", qPrintable(group), key);
+}
+
 void CSystemSettings::loadDirectoryBounds(const CIniFile &ini)
 {
-    const auto take = [&ini](const char *key, qint64 &field) {
-        const QString text = ini.value(kDirectory, QLatin1String(key));
-        if (text.isEmpty())
-            return;
-        bool ok = false;
-        const qint64 bytes = text.trimmed().toLongLong(&ok);
-        if (ok && bytes > 0)
-            field = bytes;
-        else
-            qCWarning(lcKxRuntime, "settings: directory/%s is no positive byte count; kept", key);
-    };
-    take("MaxEntryBytes", m_nDirectoryMaxEntryBytes);
-    take("MaxArchiveBytes", m_nDirectoryMaxArchiveBytes);
+    takeByteCount(ini, kDirectory, "MaxEntryBytes", m_nDirectoryMaxEntryBytes);
+    takeByteCount(ini, kDirectory, "MaxArchiveBytes", m_nDirectoryMaxArchiveBytes);
 }
 
 void CSystemSettings::saveDirectoryBounds(CIniFile &ini) const
@@ -468,6 +473,16 @@ void CSystemSettings::saveDirectoryBounds(CIniFile &ini) const
     ini.setValue(kDirectory, QStringLiteral("MaxEntryBytes"), QString::number(m_nDirectoryMaxEntryBytes));
     ini.setValue(kDirectory, QStringLiteral("MaxArchiveBytes"),
         QString::number(m_nDirectoryMaxArchiveBytes));
+}
+
+void CSystemSettings::loadDownloadBounds(const CIniFile &ini)
+{
+    takeByteCount(ini, kDownload, "MaxUrlBytes", m_nUrlDownloadMaxBytes);
+}
+
+void CSystemSettings::saveDownloadBounds(CIniFile &ini) const
+{
+    ini.setValue(kDownload, QStringLiteral("MaxUrlBytes"), QString::number(m_nUrlDownloadMaxBytes));
 }
 
 QString CSystemSettings::getMsgServerIP() const

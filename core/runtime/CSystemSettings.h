@@ -190,6 +190,12 @@ public:
     qint64 getDirectoryMaxArchiveBytes() const { return m_nDirectoryMaxArchiveBytes; }
     void setDirectoryMaxArchiveBytes(qint64 bytes) { m_nDirectoryMaxArchiveBytes = bytes; }
 
+    // [download]: the most bytes a picture fetched by its web address may have; a longer body
+    // is a failed download.
+    static constexpr qint64 DefaultUrlDownloadMaxBytes = qint64(32) << 20;
+    qint64 getUrlDownloadMaxBytes() const { return m_nUrlDownloadMaxBytes; }
+    void setUrlDownloadMaxBytes(qint64 bytes) { m_nUrlDownloadMaxBytes = bytes; }
+
 private:
     // Keys with rules of their own.
     void saveAutoStartup(CIniFile &ini) const;
@@ -197,6 +203,8 @@ private:
     void saveMessageServers(CIniFile &ini) const;
     void loadDirectoryBounds(const CIniFile &ini);
     void saveDirectoryBounds(CIniFile &ini) const;
+    void loadDownloadBounds(const CIniFile &ini);
+    void saveDownloadBounds(CIniFile &ini) const;
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;
@@ -261,6 +269,7 @@ private:
     QString m_strInfoReportJid;
     qint64 m_nDirectoryMaxEntryBytes = DefaultDirectoryMaxEntryBytes;
     qint64 m_nDirectoryMaxArchiveBytes = DefaultDirectoryMaxArchiveBytes;
+    qint64 m_nUrlDownloadMaxBytes = DefaultUrlDownloadMaxBytes;
 
     QString m_strDataPath;
     QString m_strProgramPath;

@@ -18,10 +18,13 @@
 #include "platform/CWindowMessageFrame.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
+#include "updater/app/UpdateReply.h"
 #include "input/EmojiText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <string>
@@ -303,6 +306,19 @@ void windowMessageSeeds()
          CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
 }
 
+// Markup as it is pasted: a page's, the message view's own, and one that reaches for more.
+void pastedMarkupSeeds()
+{
+    seed("pasted_markup", "paragraphs",
+        "<p style=\"color:red\">a &lt; b</p><div>two<br>lines</div>");
+    seed("pasted_markup", "view",
+        "<div class=\"history_separator\">x</div><img id=\"accont_headphoto\" src=\"a.png\"/>"
+        "<img src=\"qrc:/e.png\"/><img src=\"file://@index0\" width=\"9\" height=\"9\"/>hi");
+    seed("pasted_markup", "hostile",
+        "<script>document.write('<b>x</b>')</script><iframe src=\"http://127.0.0.1:1/\"></iframe>"
+        "<img src=\"ftp://x/y.png\"/><img src=\"file:///etc/passwd\"/>\"q\" & 'a'");
+}
+
 // Message texts as UTF-16 units, their emoji written by the client's own encoder.
 void emojiSeeds()
 {
@@ -320,6 +336,32 @@ void emojiSeeds()
             + e("1f600") + QStringLiteral("https:// www.")));
     seed("emoji_text", "lone-surrogates",
         units(QString(QChar(0xD83D)) + "x" + QChar(0xDE04) + QChar(0xD800) + QChar(0x20E3)));
+}
+
+// The update service's replies as the local test server words them.
+void updateReplySeeds()
+{
+    const QJsonObject latest { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+        { QStringLiteral("bundle"),
+            QStringLiteral("https://127.0.0.1:1/update/VelkaConnect_install_1.0.3.exe") },
+        { QStringLiteral("releaseNote"), QStringLiteral("Faster.\\nSafer.") },
+        { QStringLiteral("forceUpdate"), true } };
+    const auto reply = [&](int code, bool isLatest) {
+        return QJsonDocument(QJsonObject { { QStringLiteral("code"), code },
+                                 { QStringLiteral("isLatest"), isLatest },
+                                 { QStringLiteral("data"),
+                                     QJsonObject { { QStringLiteral("latestVersion"), latest } } } })
+            .toJson(QJsonDocument::Compact);
+    };
+    seed("update_reply", "listed", reply(0, false));
+    seed("update_reply", "bom-first", "\xEF\xBB\xBF" + reply(1, false));
+    seed("update_reply", "latest", reply(0, true));
+    seed("update_reply", "code-2", reply(2, false));
+    UpdateReply parsed;
+    if (UpdateReply::Parse(reply(0, false).toStdString(), &parsed) != UpdateReply::Listed) {
+        std::fprintf(stderr, "kx_fuzz_seeds: the update reply seed does not read\n");
+        ++g_failures;
+    }
 }
 
 int main(int argc, char **argv)
@@ -340,5 +382,7 @@ int main(int argc, char **argv)
     cmlSeeds();
     emojiSeeds();
     fileBlockSeeds();
+    updateReplySeeds();
+    pastedMarkupSeeds();
     return g_failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "LocalServiceNumbers.h"
 #include "LocalSsoService.h"
 #include "LocalRoamingService.h"
+#include "LocalUpdateService.h"
 #include "LocalUserService.h"
 #include "LocalVncRepeater.h"
 
@@ -77,6 +78,21 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     m_pHttpServer->addService(m_pTaskmng.get());
     m_pSso = std::make_unique<CLocalSsoService>(fixture);
     m_pHttpServer->addService(m_pSso.get());
+    // Before the user service too: the update check sits below the app management's path.
+    m_pUpdate = std::make_unique<CLocalUpdateService>(fixture, tokenOwner);
+    if (!m_pUpdate->loadError().isEmpty()) {
+        if (error)
+            *error = m_pUpdate->loadError();
+        return false;
+    }
+    if (!options.updateKeyPath.isEmpty()
+        && !m_pUpdate->setSigningKeyFile(options.updateKeyPath, error))
+        return false;
+    if (options.updateCutAfter >= 0) {
+        m_pUpdate->failures().cutAfter = options.updateCutAfter;
+        m_pUpdate->failures().cutAnswers = 1;
+    }
+    m_pHttpServer->addService(m_pUpdate.get());
     m_pHttpServer->addService(service);
     m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(fixture, tokenOwner);
     m_pHttpServer->addService(m_pServiceNumbers.get());

@@ -16,6 +16,7 @@ class CLocalTeamPortraits;
 class CLocalServiceNumbers;
 class CLocalSsoService;
 class CLocalRoamingService;
+class CLocalUpdateService;
 class CLocalUserService;
 class CLocalVncRepeater;
 class LocalHttpServer;
@@ -31,6 +32,8 @@ struct CLocalServerOptions
     quint16 filePort = 0;  // file server; 0: any free port
     QString fileStoreDir;  // offline store of the file server; empty: a temporary folder
     quint16 vncRepeaterPort = 0; // the remote-help repeater; 0: any free port
+    QString updateKeyPath;  // PEM private key signing the test installer; empty: the fixture's
+    qint64 updateCutAfter = -1; // the first installer answer ends after that many bytes
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.
@@ -58,6 +61,8 @@ public:
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
     // The single-sign-on service's LoggedIn, on the HTTPS listener.
     CLocalSsoService *ssoService() const { return m_pSso.get(); }
+    // The updater's update service and installer host.
+    CLocalUpdateService *updateService() const { return m_pUpdate.get(); }
     // The remote-help repeater.
     CLocalVncRepeater *vncRepeater() const { return m_pVncRepeater; }
     // Machine-readable lines such as "im_port=12345", one per listener.
@@ -81,5 +86,6 @@ private:
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
     std::unique_ptr<CLocalSsoService> m_pSso;
+    std::unique_ptr<CLocalUpdateService> m_pUpdate;
     CLocalVncRepeater *m_pVncRepeater = nullptr;
 };

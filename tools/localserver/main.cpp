@@ -50,6 +50,15 @@ int main(int argc, char *argv[])
         QStringLiteral("Remote-help repeater port (0: any free port)."), QStringLiteral("N"),
         QStringLiteral("0"));
     parser.addOption(repeaterPortOption);
+    const QCommandLineOption updateKeyOption(
+        QStringLiteral("update-key"),
+        QStringLiteral("PEM private key that signs the updater's test installer."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption updateCutOption(
+        QStringLiteral("update-cut-after"),
+        QStringLiteral("The first answer of the installer host ends after N bytes."),
+        QStringLiteral("N"));
+    parser.addOptions({updateKeyOption, updateCutOption});
     parser.process(app);
 
     CLocalFixture fixture;
@@ -84,6 +93,17 @@ int main(int argc, char *argv[])
     options.tlsCertPath = parser.value(tlsCertOption);
     options.tlsKeyPath = parser.value(tlsKeyOption);
     options.fileStoreDir = parser.value(fileStoreOption);
+    options.updateKeyPath = parser.value(updateKeyOption);
+    if (parser.isSet(updateCutOption)) {
+        bool ok = false;
+        options.updateCutAfter = parser.value(updateCutOption).toLongLong(&ok);
+        if (!ok || options.updateCutAfter < 0) {
+            std::fprintf(stderr, "kx-localserver: --update-cut-after must be a number of bytes, "
+                                 "not \"%s\"\n",
+                         qPrintable(parser.value(updateCutOption)));
+            return 2;
+        }
+    }
 
     CLocalServerSet servers;
     if (!servers.start(fixture, options, &error)) {

@@ -1,9 +1,12 @@
 #include "updater/app/CMainApp.h"
 
+#include "updater/app/CAppVersion.h"
+#include "updater/app/CDownloaderManager.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
 #include "updater/app/CUpdateSettings.h"
 #include "updater/app/UpdaterLog.h"
+#include "updater/skin/CDynamicClass.h"
 #include "updater/skin/IXmlObject.h"
 #include "updater/skin/SkinHooks.h"
 
@@ -66,6 +69,8 @@ CMainApp::CMainApp()
 
 CMainApp::~CMainApp()
 {
+    // The engine refers to the application to the end.
+    m_engine.reset();
     if (g_app == this) {
         SkinHooks::Install(SkinHooks());
         g_app = nullptr;
@@ -259,6 +264,23 @@ bool CMainApp::InitInstance()
         return false;
     }
     qCInfo(lcLiftgate, "texts of %s loaded (%s)", qPrintable(code), qPrintable(m_languageName));
+
+    m_engine = std::make_unique<CAppVersion>(*this);
+    CDownloaderManager::GetInstance(m_dataDir, 20, 3)->SetCheckUrl(BuildCheckUrl());
+    if (m_mode == 1 || m_mode == 2) {
+        // The automatic checks: nothing shows unless an update is due.
+        if (!m_engine->HasNewVersion(false, false)) {
+            qCInfo(lcLiftgate, "the client is current; nothing to show");
+            return false;
+        }
+        if (m_engine->InstallerExists()) {
+            qCInfo(lcLiftgate, "the installer of %s was downloaded before",
+                qPrintable(m_engine->ServerVersion()));
+        } else if (!m_engine->Downloading()) {
+            m_engine->SetDownloading(1);
+            m_engine->DownloadInstaller();
+        }
+    }
     return false;
 }
 
@@ -268,7 +290,10 @@ int CMainApp::ExitInstance()
         m_settings->Save();
         m_settings.reset();
     }
+    m_engine.reset();
     m_languageTable.reset();
+    CDownloaderManager::GetInstance(m_dataDir, 20, 3)->Stop();
+    CDynamicClass::ReleaseClassMap();
     return CWinApp::ExitInstance();
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+class CAppVersion;
 class CSingleInstanceLock;
 class CUpdateSettings;
 
@@ -15,8 +16,9 @@ class CUpdateSettings;
 using LanguageTable = std::map<QString, QString>;
 
 // The updater's application object: reads the command line the client starts it with, derives
-// its folders, keeps to one instance per update name, reads its settings and loads the texts of
-// one language from its profiles. It answers the skin's hooks while it exists.
+// its folders, keeps to one instance per update name, reads its settings, loads the texts of one
+// language from its profiles and makes the update engine. In the automatic modes it checks and
+// downloads before any window. It answers the skin's hooks while it exists.
 class CMainApp : public CWinApp, public IProfileParserListener
 {
 public:
@@ -35,7 +37,8 @@ public:
 
     // Always false: the program ends after it (through ExitInstance).
     bool InitInstance() override;
-    // Writes the settings; the base class's answer.
+    // Writes the settings, deletes the engine and stops the download manager; the base class's
+    // answer.
     int ExitInstance() override;
 
     // True with at least four arguments after the program's path.
@@ -96,6 +99,7 @@ public:
     int PerUserData() const { return m_perUserData; }
     void SetPerUserData(int perUserData) { m_perUserData = perUserData; }
     CUpdateSettings *Settings() const { return m_settings.get(); }
+    CAppVersion *Engine() const { return m_engine.get(); }
     QString LanguageName() const { return m_languageName; }
     int IsVistaOrLater() const { return m_isVistaOrLater; }
     int IsWin7OrLater() const { return m_isWin7OrLater; }
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<LanguageTable> m_languageTable;
     int m_perUserData = 1;
     std::unique_ptr<CUpdateSettings> m_settings;
+    std::unique_ptr<CAppVersion> m_engine;
     QString m_languageName;
     int m_isVistaOrLater = 0;
     int m_isWin7OrLater = 0;

@@ -3,6 +3,8 @@
 #include "platform/CPrivateProfile.h"
 #include "platform/KxPlatform.h"
 
+#include <QDir>
+
 namespace {
 
 QString read(const QString &file, const char *key, const QString &fallback)
@@ -10,6 +12,16 @@ QString read(const QString &file, const char *key, const QString &fallback)
     const QString value = CPrivateProfile::getString(file, QLatin1String(CUpdateSettings::kSection),
         QLatin1String(key), QString(), CUpdateSettings::kValueBuffer);
     return value.isEmpty() ? fallback : value;
+}
+
+// A path of the installation: relative ones start in the program folder.
+QString readPath(const QString &file, const char *key, const QString &exeDir)
+{
+    const QString value = CPrivateProfile::getString(file, QLatin1String(CUpdateSettings::kSection),
+        QLatin1String(key), QString(), CUpdateSettings::kPathBuffer);
+    if (value.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(exeDir).absoluteFilePath(value));
 }
 
 } // namespace
@@ -22,6 +34,8 @@ CUpdateSettings::CUpdateSettings(const QString &exeDir, const QString &dataDir)
     m_fileServer = read(file, "FileServer", m_fileServer);
     m_skin = read(file, "Skin", m_skin);
     m_serverIp = read(file, "ServerIP", m_serverIp);
+    m_publisherKey = readPath(file, "PublisherKey", exeDir);
+    m_caCertificates = readPath(file, "CACertificates", exeDir);
 }
 
 bool CUpdateSettings::Save() const

@@ -4,7 +4,11 @@
 
 // The updater's settings, section "Setting" of "update.ini": read from the program folder when
 // made, written to the per-user data folder by Save. The language comes from the system locale
-// and is never overwritten; the skin folder does not follow Skin.
+// and is never overwritten; the skin folder does not follow Skin. Two keys belong to the
+// installation and are never written back: "PublisherKey", the PEM public key every installer
+// must be signed with (none: every installer is refused), and "CACertificates", the PEM
+// certificates the update service's certificate must chain to (none: the system's). A relative
+// path in either is taken from the program folder.
 class CUpdateSettings
 {
 public:
@@ -26,11 +30,16 @@ public:
     QString ServerIP() const { return m_serverIp; }
     bool ForceUpdate() const { return m_forceUpdate; }
     void SetForceUpdate(bool force) { m_forceUpdate = force; }
+    // Absolute paths, or empty when the file does not name them.
+    QString PublisherKey() const { return m_publisherKey; }
+    QString CaCertificates() const { return m_caCertificates; }
 
     static constexpr const char *kFileName = "update.ini";
     static constexpr const char *kSection = "Setting";
     // What the system's profile reader is given as its buffer.
     static constexpr int kValueBuffer = 255;
+    // The installation's paths are read whole.
+    static constexpr int kPathBuffer = 4096;
 
 private:
     QString m_fileServer;
@@ -39,5 +48,7 @@ private:
     int m_transparency = 0;
     QString m_serverIp;
     bool m_forceUpdate = false;
+    QString m_publisherKey;
+    QString m_caCertificates;
     QString m_dataDir;
 };

@@ -52,8 +52,13 @@ void addSecret(const QString &secret)
     if (secret.isEmpty())
         return;
     QMutexLocker lock(&g_mutex);
-    if (!g_secrets.contains(secret))
-        g_secrets.append(secret);
+    if (g_secrets.contains(secret))
+        return;
+    // Longer ones first: a secret inside another must not leave the rest of that one in view.
+    auto at = g_secrets.begin();
+    while (at != g_secrets.end() && at->size() >= secret.size())
+        ++at;
+    g_secrets.insert(at, secret);
 }
 
 void clearSecrets()

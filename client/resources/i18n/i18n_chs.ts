@@ -4,8 +4,32 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>撤销</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -52,6 +76,22 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILETRANSFER_OPEN_DIR</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_OPEN_FILEII</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SAVE_TIPS</source>
+        <translation>已保存到：</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SEND_TIPS</source>
+        <translation>已发送</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
     </message>
@@ -62,6 +102,42 @@
     <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
+        <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_ALLREADED</source>
+        <translation>全部已读</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_UNREADED</source>
+        <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_READED</source>
+        <translation>已读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_UNREADED</source>
+        <translation>未读</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVEAS_FILE</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVE_FILE</source>
+        <translation>接收</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>

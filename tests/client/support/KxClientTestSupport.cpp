@@ -32,6 +32,11 @@ bool installTranslations(const QString &programDir)
     return true;
 }
 
+QString emotionPicturesDir()
+{
+    return QStringLiteral(KX_CLIENT_EMOTION_DIR);
+}
+
 QImage solidImage(const QSize &size, QRgb color)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -41,7 +46,8 @@ QImage solidImage(const QSize &size, QRgb color)
 
 ClientInstallation::ClientInstallation()
 {
-    m_ready = isValid() && writeAppKey("kxtestapp") && installTranslations(programDir());
+    m_ready = isValid() && writeAppKey("kxtestapp") && installTranslations(programDir())
+        && QFile::link(emotionPicturesDir(), programDir() + QStringLiteral("/emotion"));
 }
 
 ClientInstallation::~ClientInstallation()

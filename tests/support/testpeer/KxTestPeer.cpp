@@ -1,5 +1,5 @@
-// The frame of kx-testpeer: options, the installation below --root, the core, the sign-in, the
-// line loop and the printing of events.
+// The frame of the test peers: options, the installation below --root, the core, the sign-in,
+// the line loop and the printing of events.
 #include "KxTestPeer.h"
 
 #include "lifecycle/CIMPostLoginSteps.h"
@@ -10,6 +10,7 @@
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMConnectHandler.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -133,13 +134,21 @@ bool writeInstallation(const CKnownFolders &folders, const QString &appKey, cons
 }
 
 } // namespace
-} // namespace kxpeer
 
-int main(int argc, char *argv[])
+int runPeer(int argc, char *argv[], const PeerProgram &program)
 {
-    using namespace kxpeer;
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kx-testpeer"));
+    std::unique_ptr<QCoreApplication> application;
+    if (program.widgets) {
+        // No windows: a display is not needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
+    const QString name = QString::fromLatin1(program.name);
+    QCoreApplication::setApplicationName(name);
 
     QCommandLineParser parser;
     const auto option = [&parser](const char *name, const char *help,
@@ -159,13 +168,14 @@ int main(int argc, char *argv[])
         = option("app-key", "The installation's app key.", QStringLiteral("velka-test"));
     parser.process(app);
     if (parser.value(root).isEmpty() || parser.value(user).isEmpty()) {
-        std::fprintf(stderr, "kx-testpeer: --root and --user are needed\n");
+        std::fprintf(stderr, "%s: --root and --user are needed\n", program.name);
         return 2;
     }
 
     auto folders = std::make_shared<CKnownFolders>(parser.value(root));
     if (!writeInstallation(*folders, parser.value(appKey), parser.value(ca))) {
-        std::fprintf(stderr, "kx-testpeer: cannot write below %s\n", qPrintable(parser.value(root)));
+        std::fprintf(
+            stderr, "%s: cannot write below %s\n", program.name, qPrintable(parser.value(root)));
         return 2;
     }
     EchoLocalizer localizer;
@@ -184,20 +194,15 @@ int main(int argc, char *argv[])
     config.busIntervalMs = 10;
     config.dispatcherTickMs = 100;
     if (!KxCore::start(config)) {
-        std::fprintf(stderr, "kx-testpeer: the core does not start\n");
+        std::fprintf(stderr, "%s: the core does not start\n", program.name);
         KxCore::shutdown();
         return 1;
     }
 
     Registry registry;
     addSessionCommands(registry);
-    addUserCommands(registry);
-    addMessageCommands(registry);
-    addTeamCommands(registry);
-    addTeamServiceCommands(registry);
-    addServiceNumberCommands(registry);
-    addFileCommands(registry);
-    addVncCommands(registry);
+    if (program.addCommands)
+        program.addCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);
@@ -217,6 +222,10 @@ int main(int argc, char *argv[])
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    if (program.atEnd)
+        program.atEnd();
     KxCore::shutdown();
     return status;
 }
+
+} // namespace kxpeer

@@ -1,9 +1,10 @@
 #pragma once
 
-// kx-testpeer: one signed-in core in a process of its own, driven over stdin and stdout by a
-// test. Each input line is one JSON command {"cmd": name, "id": any, ...}; each output line is
-// one JSON object: {"event": type, ...} for an event the bus delivered, {"answer": name,
-// "id": ..., ...} for a command's answer, {"error": text} for a line it could not take.
+// The frame of the test peers (kx-testpeer, and kx-clientpeer with the client's transfers):
+// one signed-in core in a process of its own, driven over stdin and stdout by a test. Each input
+// line is one JSON command {"cmd": name, "id": any, ...}; each output line is one JSON object:
+// {"event": type, ...} for an event the bus delivered, {"answer": name, "id": ..., ...} for a
+// command's answer, {"error": text} for a line it could not take.
 
 #include "runtime/CIMEvent.h"
 
@@ -48,6 +49,23 @@ private:
     std::map<std::string, Command> m_commands;
     std::map<int, EventWriter> m_events;
 };
+
+// What makes one peer program: its name, whether it runs a QApplication (on the offscreen
+// platform unless one is named) or a QCoreApplication, and the commands and events it adds.
+// They are added once the core has started; session commands come with the frame.
+struct PeerProgram
+{
+    const char *name;
+    bool widgets = false;
+    std::function<void(Registry &)> addCommands;
+    // Runs after the loop, before the core ends: what the program made of its own goes.
+    std::function<void()> atEnd;
+};
+
+// The whole life of a peer: options, the installation below --root, the core, the sign-in and
+// the steps after it, the line loop until "quit" or the end of stdin, the core's end. The
+// program's exit code.
+int runPeer(int argc, char *argv[], const PeerProgram &program);
 
 // Writes one line to stdout at once.
 void writeLine(const QJsonObject &line);

@@ -175,6 +175,18 @@ void addMessageCommands(Registry &registry)
             line.insert(QStringLiteral("command"), int(sent->getCommandID()));
             return line;
         });
+    // Messages read on another device of the user.
+    registry.addEvent<CIMMessageReadedMineEvent>(
+        IMEVENT_MESSAGE_READED_MINE, [](CIMMessageReadedMineEvent *mine) {
+            QJsonArray ids;
+            QJsonArray sessions;
+            for (const QString &id : mine->getMessageIDs())
+                ids.append(id);
+            for (const QString &session : mine->getSessionIDs())
+                sessions.append(session);
+            return QJsonObject { { QStringLiteral("ids"), ids },
+                { QStringLiteral("sessions"), sessions } };
+        });
     registry.addEvent<
         CIMRoamMsgCountsEvent>(IMEVENT_ROAM_MSG_COUNTS, [](CIMRoamMsgCountsEvent *counts) {
         return QJsonObject{ { QStringLiteral("command"), counts->getCommandID() },

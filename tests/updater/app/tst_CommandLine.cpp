@@ -210,3 +210,16 @@ TEST_F(UpdaterAppTest, TakesTheTokenFromStandardInputForADash)
     ::close(fds[1]);
     UpdaterLog::clearSecrets();
 }
+
+TEST(UpdaterLog, ASecretInsideAnotherLeavesNothingOfEitherInView)
+{
+    UpdaterLog::clearSecrets();
+    // A token of one character is found inside its own encoding.
+    UpdaterLog::addSecret(QStringLiteral("%"));
+    UpdaterLog::addSecret(QStringLiteral("%25"));
+    UpdaterLog::addSecret(QStringLiteral("token"));
+    UpdaterLog::addSecret(QStringLiteral("alice-access-token"));
+    EXPECT_EQ(UpdaterLog::masked(QStringLiteral("a=%25 b=alice-access-token c=token d=%")),
+        QStringLiteral("a=*** b=*** c=*** d=***"));
+    UpdaterLog::clearSecrets();
+}

@@ -96,3 +96,35 @@ TEST_F(UpdaterAppTest, WritesOnlyWhatIsNotEmpty)
     CUpdateSettings nowhere(exeDir, QString());
     EXPECT_FALSE(nowhere.Save());
 }
+
+TEST_F(UpdaterAppTest, TheInstallationsKeysAreReadAsPathsAndNeverWrittenBack)
+{
+    const QString exeDir = programDir();
+    const QString dataDir = root() + QStringLiteral("/data/");
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    const struct
+    {
+        const char *row;
+        QByteArray content;
+        QString key;
+        QString ca;
+    } rows[] = {
+        { "none", "[Setting]\nSkin=Blue\n", QString(), QString() },
+        { "absolute",
+            "[Setting]\nPublisherKey=/etc/velka/publisher.pem\nCACertificates=/etc/ca.pem\n",
+            QStringLiteral("/etc/velka/publisher.pem"), QStringLiteral("/etc/ca.pem") },
+        { "relative to the program folder", "[Setting]\nPublisherKey=keys/../publisher.pem\n",
+            exeDir + QStringLiteral("publisher.pem"), QString() },
+    };
+    for (const auto &row : rows) {
+        ASSERT_TRUE(kxtest::writeFile(exeDir + QStringLiteral("update.ini"), row.content));
+        QFile::remove(dataDir + QStringLiteral("update.ini"));
+        CUpdateSettings settings(exeDir, dataDir);
+        EXPECT_EQ(settings.PublisherKey(), row.key) << row.row;
+        EXPECT_EQ(settings.CaCertificates(), row.ca) << row.row;
+        EXPECT_TRUE(settings.Save()) << row.row;
+        const QByteArray written = kxtest::readFile(dataDir + QStringLiteral("update.ini"));
+        EXPECT_FALSE(written.contains("PublisherKey")) << row.row;
+        EXPECT_FALSE(written.contains("CACertificates")) << row.row;
+    }
+}

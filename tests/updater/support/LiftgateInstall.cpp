@@ -94,12 +94,25 @@ void LiftgateInstall::start(QProcess &process, const QStringList &arguments) con
     process.start(program(), arguments, QIODevice::ReadWrite);
 }
 
+bool LiftgateInstall::writeSettings(
+    const QString &publisherKey, const QString &caCertificates) const
+{
+    const QByteArray ini = "[Setting]\nSkin=Liftgate\nPublisherKey=" + publisherKey.toUtf8()
+        + "\nCACertificates=" + caCertificates.toUtf8() + "\n";
+    QFile file(programDir() + QStringLiteral("/update.ini"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size();
+}
+
+QString LiftgateInstall::versionDir(const QString &updateName) const
+{
+    return dataDir(updateName) + QStringLiteral("Version/");
+}
+
 QStringList LiftgateInstall::clientArguments(
-    quint32 window, const QString &token, const QString &language)
+    quint32 window, const QString &token, const QString &language, int mode, const QString &server)
 {
     return { QStringLiteral("VelkaConnectUpdate"), QStringLiteral("Velka"), QStringLiteral("1.0.2"),
-        language, QString::number(window), QStringLiteral("0"),
-        QStringLiteral("https://127.0.0.1:1/mam-api/"), token };
+        language, QString::number(window), QString::number(mode), server, token };
 }
 
 } // namespace kxtest

@@ -32,9 +32,16 @@ public:
     // Starts the program with the arguments; stdin stays open for writing.
     void start(QProcess &process, const QStringList &arguments) const;
 
+    // Writes the program folder's update.ini with the installation's publisher key and CA
+    // certificates.
+    bool writeSettings(const QString &publisherKey, const QString &caCertificates) const;
+    // The per-user download folder of an update name.
+    QString versionDir(const QString &updateName = QStringLiteral("VelkaConnectUpdate")) const;
+
     // The arguments the client passes, with the token (or "-") last.
-    static QStringList clientArguments(
-        quint32 window, const QString &token, const QString &language = QStringLiteral("/enu"));
+    static QStringList clientArguments(quint32 window, const QString &token,
+        const QString &language = QStringLiteral("/enu"), int mode = 0,
+        const QString &server = QStringLiteral("https://127.0.0.1:1/mam-api/"));
 
 private:
     QTemporaryDir m_dir;
