@@ -27,6 +27,10 @@
 CAppInstance *CAppInstance::m_pInstance = nullptr;
 
 namespace {
+void (*s_settingsWindowRelease)() = nullptr;
+} // namespace
+
+namespace {
 
 // A mail batch is closed once it has reached this many characters.
 constexpr int kMailBatchLength = 1900;
@@ -52,7 +56,8 @@ CAppInstance::CAppInstance()
 CAppInstance::~CAppInstance()
 {
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance"));
-    // The settings window's singleton is closed and released here once it exists.
+    if (s_settingsWindowRelease)
+        s_settingsWindowRelease();
     CIMModels::Release();
     CIMBussHandlers::Release();
     delete m_ssoTokenClient;
@@ -71,6 +76,11 @@ CAppInstance::~CAppInstance()
     delete m_skinStyle;
     m_skinStyle = nullptr;
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
+}
+
+void CAppInstance::setSettingsWindowRelease(void (*release)())
+{
+    s_settingsWindowRelease = release;
 }
 
 CAppInstance *CAppInstance::GetInstance()

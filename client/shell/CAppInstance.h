@@ -20,6 +20,9 @@ class CAppInstance : public CIMLocalizer
 public:
     static CAppInstance *GetInstance();
     static void Release();
+    // What closes and releases the settings window, which lives in a library above this one;
+    // the window installs it when it is made, and the destructor calls it first.
+    static void setSettingsWindowRelease(void (*release)());
 
     // The core's texts: the key's translation, empty when it has none.
     QString translate(const QString &key) override;

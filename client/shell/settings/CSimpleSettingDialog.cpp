@@ -15,6 +15,7 @@
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messages/CSetCacheParam.h"
 #include "session/user/CIMUserHandler.h"
+#include "shell/CAppInstance.h"
 #include "shell/ShellLog.h"
 #include "shell/settings/CUserSettingPages.h"
 #include "store/CUserAccount.h"
@@ -118,8 +119,10 @@ CSimpleSettingDialog *CSimpleSettingDialog::s_instance = nullptr;
 
 CSimpleSettingDialog *CSimpleSettingDialog::GetInstance()
 {
-    if (!s_instance)
+    if (!s_instance) {
         s_instance = new CSimpleSettingDialog;
+        CAppInstance::setSettingsWindowRelease(&CSimpleSettingDialog::Release);
+    }
     return s_instance;
 }
 

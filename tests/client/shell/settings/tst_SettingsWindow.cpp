@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -412,6 +413,18 @@ TEST_F(SettingsWindowTest, QuickReplyPhrasesKeepTheirLimitAndAreTrimmed)
     EXPECT_EQ(page.phraseList()->count(), 0);
     EXPECT_TRUE(page.phraseEdit()->toPlainText().isEmpty());
     EXPECT_EQ(user()->getQuickReplyPhraseCount(), 0);
+}
+
+TEST_F(SettingsWindowTest, OneWindowReleasedByTheApplicationObject)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    CSimpleSettingDialog *dialog = openWindow();
+    EXPECT_EQ(CSimpleSettingDialog::GetInstance(), dialog);
+    QPointer<CSimpleSettingDialog> watched(dialog);
+    CSimpleSettingDialog::Release();
+    EXPECT_EQ(CSimpleSettingDialog::instanceIfCreated(), nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return watched.isNull(); }));
 }
 
 TEST_F(SettingsWindowTest, LanguageAndPathPages)
