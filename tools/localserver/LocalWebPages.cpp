@@ -22,6 +22,7 @@ bool CLocalWebPages::handle(const LocalHttpRequest &request, bool, LocalHttpServ
     const QString path = request.path();
     if (!path.startsWith(QLatin1String("/web/")))
         return false;
+    const QByteArray type = reply.contentType;
     reply.contentType = "text/html; charset=utf-8";
     if (path == QLatin1String("/web/title.html")) {
         reply.body = page("Local page", "<p id=\"text\">Hello from the local server</p>");
@@ -44,8 +45,9 @@ bool CLocalWebPages::handle(const LocalHttpRequest &request, bool, LocalHttpServ
         reply.body = page("Service desk",
             "<h1 id=\"text\">Service desk</h1><div style=\"width:2000px\">" + rows + "</div>");
     } else {
-        reply.status = 404;
-        reply.body = page("Not found", "<p>No such page</p>");
+        // Other pages under /web/ are the fixture's files and routes.
+        reply.contentType = type;
+        return false;
     }
     return true;
 }

@@ -12,8 +12,9 @@ class LocalHttpRequest;
 //   /web/popup.html         opens /web/title.html in a window of its own when loaded
 //   /web/download           an attachment suggested as downloadName() ("report.pdf" by default)
 //   /web/servicedesk.html   "Service desk", a page taller than any dialog
-// A 404 and a slow page are the server's /test/status/404 and /test/slow; a page over HTTPS
-// is a bad certificate for a browser that does not trust the test authority.
+// Other paths under /web/ are left to the fixture's files and routes. A 404 and a slow page are the
+// server's /test/status/404 and /test/slow; a page over HTTPS is a bad certificate for a browser
+// that does not trust the test authority.
 class CLocalWebPages
 {
 public:
