@@ -65,13 +65,9 @@ QWebEngineView *QCefClientHandler::newBrowser(QWidget *parent)
     return browser;
 }
 
-void QCefClientHandler::createBrowser(QWidget *parent, const QSize &size, const QString &firstPage)
+void QCefClientHandler::announceCreated(QWebEngineView *browser)
 {
-    QWebEngineView *browser = newBrowser(parent);
-    browser->setGeometry(0, 0, size.width(), size.height());
-    browser->show();
-    if (!firstPage.isEmpty())
-        browser->load(QUrl(firstPage));
+    // Like the engine, from the event loop after the request returned.
     QPointer<QWebEngineView> created(browser);
     QMetaObject::invokeMethod(
         this,
@@ -80,6 +76,16 @@ void QCefClientHandler::createBrowser(QWidget *parent, const QSize &size, const 
                 OnAfterCreated(created);
         },
         Qt::QueuedConnection);
+}
+
+void QCefClientHandler::createBrowser(QWidget *parent, const QSize &size, const QString &firstPage)
+{
+    QWebEngineView *browser = newBrowser(parent);
+    browser->setGeometry(0, 0, size.width(), size.height());
+    browser->show();
+    if (!firstPage.isEmpty())
+        browser->load(QUrl(firstPage));
+    announceCreated(browser);
 }
 
 QWebEngineView *QCefClientHandler::createPopup()
@@ -91,14 +97,7 @@ QWebEngineView *QCefClientHandler::createPopup()
     popup->show();
     if (QCefClientApp *app = QCefClientApp::instance())
         app->addPopupWindow(popup);
-    QPointer<QWebEngineView> created(popup);
-    QMetaObject::invokeMethod(
-        this,
-        [this, created] {
-            if (created)
-                OnAfterCreated(created);
-        },
-        Qt::QueuedConnection);
+    announceCreated(popup);
     return popup;
 }
 

@@ -82,6 +82,7 @@ public:
 
 private:
     QWebEngineView *newBrowser(QWidget *parent);
+    void announceCreated(QWebEngineView *browser);
     void onDownloadRequested(QWebEngineDownloadItem *item);
     // The main browser or a pop-up is gone, by its identifier.
     void browserClosed(int id);
