@@ -71,8 +71,8 @@ bool CTokenBridge::sendCopyDataReply(quint32 target, const CopyDataRecord &recor
 QByteArray CTokenBridge::answerText(const QByteArray &key)
 {
     CSsoTokenClient *tokens = m_tokens;
-    if (!tokens && CAppInstance::GetInstance())
-        tokens = CAppInstance::GetInstance()->getSsoTokenClient();
+    if (!tokens && CAppInstance::instanceIfCreated())
+        tokens = CAppInstance::instanceIfCreated()->getSsoTokenClient();
     if (key == kUserNameKey) {
         CIMModels *models = CIMModels::instanceIfCreated();
         CUserAccount *account = models ? models->getUserAccount() : nullptr;

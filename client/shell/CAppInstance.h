@@ -19,6 +19,7 @@ class CAppInstance : public CIMLocalizer
 {
 public:
     static CAppInstance *GetInstance();
+    static CAppInstance *instanceIfCreated() { return m_pInstance; }
     static void Release();
     // What closes and releases the settings window, which lives in a library above this one;
     // the window installs it when it is made, and the destructor calls it first.
