@@ -257,7 +257,7 @@ QWidget *CSimpleSettingDialog::section(
                                         "%2px; }")
                              .arg(CSkinStyle::getFontName())
                              .arg(CSkinStyle().getFontSize()));
-    title->setFixedWidth(scaled(80));
+    title->setFixedWidth(scaled(74));
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(title, 0, Qt::AlignTop);
     row->addWidget(contents, 1, Qt::AlignTop);
@@ -337,11 +337,11 @@ QWidget *CSimpleSettingDialog::buildPage()
     const auto keyLabel = [shortcut](const char *key) {
         QLabel *label = plainLabel(shortcut, translated(key));
         label->setWordWrap(true);
-        label->setFixedWidth(scaled(58));
+        label->setFixedWidth(scaled(50));
         return label;
     };
     auto *first = new QHBoxLayout;
-    first->setSpacing(scaled(4));
+    first->setSpacing(scaled(2));
     first->addWidget(plainLabel(shortcut, translated("IDS_SETTING_SHORTCUT_SENDMESSAGE")));
     first->addWidget(m_sendCtrlEnter);
     first->addWidget(m_sendEnter);
@@ -350,7 +350,7 @@ QWidget *CSimpleSettingDialog::buildPage()
     first->addWidget(m_openLogEdit);
     c->addLayout(first);
     auto *second = new QHBoxLayout;
-    second->setSpacing(scaled(4));
+    second->setSpacing(scaled(2));
     second->addWidget(keyLabel("IDS_SETTING_SHORTCUT_SCREENCAPTURE"));
     second->addWidget(m_captureEdit);
     second->addStretch();
