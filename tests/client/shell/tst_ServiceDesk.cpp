@@ -1,6 +1,7 @@
 // The service-desk dialog of a signed-in client: the desk's address through the portal's jump
 // page of the local server, in Qt's web view.
 #include "KxClientCoreTest.h"
+#include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "LocalHttpServer.h"
 #include "LocalServerSet.h"
@@ -88,6 +89,7 @@ TEST_F(ServiceDeskTest, ATallPageShowsNoScrollBars)
         frame->evaluateJavaScript(QStringLiteral("document.documentElement.scrollWidth")).toInt(),
         dialog.width());
     EXPECT_TRUE(frame->scrollBarGeometry(Qt::Vertical).isEmpty());
+    kxtest::grabToFile(&dialog, QStringLiteral("service-desk"));
     EXPECT_TRUE(frame->scrollBarGeometry(Qt::Horizontal).isEmpty());
 }
 
