@@ -1,9 +1,6 @@
 #include "shell/SsoLoggedInCall.h"
 
 #include "SsoAccessH.h"
-// The runtime library looks for the global table of namespaces; each call replaces it with one
-// that carries the installation's target namespace.
-#include "SsoAccess.nsmap"
 
 #include <QByteArray>
 
