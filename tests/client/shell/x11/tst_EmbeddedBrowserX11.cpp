@@ -378,6 +378,14 @@ TEST_F(EmbeddedBrowserX11, ClosingEmitsClosedOnceAndDeletesTheView)
 
 } // namespace
 
+// The engine starts when the tests run, not when they are only listed.
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initEmbeddedBrowser(); }
+    void TearDown() override { shutdownEmbeddedBrowser(); }
+};
+
 int main(int argc, char **argv)
 {
     prepareEmbeddedBrowser();
@@ -385,9 +393,7 @@ int main(int argc, char **argv)
     qunsetenv("QT_XCB_GL_INTEGRATION");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     QApplication app(argc, argv);
-    initEmbeddedBrowser();
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    shutdownEmbeddedBrowser();
-    return result;
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+    return RUN_ALL_TESTS();
 }
