@@ -4,8 +4,64 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>分组：</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>添加自定义表情</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>添加到表情</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>取消置顶</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_Button_No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>IDS_Button_OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>是</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -32,12 +88,24 @@
         <translation>撤销</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>确定删除该分组及其中的所有表情吗？</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>退出管理</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -58,6 +126,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>人物</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>图片超过2MB，无法添加。</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -92,6 +168,22 @@
         <translation>已发送</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>分组名称不合法。</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>请输入搜索关键字</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
     </message>
@@ -100,8 +192,28 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>表情设置</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>管理表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>新建分组</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -116,12 +228,20 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>移动到</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>全部已读</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>该分组已存在。</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -132,12 +252,32 @@
         <translation>未读</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>个性签名不能超过%1个字符。</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>另存为</translation>
     </message>
     <message>
         <source>IDS_RECEIVE_SAVE_FILE</source>
         <translation>接收</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>截图%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>截图无法保存为 %1。</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>搜索联系人、群组、组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>搜索联系人、组织架构</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -344,6 +484,14 @@
         <translation>忽略窗口抖动</translation>
     </message>
     <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>请输入个性签名</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>皮肤颜色</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>群助手</translation>
     </message>
@@ -358,6 +506,22 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>请勿打扰</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>在线</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>

@@ -4,8 +4,64 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>Add Custom Expression</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>Add to Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>Do not keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>Restore Default</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>Keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_Button_No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_Button_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -32,12 +88,24 @@
         <translation>Undo</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>Delete this group and all its expressions?</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>Done</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -58,6 +126,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>People</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>The picture is larger than 2 MB and cannot be added.</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -92,6 +168,22 @@
         <translation>Sent</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>Discussion group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>Name of the group:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>This group name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>Enter a search keyword</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>Group Notifications</translation>
     </message>
@@ -100,8 +192,28 @@
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>Add Expression</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>Del Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>Expression Settings</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>Manage Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>New Group</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -116,12 +228,20 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>All read</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>A group of this name exists already.</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -132,12 +252,32 @@
         <translation>Unread</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>The signature may have at most %1 characters.</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>Save as</translation>
     </message>
     <message>
         <source>IDS_RECEIVE_SAVE_FILE</source>
         <translation>Receive</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>Screenshot%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>The screenshot could not be saved as %1.</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>Search contacts, groups, organization</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>Search contacts, organization</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -344,6 +484,14 @@
         <translation>Ignore window shakes</translation>
     </message>
     <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>Write your signature</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>Skin Color</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>Group Assistant</translation>
     </message>
@@ -358,6 +506,22 @@
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>Online</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
