@@ -61,6 +61,19 @@ void X11Input::release(int button)
     XSync(dpy(m_display), False);
 }
 
+void X11Input::tapKey(unsigned long keysym)
+{
+    if (!m_display)
+        return;
+    Display *d = dpy(m_display);
+    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
 QRect X11Input::windowGeometry(unsigned long window) const
 {
     if (!m_display || !window)

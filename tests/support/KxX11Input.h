@@ -6,8 +6,8 @@
 
 namespace kxtest {
 
-// Real pointer input on the X server the program runs on (XTest), for tests registered with the
-// X11 option of kx_add_test: the events take the whole way through the server and the platform
+// Real pointer and key input on the X server the program runs on (XTest), for tests registered with
+// the X11 option of kx_add_test: the events take the whole way through the server and the platform
 // plugin, as a user's would. Every call returns once the server has taken the event; the test
 // then spins the event loop until what it expects has happened.
 class X11Input
@@ -25,6 +25,8 @@ public:
     // button: 1 left, 2 middle, 3 right.
     void press(int button = 1);
     void release(int button = 1);
+    // A key by its X key symbol (XK_Shift_L is 0xffe1), pressed and released.
+    void tapKey(unsigned long keysym);
     // Where the server has a window: its inside, in root coordinates; null when unknown.
     QRect windowGeometry(unsigned long window) const;
     // The top-level windows from the bottom of the stack to its top, and the window that has
