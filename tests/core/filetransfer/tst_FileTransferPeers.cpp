@@ -52,6 +52,19 @@ protected:
         return out;
     }
 
+    // Before a check that the peer's manager reported nothing more: a few more of its ticks.
+    // Its answer comes after every line the ticks printed.
+    static bool settle(TestPeer *peer)
+    {
+        const auto ticks = [peer] {
+            return peer->call(peerCommand("transfer", { { "sessionId", "" } }))
+                .value("ticks")
+                .toInt();
+        };
+        const int until = ticks() + 3;
+        return kxtest::waitUntil([&] { return ticks() >= until; });
+    }
+
     // The signals of a finished transfer: prepared once, progress only at 3, one end.
     static void expectOneEnd(TestPeer *peer, const QString &sessionId)
     {
@@ -172,7 +185,7 @@ TEST_F(PeerFileTest, StoppedOnlineTransferEndsOnceOnEachSide)
     EXPECT_TRUE(bob->call(peerCommand("stopTransfer", { { "sessionId", down } })).value("issued").toBool());
     EXPECT_EQ(waitEnd(bob, down).value("signal").toString(), QStringLiteral("FileTaskPause"));
     EXPECT_EQ(waitEnd(alice, up).value("signal").toString(), QStringLiteral("FileTaskError"));
-    kxtest::spinFor(100);
+    ASSERT_TRUE(settle(alice) && settle(bob));
     expectOneEnd(alice, up);
     expectOneEnd(bob, down);
 }
