@@ -23,7 +23,10 @@ inline constexpr bool kSanitized = false;
 // Spins the Qt event loop until cond() holds or timeoutMs passes; returns cond()'s last value.
 bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
 
-// Runs the event loop for at least ms milliseconds (to prove something does NOT happen).
+// Runs the event loop for at least ms milliseconds. Never to prove that something does NOT
+// happen: under load the time may cover none of the passes that would do it. Wait instead for a
+// counted number of those passes (a session's passCount, a manager's tickCount, a marker through
+// the event bus) and check after them.
 void spinFor(int ms);
 
 } // namespace kxtest
