@@ -13,7 +13,13 @@
 class KXCORE2_EXPORT CTeamParam : public CIMCmdBaseParam
 {
 public:
-    enum GROUP_JOIN_MODE { JOIN_NEED_VERIFY = 0, JOIN_NO_VERIFY = 1, JOIN_REJECT_ALL = 2 };
+    // A join mode may hold any number a caller or a record gives; unknown ones read as
+    // JOIN_NEED_VERIFY.
+    enum GROUP_JOIN_MODE : int32_t {
+        JOIN_NEED_VERIFY = 0,
+        JOIN_NO_VERIFY = 1,
+        JOIN_REJECT_ALL = 2
+    };
 
     CTeamParam();
     CTeamParam(const CTeamParam &other);
