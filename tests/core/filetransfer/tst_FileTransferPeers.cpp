@@ -38,7 +38,8 @@ protected:
         return m_peers.signIn(user, password, 20, 5);
     }
 
-    static QJsonObject waitEnd(TestPeer *peer, const QString &sessionId, int timeoutMs = 30000)
+    // A bound only a failure reaches: under the thread sanitizer both cores are slow.
+    static QJsonObject waitEnd(TestPeer *peer, const QString &sessionId, int timeoutMs = 90000)
     {
         return filetest::waitPeerEnd(peer, sessionId, timeoutMs);
     }
