@@ -72,4 +72,7 @@ runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
+if [ "$mode" = tsan ]; then
+  export LD_PRELOAD="$build/tests/sanitize/libkx_tsan_qtlocks.so${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
 "${runner[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 300 "${ctest_options[@]}"
