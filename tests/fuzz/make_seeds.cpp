@@ -19,6 +19,10 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
 
 namespace {
 
@@ -191,6 +195,36 @@ void cipherSeeds()
     seed("string_cipher", "hash-always-compressed", cipher.encryptBytes("P@ssw0rd"));
 }
 
+// A package as the directory service sends it: a folder entry and a file in it.
+QByteArray zipOf(const std::vector<std::pair<std::string, std::string>> &entries,
+    const std::string &comment = std::string())
+{
+    const QString path = g_root + QStringLiteral("/zip.tmp");
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return QByteArray();
+    for (const auto &entry : entries) {
+        zip_fileinfo info = {};
+        zipOpenNewFileInZip64(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0,
+            comment.empty() ? nullptr : comment.c_str(), Z_DEFLATED, Z_BEST_COMPRESSION, 0);
+        zipWriteInFileInZip(zip, entry.second.data(), unsigned(entry.second.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return bytes;
+}
+
+void zipSeeds()
+{
+    seed("zip", "package",
+        zipOf({ { "DEPT_20260101/", "" }, { "DEPT_20260101/dept.dat", "records" } }));
+    seed("zip", "two-files", zipOf({ { "a.dat", "first" }, { "b.dat", std::string(3000, 'b') } }));
+    seed("zip", "comment", zipOf({ { "a.dat", "data" } }, std::string(300, 'c')));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,5 +239,6 @@ int main(int argc, char **argv)
     iniSeeds();
     gzipSeeds();
     cipherSeeds();
+    zipSeeds();
     return g_failures == 0 ? 0 : 1;
 }
