@@ -147,6 +147,8 @@ void printRatio(const std::string &label, double ratio, double goal)
     std::printf("  %-62s %6.2f", label.c_str(), ratio);
     if (goal > 0)
         std::printf("   goal <= %.2f: %s", goal, ratio <= goal ? "met" : "NOT met");
+    else
+        std::printf("   no goal");
     std::printf("\n");
 }
 

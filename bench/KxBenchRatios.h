@@ -35,8 +35,8 @@ struct RatioOptions
 int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios,
     const RatioOptions &options = RatioOptions());
 
-// One ratio line in the form of the others: the label, the ratio and, with a goal, whether it
-// was met.
+// One ratio line in the form of the others: the label, the ratio and its goal with whether it
+// was met, or "no goal".
 void printRatio(const std::string &label, double ratio, double goal = 0);
 
 } // namespace kxbench

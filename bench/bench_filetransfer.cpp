@@ -1,24 +1,27 @@
 // A 200 MB file through the transfer manager over loopback, offline upload then download, with
-// the local test server in a process of its own, in two configurations in one run:
-// - as shipped (20 ms pass, 200 ms tick), beside a paced raw exchange of the same bytes between
-//   two bare loopback sockets (windows of 50 blocks of 64 KiB, one window per 20 ms pass,
-//   request then answer); goal: each direction at two thirds of the paced rate or better;
-// - pass and tick at 1 ms, beside the raw steps of the same bytes measured in the same run (a
-//   loopback socket copy, the CRC of every block on both ends, protobuf encoding and decoding of
-//   the data messages, the file write); goal: within 2 times their sum.
-#include "filetransfer/CIMFileMessages.h"
-#include "filetransfer/CIMFileTransferManager.h"
-#include "filetransfer/IM.File.pb.h"
-#include "lifecycle/KxCore.h"
-#include "session/net/CIMPacketFrame.h"
+// the local test server in a process of its own, beside a plain file-to-TCP-to-file copy of the
+// same file in the same run: a thread reads the file in blocks of 64 KiB, computes each block's
+// CRC with calcCRC16 and writes block and CRC to a loopback socket; another reads them, computes
+// the CRC again, compares and writes the block to the target file. The upload is compared with
+// a copy into a plain file, the download (which puts its file in place complete and synced)
+// with a copy committed through QSaveFile.
+// - As shipped (20 ms pass, 200 ms tick): the ratio is printed without a goal, since the pacing
+//   (a window of 50 blocks per pass) sets the rate.
+// - Pass and tick at 1 ms: goal within 1.5 times the plain copy.
+// Each run is repeated as the command line says; medians and ranges are printed at the end.
 #include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
 #include "KxBenchTime.h"
+#include "filetransfer/CIMFileTransferManager.h"
+#include "lifecycle/KxCore.h"
+#include "session/net/CIMCrc16.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,10 +31,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,10 +162,11 @@ Directions throughManager(int passMs, int tickMs, int round)
     const auto timed = [&](const char *what, const std::function<QString()> &begin, double &ms,
                            double &startMs) {
         const auto start = Clock::now();
-        if (!wait(begin()))
-            std::fprintf(stderr, "%s failed\n", what);
-        ms = msSince(start);
+        const bool done = wait(begin());
+        ms = done ? msSince(start) : -1;
         startMs = msBetween(start, prepared);
+        if (!done)
+            std::fprintf(stderr, "%s failed\n", what);
     };
     timed("upload",
         [&] { return m->uploadOfflineFile(sourceFile(), "alice", to, "", "", 0, "", true); },
@@ -175,18 +183,14 @@ Directions throughManager(int passMs, int tickMs, int round)
 // A connected pair of loopback sockets.
 void socketPair(int &a, int &b)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    kxbench::Listener listener;
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    ::listen(listener, 1);
-    socklen_t len = sizeof(addr);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    addr.sin_port = htons(listener.port());
     a = ::socket(AF_INET, SOCK_STREAM, 0);
     ::connect(a, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    b = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    b = listener.accept();
 }
 
 // Repeats the read or write until all n bytes went; false at the end of the stream or an error.
@@ -212,171 +216,161 @@ bool writeAll(int fd, const char *p, size_t n)
     return allOf(fd, p, n, ::write);
 }
 
-// The bytes in windows of 50 blocks, one window per pass: 50 requests, then 50 answers.
-double pacedExchange(int passMs)
+// The plain copy: the source file read block by block on a thread of its own, each block's CRC
+// computed and sent after it over a loopback socket; here each block read, its CRC computed
+// again and compared, and the block written to the target, committed through QSaveFile when
+// `commit` (synced, then renamed into place). The time to the closed target; -1 on a failure.
+double plainCopy(const QString &target, bool commit)
 {
-    int requester = -1;
-    int answerer = -1;
-    socketPair(requester, answerer);
-    const QByteArray block = blockOf(0);
-    std::thread answers([&] {
-        char request[16];
-        while (readAll(answerer, request, sizeof(request))) {
-            uint32_t size;
-            std::memcpy(&size, request + 8, 4);
-            writeAll(answerer, block.constData(), size);
+    int sending = -1;
+    int receiving = -1;
+    socketPair(sending, receiving);
+    const auto start = Clock::now();
+    std::thread sender([sending] {
+        QFile in(sourceFile());
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        std::vector<char> block(kBlock + 2);
+        for (qint64 offset = 0; offset < kSize; offset += kBlock) {
+            const int n = blockLength(offset);
+            if (in.read(block.data(), n) != n)
+                return;
+            const uint16_t crc = calcCRC16(block.data(), size_t(n));
+            std::memcpy(block.data() + n, &crc, 2);
+            if (!writeAll(sending, block.data(), size_t(n) + 2))
+                return;
         }
     });
-    std::vector<char> in(kBlock);
-    const auto start = Clock::now();
-    auto pass = start;
-    for (int first = 0; first < kBlocks; first += kWindow) {
-        const int n = qMin(kWindow, kBlocks - first);
-        for (int k = 0; k < n; ++k) {
-            char request[16] = {};
-            const uint64_t offset = uint64_t(first + k) * kBlock;
-            const uint32_t size = uint32_t(blockLength(qint64(offset)));
-            std::memcpy(request, &offset, 8);
-            std::memcpy(request + 8, &size, 4);
-            writeAll(requester, request, sizeof(request));
-        }
-        for (int k = 0; k < n; ++k) {
-            const uint64_t offset = uint64_t(first + k) * kBlock;
-            readAll(requester, in.data(), size_t(blockLength(qint64(offset))));
-        }
-        pass += std::chrono::milliseconds(passMs);
-        std::this_thread::sleep_until(pass);
+    std::unique_ptr<QFileDevice> out;
+    if (commit)
+        out = std::make_unique<QSaveFile>(target);
+    else
+        out = std::make_unique<QFile>(target);
+    bool ok = out->open(QIODevice::WriteOnly);
+    std::vector<char> block(kBlock + 2);
+    for (qint64 offset = 0; ok && offset < kSize; offset += kBlock) {
+        const int n = blockLength(offset);
+        uint16_t crc = 0;
+        ok = readAll(receiving, block.data(), size_t(n) + 2)
+            && (std::memcpy(&crc, block.data() + n, 2), crc == calcCRC16(block.data(), size_t(n)))
+            && out->write(block.data(), n) == n;
     }
+    if (commit)
+        ok = ok && static_cast<QSaveFile *>(out.get())->commit();
+    else
+        out->close();
     const double ms = msSince(start);
-    ::shutdown(requester, SHUT_WR);
-    answers.join();
-    ::close(requester);
-    ::close(answerer);
-    return ms;
+    ::shutdown(receiving, SHUT_RDWR);
+    sender.join();
+    ::close(sending);
+    ::close(receiving);
+    QFile::remove(target);
+    return ok ? ms : -1;
 }
 
-struct RawSteps
-{
-    double copyMs = 0;
-    double crcMs = 0;
-    double protobufMs = 0;
-    double writeMs = 0;
-    double sum() const { return copyMs + crcMs + protobufMs + writeMs; }
-};
-
-RawSteps rawSteps()
-{
-    RawSteps s;
-    std::vector<QByteArray> blocks;
-    for (int i = 0; i < kBlocks; ++i)
-        blocks.push_back(blockOf(i % 64));
-    // A loopback socket copy of the bytes.
-    {
-        int a = -1;
-        int b = -1;
-        socketPair(a, b);
-        const auto start = Clock::now();
-        std::thread reader([&] {
-            std::vector<char> in(kBlock);
-            for (int i = 0; i < kBlocks; ++i)
-                readAll(b, in.data(), kBlock);
-        });
-        for (int i = 0; i < kBlocks; ++i)
-            writeAll(a, blocks[size_t(i)].constData(), kBlock);
-        reader.join();
-        s.copyMs = msSince(start);
-        ::close(a);
-        ::close(b);
-    }
-    // The CRC of every block, on the sending and on the receiving end.
-    {
-        unsigned char crc[2];
-        unsigned sink = 0;
-        const auto start = Clock::now();
-        for (int end = 0; end < 2; ++end)
-            for (const QByteArray &b : blocks) {
-                CIMPacketFrame::crcBytes(b.constData(), uint32_t(b.size()), crc);
-                sink += crc[0];
-            }
-        s.crcMs = msSince(start);
-        benchmark::DoNotOptimize(sink);
-    }
-    // Encoding and decoding of the data messages.
-    {
-        const auto start = Clock::now();
-        for (int i = 0; i < kBlocks; ++i) {
-            QByteArray &b = blocks[size_t(i)];
-            const CDataRspParam param(
-                0, "task", "alice", uint64_t(i) * kBlock, b.data(), uint64_t(b.size()), 7);
-            const std::string bytes = CIMFileMessages::build(param).SerializeAsString();
-            CDataRspRsp rsp;
-            CIMFileMessages::read(bytes.data(), int(bytes.size()), rsp);
-            benchmark::DoNotOptimize(rsp.strData.size());
-        }
-        s.protobufMs = msSince(start);
-    }
-    // The file write.
-    {
-        QFile f(tempDir().filePath(QStringLiteral("raw-write.bin")));
-        f.open(QIODevice::WriteOnly);
-        const auto start = Clock::now();
-        for (const QByteArray &b : blocks)
-            f.write(b);
-        f.flush();
-        s.writeMs = msSince(start);
-        f.close();
-        f.remove();
-    }
-    return s;
-}
-
-Directions g_shipped;
-Directions g_fast;
-double g_pacedMs = 0;
-RawSteps g_raw;
+// Every run's times by name, over the repetitions, for the medians and ranges at the end.
+std::map<std::string, std::vector<double>> g_ms;
 
 // Rounds of every run and repetition, each with a recipient of its own.
 int g_round = 0;
 
-// The last round's times.
-void runManager(benchmark::State &state, Directions &out, int passMs, int tickMs)
+void runManager(benchmark::State &state, const std::string &name, int passMs, int tickMs)
 {
-    for (auto _ : state)
-        out = throughManager(passMs, tickMs, g_round++);
-    state.counters["up_MBps"] = kSize / 1e3 / out.upMs;
-    state.counters["down_MBps"] = kSize / 1e3 / out.downMs;
+    Directions d;
+    for (auto _ : state) {
+        d = throughManager(passMs, tickMs, g_round++);
+        if (d.upMs <= 0 || d.downMs <= 0) {
+            state.SkipWithError("a transfer failed");
+            return;
+        }
+        g_ms[name + " up"].push_back(d.upMs);
+        g_ms[name + " down"].push_back(d.downMs);
+        g_ms[name + " up start"].push_back(d.upStartMs);
+        g_ms[name + " down start"].push_back(d.downStartMs);
+    }
+    state.counters["up_MBps"] = kSize / 1e3 / d.upMs;
+    state.counters["down_MBps"] = kSize / 1e3 / d.downMs;
 }
 
 void BM_ManagerAsShipped(benchmark::State &state)
 {
-    runManager(state, g_shipped, 20, 200);
+    runManager(state, "shipped", 20, 200);
 }
 BENCHMARK(BM_ManagerAsShipped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PacedRawExchange(benchmark::State &state)
-{
-    for (auto _ : state)
-        g_pacedMs = pacedExchange(20);
-    state.counters["MBps"] = kSize / 1e3 / g_pacedMs;
-}
-BENCHMARK(BM_PacedRawExchange)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 void BM_ManagerAtOneMillisecond(benchmark::State &state)
 {
-    runManager(state, g_fast, 1, 1);
+    runManager(state, "fast", 1, 1);
 }
 BENCHMARK(BM_ManagerAtOneMillisecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_RawSteps(benchmark::State &state)
+// Argument: 0 copies into a plain file, 1 commits the target through QSaveFile.
+void BM_PlainCopy(benchmark::State &state)
 {
-    for (auto _ : state)
-        g_raw = rawSteps();
-    state.counters["copy_ms"] = g_raw.copyMs;
-    state.counters["crc_ms"] = g_raw.crcMs;
-    state.counters["protobuf_ms"] = g_raw.protobufMs;
-    state.counters["write_ms"] = g_raw.writeMs;
+    const bool commit = state.range(0) != 0;
+    double ms = 0;
+    for (auto _ : state) {
+        ms = plainCopy(tempDir().filePath(QStringLiteral("plain-copy.bin")), commit);
+        if (ms <= 0) {
+            state.SkipWithError("the plain copy failed");
+            return;
+        }
+        g_ms[commit ? "plain committed" : "plain"].push_back(ms);
+    }
+    state.counters["MBps"] = kSize / 1e3 / ms;
 }
-BENCHMARK(BM_RawSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCopy)
+    ->ArgName("commit")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// "median ms (min-max)" of a run, or nothing when it did not run.
+std::string figure(const std::string &name)
+{
+    const auto found = g_ms.find(name);
+    if (found == g_ms.end() || found->second.empty())
+        return "-";
+    const auto &v = found->second;
+    const auto range = std::minmax_element(v.begin(), v.end());
+    return QString::asprintf("%.0f ms (%.0f-%.0f)", median(v), *range.first, *range.second)
+        .toStdString();
+}
+
+void printRatios()
+{
+    const auto ratio
+        = [](const char *what, const std::string &ours, const std::string &base, double goal) {
+              const double a = median(g_ms[ours]);
+              const double b = median(g_ms[base]);
+              if (a > 0 && b > 0)
+                  kxbench::printRatio(what, a / b, goal);
+          };
+    ratio("1 ms pass and tick, upload / plain copy", "fast up", "plain", 1.5);
+    ratio(
+        "1 ms pass and tick, download / plain copy committed", "fast down", "plain committed", 1.5);
+    ratio("as shipped, upload / plain copy", "shipped up", "plain", 0);
+    ratio("as shipped, download / plain copy committed", "shipped down", "plain committed", 0);
+    std::printf(
+        "medians (ranges) of %zu rounds: 1 ms upload %s, download %s; as shipped upload %s, "
+        "download %s; plain copy %s, committed %s\n",
+        g_ms["fast up"].size(), figure("fast up").c_str(), figure("fast down").c_str(),
+        figure("shipped up").c_str(), figure("shipped down").c_str(), figure("plain").c_str(),
+        figure("plain committed").c_str());
+    std::printf("as shipped, the start (first tick, open, request): upload %s, download %s; the "
+                "end is reported on the next tick\n",
+        figure("shipped up start").c_str(), figure("shipped down start").c_str());
+}
 
 } // namespace
 
@@ -385,25 +379,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     sourceFile();
     kxbench::RatioOptions options;
-    options.printMore = [] {
-        // Only the ratios whose two sides ran.
-        const auto ratio = [](const char *what, double ours, double base, double goal) {
-            if (ours > 0 && base > 0)
-                kxbench::printRatio(
-                    QString::asprintf("%s (%.0f / %.0f ms)", what, ours, base).toStdString(),
-                    ours / base, goal);
-        };
-        ratio("as shipped, upload / paced raw exchange", g_shipped.upMs, g_pacedMs, 1.5);
-        ratio("as shipped, download / paced raw exchange", g_shipped.downMs, g_pacedMs, 1.5);
-        ratio("1 ms pass and tick, upload / raw steps", g_fast.upMs, g_raw.sum(), 2.0);
-        ratio("1 ms pass and tick, download / raw steps", g_fast.downMs, g_raw.sum(), 2.0);
-        std::printf("as shipped, the start (first tick, open, request): upload %.0f ms, download "
-                    "%.0f ms; the end is reported on the next tick and a download is synced to "
-                    "disk\n",
-            g_shipped.upStartMs, g_shipped.downStartMs);
-        std::printf("raw steps: copy %.0f ms, CRC %.0f ms, protobuf %.0f ms, write %.0f ms\n",
-            g_raw.copyMs, g_raw.crcMs, g_raw.protobufMs, g_raw.writeMs);
-    };
+    options.printMore = printRatios;
     const int rc = kxbench::runBenchmarks(argc, argv, {}, options);
     KxCore::shutdown();
     if (g_server) {

@@ -1,9 +1,13 @@
 // The receive path: 10,000 message pushes (100 pushes of 100 messages) framed by the local
-// server, cut from the byte stream and CRC-checked as the session does, handed to the dispatcher,
-// through parsing, the receipt, the duplicate check and the history write, beside the history write alone (the same items checked and added) in the
-// same run. Messages per second and the process's peak memory are printed with the ratio: the
-// median over nine pairs run in turn of the thread's CPU time (the wall time's beside it), so
-// that what other jobs on a busy machine take does not decide it.
+// server and written to a loopback connection by a thread of their own, read from the socket,
+// cut from the byte stream and CRC-checked as the session does, handed to the dispatcher,
+// through parsing, the receipt, the duplicate check and the history write; beside the history
+// write alone (the same items checked and added) in the same run. Messages per second and the
+// process's peak memory are printed with the ratio: the median over nine pairs run in turn of
+// the wall time (the thread's CPU time beside it).
+#include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
+#include "KxBenchTime.h"
 #include "LocalFrame.h"
 #include "lifecycle/KxCore.h"
 #include "runtime/CIMEventBus.h"
@@ -18,22 +22,24 @@
 #include "store/CUserAccount.h"
 #include "store/IUserAccountHost.h"
 #include "store/messages/CMessageItem.h"
-#include "KxBenchRatios.h"
-#include "KxBenchTime.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,8 +52,7 @@ using kxbench::Clock;
 using kxbench::msSince;
 using kxbench::tempDir;
 
-// This thread's CPU time: what other jobs on a shared machine take does not count. Both sides
-// run on this one thread.
+// This thread's CPU time, printed beside the wall time. Both sides run on this one thread.
 double threadCpuMs()
 {
     timespec t {};
@@ -99,6 +104,44 @@ QByteArray pushes()
     }
     return out;
 }
+
+// Writes the stream to the one connection it accepts on 127.0.0.1, from a thread of its own,
+// as the server would; then closes it.
+class StreamSource
+{
+public:
+    explicit StreamSource(const QByteArray &stream)
+    {
+        m_thread = std::thread([this, stream] {
+            const int conn = m_listener.accept();
+            if (conn < 0)
+                return;
+            const char *p = stream.constData();
+            size_t left = size_t(stream.size());
+            while (left > 0) {
+                const ssize_t n = ::send(conn, p, left, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                p += n;
+                left -= size_t(n);
+            }
+            ::shutdown(conn, SHUT_WR);
+            char sink[256];
+            while (::recv(conn, sink, sizeof(sink), 0) > 0) { }
+            ::close(conn);
+        });
+    }
+    ~StreamSource()
+    {
+        m_listener.stop();
+        m_thread.join();
+    }
+    quint16 port() const { return m_listener.port(); }
+
+private:
+    kxbench::Listener m_listener;
+    std::thread m_thread;
+};
 
 long peakKb()
 {
@@ -165,22 +208,27 @@ Timing receivePath(const QByteArray &stream, bool *ok)
         CIMMsgSendHandler sender;
         CIMMsgRecvHandler recv(&sender);
         recv.registerPushes();
-        QByteArray bytes = stream;
+        StreamSource source(stream);
         const Stopwatch watch;
-        QBuffer wire(&bytes);
-        wire.open(QIODevice::ReadOnly);
+        QTcpSocket wire;
+        wire.connectToHost(QStringLiteral("127.0.0.1"), source.port());
         CIMPacketFrameReader reader;
         CIMRawPacket packet;
         int delivered = 0;
-        while (reader.next(wire, packet) == CIMPacketFrameReader::Packet) {
-            if (!CIMPacketFrame::crcAccepted(packet))
-                continue;
-            dispatcher->SLOT_CmdJsonDataReaded(
-                std::string(packet.body.constData(), size_t(packet.body.size())));
-            ++delivered;
+        if (!wire.waitForConnected(10000))
+            *ok = false;
+        while (delivered < kPushes && wire.waitForReadyRead(10000)) {
+            while (reader.next(wire, packet) == CIMPacketFrameReader::Packet) {
+                if (!CIMPacketFrame::crcAccepted(packet))
+                    continue;
+                dispatcher->SLOT_CmdJsonDataReaded(
+                    std::string(packet.body.constData(), size_t(packet.body.size())));
+                ++delivered;
+            }
         }
         host->account->getMessageHistoryManager()->saveCacheToDB();
         timing = watch.elapsed();
+        wire.abort();
         if (delivered != kPushes)
             *ok = false;
     }
@@ -194,6 +242,11 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+
+// What the pairs measured besides their wall-time ratio.
+double g_cpuRatio = 0;
+double g_writeMsgsPerS = 0;
+double g_receiveMsgsPerS = 0;
 
 void report(benchmark::State &state, const std::vector<double> &wallMs)
 {
@@ -232,7 +285,7 @@ void BM_ReceivePath(benchmark::State &state)
 BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
 
 // The ratio: the two sides run in turn, so that both meet the machine as it is at that moment;
-// the median of the pairs' ratios of this thread's CPU time.
+// the median of the pairs' ratios of the wall time.
 void BM_ReceiveBesideWrite(benchmark::State &state)
 {
     const QByteArray stream = pushes();
@@ -249,12 +302,10 @@ void BM_ReceiveBesideWrite(benchmark::State &state)
     }
     if (!ok)
         state.SkipWithError("the paths did not do their work");
-    state.counters["ratio"] = median(cpuRatios);
-    std::printf("history write alone: %.0f msgs/s\n", kMessages / (median(writeWall) / 1000.0));
-    std::printf("receive path:        %.0f msgs/s\n", kMessages / (median(receiveWall) / 1000.0));
-    std::printf("receive path / history write alone = %.2f thread CPU, %.2f wall, medians of %zu "
-                "pairs (goal <= 1.5)\n",
-        median(cpuRatios), median(wallRatios), cpuRatios.size());
+    state.counters["ratio"] = median(wallRatios);
+    g_cpuRatio = median(cpuRatios);
+    g_writeMsgsPerS = kMessages / (median(writeWall) / 1000.0);
+    g_receiveMsgsPerS = kMessages / (median(receiveWall) / 1000.0);
 }
 BENCHMARK(BM_ReceiveBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
 
@@ -264,8 +315,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     kxbench::RatioOptions options;
-    options.runRatioWhat = "receive path / history write alone, thread CPU";
+    options.runRatioWhat = "receive path / history write alone, wall time";
     options.runRatioGoal = 1.5;
-    options.printMore = [] { std::printf("peak memory (VmHWM): %ld kB\n", peakKb()); };
+    options.printMore = [] {
+        if (g_cpuRatio > 0) {
+            kxbench::printRatio("receive path / history write alone, thread CPU", g_cpuRatio);
+            std::printf("history write alone: %.0f msgs/s, receive path: %.0f msgs/s\n",
+                g_writeMsgsPerS, g_receiveMsgsPerS);
+        }
+        std::printf("peak memory (VmHWM): %ld kB\n", peakKb());
+    };
     return kxbench::runBenchmarks(argc, argv, {}, options);
 }

@@ -324,6 +324,25 @@ Result measureCore(const QString &folder, LocalHttpServer &http, const QString &
     return r;
 }
 
+// Rounds to run: its own option --rounds=N, 3 without it. Other arguments, such as the Google
+// Benchmark flags scripts/bench.sh hands to every program, are not this program's and are left
+// alone.
+int roundsOption(int argc, char **argv)
+{
+    const QByteArray prefix("--rounds=");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (!arg.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int n = arg.mid(prefix.size()).toInt(&ok);
+        if (ok && n > 0)
+            return n;
+        std::fprintf(stderr, "--rounds takes a positive number; 3 rounds are run\n");
+    }
+    return 3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -353,7 +372,7 @@ int main(int argc, char **argv)
     const QByteArray userZip = service.directory().userPackage();
 
     // The machine is shared: each side's best of the rounds is compared.
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = roundsOption(argc, argv);
     Result bestRaw { 1e9, 0 };
     // Each round's own ratio too: its two sides ran one after the other, under the same load.
     std::vector<double> roundRatios;

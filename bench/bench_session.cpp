@@ -3,21 +3,44 @@
 //  - receiving: a plain socket reader of the same frames on a thread of its own (CRC checked,
 //    bodies decrypted with bare zlib and OpenSSL), alone and handing each text to the main
 //    thread (a locked queue and one wake-up per batch, the least a hand-off can cost);
-//  - sending: a plain writer of the same frames on the calling thread;
-//  - peak memory receiving 100,000 texts, each reader in a process of its own.
+//  - sending: a plain writer of the same frames on the calling thread, coalescing them in its
+//    socket's buffer and flushing every 64 KiB, without Nagle's delay;
+//  - peak memory receiving 100,000 texts, each reader in a process of its own;
+//  - a cold start: a process that starts the core and signs in against the local test server,
+//    from its start to the login reply, beside a process that only makes its QCoreApplication
+//    (no goal: the session acts on a connect request at its next 500 ms tick, as it must).
 // The server side is plain blocking sockets on threads of their own.
 #include "KxBenchRatios.h"
+#include "KxBenchSockets.h"
 #include "KxRawCodec.h"
+#include "LocalFixture.h"
+#include "LocalImServer.h"
+#include "lifecycle/KxCore.h"
+#include "models/hub/CIMModels.h"
+#include "platform/CKnownFolders.h"
+#include "platform/KxPlatform.h"
+#include "runtime/CIMEvent.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CIMEventHandler.h"
+#include "runtime/CServerInfo.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/IMEventType.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMConnectHandler.h"
+#include "session/command/CIMLoginResultEvent.h"
 #include "session/net/CIMCrc16.h"
 #include "session/net/CIMMsgSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -92,31 +115,6 @@ std::string textFrame(const std::string &text, bool encrypted, kxbench::RawCodec
 
 // ---- the server side ------------------------------------------------------------------------
 
-class Listener
-{
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof(addr);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-        ::listen(m_fd, 4);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~Listener() { ::close(m_fd); }
-    quint16 port() const { return m_port; }
-    int accept() { return ::accept(m_fd, nullptr, nullptr); }
-    void stop() { ::shutdown(m_fd, SHUT_RDWR); }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-};
-
 // One client accepted on a thread of its own, served there by serve() until it returns.
 class OneClientServer
 {
@@ -148,7 +146,7 @@ protected:
     virtual void serve(int conn) = 0;
 
 private:
-    Listener m_listener;
+    kxbench::Listener m_listener;
     std::atomic<int> m_conn { -1 };
     std::thread m_thread;
 };
@@ -449,6 +447,8 @@ public:
         if (receiver == Session) {
             m_session = std::make_unique<CIMMsgSession>();
             m_session->setSessionKey(kKey);
+            // The source speaks the frame only: the switch is sent below, not as an answer.
+            m_session->setEncryptionWait(0);
             QObject::connect(m_session.get(), &CIMMsgSession::CmdJsonDataReaded, &m_context,
                 [this](const std::string &text) {
                     benchmark::DoNotOptimize(text.data());
@@ -533,6 +533,7 @@ void BM_Send(benchmark::State &state)
         if (session) {
             CIMMsgSession msg;
             msg.setSessionKey(kKey);
+            msg.setEncryptionWait(0); // the sink does not answer the request for encryption
             bool up = false;
             QObject context;
             QObject::connect(&msg, &CIMMsgSession::connected, &context, [&up] { up = true; });
@@ -553,6 +554,10 @@ void BM_Send(benchmark::State &state)
             QTcpSocket socket;
             socket.connectToHost(QStringLiteral("127.0.0.1"), sink.port());
             socket.waitForConnected(5000);
+            // Nagle's algorithm off, as a writer that wants each batch out at once sets it: with
+            // it on, the last part of a batch here waited for the reader's delayed acknowledgement
+            // (20 ms and more in most runs), and this floor was no floor.
+            socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
             socket.waitForReadyRead(encrypted ? 5000 : 0); // the switch; not read further
             kxbench::RawCodec codec(kKey);
             std::vector<unsigned char> body;
@@ -638,6 +643,116 @@ void BM_PeakMemory(benchmark::State &state)
     }
 }
 
+// ---- cold start -----------------------------------------------------------------------------
+
+const char kColdStartOption[] = "--kx-cold-start=";
+const char kBareStartOption[] = "--kx-bare-start";
+
+// Prints the login result once it reaches the bus, and ends the event loop.
+class LoginWatcher : public CIMEventHandler
+{
+public:
+    LoginWatcher() { subscribeEvent(IMEVENT_LOGIN_RESULT); }
+    void HandleEvent(CIMEvent *event) override
+    {
+        const auto *login = dynamic_cast<CIMLoginResultEvent *>(event);
+        std::printf("login=%d\n", login ? int(login->getLoginResult()) : -1);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    }
+};
+
+// In a process of its own, as the client starts: the core with an installation of its own,
+// then a sign-in against the IM server on the port; ends at the login reply.
+int coldStartChild(quint16 imPort)
+{
+    QTemporaryDir root;
+    auto folders = std::make_shared<CKnownFolders>(root.path());
+    KxPlatform::setKnownFolders(folders);
+    const QString ini = folders->applicationDir() + QStringLiteral("/settings/sys_prod.ini");
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly) || file.write("[sys]\r\nAppKey=velka-test\r\n") < 0)
+        return 1;
+    file.close();
+    CIMModels *hub = CIMModels::GetInstance();
+    if (!hub->init(
+            QStringLiteral("VelkaConnect"), QStringLiteral("Velka"), QStringLiteral("1.0.0")))
+        return 1;
+    hub->getSystemSettings()->setMsgServers(
+        { new CServerInfo(QStringLiteral("127.0.0.1"), imPort) });
+    CIMEventBus::GetInstance()->startEventBus();
+    int rc = 0;
+    {
+        LoginWatcher watcher;
+        CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(
+            QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        rc = QCoreApplication::exec();
+    }
+    KxCore::shutdown();
+    return rc;
+}
+
+// The local IM server with one user, for the signing-in processes.
+CLocalImServer &coldStartServer()
+{
+    static std::unique_ptr<CLocalImServer> server;
+    if (!server) {
+        CLocalFixture fixture;
+        fixture.loadJson(R"({"enterprise": {"appKey": "velka-test"},
+            "users": [{"username": "alice", "password": "alice-pass"}]})");
+        server = std::make_unique<CLocalImServer>(fixture);
+        server->listen(0);
+    }
+    return *server;
+}
+
+// Wall time from the start of a process to its first line; the event loop runs meanwhile, so
+// the server in this process answers. Empty line when the process gave none.
+QByteArray timeToFirstLine(const QStringList &arguments, double &ms)
+{
+    QProcess child;
+    QEventLoop loop;
+    QByteArray out;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        out += child.readAllStandardOutput();
+        if (out.contains('\n'))
+            loop.quit();
+    });
+    QObject::connect(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+        &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(kWaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    loop.exec();
+    ms = timer.nsecsElapsed() / 1e6;
+    child.waitForFinished(kWaitMs);
+    return out.left(out.indexOf('\n'));
+}
+
+// Argument 0: a process that makes its QCoreApplication and says so; 1: a process that starts
+// the core and signs in.
+void BM_ColdStart(benchmark::State &state)
+{
+    const bool signIn = state.range(0) != 0;
+    const QStringList arguments = signIn ? QStringList { QString::fromLatin1(kColdStartOption)
+        + QString::number(coldStartServer().port()) }
+                                         : QStringList { QString::fromLatin1(kBareStartOption) };
+    for (auto _ : state) {
+        double ms = 0;
+        const QByteArray line = timeToFirstLine(arguments, ms);
+        if (line != (signIn ? "login=0" : "up")) {
+            state.SkipWithError("the process did not get there");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Receive)
@@ -664,6 +779,14 @@ BENCHMARK(BM_Send)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK(BM_ColdStart)
+    ->ArgNames({ "signin" })
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 BENCHMARK(BM_PeakMemory)
     ->ArgNames({ "reader" })
     ->Arg(PlainAlone)
@@ -678,6 +801,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 2 && std::strncmp(argv[1], kPeakOption, std::strlen(kPeakOption)) == 0)
         return peakMemoryChild(Receiver(std::atoi(argv[1] + std::strlen(kPeakOption))));
+    if (argc == 2 && std::strcmp(argv[1], kBareStartOption) == 0) {
+        std::printf("up\n");
+        return 0;
+    }
+    if (argc == 2 && std::strncmp(argv[1], kColdStartOption, std::strlen(kColdStartOption)) == 0)
+        return coldStartChild(quint16(std::atoi(argv[1] + std::strlen(kColdStartOption))));
 
     const std::string plainAlone = "BM_Receive/reader:0/encrypted:";
     const std::string plainHandOver = "BM_Receive/reader:1/encrypted:";
@@ -713,5 +842,7 @@ int main(int argc, char **argv)
                 "BM_PeakMemory/reader:1", "peak_MB", 0 },
             { "memory growth, 100,000 texts / plain reader", "BM_PeakMemory/reader:2",
                 "BM_PeakMemory/reader:0", "growth_MB", 0 },
+            { "cold start to the login reply / a bare QCoreApplication's start",
+                "BM_ColdStart/signin:1", "BM_ColdStart/signin:0", "", 0 },
         });
 }

@@ -1,7 +1,19 @@
-// The message history beside the same statements run directly with the SQLite C API in the same
-// run, on a history of 1,000,000 messages over 1,000 conversations: adding 100,000 messages
-// through the cache, a page of 20 of a conversation, checkMessageHistoryExist, and opening and
-// upgrading the file. The ratios are printed at the end.
+// The message store beside the same durable work done directly with the SQLite C API in the same
+// run, on a history of 1,000,000 messages over 1,000 conversations:
+// - 100,000 messages arriving as pushes of 500 (offline) and as pushes of one (live), each push
+//   as the receive path stores it: the duplicate look-up, the message, its unread entry and its
+//   recent session, in one transaction per push. The raw side runs the same statements (one
+//   prepared look-up and insert per row, the unread row, the session's update-or-insert once per
+//   conversation and push) in one transaction per push: the same commit policy, with the store's
+//   journal (WAL) and synchronous (FULL) settings on both sides. A live push then costs one
+//   fsync on either side; the same 100,000 live pushes with synchronous OFF on both show the
+//   store's own cost beside it.
+// - the newest page of 20 of a conversation (the page count and the read) and the page before
+//   it, read from where the newest ended, beside the same prepared SELECTs on the same indexes;
+// - checkMessageHistoryExist beside a prepared look-up by id;
+// - opening the file (the probe, quick_check, the version) and upgrading one of version 1.06.
+// The ratios are printed at the end.
+#include "runtime/database/CDbConnection.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
@@ -13,8 +25,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +37,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
@@ -63,15 +77,21 @@ private:
     QString m_folder;
 };
 
-// The store of "me" with its home in folder, the file opened (or not).
+// The store of "me" with its home in folder, the file opened (or not); synchronous as the store
+// sets it (FULL) unless told otherwise.
 struct Store
 {
-    explicit Store(const QString &folder, bool open = true)
+    explicit Store(const QString &folder, bool open = true, const char *synchronous = nullptr)
         : host(folder)
         , account(&host)
     {
-        if (open)
-            account.changeCurrentAccount(kMe, QString(), 1);
+        if (!open)
+            return;
+        account.changeCurrentAccount(kMe, QString(), 1);
+        if (synchronous) {
+            QSqlQuery pragma(history()->getDBConn()->database());
+            pragma.exec(QStringLiteral("PRAGMA synchronous=%1").arg(QLatin1String(synchronous)));
+        }
     }
     CMessageHistoryManager *history() { return account.getMessageHistoryManager(); }
     BenchHost host;
@@ -159,12 +179,15 @@ void bindMessage(sqlite3_stmt *stmt, const CMessageItem &m)
     sqlite3_bind_int(stmt, 21, m.m_nReadedFlag);
 }
 
-sqlite3 *openRaw(const QString &path)
+// The file with the store's settings: WAL, a busy time-out, synchronous FULL (or as given).
+sqlite3 *openRaw(const QString &path, const char *synchronous = "FULL")
 {
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, (QByteArray("PRAGMA synchronous=") + synchronous).constData(), nullptr,
+        nullptr, nullptr);
     return raw;
 }
 
@@ -251,6 +274,11 @@ QString buildHistory(bool old)
     execRaw(raw, "CREATE INDEX message_fromjid_idx ON HistoryMessages (FromJID)");
     execRaw(raw, "CREATE INDEX message_msgid_idx ON HistoryMessages (MsgID)");
     execRaw(raw, "CREATE INDEX jids_jid_idx ON JIDs (Jid)");
+    // A file of now has the page indexes; one of 1.06 gains them when it is opened.
+    if (!old) {
+        for (const QString &sql : historyschema::pageIndexStatements())
+            execRaw(raw, sql.toUtf8().constData());
+    }
     execRaw(raw, "COMMIT");
     execRaw(raw, "PRAGMA journal_mode=WAL");
     sqlite3_close(raw);
@@ -290,77 +318,194 @@ void report(benchmark::State &state, double store, double raw, const char *unit,
     state.counters["ratio"] = store / raw;
 }
 
-// 100,000 new messages, each added through the cache (a flush every 500 and one at the end),
-// beside the same inserts directly, in transactions of 500, with the same JID lookups.
-void BM_AddThroughCache(benchmark::State &state)
+// Message n arriving from a peer: conversation n % 1000, one second after the one before.
+CMessageItem arrivingMessage(quint64 n, const QDateTime &start)
 {
-    std::vector<CMessageItem> added;
-    added.reserve(kAdded);
+    CMessageItem m = historyMessage(n, start);
+    const QString other = peer(int(n % kConversations));
+    m.m_strFromJID = other;
+    m.m_strToJID = kMe;
+    m.m_strFromName = QStringLiteral("Peer %1").arg(n % kConversations);
+    m.m_strToName = QStringLiteral("Me");
+    return m;
+}
+
+const char *const kUnreadInsertSql
+    = "INSERT INTO NewMessages (JID, MsgId, MsgType, MsgSubType, modifydate, ReadFlag, "
+      "PromptFlag, AtMeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const kSessionUpdateSql
+    = "UPDATE RecentSessions SET Name=?, Content=?, Extra=?, modifydate=?, Top=?, Type=?, "
+      "UnreadCounts=?, HelperUnreadCounts=? WHERE JID=?";
+const char *const kSessionInsertSql
+    = "INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, modifydate, Top, "
+      "UnreadCounts, HelperUnreadCounts) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
+      "(SELECT 1 FROM RecentSessions WHERE JID=?)";
+
+// The statements of one push, directly: what the store writes for it.
+class RawPushes
+{
+public:
+    explicit RawPushes(sqlite3 *db)
+        : m_db(db)
+    {
+        sqlite3_prepare_v2(db, "SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1", -1,
+            &m_exists, nullptr);
+        sqlite3_prepare_v2(db, kInsertSql, -1, &m_insert, nullptr);
+        sqlite3_prepare_v2(db, "SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1", -1, &m_jid, nullptr);
+        sqlite3_prepare_v2(db, kUnreadInsertSql, -1, &m_unread, nullptr);
+        sqlite3_prepare_v2(db, kSessionUpdateSql, -1, &m_update, nullptr);
+        sqlite3_prepare_v2(db, kSessionInsertSql, -1, &m_session, nullptr);
+    }
+    ~RawPushes()
+    {
+        for (sqlite3_stmt *s : { m_exists, m_insert, m_jid, m_unread, m_update, m_session })
+            sqlite3_finalize(s);
+    }
+
+    void push(const CMessageItem *begin, const CMessageItem *end, const QString &now)
+    {
+        execRaw(m_db, "BEGIN IMMEDIATE");
+        QHash<QString, const CMessageItem *> sessions;
+        QStringList order;
+        for (const CMessageItem *m = begin; m != end; ++m) {
+            bindText(m_exists, 1, m->m_strMsgID);
+            const bool stored = sqlite3_step(m_exists) == SQLITE_ROW;
+            sqlite3_reset(m_exists);
+            if (stored)
+                continue;
+            bindMessage(m_insert, *m);
+            sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+            if (!m_known.contains(m->m_strFromJID)) {
+                bindText(m_jid, 1, m->m_strFromJID);
+                if (sqlite3_step(m_jid) == SQLITE_ROW)
+                    m_known.insert(m->m_strFromJID);
+                sqlite3_reset(m_jid);
+            }
+            bindText(m_unread, 1, m->m_strFromJID);
+            bindText(m_unread, 2, m->m_strMsgID);
+            sqlite3_bind_int(m_unread, 3, m->m_nType);
+            sqlite3_bind_int(m_unread, 4, m->m_nSubType);
+            bindText(m_unread, 5, now);
+            sqlite3_bind_int(m_unread, 6, 0);
+            sqlite3_bind_int(m_unread, 7, 1);
+            sqlite3_bind_int(m_unread, 8, 0);
+            sqlite3_step(m_unread);
+            sqlite3_reset(m_unread);
+            if (!sessions.contains(m->m_strFromJID))
+                order << m->m_strFromJID;
+            sessions.insert(m->m_strFromJID, m);
+        }
+        // A conversation's session once per push, as it is after the push's last message: its
+        // row updated, or added when it has none.
+        const QString empty = QStringLiteral("");
+        for (const QString &jid : qAsConst(order)) {
+            const CMessageItem *m = sessions.value(jid);
+            const auto texts = [&](sqlite3_stmt *s, int name, int content, int extra, int stamp) {
+                bindText(s, name, m->m_strFromName);
+                bindText(s, content, m->m_strBody);
+                bindText(s, extra, empty);
+                bindText(s, stamp, m->m_strStamp);
+            };
+            texts(m_update, 1, 2, 3, 4);
+            for (const auto &v : { std::make_pair(5, 0), std::make_pair(6, 1), std::make_pair(7, 0),
+                     std::make_pair(8, 1) })
+                sqlite3_bind_int(m_update, v.first, v.second);
+            bindText(m_update, 9, jid);
+            bindText(m_session, 1, jid);
+            texts(m_session, 2, 4, 5, 6);
+            for (const auto &v : { std::make_pair(3, 1), std::make_pair(7, 0), std::make_pair(8, 0),
+                     std::make_pair(9, 1) })
+                sqlite3_bind_int(m_session, v.first, v.second);
+            bindText(m_session, 10, jid);
+            for (sqlite3_stmt *s : { m_update, m_session }) {
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
+        }
+        execRaw(m_db, "COMMIT");
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_exists = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    sqlite3_stmt *m_jid = nullptr;
+    sqlite3_stmt *m_unread = nullptr;
+    sqlite3_stmt *m_update = nullptr;
+    sqlite3_stmt *m_session = nullptr;
+    QSet<QString> m_known;
+};
+
+// Messages arriving from the peers as pushes of range(0) messages, range(1) in all, each side on
+// a copy of the history of its own; range(2) 1 runs both with synchronous OFF instead of FULL.
+void BM_ArrivingPushes(benchmark::State &state)
+{
+    const int pushSize = int(state.range(0));
+    const int total = int(state.range(1));
+    const char *synchronous = state.range(2) ? "OFF" : "FULL";
+    std::vector<CMessageItem> arriving;
+    arriving.reserve(size_t(total));
     const QDateTime start(QDate(2025, 6, 1), QTime(8, 0, 0));
-    for (int n = 0; n < kAdded; ++n)
-        added.push_back(historyMessage(quint64(kMessages + n), start));
+    for (int n = 0; n < total; ++n)
+        arriving.push_back(arrivingMessage(quint64(kMessages + n), start));
+    const QString now = QStringLiteral("2025-06-01 08:00:00");
 
     double store = 0;
     double raw = 0;
     for (auto _ : state) {
         const QString storeFolder = copyOf(currentHistory());
         {
-            Store s(storeFolder);
+            Store s(storeFolder, true, state.range(2) ? synchronous : nullptr);
             CMessageHistoryManager *history = s.history();
             const Clock::time_point begin = Clock::now();
-            for (CMessageItem &m : added)
-                history->addMessageHistory(&m);
-            history->saveCacheToDB();
+            for (int from = 0; from < total; from += pushSize) {
+                history->beginBatch();
+                for (int i = from; i < from + pushSize && i < total; ++i) {
+                    const CMessageItem &m = arriving[size_t(i)];
+                    if (history->lookupMessage(m.m_strMsgID) != CMessageHistoryManager::MessageAbsent)
+                        continue;
+                    history->addMessageHistory(&m);
+                    s.account.recordArrival(m);
+                }
+                history->endBatch();
+            }
             store += msSince(begin);
         }
         removeCopy(storeFolder);
 
         const QString rawFolder = copyOf(currentHistory());
-        sqlite3 *handle = openRaw(rawFolder + kFileName);
+        sqlite3 *handle = openRaw(rawFolder + kFileName, synchronous);
         const Clock::time_point begin = Clock::now();
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_stmt *jidExists = nullptr;
-        sqlite3_prepare_v2(handle, kInsertSql, -1, &insert, nullptr);
-        sqlite3_prepare_v2(
-            handle, "SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1", -1, &jidExists, nullptr);
-        std::unordered_set<std::u16string> known;
-        int inBatch = 0;
-        for (const CMessageItem &m : added) {
-            if (inBatch == 0)
-                execRaw(handle, "BEGIN IMMEDIATE");
-            bindMessage(insert, m);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-            const QString &jid = m.m_strFromJID == kMe ? m.m_strToJID : m.m_strFromJID;
-            const std::u16string key(
-                reinterpret_cast<const char16_t *>(jid.utf16()), size_t(jid.size()));
-            if (known.find(key) == known.end()) {
-                bindText(jidExists, 1, jid);
-                if (sqlite3_step(jidExists) == SQLITE_ROW)
-                    known.insert(key);
-                sqlite3_reset(jidExists);
-            }
-            if (++inBatch == 500) {
-                execRaw(handle, "COMMIT");
-                inBatch = 0;
-            }
+        {
+            RawPushes pushes(handle);
+            for (int from = 0; from < total; from += pushSize)
+                pushes.push(&arriving[size_t(from)],
+                    &arriving[size_t(std::min(from + pushSize, total))], now);
         }
-        if (inBatch)
-            execRaw(handle, "COMMIT");
-        sqlite3_finalize(insert);
-        sqlite3_finalize(jidExists);
         raw += msSince(begin);
         sqlite3_close(handle);
         removeCopy(rawFolder);
     }
-    report(state, store, raw, "ms", 1);
+    state.counters["messages"] = total;
+    report(state, store, raw, "us_per_message", 1000.0 / total);
 }
-BENCHMARK(BM_AddThroughCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArrivingPushes)
+    ->ArgNames({ "push", "messages", "syncoff" })
+    ->Args({ 500, kAdded, 0 })
+    ->Args({ 1, 2000, 0 })
+    ->Args({ 1, kAdded, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-const char *const kPageWhere
-    = " FROM HistoryMessages WHERE (((FromJID=?1 AND ToJID=?2) OR (FromJID=?2 AND ToJID=?1)) AND "
-      "Scene='p2p') AND (Type=1 OR (Type=3 AND (SubType=100 OR SubType=101 OR SubType=102 OR "
-      "SubType=6)))";
+const char *const kItemColumnsSql
+    = "MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, SubType, Body, Object, Setting, "
+      "Push, Stamp, FileName, Receipt, MsgState, MsgAtMembers, MsgReadedMembers, DeleteFlag, "
+      "CancelFlag, ReadedFlag, ID";
+// One direction of a person's conversation with its kind filter, as the store builds it.
+const char *const kBranchWhere
+    = "(FromJID=? AND ToJID=? AND Scene='p2p') AND (Type=1 OR (Type=3 AND (SubType=100 OR "
+      "SubType=101 OR SubType=102 OR SubType=6)))";
 
 QString columnText(sqlite3_stmt *stmt, int column)
 {
@@ -369,87 +514,150 @@ QString columnText(sqlite3_stmt *stmt, int column)
         static_cast<const ushort *>(text), sqlite3_column_bytes16(stmt, column) / 2);
 }
 
-// The newest page of 20 of one conversation (a new page object: the count and the read), beside
-// the same two statements directly, rows read into message items.
-void BM_PageOf20(benchmark::State &state)
+// The page read directly: the two directions merged in time order; with an anchor, only the
+// rows before it.
+QByteArray pageSql(bool fromAnchor)
 {
+    const QByteArray before = fromAnchor ? " AND ((Stamp, ID) < (?, ?))" : "";
+    const QByteArray branch = QByteArray("SELECT ") + kItemColumnsSql
+        + " FROM HistoryMessages WHERE ((" + kBranchWhere + ")" + before
+        + ") AND (DeleteFlag<>1)";
+    return branch + " UNION ALL " + branch
+        + " ORDER BY Stamp DESC, ID DESC LIMIT ? OFFSET ?";
+}
+
+// Reads a page's rows into message items, oldest first, as the store hands them out; the
+// anchor of the oldest.
+QList<CMessageItem *> readPage(sqlite3_stmt *page, QString &lastStamp, qint64 &lastId)
+{
+    QList<CMessageItem *> list;
+    while (sqlite3_step(page) == SQLITE_ROW) {
+        auto *m = new CMessageItem();
+        m->m_strMsgID = columnText(page, 0);
+        m->m_strScene = columnText(page, 1);
+        m->m_strFromJID = columnText(page, 2);
+        m->m_strFromName = columnText(page, 3);
+        m->m_strToJID = columnText(page, 4);
+        m->m_strToName = columnText(page, 5);
+        m->m_nType = sqlite3_column_int(page, 6);
+        m->m_nSubType = sqlite3_column_int(page, 7);
+        m->m_strBody = columnText(page, 8);
+        m->m_strObject = columnText(page, 9);
+        m->m_strSetting = columnText(page, 10);
+        m->m_strPush = columnText(page, 11);
+        m->m_strStamp = columnText(page, 12);
+        m->m_strFileName = columnText(page, 13);
+        m->m_nReceipt = sqlite3_column_int(page, 14);
+        m->m_nMsgState = sqlite3_column_int(page, 15);
+        m->setAtIdString(columnText(page, 16));
+        m->setReadedIdsString(columnText(page, 17));
+        m->m_nDeleteFlag = sqlite3_column_int(page, 18);
+        m->m_nCancelFlag = sqlite3_column_int(page, 19);
+        m->m_nReadedFlag = sqlite3_column_int(page, 20);
+        lastStamp = m->m_strStamp;
+        lastId = sqlite3_column_int64(page, 21);
+        list.prepend(m);
+    }
+    sqlite3_reset(page);
+    return list;
+}
+
+// A conversation's newest page of 20 (a new page object: the count and the read) and the page
+// before it from the same object (read from where the newest ended), range(0) 0 and 1, beside
+// the same statements directly: the count of each direction and the merged read.
+void BM_ConversationPage(benchmark::State &state)
+{
+    const bool older = state.range(0) == 1;
     const QString folder = copyOf(currentHistory());
     Store s(folder);
     sqlite3 *handle = openRaw(folder + kFileName);
     sqlite3_stmt *count = nullptr;
-    sqlite3_stmt *page = nullptr;
-    sqlite3_prepare_v2(
-        handle, (QByteArray("SELECT COUNT(*)") + kPageWhere).constData(), -1, &count, nullptr);
+    sqlite3_stmt *newest = nullptr;
+    sqlite3_stmt *before = nullptr;
     sqlite3_prepare_v2(handle,
-        (QByteArray("SELECT MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, SubType, Body, "
-                    "Object, Setting, Push, Stamp, FileName, Receipt, MsgState, MsgAtMembers, "
-                    "MsgReadedMembers, DeleteFlag, CancelFlag, ReadedFlag")
-            + kPageWhere + " AND DeleteFlag<>1 ORDER BY Stamp DESC, ID DESC LIMIT ? OFFSET ?")
-            .constData(),
-        -1, &page, nullptr);
+        (QByteArray("SELECT COUNT(*) FROM HistoryMessages WHERE ") + kBranchWhere).constData(), -1,
+        &count, nullptr);
+    sqlite3_prepare_v2(handle, pageSql(false).constData(), -1, &newest, nullptr);
+    sqlite3_prepare_v2(handle, pageSql(true).constData(), -1, &before, nullptr);
     double store = 0;
     double raw = 0;
     int turn = 0;
     int rows = 0;
     for (auto _ : state) {
         const QString other = peer(turn++ % kConversations);
-        Clock::time_point begin = Clock::now();
+        // The newest page read first, outside the time, when the page before it is measured.
         CMessageHistoryItems items;
         items.m_nCurPage = 0;
+        if (older) {
+            s.history()->getMessageHistoryItems(other, JID_TYPE_USER, items);
+            qDeleteAll(items.m_listItems);
+            items.m_listItems.clear();
+            items.m_nCurPage = items.m_nPageCount - 1;
+        }
+        Clock::time_point begin = Clock::now();
         s.history()->getMessageHistoryItems(other, JID_TYPE_USER, items);
         store += msSince(begin);
         rows = items.m_listItems.size();
         qDeleteAll(items.m_listItems);
 
-        begin = Clock::now();
-        bindText(count, 1, other);
-        bindText(count, 2, kMe);
-        sqlite3_step(count);
-        const int n = sqlite3_column_int(count, 0);
-        sqlite3_reset(count);
-        const int pageCount = (n - 1) / 20 + 1;
-        const int newest = pageCount;
-        bindText(page, 1, other);
-        bindText(page, 2, kMe);
-        sqlite3_bind_int(page, 3, 20);
-        sqlite3_bind_int(page, 4, (pageCount - newest) * 20);
-        QList<CMessageItem *> list;
-        while (sqlite3_step(page) == SQLITE_ROW) {
-            auto *m = new CMessageItem();
-            m->m_strMsgID = columnText(page, 0);
-            m->m_strScene = columnText(page, 1);
-            m->m_strFromJID = columnText(page, 2);
-            m->m_strFromName = columnText(page, 3);
-            m->m_strToJID = columnText(page, 4);
-            m->m_strToName = columnText(page, 5);
-            m->m_nType = sqlite3_column_int(page, 6);
-            m->m_nSubType = sqlite3_column_int(page, 7);
-            m->m_strBody = columnText(page, 8);
-            m->m_strObject = columnText(page, 9);
-            m->m_strSetting = columnText(page, 10);
-            m->m_strPush = columnText(page, 11);
-            m->m_strStamp = columnText(page, 12);
-            m->m_strFileName = columnText(page, 13);
-            m->m_nReceipt = sqlite3_column_int(page, 14);
-            m->m_nMsgState = sqlite3_column_int(page, 15);
-            m->setAtIdString(columnText(page, 16));
-            m->setReadedIdsString(columnText(page, 17));
-            m->m_nDeleteFlag = sqlite3_column_int(page, 18);
-            m->m_nCancelFlag = sqlite3_column_int(page, 19);
-            m->m_nReadedFlag = sqlite3_column_int(page, 20);
-            list.prepend(m);
+        QString lastStamp;
+        qint64 lastId = 0;
+        int pageCount = 0;
+        if (older) {
+            for (const auto &direction : { std::make_pair(other, kMe), std::make_pair(kMe, other) }) {
+                bindText(count, 1, direction.first);
+                bindText(count, 2, direction.second);
+                sqlite3_step(count);
+                pageCount += sqlite3_column_int(count, 0);
+                sqlite3_reset(count);
+            }
+            for (int b : { 1, 3 }) {
+                bindText(newest, b, b == 1 ? other : kMe);
+                bindText(newest, b + 1, b == 1 ? kMe : other);
+            }
+            sqlite3_bind_int(newest, 5, 20);
+            sqlite3_bind_int(newest, 6, 0);
+            qDeleteAll(readPage(newest, lastStamp, lastId));
         }
-        sqlite3_reset(page);
+        begin = Clock::now();
+        if (older) {
+            for (int b : { 1, 5 }) {
+                bindText(before, b, b == 1 ? other : kMe);
+                bindText(before, b + 1, b == 1 ? kMe : other);
+                bindText(before, b + 2, lastStamp);
+                sqlite3_bind_int64(before, b + 3, lastId);
+            }
+            sqlite3_bind_int(before, 9, 20);
+            sqlite3_bind_int(before, 10, 0);
+            qDeleteAll(readPage(before, lastStamp, lastId));
+        } else {
+            int n = 0;
+            for (const auto &direction : { std::make_pair(other, kMe), std::make_pair(kMe, other) }) {
+                bindText(count, 1, direction.first);
+                bindText(count, 2, direction.second);
+                sqlite3_step(count);
+                n += sqlite3_column_int(count, 0);
+                sqlite3_reset(count);
+            }
+            pageCount = (n - 1) / 20 + 1;
+            for (int b : { 1, 3 }) {
+                bindText(newest, b, b == 1 ? other : kMe);
+                bindText(newest, b + 1, b == 1 ? kMe : other);
+            }
+            sqlite3_bind_int(newest, 5, 20);
+            sqlite3_bind_int(newest, 6, 0);
+            qDeleteAll(readPage(newest, lastStamp, lastId));
+        }
         raw += msSince(begin);
-        qDeleteAll(list);
+        benchmark::DoNotOptimize(pageCount);
     }
-    sqlite3_finalize(count);
-    sqlite3_finalize(page);
+    for (sqlite3_stmt *st : { count, newest, before })
+        sqlite3_finalize(st);
     sqlite3_close(handle);
     state.counters["rows"] = rows;
     report(state, store, raw, "us", 1000);
 }
-BENCHMARK(BM_PageOf20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversationPage)->ArgName("older")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One look-up by message id (with an empty cache), found every other time, beside the same
 // prepared query directly.
@@ -492,19 +700,20 @@ void BM_CheckMessageHistoryExist(benchmark::State &state)
 }
 BENCHMARK(BM_CheckMessageHistoryExist)->Unit(benchmark::kMillisecond);
 
-// The statements opening a file runs directly: the probe, the version row, and for an old file
-// the upgrade steps, in one transaction as the store runs them.
+// The statements opening a file runs directly: the probe, quick_check, the version row, for an
+// old file the upgrade steps and the version in one transaction as the store runs them, and the
+// page indexes (made for an old file, found for one of now).
 void openRawHistory(const QString &path, bool old)
 {
     sqlite3 *handle = openRaw(path);
     execRaw(handle, "SELECT ID FROM HistoryMessages WHERE ID=1");
+    execRaw(handle, "PRAGMA quick_check");
     execRaw(handle, "BEGIN IMMEDIATE");
     sqlite3_stmt *version = nullptr;
     sqlite3_prepare_v2(
         handle, "SELECT value FROM M_Property WHERE name='Version'", -1, &version, nullptr);
     sqlite3_step(version);
     sqlite3_finalize(version);
-    execRaw(handle, "UPDATE M_Property SET value='1.11' WHERE name='Version'");
     if (old) {
         for (const historyschema::UpgradeStep &step : historyschema::upgradeSteps()) {
             execRaw(handle,
@@ -513,8 +722,11 @@ void openRawHistory(const QString &path, bool old)
                     .toUtf8()
                     .constData());
         }
+        execRaw(handle, "UPDATE M_Property SET value='1.11' WHERE name='Version'");
     }
     execRaw(handle, "COMMIT");
+    for (const QString &sql : historyschema::pageIndexStatements())
+        execRaw(handle, sql.toUtf8().constData());
     sqlite3_close(handle);
 }
 

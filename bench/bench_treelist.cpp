@@ -2,8 +2,8 @@
 // in every iteration, so that the machine's load reaches both alike:
 // - a viewport of 30 rows of one kind painted by the row painter, beside the same fills, images
 //   and elided texts drawn straight with QPainter;
-// - a model filled with 20,000 contact rows under 100 groups, beside the same nodes built
-//   without the model.
+// - a model filled with 20,000 contact rows under 100 groups, beside a minimal item model and a
+//   QStandardItemModel holding the same rows.
 // The ratios are printed at the end.
 #include "KxBenchRatios.h"
 #include "controls/CKxControls.h"
@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -299,8 +301,9 @@ private:
     size_t m_next = 0;
 };
 
-// Fills a model row by row, as the list controllers do.
-double fillModel(CTreeModel &model, RowSource &rows)
+// Fills a model row by row, as the list controllers do: each row inserted, then its row data
+// stored in it.
+template <class Model> double fillModel(Model &model, RowSource &rows)
 {
     const Clock::time_point start = Clock::now();
     for (int g = 0; g < kGroups; ++g) {
@@ -315,54 +318,163 @@ double fillModel(CTreeModel &model, RowSource &rows)
     return msSince(start);
 }
 
-// Builds the same nodes directly.
-double fillNodes(CKxTreeListItem &root, RowSource &rows)
+// The floor of an item model holding the rows: nodes with their children and one value each,
+// behind the item model interface, announcing each insert and each change as a model must.
+class MinimalTreeModel : public QAbstractItemModel
+{
+public:
+    ~MinimalTreeModel() override { deleteNode(&m_root); }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
+    {
+        const Node *node = nodeOf(parent);
+        if (row < 0 || size_t(row) >= node->children.size())
+            return QModelIndex();
+        return createIndex(row, column, node->children[size_t(row)]);
+    }
+    QModelIndex parent(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return QModelIndex();
+        Node *parent = nodeOf(index)->parent;
+        if (parent == &m_root)
+            return QModelIndex();
+        const auto &siblings = parent->parent->children;
+        const int row = int(std::find(siblings.begin(), siblings.end(), parent) - siblings.begin());
+        return createIndex(row, 0, parent);
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return int(nodeOf(parent)->children.size());
+    }
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 1; }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return nodeOf(index)->value;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int = Qt::EditRole) override
+    {
+        if (!index.isValid())
+            return false;
+        nodeOf(index)->value = value;
+        emit dataChanged(index, index, {});
+        return true;
+    }
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        Node *node = nodeOf(parent);
+        if (row < 0 || size_t(row) > node->children.size() || count < 1)
+            return false;
+        beginInsertRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i)
+            node->children.insert(node->children.begin() + row + i, new Node { node, {}, {} });
+        endInsertRows();
+        return true;
+    }
+
+private:
+    struct Node
+    {
+        Node *parent;
+        std::vector<Node *> children;
+        QVariant value;
+    };
+    Node *nodeOf(const QModelIndex &index) const
+    {
+        return index.isValid() ? static_cast<Node *>(index.internalPointer())
+                               : const_cast<Node *>(&m_root);
+    }
+    static void deleteNode(Node *node)
+    {
+        for (Node *child : node->children) {
+            deleteNode(child);
+            delete child;
+        }
+        node->children.clear();
+    }
+    Node m_root { nullptr, {}, {} };
+};
+
+// The same rows in a QStandardItemModel, each item made with its value and appended.
+double fillStandardModel(QStandardItemModel &model, RowSource &rows)
 {
     const Clock::time_point start = Clock::now();
     for (int g = 0; g < kGroups; ++g) {
-        root.insertChildren(g, 1, 1);
-        CKxTreeListItem *group = root.child(g);
-        group->setData(0, value(rows.take(g, -1)));
+        auto *group = new QStandardItem;
+        group->setData(value(rows.take(g, -1)), Qt::DisplayRole);
+        model.appendRow(group);
         for (int c = 0; c < kPerGroup; ++c) {
-            group->insertChildren(c, 1, 1);
-            group->child(c)->setData(0, value(rows.take(g, c)));
+            auto *contact = new QStandardItem;
+            contact->setData(value(rows.take(g, c)), Qt::DisplayRole);
+            group->appendRow(contact);
         }
     }
     return msSince(start);
 }
 
-// Argument 0: the fill as a controller does it, making each row's data as it adds the row (the
-// goal). Argument 1: the adding alone, all row data made before the clocks run.
+// The row data a baseline model held: theirs do not own it.
+void deleteRows(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex index = model.index(r, 0, parent);
+        deleteRows(model, index);
+        CKxTreeListItem::deleteListItemData(CKxTreeListItem::listItemData(index.data()));
+    }
+}
+
+enum Baseline { Minimal, Standard };
+
+// Argument 0: 0 makes each row's data as the row is added, as a controller does; 1 adds rows
+// whose data was all made before the clocks run (the adding alone, the goal). Argument 1: the
+// plain model beside ours, a minimal item model (the floor) or a QStandardItemModel.
 void BM_FillModel(benchmark::State &state)
 {
     const bool beforehand = state.range(0) == 1;
+    const auto baseline = Baseline(state.range(1));
     double modelMs = 0;
-    double rawMs = 0;
+    double plainMs = 0;
     bool modelFirst = true;
     for (auto _ : state) {
         // The side that goes first changes every iteration, so that neither always gets the
         // warmer heap.
         RowSource modelRows(beforehand);
-        RowSource rawRows(beforehand);
+        RowSource plainRows(beforehand);
         CTreeModel model;
         model.setRootItem(new CKxTreeListItem(QVector<QVariant>(1, QString())));
-        CKxTreeListItem root(QVector<QVariant>(1, QString()));
+        MinimalTreeModel minimal;
+        QStandardItemModel standard;
+        const auto plain = [&] {
+            return baseline == Minimal ? fillModel(minimal, plainRows)
+                                       : fillStandardModel(standard, plainRows);
+        };
         if (modelFirst) {
             modelMs += fillModel(model, modelRows);
-            rawMs += fillNodes(root, rawRows);
+            plainMs += plain();
         } else {
-            rawMs += fillNodes(root, rawRows);
+            plainMs += plain();
             modelMs += fillModel(model, modelRows);
         }
         modelFirst = !modelFirst;
+        deleteRows(minimal);
+        deleteRows(standard);
     }
     const double n = double(state.iterations());
-    state.SetLabel(beforehand ? "adding only" : "making and adding");
+    state.SetLabel(std::string(beforehand ? "adding only" : "making and adding")
+        + (baseline == Minimal ? ", beside a minimal item model" : ", beside QStandardItemModel"));
     state.counters["model_ms"] = modelMs / n;
-    state.counters["raw_ms"] = rawMs / n;
-    state.counters["ratio"] = modelMs / rawMs;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = modelMs / plainMs;
 }
-BENCHMARK(BM_FillModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FillModel)
+    ->ArgNames({ "beforehand", "baseline" })
+    ->Args({ 0, Minimal })
+    ->Args({ 1, Minimal })
+    ->Args({ 0, Standard })
+    ->Args({ 1, Standard })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 # Modules of a library. Each module is an object library whose headers are published, one link
-# per header, under build/kxinc/<module>/<its path>; a module sees only its own headers and those
-# of the modules it declares, so an include that no declared dependency allows fails to build.
+# per header, under build/kxinc/<library>-<module>/<its path>; a module sees only its own headers
+# and those of the modules it declares, so an include that no declared dependency allows fails to
+# build.
 set(KX_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/kxinc")
 
 # kx_publish_headers(<target> <include root> <path prefix> <sources>...)
@@ -16,26 +17,53 @@ function(kx_publish_headers target root prefix)
   target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
-# kx_add_core_module(<name> [DEPENDS <modules>...] [LIBS <public libs>...]
-#                    [PRIVATE_LIBS <libs>...] SOURCES <files>...)
-# The module's path prefix is its folder below core/: "session/net/CIMMsgSession.h".
+# kx_core_module_target(<variable> <module>): the object library of a core module.
+function(kx_core_module_target var module)
+  string(REPLACE "/" "_" mangled "${module}")
+  set(${var} "kxcore_${mangled}" PARENT_SCOPE)
+endfunction()
+
+# kx_add_core_module(<name> [DEPENDS <modules>...] [PRIVATE_DEPENDS <modules>...]
+#                    [LIBS <public libs>...] [PRIVATE_LIBS <libs>...] SOURCES <files>...)
+# A module is named after its folder below core/ ("session/net"), so one name means one place,
+# and its headers are included by that path ("session/net/CIMMsgSession.h"). DEPENDS names the
+# modules its own headers include: whoever uses the module sees them too. PRIVATE_DEPENDS names
+# those only its sources include: they stay its own. Sets KX_MODULE_TARGET and
+# KX_MODULE_INCLUDE_ROOT (where its headers are published) in the caller's scope.
 function(kx_add_core_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;PRIVATE_LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;LIBS;PRIVATE_LIBS;SOURCES" ${ARGN})
   file(RELATIVE_PATH prefix "${PROJECT_SOURCE_DIR}/core" "${CMAKE_CURRENT_SOURCE_DIR}")
-  set(target kxcore_${name})
+  if(NOT name STREQUAL prefix)
+    message(FATAL_ERROR "the core module in core/${prefix} is named ${name}; name it ${prefix}")
+  endif()
+  kx_core_module_target(target ${name})
+  string(REPLACE "/" "_" mangled "${name}")
+  set(include_root "${KX_INCLUDE_ROOT}/core-${mangled}")
   add_library(${target} OBJECT ${ARG_SOURCES})
-  kx_publish_headers(${target} "${KX_INCLUDE_ROOT}/${name}" "${prefix}" ${ARG_SOURCES})
+  kx_publish_headers(${target} "${include_root}" "${prefix}" ${ARG_SOURCES})
   target_compile_definitions(${target} PRIVATE KXCORE2_LIBRARY)
   target_compile_options(${target} PRIVATE ${KX_WARNINGS})
-  foreach(dep IN LISTS ARG_DEPENDS)
-    if(NOT TARGET kxcore_${dep})
-      message(FATAL_ERROR "core module ${name} depends on ${dep}, which is not declared before it")
+  foreach(scope PUBLIC PRIVATE)
+    if(scope STREQUAL "PUBLIC")
+      set(deps ${ARG_DEPENDS})
+    else()
+      set(deps ${ARG_PRIVATE_DEPENDS})
     endif()
-    target_link_libraries(${target} PUBLIC kxcore_${dep})
+    foreach(dep IN LISTS deps)
+      kx_core_module_target(dep_target ${dep})
+      if(NOT TARGET ${dep_target})
+        message(FATAL_ERROR "core module ${name} depends on ${dep}, which is not declared before it")
+      endif()
+      target_link_libraries(${target} ${scope} ${dep_target})
+    endforeach()
   endforeach()
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   set_property(GLOBAL APPEND PROPERTY KX_CORE_MODULES ${name})
-  set_property(GLOBAL PROPERTY KX_CORE_MODULE_DEPENDS_${name} "${ARG_DEPENDS}")
+  set_property(GLOBAL PROPERTY KX_CORE_MODULE_DEPENDS_${mangled}
+    "${ARG_DEPENDS};${ARG_PRIVATE_DEPENDS}")
+  set_property(GLOBAL PROPERTY KX_CORE_MODULE_INCLUDE_ROOT_${mangled} "${include_root}")
+  set(KX_MODULE_TARGET ${target} PARENT_SCOPE)
+  set(KX_MODULE_INCLUDE_ROOT "${include_root}" PARENT_SCOPE)
 endfunction()
 
 # kx_link_core_modules(<target> <modules>...): links the objects of the named core modules and of
@@ -48,14 +76,17 @@ function(kx_link_core_modules target)
     if(module IN_LIST seen)
       continue()
     endif()
-    if(NOT TARGET kxcore_${module})
+    kx_core_module_target(module_target ${module})
+    if(NOT TARGET ${module_target})
       message(FATAL_ERROR "${target} links the core module ${module}, which is not declared")
     endif()
     list(APPEND seen ${module})
-    get_property(deps GLOBAL PROPERTY KX_CORE_MODULE_DEPENDS_${module})
+    string(REPLACE "/" "_" mangled "${module}")
+    get_property(deps GLOBAL PROPERTY KX_CORE_MODULE_DEPENDS_${mangled})
     list(APPEND todo ${deps})
   endwhile()
   foreach(module IN LISTS seen)
-    target_link_libraries(${target} PRIVATE kxcore_${module})
+    kx_core_module_target(module_target ${module})
+    target_link_libraries(${target} PRIVATE ${module_target})
   endforeach()
 endfunction()

@@ -18,20 +18,30 @@ template <class T> CKxTreeListData *cloneAs(const T *data)
 } // namespace
 
 CKxTreeListItem::CKxTreeListItem(const QVector<QVariant> &data, CKxTreeListItem *parent)
-    : itemData(data)
+    : itemData(data.cbegin(), data.cend())
+    , parentItem(parent)
+{
+}
+
+CKxTreeListItem::CKxTreeListItem(int columns, CKxTreeListItem *parent)
+    : itemData(qMax(columns, 0))
     , parentItem(parent)
 {
 }
 
 CKxTreeListItem::~CKxTreeListItem()
 {
-    // Several columns may point at one row data; it is deleted once.
-    QSet<CKxTreeListData *> deleted;
-    for (const QVariant &value : qAsConst(itemData)) {
-        CKxTreeListData *data = listItemData(value);
-        if (data && !deleted.contains(data)) {
-            deleted.insert(data);
-            deleteListItemData(data);
+    if (itemData.count() == 1) {
+        deleteListItemData(listItemData(itemData.at(0)));
+    } else {
+        // Several columns may point at one row data; it is deleted once.
+        QSet<CKxTreeListData *> deleted;
+        for (const QVariant &value : qAsConst(itemData)) {
+            CKxTreeListData *data = listItemData(value);
+            if (data && !deleted.contains(data)) {
+                deleted.insert(data);
+                deleteListItemData(data);
+            }
         }
     }
     qDeleteAll(childItems);
@@ -87,7 +97,7 @@ bool CKxTreeListItem::insertChildren(int position, int count, int columns)
     if (position < 0 || position > childItems.count())
         return false;
     for (int row = 0; row < count; ++row)
-        childItems.insert(position, new CKxTreeListItem(QVector<QVariant>(columns), this));
+        childItems.insert(position, new CKxTreeListItem(columns, this));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "controls/KxControlsGlobal.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -55,7 +56,11 @@ public:
     static CKxTreeListData *listItemData(const QVariant &value);
 
 private:
+    // A node of `columns` invalid values.
+    CKxTreeListItem(int columns, CKxTreeListItem *parent);
+
     QList<CKxTreeListItem *> childItems;
-    QVector<QVariant> itemData;
+    // Rows have one column: its value lies in the node, so a row is one allocation.
+    QVarLengthArray<QVariant, 1> itemData;
     CKxTreeListItem *parentItem;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 IKnownFolders::~IKnownFolders() = default;
@@ -56,5 +57,8 @@ QString CKnownFolders::applicationDir() const
         return m_root + QStringLiteral("/Program");
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    // Before the application object exists: the folder of the running program file itself.
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString file = program.canonicalFilePath();
+    return file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath();
 }

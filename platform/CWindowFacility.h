@@ -9,4 +9,5 @@ public:
     void bringToFront(QWindow *window) override;
     void removeDropShadow(QWindow *window) override;
     bool isCompositingManagerRunning() override;
+    void keepAboveWithoutFocus(QWindow *window) override;
 };

@@ -32,3 +32,13 @@ bool CWindowFacility::isCompositingManagerRunning()
     // Off X11 (offscreen, for one) nothing composites the windows.
     return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
 }
+
+void CWindowFacility::keepAboveWithoutFocus(QWindow *window)
+{
+    if (!window)
+        return;
+    // The window manager reads both from the window's state and hints before it maps it.
+    window->setFlags(window->flags() | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    if (window->isVisible())
+        window->raise();
+}

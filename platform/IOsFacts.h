@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QLocale;
+
 // Facts about the machine and its operating system that the client reports or decides on.
 class KXPLATFORM_EXPORT IOsFacts
 {
@@ -24,4 +26,10 @@ public:
     // uname(2).
     virtual QString kernelName() const = 0;
     virtual QString kernelRelease() const = 0;
+    // The system's default locale as the system numbers it: the primary language in the low 10
+    // bits (Chinese 4, English 9, ...), the sub-language in the next 6 (for Chinese the
+    // territory: CN 2, TW 1, HK 3, SG 4, MO 5). The desktop's locale unless overridden.
+    virtual quint32 systemLocaleId() const;
+    // The number of a locale; 0 for a language without one.
+    static quint32 localeIdOf(const QLocale &locale);
 };

@@ -16,4 +16,7 @@ public:
     virtual void removeDropShadow(QWindow *window) = 0;
     // Whether a compositing manager runs, so that translucent windows are see-through.
     virtual bool isCompositingManagerRunning();
+    // Keeps the window above the others, also above a full-screen one, without ever taking the
+    // keyboard focus from them; where it is and its size stay.
+    virtual void keepAboveWithoutFocus(QWindow *window) = 0;
 };

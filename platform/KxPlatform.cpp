@@ -6,10 +6,12 @@
 #include "platform/CFirewallRecorder.h"
 #include "platform/CIdleTime.h"
 #include "platform/CKnownFolders.h"
+#include "platform/CMessageBox.h"
 #include "platform/CNetworkState.h"
 #include "platform/COsFacts.h"
 #include "platform/CShellOpen.h"
 #include "platform/CWindowFacility.h"
+#include "platform/CWindowMessages.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -57,6 +59,8 @@ using NetworkStateSlot = Slot<INetworkState, CNetworkState>;
 using IdleTimeSlot = Slot<IIdleTime, CIdleTime>;
 using FirewallSlot = Slot<IFirewall, CFirewallRecorder>;
 using WindowFacilitySlot = Slot<IWindowFacility, CWindowFacility>;
+using WindowMessagesSlot = Slot<IWindowMessages, CWindowMessages>;
+using MessageBoxSlot = Slot<IMessageBox, CMessageBox>;
 
 } // namespace
 
@@ -150,6 +154,24 @@ std::shared_ptr<IWindowFacility> windowFacility()
 std::shared_ptr<IWindowFacility> setWindowFacility(std::shared_ptr<IWindowFacility> w)
 {
     return WindowFacilitySlot::instance().set(std::move(w));
+}
+
+std::shared_ptr<IWindowMessages> windowMessages()
+{
+    return WindowMessagesSlot::instance().get();
+}
+std::shared_ptr<IWindowMessages> setWindowMessages(std::shared_ptr<IWindowMessages> w)
+{
+    return WindowMessagesSlot::instance().set(std::move(w));
+}
+
+std::shared_ptr<IMessageBox> messageBox()
+{
+    return MessageBoxSlot::instance().get();
+}
+std::shared_ptr<IMessageBox> setMessageBox(std::shared_ptr<IMessageBox> m)
+{
+    return MessageBoxSlot::instance().set(std::move(m));
 }
 
 } // namespace KxPlatform

@@ -6,10 +6,12 @@
 #include "platform/IFirewall.h"
 #include "platform/IIdleTime.h"
 #include "platform/IKnownFolders.h"
+#include "platform/IMessageBox.h"
 #include "platform/INetworkState.h"
 #include "platform/IOsFacts.h"
 #include "platform/IShellOpen.h"
 #include "platform/IWindowFacility.h"
+#include "platform/IWindowMessages.h"
 #include "platform/KxPlatformGlobal.h"
 
 #include <memory>
@@ -55,6 +57,16 @@ KXPLATFORM_EXPORT std::shared_ptr<IFirewall> setFirewall(std::shared_ptr<IFirewa
 KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> windowFacility();
 KXPLATFORM_EXPORT std::shared_ptr<IWindowFacility> setWindowFacility(
     std::shared_ptr<IWindowFacility> w);
+
+// Window messages between the programs of the user (any thread; a window's messages arrive on
+// the thread that opened it).
+KXPLATFORM_EXPORT std::shared_ptr<IWindowMessages> windowMessages();
+KXPLATFORM_EXPORT std::shared_ptr<IWindowMessages> setWindowMessages(
+    std::shared_ptr<IWindowMessages> w);
+
+// The system's message box (GUI thread).
+KXPLATFORM_EXPORT std::shared_ptr<IMessageBox> messageBox();
+KXPLATFORM_EXPORT std::shared_ptr<IMessageBox> setMessageBox(std::shared_ptr<IMessageBox> m);
 
 // Installs a facility for the lifetime of a scope and puts the previous one back after it.
 template <class I> class ScopedOverride

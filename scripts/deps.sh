@@ -9,10 +9,10 @@ PACKAGES=(
   libqt5svg5-dev qtmultimedia5-dev libqt5webkit5-dev qtwebengine5-dev
   libjsoncpp-dev libprotobuf-dev protobuf-compiler zlib1g-dev libminizip-dev
   libopencore-amrnb-dev gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libboost-dev
-  libx11-dev libxss-dev libxtst-dev libqt5x11extras5-dev fonts-liberation
+  libx11-dev libxss-dev libxtst-dev libqt5x11extras5-dev libvncserver-dev libxdamage-dev fonts-liberation
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth dbus-x11 fonts-noto-cjk
+  xvfb xauth dbus-x11 fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()

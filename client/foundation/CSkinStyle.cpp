@@ -43,7 +43,7 @@ CSkinStyle::CSkinStyle()
     applyStyleSheet();
 }
 
-QString CSkinStyle::getSkinColor() const
+QString CSkinStyle::getSkinColor()
 {
     CIMModels *models = CIMModels::GetInstance();
     CUserAccount *account = models->getUserAccount();
@@ -101,7 +101,7 @@ bool CSkinStyle::isDarkColor(const QString &text)
     return luminance(parseColor(text)) < 168;
 }
 
-QColor CSkinStyle::getLightSkinColor() const
+QColor CSkinStyle::getLightSkinColor()
 {
     return blendColors(getSkinQColor(), QColor(255, 255, 255, 240));
 }
@@ -127,7 +127,7 @@ QString CSkinStyle::getHoverMaskString() const
                                             : QStringLiteral("rgba(255,255,255,66)");
 }
 
-QString CSkinStyle::getFontName() const
+QString CSkinStyle::getFontName()
 {
     // Every supported system is Windows 7 or later in the client's terms: YaHei, never SimSun.
     QString name = fromGbk(kYaHeiGbk);

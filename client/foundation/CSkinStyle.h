@@ -4,7 +4,8 @@
 #include <QString>
 
 // The skin colour and what derives from it (tints, hover masks, the application style sheet),
-// and the UI font. It holds nothing: the skin colour comes from the signed-in user's settings.
+// and the UI font. It holds nothing: the skin colour comes from the signed-in user's settings,
+// so the answers that libraries below the shell need are static.
 // The answers about colours and fonts may be asked from any thread, the style sheet is applied
 // on the GUI thread.
 class CSkinStyle
@@ -16,9 +17,9 @@ public:
     static QString defaultSkinColor() { return QStringLiteral("#2F9AF5"); }
 
     // "#2F9AF5", or, while a user is signed in, the user's skin colour as stored.
-    QString getSkinColor() const;
-    QColor getSkinQColor() const { return parseColor(getSkinColor()); }
-    QString getBackgroundColor() const { return QStringLiteral("#f3f4f5"); }
+    static QString getSkinColor();
+    static QColor getSkinQColor() { return parseColor(getSkinColor()); }
+    static QString getBackgroundColor() { return QStringLiteral("#f3f4f5"); }
     QColor getBackgroundQColor() const { return parseColor(getBackgroundColor()); }
 
     // "#RRGGBB": the six hexadecimal digits after the first character; shorter than 7: black.
@@ -36,8 +37,8 @@ public:
     // (6 G + 3 R + B) / 10 below 168.
     static bool isDarkColor(const QString &text);
 
-    QColor getLightSkinColor() const;
-    QString getLightSkinColorString() const { return toRgbaString(getLightSkinColor()); }
+    static QColor getLightSkinColor();
+    static QString getLightSkinColorString() { return toRgbaString(getLightSkinColor()); }
     void getItemColors(QColor &lighter, QColor &darker) const;
     void getItemColorStrings(QString &lighter, QString &darker) const;
     // The mask laid over a hovered item: white on dark skins, grey on light ones.
@@ -45,7 +46,7 @@ public:
 
     // The UI font family: the Chinese name of Microsoft YaHei, or "Calibri" when the
     // installation's language is neither Chinese (0) nor the system's (-1).
-    QString getFontName() const;
+    static QString getFontName();
     // 12 x UI factor, truncated.
     int getFontSize() const;
 

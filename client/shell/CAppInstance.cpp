@@ -4,6 +4,7 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IDefaultBrowser.h"
 #include "platform/IShellOpen.h"
@@ -64,7 +65,7 @@ CAppInstance::~CAppInstance()
         m_updaterProcess = nullptr;
     }
     CMapDownloader::Release();
-    // The URL downloader (CUrlDownloader) is released here once it exists.
+    CUrlDownloader::Release();
     delete m_skinStyle;
     m_skinStyle = nullptr;
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));

@@ -2,6 +2,11 @@
 
 #include "filetransfer/FileTransferLog.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include <cstring>
+
 namespace {
 
 IM::File::TransferKind toWire(FileType type)
@@ -146,6 +151,82 @@ bool CIMFileMessages::read(const char *data, int size, CDataRspRsp &out)
         readText(m.user_id()), m.offset(), QByteArray(bytes.data(), static_cast<int>(bytes.size())),
         bytes.size(), 0);
     return true;
+}
+
+bool CIMFileMessages::readInPlace(QByteArray &body, int at, CDataRspRsp &out)
+{
+    using google::protobuf::internal::WireFormatLite;
+    if (at < 0 || at > body.size())
+        return false;
+    const auto *message = reinterpret_cast<const uint8_t *>(body.constData() + at);
+    const int size = body.size() - at;
+    // Where the block lies: the last data field, as a parse keeps the last one.
+    constexpr uint32_t kDataTag
+        = WireFormatLite::MakeTag(5, WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+    int fieldBegin = -1;
+    int dataBegin = -1;
+    int dataEnd = -1;
+    {
+        google::protobuf::io::CodedInputStream in(message, size);
+        for (;;) {
+            const int tagAt = in.CurrentPosition();
+            const uint32_t tag = in.ReadTag();
+            if (tag == 0)
+                break;
+            if (tag == kDataTag) {
+                uint32_t length = 0;
+                if (!in.ReadVarint32(&length) || length > uint32_t(size - in.CurrentPosition()))
+                    return false;
+                fieldBegin = tagAt;
+                dataBegin = in.CurrentPosition();
+                dataEnd = dataBegin + int(length);
+                if (!in.Skip(int(length)))
+                    return false;
+            } else if (!WireFormatLite::SkipField(&in, tag)) {
+                return false;
+            }
+        }
+        // A tag of 0 ends the loop both at the end and on a bad tag: only the end is a message.
+        if (in.CurrentPosition() != size)
+            return false;
+    }
+    if (dataBegin < 0)
+        return false;
+    // The other fields as the generated parser reads them, from around the block.
+    IM::File::IMFilePullDataRsp m;
+    google::protobuf::io::CodedInputStream rest(message + dataEnd, size - dataEnd);
+    if (!m.ParsePartialFromArray(message, fieldBegin) || !m.MergePartialFromCodedStream(&rest)
+        || !rest.ConsumedEntireMessage() || !m.has_result_code() || !m.has_task_id()
+        || !m.has_user_id() || !m.has_offset())
+        return false;
+    const int length = dataEnd - dataBegin;
+    out = CDataRspRsp(nullptr, static_cast<int32_t>(m.result_code()), readText(m.task_id()),
+        readText(m.user_id()), m.offset(), QByteArray(), uint64_t(length), 0);
+    char *bytes = body.data();
+    std::memmove(bytes, bytes + at + dataBegin, size_t(length));
+    body.resize(length);
+    out.strData = std::move(body);
+    body = QByteArray();
+    return true;
+}
+
+std::string CIMFileMessages::pullDataRspFields(
+    int resultCode, const QString &taskId, const QString &userId, uint64_t offset)
+{
+    IM::File::IMFilePullDataRsp m
+        = build(CDataRspParam(resultCode, taskId, userId, offset, nullptr, 0, 0));
+    m.clear_data();
+    // The fields go out in the order of their numbers: these four before the block (5).
+    return m.SerializePartialAsString();
+}
+
+int CIMFileMessages::blockTag(uint32_t blockLength, uint8_t *out)
+{
+    using google::protobuf::internal::WireFormatLite;
+    uint8_t *end
+        = WireFormatLite::WriteTagToArray(5, WireFormatLite::WIRETYPE_LENGTH_DELIMITED, out);
+    end = google::protobuf::io::CodedOutputStream::WriteVarint32ToArray(blockLength, end);
+    return int(end - out);
 }
 
 bool CIMFileMessages::readFileState(const char *data, int size, CFileStateRsp &out)

@@ -38,6 +38,16 @@ public:
     static bool read(const char *data, int size, CRecFileRsp &out);
     static bool read(const char *data, int size, CDataReqRsp &out);
     static bool read(const char *data, int size, CDataRspRsp &out);
+    // The same read of a message that lies in `body` from `at` on, without copying the block:
+    // the body buffer becomes the value's strData, the block moved to its front. The body is
+    // left as it was when the read fails.
+    static bool readInPlace(QByteArray &body, int at, CDataRspRsp &out);
+    // The fields of an IMFilePullDataRsp that come before its block (1 to 4), as a build of the
+    // value serializes them; the block's tag and length follow them (blockTag).
+    static std::string pullDataRspFields(
+        int resultCode, const QString &taskId, const QString &userId, uint64_t offset);
+    // The block's tag and length after those fields, into `out` (at most 6 bytes); their count.
+    static int blockTag(uint32_t blockLength, uint8_t *out);
     // Command 7 (nResultCode 0, bExpired from expired_day) and command 8.
     static bool readFileState(const char *data, int size, CFileStateRsp &out);
     static bool readFileStateRsp(const char *data, int size, CFileStateRsp &out);

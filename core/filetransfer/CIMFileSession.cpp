@@ -7,6 +7,8 @@
 #include "session/net/CIMSilence.h"
 
 #include <QMutexLocker>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -22,6 +24,8 @@ constexpr char kDataPacket = '!';
 constexpr char kHeartbeatPacket = 'd';
 // The three requests that open or change a transfer always carry this sequence number.
 constexpr uint16_t kRequestSeq = 1;
+// Room of a received packet's buffer: a block and its answer's head.
+constexpr int kPooledBody = 0x10000 + 256;
 
 } // namespace
 
@@ -173,6 +177,39 @@ int CIMFileSession::SendFileState(const CFileStateParam &param)
     return 0;
 }
 
+int CIMFileSession::SendFramedPullDataRsp(const QByteArray &packet, uint16_t seq)
+{
+    m_dataList.append(new CIMFileSessionData(seq, FILE_CMD_PULL_DATA_RSP, packet));
+    return 0;
+}
+
+int CIMFileSession::blockAnswerRoom(const std::string &fields, uint32_t blockLength)
+{
+    // The block's tag and length follow the fields.
+    uint8_t tag[6];
+    return CIMPacketHeader::HEADER_SIZE + 3 + int(fields.size())
+        + CIMFileMessages::blockTag(blockLength, tag);
+}
+
+int CIMFileSession::frameBlockAnswer(
+    QByteArray &buffer, int dataAt, uint32_t blockLength, const std::string &fields, uint16_t seq)
+{
+    uint8_t tag[6];
+    const int tagLength = CIMFileMessages::blockTag(blockLength, tag);
+    const int headLength = 3 + int(fields.size()) + tagLength;
+    const int at = dataAt - CIMPacketHeader::HEADER_SIZE - headLength;
+    const uint32_t bodyLength = uint32_t(headLength) + blockLength;
+    auto *p = reinterpret_cast<unsigned char *>(buffer.data() + at);
+    CIMPacketHeader header(kDataPacket, bodyLength);
+    std::memcpy(p, header.encode(), CIMPacketHeader::HEADER_SIZE);
+    writeUInt16BE(p + 5, seq);
+    p[7] = FILE_CMD_PULL_DATA_RSP;
+    std::memcpy(p + 8, fields.data(), fields.size());
+    std::memcpy(p + 8 + fields.size(), tag, size_t(tagLength));
+    CIMPacketFrame::crcBytes(reinterpret_cast<const char *>(p + 5), bodyLength, p + 5 + bodyLength);
+    return at;
+}
+
 bool CIMFileSession::_sendPacket(
     uint16_t seq, uint8_t command, google::protobuf::MessageLite *message)
 {
@@ -288,7 +325,7 @@ void CIMFileSession::EventTimer()
         m_bClose = false;
         qCInfo(lcKxFiletransfer, "recv packet time out");
         clearTicket();
-        emit SessionTimeOut(this);
+        report([this] { emit SessionTimeOut(this); });
         endLoop();
         return;
     }
@@ -310,6 +347,9 @@ void CIMFileSession::EventTimer()
 
     if (m_pSocket->state() == QAbstractSocket::ConnectedState) {
         sendQueued();
+        // A block goes to the socket as a buffer of its own, and the socket writes one buffer
+        // per turn of the event loop when left to itself: the pass's blocks go out now.
+        m_pSocket->flush();
         if (m_bOnline)
             SendHeartBeat();
     }
@@ -318,6 +358,18 @@ void CIMFileSession::EventTimer()
 void CIMFileSession::sendQueued()
 {
     while (CIMFileSessionData *item = m_dataList.takeFirst()) {
+        if (!item->framed.isNull()) {
+            // Written as the array it is, the socket keeps it rather than copying it.
+            const qint64 written = m_pSocket->write(item->framed);
+            qCDebug(lcKxFiletransfer, "CIMFileSession m_pSocket->write:%lld,length:%d",
+                static_cast<long long>(written), item->framed.size());
+            if (written != item->framed.size()) {
+                qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
+                report([this] { emit SessionClose(this); });
+            }
+            delete item;
+            continue;
+        }
         const size_t n = item->pMessage ? item->pMessage->ByteSizeLong() : 0;
         constexpr size_t kFrame = CIMPacketHeader::HEADER_SIZE + 3 + CIMPacketHeader::CRC_SIZE;
         if (!item->pMessage || n > size_t(std::numeric_limits<int>::max()) - kFrame) {
@@ -344,7 +396,7 @@ void CIMFileSession::sendQueued()
             static_cast<long long>(written), packet.size());
         if (written != packet.size()) {
             qCWarning(lcKxFiletransfer, "TcpClient::_sendPacket error");
-            emit SessionClose(this);
+            report([this] { emit SessionClose(this); });
         }
         delete item;
     }
@@ -382,7 +434,10 @@ void CIMFileSession::processReadyRead()
         ~Counted() { received += available - socket->bytesAvailable(); }
     } counted { m_pSocket, m_pSocket->bytesAvailable(), m_nReceived };
     for (;;) {
+        // Read into a buffer of the pool: one that is not handed on with a block goes back.
         CIMRawPacket packet;
+        packet.body = m_bodies.take(kPooledBody);
+        const auto giveBack = qScopeGuard([&] { m_bodies.keep(packet.body); });
         const CIMPacketFrameReader::Result result = m_reader.next(*m_pSocket, packet);
         if (result == CIMPacketFrameReader::NeedMore)
             return;
@@ -416,7 +471,7 @@ void CIMFileSession::processReadyRead()
     }
 }
 
-void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
+void CIMFileSession::_parsePacket(QByteArray &packet, int n)
 {
     if (n < 3 || packet.size() < n)
         return;
@@ -436,7 +491,7 @@ void CIMFileSession::_parsePacket(const QByteArray &packet, int n)
         _onIMFilePullDataReq(seq, message, length);
         break;
     case FILE_CMD_PULL_DATA_RSP:
-        _onIMFilePullDataRsp(seq, message, length);
+        _onIMFilePullDataRsp(seq, packet);
         break;
     case FILE_CMD_FILE_STATE:
         _onFileState(message, length);
@@ -459,7 +514,36 @@ void CIMFileSession::deliver(
         return;
     }
     value.pSession = this;
-    emit(this->*signal)(value);
+    report([this, signal, value] { emit(this->*signal)(value); });
+}
+
+void CIMFileSession::report(std::function<void()> emitSignal)
+{
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_reportMutex);
+        wake = m_reports.empty();
+        m_reports.push_back(std::move(emitSignal));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            this, [this] { emitReported(); }, Qt::QueuedConnection);
+}
+
+void CIMFileSession::emitReported()
+{
+    std::vector<std::function<void()>> reports;
+    {
+        QMutexLocker lock(&m_reportMutex);
+        reports.swap(m_reports);
+    }
+    // A receiver may delete the session; what it had not emitted yet goes with it.
+    const QPointer<CIMFileSession> alive(this);
+    for (const std::function<void()> &emitSignal : reports) {
+        emitSignal();
+        if (!alive)
+            return;
+    }
 }
 
 void CIMFileSession::_onIMSendFileRsp(const char *data, int n)
@@ -498,10 +582,13 @@ void CIMFileSession::_onIMFilePullDataReq(uint16_t seq, const char *data, int n)
     deliver(parsed, rsp, &CIMFileSession::PullDataRequest, "IMFilePullDataReq");
 }
 
-void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, const char *data, int n)
+void CIMFileSession::_onIMFilePullDataRsp(uint16_t seq, QByteArray &packet)
 {
+    // The block stays in the buffer it was read into, on its way to the file.
     CDataRspRsp rsp;
-    const bool parsed = CIMFileMessages::read(data, n, rsp);
+    const bool parsed = CIMFileMessages::readInPlace(packet, 3, rsp);
+    if (parsed)
+        m_bodies.keep(rsp.strData);
     rsp.nSeq = seq;
     deliver(parsed, rsp, &CIMFileSession::PullDataResponse, "IMFilePullDataRsp");
 }
@@ -511,7 +598,7 @@ void CIMFileSession::onTcpConnected()
     qCDebug(lcKxFiletransfer, "CIMFileSession::onTcpConnected!");
     m_bConnected = true;
     markSignOfLife();
-    emit SessionConnected(this);
+    report([this] { emit SessionConnected(this); });
 }
 
 void CIMFileSession::onTcpDisconnected()
@@ -519,7 +606,7 @@ void CIMFileSession::onTcpDisconnected()
     qCDebug(lcKxFiletransfer, "CIMFileSession::onTcpDisconnected!");
     m_bConnected = false;
     clearTicket();
-    emit SessionDisconnected(this);
+    report([this] { emit SessionDisconnected(this); });
     endLoop();
 }
 
@@ -531,5 +618,5 @@ void CIMFileSession::onTcpError(QAbstractSocket::SocketError error)
     m_bConnected = false;
     m_bClose = true;
     endLoop();
-    emit SessionError(this, int(error));
+    report([this, error] { emit SessionError(this, int(error)); });
 }

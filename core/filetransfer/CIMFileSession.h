@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filetransfer/CIMBlockBufferPool.h"
 #include "filetransfer/CIMFileSessionDataList.h"
 #include "filetransfer/FileProtocolParams.h"
 #include "runtime/KxCore2Global.h"
@@ -12,6 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QTcpSocket;
 class QTimer;
@@ -20,11 +23,16 @@ class QTimer;
 // queues requests and answers from its own thread; the session thread frames each message
 // (5-byte header, 16-bit sequence number, command byte, CRC-16), writes the queue every pass,
 // keeps an online session alive with heartbeats, ends a judged session after a silence, and
-// delivers every received message as a value in a signal (queued to the task's thread).
+// delivers every received message as a value in a signal (queued to the task's thread). What a
+// pass writes is flushed at its end.
 //
 // On receipt two rules differ from sending: a header announcing no body is a whole packet of
 // 5 bytes, and a CRC of 00 00 is accepted unchecked. A header announcing more than the body
 // bound closes the session as a socket error does, before anything is reserved for it.
+//
+// What the session thread reports reaches the thread the session object lives on in batches:
+// the session thread queues each signal under a lock and posts one wake-up when the queue was
+// empty, and that thread emits them in order; so the blocks of one read cost one wake-up.
 class KXCORE2_EXPORT CIMFileSession : public QThread
 {
     Q_OBJECT
@@ -88,20 +96,22 @@ public:
     int SendFileState(const CFileStateParam &param);
     int getQueuedCount() const { return m_dataList.count(); }
 
-    // Session thread only: they write to the socket.
-    void SendHeartBeat();
-    bool sendData(unsigned int type, char *data, unsigned int length);
+    // A block answer (command 6) framed whole where its block was read (frameBlockAnswer): the
+    // packet is the whole of `packet`, which goes to the socket without a copy. Queued as the
+    // requests are.
+    int SendFramedPullDataRsp(const QByteArray &packet, uint16_t seq);
+    // The room a block answer of `blockLength` bytes needs before its block, for fields of
+    // pullDataRspFields.
+    static int blockAnswerRoom(const std::string &fields, uint32_t blockLength);
+    // Frames a block answer around the block that lies in `buffer` from `dataAt` on: header,
+    // sequence number, command, the fields and the block's tag before it (in the room above),
+    // the CRC after it (2 bytes of room). The bytes are those SendPullDataRsp sends for the same
+    // answer. Returns where the packet begins; it ends with the CRC.
+    static int frameBlockAnswer(QByteArray &buffer, int dataAt, uint32_t blockLength,
+        const std::string &fields, uint16_t seq);
 
     // Queues a packet, taking ownership of the message; always true.
     bool _sendPacket(uint16_t seq, uint8_t command, google::protobuf::MessageLite *message);
-    // Splits a received body of n bytes and emits the signal of its command.
-    void _parsePacket(const QByteArray &packet, int n);
-    void _onIMSendFileRsp(const char *data, int n);
-    void _onIMReceiveFileRsp(const char *data, int n);
-    void _onFileState(const char *data, int n);
-    void _onFileStateRsp(const char *data, int n);
-    void _onIMFilePullDataReq(uint16_t seq, const char *data, int n);
-    void _onIMFilePullDataRsp(uint16_t seq, const char *data, int n);
 
 signals:
     void SessionConnected(CIMFileSession *pSession);
@@ -128,6 +138,19 @@ protected:
     void run() override;
 
 private:
+    // Session thread only: these write to the socket or handle what was read from it.
+    void SendHeartBeat();
+    bool sendData(unsigned int type, char *data, unsigned int length);
+    // Splits a received body of n bytes and emits the signal of its command. A block answer
+    // takes the body's buffer as its block's.
+    void _parsePacket(QByteArray &packet, int n);
+    void _onIMSendFileRsp(const char *data, int n);
+    void _onIMReceiveFileRsp(const char *data, int n);
+    void _onFileState(const char *data, int n);
+    void _onFileStateRsp(const char *data, int n);
+    void _onIMFilePullDataReq(uint16_t seq, const char *data, int n);
+    void _onIMFilePullDataRsp(uint16_t seq, QByteArray &packet);
+
     // One connection: socket and timer live from here to the end of the event loop.
     void serveConnection();
     void beginConnect();
@@ -140,6 +163,10 @@ private:
     template <typename Value>
     void deliver(
         bool parsed, Value &value, void (CIMFileSession::*signal)(Value), const char *message);
+    // Session thread: queues a signal for the object's thread (see the class comment).
+    void report(std::function<void()> emitSignal);
+    // The object's thread.
+    void emitReported();
 
     QString m_strHost;
     int m_nPort;
@@ -172,4 +199,8 @@ private:
     std::atomic<int> m_nPasses { 0 };
     std::atomic<qint64> m_nSent { 0 };
     std::atomic<qint64> m_nReceived { 0 };
+
+    CIMBlockBufferPool m_bodies; // buffers of received packets (session thread)
+    QMutex m_reportMutex; // the reports not yet emitted
+    std::vector<std::function<void()>> m_reports;
 };

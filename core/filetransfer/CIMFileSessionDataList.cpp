@@ -17,6 +17,15 @@ CIMFileSessionData::CIMFileSessionData(
     registerFileSessionMetaTypes();
 }
 
+CIMFileSessionData::CIMFileSessionData(uint16_t seq, uint8_t command, const QByteArray &packet)
+    : nSeq(seq)
+    , nCommand(command)
+    , pMessage(nullptr)
+    , framed(packet)
+{
+    registerFileSessionMetaTypes();
+}
+
 CIMFileSessionData::~CIMFileSessionData()
 {
     delete pMessage;

@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -15,11 +16,14 @@ class MessageLite;
 } // namespace google
 
 // One packet waiting in a file session's send list: the message with its frame's sequence
-// number and command byte. The item owns the message.
+// number and command byte, or a packet framed whole already (a block read into the buffer it is
+// sent from). The item owns the message.
 class KXCORE2_EXPORT CIMFileSessionData
 {
 public:
     CIMFileSessionData(uint16_t seq, uint8_t command, google::protobuf::MessageLite *message);
+    // A whole packet.
+    CIMFileSessionData(uint16_t seq, uint8_t command, const QByteArray &packet);
     ~CIMFileSessionData();
     CIMFileSessionData(const CIMFileSessionData &) = delete;
     CIMFileSessionData &operator=(const CIMFileSessionData &) = delete;
@@ -27,6 +31,7 @@ public:
     uint16_t nSeq;
     uint8_t nCommand;
     google::protobuf::MessageLite *pMessage;
+    QByteArray framed;
 };
 
 // The send list of a file session, in arrival order: filled from any thread, emptied by the

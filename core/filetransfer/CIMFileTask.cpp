@@ -1,10 +1,12 @@
 #include "filetransfer/CIMFileTask.h"
 
+#include "filetransfer/CIMFileMessages.h"
 #include "filetransfer/CIMFileSession.h"
 #include "filetransfer/FileTransferLog.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CUtil.h"
+#include "runtime/DownloadTarget.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -60,6 +62,12 @@ std::unique_ptr<QFileDevice> openForStart(const QString &path, bool upload)
         if (!file->open(QIODevice::ReadOnly))
             return nullptr;
         return file;
+    }
+    const QString refusal = kxfile::downloadTargetRefusal(path);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcKxFiletransfer).noquote()
+            << QStringLiteral("download to %1 refused: %2").arg(path, refusal);
+        return nullptr;
     }
     auto file = std::make_unique<QSaveFile>(path);
     file->setDirectWriteFallback(false);
@@ -277,11 +285,26 @@ void CIMFileTask::writeFileByThread(file_info_t *block)
 void CIMFileTask::readFile(file_info_t *block)
 {
     if (isCurrent(block)) {
-        QMutexLocker lock(&m_fileLock);
-        qint64 n = -1;
-        if (m_pFile && m_pFile->seek(static_cast<qint64>(block->offset)))
-            n = m_pFile->read(block->data.data(), block->length);
-        block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
+        {
+            QMutexLocker lock(&m_fileLock);
+            qint64 n = -1;
+            if (m_pFile && m_pFile->seek(static_cast<qint64>(block->offset)))
+                n = m_pFile->read(block->data.data() + block->dataAt, block->length);
+            block->length = n > 0 ? static_cast<uint32_t>(n) : 0;
+        }
+        // The answer is framed here, around the block where it was read: its length is known
+        // now, and its CRC is not left to the session's thread. A block shorter than asked for
+        // needs less room before it: the packet moves to the front of the buffer.
+        if (!block->head.empty()) {
+            const int at = CIMFileSession::frameBlockAnswer(
+                block->data, block->dataAt, block->length, block->head, block->sq);
+            const int length = block->dataAt + int(block->length) + 2 - at;
+            if (at > 0)
+                std::memmove(block->data.data(), block->data.constData() + at, size_t(length));
+            block->data.resize(length);
+            block->dataAt -= at;
+            block->framed = true;
+        }
     }
     emit fread(block);
 }
@@ -553,7 +576,12 @@ bool CIMFileTask::answerBlockRequest(const CDataReqRsp &rsp)
     auto *block = new file_info_t;
     block->offset = rsp.nOffset;
     block->length = static_cast<uint32_t>(rsp.nSize);
-    block->data = QByteArray(static_cast<int>(rsp.nSize), Qt::Uninitialized);
+    block->asked = block->length;
+    // Read once, into the buffer the answer is sent from: room for the packet's head before the
+    // block and for its CRC after it.
+    block->head = CIMFileMessages::pullDataRspFields(0, m_strTaskID, m_strFromUser, rsp.nOffset);
+    block->dataAt = CIMFileSession::blockAnswerRoom(block->head, block->asked);
+    block->data = m_blockBuffers.take(block->dataAt + static_cast<int>(rsp.nSize) + 2);
     block->sq = rsp.nSeq;
     block->attempt = m_nAttempt;
     readFileByThread(block, m_pWorker);
@@ -584,7 +612,7 @@ void CIMFileTask::sendBlock(file_info_t *block)
         = m_eStatus == SESSION_STATUS_TRANSFERRING || m_eStatus == SESSION_STATUS_BLOCK_SENT;
     // What the file holds at the block's place; less means it shrank or cannot be read.
     const uint64_t inFile = block->offset < m_nFileSize ? m_nFileSize - block->offset : 0;
-    const uint64_t expected = qMin<uint64_t>(uint64_t(block->data.size()), inFile);
+    const uint64_t expected = qMin<uint64_t>(uint64_t(block->asked), inFile);
     if (isCurrent(block) && sending && block->length < expected) {
         qCWarning(lcKxFiletransfer,
             "%s: m_strTaskID=%s, %u of %llu bytes could be read at %llu; the file has changed",
@@ -596,8 +624,13 @@ void CIMFileTask::sendBlock(file_info_t *block)
         return;
     }
     if (isCurrent(block) && m_pSession && sending) {
-        m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
-            block->data.data(), block->length, block->sq));
+        if (block->framed) {
+            // Its buffer comes back for a later block once the socket has written it.
+            m_blockBuffers.keep(block->data);
+            m_pSession->SendFramedPullDataRsp(block->data, block->sq);
+        } else
+            m_pSession->SendPullDataRsp(CDataRspParam(0, m_strTaskID, m_strFromUser, block->offset,
+                block->data.data() + block->dataAt, block->length, block->sq));
         m_eStatus = SESSION_STATUS_BLOCK_SENT;
     }
     delete block;

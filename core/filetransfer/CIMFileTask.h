@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filetransfer/CIMBlockBufferPool.h"
 #include "filetransfer/FileProtocolParams.h"
 #include "filetransfer/FileTransferTypes.h"
 #include "runtime/CThreadPortectBase.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CIMFileSession;
@@ -37,6 +39,10 @@ enum SESSION_STATUS : int32_t {
 
 // One block in flight. `attempt` is the task's attempt the block belongs to: a block of an
 // attempt that was restarted, stopped or failed is dropped, never written, sent or counted.
+// A block read for an answer is read into the buffer its packet is sent from: `data` holds room
+// for the packet's head before the block (from `dataAt` on) and for its CRC after it; the read
+// frames it there, and `data` is then the packet (`framed`). A received block is the whole of
+// `data`.
 struct file_info_t
 {
     uint64_t offset = 0;
@@ -45,6 +51,10 @@ struct file_info_t
     CIMFileTask *owner = nullptr;
     uint16_t sq = 0;
     uint32_t attempt = 0;
+    uint32_t asked = 0; // the length asked for (reads)
+    int dataAt = 0; // where the block begins in data
+    std::string head; // the answer's fields, of pullDataRspFields; empty for a plain read
+    bool framed = false; // data is the answer's whole packet
 };
 
 // What a task and its value copy (CIMFileTaskParam) both hold.
@@ -255,6 +265,7 @@ protected:
     std::map<uint64_t, file_info_t *> m_blockMap;
     CMyThreadPool *m_pWorker = nullptr;
     int m_nWindow = DEFAULT_WINDOW;
+    CIMBlockBufferPool m_blockBuffers { DEFAULT_WINDOW + 8 }; // of answers read (task's thread)
 
     // Downloads.
     uint64_t m_nSizeDownloaded = 0;

@@ -3,6 +3,7 @@
 #include "filetransfer/CIMFileTask.h"
 #include "runtime/KxCore2Global.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -44,3 +45,5 @@ public:
     uint32_t getExpireDay() const { return m_nExpiredDay; }
     int getErrCode() const { return m_nErrCode; }
 };
+
+Q_DECLARE_METATYPE(CIMFileTaskParam)

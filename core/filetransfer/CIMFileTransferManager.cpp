@@ -47,6 +47,7 @@ CIMFileTransferManager::CIMFileTransferManager()
     , m_nConnectWaitMs(CIMFileSession::DEFAULT_CONNECT_WAIT_MS)
 {
     registerFileSessionMetaTypes();
+    qRegisterMetaType<CIMFileTaskParam>("CIMFileTaskParam");
     // The idle rule keeps the message session open while a transfer runs; the check reads the
     // manager without making one, so it stays right after Release.
     CIMCommandHandler::GetInstance()->setUnfinishedTransfersCheck(&unfinishedTransfers);
@@ -300,6 +301,7 @@ void CIMFileTransferManager::runTick()
         const SESSION_STATUS status = task->getStatus();
         if (status == SESSION_STATUS_TRANSFERRING) {
             CIMFileTaskParam info = describe(task);
+            emit taskProgress(sessionId, info);
             emit FileTaskInfoRsp(sessionId, info);
             continue;
         }
@@ -313,21 +315,25 @@ void CIMFileTransferManager::runTick()
         case SESSION_STATUS_FAILED:
             qCInfo(lcKxFiletransfer, "task result error!!! sessionId=%s,task_id=%s", id.constData(),
                 taskId.constData());
+            emit taskError(sessionId, info);
             emit FileTaskError(sessionId, info);
             break;
         case SESSION_STATUS_PAUSED:
             qCInfo(lcKxFiletransfer, "task pause!!! sessionId=%s,task_id=%s", id.constData(),
                 taskId.constData());
+            emit taskPaused(sessionId, info);
             emit FileTaskPause(sessionId, info);
             break;
         case SESSION_STATUS_PEER_GONE:
             qCInfo(lcKxFiletransfer, "task other side disconnet!!! sessionId=%s,task_id=%s",
                 id.constData(), taskId.constData());
+            emit taskDisconnected(sessionId, info);
             emit FileTaskDisconnect(sessionId, info);
             break;
         default:
             qCInfo(lcKxFiletransfer, "task finish!!! sessionId=%s,task_id=%s", id.constData(),
                 taskId.constData());
+            emit taskFinished(sessionId, info);
             emit FileTaskFinished(sessionId, info);
             break;
         }

@@ -22,6 +22,12 @@ class CIMFileTask;
 // A session's end (time-out, error, disconnect) is handled once for an unfinished task (status
 // 0 to 4): an offline task is restarted once, then fails with 999; an online download's peer is
 // gone (9); an online upload fails (8).
+//
+// Each task signal comes twice, with the same values: first as a value signal (taskFinished,
+// ...), which may be connected in any way, queued too; then as the signal of the system's own
+// form (FileTaskFinished, ...), whose non-const reference lets a receiver change the copy it was
+// handed but cannot be queued ("Cannot queue arguments"): connect those directly, on the GUI
+// thread.
 class KXCORE2_EXPORT CIMFileTransferManager : public QObject
 {
     Q_OBJECT
@@ -84,6 +90,12 @@ public:
     void setAppKey(const QString &appKey) { m_strAppKey = appKey; }
 
 signals:
+    void taskFinished(const QString &sessionId, const CIMFileTaskParam &taskInfo);
+    void taskError(const QString &sessionId, const CIMFileTaskParam &taskInfo);
+    void taskPaused(const QString &sessionId, const CIMFileTaskParam &taskInfo);
+    void taskDisconnected(const QString &sessionId, const CIMFileTaskParam &taskInfo);
+    void taskProgress(const QString &sessionId, const CIMFileTaskParam &taskInfo);
+
     void FileTaskFinished(const QString &sessionId, CIMFileTaskParam &taskInfo);
     void FileTaskError(const QString &sessionId, CIMFileTaskParam &taskInfo);
     void FileTaskPause(const QString &sessionId, CIMFileTaskParam &taskInfo);

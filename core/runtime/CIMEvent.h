@@ -22,3 +22,16 @@ public:
 private:
     int32_t m_nEventType = IMEVENT_NONE;
 };
+
+// The event as its class, or null when it is of another class. A handler reaches an event's
+// fields through it, never by the type number alone: one number may serve two classes (304 is
+// a removed and a blocked contact).
+template <class T> const T *eventAs(const CIMEvent *event)
+{
+    return dynamic_cast<const T *>(event);
+}
+
+template <class T> T *eventAs(CIMEvent *event)
+{
+    return dynamic_cast<T *>(event);
+}

@@ -1,7 +1,9 @@
 #include "runtime/CIMEventBus.h"
 
 #include "runtime/CIMEvent.h"
+#include "runtime/CKxClock.h"
 #include "runtime/IIMEventHandler.h"
+#include "runtime/RuntimeLog.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -127,6 +129,12 @@ int CIMEventBus::pendingEventCount() const
     return int(m_queue.size() + m_held.size()) + m_nInFlight;
 }
 
+int CIMEventBus::heldEventCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_held.size());
+}
+
 void CIMEventBus::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_nTimerId)
@@ -148,6 +156,30 @@ bool CIMEventBus::isCoreReady()
     return true;
 }
 
+void CIMEventBus::reportLongHold(int held)
+{
+    if (held == 0) {
+        m_nHeldSinceMs = -1;
+        m_bHoldReported = false;
+        return;
+    }
+    const qint64 now = CKxClock::monotonicMs();
+    if (m_nHeldSinceMs < 0)
+        m_nHeldSinceMs = now;
+    if (m_bHoldReported || now - m_nHeldSinceMs < m_nHoldReportMs)
+        return;
+    m_bHoldReported = true;
+    // Asked again without latching: this line only says what is still missing.
+    const bool teams = m_fnGroupGot && !m_fnGroupGot();
+    const bool directory = !m_bOrgFetchedLatched && m_fnOrgFetched && !m_fnOrgFetched();
+    const char *missing = teams && directory ? "the team list and the first directory refresh"
+        : teams                              ? "the team list"
+        : directory                          ? "the first directory refresh"
+                                             : "its next pass";
+    qCInfo(lcKxRuntime, "event bus: %d message events held for %lld s, waiting for %s", held,
+        static_cast<long long>((now - m_nHeldSinceMs) / 1000), missing);
+}
+
 int CIMEventBus::HandleEvents()
 {
     // A handler that spins an event loop (a modal box) must not start a second pass over the
@@ -158,6 +190,7 @@ int CIMEventBus::HandleEvents()
 
     const bool ready = isCoreReady();
     QVarLengthArray<CIMEvent *, MaxEventsPerPass> batch;
+    int held = 0;
     {
         QMutexLocker lock(&m_mutex);
         // The held messages are older than everything else queued: once the core is ready
@@ -175,7 +208,9 @@ int CIMEventBus::HandleEvents()
                 batch.append(event);
         }
         m_nInFlight = batch.size();
+        held = int(m_held.size());
     }
+    reportLongHold(ready ? 0 : held);
 
     for (CIMEvent *event : batch) {
         const int type = event->GetEventType();

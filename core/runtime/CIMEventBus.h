@@ -29,12 +29,15 @@ class IIMEventHandler;
 // A check that is not installed counts as satisfied. The latch is only set by an installed
 // directory check that returned true. Checks run on the GUI thread, outside the bus's lock.
 // A message event found waiting is set apart, in order, from the events still to be looked at,
-// so a pass costs the same however many messages wait.
+// so a pass costs the same however many messages wait. When messages have waited longer than a
+// bound (30 s), one info line says what the bus still waits for; once they are all delivered
+// the next wait is reported again.
 class KXCORE2_EXPORT CIMEventBus : public QObject
 {
 public:
     static constexpr int DefaultIntervalMs = 200;
     static constexpr int MaxEventsPerPass = 21;
+    static constexpr int DefaultHoldReportMs = 30000;
 
     static CIMEventBus *GetInstance();
     // Deletes the bus and the events still queued. Handlers stay subscribed to nothing.
@@ -59,6 +62,9 @@ public:
     void setGroupGotCheck(std::function<bool()> check);
     void setOrgFetchedCheck(std::function<bool()> check);
     bool isOrgFetchedLatched() const { return m_bOrgFetchedLatched; }
+    // How long messages wait before the line that says why (CKxClock's monotonic time).
+    void setHoldReportInterval(int ms) { m_nHoldReportMs = ms; }
+    int heldEventCount() const;
 
     // Runs one dispatch pass now, as the timer does (GUI thread; a pass started from inside a
     // handler does nothing). Returns the number of events taken from the queue.
@@ -74,6 +80,7 @@ private:
 
     int HandleEvents();
     bool isCoreReady();
+    void reportLongHold(int held);
 
     static std::atomic<CIMEventBus *> m_pInstance;
 
@@ -92,4 +99,7 @@ private:
     std::function<bool()> m_fnGroupGot;
     std::function<bool()> m_fnOrgFetched;
     bool m_bOrgFetchedLatched = false;
+    int m_nHoldReportMs = DefaultHoldReportMs;
+    qint64 m_nHeldSinceMs = -1; // when the messages now held began to wait; -1 while none waits
+    bool m_bHoldReported = false;
 };

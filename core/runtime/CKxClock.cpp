@@ -12,7 +12,7 @@ class CSystemClock final : public IKxClock
 {
 public:
     CSystemClock() { m_timer.start(); }
-    QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
+    qint64 currentMSecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 monotonicNs() const override { return m_timer.nsecsElapsed(); }
 
 private:
@@ -38,4 +38,11 @@ IKxClock *CKxClock::instance()
 void CKxClock::setInstance(IKxClock *clock)
 {
     g_clock.store(clock, std::memory_order_release);
+}
+
+qint64 CKxClock::currentMSecsSinceEpoch()
+{
+    // The system clock without the virtual call: this is every time stamp's path.
+    IKxClock *clock = g_clock.load(std::memory_order_acquire);
+    return clock ? clock->currentMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }

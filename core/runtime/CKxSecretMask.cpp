@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -15,82 +16,177 @@ namespace {
 // the command, "sId" the conversation, "appKey" the application, "keygen" is a flag.
 const char *const kSecretKeys[] = {
     // passwords
-    "password", "passwd", "pwd", "pass", "passcode",
-    "newpassword", "oldpassword", "new_password", "old_password",
+    "password",
+    "passwd",
+    "pwd",
+    "pass",
+    "passcode",
+    "newpassword",
+    "oldpassword",
+    "new_password",
+    "old_password",
     // tokens (login, app management, portal, single sign-on)
-    "token", "access_token", "accesstoken", "mapaccesstoken", "refresh_token", "refreshtoken",
-    "velka_token", "velka_sso_token", "velkatest_sso_token", "velka", "ssotoken", "sso_token",
-    "zevtoken", "oamtoken",
-    "sessiontoken", "session_token",
+    "token",
+    "access_token",
+    "accesstoken",
+    "mapaccesstoken",
+    "refresh_token",
+    "refreshtoken",
+    "velka_token",
+    "velka_sso_token",
+    "velkatest_sso_token",
+    "velka",
+    "ssotoken",
+    "sso_token",
+    "zevtoken",
+    "oamtoken",
+    "sessiontoken",
+    "session_token",
     // secret and cipher keys (the session's AES key travels as "key")
-    "secret", "secretkey", "secret_key", "appsecret", "app_secret", "client_secret",
-    "key", "aeskey", "aes_key", "sessionkey", "session_key",
+    "secret",
+    "secretkey",
+    "secret_key",
+    "appsecret",
+    "app_secret",
+    "client_secret",
+    "key",
+    "aeskey",
+    "aes_key",
+    "sessionkey",
+    "session_key",
+    "apikey",
+    "api_key",
+    "x-api-key",
+    "privatekey",
+    "private_key",
+    "credential",
+    "credentials",
+    "ticket",
     // session ids
-    "session", "sessionid", "session_id", "jsessionid",
+    "session",
+    "sessionid",
+    "session_id",
+    "jsessionid",
     // signatures
-    "sign", "signature",
+    "sign",
+    "signature",
     // HTTP headers that carry credentials
-    "authorization", "cookie", "set-cookie",
+    "authorization",
+    "cookie",
+    "set-cookie",
 };
 
-QString keyAlternation()
+// Names outside the table that still name a secret: anything ending in one of these words
+// ("x-auth-token", "refreshToken", "userPassword", "client-secret"), but not a name that merely
+// holds one ("token_count", "tokenname").
+const char kSecretEndings[] = "[A-Za-z0-9_\\-]*(?:token|password|passwd|secret)";
+
+QString keyAlternation(const QStringList &extra)
 {
     QStringList keys;
     for (const char *k : kSecretKeys)
         keys << QRegularExpression::escape(QString::fromLatin1(k));
-    return keys.join(QLatin1Char('|'));
+    for (const QString &k : extra)
+        keys << QRegularExpression::escape(k);
+    return QString::fromLatin1(kSecretEndings) + QLatin1Char('|') + keys.join(QLatin1Char('|'));
 }
 
 struct Patterns
 {
+    QStringList extraKeys;
     QRegularExpression jsonString;
     QRegularExpression escapedJsonString;
     QRegularExpression jsonNumber;
+    QRegularExpression jsonStructure;
     QRegularExpression form;
+    QRegularExpression quotedForm;
     QRegularExpression line;
+    QRegularExpression xmlElement;
+    QRegularExpression bearer;
     QRegularExpression loginRoute;
+    QRegularExpression percentRun;
 };
+
+const Patterns *buildPatterns(const QStringList &extra)
+{
+    const QString k = keyAlternation(extra);
+    const auto ci = QRegularExpression::CaseInsensitiveOption;
+    const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?(?:[eE][+-]?\\d+)?)");
+    auto *r = new Patterns;
+    r->extraKeys = extra;
+    // "key" : "value"  (value with JSON escapes)
+    r->jsonString = QRegularExpression(
+        QStringLiteral("\"(?:%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(k), ci);
+    // \"key\" : \"value\"  (a JSON text carried inside a JSON string); an inner escaped
+    // quote appears as \\\" and does not end the value.
+    r->escapedJsonString
+        = QRegularExpression(QStringLiteral("\\\\\"(?:%1)\\\\\"\\s*:\\s*\\\\\"((?:\\\\\\\\\\\\\"|"
+                                            "\\\\\\\\|\\\\[^\"]|[^\"\\\\])*)\\\\\"")
+                                 .arg(k),
+            ci);
+    // "key" : 123   and   \"key\" : 123
+    r->jsonNumber
+        = QRegularExpression(QStringLiteral("\\\\?\"(?:%1)\\\\?\"\\s*:\\s*%2").arg(k, number), ci);
+    // "key" : [ ... ]  and  "key" : { ... }: group 1 is the opening bracket; the value runs to
+    // its closing one (maskStructures).
+    r->jsonStructure
+        = QRegularExpression(QStringLiteral("\\\\?\"(?:%1)\\\\?\"\\s*:\\s*([\\[{])").arg(k), ci);
+    // key=value in forms, URLs and cookies, also "key = value"
+    r->form = QRegularExpression(
+        QStringLiteral("(?<![A-Za-z0-9_.\\-])(?:%1)[ \\t]*=[ \\t]*([^&\\s\"'#;,<>\\\\]+)").arg(k),
+        ci);
+    // key="value" and key='value' (XML attributes, hand-written texts)
+    r->quotedForm = QRegularExpression(
+        QStringLiteral("(?<![A-Za-z0-9_.\\-])(?:%1)[ \\t]*=[ \\t]*(?:\"([^\"]*)\"|'([^']*)')")
+            .arg(k),
+        ci);
+    // key: value lines (headers, hand-written log texts); the value runs to the line end
+    r->line = QRegularExpression(
+        QStringLiteral("(?<![A-Za-z0-9_.\\-\"'\\\\:])(?:%1)[ \\t]*:(?!:)[ \\t]*([^\\r\\n]+)")
+            .arg(k),
+        ci | QRegularExpression::MultilineOption);
+    // <key>value</key>, also with a name space prefix and attributes
+    r->xmlElement = QRegularExpression(
+        QStringLiteral("<(?:[A-Za-z0-9_.\\-]+:)?(?:%1)(?:\\s[^<>]*)?>([^<]+)<").arg(k), ci);
+    // credentials of an authorisation scheme wherever they stand
+    r->bearer = QRegularExpression(
+        QStringLiteral("(?<![A-Za-z0-9_\\-])(?:Bearer|Basic)[ \\t]+([A-Za-z0-9._~+/=\\-]+)"), ci);
+    // the single-sign-on token in a web application's login route:
+    // "…index.html#/login/<token>/<page>"
+    r->loginRoute
+        = QRegularExpression(QStringLiteral("index\\.html#/login/([^/\\s\"'<>\\\\]+)"), ci);
+    // a word holding percent-encoded bytes: read once more after one decoding
+    r->percentRun = QRegularExpression(QStringLiteral("\\S*%[0-9A-Fa-f]{2}\\S*"));
+    for (QRegularExpression *re :
+        { &r->jsonString, &r->escapedJsonString, &r->jsonNumber, &r->jsonStructure, &r->form,
+            &r->quotedForm, &r->line, &r->xmlElement, &r->bearer, &r->loginRoute, &r->percentRun })
+        re->optimize();
+    return r;
+}
+
+// Kept to the very end of the process: messages are still masked during shutdown. A new set
+// of names replaces it; the old one stays alive for a mask that still reads it (a handful, as
+// the names change only when the settings are read).
+std::atomic<const Patterns *> g_patterns { nullptr };
+QBasicMutex g_patternsMutex;
+// The sets replaced, still reachable (under g_patternsMutex).
+std::vector<const Patterns *> *const g_retiredPatterns = new std::vector<const Patterns *>;
 
 const Patterns &patterns()
 {
-    // Kept to the very end of the process: messages are still masked during shutdown.
-    static const Patterns *const p = [] {
-        const QString k = keyAlternation();
-        const auto ci = QRegularExpression::CaseInsensitiveOption;
-        const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?(?:[eE][+-]?\\d+)?)");
-        auto *r = new Patterns;
-        // "key" : "value"  (value with JSON escapes)
-        r->jsonString = QRegularExpression(
-            QStringLiteral("\"(?:%1)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"").arg(k), ci);
-        // \"key\" : \"value\"  (a JSON text carried inside a JSON string); an inner escaped
-        // quote appears as \\\" and does not end the value.
-        r->escapedJsonString = QRegularExpression(
-            QStringLiteral("\\\\\"(?:%1)\\\\\"\\s*:\\s*\\\\\"((?:\\\\\\\\\\\\\"|\\\\\\\\|\\\\[^\"]|[^\"\\\\])*)\\\\\"")
-                .arg(k),
-            ci);
-        // "key" : 123   and   \"key\" : 123
-        r->jsonNumber = QRegularExpression(
-            QStringLiteral("\\\\?\"(?:%1)\\\\?\"\\s*:\\s*%2").arg(k, number), ci);
-        // key=value in forms, URLs and cookies
-        r->form = QRegularExpression(
-            QStringLiteral("(?<![A-Za-z0-9_.\\-])(?:%1)=([^&\\s\"'#;,<>\\\\]+)").arg(k), ci);
-        // key: value lines (headers, hand-written log texts); the value runs to the line end
-        r->line = QRegularExpression(
-            QStringLiteral("(?<![A-Za-z0-9_.\\-\"'\\\\:])(?:%1)[ \\t]*:(?!:)[ \\t]*([^\\r\\n]+)").arg(k),
-            ci | QRegularExpression::MultilineOption);
-        // the single-sign-on token in a web application's login route:
-        // "…index.html#/login/<token>/<page>"
-        r->loginRoute = QRegularExpression(
-            QStringLiteral("index\\.html#/login/([^/\\s\"'<>\\\\]+)"), ci);
-        for (QRegularExpression *re : {&r->jsonString, &r->escapedJsonString, &r->jsonNumber,
-                                       &r->form, &r->line, &r->loginRoute})
-            re->optimize();
-        return r;
-    }();
+    const Patterns *p = g_patterns.load(std::memory_order_acquire);
+    if (p)
+        return *p;
+    QMutexLocker lock(&g_patternsMutex);
+    p = g_patterns.load(std::memory_order_relaxed);
+    if (!p) {
+        p = buildPatterns(QStringList());
+        g_patterns.store(p, std::memory_order_release);
+    }
     return *p;
 }
 
-// Replaces capture group 1 of every match by the mask; empty values are left alone.
+// Replaces every non-empty capture group of every match by the mask.
 QString maskGroup(const QString &text, const QRegularExpression &re)
 {
     QRegularExpressionMatchIterator it = re.globalMatch(text);
@@ -102,12 +198,104 @@ QString maskGroup(const QString &text, const QRegularExpression &re)
     const QString replacement = CKxSecretMask::maskText();
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(1) == 0 || m.captured(1) == replacement)
-            continue;
-        out += text.midRef(pos, m.capturedStart(1) - pos);
-        out += replacement;
-        pos = m.capturedEnd(1);
+        for (int group = 1; group <= m.lastCapturedIndex(); ++group) {
+            if (m.capturedLength(group) == 0 || m.captured(group) == replacement
+                || m.capturedStart(group) < pos)
+                continue;
+            out += text.midRef(pos, m.capturedStart(group) - pos);
+            out += replacement;
+            pos = m.capturedEnd(group);
+        }
     }
+    out += text.midRef(pos);
+    return out;
+}
+
+// Where the array or object opening at `open` ends (one past its closing bracket), brackets
+// inside strings not counted; the text's end when it never closes.
+int structureEnd(const QString &text, int open)
+{
+    int depth = 0;
+    bool inString = false;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inString = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            // \" is a quote of a JSON text inside a string: its strings are not followed.
+            if (i == 0 || text.at(i - 1) != QLatin1Char('\\'))
+                inString = true;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// An array or object as the value of a secret key becomes the mask as a whole.
+QString maskStructures(const QString &text, const QRegularExpression &re)
+{
+    QString out;
+    int pos = 0;
+    QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    while (m.hasMatch()) {
+        const int open = m.capturedStart(1);
+        const int end = structureEnd(text, open);
+        out += text.midRef(pos, open - pos);
+        out += CKxSecretMask::maskText();
+        pos = end;
+        m = re.match(text, end);
+    }
+    out += text.midRef(pos);
+    return out;
+}
+
+QString maskPlain(const Patterns &p, const QString &text)
+{
+    QString out = maskStructures(text, p.jsonStructure);
+    out = maskGroup(out, p.jsonString);
+    out = maskGroup(out, p.escapedJsonString);
+    out = maskGroup(out, p.jsonNumber);
+    out = maskGroup(out, p.form);
+    out = maskGroup(out, p.quotedForm);
+    out = maskGroup(out, p.line);
+    out = maskGroup(out, p.xmlElement);
+    out = maskGroup(out, p.bearer);
+    out = maskGroup(out, p.loginRoute);
+    return out;
+}
+
+// A word that holds a secret only once decoded (a URL in a parameter, JSON in a form field) is
+// written decoded with the secret masked; a word without one stays as it was.
+QString maskPercentEncoded(const Patterns &p, const QString &text)
+{
+    QRegularExpressionMatchIterator it = p.percentRun.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    int pos = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString run = m.captured(0);
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(run.toUtf8()));
+        const QString masked = maskPlain(p, decoded);
+        if (masked == decoded)
+            continue;
+        out += text.midRef(pos, m.capturedStart(0) - pos);
+        out += masked;
+        pos = m.capturedEnd(0);
+    }
+    if (pos == 0)
+        return text;
     out += text.midRef(pos);
     return out;
 }
@@ -127,7 +315,7 @@ QStringList CKxSecretMask::secretKeys()
     QStringList keys;
     for (const char *k : kSecretKeys)
         keys << QString::fromLatin1(k);
-    return keys;
+    return keys + patterns().extraKeys;
 }
 
 bool CKxSecretMask::isSecretKey(const QString &key)
@@ -137,7 +325,35 @@ bool CKxSecretMask::isSecretKey(const QString &key)
         if (lower == QLatin1String(k))
             return true;
     }
-    return false;
+    if (patterns().extraKeys.contains(lower))
+        return true;
+    static const QRegularExpression ending(
+        QStringLiteral("\\A(?:%1)\\z").arg(QLatin1String(kSecretEndings)),
+        QRegularExpression::CaseInsensitiveOption);
+    return ending.match(key).hasMatch();
+}
+
+void CKxSecretMask::addSecretKeys(const QStringList &names)
+{
+    QMutexLocker lock(&g_patternsMutex);
+    const Patterns *current = g_patterns.load(std::memory_order_relaxed);
+    QStringList extra = current ? current->extraKeys : QStringList();
+    bool changed = false;
+    for (const QString &name : names) {
+        const QString lower = name.trimmed().toLower();
+        bool known = lower.isEmpty() || extra.contains(lower);
+        for (const char *k : kSecretKeys)
+            known = known || lower == QLatin1String(k);
+        if (!known) {
+            extra << lower;
+            changed = true;
+        }
+    }
+    if (changed || !current) {
+        if (current)
+            g_retiredPatterns->push_back(current);
+        g_patterns.store(buildPatterns(extra), std::memory_order_release);
+    }
 }
 
 QString CKxSecretMask::mask(const QString &text)
@@ -145,13 +361,7 @@ QString CKxSecretMask::mask(const QString &text)
     if (text.isEmpty())
         return text;
     const Patterns &p = patterns();
-    QString out = maskGroup(text, p.jsonString);
-    out = maskGroup(out, p.escapedJsonString);
-    out = maskGroup(out, p.jsonNumber);
-    out = maskGroup(out, p.form);
-    out = maskGroup(out, p.line);
-    out = maskGroup(out, p.loginRoute);
-    return out;
+    return maskPercentEncoded(p, maskPlain(p, text));
 }
 
 std::string CKxSecretMask::mask(const std::string &text)

@@ -9,11 +9,18 @@
 
 // Hides the values of passwords, tokens, secret keys, session ids and signatures in a text
 // before it reaches the log file, the log window or the debug output. Understood forms:
-//   JSON          "token":"abc"  "token" : 123   \"token\":\"abc\" (JSON inside a JSON text)
-//   form / URL    ...?accessToken=abc&uid=1   password=x; path=/
-//   header lines  Authorization: Bearer abc   (the value runs to the end of the line)
-// Key names are compared without regard to case and must match a whole name of the table, so
-// "appKey", "sid", "cid" or "keygen" are kept. Empty values stay empty (an empty token is
+//   JSON          "token":"abc"  "token" : 123   "token":["a"]  "key":{...}
+//                 \"token\":\"abc\" (JSON inside a JSON text)
+//   form / URL    ...?accessToken=abc&uid=1   password=x; path=/   password = x
+//   attributes    <login password="x"/>   token='x'
+//   XML elements  <token>abc</token>   <ns:password>x</ns:password>
+//   header lines  Authorization: Bearer abc   X-Auth-Token: abc (the value runs to the line end)
+//   schemes       Bearer abc   Basic abc
+//   encoded       a word with percent-encoded bytes is read once more decoded; when that shows
+//                 a secret, the word is written decoded with the secret hidden
+// Key names are compared without regard to case: a whole name of the table, a name added by
+// addSecretKeys, or a name ending in "token", "password", "passwd" or "secret". So "appKey",
+// "sid", "cid", "keygen" or "token_count" are kept. Empty values stay empty (an empty token is
 // worth seeing in a log).
 class KXCORE2_EXPORT CKxSecretMask
 {
@@ -28,6 +35,9 @@ public:
     // The key names whose values are hidden (lower case).
     static QStringList secretKeys();
     static bool isSecretKey(const QString &key);
+    // Names the installation configures for its secrets (the single-sign-on cookie, the net
+    // disk's token): masked like those of the table from now on.
+    static void addSecretKeys(const QStringList &names);
 
     // Routes every qDebug/qWarning/... message of the process through mask() before the
     // previous message handler sees it, and then hands the masked records of the core's

@@ -3,6 +3,7 @@
 #include "platform/COsFacts.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CIniFile.h"
+#include "runtime/CKxSecretMask.h"
 #include "runtime/CSettingsTable.h"
 #include "runtime/CStringCipher.h"
 #include "runtime/RuntimeLog.h"
@@ -22,6 +23,7 @@ const QString kNetwork = QStringLiteral("network");
 const QString kSecurity = QStringLiteral("security");
 const QString kMap = QStringLiteral("map");
 const QString kDirectory = QStringLiteral("directory");
+const QString kDownload = QStringLiteral("download");
 const QString kPortal = QStringLiteral("portal");
 
 // Deployment defaults: the hosts are this build's own; paths, query keys and placeholders are
@@ -66,6 +68,26 @@ const char *const kPortalJidRule = "must be \"service_no==\" and 24 lower-case h
 bool isSessionKey(const QString &text)
 {
     if (text.size() != 16)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// A TCP port: 1 to 65535.
+bool isPortText(const QString &text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    return ok && port >= 1 && port <= 65535;
+}
+
+// What the remote-help engines take as a password: 1 to 7 printable ASCII characters.
+bool isVncPasswordText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 7)
         return false;
     for (const QChar c : text) {
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
@@ -191,6 +213,12 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
                 .taken(kept),
             F::number(kNetwork, "file_server_port", &C::m_nFileServerPort, 6102).taken(positive),
             F::text(kNetwork, "ca_certificates", &C::m_strCaCertificatesFile).taken(kept),
+            F::number(kNetwork, "vnc_server_port", &C::m_nVncServerPort, 5900)
+                .taken(positive)
+                .checked(isPortText, "must be a port from 1 to 65535"),
+            F::number(kNetwork, "vnc_repeater_port", &C::m_nVncRepeaterPort, 5901)
+                .taken(positive)
+                .checked(isPortText, "must be a port from 1 to 65535"),
 
             // Shared with the servers: a value that breaks the format is refused by name only.
             F::text(kSecurity, "MsgSessionKey", &C::m_strMsgSessionKey, deploy::msgSessionKey)
@@ -204,6 +232,10 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::hexBytes(kSecurity, "SsoTokenKey", &C::m_ssoTokenKey, deploy::ssoTokenKey)
                 .taken(kept)
                 .checked(isDesKeyText, "must be 16 hexadecimal digits"),
+            // No built-in value: a viewer whose peer sent no session password presents it.
+            F::text(kSecurity, "VncAccessPassword", &C::m_strVncAccessPassword)
+                .taken(kept)
+                .checked(isVncPasswordText, "must be 1 to 7 printable ASCII characters"),
 
             F::text(kMap, "StaticMapUrl", &C::m_strStaticMapUrl, deploy::staticMap).taken(kept),
             F::text(kMap, "StaticMapKey", &C::m_strStaticMapKey, deploy::staticMapKey).taken(kept),
@@ -211,6 +243,7 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::text(kMap, "WebMapKey", &C::m_strWebMapKey, deploy::webMapKey).taken(kept),
 
             F::code(kDirectory, &C::loadDirectoryBounds, &C::saveDirectoryBounds),
+            F::code(kDownload, &C::loadDownloadBounds, &C::saveDownloadBounds),
 
             F::text(kPortal, "TestTodoJid", &C::m_strTestTodoJid, deploy::testTodoJid)
                 .taken(kept)
@@ -332,6 +365,8 @@ void CSystemSettings::loadSettings()
     fileTable().load(*this, ini);
     // The OS facts report the version text from now on.
     setOSVersionText(m_strOSVersionText);
+    // The installation's own names of its tokens are masked in every line from now on.
+    CKxSecretMask::addSecretKeys({ m_strSsoToken, m_strNetDiskTokenName });
 
     m_bEnableAutoStartup = hasRegistryRight();
     if (m_bEnableAutoStartup) {
@@ -409,21 +444,24 @@ void CSystemSettings::saveMessageServers(CIniFile &ini) const
 }
 
 // Byte counts are 64-bit and must be positive; anything else keeps the bound in force.
+static void takeByteCount(const CIniFile &ini, const QString &group, const char *key, qint64 &field)
+{
+    const QString text = ini.value(group, QLatin1String(key));
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 bytes = text.trimmed().toLongLong(&ok);
+    if (ok && bytes > 0)
+        field = bytes;
+    else
+        qCWarning(
+            lcKxRuntime, "settings: %s/%s is no positive byte count; kept", qPrintable(group), key);
+}
+
 void CSystemSettings::loadDirectoryBounds(const CIniFile &ini)
 {
-    const auto take = [&ini](const char *key, qint64 &field) {
-        const QString text = ini.value(kDirectory, QLatin1String(key));
-        if (text.isEmpty())
-            return;
-        bool ok = false;
-        const qint64 bytes = text.trimmed().toLongLong(&ok);
-        if (ok && bytes > 0)
-            field = bytes;
-        else
-            qCWarning(lcKxRuntime, "settings: directory/%s is no positive byte count; kept", key);
-    };
-    take("MaxEntryBytes", m_nDirectoryMaxEntryBytes);
-    take("MaxArchiveBytes", m_nDirectoryMaxArchiveBytes);
+    takeByteCount(ini, kDirectory, "MaxEntryBytes", m_nDirectoryMaxEntryBytes);
+    takeByteCount(ini, kDirectory, "MaxArchiveBytes", m_nDirectoryMaxArchiveBytes);
 }
 
 void CSystemSettings::saveDirectoryBounds(CIniFile &ini) const
@@ -431,6 +469,16 @@ void CSystemSettings::saveDirectoryBounds(CIniFile &ini) const
     ini.setValue(kDirectory, QStringLiteral("MaxEntryBytes"), QString::number(m_nDirectoryMaxEntryBytes));
     ini.setValue(kDirectory, QStringLiteral("MaxArchiveBytes"),
         QString::number(m_nDirectoryMaxArchiveBytes));
+}
+
+void CSystemSettings::loadDownloadBounds(const CIniFile &ini)
+{
+    takeByteCount(ini, kDownload, "MaxUrlBytes", m_nUrlDownloadMaxBytes);
+}
+
+void CSystemSettings::saveDownloadBounds(CIniFile &ini) const
+{
+    ini.setValue(kDownload, QStringLiteral("MaxUrlBytes"), QString::number(m_nUrlDownloadMaxBytes));
 }
 
 QString CSystemSettings::getMsgServerIP() const

@@ -64,6 +64,15 @@ public:
     // A repeater chosen at random; empty when there is none.
     QString getVNCRepeaterServerIP() const;
     QStringList getVNCRepeaterServerIPs() const { return m_vncRepeaters; }
+    // Remote help: the port the sharing side listens on and the repeater's port.
+    int32_t getVNCServerPort() const { return m_nVncServerPort; }
+    void setVNCServerPort(int32_t port) { m_nVncServerPort = port; }
+    int32_t getVNCRepeaterPort() const { return m_nVncRepeaterPort; }
+    void setVNCRepeaterPort(int32_t port) { m_nVncRepeaterPort = port; }
+    // The password a viewer presents when its peer sent none (at most 7 characters, no built-in
+    // value); never logged.
+    QString getVNCAccessPassword() const { return m_strVncAccessPassword; }
+    void setVNCAccessPassword(const QString &password) { m_strVncAccessPassword = password; }
 
     QString getAppVersion() const { return m_strAppVersion; }
     void setAppVersion(const QString &version) { m_strAppVersion = version; }
@@ -176,6 +185,12 @@ public:
     qint64 getDirectoryMaxArchiveBytes() const { return m_nDirectoryMaxArchiveBytes; }
     void setDirectoryMaxArchiveBytes(qint64 bytes) { m_nDirectoryMaxArchiveBytes = bytes; }
 
+    // [download]: the most bytes a picture fetched by its web address may have; a longer body
+    // is a failed download.
+    static constexpr qint64 DefaultUrlDownloadMaxBytes = qint64(32) << 20;
+    qint64 getUrlDownloadMaxBytes() const { return m_nUrlDownloadMaxBytes; }
+    void setUrlDownloadMaxBytes(qint64 bytes) { m_nUrlDownloadMaxBytes = bytes; }
+
 private:
     // Keys with rules of their own.
     void saveAutoStartup(CIniFile &ini) const;
@@ -183,6 +198,8 @@ private:
     void saveMessageServers(CIniFile &ini) const;
     void loadDirectoryBounds(const CIniFile &ini);
     void saveDirectoryBounds(CIniFile &ini) const;
+    void loadDownloadBounds(const CIniFile &ini);
+    void saveDownloadBounds(CIniFile &ini) const;
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;
@@ -218,6 +235,9 @@ private:
     QString m_strFileServerIP;
     int32_t m_nFileServerPort;
     QStringList m_vncRepeaters;
+    int32_t m_nVncServerPort = 5900;
+    int32_t m_nVncRepeaterPort = 5901;
+    QString m_strVncAccessPassword;
     QString m_strOpenLogHotKey;
     int32_t m_nLanguage;
     QString m_strXIdentity;
@@ -243,6 +263,7 @@ private:
     QString m_strInfoReportJid;
     qint64 m_nDirectoryMaxEntryBytes = DefaultDirectoryMaxEntryBytes;
     qint64 m_nDirectoryMaxArchiveBytes = DefaultDirectoryMaxArchiveBytes;
+    qint64 m_nUrlDownloadMaxBytes = DefaultUrlDownloadMaxBytes;
 
     QString m_strDataPath;
     QString m_strProgramPath;

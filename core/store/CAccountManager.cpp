@@ -8,10 +8,7 @@
 #include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -51,16 +48,10 @@ bool CAccountManager::openDB()
         return false;
     const QString folder = QFileInfo(m_strPath).absolutePath();
     // The saved passwords are the user's: nobody else may enter the folder. One an earlier
-    // version made open to others, still ours and no link, is closed to them.
-    if (!CPrivateDir::ensurePrivate(folder)) {
-        const QFileInfo info(folder);
-        const bool closed = info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
-            && QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (!closed)
-            qCWarning(lcKxStore).noquote()
-                << "cannot make the folder of the saved logins private:" << folder;
-    }
+    // version made open to others is closed to them.
+    if (!CPrivateDir::ensurePrivate(folder, CPrivateDir::OpenFolder::Close))
+        qCWarning(lcKxStore).noquote()
+            << "cannot make the folder of the saved logins private:" << folder;
 
     // Made empty and private before the database opens it.
     storesql::OpenedFile file = storesql::openProbed(m_strPath, QStringLiteral("account"),

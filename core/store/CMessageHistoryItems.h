@@ -27,4 +27,12 @@ public:
     int m_nPageCount = 0;
     // New items go in front of what the list holds.
     QList<CMessageItem *> m_listItems;
+
+    // Kept by the reads: where the last page read ended (its oldest row), so that the page
+    // before it is read from there instead of counting its way past the newer ones. Valid for
+    // the same conversation and filters only.
+    QString m_strLastQuery;
+    int m_nLastPage = 0;
+    QString m_strLastStamp;
+    qint64 m_nLastId = 0;
 };

@@ -1,38 +1,55 @@
-// The file of the message history: opening, the schema and its upgrades, the cache and its flush.
+// The file of the message history: opening, a damaged file and what is read of it, the schema,
+// its upgrades and the indexes of the page reads.
 #include "store/CMessageHistoryManager.h"
 
 #include "runtime/database/CDbConnection.h"
-#include "runtime/database/CDbTransaction.h"
-#include "servicenumbers/CIMSNModel.h"
 #include "store/CJIDItem.h"
 #include "store/CUserAccount.h"
+#include "store/MessageHistorySalvage.h"
 #include "store/MessageHistorySchema.h"
 #include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
 #include "store/messages/CMessageItem.h"
-#include "store/messages/MessageItemContext.h"
+
+#include <QTimer>
+#include <QWriteLocker>
 
 namespace {
 
 const QString kFileName = QStringLiteral("MessageHistory.db");
 
-// The messages held before a flush: the 501st message flushes the 500 before it.
-constexpr int kCacheLimit = 500;
-
 } // namespace
 
 CMessageHistoryManager::CMessageHistoryManager(CUserAccount *account)
     : m_pAccount(account)
+    , m_pThread(QThread::currentThread())
+    , m_flushTimer(std::make_unique<QTimer>())
 {
+    m_flushTimer->setSingleShot(true);
+    QObject::connect(m_flushTimer.get(), &QTimer::timeout, [this] {
+        if (!saveCacheToDB())
+            scheduleFlush();
+    });
 }
 
 CMessageHistoryManager::~CMessageHistoryManager()
 {
+    m_flushTimer.reset();
     closeDB();
-    qDeleteAll(m_mapCachedMessages);
+    qDeleteAll(m_cacheOrder);
+    m_cacheOrder.clear();
     m_mapCachedMessages.clear();
     qDeleteAll(m_listPendingJIDs);
     m_listPendingJIDs.clear();
+}
+
+bool CMessageHistoryManager::onOwnThread(const char *operation) const
+{
+    if (QThread::currentThread() == m_pThread)
+        return true;
+    qCWarning(lcKxStore, "%s: called off the message history's thread; refused (%s:%d)", operation,
+        __FILE__, __LINE__);
+    return false;
 }
 
 QString CMessageHistoryManager::userId() const
@@ -48,15 +65,21 @@ QString CMessageHistoryManager::databasePath() const
 
 CDbConnection *CMessageHistoryManager::getDBConn() const
 {
-    return m_bOpened ? m_db.get() : nullptr;
+    if (!m_bOpened || !onOwnThread("getDBConn"))
+        return nullptr;
+    return m_db.get();
 }
 
 void CMessageHistoryManager::closeDB()
 {
+    QWriteLocker swap(&m_swapLock);
     if (!m_db)
         return;
-    if (m_bOpened && m_db->database().isOpen())
-        m_db->database().commit();
+    // Whatever is still open was not finished: a half of a batch is not committed.
+    if (m_bOpened && m_db->isOpen() && m_db->inTransaction()) {
+        qCWarning(lcKxStore) << "an unfinished transaction of the message history is rolled back";
+        m_db->rollbackTransaction();
+    }
     m_bOpened = false;
     m_db.reset();
 }
@@ -70,6 +93,16 @@ QString CMessageHistoryManager::getCreateSQL(const QString &table)
 
 bool CMessageHistoryManager::openMessageDB()
 {
+    if (!onOwnThread("openMessageDB"))
+        return false;
+    // Statements of the file being closed go to it or nowhere.
+    if (m_bOpened && !flushStatementsOnly()) {
+        qCWarning(lcKxStore) << m_pendingStatements.size()
+                             << "writes of the unread entries and recent sessions could not be "
+                                "made before the file changes; they are dropped";
+    }
+    m_pendingStatements.clear();
+    m_pendingKeys.clear();
     closeDB();
     const QString path = databasePath();
     if (path.isEmpty()) {
@@ -78,218 +111,141 @@ bool CMessageHistoryManager::openMessageDB()
     }
 
     storesql::OpenedFile file = storesql::openProbed(path, QStringLiteral("messagehistory"),
-        QStringLiteral("SELECT ID FROM HistoryMessages WHERE ID=1"), false);
+        QStringLiteral("SELECT ID FROM HistoryMessages WHERE ID=1"), false, true);
     if (!file.db)
         return false;
+    QWriteLocker swap(&m_swapLock);
     m_db = std::move(file.db);
 
     enterCS();
     m_knownJids.clear();
     exitCS();
-    if (file.isNew)
-        createSchema();
-    else
-        upgradeSchema();
     m_bOpened = true;
+    // A commit is on the disk before the server is told that what it held is stored.
+    storesql::run(m_db.get(), QStringLiteral("PRAGMA synchronous=FULL"), {}, false);
+    if (file.isNew) {
+        createSchema();
+        if (file.damaged) {
+            const historysalvage::Report report
+                = historysalvage::copyReadable(file.keptAside, path);
+            qCWarning(lcKxStore).noquote()
+                << "read from the damaged history" << file.keptAside << ":" << report.summary()
+                << (report.skipped ? QStringLiteral("; %1 stretches of rows could not be read")
+                                         .arg(report.skipped)
+                                   : QString());
+        }
+    } else {
+        upgradeSchema();
+    }
+    createPageIndexes();
     return true;
 }
 
 void CMessageHistoryManager::createSchema()
 {
     CDbConnection *db = m_db.get();
-    CDbTransaction transaction(db);
+    storesql::run(db, QStringLiteral("BEGIN IMMEDIATE"), {}, false);
+    bool ok = true;
     for (const QString &sql : historyschema::newFileStatements())
-        storesql::run(db, sql, {}, false);
-    storesql::run(db, QStringLiteral("INSERT INTO M_Property (name, value) VALUES (?, ?)"),
-        { QStringLiteral("Version"), historyschema::currentVersion() }, false);
-    storesql::run(db, historyschema::createTableSql(QStringLiteral("ShareFiles")), {}, false);
-    transaction.commit();
+        ok = storesql::run(db, sql, {}, false) && ok;
+    ok = storesql::run(db, QStringLiteral("INSERT INTO M_Property (name, value) VALUES (?, ?)"),
+             { QStringLiteral("Version"), historyschema::currentVersion() }, false)
+        && ok;
+    ok = storesql::run(db, historyschema::createTableSql(QStringLiteral("ShareFiles")), {}, false)
+        && ok;
+    if (!ok || !storesql::run(db, QStringLiteral("COMMIT"), {}, false)) {
+        storesql::run(db, QStringLiteral("ROLLBACK"), {}, false);
+        qCWarning(lcKxStore) << "the tables of a new message history could not be made";
+    }
 }
 
-void CMessageHistoryManager::upgradeSchema()
+namespace {
+
+bool hasTable(CDbConnection *db, const QString &table)
+{
+    storesql::Rows rows(
+        db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), { table });
+    return rows.next();
+}
+
+bool hasColumn(CDbConnection *db, const QString &table, const QString &column)
+{
+    storesql::Rows rows(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), { table });
+    while (rows.next()) {
+        if (rows.text(0).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CMessageHistoryManager::upgradeSchema()
 {
     CDbConnection *db = m_db.get();
-    CDbTransaction transaction(db);
+    if (!storesql::run(db, QStringLiteral("BEGIN IMMEDIATE"), {}, false)) {
+        qCWarning(lcKxStore) << "the message history's layout cannot be checked now; it stays as "
+                                "it is until the next sign-in";
+        return false;
+    }
+    const bool haveTable = hasTable(db, QStringLiteral("M_Property"));
     QString oldVersion;
-    bool haveTable = false;
-    {
+    bool haveRow = false;
+    bool ok = true;
+    if (haveTable) {
         storesql::Rows rows(db, QStringLiteral("SELECT value FROM M_Property WHERE name=?"),
             { QStringLiteral("Version") }, false);
-        if (rows.next())
+        if (rows.next()) {
             oldVersion = rows.value(0).toString();
-        haveTable = rows.ok();
-    }
-    if (haveTable) {
-        // A missing row stays missing: the update touches none.
-        storesql::run(db, QStringLiteral("UPDATE M_Property SET value=? WHERE name=?"),
-            { historyschema::currentVersion(), QStringLiteral("Version") }, false);
-    } else {
-        storesql::run(db, getCreateSQL(QStringLiteral("M_Property")), {}, false);
-        storesql::run(db, QStringLiteral("INSERT INTO M_Property (name, value) VALUES (?, ?)"),
-            { QStringLiteral("Version"), historyschema::currentVersion() }, false);
+            haveRow = true;
+        }
+        ok = rows.ok();
     }
     const int version = historyschema::versionNumber(oldVersion);
     for (const historyschema::UpgradeStep &step : historyschema::upgradeSteps()) {
-        if (version >= step.runBelow)
+        if (!ok || version >= step.runBelow)
             continue;
-        // A column that exists already makes the step fail, harmlessly.
-        storesql::run(db,
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                .arg(QLatin1String(step.table), QLatin1String(step.column)),
+        const QString table = QLatin1String(step.table);
+        const QString column = QString::fromLatin1(step.column).section(QLatin1Char(' '), 0, 0);
+        if (!hasTable(db, table)) {
+            // A table the file never had is made whole, with every column of now.
+            ok = storesql::run(db, historyschema::createTableSql(table), {}, false);
+            continue;
+        }
+        if (hasColumn(db, table, column))
+            continue;
+        ok = storesql::run(db,
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, QLatin1String(step.column)),
             {}, false);
     }
-    transaction.commit();
-}
-
-void CMessageHistoryManager::saveCacheToDB()
-{
-    enterCS();
-    if (m_mapCachedMessages.isEmpty() && m_listPendingJIDs.isEmpty()) {
-        exitCS();
-        return;
+    // The version goes last: a file whose steps did not all run keeps its old one.
+    if (ok && !haveTable) {
+        ok = storesql::run(db, getCreateSQL(QStringLiteral("M_Property")), {}, false)
+            && storesql::run(db,
+                QStringLiteral("INSERT INTO M_Property (name, value) VALUES (?, ?)"),
+                { QStringLiteral("Version"), historyschema::currentVersion() }, false);
+    } else if (ok && haveRow && oldVersion != historyschema::currentVersion()) {
+        // A missing row stays missing: the update touches none.
+        ok = storesql::run(db, QStringLiteral("UPDATE M_Property SET value=? WHERE name=?"),
+            { historyschema::currentVersion(), QStringLiteral("Version") }, false);
     }
-    CDbConnection *db = getDBConn();
-    if (!db) {
-        qCWarning(lcKxStore) << "no open message history: dropping" << m_mapCachedMessages.size()
-                             << "cached messages and" << m_listPendingJIDs.size() << "JIDs";
-    }
-    {
-        CDbTransaction transaction(db);
-        for (CMessageItem *item : qAsConst(m_mapCachedMessages)) {
-            if (db)
-                addMessageHistoryDB(item);
-            delete item;
-        }
-        m_mapCachedMessages.clear();
-        for (CJIDItem *jid : qAsConst(m_listPendingJIDs)) {
-            if (!db || !addJidDB(jid))
-                m_knownJids.remove(jid->m_strJid);
-            delete jid;
-        }
-        m_listPendingJIDs.clear();
-        transaction.commit();
-    }
-    exitCS();
-}
-
-int CMessageHistoryManager::getCachedMessageCount()
-{
-    enterCS();
-    const int n = m_mapCachedMessages.size();
-    exitCS();
-    return n;
-}
-
-void CMessageHistoryManager::beginTranscation()
-{
-    if (CDbConnection *db = getDBConn())
-        db->beginTransaction();
-}
-
-void CMessageHistoryManager::endTranscation()
-{
-    if (CDbConnection *db = getDBConn())
-        db->commitTransaction();
-}
-
-int CMessageHistoryManager::addMessageHistoryDB(CMessageItem *item)
-{
-    static const QString sql = QStringLiteral(
-        "INSERT INTO HistoryMessages (MsgID, Scene, FromJID, FromName, ToJID, ToName, Type, "
-        "SubType, Body, Object, Setting, Push, Stamp, FileName, Receipt, MsgState, MsgAtMembers, "
-        "MsgReadedMembers, DeleteFlag, CancelFlag, ReadedFlag) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QVariantList binds = {
-        item->m_strMsgID,
-        item->m_strScene,
-        item->m_strFromJID,
-        item->m_strFromName,
-        item->m_strToJID,
-        item->m_strToName,
-        item->m_nType,
-        item->m_nSubType,
-        storedb::toStoredText(item->m_strBody),
-        item->m_strObject,
-        item->m_strSetting,
-        item->m_strPush,
-        item->m_strStamp,
-        item->m_strFileName,
-        item->m_nReceipt,
-        item->m_nMsgState,
-        storedb::toStoredText(CMessageItem::getAtIdsString(item->m_listAtMembers)),
-        storedb::toStoredText(CMessageItem::getReadedIdsString(item->m_listReadedMembers)),
-        item->m_nDeleteFlag,
-        item->m_nCancelFlag,
-        item->m_nReadedFlag,
-    };
-    qint64 id = 0;
-    if (!storesql::run(getDBConn(), sql, binds, true, &id))
-        return 0;
-    return int(id);
-}
-
-bool CMessageHistoryManager::addJidDB(CJIDItem *item)
-{
-    static const QString sql
-        = QStringLiteral("INSERT INTO JIDs (Jid, Name, Type) VALUES (?, ?, ?)");
-    return storesql::run(
-        getDBConn(), sql, { item->m_strJid, item->m_strName, item->m_nType }, true);
-}
-
-bool CMessageHistoryManager::checkJidExist(const QString &jid)
-{
-    enterCS();
-    const bool known = m_knownJids.contains(jid);
-    exitCS();
-    if (known)
+    if (ok && storesql::run(db, QStringLiteral("COMMIT"), {}, false))
         return true;
-    static const QString sql = QStringLiteral("SELECT 1 FROM JIDs WHERE Jid=? LIMIT 1");
-    bool stored = false;
-    {
-        storesql::Rows rows(getDBConn(), sql, { jid });
-        stored = rows.next();
-    }
-    if (stored) {
-        enterCS();
-        m_knownJids.insert(jid);
-        exitCS();
-    }
-    return stored;
+    storesql::run(db, QStringLiteral("ROLLBACK"), {}, false);
+    qCWarning(lcKxStore).noquote() << "the message history could not be brought from version"
+                                   << (haveRow ? oldVersion : QStringLiteral("(none)")) << "to"
+                                   << historyschema::currentVersion()
+                                   << "; it stays as it was and is tried again at the next sign-in";
+    return false;
 }
 
-bool CMessageHistoryManager::addMessageHistory(const CMessageItem *item)
+void CMessageHistoryManager::createPageIndexes()
 {
-    if (!item)
-        return true;
-    if (getCachedMessageCount() >= kCacheLimit)
-        saveCacheToDB();
-
-    enterCS();
-    auto it = m_mapCachedMessages.find(item->m_strMsgID);
-    CMessageItem *cached = it != m_mapCachedMessages.end() ? it.value() : nullptr;
-    if (!cached) {
-        cached = new CMessageItem();
-        m_mapCachedMessages.insert(item->m_strMsgID, cached);
+    CDbConnection *db = m_db.get();
+    const QStringList indexes = historyschema::pageIndexStatements();
+    for (const QString &sql : indexes) {
+        // Made once for an older file; a file that cannot take it is read without it.
+        if (!storesql::run(db, sql, {}, false))
+            qCWarning(lcKxStore) << "the history's pages are read without their index";
     }
-    // The copy keeps the cached read flag and has no row id.
-    cached->clone(item);
-    cached->m_nID = 0;
-    exitCS();
-
-    const bool toPeer = item->m_nJidType == JID_TYPE_GROUP
-        || item->m_nJidType == JID_TYPE_DISCUSSION || item->m_strFromJID == userId();
-    const QString jid = toPeer ? item->m_strToJID : item->m_strFromJID;
-    if (!checkJidExist(jid)) {
-        int type = CMessageItem::getJIDType(item->m_strScene);
-        if (CIMSNModel::isServiceJID(jid))
-            type = JID_TYPE_SERVICE_NO;
-        const QString name = msgctx::nameOf(jid, JID_TYPE(item->m_nJidType), false, true);
-        enterCS();
-        if (!m_knownJids.contains(jid)) {
-            m_listPendingJIDs.append(new CJIDItem(jid, name, type));
-            m_knownJids.insert(jid);
-        }
-        exitCS();
-    }
-    return true;
 }

@@ -12,6 +12,8 @@
 #include "store/StoreLog.h"
 #include "store/messages/CMessageItem.h"
 
+#include <QReadLocker>
+
 namespace {
 
 // The columns a message is read from, in this order; a single read adds ID.
@@ -69,8 +71,11 @@ QString whereClause(const SqlCond &filter)
 
 } // namespace
 
-CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId)
+CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId, bool *failed)
 {
+    QReadLocker swap(&m_swapLock);
+    if (failed)
+        *failed = false;
     if (msgId.isEmpty())
         return nullptr;
     enterCS();
@@ -87,9 +92,12 @@ CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId
     static const QString sql
         = QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE MsgID=? LIMIT 1")
               .arg(kItemColumns);
-    storesql::Rows rows(getDBConn(), sql, { msgId });
-    if (!rows.next())
+    storesql::Rows rows(readConn(), sql, { msgId });
+    if (!rows.next()) {
+        if (failed)
+            *failed = !rows.ok() && readConn();
         return nullptr;
+    }
     // A deleted message is still read by its id; its flags come as stored (a withdrawn message
     // keeps its cancel flag, so its text is not shown again).
     CMessageItem *item = itemFromRow(rows);
@@ -100,16 +108,18 @@ CMessageItem *CMessageHistoryManager::getMessageHistoryItem(const QString &msgId
 
 QString CMessageHistoryManager::GetLastedMesssageID(const QString &jid)
 {
+    QReadLocker swap(&m_swapLock);
     static const QString sql = QStringLiteral(
         "SELECT MsgID FROM HistoryMessages WHERE FromJID=? ORDER BY Stamp DESC, ID DESC LIMIT 1");
-    storesql::Rows rows(getDBConn(), sql, { jid });
+    storesql::Rows rows(readConn(), sql, { jid });
     return rows.next() ? rows.value(0).toString() : QString();
 }
 
 void CMessageHistoryManager::GetAllFromJIDs(QStringList &jids)
 {
+    QReadLocker swap(&m_swapLock);
     storesql::Rows rows(
-        getDBConn(), QStringLiteral("SELECT DISTINCT FromJID FROM HistoryMessages"), {});
+        readConn(), QStringLiteral("SELECT DISTINCT FromJID FROM HistoryMessages"), {});
     while (rows.next())
         jids << rows.value(0).toString();
 }
@@ -140,6 +150,7 @@ SqlCond CMessageHistoryManager::conversationCondition(const QString &jid, JID_TY
 void CMessageHistoryManager::getMessageHistoryDateRange(
     const QString &jid, JID_TYPE type, QDate &first, QDate &last)
 {
+    QReadLocker swap(&m_swapLock);
     SqlCond rows;
     if (type == JID_TYPE_USER && jid != userId())
         rows = SqlCond(QStringLiteral("(FromJID=? OR ToJID=?) AND Scene='p2p'"), { jid, jid });
@@ -148,7 +159,7 @@ void CMessageHistoryManager::getMessageHistoryDateRange(
     else
         return;
     rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
-    storesql::Rows result(getDBConn(),
+    storesql::Rows result(readConn(),
         QStringLiteral("SELECT MIN(Stamp), MAX(Stamp) FROM HistoryMessages WHERE ") + rows.text,
         rows.binds);
     if (!result.next())
@@ -168,15 +179,29 @@ SqlCond CMessageHistoryManager::getFilterSQLByJidType(JID_TYPE type)
     return SqlCond(QStringLiteral("Type=1 OR ") + kFileNotices);
 }
 
-void CMessageHistoryManager::getMessageHistoryItems(
-    const QString &jid, JID_TYPE type, CMessageHistoryItems &page)
+QList<SqlCond> CMessageHistoryManager::conversationBranches(const QString &jid, JID_TYPE type)
 {
-    SqlCond condition = conversationCondition(jid, type);
-    condition.andWith(getFilterSQLByJidType(type));
-    getMessageHistoryItems(page, condition, true, QString());
+    const QString me = userId();
+    if (type != JID_TYPE_USER || jid == me)
+        return {};
+    // The two directions of a person's conversation never share a row: each is read along the
+    // page index in order, and the two are merged.
+    return { SqlCond(QStringLiteral("FromJID=? AND ToJID=? AND Scene='p2p'"), { jid, me }),
+        SqlCond(QStringLiteral("FromJID=? AND ToJID=? AND Scene='p2p'"), { me, jid }) };
 }
 
-void CMessageHistoryManager::getMessageHistoryItems(JID_TYPE type, CMessageHistoryItems &page)
+bool CMessageHistoryManager::getMessageHistoryItems(
+    const QString &jid, JID_TYPE type, CMessageHistoryItems &page)
+{
+    const QList<SqlCond> branches = conversationBranches(jid, type);
+    if (!branches.isEmpty())
+        return getMessageHistoryItems(page, getFilterSQLByJidType(type), true, QString(), branches);
+    SqlCond condition = conversationCondition(jid, type);
+    condition.andWith(getFilterSQLByJidType(type));
+    return getMessageHistoryItems(page, condition, true, QString());
+}
+
+bool CMessageHistoryManager::getMessageHistoryItems(JID_TYPE type, CMessageHistoryItems &page)
 {
     SqlCond condition;
     if (type == JID_TYPE_USER) {
@@ -187,80 +212,128 @@ void CMessageHistoryManager::getMessageHistoryItems(JID_TYPE type, CMessageHisto
         condition = SqlCond(
             QStringLiteral("FromJID IN (SELECT Jid FROM JIDs WHERE Type=?)"), { int(type) });
     }
-    getMessageHistoryItems(page, condition, true, QString());
+    return getMessageHistoryItems(page, condition, true, QString());
 }
 
-void CMessageHistoryManager::getGroupNoticeItems(CMessageHistoryItems &page)
+bool CMessageHistoryManager::getGroupNoticeItems(CMessageHistoryItems &page)
 {
     page.m_nPageSize = 100;
     page.m_nPageCount = -1;
     page.m_nCurPage = 0;
-    getMessageHistoryItems(page,
+    return getMessageHistoryItems(page,
         SqlCond(QStringLiteral(
             "Type=2 AND SubType<>13 AND SubType<>14 AND SubType<>15 AND SubType<>16")),
         true, QStringLiteral("Stamp ASC"));
 }
 
-void CMessageHistoryManager::getServiceNOItems(const QString &jid, CMessageHistoryItems &page)
+bool CMessageHistoryManager::getServiceNOItems(const QString &jid, CMessageHistoryItems &page)
 {
     page.m_nPageSize = 100;
     page.m_nCurPage = 0;
-    saveCacheToDB();
-    getMessageHistoryItems(page,
+    return getMessageHistoryItems(page,
         SqlCond(QStringLiteral("Type=7 AND (ToJID=? OR FromJID=?)"), { jid, jid }), true,
         kNewestFirst);
 }
 
-void CMessageHistoryManager::getZevServiceItems(CMessageHistoryItems &page, JID_TYPE serviceType)
+bool CMessageHistoryManager::getZevServiceItems(CMessageHistoryItems &page, JID_TYPE serviceType)
 {
     const QString jid = CPortalServiceJids::serviceJID(serviceType).toLower();
     // Without portal services there is nothing of theirs to read.
     if (jid.isEmpty())
-        return;
-    getMessageHistoryItems(page, SqlCond(QStringLiteral("FromJID=?"), { jid }), true, QString());
+        return true;
+    return getMessageHistoryItems(
+        page, SqlCond(QStringLiteral("FromJID=?"), { jid }), true, QString());
 }
 
-void CMessageHistoryManager::getInboxItems(const QString &jid, CMessageHistoryItems &page)
+bool CMessageHistoryManager::getInboxItems(const QString &jid, CMessageHistoryItems &page)
 {
-    getMessageHistoryItems(page, SqlCond(QStringLiteral("ToJID=?"), { jid }), false, QString());
+    return getMessageHistoryItems(
+        page, SqlCond(QStringLiteral("ToJID=?"), { jid }), false, QString());
 }
 
-void CMessageHistoryManager::getOutboxItems(const QString &jid, CMessageHistoryItems &page)
+bool CMessageHistoryManager::getOutboxItems(const QString &jid, CMessageHistoryItems &page)
 {
-    getMessageHistoryItems(page, SqlCond(QStringLiteral("FromJID=?"), { jid }), false, QString());
+    return getMessageHistoryItems(
+        page, SqlCond(QStringLiteral("FromJID=?"), { jid }), false, QString());
 }
 
-void CMessageHistoryManager::getSystemInboxItems(CMessageHistoryItems &page)
+bool CMessageHistoryManager::getSystemInboxItems(CMessageHistoryItems &page)
 {
-    getMessageHistoryItems(
+    return getMessageHistoryItems(
         page, SqlCond(QStringLiteral("FromJID='server' OR FromJID='admin'")), false, QString());
 }
 
-int CMessageHistoryManager::countRows(const SqlCond &filter)
+struct CMessageHistoryManager::PageQuery
 {
-    storesql::Rows rows(getDBConn(),
-        QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(filter), filter.binds);
-    return rows.next() ? rows.value(0).toInt() : 0;
+    // One WHERE per alternative, every filter in it; rows of two alternatives never meet.
+    QList<SqlCond> where;
+    QString order;
+    bool defaultOrder = true;
+    // The conversation and filters, to know a page object's last read again.
+    QString signature() const
+    {
+        QString text = order;
+        for (const SqlCond &w : where) {
+            text += QLatin1Char('\x1f') + w.text;
+            for (const QVariant &v : w.binds)
+                text += QLatin1Char('\x1e') + v.toString();
+        }
+        return text;
+    }
+};
+
+bool CMessageHistoryManager::countRows(const PageQuery &query, const SqlCond &extra, int &n)
+{
+    n = 0;
+    // A closed file holds nothing; that is no failure.
+    if (!readConn())
+        return true;
+    for (SqlCond where : query.where) {
+        where.andWith(extra);
+        storesql::Rows rows(readConn(),
+            QStringLiteral("SELECT COUNT(*) FROM HistoryMessages") + whereClause(where),
+            where.binds);
+        if (!rows.next())
+            return false;
+        n += rows.value(0).toInt();
+    }
+    return true;
 }
 
-void CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
-    const SqlCond &condition, bool withGroupNotices, const QString &order)
+bool CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
+    const SqlCond &condition, bool withGroupNotices, const QString &order,
+    const QList<SqlCond> &branches)
 {
-    saveCacheToDB();
+    QReadLocker swap(&m_swapLock);
+    // So that cached messages are found; a flush that fails leaves them out, not the read. A
+    // read on another thread finds what is written.
+    if (QThread::currentThread() == m_pThread)
+        saveCacheToDB();
 
     SqlCond filter;
     if (!condition.text.contains(QLatin1String("Type=")))
         filter = kindFilter(withGroupNotices);
     filter.andWith(condition);
-    const QString orderText = order.isEmpty() ? QString(kNewestFirst) : order;
+    PageQuery query;
+    query.order = order.isEmpty() ? QString(kNewestFirst) : order;
+    query.defaultOrder = order.isEmpty() || order == QLatin1String(kNewestFirst);
+    const auto build = [&query, &branches](const SqlCond &all) {
+        query.where.clear();
+        if (branches.isEmpty()) {
+            query.where << all;
+            return;
+        }
+        for (SqlCond branch : branches)
+            query.where << branch.andWith(all);
+    };
 
     if (page.m_nPageCount == -1) {
-        getMessageHistoryItemList(page.m_listItems, filter, orderText, -1, 0);
-        return;
+        build(filter);
+        return getMessageHistoryItemList(page.m_listItems, query, -1, 0);
     }
     if (page.m_nPageSize < 1) {
         qCWarning(lcKxStore) << "a history page of" << page.m_nPageSize << "messages is not read";
-        return;
+        return false;
     }
 
     if (!page.m_strSearchText.isEmpty()) {
@@ -289,53 +362,107 @@ void CMessageHistoryManager::getMessageHistoryItems(CMessageHistoryItems &page,
         filter.andWith(
             SqlCond(QStringLiteral("(Type=1 AND SubType=7) OR (Type=3 AND SubType=100)")));
     }
+    build(filter);
 
     // The counts take deleted rows too; the list read skips them.
-    if (page.m_nPageCount == 0) {
-        const int n = countRows(filter);
+    int pageCount = page.m_nPageCount;
+    if (pageCount == 0) {
+        int n = 0;
+        if (!countRows(query, SqlCond(), n))
+            return false;
         if (n > 0)
-            page.m_nPageCount = (n - 1) / page.m_nPageSize + 1;
+            pageCount = (n - 1) / page.m_nPageSize + 1;
     }
-    if (page.m_nPageCount <= 0)
-        return;
-    if (page.m_nCurPage == 0)
-        page.m_nCurPage = page.m_nPageCount;
+    if (pageCount <= 0) {
+        page.m_nPageCount = pageCount;
+        return true;
+    }
+    int curPage = page.m_nCurPage == 0 ? pageCount : page.m_nCurPage;
     int limit = -1;
     int offset = 0;
-    if (page.m_nPageCount > 1) {
-        if (page.m_strAnchorStamp.size() == 19) {
-            SqlCond atOrAfter = filter;
-            atOrAfter.andWith(SqlCond(QStringLiteral("Stamp>=?"), { page.m_strAnchorStamp }));
-            const int m = countRows(atOrAfter);
+    bool fromLast = false;
+    const QString signature
+        = query.signature() + QLatin1Char('\x1d') + QString::number(page.m_nPageSize);
+    if (pageCount > 1) {
+        const bool anchored = page.m_strAnchorStamp.size() == 19;
+        if (anchored) {
+            int m = 0;
+            if (!countRows(
+                    query, SqlCond(QStringLiteral("Stamp>=?"), { page.m_strAnchorStamp }), m))
+                return false;
             if (m > 0)
-                page.m_nCurPage -= (m - 1) / page.m_nPageSize;
+                curPage -= (m - 1) / page.m_nPageSize;
         }
-        if (page.m_nCurPage >= 1 && page.m_nCurPage <= page.m_nPageCount)
-            offset = (page.m_nPageCount - page.m_nCurPage) * page.m_nPageSize;
+        if (curPage >= 1 && curPage <= pageCount)
+            offset = (pageCount - curPage) * page.m_nPageSize;
         limit = page.m_nPageSize;
+        // The page before the one read last: from where that one ended, not past the newer rows.
+        fromLast = !anchored && query.defaultOrder && page.m_nLastId > 0
+            && page.m_nLastPage == curPage + 1 && page.m_strLastQuery == signature;
     }
-    getMessageHistoryItemList(page.m_listItems, filter, orderText, limit, offset);
+    PageQuery read = query;
+    if (fromLast) {
+        for (SqlCond &where : read.where)
+            where.andWith(SqlCond(
+                QStringLiteral("(Stamp, ID) < (?, ?)"), { page.m_strLastStamp, page.m_nLastId }));
+        offset = 0;
+    }
+    CMessageHistoryItems ended;
+    if (!getMessageHistoryItemList(page.m_listItems, read, limit, offset,
+            query.defaultOrder && limit > 0 ? &ended : nullptr))
+        return false;
+    page.m_nPageCount = pageCount;
+    page.m_nCurPage = curPage;
+    if (ended.m_nLastId > 0) {
+        page.m_strLastQuery = signature;
+        page.m_nLastPage = curPage;
+        page.m_strLastStamp = ended.m_strLastStamp;
+        page.m_nLastId = ended.m_nLastId;
+    }
+    return true;
 }
 
-void CMessageHistoryManager::getMessageHistoryItemList(
-    QList<CMessageItem *> &list, const SqlCond &filter, const QString &order, int limit, int offset)
+bool CMessageHistoryManager::getMessageHistoryItemList(QList<CMessageItem *> &list,
+    const PageQuery &query, int limit, int offset, CMessageHistoryItems *anchorOf)
 {
-    SqlCond rows = filter;
-    rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
-    QString sql = QStringLiteral("SELECT %1 FROM HistoryMessages WHERE %2 ORDER BY %3")
-                      .arg(kItemColumns, rows.text, order);
-    QVariantList binds = rows.binds;
+    QString sql;
+    QVariantList binds;
+    for (SqlCond rows : query.where) {
+        rows.andWith(SqlCond(QStringLiteral("DeleteFlag<>1")));
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" UNION ALL ");
+        sql += QStringLiteral("SELECT %1, ID FROM HistoryMessages WHERE %2")
+                   .arg(kItemColumns, rows.text);
+        binds += rows.binds;
+    }
+    sql += QStringLiteral(" ORDER BY ") + query.order;
     if (limit >= 0) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         binds << limit << offset;
     }
-    storesql::Rows result(getDBConn(), sql, binds);
-    while (result.next())
-        list.prepend(itemFromRow(result));
+    storesql::Rows result(readConn(), sql, binds);
+    QList<CMessageItem *> read;
+    while (result.next()) {
+        read.prepend(itemFromRow(result));
+        if (anchorOf) {
+            anchorOf->m_strLastStamp = result.value(12).toString();
+            anchorOf->m_nLastId = result.value(21).toLongLong();
+        }
+    }
+    if (!result.ok()) {
+        // Read errors are errors: none of a half-read page is handed out.
+        qDeleteAll(read);
+        if (anchorOf)
+            anchorOf->m_nLastId = 0;
+        return readConn() == nullptr;
+    }
+    list = read + list;
+    return true;
 }
 
 QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
 {
+    QReadLocker swap(&m_swapLock);
     QList<CJIDItem *> items;
     enterCS();
     for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
@@ -345,7 +472,7 @@ QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
     exitCS();
 
     const bool groups = type == JID_TYPE_GROUP || type == JID_TYPE_DISCUSSION;
-    storesql::Rows rows(getDBConn(),
+    storesql::Rows rows(readConn(),
         groups ? QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=? OR Type=?")
                : QStringLiteral("SELECT Jid, Name FROM JIDs WHERE Type=?"),
         groups ? QVariantList { int(JID_TYPE_DISCUSSION), int(JID_TYPE_GROUP) }
@@ -361,6 +488,7 @@ QList<CJIDItem *> CMessageHistoryManager::getJIDsByType(JID_TYPE type)
 
 CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
 {
+    QReadLocker swap(&m_swapLock);
     enterCS();
     for (const CJIDItem *pending : qAsConst(m_listPendingJIDs)) {
         if (pending->m_strJid == jid) {
@@ -372,7 +500,7 @@ CJIDItem *CMessageHistoryManager::getJidItem(const QString &jid)
     exitCS();
     static const QString sql
         = QStringLiteral("SELECT Jid, Name, Type FROM JIDs WHERE Jid=? LIMIT 1");
-    storesql::Rows rows(getDBConn(), sql, { jid });
+    storesql::Rows rows(readConn(), sql, { jid });
     if (!rows.next())
         return nullptr;
     return new CJIDItem(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt());

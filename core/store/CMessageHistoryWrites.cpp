@@ -23,6 +23,8 @@ template <class Change>
 bool CMessageHistoryManager::changeOneMessage(
     const QString &msgId, Change change, const QString &sql, const QVariantList &binds)
 {
+    if (!onOwnThread("a change of one message"))
+        return false;
     enterCS();
     auto it = m_mapCachedMessages.find(msgId);
     if (it != m_mapCachedMessages.end() && it.value()->m_strMsgID == msgId) {
@@ -34,20 +36,6 @@ bool CMessageHistoryManager::changeOneMessage(
     if (sql.isEmpty())
         return false;
     return storesql::run(getDBConn(), sql, binds, true);
-}
-
-bool CMessageHistoryManager::checkMessageHistoryExist(const QString &msgId)
-{
-    enterCS();
-    auto it = m_mapCachedMessages.constFind(msgId);
-    const bool cached = it != m_mapCachedMessages.constEnd() && it.value()->m_strMsgID == msgId;
-    exitCS();
-    if (cached)
-        return true;
-    static const QString sql
-        = QStringLiteral("SELECT 1 FROM HistoryMessages WHERE MsgID=? LIMIT 1");
-    storesql::Rows rows(getDBConn(), sql, { msgId });
-    return rows.next();
 }
 
 bool CMessageHistoryManager::updateMessageState(const QString &msgId, int state)
@@ -118,7 +106,7 @@ bool CMessageHistoryManager::updateMessageSendStatus(
     }
     return changeOneMessage(
         msgId,
-        [&](QMap<QString, CMessageItem *>::iterator it) {
+        [&](QHash<QString, CMessageItem *>::iterator it) {
             CMessageItem *cached = it.value();
             cached->m_strMsgID = newMsgId;
             cached->m_nMsgState = state;
@@ -129,10 +117,8 @@ bool CMessageHistoryManager::updateMessageSendStatus(
             m_mapCachedMessages.erase(it);
             // One entry per id: a message cached under the new id already gives way.
             auto other = m_mapCachedMessages.find(newMsgId);
-            if (other != m_mapCachedMessages.end()) {
-                delete other.value();
-                m_mapCachedMessages.erase(other);
-            }
+            if (other != m_mapCachedMessages.end())
+                forgetCached(other.value());
             m_mapCachedMessages.insert(newMsgId, cached);
         },
         sql, binds);
@@ -141,15 +127,14 @@ bool CMessageHistoryManager::updateMessageSendStatus(
 bool CMessageHistoryManager::removeMessageHistoryItem(const QString &msgId)
 {
     return changeOneMessage(msgId,
-        [this](QMap<QString, CMessageItem *>::iterator it) {
-            delete it.value();
-            m_mapCachedMessages.erase(it);
-        },
+        [this](QHash<QString, CMessageItem *>::iterator it) { forgetCached(it.value()); },
         QStringLiteral("DELETE FROM HistoryMessages WHERE MsgID=?"), { msgId });
 }
 
 bool CMessageHistoryManager::updateMessageReadedState(QStringList msgIds, int flag)
 {
+    if (!onOwnThread("updateMessageReadedState"))
+        return false;
     enterCS();
     bool allCached = !m_mapCachedMessages.isEmpty();
     for (const QString &id : qAsConst(msgIds)) {
@@ -174,6 +159,8 @@ bool CMessageHistoryManager::updateMessageReadedState(QStringList msgIds, int fl
 
 bool CMessageHistoryManager::updateMessageReadedStateByJID(const QString &jid, int flag)
 {
+    if (!onOwnThread("updateMessageReadedStateByJID"))
+        return false;
     enterCS();
     for (CMessageItem *item : qAsConst(m_mapCachedMessages)) {
         if (item->m_strToJID.compare(jid, Qt::CaseInsensitive) == 0)
@@ -210,7 +197,9 @@ SqlCond CMessageHistoryManager::conversationRows(const QString &jid, int days)
 bool CMessageHistoryManager::setMessageHistoryItemsDeleteFlag(
     const QString &jid, int days, bool deleted)
 {
-    saveCacheToDB();
+    // Cached messages of the conversation would be written after the change and escape it.
+    if (!saveCacheToDB())
+        return false;
     const SqlCond rows = conversationRows(jid, days);
     return storesql::run(getDBConn(),
         QStringLiteral("UPDATE HistoryMessages SET DeleteFlag=? WHERE ") + rows.text,
@@ -219,7 +208,8 @@ bool CMessageHistoryManager::setMessageHistoryItemsDeleteFlag(
 
 bool CMessageHistoryManager::removeMessageHistoryItems(const QString &jid, int days)
 {
-    saveCacheToDB();
+    if (!saveCacheToDB())
+        return false;
     const SqlCond rows = conversationRows(jid, days);
     return storesql::run(getDBConn(),
         QStringLiteral("DELETE FROM HistoryMessages WHERE ") + rows.text, rows.binds, true);
@@ -227,7 +217,8 @@ bool CMessageHistoryManager::removeMessageHistoryItems(const QString &jid, int d
 
 bool CMessageHistoryManager::removeNotificationItems(int days)
 {
-    saveCacheToDB();
+    if (!saveCacheToDB())
+        return false;
     SqlCond rows(QStringLiteral("Type=2"));
     if (days > 0)
         rows.andWith(SqlCond(QStringLiteral("Stamp<=?"), { storedb::stampAfterDays(-days) }));
@@ -237,7 +228,8 @@ bool CMessageHistoryManager::removeNotificationItems(int days)
 
 bool CMessageHistoryManager::removeServiceItems(int days)
 {
-    saveCacheToDB();
+    if (!saveCacheToDB())
+        return false;
     const QStringList services = CPortalServiceJids::allServiceJIDs();
     if (services.isEmpty())
         return false;
@@ -261,6 +253,8 @@ bool CMessageHistoryManager::changeHistoryTimes()
 
 bool CMessageHistoryManager::updateJIDName(const QString &jid, const QString &name)
 {
+    if (!onOwnThread("updateJIDName"))
+        return false;
     enterCS();
     for (CJIDItem *item : qAsConst(m_listPendingJIDs)) {
         if (item->m_strJid == jid) {

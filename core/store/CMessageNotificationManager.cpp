@@ -3,13 +3,13 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/CUtil.h"
-#include "runtime/database/CDbTransaction.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
 #include "store/HistorySql.h"
 #include "store/IUserAccountHost.h"
+#include "store/StoreDbFile.h"
 #include "store/StoreLog.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/CMessageNotificationItem.h"
@@ -36,15 +36,52 @@ bool CMessageNotificationManager::isKind(const CMessageNotificationItem *item, b
     return isMessageNotice(item->m_nMsgType) != messages;
 }
 
+CMessageNotificationItem *CMessageNotificationManager::findEntry(
+    const QString &jid, const QString &msgId) const
+{
+    if (msgId.isEmpty() || !m_entryKeys.contains(entryKey(jid, msgId)))
+        return nullptr;
+    for (CMessageNotificationItem *item : m_listItems) {
+        if (item->m_strMsgId == msgId && item->m_strJID == jid)
+            return item;
+    }
+    return nullptr;
+}
+
+void CMessageNotificationManager::write(const QString &sql, const QVariantList &binds)
+{
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    // Without an open file the list is the only copy until the next saveCacheToDB.
+    if (history && history->getDBConn())
+        history->writeThrough(sql, binds);
+}
+
 bool CMessageNotificationManager::addNewMessage(CMessageNotificationItem *item)
 {
     if (!item)
         return false;
-    auto *copy = new CMessageNotificationItem(*item);
-    copy->m_time = CKxClock::now();
     enterCS();
+    CMessageNotificationItem *known = findEntry(item->m_strJID, item->m_strMsgId);
+    if (known) {
+        known->m_nPromptFlag = item->m_nPromptFlag;
+        known->m_bAtMe = item->m_bAtMe;
+        const QVariantList binds { known->m_nPromptFlag, known->m_bAtMe ? 1 : 0, known->m_strJID,
+            known->m_strMsgId };
+        exitCS();
+        write(QStringLiteral("UPDATE NewMessages SET PromptFlag=?, AtMeFlag=? WHERE JID=? AND "
+                             "MsgID=?"),
+            binds);
+        return false;
+    }
+    auto *copy = new CMessageNotificationItem(*item);
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    const QDateTime batch = history ? history->batchTime() : QDateTime();
+    copy->m_time = batch.isValid() ? batch : CKxClock::now();
     m_listItems.prepend(copy);
+    noteEntry(copy);
+    const CMessageNotificationItem row = *copy;
     exitCS();
+    addNewMessageDB(&row);
     return false;
 }
 
@@ -55,7 +92,6 @@ void CMessageNotificationManager::loadFromDB()
     if (!db)
         return;
     enterCS();
-    bool any = false;
     {
         storesql::Rows rows(db,
             QStringLiteral("SELECT JID, MsgId, MsgType, MsgSubType, modifydate, ReadFlag, "
@@ -63,62 +99,82 @@ void CMessageNotificationManager::loadFromDB()
             {}, false);
         while (rows.next()) {
             const storesql::Rows &q = rows;
+            // A sign-in again as the same user finds its entries in the list already.
+            if (findEntry(q.value(0).toString(), q.value(1).toString()))
+                continue;
             auto *item = new CMessageNotificationItem();
             item->m_strJID = q.value(0).toString();
             item->m_strMsgId = q.value(1).toString();
             item->m_nMsgType = q.value(2).toInt();
             item->m_nMsgSubType = q.value(3).toInt();
-            item->m_time = CUtil::getDateTimeFromString(q.value(4).toString());
+            item->m_time = storedb::fromStamp(q.value(4).toString());
             item->m_nReadFlag = q.value(5).toInt();
             item->m_nPromptFlag = q.value(6).toInt();
             item->m_bAtMe = q.value(7).toInt() != 0;
             item->m_nJIDType = history->getJidType(item->m_strJID);
             qCDebug(lcKxStore, "loadFromDB:%d", item->m_nPromptFlag);
             m_listItems.append(item);
-            any = true;
+            noteEntry(item);
         }
     }
-    // From now on the entries live in memory only, until the next flush.
-    if (any && !m_listItems.isEmpty())
-        storesql::run(db, QStringLiteral("DELETE FROM NewMessages"), {}, false);
     exitCS();
 }
 
 void CMessageNotificationManager::addNewMessageDB(const CMessageNotificationItem *item)
 {
-    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
-    CDbConnection *db = history ? history->getDBConn() : nullptr;
-    if (!db)
-        return;
     static const QString sql = QStringLiteral(
         "INSERT INTO NewMessages (JID, MsgId, MsgType, MsgSubType, modifydate, ReadFlag, "
         "PromptFlag, AtMeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    storesql::run(db, sql,
+    write(sql,
         { item->m_strJID, item->m_strMsgId, item->m_nMsgType, item->m_nMsgSubType,
-            CUtil::getDateTimeString(item->m_time.toLocalTime()), item->m_nReadFlag,
-            item->m_nPromptFlag, item->m_bAtMe ? 1 : 0 },
-        true);
+            storedb::toStamp(item->m_time), item->m_nReadFlag,
+            item->m_nPromptFlag, item->m_bAtMe ? 1 : 0 });
 }
 
 void CMessageNotificationManager::saveCacheToDB()
 {
-    enterCS();
-    if (m_listItems.isEmpty()) {
-        exitCS();
-        return;
-    }
     CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
-    {
-        CDbTransaction transaction(history ? history->getDBConn() : nullptr);
-        for (CMessageNotificationItem *item : qAsConst(m_listItems)) {
-            addNewMessageDB(item);
-            qCDebug(lcKxStore, "addNewMessageDB:%d", item->m_nPromptFlag);
-            delete item;
-        }
-        m_listItems.clear();
-        transaction.commit();
-    }
+    if (!history || !history->getDBConn())
+        return;
+    enterCS();
+    QList<CMessageNotificationItem> rows;
+    // Oldest first, so that the table's order of insertion follows the list's.
+    for (auto it = m_listItems.crbegin(); it != m_listItems.crend(); ++it)
+        rows << **it;
     exitCS();
+    // Writes that could not be made when they came (no file then) are made now.
+    history->beginBatch();
+    write(QStringLiteral("DELETE FROM NewMessages"), {});
+    for (const CMessageNotificationItem &row : qAsConst(rows)) {
+        addNewMessageDB(&row);
+        qCDebug(lcKxStore, "addNewMessageDB:%d", row.m_nPromptFlag);
+    }
+    history->endBatch();
+}
+
+void CMessageNotificationManager::clearCache()
+{
+    enterCS();
+    qDeleteAll(m_listItems);
+    m_listItems.clear();
+    m_entryKeys.clear();
+    exitCS();
+}
+
+QString CMessageNotificationManager::entryKey(const QString &jid, const QString &msgId)
+{
+    return jid + QChar(0x1F) + msgId;
+}
+
+void CMessageNotificationManager::noteEntry(const CMessageNotificationItem *item)
+{
+    if (!item->m_strMsgId.isEmpty())
+        m_entryKeys.insert(entryKey(item->m_strJID, item->m_strMsgId));
+}
+
+void CMessageNotificationManager::forgetEntry(const CMessageNotificationItem *item)
+{
+    m_entryKeys.remove(entryKey(item->m_strJID, item->m_strMsgId));
 }
 
 bool CMessageNotificationManager::checkNewMessageExist(
@@ -343,6 +399,7 @@ void CMessageNotificationManager::setReadByJid(const QString &jid)
             item->m_nReadFlag = 1;
     }
     exitCS();
+    write(QStringLiteral("UPDATE NewMessages SET ReadFlag=1 WHERE JID=?"), { jid });
 }
 
 void CMessageNotificationManager::setNewMessageRead(const QString &jid)
@@ -385,6 +442,7 @@ bool CMessageNotificationManager::removeNewMessage(const QString &jid, bool mess
         if (item->m_strJID == jid && isKind(item, messages)) {
             if (!cleared.contains(item->m_strJID))
                 cleared << item->m_strJID;
+            forgetEntry(item);
             delete item;
             it = m_listItems.erase(it);
         } else {
@@ -392,6 +450,10 @@ bool CMessageNotificationManager::removeNewMessage(const QString &jid, bool mess
         }
     }
     exitCS();
+    write(messages ? QStringLiteral("DELETE FROM NewMessages WHERE JID=? AND (MsgType IS NULL OR "
+                                    "MsgType<>8)")
+                   : QStringLiteral("DELETE FROM NewMessages WHERE JID=? AND MsgType=8"),
+        { jid });
     clearAtMeFlags(cleared);
     return true;
 }
@@ -401,6 +463,7 @@ bool CMessageNotificationManager::removeNewMessageByID(const QString &msgId)
     enterCS();
     for (auto it = m_listItems.begin(); it != m_listItems.end();) {
         if ((*it)->m_strMsgId == msgId) {
+            forgetEntry(*it);
             delete *it;
             it = m_listItems.erase(it);
         } else {
@@ -408,6 +471,7 @@ bool CMessageNotificationManager::removeNewMessageByID(const QString &msgId)
         }
     }
     exitCS();
+    write(QStringLiteral("DELETE FROM NewMessages WHERE MsgID=?"), { msgId });
     return true;
 }
 
@@ -421,7 +485,9 @@ bool CMessageNotificationManager::clearAllNewMessages()
         delete item;
     }
     m_listItems.clear();
+    m_entryKeys.clear();
     exitCS();
+    write(QStringLiteral("DELETE FROM NewMessages"), {});
     clearAtMeFlags(cleared);
     return false;
 }

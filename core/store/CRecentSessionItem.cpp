@@ -2,6 +2,7 @@
 
 #include "models/IMJidType.h"
 #include "runtime/CUtil.h"
+#include "store/StoreDbFile.h"
 #include "session/messages/MessageTypes.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/MessageItemContext.h"
@@ -23,13 +24,20 @@ bool CRecentSessionItem::isHelperJID(const QString &jid)
     return jid == GroupHelperJID || jid == ServiceNoHelperJID;
 }
 
-void CRecentSessionItem::setTime(const QDateTime &time)
+void CRecentSessionItem::setTime(const QDateTime &time, const QDateTime &now)
 {
     m_time = time;
-    m_strTime = CUtil::formatDatetime(CUtil::getDateTimeString(time), false);
+    const QString stamp = storedb::toStamp(time);
+    if (!now.isValid() || stamp.size() != 19) {
+        m_strTime = CUtil::formatDatetime(stamp, false);
+        return;
+    }
+    // As CUtil::formatDatetime, against the time given.
+    m_strTime
+        = stamp.left(10) == storedb::toStamp(now).left(10) ? stamp.mid(11, 5) : stamp.mid(5, 5);
 }
 
-void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message)
+void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message, const QDateTime &now)
 {
     if (!message)
         return;
@@ -58,5 +66,5 @@ void CRecentSessionItem::cloneFromMessageItem(CMessageItem *message)
     } else {
         m_strContent = text;
     }
-    setTime(CUtil::getDateTimeFromString(message->m_strStamp));
+    setTime(storedb::fromStamp(message->m_strStamp), now);
 }

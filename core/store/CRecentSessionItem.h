@@ -25,9 +25,11 @@ public:
     void clone(const CRecentSessionItem *other);
     // Fills the conversation, name, type, content and time from a message; the tip, the pin
     // mark and the counts stay.
-    void cloneFromMessageItem(CMessageItem *message);
+    // now, when given, is the time the list is shown against (today's messages show their
+    // time, older ones their date); otherwise the clock is asked.
+    void cloneFromMessageItem(CMessageItem *message, const QDateTime &now = QDateTime());
     // Sets m_time and its display form m_strTime ("hh:mm" today, else "MM-dd").
-    void setTime(const QDateTime &time);
+    void setTime(const QDateTime &time, const QDateTime &now = QDateTime());
     bool isHelper() const { return isHelperJID(m_strJID); }
     static bool isHelperJID(const QString &jid);
 

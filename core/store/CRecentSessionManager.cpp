@@ -2,7 +2,6 @@
 
 #include "models/IMJidType.h"
 #include "runtime/CUtil.h"
-#include "runtime/database/CDbTransaction.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CMessageNotificationManager.h"
@@ -69,11 +68,15 @@ bool CRecentSessionManager::foldedName(Helper helper, const QString &jid, QStrin
 
 CRecentSessionItem *CRecentSessionManager::findSession(const QString &jid) const
 {
-    for (CRecentSessionItem *session : m_listSessions) {
-        if (session->m_strJID == jid)
-            return session;
-    }
-    return nullptr;
+    // Every message arriving asks: by the JID, not along the list.
+    return m_sessionsByJid.value(jid);
+}
+
+void CRecentSessionManager::forgetSession(CRecentSessionItem *session)
+{
+    auto it = m_sessionsByJid.find(session->m_strJID);
+    if (it != m_sessionsByJid.end() && it.value() == session)
+        m_sessionsByJid.erase(it);
 }
 
 int CRecentSessionManager::unreadMessages(const QString &jid) const
@@ -127,14 +130,25 @@ bool CRecentSessionManager::addRecentSession(CRecentSessionItem *item)
             item->m_nHelperUnreadCounts = 1;
             newlyMarked = true;
             m_listSessions.prepend(session);
+            m_sessionsByJid.insert(session->m_strJID, session);
         }
         added = true;
     }
-    if (isFolded(item, GroupHelper))
-        refreshHelper(GroupHelper, item, newlyMarked);
-    else if (isFolded(item, ServiceNoHelper))
-        refreshHelper(ServiceNoHelper, item, newlyMarked);
+    QList<CRecentSessionItem> changed;
+    if (added)
+        changed << *m_listSessions.first();
+    for (Helper kind : { GroupHelper, ServiceNoHelper }) {
+        if (!isFolded(item, kind))
+            continue;
+        refreshHelper(kind, item, newlyMarked);
+        if (const CRecentSessionItem *helper = findSession(helperJid(kind)))
+            changed << *helper;
+        break;
+    }
     exitCS();
+    // Written at once, or with the push that brought the message.
+    for (const CRecentSessionItem &session : qAsConst(changed))
+        addRecentSessionDB(&session);
     return added;
 }
 
@@ -158,6 +172,7 @@ void CRecentSessionManager::refreshHelper(Helper kind, CRecentSessionItem *item,
         helper->m_bTop = false;
         helper->m_strName = helperName(kind);
         m_listSessions.prepend(helper);
+        m_sessionsByJid.insert(helper->m_strJID, helper);
     }
     if (newlyMarked)
         ++helper->m_nHelperUnreadCounts;
@@ -307,6 +322,7 @@ bool CRecentSessionManager::removeRecentSession(const QString &jid)
     enterCS();
     for (auto it = m_listSessions.begin(); it != m_listSessions.end();) {
         if ((*it)->m_strJID == jid) {
+            forgetSession(*it);
             delete *it;
             it = m_listSessions.erase(it);
         } else {
@@ -314,8 +330,7 @@ bool CRecentSessionManager::removeRecentSession(const QString &jid)
         }
     }
     exitCS();
-    return storesql::run(
-        db(), QStringLiteral("DELETE FROM RecentSessions WHERE JID=?"), { jid }, true);
+    return write(QStringLiteral("DELETE FROM RecentSessions WHERE JID=?"), { jid });
 }
 
 bool CRecentSessionManager::updateRecentSessionJIDName(const QString &jid, const QString &name)
@@ -327,8 +342,7 @@ bool CRecentSessionManager::updateRecentSessionJIDName(const QString &jid, const
     exitCS();
     if (!checkRecentSessionExist(jid))
         return session != nullptr;
-    return storesql::run(
-        db(), QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"), { name, jid }, true);
+    return write(QStringLiteral("UPDATE RecentSessions SET Name=? WHERE JID=?"), { name, jid });
 }
 
 void CRecentSessionManager::clearAtMeFlag(QString jid)
@@ -341,8 +355,8 @@ void CRecentSessionManager::clearAtMeFlag(QString jid)
         }
     }
     exitCS();
-    storesql::run(db(), QStringLiteral("UPDATE RecentSessions SET Extra=? WHERE JID=?"),
-        { QString(QLatin1String("")), jid }, true);
+    write(QStringLiteral("UPDATE RecentSessions SET Extra=? WHERE JID=?"),
+        { QString(QLatin1String("")), jid });
 }
 
 void CRecentSessionManager::clearUnreadCounts(const QString &jid)
@@ -395,6 +409,7 @@ void CRecentSessionManager::checkGroupRecentSessions(QStringList groupIds)
         const bool team
             = session->m_nType == JID_TYPE_GROUP || session->m_nType == JID_TYPE_DISCUSSION;
         if (team && !groupIds.contains(session->m_strJID)) {
+            forgetSession(session);
             delete session;
             m_listSessions.removeAt(i);
         }
@@ -403,15 +418,21 @@ void CRecentSessionManager::checkGroupRecentSessions(QStringList groupIds)
     QVariantList binds;
     for (const QString &id : qAsConst(groupIds))
         binds << id;
-    storesql::run(db(),
-        QStringLiteral("DELETE FROM RecentSessions WHERE (Type=2 OR Type=3) AND JID NOT IN (%1)")
-            .arg(storesql::placeholders(groupIds.size())),
-        binds, false);
+    write(QStringLiteral("DELETE FROM RecentSessions WHERE (Type=2 OR Type=3) AND JID NOT IN (%1)")
+              .arg(storesql::placeholders(groupIds.size())),
+        binds);
 }
 
 bool CRecentSessionManager::clearAllRecentSessions()
 {
-    return storesql::run(db(), QStringLiteral("DELETE FROM RecentSessions"), {}, false);
+    return write(QStringLiteral("DELETE FROM RecentSessions"), {});
+}
+
+bool CRecentSessionManager::write(const QString &sql, const QVariantList &binds, const QString &key)
+{
+    // In the order they were made, after the writes still waiting in the history's file.
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    return history && history->getDBConn() && history->writeThrough(sql, binds, key);
 }
 
 bool CRecentSessionManager::checkRecentSessionExist(const QString &jid)
@@ -424,37 +445,37 @@ bool CRecentSessionManager::checkRecentSessionExist(const QString &jid)
 void CRecentSessionManager::addRecentSessionDB(const CRecentSessionItem *item)
 {
     const QString content = storedb::toStoredText(item->m_strContent);
-    const QString stamp = CUtil::getDateTimeString(item->m_time.toLocalTime());
+    const QString stamp = storedb::toStamp(item->m_time);
     const int top = item->m_bTop ? 1 : 0;
-    if (checkRecentSessionExist(item->m_strJID)) {
-        storesql::run(db(),
-            QStringLiteral("UPDATE RecentSessions SET Name=?, Content=?, Extra=?, modifydate=?, "
-                           "Top=?, Type=?, UnreadCounts=?, HelperUnreadCounts=? WHERE JID=?"),
-            { item->m_strName, content, item->m_strExtra, stamp, top, item->m_nType,
-                item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
-            true);
-    } else {
-        storesql::run(db(),
-            QStringLiteral("INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, "
-                           "modifydate, Top, UnreadCounts, HelperUnreadCounts) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp, top,
-                item->m_nUnreadCounts, item->m_nHelperUnreadCounts },
-            true);
-    }
+    // The row of the JID, or a new one: both statements, so that it holds whether or not a
+    // statement still waiting has made it. A session written again in one batch is written once.
+    write(QStringLiteral("UPDATE RecentSessions SET Name=?, Content=?, Extra=?, modifydate=?, "
+                         "Top=?, Type=?, UnreadCounts=?, HelperUnreadCounts=? WHERE JID=?"),
+        { item->m_strName, content, item->m_strExtra, stamp, top, item->m_nType,
+            item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
+        QStringLiteral("recent-update:") + item->m_strJID);
+    write(QStringLiteral("INSERT INTO RecentSessions (JID, Name, Type, Content, Extra, modifydate, "
+                         "Top, UnreadCounts, HelperUnreadCounts) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                         "WHERE NOT EXISTS (SELECT 1 FROM RecentSessions WHERE JID=?)"),
+        { item->m_strJID, item->m_strName, item->m_nType, content, item->m_strExtra, stamp, top,
+            item->m_nUnreadCounts, item->m_nHelperUnreadCounts, item->m_strJID },
+        QStringLiteral("recent-insert:") + item->m_strJID);
 }
 
 void CRecentSessionManager::saveCacheToDB()
 {
+    CMessageHistoryManager *history = m_pAccount ? m_pAccount->getMessageHistoryManager() : nullptr;
+    if (!history || !history->getDBConn())
+        return;
     enterCS();
-    CDbConnection *conn = db();
-    if (conn && !m_listSessions.isEmpty()) {
-        CDbTransaction transaction(conn);
-        for (const CRecentSessionItem *session : qAsConst(m_listSessions))
-            addRecentSessionDB(session);
-        transaction.commit();
-    }
+    QList<CRecentSessionItem> sessions;
+    for (const CRecentSessionItem *session : qAsConst(m_listSessions))
+        sessions << *session;
     exitCS();
+    history->beginBatch();
+    for (const CRecentSessionItem &session : qAsConst(sessions))
+        addRecentSessionDB(&session);
+    history->endBatch();
 }
 
 void CRecentSessionManager::clearCache()
@@ -462,6 +483,7 @@ void CRecentSessionManager::clearCache()
     enterCS();
     qDeleteAll(m_listSessions);
     m_listSessions.clear();
+    m_sessionsByJid.clear();
     m_bLoaded = false;
     exitCS();
 }
@@ -486,11 +508,12 @@ void CRecentSessionManager::LoadFromDb()
         session->m_nType = q.value(2).toInt();
         session->m_strContent = storedb::fromStoredText(q.value(3).toString());
         session->m_strExtra = q.value(4).toString();
-        session->setTime(CUtil::getDateTimeFromString(q.value(5).toString()));
+        session->setTime(storedb::fromStamp(q.value(5).toString()));
         session->m_bTop = q.value(6).toInt() != 0;
         session->m_nUnreadCounts = q.value(7).toInt();
         session->m_nHelperUnreadCounts = q.value(8).toInt();
         m_listSessions.append(session);
+        m_sessionsByJid.insert(jid, session);
     }
 }
 

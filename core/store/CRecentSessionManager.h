@@ -3,9 +3,11 @@
 #include "runtime/KxCore2Global.h"
 #include "store/CBaseManager.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class CDbConnection;
 class CRecentSessionItem;
@@ -13,8 +15,9 @@ class CUserAccount;
 
 // The signed-in user's conversation list, newest first. Groups and service numbers the user has
 // folded away (mute setting 2) are gathered under two helper sessions. The sessions live in
-// memory; the account's flush writes them to RecentSessions, which is read at the first
-// getAllRecentSessions. Every item handed out is a copy the caller owns.
+// memory; a session a message adds or refreshes is written through to RecentSessions at once (in
+// the batch of the push that brought it), the account's flush writes them all, and the table is
+// read at the first getAllRecentSessions. Every item handed out is a copy the caller owns.
 class KXCORE2_EXPORT CRecentSessionManager : public CBaseManager
 {
 public:
@@ -70,9 +73,14 @@ private:
 
     void LoadFromDb();
     void addRecentSessionDB(const CRecentSessionItem *item);
+    bool write(const QString &sql, const QVariantList &binds, const QString &key = QString());
     bool checkRecentSessionExist(const QString &jid);
+
+    void forgetSession(CRecentSessionItem *session);
 
     CUserAccount *m_pAccount;
     QList<CRecentSessionItem *> m_listSessions;
+    // The session of each JID in the list (a JID has one).
+    QHash<QString, CRecentSessionItem *> m_sessionsByJid;
     bool m_bLoaded = false;
 };

@@ -3,9 +3,13 @@
 #include "runtime/CUserSettings.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CMessageNotificationManager.h"
+#include "store/CRecentSessionItem.h"
 #include "store/CRecentSessionManager.h"
 #include "store/CSharedFileManager.h"
 #include "store/IUserAccountHost.h"
+#include "store/messages/CMessageItem.h"
+#include "store/messages/CMessageNotificationItem.h"
+#include "store/messages/MessageItemContext.h"
 
 namespace {
 
@@ -39,13 +43,17 @@ CUserAccount::~CUserAccount()
     m_pSharedFileManager = nullptr;
 }
 
-void CUserAccount::changeCurrentAccount(
+bool CUserAccount::changeCurrentAccount(
     const QString &userId, const QString &password, int presence)
 {
+    bool opened = getMessageHistoryManager()->getDBConn() != nullptr;
     if (userId != m_strUserId) {
         // Everything of the previous user goes to that user's folder before the id changes.
-        if (!m_strUserId.isEmpty())
+        if (!m_strUserId.isEmpty()) {
             saveDB();
+            if (m_pMessageNotificationManager)
+                m_pMessageNotificationManager->clearCache();
+        }
         m_strUserId = userId;
         m_strPassword = password;
         m_strUserName = m_pHost ? m_pHost->displayNameOfUser(userId) : userId;
@@ -53,7 +61,7 @@ void CUserAccount::changeCurrentAccount(
         settings->setUserHomePath(getOrganizationDBPath());
         settings->setAccountActive(true);
         settings->loadSettings();
-        getMessageHistoryManager()->openMessageDB();
+        opened = getMessageHistoryManager()->openMessageDB();
         if (m_pRecentSessionManager)
             m_pRecentSessionManager->clearCache();
     }
@@ -62,6 +70,35 @@ void CUserAccount::changeCurrentAccount(
     getMessageNotificationManager()->loadFromDB();
     m_nPresenceStatus = presence;
     m_bLogin = true;
+    return opened;
+}
+
+void CUserAccount::recordArrival(const CMessageItem &message)
+{
+    if (message.m_strBody.isEmpty() && message.m_nSubType != CHAT_SUBTYPE_VIBRATE)
+        return;
+    CMessageItem copy = message;
+    const int jidType = message.m_nJidType;
+    const bool team = jidType == JID_TYPE_GROUP || jidType == JID_TYPE_DISCUSSION;
+    const bool ownDevice = jidType == JID_TYPE_MYDEVICE;
+    const bool atMe = message.hasMessageAtMe();
+    if (!IsMyJID(message.m_strFromJID) || ownDevice) {
+        CMessageNotificationItem entry;
+        entry.m_strJID = team || ownDevice ? message.m_strToJID : message.m_strFromJID;
+        entry.m_nJIDType = jidType;
+        entry.m_strMsgId = message.m_strMsgID;
+        entry.m_nMsgType = message.m_nType;
+        entry.m_nMsgSubType = message.m_nSubType;
+        entry.m_bAtMe = atMe;
+        const bool muted = team && GetGroupMuteType(message.m_strToJID) != GROUP_MUTE_NONE;
+        entry.m_nPromptFlag = muted && !atMe ? 0 : 1;
+        getMessageNotificationManager()->addNewMessage(&entry);
+    }
+    CRecentSessionItem session;
+    session.cloneFromMessageItem(&copy, getMessageHistoryManager()->batchTime());
+    if (atMe)
+        session.m_strExtra = msgctx::tr("IDS_TIP_ATME_TRAYDIALOG");
+    getRecentSessionManager()->addRecentSession(&session);
 }
 
 void CUserAccount::saveDB()

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CMessageHistoryManager;
+class CMessageItem;
 class CMessageNotificationManager;
 class CRecentSessionManager;
 class CSharedFileManager;
@@ -36,7 +37,15 @@ public:
 
     // Called when a login succeeds: points the per-user stores at the user's own folder. A
     // different user's switch first writes everything of the previous user to that user's files.
-    void changeCurrentAccount(const QString &userId, const QString &password, int presence);
+    // False when the user's message history could not be opened (it is locked by another
+    // program, or unreadable): the sign-in goes on without it, as the log says.
+    bool changeCurrentAccount(const QString &userId, const QString &password, int presence);
+    // What a message that arrived records while no window shows it, as the main window does for
+    // the new-message event: its unread entry (not for what the user sent from this client, and
+    // without a prompt for a muted group unless it mentions the user) and its recent session. A
+    // message with an empty body records nothing, a nudge excepted. Called inside the push's
+    // batch, so both are written with the message.
+    void recordArrival(const CMessageItem &message);
     // Writes every store's pending data and the models' caches.
     void saveDB();
     void logout() { saveDB(); }

@@ -11,6 +11,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <sqlite3.h>
+
 SqlCond &SqlCond::andWith(const SqlCond &other)
 {
     if (other.isEmpty())
@@ -26,7 +28,37 @@ SqlCond &SqlCond::andWith(const SqlCond &other)
 
 namespace storesql {
 
+bool SqlError::isDamage() const
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqlError::isLock() const
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString SqlError::describe() const
+{
+    if (code == 0)
+        return QStringLiteral("not open");
+    const char *what = isDamage() ? "damaged" : isLock() ? "locked" : "failed";
+    return QStringLiteral("%1 (%2, code %3)").arg(QLatin1String(what), text).arg(code);
+}
+
 namespace {
+
+SqlError errorOf(const CDbStatement *statement)
+{
+    SqlError error;
+    if (statement) {
+        error.code = statement->errorCode() ? statement->errorCode() : SQLITE_ERROR;
+        error.text = statement->errorText();
+    }
+    return error;
+}
 
 // The connection keeps statements by the address of their text; one stored copy per text keeps
 // that address (the texts that come back are few: their values are bound).
@@ -41,8 +73,8 @@ const QString &intern(const QString &sql)
     return *it;
 }
 
-CDbStatement *statementFor(
-    CDbConnection *db, const QString &sql, bool cached, std::unique_ptr<CDbStatement> &owned)
+CDbStatement *statementFor(CDbConnection *db, const QString &sql, bool cached,
+    std::unique_ptr<CDbStatement> &owned, SqlError *error)
 {
     if (!db)
         return nullptr;
@@ -54,7 +86,10 @@ CDbStatement *statementFor(
         statement = owned.get();
     }
     if (statement && !statement->isPrepared()) {
-        qCDebug(lcKxStore).noquote() << "cannot prepare" << sql << statement->errorText();
+        const SqlError why = errorOf(statement);
+        qCWarning(lcKxStore).noquote() << "cannot prepare" << sql << ":" << why.describe();
+        if (error)
+            *error = why;
         return nullptr;
     }
     return statement;
@@ -68,25 +103,29 @@ void bindAll(CDbStatement *statement, const QVariantList &binds)
 
 } // namespace
 
-bool run(
-    CDbConnection *db, const QString &sql, const QVariantList &binds, bool cached, qint64 *insertId)
+bool run(CDbConnection *db, const QString &sql, const QVariantList &binds, bool cached,
+    qint64 *insertId, SqlError *error)
 {
     std::unique_ptr<CDbStatement> owned;
-    CDbStatement *statement = statementFor(db, sql, cached, owned);
+    CDbStatement *statement = statementFor(db, sql, cached, owned, error);
     if (!statement)
         return false;
     bindAll(statement, binds);
     const bool ok = statement->exec();
-    if (!ok)
-        qCDebug(lcKxStore).noquote() << "statement failed:" << sql << statement->errorText();
-    else if (insertId)
+    if (!ok) {
+        const SqlError why = errorOf(statement);
+        qCWarning(lcKxStore).noquote() << "statement failed:" << sql << ":" << why.describe();
+        if (error)
+            *error = why;
+    } else if (insertId) {
         *insertId = statement->lastInsertId();
+    }
     return ok;
 }
 
 Rows::Rows(CDbConnection *db, const QString &sql, const QVariantList &binds, bool cached)
 {
-    m_statement = statementFor(db, sql, cached, m_owned);
+    m_statement = statementFor(db, sql, cached, m_owned, &m_error);
     if (m_statement)
         bindAll(m_statement, binds);
 }
@@ -103,9 +142,11 @@ bool Rows::next()
     if (!m_statement)
         return false;
     const bool row = m_statement->next();
-    if (!row && m_statement->failed())
-        qCDebug(lcKxStore).noquote()
-            << "query failed:" << m_statement->sql() << m_statement->errorText();
+    if (!row && m_statement->failed()) {
+        m_error = errorOf(m_statement);
+        qCWarning(lcKxStore).noquote()
+            << "query failed:" << m_statement->sql() << ":" << m_error.describe();
+    }
     return row;
 }
 
@@ -119,8 +160,70 @@ QVariant Rows::value(int column) const
     return m_statement ? m_statement->value(column) : QVariant();
 }
 
-OpenedFile openProbed(
-    const QString &path, const QString &prefix, const QString &probe, bool privateFile)
+namespace {
+
+enum class ProbeResult { Usable, Damaged, ForeignLayout, Locked, Failed };
+
+const char *probeWord(ProbeResult result)
+{
+    switch (result) {
+    case ProbeResult::Damaged:
+        return "damaged";
+    case ProbeResult::ForeignLayout:
+        return "not of this store's layout";
+    case ProbeResult::Locked:
+        return "locked by another program";
+    default:
+        return "not readable";
+    }
+}
+
+ProbeResult classify(const SqlError &error, bool prepared)
+{
+    if (error.isDamage())
+        return ProbeResult::Damaged;
+    if (error.isLock())
+        return ProbeResult::Locked;
+    // A statement that does not prepare for another reason names what the file lacks.
+    if (!prepared && (error.code & 0xFF) == SQLITE_ERROR)
+        return ProbeResult::ForeignLayout;
+    return ProbeResult::Failed;
+}
+
+ProbeResult probeFile(CDbConnection *db, const QString &probe, bool quickCheck, QString &why)
+{
+    {
+        Rows rows(db, probe, {}, false);
+        const bool prepared = rows.error().code == 0;
+        while (rows.next()) { }
+        if (!rows.ok()) {
+            why = rows.error().describe();
+            return classify(rows.error(), prepared);
+        }
+    }
+    if (!quickCheck)
+        return ProbeResult::Usable;
+    Rows check(db, QStringLiteral("PRAGMA quick_check"), {}, false);
+    QStringList faults;
+    while (check.next()) {
+        const QString line = check.text(0);
+        if (line != QLatin1String("ok") && faults.size() < 5)
+            faults << line;
+    }
+    if (!check.ok()) {
+        why = check.error().describe();
+        return check.error().isLock() ? ProbeResult::Locked : ProbeResult::Damaged;
+    }
+    if (faults.isEmpty())
+        return ProbeResult::Usable;
+    why = QStringLiteral("quick_check: ") + faults.join(QStringLiteral("; "));
+    return ProbeResult::Damaged;
+}
+
+} // namespace
+
+OpenedFile openProbed(const QString &path, const QString &prefix, const QString &probe,
+    bool privateFile, bool quickCheck)
 {
     auto connect = [&] {
         if (privateFile && !QFileInfo::exists(path) && !storedb::createPrivateFile(path))
@@ -131,18 +234,38 @@ OpenedFile openProbed(
     };
     OpenedFile file;
     file.isNew = !QFileInfo::exists(path);
-    const bool mayBe = file.isNew || storedb::mayBeDatabase(path);
     file.db = connect();
-    bool opened = mayBe && file.db->open();
-    if (!file.isNew && !(opened && run(file.db.get(), probe, {}, false))) {
-        file.db.reset();
-        if (storedb::keepAside(path).isEmpty())
+    if (!file.isNew) {
+        ProbeResult result = ProbeResult::Usable;
+        QString why;
+        if (!storedb::mayBeDatabase(path)) {
+            result = ProbeResult::Damaged;
+            why = QStringLiteral("no SQLite header");
+        } else if (!file.db->open()) {
+            result = ProbeResult::Failed;
+            why = QStringLiteral("cannot open");
+        } else {
+            result = probeFile(file.db.get(), probe, quickCheck, why);
+        }
+        if (result == ProbeResult::Locked || result == ProbeResult::Failed) {
+            // Not damage: the file may hold all the user has; it stays as it is.
+            qCWarning(lcKxStore).noquote() << "the database" << path << "is" << probeWord(result)
+                                           << "(" << why << "); it is left as it is and not used";
             return OpenedFile();
-        file.isNew = true;
-        file.db = connect();
-        opened = file.db->open();
+        }
+        if (result != ProbeResult::Usable) {
+            qCWarning(lcKxStore).noquote()
+                << "the database" << path << "is" << probeWord(result) << "(" << why << ")";
+            file.db.reset();
+            file.keptAside = storedb::keepAside(path);
+            if (file.keptAside.isEmpty())
+                return OpenedFile();
+            file.damaged = result == ProbeResult::Damaged;
+            file.isNew = true;
+            file.db = connect();
+        }
     }
-    if (!opened) {
+    if (!file.db->open()) {
         qCWarning(lcKxStore).noquote() << "cannot open the database" << path;
         return OpenedFile();
     }

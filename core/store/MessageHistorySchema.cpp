@@ -83,6 +83,17 @@ QStringList newFileStatements()
     };
 }
 
+QStringList pageIndexStatements()
+{
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS message_pair_idx ON HistoryMessages "
+                       "(FromJID, ToJID, Scene, Stamp, Type, SubType)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS message_tojid_idx ON HistoryMessages "
+                       "(ToJID, Stamp, Type, SubType)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS recent_jid_idx ON RecentSessions (JID)"),
+    };
+}
+
 const std::vector<UpgradeStep> &upgradeSteps()
 {
     static const std::vector<UpgradeStep> steps = {

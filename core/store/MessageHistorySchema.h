@@ -25,6 +25,12 @@ KXCORE2_EXPORT QString createTableSql(const QString &table);
 // The statements of a new file in their order (the version row is added apart, bound).
 KXCORE2_EXPORT QStringList newFileStatements();
 
+// The indexes of the page reads, made when a file lacks them (older files gain them at their
+// next open): a person's conversation by its two directions, a group's by its receiver, each in
+// time order and with the kind columns, so that a page count reads the index alone; and the
+// recent sessions by JID, which every arriving message writes.
+KXCORE2_EXPORT QStringList pageIndexStatements();
+
 struct UpgradeStep
 {
     int runBelow; // runs when the file's version number is below this

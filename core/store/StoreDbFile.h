@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 
+#include <QDateTime>
 #include <QString>
 
 // Files of the store's SQLite databases.
@@ -27,5 +28,12 @@ KXCORE2_EXPORT QString fromStoredText(const QString &text);
 
 // Local time now (CKxClock) moved by days, as a stamp "yyyy-MM-dd hh:mm:ss".
 KXCORE2_EXPORT QString stampAfterDays(int days);
+
+// A stored stamp "yyyy-MM-dd hh:mm:ss" (local time) as a date-time, and a date-time as a stamp,
+// without QDateTime's local-time conversions, which read the zone from the disk each time (every
+// arriving message takes both). The date-time carries the zone's offset of its moment; any other
+// text is read as CUtil::getDateTimeFromString reads it.
+KXCORE2_EXPORT QDateTime fromStamp(const QString &stamp);
+KXCORE2_EXPORT QString toStamp(const QDateTime &time);
 
 } // namespace storedb

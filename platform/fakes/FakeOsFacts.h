@@ -17,6 +17,7 @@ public:
     QString productFamily() const override { return product_family; }
     QString kernelName() const override { return kernel_name; }
     QString kernelRelease() const override { return kernel_release; }
+    quint32 systemLocaleId() const override { return localeId; }
 
     int majorVer = 10;
     int minorVer = 0;
@@ -28,4 +29,5 @@ public:
     QString product_family;
     QString kernel_name = QStringLiteral("Linux");
     QString kernel_release = QStringLiteral("6.1.0");
+    quint32 localeId = 0x0409; // English, United States
 };

@@ -13,7 +13,7 @@ class FakeWindowFacility : public IWindowFacility
 public:
     struct Call
     {
-        QString what; // "bringToFront" or "removeDropShadow"
+        QString what; // "bringToFront", "removeDropShadow" or "keepAboveWithoutFocus"
         QPointer<QWindow> window;
         bool visible = false;
         Qt::WindowFlags flags;
@@ -23,6 +23,11 @@ public:
     void removeDropShadow(QWindow *window) override
     {
         record(QStringLiteral("removeDropShadow"), window);
+    }
+
+    void keepAboveWithoutFocus(QWindow *window) override
+    {
+        record(QStringLiteral("keepAboveWithoutFocus"), window);
     }
 
     // What isCompositingManagerRunning reports.

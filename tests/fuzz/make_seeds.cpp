@@ -2,6 +2,8 @@
 // <folder>/<target>/. Run at build time; the seeds follow the formats when the encoders change.
 #include "FuzzSupport.h"
 
+#include "directory/org/CRoleParam.h"
+#include "filetransfer/CIMFileMessages.h"
 #include "runtime/CGZip.h"
 #include "runtime/CIniFile.h"
 #include "runtime/CStringCipher.h"
@@ -9,13 +11,20 @@
 #include "session/net/CIMPacketCipher.h"
 #include "session/net/CIMPacketFrame.h"
 #include "session/records/CUserOnlineStatus.h"
+#include "store/messages/CKXXMLParser.h"
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
-#include "directory/org/CRoleParam.h"
+#include "platform/CWindowMessageFrame.h"
+#include "updater/app/CProfileObject.h"
+#include "updater/app/CProfileParser.h"
+#include "updater/app/UpdateReply.h"
+#include "input/EmojiText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <string>
@@ -225,7 +234,169 @@ void zipSeeds()
     seed("zip", "comment", zipOf({ { "a.dat", "data" } }, std::string(300, 'c')));
 }
 
+void messageXmlSeeds()
+{
+    seed("message_xml", "advance",
+        CKXXMLParser::GenerateAtAdvanceBody(QStringLiteral("yes")).toUtf8());
+    seed("message_xml", "mentions",
+        "<body><remind jid='alice'/><p><remind jid='bob@partner'/></p><remind/></body>");
+    seed("message_xml", "extras",
+        "<m><advance><rule><extra name='a'>1</extra><EXTRA "
+        "name='b'>2</EXTRA></rule></advance></m>");
+}
+
+void fileBlockSeeds()
+{
+    const QByteArray block("block\0with zero bytes", 21);
+    const auto answer = [](const QByteArray &data, uint64_t offset) {
+        return QByteArray::fromStdString(CIMFileMessages::build(
+            CDataRspParam(0, QStringLiteral("4f1c9a2e"), QStringLiteral("alice"), offset,
+                const_cast<char *>(data.constData()), uint64_t(data.size()), 1))
+                                             .SerializeAsString());
+    };
+    seed("file_block", "block", answer(block, 65536));
+    seed("file_block", "empty-block", answer(QByteArray(), 0));
+    seed("file_block", "far-block", answer(QByteArray(300, 'z'), (uint64_t(1) << 32) + 7));
+    // Fields after the block: the sixth, then the block once more.
+    seed("file_block", "block-twice",
+        answer(block, 0) + QByteArray("\x30\x05", 2) + QByteArray("\x2a\x03xyz", 5));
+}
+
 } // namespace
+
+// A profile and a piece of skin markup as the profile writer writes them.
+void xmlSeeds()
+{
+    IXmlObject *root = new CProfileObject;
+    root->Initialize(QStringLiteral("ResourceDictionary"), nullptr);
+    const char *entries[][2] = { { "LanguageName", "English" },
+                                 { "ml_Main_Title", "VelkaConnect Update" },
+                                 { "ml_Quoted", "Tom & \"Jerry\" <3>" } };
+    for (const auto &entry : entries) {
+        IXmlObject *text = new CProfileObject;
+        text->Initialize(QStringLiteral("sys:String"), root);
+        text->SetAttribute(QStringLiteral("x:Key"), QLatin1String(entry[0]));
+        text->SetText(QString::fromUtf8(entry[1]));
+        root->AddChild(text);
+    }
+    IXmlObject *window = new CProfileObject;
+    window->Initialize(QStringLiteral("Window.Resources"), root);
+    window->SetAttribute(QStringLiteral("Name"), QStringLiteral("MainWindow"));
+    IXmlObject *setter = new CProfileObject;
+    setter->Initialize(QStringLiteral("Setter"), window);
+    setter->SetAttribute(QStringLiteral("Property"), QStringLiteral("Width"));
+    setter->SetAttribute(QStringLiteral("Value"), QStringLiteral("80"));
+    window->AddChild(setter);
+    root->AddChild(window);
+    CProfileParser parser(nullptr);
+    const QByteArray xml = parser.ToXml(root).toUtf8();
+    root->Release();
+    seed("xml_reader", "profile", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + xml);
+    seed("xml_reader", "profile-bom", "\xEF\xBB\xBF<!-- a note -->\n" + xml);
+}
+
+// Markup as the skin ships it: a resource file naming two dictionaries, and a window.
+void cmlSeeds()
+{
+    const QByteArray resources = "<ResourceDictionary.MergedDictionaries>\n"
+                                 "<ResourceDictionary Source=\"d0.cml\"/>\n"
+                                 "<ResourceDictionary Source=\"d1.cml\"/>\n"
+                                 "</ResourceDictionary.MergedDictionaries>\n";
+    const QByteArray control = "<Control.Resources>\n"
+                               "<Setter Property=\"FontName\" Value=\"Sans\"/>\n"
+                               "</Control.Resources>\n";
+    const QByteArray button
+        = "<Button.Resources>\n"
+          "<Setter Property=\"Width\" Value=\"80\"/>\n"
+          "<Style Key=\"Big\"><Setter Property=\"Height\" Value=\"30\"/></Style>\n"
+          "</Button.Resources>\n";
+    const QByteArray window
+        = "<Window Title=\"ml_Main_Title\" Left=\"5\">\n"
+          "<Panel><Button Style=\"Big\" Width=\"90\"/><XUnknown><Button/></XUnknown>"
+          "</Panel>\n<!-- note --><Text Content=\"a &amp; b\"/>\n</Window>\n";
+    const QByteArray cut = "--8<--\n";
+    seed("cml_parser", "window", resources + cut + control + cut + button + cut + window);
+    seed("cml_parser", "window-placed",
+        resources + cut + button + cut + control + cut + window + " ");
+    seed("cml_parser", "no-dictionaries", cut + cut + cut + window);
+}
+
+void windowMessageSeeds()
+{
+    WindowMessage quit;
+    quit.kind = WindowMessage::Sent;
+    quit.name = QStringLiteral("notify_app_quit");
+    WindowMessage check;
+    check.kind = WindowMessage::Posted;
+    check.name = QStringLiteral("notify_check_update");
+    check.lParam = 1;
+    WindowMessage copy;
+    copy.kind = WindowMessage::CopyData;
+    copy.wParam = 256;
+    copy.dataWord = 4242;
+    copy.data = QByteArray("\x01\0\0\0\x01\0\0\0record", 14);
+    seed("window_message", "sent", CWindowMessageFrame::encode(quit));
+    seed("window_message", "posted-then-copy",
+         CWindowMessageFrame::encode(check) + CWindowMessageFrame::encode(copy));
+}
+
+// Markup as it is pasted: a page's, the message view's own, and one that reaches for more.
+void pastedMarkupSeeds()
+{
+    seed("pasted_markup", "paragraphs",
+        "<p style=\"color:red\">a &lt; b</p><div>two<br>lines</div>");
+    seed("pasted_markup", "view",
+        "<div class=\"history_separator\">x</div><img id=\"accont_headphoto\" src=\"a.png\"/>"
+        "<img src=\"qrc:/e.png\"/><img src=\"file://@index0\" width=\"9\" height=\"9\"/>hi");
+    seed("pasted_markup", "hostile",
+        "<script>document.write('<b>x</b>')</script><iframe src=\"http://127.0.0.1:1/\"></iframe>"
+        "<img src=\"ftp://x/y.png\"/><img src=\"file:///etc/passwd\"/>\"q\" & 'a'");
+}
+
+// Message texts as UTF-16 units, their emoji written by the client's own encoder.
+void emojiSeeds()
+{
+    const auto units = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const auto e = [](const char *code) { return emojiCodeToText(QLatin1String(code)); };
+    seed("emoji_text", "between-letters", units(QStringLiteral("ab") + e("1f604") + "cd"));
+    seed("emoji_text", "keycaps", units(e("0031") + e("0023") + "*" + QChar(0x20E3) + "9"));
+    seed("emoji_text", "flags", units(e("1f1e8_1f1f3") + e("1f1ef_1f1f5") + QChar(0xD83C)
+                                          + QChar(0xDDE8) + QChar(0xD83C) + QChar(0xDDFA)));
+    seed("emoji_text", "signs", units(e("00a9") + e("00ae") + QChar(0xA9) + e("263a") + e("2b50")));
+    seed("emoji_text", "urls",
+        units(QStringLiteral("see http://a.b/c?d=1 now, www.x.y and ftp://h/ f \\\\host\\s ")
+            + e("1f600") + QStringLiteral("https:// www.")));
+    seed("emoji_text", "lone-surrogates",
+        units(QString(QChar(0xD83D)) + "x" + QChar(0xDE04) + QChar(0xD800) + QChar(0x20E3)));
+}
+
+// The update service's replies as the local test server words them.
+void updateReplySeeds()
+{
+    const QJsonObject latest { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+        { QStringLiteral("bundle"),
+            QStringLiteral("https://127.0.0.1:1/update/VelkaConnect_install_1.0.3.exe") },
+        { QStringLiteral("releaseNote"), QStringLiteral("Faster.\\nSafer.") },
+        { QStringLiteral("forceUpdate"), true } };
+    const auto reply = [&](int code, bool isLatest) {
+        return QJsonDocument(QJsonObject { { QStringLiteral("code"), code },
+                                 { QStringLiteral("isLatest"), isLatest },
+                                 { QStringLiteral("data"),
+                                     QJsonObject { { QStringLiteral("latestVersion"), latest } } } })
+            .toJson(QJsonDocument::Compact);
+    };
+    seed("update_reply", "listed", reply(0, false));
+    seed("update_reply", "bom-first", "\xEF\xBB\xBF" + reply(1, false));
+    seed("update_reply", "latest", reply(0, true));
+    seed("update_reply", "code-2", reply(2, false));
+    UpdateReply parsed;
+    if (UpdateReply::Parse(reply(0, false).toStdString(), &parsed) != UpdateReply::Listed) {
+        std::fprintf(stderr, "kx_fuzz_seeds: the update reply seed does not read\n");
+        ++g_failures;
+    }
+}
 
 int main(int argc, char **argv)
 {
@@ -240,5 +411,13 @@ int main(int argc, char **argv)
     gzipSeeds();
     cipherSeeds();
     zipSeeds();
+    messageXmlSeeds();
+    xmlSeeds();
+    windowMessageSeeds();
+    cmlSeeds();
+    emojiSeeds();
+    fileBlockSeeds();
+    updateReplySeeds();
+    pastedMarkupSeeds();
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "KxTestSupport.h"
 #include "platform/COsFacts.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 TEST(OsFacts, ReadsFirmwareFilesAndKernel)
@@ -29,4 +31,22 @@ TEST(OsFacts, ReportsACurrentSystemAndTheConfiguredText)
     facts.setOsVersionText(QString());
     EXPECT_EQ(facts.osVersionText(), QStringLiteral("10"));
     EXPECT_EQ(facts.boardVendor(), QString());
+}
+
+TEST(OsFacts, NumbersALocaleAsTheSystemDoes)
+{
+    const struct
+    {
+        const char *locale;
+        quint32 id;
+    } rows[] = {
+        { "zh_CN", 0x0804 }, { "zh_TW", 0x0404 }, { "zh_HK", 0x0c04 }, { "zh_SG", 0x1004 },
+        { "zh_MO", 0x1404 }, { "en_US", 0x0409 }, { "en_GB", 0x0809 }, { "de_DE", 0x0407 },
+        { "ja_JP", 0x0411 }, { "eo", 0 }, // a language the system has no number for
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(IOsFacts::localeIdOf(QLocale(QLatin1String(row.locale))), row.id) << row.locale;
+    // The desktop's own locale answers through the same table.
+    COsFacts facts(QStringLiteral("/nonexistent"));
+    EXPECT_EQ(facts.systemLocaleId(), IOsFacts::localeIdOf(QLocale::system()));
 }

@@ -60,3 +60,15 @@ TEST(WindowFacility, FakeStandsInAndRecords)
     }
     EXPECT_NE(dynamic_cast<CWindowFacility *>(KxPlatform::windowFacility().get()), nullptr);
 }
+
+TEST(WindowFacility, LinuxKeepsAWindowAboveWithoutTheFocus)
+{
+    CWindowFacility facility;
+    facility.keepAboveWithoutFocus(nullptr);
+    QWindow window;
+    window.setGeometry(30, 40, 120, 50);
+    facility.keepAboveWithoutFocus(&window);
+    EXPECT_TRUE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(window.geometry(), QRect(30, 40, 120, 50));
+}

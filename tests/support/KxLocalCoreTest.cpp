@@ -1,6 +1,7 @@
 #include "KxLocalCoreTest.h"
 
 #include "LocalImServer.h"
+#include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CIMEventBus.h"
@@ -83,11 +84,6 @@ void LocalCoreTest::startCore(const char *fixtureJson)
     previousNetwork = KxPlatform::setNetworkState(network);
     previousIdle = KxPlatform::setIdleTime(idle);
     ASSERT_TRUE(install.writeAppKey("velka-test"));
-    ASSERT_TRUE(hub()->init("VelkaConnect", "Velka", "2.3.4"));
-    hub()->SetLocalizer(&localizer);
-    settings = hub()->getSystemSettings();
-    settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
-    CHttpClient::setCaBundlePath(s_ca->caPath());
 
     CLocalFixture fixture;
     ASSERT_TRUE(fixture.loadJson(fixtureJson));
@@ -97,40 +93,41 @@ void LocalCoreTest::startCore(const char *fixtureJson)
     servers = std::make_unique<CLocalServerSet>();
     QString error;
     ASSERT_TRUE(servers->start(fixture, options, &error)) << error.toStdString();
-    settings->setMsgServers(
-        { new CServerInfo(QStringLiteral("127.0.0.1"), servers->imServer()->port()) });
+
+    KxCoreConfig config;
+    config.productName = QStringLiteral("Velka");
+    config.version = QStringLiteral("2.3.4");
+    config.localizer = &localizer;
+    config.msgServers = { CServerInfo(QStringLiteral("127.0.0.1"), servers->imServer()->port()) };
+    config.msgSessionKey = QStringLiteral("VelkaTestKey0001");
     const QString web = servers->httpServer()->httpsUrl(QString());
-    settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
-    hub()->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
+    config.userActionServerUrl = web + QStringLiteral("/kafka-producer/actions/sendmsg");
+    config.loginHrefServerUrl = web + QStringLiteral("/mam-api");
     // The sign-in asks for the user's service numbers. Unless a test serves them, the request
     // is refused at once on this machine, never sent to a host outside to wait on a name
     // lookup (a slow one kept a command pending past the tests' bounds).
-    settings->setSNServerUrl(QStringLiteral("https://127.0.0.1:1/mpm-api"));
-
-    CIMEventBus *bus = CIMEventBus::GetInstance();
-    bus->setDispatchInterval(5);
-    bus->startEventBus();
+    config.snServerUrl = QStringLiteral("https://127.0.0.1:1/mpm-api");
+    config.caBundlePath = s_ca->caPath();
+    config.busIntervalMs = 5;
+    config.dispatcherTickMs = 10;
+    ASSERT_TRUE(KxCore::start(config));
+    settings = hub()->getSystemSettings();
     events = std::make_unique<EventLog>();
     events->record<CIMLoginResultEvent>(IMEVENT_LOGIN_RESULT);
     dispatcher = CIMCommandHandler::GetInstance();
-    dispatcher->setTickInterval(10);
     CIMMsgSession *session = dispatcher->getMsgSession();
     session->setTickInterval(5);
     session->setConnectTimeout(2000);
     session->setSilenceTimeout(1000000000); // the fake clock jumps
-    handlers();
 }
 
 void LocalCoreTest::TearDown()
 {
     if (!m_bStarted)
         return;
-    CIMCommandHandler::Release();
-    CIMBussHandlers::Release();
+    KxCore::shutdown();
     events.reset();
     servers.reset();
-    CIMModels::Release();
-    CIMEventBus::Release();
     CHttpClient::setCaBundlePath(QString());
     KxPlatform::setIdleTime(previousIdle);
     KxPlatform::setNetworkState(previousNetwork);

@@ -146,6 +146,8 @@ public:
     CLocalServerSet &servers() { return m_servers; }
     const CLocalServerSet &servers() const { return m_servers; }
     CLocalImServer *im() const { return m_servers.imServer(); }
+    // The CA the HTTPS listener's certificate comes from, for a core in the test's process.
+    QString caPath() const { return m_ca.caPath(); }
 
 private:
     QString m_strProgram;

@@ -2,7 +2,6 @@
 
 #include "GifWriter.h"
 
-#include <QFile>
 #include <QImage>
 
 namespace kxtest {
@@ -35,12 +34,6 @@ QByteArray makeGif(QSize size, const QList<QColor> &frames, int delayCentisecond
     if (!GifWriter::encode(images, delayCentiseconds, gif, error))
         return QByteArray();
     return gif;
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 } // namespace kxtest

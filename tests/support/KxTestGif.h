@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KxTestFiles.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -17,8 +19,5 @@ QByteArray testGif();
 
 // An animated GIF of single-colour frames (the writer's limit: 255 colours).
 QByteArray makeGif(QSize size, const QList<QColor> &frames, int delayCentiseconds);
-
-// Writes data to path; false when it cannot.
-bool writeFile(const QString &path, const QByteArray &data);
 
 } // namespace kxtest

@@ -16,8 +16,11 @@ TestPeer::~TestPeer()
 
 bool TestPeer::start(const Options &o)
 {
-    m_process.setProgram(o.program);
-    QStringList arguments{ QStringLiteral("--im-port"), QString::number(o.imPort),
+    QStringList arguments = o.launcher.mid(1);
+    if (!o.launcher.isEmpty())
+        arguments << o.program;
+    m_process.setProgram(o.launcher.isEmpty() ? o.program : o.launcher.first());
+    arguments << QStringList{ QStringLiteral("--im-port"), QString::number(o.imPort),
                            QStringLiteral("--https-port"), QString::number(o.httpsPort),
                            QStringLiteral("--user"), o.user,
                            QStringLiteral("--password"), o.password,
@@ -92,6 +95,13 @@ QJsonObject TestPeer::call(QJsonObject command, int timeoutMs)
                 && line.value(QStringLiteral("id")).toInt() == id;
         },
         timeoutMs);
+}
+
+void TestPeer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    readOutput();
 }
 
 bool TestPeer::quit(int timeoutMs)

@@ -25,6 +25,9 @@ public:
         QString password;
         QString root; // a private folder for this peer
         QString caFile;
+        // A command that runs the program (its arguments come first): run-xvfb.sh and a screen
+        // size give the peer an X server of its own.
+        QStringList launcher;
     };
 
     TestPeer() = default;
@@ -47,6 +50,8 @@ public:
     QList<QJsonObject> lines() const { return m_all; }
     // Sends "quit" and waits for the end of the process.
     bool quit(int timeoutMs = 10000);
+    // Ends the process at once, as a crash or a power cut would (SIGKILL), and waits for it.
+    void kill();
     QString errors() const { return QString::fromUtf8(m_stderr); }
 
 private:

@@ -24,9 +24,9 @@ FakeClock::~FakeClock()
     CKxClock::setInstance(nullptr);
 }
 
-QDateTime FakeClock::currentDateTime() const
+qint64 FakeClock::currentMSecsSinceEpoch() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_startMs.load() + m_ns.load() / 1000000);
+    return m_startMs.load() + m_ns.load() / 1000000;
 }
 
 void FakeClock::advanceNs(qint64 ns)
@@ -117,23 +117,6 @@ void pinTimeZone(const char *zone)
     ::tzset();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(data) == data.size();
-}
-
 PrivateSettings::PrivateSettings()
 {
     for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
@@ -145,12 +128,6 @@ PrivateSettings::~PrivateSettings()
     // Later settings objects go nowhere rather than back to the user's folder.
     for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/nonexistent/kxtest"));
-}
-
-bool writeProgram(const QString &path, const QByteArray &script)
-{
-    return writeFile(path, script)
-        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace kxtest

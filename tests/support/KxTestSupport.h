@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KxTestFiles.h"
 #include "KxTestLoop.h"
 #include "runtime/CKxClock.h"
 #include "runtime/CKxLog.h"
@@ -23,8 +24,13 @@ public:
     explicit FakeClock(const QDateTime &start = QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)));
     ~FakeClock() override;
 
-    QDateTime currentDateTime() const override;
+    qint64 currentMSecsSinceEpoch() const override;
     qint64 monotonicNs() const override { return m_ns.load(); }
+    // The clock's instant as a local date and time.
+    QDateTime currentDateTime() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch());
+    }
 
     void advanceMs(qint64 ms) { advanceNs(ms * 1000000); }
     void advanceNs(qint64 ns);
@@ -116,12 +122,5 @@ public:
 private:
     TempDataRoot m_folder;
 };
-
-// Reads a whole file; empty when it cannot be opened.
-QByteArray readFile(const QString &path);
-// Writes a whole file, creating folders; returns success.
-bool writeFile(const QString &path, const QByteArray &data);
-// Writes a script the tests run as a program (owner may read and run it); returns success.
-bool writeProgram(const QString &path, const QByteArray &script);
 
 } // namespace kxtest

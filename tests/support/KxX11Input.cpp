@@ -1,6 +1,8 @@
 #include "KxX11Input.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -61,19 +63,6 @@ void X11Input::release(int button)
     XSync(dpy(m_display), False);
 }
 
-void X11Input::tapKey(unsigned long keysym)
-{
-    if (!m_display)
-        return;
-    Display *d = dpy(m_display);
-    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
-    if (code == 0)
-        return;
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XSync(d, False);
-}
-
 QRect X11Input::windowGeometry(unsigned long window) const
 {
     if (!m_display || !window)
@@ -131,6 +120,79 @@ void X11Input::drag(QPoint from, QPoint to, int step)
     for (int i = 1; i <= steps; ++i)
         moveTo(from + delta * i / steps);
     release();
+}
+
+QString X11Input::windowTitle(unsigned long window) const
+{
+    if (!m_display || !window)
+        return QString();
+    Display *d = dpy(m_display);
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    QString title;
+    if (XGetWindowProperty(
+            d, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (type == utf8 && format == 8)
+            title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+        XFree(data);
+    }
+    if (title.isEmpty()) {
+        char *name = nullptr;
+        if (XFetchName(d, window, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+unsigned long X11Input::findWindow(const QString &title) const
+{
+    if (!m_display)
+        return 0;
+    Display *d = dpy(m_display);
+    for (unsigned long window : stackingOrder()) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (windowTitle(window) == title)
+            return window;
+    }
+    return 0;
+}
+
+void X11Input::focus(unsigned long window)
+{
+    if (!m_display || !window)
+        return;
+    XSetInputFocus(dpy(m_display), window, RevertToParent, CurrentTime);
+    XSync(dpy(m_display), False);
+}
+
+void X11Input::tapKey(unsigned long keysym, const QList<unsigned long> &modifiers)
+{
+    if (!m_display)
+        return;
+    Display *d = dpy(m_display);
+    const auto send = [d](unsigned long sym, bool down) {
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        if (code)
+            XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    };
+    for (unsigned long modifier : modifiers)
+        send(modifier, true);
+    send(keysym, true);
+    send(keysym, false);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        send(*it, false);
+    XSync(d, False);
 }
 
 } // namespace kxtest

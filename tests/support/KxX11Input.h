@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 namespace kxtest {
 
@@ -25,8 +26,6 @@ public:
     // button: 1 left, 2 middle, 3 right.
     void press(int button = 1);
     void release(int button = 1);
-    // A key by its X key symbol (XK_Shift_L is 0xffe1), pressed and released.
-    void tapKey(unsigned long keysym);
     // Where the server has a window: its inside, in root coordinates; null when unknown.
     QRect windowGeometry(unsigned long window) const;
     // The top-level windows from the bottom of the stack to its top, and the window that has
@@ -35,6 +34,15 @@ public:
     unsigned long inputFocus() const;
     // Presses at from, moves to to in steps of at most `step` pixels, and releases there.
     void drag(QPoint from, QPoint to, int step = 8);
+
+    // A window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
+    QString windowTitle(unsigned long window) const;
+    // The top-level window on view whose title is exactly `title`, of any program; 0 for none.
+    unsigned long findWindow(const QString &title) const;
+    // Gives the window the keyboard focus, as a window manager does when it is clicked.
+    void focus(unsigned long window);
+    // Presses and releases a key (an X key symbol, XK_...) while the modifier keys are held.
+    void tapKey(unsigned long keysym, const QList<unsigned long> &modifiers = {});
 
 private:
     void *m_display = nullptr;

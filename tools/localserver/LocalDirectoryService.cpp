@@ -22,6 +22,11 @@ CLocalDirectoryService::CLocalDirectoryService(const CLocalFixture &fixture)
     m_damaged.insert(kOrgs, damaged.value(QStringLiteral("orgs")).toInt());
     m_damaged.insert(kEmps, damaged.value(QStringLiteral("emps")).toInt());
     m_bRefused = section.value(QStringLiteral("refuse")).toBool();
+    const QString accessList = section.value(QStringLiteral("accessList")).toString();
+    if (accessList == QLatin1String("refuse"))
+        m_accessList = AccessList::Refuse;
+    else if (accessList == QLatin1String("silent"))
+        m_accessList = AccessList::Silent;
     for (const CLocalUser &user : fixture.users)
         m_tokens.insert(user.username, user.accessToken);
     for (const QJsonValue &v : fixture.root.value(QStringLiteral("users")).toArray()) {
@@ -42,6 +47,7 @@ void CLocalDirectoryService::attach(LocalHttpServer *server)
         reply.contentType = a.contentType;
         reply.body = a.body;
         reply.headers = a.headers;
+        reply.silent = a.silent;
         return true;
     });
 }
@@ -108,6 +114,12 @@ bool CLocalDirectoryService::answer(const LocalHttpRequest &request, Answer &out
         if (!m_tokens.contains(uid) || m_tokens.value(uid).isEmpty()
             || m_tokens.value(uid) != token)
             return refuse(401, "invalid access token");
+        if (m_accessList == AccessList::Refuse)
+            return refuse(500, "refused");
+        if (m_accessList == AccessList::Silent) {
+            out.silent = true;
+            return true;
+        }
         const QJsonObject reply { { QStringLiteral("code"), 1 }, { QStringLiteral("msg"), "ok" },
             { QStringLiteral("data"), m_roles.value(uid) } };
         out.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);

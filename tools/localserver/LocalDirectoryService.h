@@ -23,6 +23,7 @@ class LocalHttpServer;
 //   "errorMsg": n    the next n package answers carry the header errorMsg (-1: every one)
 //   "damaged": {"orgs": k, "emps": k}   record k (1-based) of that package is damaged
 //   "refuse": true   package requests are answered 500
+//   "accessList": "refuse" | "silent"   the access list is answered 500, or not at all
 class CLocalDirectoryService
 {
 public:
@@ -39,6 +40,8 @@ public:
     void setDamagedRecord(const QString &package, int record);
     void setRefused(bool refused) { m_bRefused = refused; }
     void setRoles(const QString &uid, const QJsonArray &roles) { m_roles.insert(uid, roles); }
+    enum class AccessList { Answer, Refuse, Silent };
+    void setAccessList(AccessList answer) { m_accessList = answer; }
     // Package requests answered so far, per path.
     int packageRequests(const QString &path) const { return m_served.value(path); }
 
@@ -48,6 +51,7 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         QByteArray headers;
+        bool silent = false;
     };
     // The answer to a request, or false when the path is not the service's.
     bool answer(const LocalHttpRequest &request, Answer &out);
@@ -63,6 +67,7 @@ private:
     int m_nExpired = 0;
     QMap<QString, int> m_damaged;
     bool m_bRefused = false;
+    AccessList m_accessList = AccessList::Answer;
     QMap<QString, QByteArray> m_packages; // built once per path and damage
     QMap<QString, int> m_served;
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -72,11 +73,16 @@ int CLocalFileConnection::countMessages(int command) const
 
 void CLocalFileConnection::onReadyRead()
 {
-    const QByteArray bytes = m_pSocket->readAll();
     const bool keep = m_pServer->m_bKeepReceived;
-    if (keep)
+    if (keep) {
+        const QByteArray bytes = m_pSocket->readAll();
         m_raw.append(bytes);
-    m_parser.append(bytes);
+        m_parser.append(bytes);
+    } else {
+        // Nothing received is kept: the packets are read where they lie.
+        m_parser.setBodyViews(true);
+        m_parser.readFrom(*m_pSocket);
+    }
     m_bBatching = m_pServer->m_failures.windowOutOfOrder;
     for (;;) {
         CLocalPacket packet;
@@ -139,7 +145,10 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
     }
     CLocalFileMessage message;
     QString error;
-    if (!CLocalFileWire::decode(command, packet.body.mid(3), message, &error)) {
+    // The message read where it lies in the body; its fields come out as copies.
+    const QByteArray bytes
+        = QByteArray::fromRawData(packet.body.constData() + 3, packet.body.size() - 3);
+    if (!CLocalFileWire::decode(command, bytes, message, &error)) {
         m_pServer->recordError(this,
             error
                 + QStringLiteral(" (message starts %1)")
@@ -156,39 +165,69 @@ void CLocalFileConnection::handlePacket(const CLocalPacket &packet)
 
 void CLocalFileConnection::sendMessage(uint16_t seq, const CLocalFileMessage &message)
 {
-    QByteArray bytes;
+    // Built in one buffer: room for the header, the sequence number, the command, the message;
+    // the header and the CRC are filled in when it goes.
+    QByteArray frame;
+    frame.reserve(CLocalFileWire::sizeHint(message) + 10);
+    frame.append(5, '\0');
+    frame.append(char(seq >> 8)).append(char(seq & 0xFF)).append(char(message.command));
     QString error;
-    if (!CLocalFileWire::encode(message, bytes, &error)) {
+    if (!CLocalFileWire::encodeTo(message, frame, &error)) {
         serverLog(QStringLiteral("cannot encode an answer: %1").arg(error));
         return;
     }
-    const QByteArray body = CLocalFileWire::body(seq, uint8_t(message.command), bytes);
     if (m_bBatching && message.command == LocalFile::PullDataRsp) {
-        m_batch.append(body);
+        m_batch.append(frame);
         return;
     }
-    sendBody(body);
+    sendFrame(frame);
+}
+
+bool CLocalFileConnection::sendBlockAnswer(
+    uint16_t seq, const CLocalFileMessage &message, int length, const BlockReader &readInto)
+{
+    // As sendMessage, the block read into its place at the end of the message rather than
+    // read, copied into the message and copied again into the frame.
+    QByteArray frame;
+    frame.reserve(CLocalFileWire::sizeHint(message) + 20 + length);
+    frame.append(5, '\0');
+    frame.append(char(seq >> 8)).append(char(seq & 0xFF)).append(char(message.command));
+    QString error;
+    if (!CLocalFileWire::encodeTo(message, frame, &error)) {
+        serverLog(QStringLiteral("cannot encode an answer: %1").arg(error));
+        return false;
+    }
+    frame.append(CLocalFileWire::varint((quint64(LocalFile::PDR_DATA) << 3) | 2));
+    frame.append(CLocalFileWire::varint(quint64(length)));
+    const int at = frame.size();
+    frame.resize(at + length);
+    if (!readInto(frame.data() + at, length))
+        return false;
+    if (m_bBatching) {
+        m_batch.append(frame);
+        return true;
+    }
+    sendFrame(frame);
+    return true;
 }
 
 void CLocalFileConnection::flushBatch()
 {
     // Last first, so the client sees the blocks of one window out of order.
-    while (!m_batch.isEmpty())
-        sendBody(m_batch.takeLast());
-}
-
-QByteArray CLocalFileConnection::frame(const QByteArray &body)
-{
-    const CLocalFileFailures &f = m_pServer->m_failures;
-    if (f.zeroCrc)
-        return CLocalFrame::encodeWithCrc(kDataPacket, body, 0);
-    if (f.corruptCrc)
-        return CLocalFrame::encodeWithCrc(
-            kDataPacket, body, uint16_t(CLocalFrame::crc16(body) ^ 0x5A5A));
-    return CLocalFrame::encode(kDataPacket, body);
+    while (!m_batch.isEmpty()) {
+        QByteArray frame = m_batch.takeLast();
+        sendFrame(frame);
+    }
 }
 
 void CLocalFileConnection::sendBody(const QByteArray &body)
+{
+    QByteArray frame(5, '\0');
+    frame.append(body);
+    sendFrame(frame);
+}
+
+void CLocalFileConnection::sendFrame(QByteArray &frame)
 {
     const CLocalFileFailures &f = m_pServer->m_failures;
     if (f.silent)
@@ -199,7 +238,16 @@ void CLocalFileConnection::sendBody(const QByteArray &body)
         return;
     }
     m_bFirstPacketSent = true;
-    writeFrame(frame(body));
+    const int n = frame.size() - 5;
+    const QByteArray header = CLocalFrame::header(kDataPacket, uint32_t(n));
+    std::memcpy(frame.data(), header.constData(), 5);
+    uint16_t crc = CLocalFrame::crc16(frame.constData() + 5, n);
+    if (f.zeroCrc)
+        crc = 0;
+    else if (f.corruptCrc)
+        crc ^= 0x5A5A;
+    frame.append(char(crc >> 8)).append(char(crc & 0xFF));
+    writeFrame(frame);
 }
 
 void CLocalFileConnection::sendHeartbeat()
@@ -565,13 +613,23 @@ void CLocalFileServer::onPullDataReq(CLocalFileConnection *c, const CLocalFileMe
     if (m_failures.resultCode6 != 0) {
         rsp.set(PDR_RESULT_CODE, quint64(uint32_t(m_failures.resultCode6)));
         rsp.setText(PDR_DATA, QByteArray());
-    } else {
-        rsp.set(PDR_RESULT_CODE, 0).setText(PDR_DATA, m_store.read(f, offset, quint32(size)));
-    }
-    c->sendMessage(m.seq, rsp);
-    if (m_failures.repeatBlock && !c->m_bRepeated) {
-        c->m_bRepeated = true;
         c->sendMessage(m.seq, rsp);
+        return;
+    }
+    // The block is the message's last field, read from the store straight into the frame.
+    rsp.set(PDR_RESULT_CODE, 0);
+    const quint32 length = quint32(qMin<quint64>(size, f->size - offset));
+    const auto read = [this, f, offset](
+                          char *to, int n) { return m_store.readInto(f, offset, to, quint32(n)); };
+    const int times = m_failures.repeatBlock && !c->m_bRepeated ? 2 : 1;
+    c->m_bRepeated = c->m_bRepeated || times == 2;
+    for (int i = 0; i < times; ++i) {
+        if (!c->sendBlockAnswer(m.seq, rsp, int(length), read)) {
+            // What the store cannot give whole goes as it reads, as ever.
+            rsp.setText(PDR_DATA, m_store.read(f, offset, quint32(size)));
+            c->sendMessage(m.seq, rsp);
+            rsp.texts.remove(PDR_DATA);
+        }
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <memory>
 
@@ -55,6 +57,11 @@ public:
     int id() const { return m_nId; }
     // A message, framed as a data packet (through the failure switches).
     void sendMessage(uint16_t seq, const CLocalFileMessage &message);
+    // A block answer whose block (the last field, `length` bytes) is read straight into the
+    // frame by `readInto`; false, sending nothing, when the read fails.
+    using BlockReader = std::function<bool(char *to, int length)>;
+    bool sendBlockAnswer(
+        uint16_t seq, const CLocalFileMessage &message, int length, const BlockReader &readInto);
     // A data packet of any body.
     void sendBody(const QByteArray &body);
     // The server's heartbeat: a header without a body, 5 bytes, no CRC.
@@ -83,7 +90,9 @@ private:
 
     void onReadyRead();
     void handlePacket(const CLocalPacket &packet);
-    QByteArray frame(const QByteArray &body);
+    // Completes a frame whose body follows 5 bytes of room for its header: the header, then
+    // the CRC (as the switches say); and writes it.
+    void sendFrame(QByteArray &frame);
     void writeFrame(const QByteArray &frame);
     // Writes to the socket, cutting the connection where dropAfterBytes says.
     bool writeOut(const QByteArray &bytes);
@@ -121,7 +130,7 @@ private:
     uint16_t m_nSeq = 0;
     bool m_bStopped = false;
     bool m_bBatching = false;
-    QList<QByteArray> m_batch; // block answers held for windowOutOfOrder
+    QList<QByteArray> m_batch; // block answers held for windowOutOfOrder, framed but for the CRC
     bool m_bRepeated = false;
 };
 

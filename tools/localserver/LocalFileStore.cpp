@@ -19,7 +19,28 @@ const char kIndexName[] = "index.json";
 CLocalFileStore::~CLocalFileStore()
 {
     flush();
+    closeDataFiles();
     qDeleteAll(m_files);
+}
+
+QFile *CLocalFileStore::dataFile(const CLocalStoredFile *file) const
+{
+    std::shared_ptr<QFile> &open = m_open[file];
+    if (!open) {
+        // Unbuffered: every write is in the file at once, for whoever reads it beside us.
+        auto data = std::make_shared<QFile>(dataPath(file));
+        if (!data->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            m_open.remove(file);
+            return nullptr;
+        }
+        open = data;
+    }
+    return open.get();
+}
+
+void CLocalFileStore::closeDataFiles()
+{
+    m_open.clear();
 }
 
 QString CLocalFileStore::newTaskId()
@@ -40,6 +61,7 @@ bool CLocalFileStore::open(const QString &dir, QString *error)
 
 bool CLocalFileStore::load(QString *error)
 {
+    closeDataFiles();
     qDeleteAll(m_files);
     m_files.clear();
     QFile index(QDir(m_strDir).filePath(kIndexName));
@@ -182,23 +204,32 @@ bool writeFailed(const QFile &out, quint64 offset, int size, QString *error)
 bool CLocalFileStore::write(
     const CLocalStoredFile *file, quint64 offset, const QByteArray &data, QString *error)
 {
-    QFile out(dataPath(file));
-    if (!out.open(QIODevice::ReadWrite) || !out.seek(qint64(offset)))
-        return writeFailed(out, offset, data.size(), error);
+    QFile *out = dataFile(file);
+    if (!out)
+        return writeFailed(QFile(dataPath(file)), offset, data.size(), error);
+    if (!out->seek(qint64(offset)))
+        return writeFailed(*out, offset, data.size(), error);
     // A file of several GiB that is mostly zeros stays a sparse file in the store.
-    if (isZero(data) && isZero(out.read(data.size())))
+    if (isZero(data) && isZero(out->read(data.size())))
         return true;
-    if (!out.seek(qint64(offset)) || out.write(data) != data.size())
-        return writeFailed(out, offset, data.size(), error);
+    if (!out->seek(qint64(offset)) || out->write(data) != data.size())
+        return writeFailed(*out, offset, data.size(), error);
     return true;
 }
 
 QByteArray CLocalFileStore::read(const CLocalStoredFile *file, quint64 offset, quint32 size) const
 {
-    QFile in(dataPath(file));
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(qint64(offset)))
+    QFile *in = dataFile(file);
+    if (!in || !in->seek(qint64(offset)))
         return QByteArray();
-    return in.read(qint64(size));
+    return in->read(qint64(size));
+}
+
+bool CLocalFileStore::readInto(
+    const CLocalStoredFile *file, quint64 offset, char *to, quint32 size) const
+{
+    QFile *in = dataFile(file);
+    return in && in->seek(qint64(offset)) && in->read(to, qint64(size)) == qint64(size);
 }
 
 void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
@@ -206,7 +237,7 @@ void CLocalFileStore::setStored(CLocalStoredFile *file, quint64 stored)
     m_nUnsaved += stored > file->stored ? stored - file->stored : 0;
     file->stored = stored;
     m_bDirty = true;
-    if (file->complete() || m_nUnsaved >= (quint64(4) << 20))
+    if (file->complete() || m_nUnsaved >= (quint64(64) << 20))
         save();
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QFile;
 
 // One file in the file server's offline store.
 struct CLocalStoredFile
@@ -49,9 +54,11 @@ public:
         QString *error = nullptr);
     // Up to size bytes from offset (fewer at the end of the file).
     QByteArray read(const CLocalStoredFile *file, quint64 offset, quint32 size) const;
-    // Records the stored length; the index is written when the file is complete or 4 MiB more
-    // have arrived since it was last written (an index written for every block of a large
-    // upload cost more than the upload), and by flush().
+    // Exactly size bytes from offset into `to`; false when they are not all there.
+    bool readInto(const CLocalStoredFile *file, quint64 offset, char *to, quint32 size) const;
+    // Records the stored length; the index is written when the file is complete or 64 MiB more
+    // have arrived since it was last written (each write is synced, and an index written often
+    // during a large upload cost more than the upload), and by flush().
     void setStored(CLocalStoredFile *file, quint64 stored);
     // Writes the index when a stored length changed since it was last written.
     void flush();
@@ -63,8 +70,13 @@ public:
 private:
     bool load(QString *error);
     bool save();
+    // The file's bytes, opened once for reading and writing and kept open; null when they
+    // cannot be opened.
+    QFile *dataFile(const CLocalStoredFile *file) const;
+    void closeDataFiles();
 
     QString m_strDir;
+    mutable QHash<const CLocalStoredFile *, std::shared_ptr<QFile>> m_open;
     QList<CLocalStoredFile *> m_files;
     bool m_bDirty = false;
     quint64 m_nUnsaved = 0; // bytes recorded as stored since the index was last written

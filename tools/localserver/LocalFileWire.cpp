@@ -131,6 +131,15 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+void appendVarint(QByteArray &out, quint64 value)
+{
+    while (value >= 0x80) {
+        out.append(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.append(char(value));
+}
+
 bool readVarint(const QByteArray &bytes, int &pos, quint64 &value)
 {
     value = 0;
@@ -155,11 +164,7 @@ bool CLocalFileWire::knownCommand(int command)
 QByteArray CLocalFileWire::varint(quint64 value)
 {
     QByteArray out;
-    while (value >= 0x80) {
-        out.append(char((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    out.append(char(value));
+    appendVarint(out, value);
     return out;
 }
 
@@ -175,21 +180,41 @@ QByteArray CLocalFileWire::bytesField(int field, const QByteArray &value)
 
 bool CLocalFileWire::encode(const CLocalFileMessage &message, QByteArray &out, QString *error)
 {
+    out.clear();
+    return encodeTo(message, out, error);
+}
+
+int CLocalFileWire::sizeHint(const CLocalFileMessage &message)
+{
+    int n = 11 * (message.numbers.size() + message.texts.size());
+    for (const QByteArray &text : message.texts)
+        n += text.size();
+    return n;
+}
+
+bool CLocalFileWire::encodeTo(const CLocalFileMessage &message, QByteArray &out, QString *error)
+{
     const QVector<FieldSpec> fields = schema(message.command);
     if (fields.isEmpty())
         return fail(error, QStringLiteral("unknown command %1").arg(message.command));
-    out.clear();
     for (const FieldSpec &f : fields) {
         if (f.type == TEXT) {
             if (message.numbers.contains(f.number))
                 return fail(error, QStringLiteral("field %1 is a text").arg(f.number));
-            if (message.texts.contains(f.number))
-                out += bytesField(f.number, message.texts.value(f.number));
+            const auto text = message.texts.constFind(f.number);
+            if (text != message.texts.cend()) {
+                appendVarint(out, (quint64(f.number) << 3) | 2);
+                appendVarint(out, quint64(text->size()));
+                out.append(*text);
+            }
         } else {
             if (message.texts.contains(f.number))
                 return fail(error, QStringLiteral("field %1 is a number").arg(f.number));
-            if (message.numbers.contains(f.number))
-                out += numberField(f.number, message.numbers.value(f.number));
+            const auto number = message.numbers.constFind(f.number);
+            if (number != message.numbers.cend()) {
+                appendVarint(out, quint64(f.number) << 3);
+                appendVarint(out, *number);
+            }
         }
     }
     for (auto it = message.numbers.cbegin(); it != message.numbers.cend(); ++it)

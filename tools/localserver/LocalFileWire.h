@@ -128,6 +128,11 @@ public:
     // The message's fields in ascending order. Fails for a field the message does not have or
     // a value of the wrong kind; required fields are not enforced (tests send broken messages).
     static bool encode(const CLocalFileMessage &message, QByteArray &out, QString *error = nullptr);
+    // The same, appended to what `out` holds.
+    static bool encodeTo(
+        const CLocalFileMessage &message, QByteArray &out, QString *error = nullptr);
+    // About the bytes the message takes encoded, to reserve for it.
+    static int sizeHint(const CLocalFileMessage &message);
     // Strict: every field must belong to the message with its wire type, lengths must lie
     // inside the bytes, every required field must be present and enum values in range.
     static bool decode(

@@ -56,6 +56,8 @@ QByteArray reasonPhrase(int status)
         return "OK";
     case 204:
         return "No Content";
+    case 206:
+        return "Partial Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -70,6 +72,8 @@ QByteArray reasonPhrase(int status)
         return "Not Found";
     case 413:
         return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -400,8 +404,16 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
     for (const Service &service : qAsConst(m_services)) {
         Reply reply;
         if (service(request, tls, reply)) {
-            if (!reply.silent)
-                respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
+            if (reply.silent)
+                return;
+            if (reply.cutAfter >= 0 && reply.cutAfter < reply.body.size()) {
+                socket->write(responseHead(
+                    reply.status, reply.contentType, reply.body.size(), reply.headers));
+                socket->write(reply.body.left(int(reply.cutAfter)));
+                socket->disconnectFromHost();
+                return;
+            }
+            respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
             return;
         }
     }

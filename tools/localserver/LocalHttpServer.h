@@ -58,6 +58,9 @@ public:
         QByteArray body;
         QByteArray headers; // extra header lines, each ending "\r\n"
         bool silent = false; // no answer at all: the client waits until it gives up
+        // When not negative: the answer announces the whole body, sends this many bytes of it
+        // and closes the connection.
+        qint64 cutAfter = -1;
 
         // The body as compact JSON.
         void setJson(const QJsonObject &object);

@@ -88,8 +88,12 @@ void CLocalImConnection::handlePacket(const CLocalPacket &packet)
         }
         break;
     case 'f':
-        if (fx.encrypt)
-            setEncryption(true);
+        // Every request for encryption is answered: '*' switches it on, '-' leaves it off.
+        if (m_pServer->failures().holdEncryptionSwitch) {
+            m_bSwitchHeld = true;
+            return;
+        }
+        setEncryption(fx.encrypt);
         return;
     default:
         break;
@@ -266,6 +270,14 @@ void CLocalImConnection::setEncryption(bool on)
 {
     sendPacket('g', QByteArray(1, on ? '*' : '-'));
     m_bEncrypt = on;
+}
+
+void CLocalImConnection::releaseEncryptionSwitch()
+{
+    if (!m_bSwitchHeld)
+        return;
+    m_bSwitchHeld = false;
+    setEncryption(m_pServer->fixture().encrypt);
 }
 
 void CLocalImConnection::sendOversizedHeader(uint32_t length)

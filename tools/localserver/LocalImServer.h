@@ -30,6 +30,8 @@ struct CLocalImFailures
     bool zeroCrc = false;    // outgoing packets carry the CRC 00 00
     int splitChunk = 0;      // > 0: write every packet in pieces of this many bytes, apart in time
     bool mergeWrites = false; // hold outgoing packets until flushMerged() writes them at once
+    // The 'g' answering a client's 'f' waits until releaseEncryptionSwitch() (never: no answer).
+    bool holdEncryptionSwitch = false;
 };
 // Whatever the switches, the bytes of one connection leave in the order they were sent: a
 // packet still going out in pieces holds back everything sent after it.
@@ -50,6 +52,9 @@ public:
     void sendRaw(const QByteArray &bytes);
     // Sends 'g' with '*' (on) or '-' (off) and encrypts what follows accordingly.
     void setEncryption(bool on);
+    // Sends the answer to the client's 'f' that holdEncryptionSwitch kept back.
+    void releaseEncryptionSwitch();
+    bool isEncryptionSwitchHeld() const { return m_bSwitchHeld; }
     // A header that announces more body bytes than any client accepts.
     void sendOversizedHeader(uint32_t length = 0x7FFFFFF0u);
     void sendKicked();
@@ -99,6 +104,7 @@ private:
     QList<QByteArray> m_texts;
     CLocalWriteQueue *m_pWrites;
     bool m_bEncrypt = false;
+    bool m_bSwitchHeld = false;
     bool m_bLoggedIn = false;
     QString m_strUser;
 };

@@ -10,9 +10,11 @@ CLocalMessageRouter::CLocalMessageRouter(PushFn push)
 
 QJsonObject CLocalMessageRouter::send(const QString &user, QJsonObject message)
 {
-    // The server speaks for the sender: a client cannot send in another's name.
+    // The server speaks for the sender: a client cannot send in another's name, nor as a user
+    // of another app (every user here is of the fixture's app, which an absent "fApp" names).
     message.insert("mid", QStringLiteral("srv-%1").arg(m_nNextMid++));
     message.insert("fId", user);
+    message.remove("fApp");
     message.insert("timestamp", qint64(QDateTime::currentSecsSinceEpoch()));
     m_log.append(message);
 
@@ -35,8 +37,10 @@ void CLocalMessageRouter::receipt(const QString &user, const QJsonArray &tids)
     for (const QJsonValue &tid : tids) {
         QList<Queued> &items = found.value();
         for (int i = items.size() - 1; i >= 0; --i) {
-            if (items.at(i).tid == tid.toString())
+            if (items.at(i).tid == tid.toString()) {
+                m_acknowledged[user] << items.at(i).message.value("mid").toString();
                 items.removeAt(i);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,8 @@ public:
 
     const QList<QJsonObject> &log() const { return m_log; }
     int queuedCount(const QString &user) const { return m_queue.value(user).size(); }
+    // The ids of the messages a user's receipts took off the queue, in the order they did.
+    QStringList acknowledged(const QString &user) const { return m_acknowledged.value(user); }
 
 private:
     struct Queued
@@ -45,6 +48,7 @@ private:
 
     PushFn m_push;
     QHash<QString, QList<Queued>> m_queue; // receiver -> kept messages
+    QHash<QString, QStringList> m_acknowledged;
     QList<QJsonObject> m_log;
     int m_nNextMid = 1;
     int m_nNextTid = 1;

@@ -8,7 +8,9 @@
 #include "LocalTeamPortraits.h"
 #include "LocalServiceNumbers.h"
 #include "LocalRoamingService.h"
+#include "LocalUpdateService.h"
 #include "LocalUserService.h"
+#include "LocalVncRepeater.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
 
@@ -31,6 +33,13 @@ bool CLocalServerSet::start(const CLocalFixture &fixture, const CLocalServerOpti
     m_pImServer->setHttpPorts(m_pHttpServer->httpPort(), m_pHttpServer->httpsPort());
     if (!startFile(fixture, options, error))
         return false;
+    m_pVncRepeater = new CLocalVncRepeater(this);
+    if (!m_pVncRepeater->listen(options.vncRepeaterPort)) {
+        if (error)
+            *error = QStringLiteral("cannot listen for the repeater on 127.0.0.1:%1")
+                         .arg(options.vncRepeaterPort);
+        return false;
+    }
     return true;
 }
 
@@ -66,6 +75,21 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     m_pHttpServer->addService(m_pTeamPortraits.get());
     m_pTaskmng = std::make_unique<CLocalTaskmngService>(tokenOwner);
     m_pHttpServer->addService(m_pTaskmng.get());
+    // Before the user service too: the update check sits below the app management's path.
+    m_pUpdate = std::make_unique<CLocalUpdateService>(fixture, tokenOwner);
+    if (!m_pUpdate->loadError().isEmpty()) {
+        if (error)
+            *error = m_pUpdate->loadError();
+        return false;
+    }
+    if (!options.updateKeyPath.isEmpty()
+        && !m_pUpdate->setSigningKeyFile(options.updateKeyPath, error))
+        return false;
+    if (options.updateCutAfter >= 0) {
+        m_pUpdate->failures().cutAfter = options.updateCutAfter;
+        m_pUpdate->failures().cutAnswers = 1;
+    }
+    m_pHttpServer->addService(m_pUpdate.get());
     m_pHttpServer->addService(service);
     m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(fixture, tokenOwner);
     m_pHttpServer->addService(m_pServiceNumbers.get());
@@ -114,5 +138,7 @@ QStringList CLocalServerSet::portLines() const
         lines << QStringLiteral("https_port=%1").arg(m_pHttpServer->httpsPort());
     if (m_pFileServer)
         lines << QStringLiteral("file_port=%1").arg(m_pFileServer->port());
+    if (m_pVncRepeater)
+        lines << QStringLiteral("vnc_repeater_port=%1").arg(m_pVncRepeater->port());
     return lines;
 }

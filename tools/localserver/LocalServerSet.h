@@ -15,7 +15,9 @@ class CLocalTaskmngService;
 class CLocalTeamPortraits;
 class CLocalServiceNumbers;
 class CLocalRoamingService;
+class CLocalUpdateService;
 class CLocalUserService;
+class CLocalVncRepeater;
 class LocalHttpServer;
 
 // Options of one run of the test server; each listener adds its own.
@@ -28,6 +30,9 @@ struct CLocalServerOptions
     QString tlsKeyPath;    // PEM private key of the HTTPS listener
     quint16 filePort = 0;  // file server; 0: any free port
     QString fileStoreDir;  // offline store of the file server; empty: a temporary folder
+    quint16 vncRepeaterPort = 0; // the remote-help repeater; 0: any free port
+    QString updateKeyPath;  // PEM private key signing the test installer; empty: the fixture's
+    qint64 updateCutAfter = -1; // the first installer answer ends after that many bytes
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.
@@ -53,6 +58,10 @@ public:
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
+    // The updater's update service and installer host.
+    CLocalUpdateService *updateService() const { return m_pUpdate.get(); }
+    // The remote-help repeater.
+    CLocalVncRepeater *vncRepeater() const { return m_pVncRepeater; }
     // Machine-readable lines such as "im_port=12345", one per listener.
     QStringList portLines() const;
     // A port option: a decimal number from 1 to 65535, or 0 for any free port.
@@ -73,4 +82,6 @@ private:
     std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
+    std::unique_ptr<CLocalUpdateService> m_pUpdate;
+    CLocalVncRepeater *m_pVncRepeater = nullptr;
 };

@@ -45,6 +45,20 @@ int main(int argc, char *argv[])
         QStringLiteral("Folder of the file server's offline store (default: a temporary folder)."),
         QStringLiteral("DIR"));
     parser.addOptions({filePortOption, fileStoreOption});
+    const QCommandLineOption repeaterPortOption(
+        QStringLiteral("vnc-repeater-port"),
+        QStringLiteral("Remote-help repeater port (0: any free port)."), QStringLiteral("N"),
+        QStringLiteral("0"));
+    parser.addOption(repeaterPortOption);
+    const QCommandLineOption updateKeyOption(
+        QStringLiteral("update-key"),
+        QStringLiteral("PEM private key that signs the updater's test installer."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption updateCutOption(
+        QStringLiteral("update-cut-after"),
+        QStringLiteral("The first answer of the installer host ends after N bytes."),
+        QStringLiteral("N"));
+    parser.addOptions({updateKeyOption, updateCutOption});
     parser.process(app);
 
     CLocalFixture fixture;
@@ -64,6 +78,7 @@ int main(int argc, char *argv[])
         {httpPortOption, options.httpPort},
         {httpsPortOption, options.httpsPort},
         {filePortOption, options.filePort},
+        {repeaterPortOption, options.vncRepeaterPort},
     };
     for (const auto &p : ports) {
         if (!CLocalServerSet::parsePort(parser.value(p.option), p.port)) {
@@ -78,6 +93,17 @@ int main(int argc, char *argv[])
     options.tlsCertPath = parser.value(tlsCertOption);
     options.tlsKeyPath = parser.value(tlsKeyOption);
     options.fileStoreDir = parser.value(fileStoreOption);
+    options.updateKeyPath = parser.value(updateKeyOption);
+    if (parser.isSet(updateCutOption)) {
+        bool ok = false;
+        options.updateCutAfter = parser.value(updateCutOption).toLongLong(&ok);
+        if (!ok || options.updateCutAfter < 0) {
+            std::fprintf(stderr, "kx-localserver: --update-cut-after must be a number of bytes, "
+                                 "not \"%s\"\n",
+                         qPrintable(parser.value(updateCutOption)));
+            return 2;
+        }
+    }
 
     CLocalServerSet servers;
     if (!servers.start(fixture, options, &error)) {

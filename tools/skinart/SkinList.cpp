@@ -81,12 +81,18 @@ bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString
                 picture.count = value.toInt(&ok);
                 if (!ok || picture.count < 1 || picture.count > 9)
                     return fail(QStringLiteral("bad count %1").arg(value));
+            } else if (key == QLatin1String("at")) {
+                if (!value.startsWith(QLatin1String(":/")) || value.size() < 3
+                    || value.contains(QLatin1String("..")) || value.endsWith(QLatin1Char('/')))
+                    return fail(QStringLiteral("bad resource path %1").arg(value));
+                picture.at = value;
             } else {
                 return fail(QStringLiteral("unknown key %1").arg(key));
             }
         }
         for (const SkinPicture &other : qAsConst(pictures)) {
-            if (other.prefix == picture.prefix && other.path == picture.path)
+            if ((other.prefix == picture.prefix && other.path == picture.path)
+                || other.resourcePath() == picture.resourcePath())
                 return fail(QStringLiteral("%1 is listed twice").arg(picture.resourcePath()));
         }
         pictures.append(picture);

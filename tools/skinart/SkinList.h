@@ -17,13 +17,25 @@ struct SkinPicture
     QColor background; // invalid: transparent
     QString shape; // "none", "circle", "round", "square": the background's outline
     int count = 1; // kinds that draw several things ("mosaic": persons)
+    // A resource path of its own outside the skin folders (":/icon/file"); empty: the skin's.
+    QString at;
 
-    // The resource path: ":/Contacts/skin/contacts/default_headphoto_1.png".
-    QString resourcePath() const { return QStringLiteral(":/%1/skin%2").arg(prefix, path); }
+    // The resource path: ":/Contacts/skin/contacts/default_headphoto_1.png", or the own one.
+    QString resourcePath() const
+    {
+        return at.isEmpty() ? QStringLiteral(":/%1/skin%2").arg(prefix, path) : at;
+    }
+    // The bundle's prefix and the alias below it: "/Contacts" and "skin/contacts/...", or "/"
+    // and the own path without ":/".
+    QString bundlePrefix() const
+    {
+        return at.isEmpty() ? QLatin1Char('/') + prefix : QStringLiteral("/");
+    }
+    QString bundleAlias() const { return at.isEmpty() ? QStringLiteral("skin") + path : at.mid(2); }
     // The file below the output folder: "Contacts/skin/contacts/default_headphoto_1.png".
     QString fileName() const { return prefix + QStringLiteral("/skin") + path; }
 };
 
 // Reads the list. A line is "<prefix> <path> <width>x<height> <kind> [key=value ...]" with the
-// keys fg, bg, shape and count; a line starting with '#' is a comment. Errors name the line.
+// keys fg, bg, shape, count and at; a line starting with '#' is a comment. Errors name the line.
 bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString &error);

@@ -247,6 +247,40 @@ const std::map<QString, Glyph> &glyphs()
                 p.setBrush(c.lighter(125));
                 p.drawRect(QRectF(8, 42, 84, 42));
             } },
+        { QStringLiteral("alert"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(4, 4, 92, 92));
+                p.setBrush(hole);
+                p.drawRoundedRect(QRectF(43, 20, 14, 40), 5, 5);
+                p.drawEllipse(QRectF(43, 66, 14, 14));
+            } },
+        // A sheet with its corner folded and lines of text: the file-type icons, told apart by
+        // colour.
+        { QStringLiteral("filepage"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                QPainterPath sheet;
+                sheet.moveTo(16, 4);
+                sheet.lineTo(64, 4);
+                sheet.lineTo(86, 26);
+                sheet.lineTo(86, 96);
+                sheet.lineTo(16, 96);
+                sheet.closeSubpath();
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(sheet);
+                QPainterPath fold;
+                fold.moveTo(64, 4);
+                fold.lineTo(64, 26);
+                fold.lineTo(86, 26);
+                fold.closeSubpath();
+                p.setBrush(c.lighter(140));
+                p.drawPath(fold);
+                p.setPen(strokePen(hole, 6));
+                for (int y : { 48, 62, 76 })
+                    p.drawLine(QPointF(28, y), QPointF(y == 76 ? 56 : 74, y));
+            } },
         { QStringLiteral("info"),
             [](QPainter &p, const QColor &c, const QColor &hole) {
                 p.setPen(Qt::NoPen);
@@ -292,6 +326,65 @@ const std::map<QString, Glyph> &glyphs()
                 p.setPen(strokePen(hole, 5));
                 p.drawLine(QPointF(42, 46), QPointF(42, 80));
                 p.drawLine(QPointF(58, 46), QPointF(58, 80));
+            } },
+        // The text toolbar's style buttons: a bold B, a slanted I and an underlined U.
+        { QStringLiteral("letterbold"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath b;
+                b.moveTo(32, 80);
+                b.lineTo(32, 20);
+                b.lineTo(52, 20);
+                b.cubicTo(70, 20, 70, 48, 52, 48);
+                b.lineTo(32, 48);
+                b.moveTo(52, 48);
+                b.lineTo(56, 48);
+                b.cubicTo(76, 48, 76, 80, 56, 80);
+                b.lineTo(32, 80);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 11));
+                p.drawPath(b);
+            } },
+        { QStringLiteral("letteritalic"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 8));
+                p.drawLine(QPointF(56, 20), QPointF(44, 80));
+                p.drawLine(QPointF(44, 20), QPointF(68, 20));
+                p.drawLine(QPointF(32, 80), QPointF(56, 80));
+            } },
+        { QStringLiteral("letterunderline"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                QPainterPath u;
+                u.moveTo(32, 16);
+                u.lineTo(32, 50);
+                u.cubicTo(32, 76, 68, 76, 68, 50);
+                u.lineTo(68, 16);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 8));
+                p.drawPath(u);
+                p.drawLine(QPointF(24, 86), QPointF(76, 86));
+            } },
+        // The tabs of the emoji classes.
+        { QStringLiteral("smiley"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(strokePen(c, 7));
+                p.drawEllipse(QRectF(10, 10, 80, 80));
+                p.drawArc(QRectF(30, 34, 40, 36), 200 * 16, 140 * 16);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QPointF(37, 40), 6, 6);
+                p.drawEllipse(QPointF(63, 40), 6, 6);
+            } },
+        { QStringLiteral("flower"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                for (int i = 0; i < 5; ++i) {
+                    const qreal a = -M_PI / 2 + i * 2 * M_PI / 5;
+                    p.drawEllipse(QPointF(50 + 24 * qCos(a), 50 + 24 * qSin(a)), 18, 18);
+                }
+                p.setBrush(hole);
+                p.drawEllipse(QPointF(50, 50), 12, 12);
             } },
         { QStringLiteral("star"),
             [](QPainter &p, const QColor &c, const QColor &) {
@@ -420,6 +513,60 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         fade.setColorAt(0.8, c);
         fade.setColorAt(1, QColor(c.red(), c.green(), c.blue(), 0));
         p.fillRect(QRectF(0, 0, w, h), fade);
+        return true;
+    }
+    if (picture.kind == QLatin1String("panel")) {
+        // A menu's background, cut in nine slices: the fill, a one-pixel frame, round corners.
+        const QColor fill = picture.background.isValid() ? picture.background : QColor(Qt::white);
+        p.setPen(QPen(c, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+        return true;
+    }
+    // The frames of the message cards, sliced by the page's border image: a body with a tail
+    // towards the head on the left or the right, or none.
+    if (picture.kind == QLatin1String("bubbleleft") || picture.kind == QLatin1String("bubbleright")
+        || picture.kind == QLatin1String("bubble")) {
+        const bool left = picture.kind == QLatin1String("bubbleleft");
+        const bool right = picture.kind == QLatin1String("bubbleright");
+        const qreal tail = left || right ? 6 : 0;
+        const QRectF body(left ? tail + 0.5 : 0.5, 0.5, w - tail - 1, h - 1);
+        QPainterPath frame;
+        frame.addRoundedRect(body, 9, 9);
+        if (left || right) {
+            QPainterPath point;
+            const qreal edge = left ? body.left() : body.right();
+            const qreal tip = left ? 0.5 : w - 0.5;
+            point.moveTo(edge, 9);
+            point.lineTo(tip, 12);
+            point.lineTo(edge, 17);
+            point.closeSubpath();
+            frame = frame.united(point);
+        }
+        const QColor fill
+            = picture.background.isValid() ? picture.background : QColor(255, 255, 255);
+        p.setPen(QPen(c, 1));
+        p.setBrush(fill);
+        p.drawPath(frame);
+        return true;
+    }
+    // The corner of a bubble, pointing from its top towards the head.
+    if (picture.kind == QLatin1String("cornerleft")
+        || picture.kind == QLatin1String("cornerright")) {
+        QPainterPath corner;
+        if (picture.kind == QLatin1String("cornerleft")) {
+            corner.moveTo(0, 0);
+            corner.lineTo(w, 0);
+            corner.lineTo(w, h);
+        } else {
+            corner.moveTo(w, 0);
+            corner.lineTo(0, 0);
+            corner.lineTo(0, h);
+        }
+        corner.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(corner);
         return true;
     }
     if (picture.kind == QLatin1String("bar")) {

@@ -1,5 +1,5 @@
 // Draws the client's built-in pictures into a folder and writes the resource collection file
-// that bundles them under their prefixes:
+// that bundles them under their prefixes (or under a path of their own, "at="):
 //   kx-skinart --list <skin.list> --out <folder> [--sheet <file.png>]
 // --sheet also writes all pictures side by side, twice their size, for a look at them.
 #include "GifWriter.h"
@@ -105,14 +105,14 @@ int main(int argc, char **argv)
         }
         if (!writeFile(out.filePath(picture.fileName()), data))
             return fail(out.filePath(picture.fileName()) + QStringLiteral(": not written"));
-        entries[picture.prefix].append(
-            QStringLiteral("    <file alias=\"skin%1\">%2</file>\n")
-                .arg(escaped(picture.path), escaped(picture.fileName())));
+        entries[picture.bundlePrefix()].append(
+            QStringLiteral("    <file alias=\"%1\">%2</file>\n")
+                .arg(escaped(picture.bundleAlias()), escaped(picture.fileName())));
     }
 
     QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n");
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        qrc += QStringLiteral("  <qresource prefix=\"/%1\">\n").arg(escaped(it.key()));
+        qrc += QStringLiteral("  <qresource prefix=\"%1\">\n").arg(escaped(it.key()));
         qrc += it.value().join(QString());
         qrc += QStringLiteral("  </qresource>\n");
     }

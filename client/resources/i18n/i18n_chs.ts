@@ -4,8 +4,60 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>添加到表情</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
+        <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_EMOTION</source>
+        <translation>[表情]</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_1</source>
+        <translation>自然</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_2</source>
+        <translation>物品</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_3</source>
+        <translation>地点</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_4</source>
+        <translation>符号</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_DEFAULT</source>
+        <translation>人物</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -24,12 +76,72 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILETRANSFER_OPEN_DIR</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_OPEN_FILEII</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SAVE_TIPS</source>
+        <translation>已保存到：</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SEND_TIPS</source>
+        <translation>已发送</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INFORMATION</source>
+        <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
+        <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_ALLREADED</source>
+        <translation>全部已读</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_UNREADED</source>
+        <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_READED</source>
+        <translation>已读</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_UNREADED</source>
+        <translation>未读</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVEAS_FILE</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVE_FILE</source>
+        <translation>接收</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>提示</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -40,8 +152,32 @@
         <translation>服务号助手</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TABDIALOG</source>
+        <translation>[有人@我]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_DISCONNECT</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_FULLSCREEN</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STARTCONTROL</source>
+        <translation>开始控制</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STOPCONTROL</source>
+        <translation>停止控制</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_EXIT_FULLSCREEN</source>
+        <translation>退出全屏</translation>
     </message>
 </context>
 </TS>

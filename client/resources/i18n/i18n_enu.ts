@@ -4,8 +4,60 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADD_TO_EXPRESSION</source>
+        <translation>Add to Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
+        <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_CUT</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_PASTE</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_SELECTALL</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_EDIT_MENU_UNDO</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_EMOTION</source>
+        <translation>[Emoji]</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_1</source>
+        <translation>Nature</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_2</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_3</source>
+        <translation>Places</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_4</source>
+        <translation>Symbols</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_DEFAULT</source>
+        <translation>People</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -24,12 +76,72 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILETRANSFER_OPEN_DIR</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_OPEN_FILEII</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SAVE_TIPS</source>
+        <translation>Saved to: </translation>
+    </message>
+    <message>
+        <source>IDS_FILETRANSFER_SEND_TIPS</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>Group Notifications</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>The server cannot be reached</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INFORMATION</source>
+        <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
+        <translation>Sending failed</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
+        <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_ALLREADED</source>
+        <translation>All read</translation>
+    </message>
+    <message>
+        <source>IDS_MSGCONFIRM_UNREADED</source>
+        <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_READED</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>IDS_P2PMSG_UNREADED</source>
+        <translation>Unread</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVEAS_FILE</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIVE_SAVE_FILE</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
+        <translation>Notice</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -40,8 +152,32 @@
         <translation>Service Number Assistant</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TABDIALOG</source>
+        <translation>[Mentioned you]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_DISCONNECT</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_FULLSCREEN</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STARTCONTROL</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_BTN_STOPCONTROL</source>
+        <translation>View Only</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_EXIT_FULLSCREEN</source>
+        <translation>Exit</translation>
     </message>
 </context>
 </TS>

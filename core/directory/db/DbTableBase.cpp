@@ -10,10 +10,10 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex)
+DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex)
     : m_db(db)
-    , m_spec(spec)
-    , m_insertSql(QString::fromLatin1(spec.insertSql))
+    , m_texts(texts)
+    , m_insertSql(QString::fromLatin1(texts.insertSql))
     , m_mutex(mutex)
 {
 }
@@ -31,7 +31,7 @@ bool DbTableBase::createTable()
     if (!db.isValid())
         return false;
     QSqlQuery query(db);
-    return query.exec(QString::fromLatin1(m_spec.createSql));
+    return query.exec(QString::fromLatin1(m_texts.createSql));
 }
 
 bool DbTableBase::addRecord(const RecordBase &record, AddLog log)
@@ -63,18 +63,18 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
     if (!ok) {
         const QString error = insert ? insert->errorText() : QStringLiteral("database not open");
         if (log == AddLog::LogWindow) {
-            qCDebug(lcKxOrgDb, "Insert error::%s", qPrintable(sql));
+            qCWarning(lcKxOrgDb, "Insert error::%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + sql;
-            qCDebug(lcKxOrgDb).noquote() << "Insert error: " + error;
+            qCWarning(lcKxOrgDb).noquote() << "Insert error: " + sql;
+            qCWarning(lcKxOrgDb).noquote() << "Insert error: " + error;
         }
         return false;
     }
     if (rows != 1) {
         if (log == AddLog::LogWindow) {
-            qCDebug(lcKxOrgDb, "Insert didn't affect exactly one row:%s", qPrintable(sql));
+            qCWarning(lcKxOrgDb, "Insert didn't affect exactly one row:%s", qPrintable(sql));
         } else {
-            qCDebug(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
+            qCWarning(lcKxOrgDb).noquote() << "Insert didn't affect exactly one row: " + sql;
         }
         return false;
     }
@@ -84,7 +84,7 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
 bool DbTableBase::selectByKey(const QString &key, RecordBase &record)
 {
     const QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
-                            .arg(QLatin1String(m_spec.columns), QLatin1String(m_spec.name),
+                            .arg(QLatin1String(m_texts.columns), QLatin1String(m_texts.name),
                                 record.fieldName(record.keyIndex()));
     QSqlQuery query(database());
     query.setForwardOnly(true);
@@ -116,9 +116,9 @@ bool DbTableBase::updateByKey(
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         // Column names are spliced into the statement: only the table's own are taken.
         if (sample.fieldIndex(it.key()) < 0) {
-            qCDebug(lcKxOrgDb).noquote()
+            qCWarning(lcKxOrgDb).noquote()
                 << QStringLiteral("update of %1: no column \"%2\"; nothing written")
-                       .arg(QLatin1String(m_spec.name), it.key());
+                       .arg(QLatin1String(m_texts.name), it.key());
             return false;
         }
         sets << it.key() + QStringLiteral(" = ?");
@@ -126,7 +126,7 @@ bool DbTableBase::updateByKey(
     }
     bound << key;
     const QString sql = QStringLiteral("update %1 set %2 where %3 = ?")
-                            .arg(QLatin1String(m_spec.name), sets.join(QStringLiteral(", ")),
+                            .arg(QLatin1String(m_texts.name), sets.join(QStringLiteral(", ")),
                                 sample.fieldName(sample.keyIndex()));
     int rows = 0;
     return execLocked(sql, bound, &rows) && rows == 1;
@@ -136,7 +136,7 @@ bool DbTableBase::deleteByKey(const QString &keyColumn, const QString &key)
 {
     int rows = 0;
     return execLocked(QStringLiteral("delete from %1 where %2 = ?")
-                          .arg(QLatin1String(m_spec.name), keyColumn),
+                          .arg(QLatin1String(m_texts.name), keyColumn),
                { key }, &rows)
         && rows == 1;
 }
@@ -181,12 +181,15 @@ bool DbTableBase::execLocked(const QString &sql, const QVariantList &values, int
     const bool ok = runBound(query, sql, values);
     if (ok && rowsAffected)
         *rowsAffected = query.numRowsAffected();
+    if (!ok)
+        qCWarning(lcKxOrgDb).noquote()
+            << "statement failed:" << sql << ":" << query.lastError().text();
     return ok;
 }
 
 QString DbTableBase::selectText(const QString &what, const SelectionCriteriaBase &criteria) const
 {
-    QString sql = QStringLiteral("select %1 from %2").arg(what, QLatin1String(m_spec.name));
+    QString sql = QStringLiteral("select %1 from %2").arg(what, QLatin1String(m_texts.name));
     const QString where = criteria.balancedWhere();
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
@@ -231,7 +234,7 @@ bool DbTableBase::selectRows(
     const SelectionCriteriaBase &criteria, const std::function<void(const QSqlQuery &, int)> &onRow)
 {
     return selectRows(
-        selectText(QLatin1String(m_spec.columns), criteria), criteria.whereValues(), onRow);
+        selectText(QLatin1String(m_texts.columns), criteria), criteria.whereValues(), onRow);
 }
 
 bool DbTableBase::selectRows(const QString &sql, const QVariantList &values,

@@ -19,7 +19,7 @@ class CDbStatement;
 class ImDbDatabase;
 
 // The texts of one table (its CREATE and INSERT statements and the column list its reads name).
-struct DbTableSpec
+struct DbTableTexts
 {
     const char *name;
     const char *createSql;
@@ -41,21 +41,20 @@ public:
     ImDbDatabase *owner() const { return m_db; }
     // A layout version as a number, its dots removed: "1.1.3" -> 113; 0 when it is none.
     static int versionNumber(const QString &version);
-    QString tableName() const { return QString::fromLatin1(m_spec.name); }
+    QString tableName() const { return QString::fromLatin1(m_texts.name); }
     // The table's CREATE and INSERT texts and the column list its reads name.
-    QString createStatement() const { return QString::fromLatin1(m_spec.createSql); }
+    QString createStatement() const { return QString::fromLatin1(m_texts.createSql); }
     QString insertStatement() const { return m_insertSql; }
-    QString columnList() const { return QString::fromLatin1(m_spec.columns); }
+    QString columnList() const { return QString::fromLatin1(m_texts.columns); }
 
 protected:
-    // How add reports a failure; both are debug lines, which the log window shows while it
-    // is open.
+    // How add reports a failure; both are warnings.
     enum class AddLog {
         Debug, // the statement and the database's error
         LogWindow, // the statement alone, in the log window's wording
     };
 
-    DbTableBase(ImDbDatabase *db, const DbTableSpec &spec, QMutex &mutex);
+    DbTableBase(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex);
 
     QSqlDatabase database() const;
     QMutex &mutex() const { return m_mutex; }
@@ -121,7 +120,7 @@ protected:
         const std::function<void(const QSqlQuery &, int)> &onRow);
 
     ImDbDatabase *m_db;
-    const DbTableSpec &m_spec;
+    const DbTableTexts &m_texts;
     const QString m_insertSql;
 
 private:

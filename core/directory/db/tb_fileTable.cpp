@@ -2,7 +2,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_file",
     "CREATE TABLE tb_file (`file_id` INTEGER UNSIGNED, `file_path` VARCHAR, `task_id` "
     "VARCHAR,`file_size` BIGINT,`md5` VARCHAR,`state` INTEGER,`file_type` INTEGER,`create_time` "
@@ -18,7 +18,7 @@ tb_fileRecord::~tb_fileRecord() = default;
 tb_fileSelectionCriteria::~tb_fileSelectionCriteria() = default;
 
 tb_fileTable::tb_fileTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_org_dept",
     "CREATE TABLE tb_org_dept (`departmentName` VARCHAR , `departmentNumber` VARCHAR , "
     "`displayId` VARCHAR , `displayName` VARCHAR , `isRoot` VARCHAR , `mail` VARCHAR , "
@@ -53,7 +53,7 @@ void tb_org_deptSelectionCriteria::whereParentDeptListLacks(const QString &numbe
 }
 
 tb_org_deptTable::tb_org_deptTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 

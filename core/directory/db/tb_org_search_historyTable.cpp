@@ -6,7 +6,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_org_search_history",
     "CREATE TABLE tb_org_search_history (id INTEGER PRIMARY KEY AUTOINCREMENT, uid VARCHAR "
     "(256) NOT NULL, search_key VARCHAR (256), type INT (4) DEFAULT (1))",
@@ -39,7 +39,7 @@ void tb_org_search_historySelectionCriteria::whereTypeEquals(int type)
 }
 
 tb_org_search_historyTable::tb_org_search_historyTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 

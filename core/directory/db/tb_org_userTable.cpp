@@ -9,9 +9,11 @@
 #include <QMutexLocker>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_org_user",
     "CREATE TABLE tb_org_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR , "
     "`departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
@@ -67,7 +69,7 @@ QString marks(int n)
 
 QString columns()
 {
-    return QLatin1String(s_spec.columns);
+    return QLatin1String(s_texts.columns);
 }
 
 } // namespace
@@ -106,7 +108,7 @@ void tb_org_userSelectionCriteria::whereEmpstatusNotIn(const QStringList &states
 }
 
 tb_org_userTable::tb_org_userTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 
@@ -118,14 +120,14 @@ bool tb_org_userTable::createTable()
     if (!db.isValid())
         return false;
     QSqlQuery query(db);
-    query.exec(QString::fromLatin1(s_spec.createSql));
+    query.exec(QString::fromLatin1(s_texts.createSql));
     return query.exec(QString::fromLatin1(kSearchTableCreate).arg(QLatin1String(kSearchTable)));
 }
 
 bool tb_org_userTable::add(const tb_org_userRecord &record)
 {
     if (!database().isValid()) {
-        qCDebug(lcKxOrgDb) << "_database->database().isValid() failed!";
+        qCWarning(lcKxOrgDb) << "_database->database().isValid() failed!";
         return false;
     }
     return addRecord(record);
@@ -141,6 +143,50 @@ bool tb_org_userTable::addUtf8(const char *const (&data)[tb_org_userRecord::Colu
             insert->bindUtf8(i, data[i], sizes[i]);
     }
     return execInsert(insert);
+}
+
+bool tb_org_userTable::createShadowTable()
+{
+    QString create = QString::fromLatin1(s_texts.createSql);
+    create.replace(QStringLiteral("CREATE TABLE tb_org_user ("),
+        QStringLiteral("CREATE TABLE %1 (").arg(shadowTableName()));
+    return dropShadowTable() && execLocked(create);
+}
+
+bool tb_org_userTable::addUtf8ToShadow(const char *const (&data)[tb_org_userRecord::ColumnCount],
+    const int (&sizes)[tb_org_userRecord::ColumnCount], bool *refused)
+{
+    static const QString sql = [] {
+        QString text = QString::fromLatin1(s_texts.insertSql);
+        text.replace(
+            QStringLiteral("\"tb_org_user\""), QStringLiteral("\"%1\"").arg(shadowTableName()));
+        return text;
+    }();
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    CDbStatement *insert = connection ? connection->cachedStatement(sql) : nullptr;
+    if (insert) {
+        for (int i = 0; i < tb_org_userRecord::ColumnCount; ++i)
+            insert->bindUtf8(i, data[i], sizes[i]);
+    }
+    const bool ok = execInsert(insert);
+    if (refused)
+        *refused = !ok && insert && (insert->errorCode() & 0xFF) == SQLITE_CONSTRAINT;
+    return ok;
+}
+
+bool tb_org_userTable::swapInShadowTable()
+{
+    return execLocked(QStringLiteral("DROP TABLE IF EXISTS tb_org_user"))
+        && execLocked(QStringLiteral("ALTER TABLE %1 RENAME TO tb_org_user").arg(shadowTableName()))
+        && execLocked(QString::fromLatin1(kSearchTableCreate)
+                          .arg(QLatin1String(kSearchTable))
+                          .replace(QStringLiteral("CREATE VIRTUAL TABLE"),
+                              QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS")));
+}
+
+bool tb_org_userTable::dropShadowTable()
+{
+    return execLocked(QStringLiteral("DROP TABLE IF EXISTS %1").arg(shadowTableName()));
 }
 
 bool tb_org_userTable::count(int &n, const tb_org_userSelectionCriteria &criteria)
@@ -239,7 +285,7 @@ bool tb_org_userTable::setDispFlag(const QStringList &deptsInclude, const QStrin
     } else {
         ok = updateDispFlag(query, 0, QString(), {});
         if (!ok) {
-            qCDebug(lcKxOrgDb, "sql error:code:%s,%s",
+            qCWarning(lcKxOrgDb, "sql error:code:%s,%s",
                 qPrintable(query.lastError().nativeErrorCode()),
                 qPrintable(query.lastError().text()));
         }

@@ -49,6 +49,20 @@ public:
     // are: the import's write.
     bool addUtf8(const char *const (&data)[tb_org_userRecord::ColumnCount],
         const int (&sizes)[tb_org_userRecord::ColumnCount]);
+
+    // A directory import writes its users into a new table of the same layout while searches
+    // read the stored one, then swaps it in. These run on the caller's connection, in the
+    // caller's transaction.
+    static QString shadowTableName() { return QStringLiteral("tb_org_user_new"); }
+    // Makes the new table empty (one an earlier import left is dropped first).
+    bool createShadowTable();
+    // One row into the new table, as addUtf8; *refused is set when the row itself is refused (a
+    // user id given twice), not the write.
+    bool addUtf8ToShadow(const char *const (&data)[tb_org_userRecord::ColumnCount],
+        const int (&sizes)[tb_org_userRecord::ColumnCount], bool *refused);
+    // The new table takes the stored one's place (the full-text table is made when missing).
+    bool swapInShadowTable();
+    bool dropShadowTable();
     using DbTable::select;
     // True when the statement ran, also when no row matched (n is then 0).
     bool count(int &n, const tb_org_userSelectionCriteria &criteria);

@@ -2,7 +2,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_vcard_user",
     "CREATE TABLE tb_vcard_user (`cn` VARCHAR , `companyname` VARCHAR , `companynumber` VARCHAR "
     ", `departmentname` VARCHAR , `departmentnumber` VARCHAR , `displayId` VARCHAR , "
@@ -28,7 +28,7 @@ tb_vcard_userRecord::~tb_vcard_userRecord() = default;
 tb_vcard_userSelectionCriteria::~tb_vcard_userSelectionCriteria() = default;
 
 tb_vcard_userTable::tb_vcard_userTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 

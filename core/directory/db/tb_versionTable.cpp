@@ -2,7 +2,7 @@
 
 namespace {
 QMutex s_mutex;
-const DbTableSpec s_spec = {
+const DbTableTexts s_texts = {
     "tb_version",
     "CREATE TABLE IF NOT EXISTS tb_version (`id` INTEGER , `name` VARCHAR , `version` VARCHAR "
     ",PRIMARY KEY (`id`) )",
@@ -14,7 +14,7 @@ const DbTableSpec s_spec = {
 tb_versionRecord::~tb_versionRecord() = default;
 
 tb_versionTable::tb_versionTable(ImDbDatabase *db)
-    : DbTable(db, s_spec, s_mutex)
+    : DbTable(db, s_texts, s_mutex)
 {
 }
 

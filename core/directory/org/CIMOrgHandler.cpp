@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <climits>
 
-std::atomic<bool> CIMOrgHandler::m_bDestroy { false };
+CIMOrgHandler::UserWriteObserver CIMOrgHandler::s_userWriteObserver;
 QMap<QString, CIMOrgDeptParam *> CIMOrgHandler::m_deptMap;
 QList<OrgImportedUser *> CIMOrgHandler::m_userMap;
 QHash<QByteArray, OrgPooledText *> CIMOrgHandler::m_userStrMap;
@@ -56,7 +56,6 @@ CIMOrgHandler::CIMOrgHandler()
         clearDeptMap();
         clearUserMap();
     }
-    m_bDestroy = false;
     connect(this, &CIMOrgHandler::getOrgFinish, this, &CIMOrgHandler::slot_orgHandleTask);
     connect(this, &CIMOrgHandler::getOrgExpired, this, &CIMOrgHandler::slot_orgExpired);
     QMutexLocker lock(&s_liveMutex);
@@ -65,7 +64,11 @@ CIMOrgHandler::CIMOrgHandler()
 
 CIMOrgHandler::~CIMOrgHandler()
 {
-    m_bDestroy = true;
+    {
+        QMutexLocker state(&m_stateMutex);
+        m_state.stopped = true;
+        m_state.queued = false;
+    }
     {
         QMutexLocker lock(&s_liveMutex);
         if (s_pLive == this)
@@ -82,7 +85,38 @@ CIMOrgHandler::~CIMOrgHandler()
 
 void CIMOrgHandler::setDestroy(bool destroy)
 {
-    m_bDestroy = destroy;
+    withLive([destroy](CIMOrgHandler *handler) {
+        if (!handler)
+            return;
+        QMutexLocker lock(&handler->m_stateMutex);
+        handler->m_state.stopped = destroy;
+        if (destroy)
+            handler->m_state.queued = false;
+    });
+}
+
+void CIMOrgHandler::setUserWriteObserver(UserWriteObserver observer)
+{
+    QMutexLocker lock(&s_importMutex);
+    s_userWriteObserver = std::move(observer);
+}
+
+bool CIMOrgHandler::getOrgFetched() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state.orgFetched;
+}
+
+bool CIMOrgHandler::isRefreshing() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state.phase != RefreshState::Idle;
+}
+
+bool CIMOrgHandler::stopRequested() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state.stopped;
 }
 
 QString CIMOrgHandler::incompleteMarkerPath()
@@ -109,11 +143,24 @@ QString CIMOrgHandler::getUrlFromTimeStamp(const QString &base, const QString &m
 int CIMOrgHandler::RefreshOrgGroup(
     const QString &modifyTime, REFRESH_ORG_TYPE type, bool keepLocal, const QString &text)
 {
-    if (m_bRefreshing)
-        return 0;
-    m_bRefreshing = true;
-    m_bExpiryRestart = m_bStartingExpiryRestart;
-    m_bStartingExpiryRestart = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_state.phase == RefreshState::Writing) {
+            // The users of the refresh before are being written: this one waits for them.
+            m_state.queued = true;
+            m_state.queuedTime = modifyTime;
+            m_state.queuedType = type;
+            m_state.queuedKeepLocal = keepLocal;
+            m_state.queuedText = text;
+            qCInfo(lcKxOrg) << "a directory refresh waits for the users being written";
+            return 0;
+        }
+        if (m_state.phase != RefreshState::Idle)
+            return 0;
+        m_state.phase = RefreshState::Requesting;
+        m_state.expiryRestart = m_state.startingExpiryRestart;
+        m_state.startingExpiryRestart = false;
+    }
 
     ImDbDatabase *db = kxdir::orgDatabase();
     const QFileInfo file(db->getDBPath());
@@ -127,17 +174,23 @@ int CIMOrgHandler::RefreshOrgGroup(
         return 0;
     }
 
-    m_bUserSaved = false;
-    m_bDestroy = true;
-    m_bDeptDone = type == REFRESH_ORG_USER;
-    m_bUserDone = type == REFRESH_ORG_DEPT;
-    m_nImportCode = CODE_DONE;
-    m_bUsersImported = false;
-    m_bImportIncomplete = false;
+    int generation = 0;
+    bool deptDone = false;
+    bool userDone = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state.usersWritten = false;
+        // An import still running for an earlier refresh stops at its next record.
+        m_state.stopped = true;
+        m_state.deptDone = deptDone = type == REFRESH_ORG_USER;
+        m_state.userDone = userDone = type == REFRESH_ORG_DEPT;
+        m_state.code = CODE_DONE;
+        m_state.usersImported = false;
+        m_state.incomplete = false;
+        generation = ++m_state.generation;
+        m_state.expectedReplies = (deptDone ? 0 : 1) + (userDone ? 0 : 1);
+    }
     freePendingReplies();
-    const int generation = ++m_nGeneration;
-    m_nExpectedReplies = (m_bDeptDone ? 0 : 1) + (m_bUserDone ? 0 : 1);
-
     const QString requestTime = full ? QString() : modifyTime;
     const QString userParam = requestTime + paramSeparator() + text;
     const QString base = kxdir::serverUrl();
@@ -151,11 +204,11 @@ int CIMOrgHandler::RefreshOrgGroup(
     };
     int id = 0;
     bool queued = true;
-    if (!m_bDeptDone) {
+    if (!deptDone) {
         id = send(CMD_TYPE_DEPT, QStringLiteral("/apiv2/organization/orgs"));
         queued = id > 0;
     }
-    if (queued && !m_bUserDone) {
+    if (queued && !userDone) {
         id = send(CMD_TYPE_USER, QStringLiteral("/apiv2/organization/emps"));
         queued = id > 0;
     }
@@ -171,7 +224,8 @@ bool CIMOrgHandler::isCurrent(CIMBaseCommand *command) const
 {
     bool ok = false;
     const int generation = command->getUserParamExt().toInt(&ok);
-    return ok && generation == m_nGeneration && m_bRefreshing;
+    QMutexLocker lock(&m_stateMutex);
+    return ok && generation == m_state.generation && m_state.phase == RefreshState::Requesting;
 }
 
 void CIMOrgHandler::OnCmdComplete(CIMBaseCommand *command)
@@ -216,7 +270,16 @@ void CIMOrgHandler::freePendingReplies()
 
 void CIMOrgHandler::handleCmdComplete()
 {
-    if (m_pendingReplies.size() < m_nExpectedReplies)
+    int expected = 0;
+    int generation = 0;
+    bool expiryRestart = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        expected = m_state.expectedReplies;
+        generation = m_state.generation;
+        expiryRestart = m_state.expiryRestart;
+    }
+    if (m_pendingReplies.size() < expected)
         return;
     std::stable_sort(m_pendingReplies.begin(), m_pendingReplies.end(),
         [](const OrgDownloadReply *a, const OrgDownloadReply *b) {
@@ -253,7 +316,7 @@ void CIMOrgHandler::handleCmdComplete()
         task->bytes = reply->body;
         task->handlerId = getSeq();
         task->text = text;
-        task->generation = m_nGeneration;
+        task->generation = generation;
         tasks.append(task);
     }
     freePendingReplies();
@@ -263,14 +326,14 @@ void CIMOrgHandler::handleCmdComplete()
         qCDebug(lcKxOrg) << "expired";
         qCInfo(lcKxOrg) << "the directory reports the requested data expired";
         // One full refresh answers an expiry; an expiry of that refresh ends it.
-        if (m_bExpiryRestart) {
+        if (expiryRestart) {
             postUIEvent(CODE_FAILED, text);
             return;
         }
         emit getOrgExpired(REFRESH_ORG_ALL);
         return;
     }
-    if (tasks.size() != m_nExpectedReplies) {
+    if (tasks.size() != expected) {
         qDeleteAll(tasks);
         return;
     }
@@ -283,10 +346,16 @@ void CIMOrgHandler::slot_orgHandleTask(void *data)
     auto *task = static_cast<OrgPackageTask *>(data);
     if (!task)
         return;
-    m_bDestroy = false;
-    if (task->generation != m_nGeneration || !m_bRefreshing) {
-        delete task;
-        return;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state.stopped = false;
+        const bool running
+            = m_state.phase == RefreshState::Requesting || m_state.phase == RefreshState::Importing;
+        if (task->generation != m_state.generation || !running) {
+            delete task;
+            return;
+        }
+        m_state.phase = RefreshState::Importing;
     }
     const QString text = task->text;
     auto *poolTask
@@ -300,20 +369,26 @@ void CIMOrgHandler::slot_orgHandleTask(void *data)
 
 void CIMOrgHandler::slot_orgExpired(int type)
 {
-    m_bRefreshing = false;
-    m_bStartingExpiryRestart = true;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state.phase = RefreshState::Idle;
+        m_state.startingExpiryRestart = true;
+    }
     RefreshOrgGroup(QString(), REFRESH_ORG_TYPE(type), false, QString());
 }
 
 bool CIMOrgHandler::postUIEvent(int code, const QString &text)
 {
-    m_bDeptDone = true;
-    m_bUserDone = true;
-    m_bOrgFetched = true;
-    // Late replies and queued packages of this refresh are dropped from here on.
-    ++m_nGeneration;
-    m_bRefreshing = false;
-    m_bUserSaved = true;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state.deptDone = true;
+        m_state.userDone = true;
+        m_state.orgFetched = true;
+        // Late replies and queued packages of this refresh are dropped from here on.
+        ++m_state.generation;
+        m_state.phase = RefreshState::Idle;
+        m_state.usersWritten = true;
+    }
     freePendingReplies();
     auto *refresh = new CIMOrgRefreshEvent();
     refresh->setErrorCode(code);
@@ -324,6 +399,37 @@ bool CIMOrgHandler::postUIEvent(int code, const QString &text)
     saved->setUserParam(text);
     CIMEventBus::GetInstance()->postEvent(saved);
     return true;
+}
+
+void CIMOrgHandler::applyEnd(int generation, int code, bool stopped, const QString &text)
+{
+    QString time;
+    REFRESH_ORG_TYPE type = REFRESH_ORG_ALL;
+    bool keepLocal = false;
+    QString queuedText;
+    bool next = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        // An end that another refresh overtook changes nothing of it.
+        if (generation != m_state.generation || m_state.phase != RefreshState::Writing)
+            return;
+        m_state.phase = RefreshState::Idle;
+        m_state.usersWritten = true;
+        next = m_state.queued && !stopped;
+        m_state.queued = false;
+        time = m_state.queuedTime;
+        type = m_state.queuedType;
+        keepLocal = m_state.queuedKeepLocal;
+        queuedText = m_state.queuedText;
+    }
+    if (!stopped) {
+        auto *saved = new CIMOrgSaveDbDoneEvent();
+        saved->setErrorCode(code);
+        saved->setUserParam(text);
+        CIMEventBus::GetInstance()->postEvent(saved);
+    }
+    if (next)
+        RefreshOrgGroup(time, type, keepLocal, queuedText);
 }
 
 int CIMOrgHandler::deptMapSize()

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,12 +111,21 @@ public:
 
     // Starts a refresh; the id of the last request sent, or 0 when nothing was sent (a refresh
     // is running, the local directory is kept, or the requests could not be queued).
+    // A refresh asked for while the users of the one before are written waits for that write:
+    // it starts when the write has ended (and 0 is returned, nothing being sent yet).
     int RefreshOrgGroup(
         const QString &modifyTime, REFRESH_ORG_TYPE type, bool keepLocal, const QString &text);
-    bool getOrgFetched() const { return m_bOrgFetched; }
-    bool isRefreshing() const { return m_bRefreshing; }
-    // True stops a running import at its next record and suppresses the end of its refresh.
+    bool getOrgFetched() const;
+    // Whether a refresh is running: from its start until its end is applied (on this thread).
+    bool isRefreshing() const;
+    // True stops a running import at its next record (a user write stops without touching the
+    // stored users) and suppresses the end of its refresh.
     static void setDestroy(bool destroy);
+    // For tests: called on the import's thread after each user row written to the new users
+    // table, with the rows written so far. It may hold the write there (a gate); false fails
+    // the write at that row, as a refused write would. None by default.
+    using UserWriteObserver = std::function<bool(int rows)>;
+    static void setUserWriteObserver(UserWriteObserver observer);
 
     void OnCmdComplete(CIMBaseCommand *command) override;
     void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
@@ -167,8 +177,42 @@ private slots:
     void slot_orgExpired(int type);
 
 private:
+    // The one state of the refresh, under m_stateMutex: which refresh (its generation), where it
+    // is, and what its import met.
+    struct RefreshState
+    {
+        enum Phase { Idle, Requesting, Importing, Writing };
+        int generation = 0;
+        Phase phase = Idle;
+        bool deptDone = true;
+        bool userDone = true;
+        int expectedReplies = 0;
+        // The code the end reports, whether a user package was read, whether a package ended
+        // early (the next refresh is then full).
+        int code = CODE_DONE;
+        bool usersImported = false;
+        bool incomplete = false;
+        // The refresh was started by an expiry, and the one starting now is.
+        bool expiryRestart = false;
+        bool startingExpiryRestart = false;
+        // Logout or the handler going: the import stops at its next record, no end is reported.
+        bool stopped = false;
+        bool orgFetched = false;
+        // The users of the refresh are in the table (or its write ended): no longer served.
+        bool usersWritten = true;
+        // A refresh asked for during the user write, started when the write has ended.
+        bool queued = false;
+        QString queuedTime;
+        REFRESH_ORG_TYPE queuedType = REFRESH_ORG_ALL;
+        bool queuedKeepLocal = false;
+        QString queuedText;
+    };
+
     void handleCmdComplete();
     bool postUIEvent(int code, const QString &text);
+    // On this object's thread: the end of a refresh's import, for its generation only.
+    void applyEnd(int generation, int code, bool stopped, const QString &text);
+    bool stopRequested() const;
     void freePendingReplies();
     bool isCurrent(CIMBaseCommand *command) const;
 
@@ -182,36 +226,26 @@ private:
     bool deptVisible(const QString &department, const QMap<QString, QString> &include,
         const QMap<QString, QString> &exclude);
 
-    void insertDeptData(void *list);
+    // False when the departments could not be written (the stored ones stay).
+    bool insertDeptData(void *list);
     void insertUserData(void *list);
     void dept2Map(void *list, QMap<QString, CIMOrgDeptParam *> &map);
-    void commitUserDataToDB();
+    // The users into a new table, swapped in for the stored one in one transaction; false (the
+    // stored users left as they were) when a write fails or the import is stopped.
+    bool commitUserDataToDB();
     static OrgImportedUser *importedUser(IM::OrgUser::User *message,
         const std::string &ownAppKey, const OrgPooledText *(&previous)[OrgImportedUser::Pooled]);
     static CIMOrgUserParam userOf(const OrgImportedUser &user);
-    void endRefresh(int kind, const QString &text);
+    void endRefresh(int generation, int kind, const QString &text);
     static bool clearDeptMap();
     static bool clearUserMap();
     static const OrgPooledText *insertUserStrMap(const std::string &utf8);
 
-    std::atomic<bool> m_bOrgFetched { false };
-    std::atomic<bool> m_bDeptDone { true };
-    std::atomic<bool> m_bUserDone { true };
-    std::atomic<bool> m_bUserSaved { true };
+    mutable QMutex m_stateMutex;
+    RefreshState m_state;
     QList<OrgDownloadReply *> m_pendingReplies;
-    std::atomic<bool> m_bRefreshing { false };
-    // Each refresh is a generation; replies and packages of an earlier one are dropped.
-    std::atomic<int> m_nGeneration { 0 };
-    int m_nExpectedReplies = 0;
-    bool m_bExpiryRestart = false; // the running refresh was started by an expiry
-    bool m_bStartingExpiryRestart = false;
-    // What the import of the running refresh met: the code its end reports, whether a user
-    // package was read, and whether a package ended early.
-    std::atomic<int> m_nImportCode { CODE_DONE };
-    std::atomic<bool> m_bUsersImported { false };
-    std::atomic<bool> m_bImportIncomplete { false };
 
-    static std::atomic<bool> m_bDestroy;
+    static UserWriteObserver s_userWriteObserver;
     static QMap<QString, CIMOrgDeptParam *> m_deptMap;
     static QList<OrgImportedUser *> m_userMap;
     // Keyed by the UTF-8 bytes of the package, so a repeated text is found without a copy.

@@ -92,18 +92,44 @@ bool isUtf8(const char *data, int size)
     return true;
 }
 
-void markIncomplete(bool incomplete)
+// Sets or clears the marker that makes the next refresh a full one; false when it could not be
+// set (the next refresh may then take an update for a whole directory).
+bool markIncomplete(bool incomplete)
 {
     const QString path = CIMOrgHandler::incompleteMarkerPath();
     if (!incomplete) {
-        QFile::remove(path);
-        return;
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(lcKxOrg).noquote() << "cannot remove the directory's marker" << path;
+        return true;
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("1");
-        file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write("1") != 1 || !file.commit()) {
+        qCWarning(lcKxOrg).noquote()
+            << "cannot write the directory's marker" << path << ":" << file.errorString();
+        return false;
     }
+    return true;
+}
+
+// The package file, whole or not at all: a short write keeps the one before.
+bool savePackage(const QString &path, const QByteArray &bytes, int size)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcKxOrg).noquote()
+            << "OrgBufferFunc error: cannot write" << path << ":" << file.errorString();
+        return false;
+    }
+    const qint64 written = file.write(bytes);
+    qCDebug(lcKxOrg, "nDataLen = %d, task size = %d", int(written), size);
+    if (written <= 0 || written != size || !file.commit()) {
+        qCWarning(lcKxOrg).noquote()
+            << "OrgBufferFunc error: the package" << path << "is not"
+            << "written whole (" << written << "of" << size << "bytes):" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -116,6 +142,10 @@ void CIMOrgHandler::bufferHandle(void *data)
     const int kind = task->kind;
     const QString text = task->text;
     const int generation = task->generation;
+    // What this package did to its refresh: applied only when the refresh is still this one.
+    bool failed = false;
+    bool incomplete = false;
+    bool usersImported = false;
     {
         QMutexLocker lock(&m_hOrgMutex);
         const bool deptKind = kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_DEPT_UPDATE;
@@ -126,69 +156,89 @@ void CIMOrgHandler::bufferHandle(void *data)
         ImDbDatabase *db = kxdir::orgDatabase();
         const QString folder = db->getDbDir();
         const QString path = folder + packageFileName(kind);
-
-        QFile::remove(path);
-        QFile file(path);
-        qint64 written = -1;
-        if (file.open(QIODevice::ReadWrite))
-            written = file.write(task->bytes);
-        qCDebug(lcKxOrg, "nDataLen = %d, task size = %d", int(written), task->size);
-        if (written <= 0 || written != task->size)
-            qCDebug(lcKxOrg) << "OrgBufferFunc error";
-        file.close();
+        const bool saved = savePackage(path, task->bytes, task->size);
 
         QList<IM::OrgDept::Dept *> depts;
         QList<IM::OrgUser::User *> users;
         bool complete = true;
         int read = 0;
-        if (kind == ORG_PACKAGE_DEPT_FULL)
+        if (saved && kind == ORG_PACKAGE_DEPT_FULL)
             read = COrgPackageReader::GetInstance()->getDept(depts, path, folder, &complete);
-        else if (kind == ORG_PACKAGE_USER_FULL)
+        else if (saved && kind == ORG_PACKAGE_USER_FULL)
             read = COrgPackageReader::GetInstance()->getDeptUser(users, path, folder, &complete);
         qCDebug(lcKxOrg) << "unzip finish";
-        m_bOrgFetched = false;
+        {
+            QMutexLocker state(&m_stateMutex);
+            m_state.orgFetched = false;
+        }
 
         const bool fullKind = kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_USER_FULL;
         // Nothing usable in a full package: the stored directory stays as it was.
         const bool unreadable = fullKind
-            && (task->bytes.isEmpty() || read < 0
+            && (!saved || task->bytes.isEmpty() || read < 0
                 || (!complete && depts.isEmpty() && users.isEmpty()));
         const bool opened = db->init() && db->isOpen();
         if (!opened || unreadable) {
             qDeleteAll(depts);
             qDeleteAll(users);
-            m_nImportCode = CODE_FAILED;
+            failed = true;
             if (unreadable) {
                 qCWarning(lcKxOrg).noquote() << "directory package" << packageFileName(kind)
                                              << "is unreadable; the stored directory is kept";
-                m_bImportIncomplete = true;
+                incomplete = true;
             } else {
                 qCWarning(lcKxOrg) << "org.db does not open; the package is not imported";
             }
         } else if (kind == ORG_PACKAGE_DEPT_FULL) {
-            if (!complete)
-                m_bImportIncomplete = true;
-            insertDeptData(&depts);
+            incomplete = !complete;
+            if (!insertDeptData(&depts)) {
+                failed = true;
+                incomplete = true;
+            }
         } else if (kind == ORG_PACKAGE_USER_FULL) {
-            if (!complete)
-                m_bImportIncomplete = true;
+            incomplete = !complete;
             insertUserData(&users);
-            m_bUsersImported = true;
+            usersImported = true;
         }
-        if (deptKind)
-            m_bDeptDone = true;
-        else
-            m_bUserDone = true;
         delete task;
     }
 
-    if (m_bDeptDone && m_bUserDone && !m_bDestroy && generation == m_nGeneration)
-        endRefresh(kind, text);
+    bool end = false;
+    {
+        QMutexLocker state(&m_stateMutex);
+        if (generation == m_state.generation) {
+            if (failed)
+                m_state.code = CODE_FAILED;
+            m_state.incomplete = m_state.incomplete || incomplete;
+            m_state.usersImported = m_state.usersImported || usersImported;
+            if (kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_DEPT_UPDATE)
+                m_state.deptDone = true;
+            else
+                m_state.userDone = true;
+            end = m_state.deptDone && m_state.userDone && !m_state.stopped
+                && m_state.phase == RefreshState::Importing;
+        }
+    }
+    if (end)
+        endRefresh(generation, kind, text);
 }
 
-void CIMOrgHandler::endRefresh(int kind, const QString &text)
+void CIMOrgHandler::endRefresh(int generation, int kind, const QString &text)
 {
-    const int code = m_nImportCode;
+    int code = CODE_DONE;
+    bool usersImported = false;
+    bool incomplete = false;
+    {
+        QMutexLocker state(&m_stateMutex);
+        if (generation != m_state.generation || m_state.stopped)
+            return;
+        // From here a refresh asked for waits for the write instead of stopping it.
+        m_state.phase = RefreshState::Writing;
+        m_state.orgFetched = true;
+        code = m_state.code;
+        usersImported = m_state.usersImported;
+        incomplete = m_state.incomplete;
+    }
     qCDebug(lcKxOrg) << "clear dept";
     {
         QMutexLocker lock(&m_hOrgMutex);
@@ -199,23 +249,30 @@ void CIMOrgHandler::endRefresh(int kind, const QString &text)
     refresh->setErrorCode(code);
     refresh->setUserParam(text);
     CIMEventBus::GetInstance()->postEvent(refresh);
-    m_bOrgFetched = true;
-    m_bRefreshing = false;
 
     const bool fullKind = kind == ORG_PACKAGE_DEPT_FULL || kind == ORG_PACKAGE_USER_FULL;
+    bool written = true;
+    if (fullKind && usersImported)
+        written = commitUserDataToDB();
+    const bool stopped = stopRequested();
+    if (!written && !stopped)
+        code = CODE_FAILED;
     if (fullKind) {
-        if (m_bUsersImported)
-            commitUserDataToDB();
-        // A stopped user write leaves a part of the users: the next refresh is full.
-        const bool incomplete = m_bImportIncomplete || m_bDestroy;
+        // Users that did not all go in leave the stored ones: the next refresh is full.
+        incomplete = incomplete || !written;
         if (incomplete || code == CODE_DONE)
             markIncomplete(incomplete);
     }
-    m_bUserSaved = true;
+    {
+        QMutexLocker state(&m_stateMutex);
+        m_state.usersWritten = true;
+    }
     // Nothing reads the users any more: the flags start on the database pool while their
-    // objects are freed here.
-    if (CIMOrgModel *model = kxdir::orgModel())
-        model->setUserDispFlag();
+    // objects are freed here. A write that failed leaves the stored users and their flags.
+    if (written) {
+        if (CIMOrgModel *model = kxdir::orgModel())
+            model->setUserDispFlag();
+    }
     {
         QMutexLocker lock(&m_hOrgMutex);
         qCDebug(lcKxOrg) << "clear user";
@@ -223,11 +280,13 @@ void CIMOrgHandler::endRefresh(int kind, const QString &text)
         qCDebug(lcKxOrg) << "clear org count end";
     }
     qCDebug(lcKxOrg) << "clear map end";
-    kxdir::setOrgRoleChanged(false);
-    auto *saved = new CIMOrgSaveDbDoneEvent();
-    saved->setErrorCode(code);
-    saved->setUserParam(text);
-    CIMEventBus::GetInstance()->postEvent(saved);
+    if (written)
+        kxdir::setOrgRoleChanged(false);
+    // The end is this object's: applied on its thread, for this refresh only.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, code, stopped, text] { applyEnd(generation, code, stopped, text); },
+        Qt::QueuedConnection);
 }
 
 void CIMOrgHandler::dept2Map(void *data, QMap<QString, CIMOrgDeptParam *> &map)
@@ -242,7 +301,7 @@ void CIMOrgHandler::dept2Map(void *data, QMap<QString, CIMOrgDeptParam *> &map)
     }
 }
 
-void CIMOrgHandler::insertDeptData(void *data)
+bool CIMOrgHandler::insertDeptData(void *data)
 {
     auto &list = *static_cast<QList<IM::OrgDept::Dept *> *>(data);
     qCDebug(lcKxOrg) << "insertDeptData begin!";
@@ -264,11 +323,16 @@ void CIMOrgHandler::insertDeptData(void *data)
 
     ImDbDatabase *db = kxdir::orgDatabase();
     tb_org_deptTable *table = db->gettb_org_deptTable();
-    table->deleteAll();
-    db->beginTransaction();
+    // The old departments go in the same transaction as the new ones come: a write that fails
+    // or stops leaves them as they were.
+    const bool begun = db->beginTransaction();
+    if (!begun)
+        qCWarning(lcKxOrg) << "the departments' transaction does not begin; they are not written";
+    bool ok = begun && table->deleteAll();
+    const bool stopped = !ok || stopRequested();
     for (IM::OrgDept::Dept *message : qAsConst(list)) {
         const QString number = utf8(message->departmentnumber());
-        if (m_bDestroy) {
+        if (!ok || stopped || stopRequested()) {
             delete message;
             continue;
         }
@@ -293,14 +357,22 @@ void CIMOrgHandler::insertDeptData(void *data)
         record.setdisplayNameEn(utf8(message->displaynameen()));
         const CIMOrgDeptParam *dept = m_deptMap.value(number);
         record.setparentDeptList(dept ? dept->parentDeptList() : QStringList());
+        // A row that cannot go in is logged by the table and left out.
         table->add(record);
         delete message;
     }
     list.clear();
-    db->commitTransaction();
-    if (m_bDestroy)
-        table->deleteAll();
+    if (ok && !stopRequested()) {
+        ok = db->commitTransaction();
+        if (!ok)
+            qCWarning(lcKxOrg) << "the departments could not be committed; the stored ones stay";
+    } else {
+        ok = false;
+    }
+    if (!ok && begun)
+        db->rollbackTransaction();
     qCDebug(lcKxOrg) << "insertDeptData end!";
+    return ok;
 }
 
 void CIMOrgHandler::insertUserData(void *data)
@@ -313,7 +385,7 @@ void CIMOrgHandler::insertUserData(void *data)
     timer.start();
     qCDebug(lcKxOrg, "insertUserData begin size=%d", int(list.size()));
     qCDebug(lcKxOrg, "insertUserData begin size=%d m_bDestory = %d!", int(list.size()),
-        int(m_bDestroy.load()));
+        int(stopRequested()));
     const std::string ownAppKey = kxdir::appKey().toStdString();
     // Visibility is a property of the department: each is asked once, found by its bytes,
     // under the rules read once for the package.
@@ -323,8 +395,13 @@ void CIMOrgHandler::insertUserData(void *data)
     getDeptRoleMap(deptInclude, deptExclude, false);
     // The pooled texts of the user before: users of one department follow one another.
     const OrgPooledText *previous[OrgImportedUser::Pooled] = {};
+    bool stopped = false;
+    int n = 0;
     for (IM::OrgUser::User *message : qAsConst(list)) {
-        if (m_bDestroy) {
+        // Asked now and then: a stop is for the whole package.
+        if (!stopped && n++ % 256 == 0)
+            stopped = stopRequested();
+        if (stopped) {
             delete message;
             continue;
         }
@@ -463,32 +540,45 @@ CIMOrgUserParam CIMOrgHandler::userOf(const OrgImportedUser &user)
     return out;
 }
 
-void CIMOrgHandler::commitUserDataToDB()
+bool CIMOrgHandler::commitUserDataToDB()
 {
     qCDebug(lcKxOrg) << "save user begin";
     ImDbDatabase *db = kxdir::orgDatabase();
     tb_org_userTable *table = db->gettb_org_userTable();
     const auto begin = [db] {
-        if (!db->beginTransaction())
-            qCDebug(lcKxOrg) << "ImDbDatabase::getOrgInstance()->beginTransaction() 1 failed!";
+        if (db->beginTransaction())
+            return true;
+        qCWarning(lcKxOrg) << "ImDbDatabase::getOrgInstance()->beginTransaction() 1 failed!";
+        return false;
     };
     const auto commit = [db] {
-        if (!db->commitTransaction())
-            qCDebug(lcKxOrg) << "ImDbDatabase::getOrgInstance()->commitTransaction() failed!";
+        if (db->commitTransaction())
+            return true;
+        qCWarning(lcKxOrg) << "ImDbDatabase::getOrgInstance()->commitTransaction() failed!";
+        return false;
     };
-    begin();
-    db->dropTable(QStringLiteral("tb_org_user"));
-    table->createTable();
-    commit();
-    begin();
+    // Searches read the stored users until the new table is whole and takes their place.
+    bool ok = begin();
+    if (ok) {
+        ok = table->createShadowTable() && commit();
+        if (!ok)
+            db->rollbackTransaction();
+    }
+    ok = ok && begin();
     int n = 0;
+    bool stopped = false;
+    const UserWriteObserver observer = s_userWriteObserver;
     // The row of CIMOrgModel::CIMOrgUserParam2tb_org_userRecordCache, bound straight from the
     // bytes of the package: the write is the import's hot loop.
     const char *data[OrgImportedUser::Columns] = {};
     int sizes[OrgImportedUser::Columns] = {};
     for (const OrgImportedUser *user : qAsConst(m_userMap)) {
-        if (m_bDestroy)
+        if (!ok)
             break;
+        if (stopRequested()) {
+            stopped = true;
+            break;
+        }
         const std::string *own[OrgImportedUser::Columns] = {};
         ownTexts(*user, own);
         for (int i = 0; i < OrgImportedUser::Columns; ++i) {
@@ -500,16 +590,41 @@ void CIMOrgHandler::commitUserDataToDB()
             data[kPooledColumns[j]] = pooled ? pooled->utf8.constData() : nullptr;
             sizes[kPooledColumns[j]] = pooled ? pooled->utf8.size() : 0;
         }
-        if (!table->addUtf8(data, sizes))
-            qCDebug(lcKxOrg)
-                << "ImDbDatabase::getOrgInstance()->gettb_org_userTable()->add(record) failed!";
-        if (++n % kUserCommitEvery == 0) {
-            commit();
-            begin();
+        bool refused = false;
+        if (!table->addUtf8ToShadow(data, sizes, &refused)) {
+            // A row the table refuses (a user id given twice) is left out; a write that fails
+            // fails the whole directory.
+            qCWarning(lcKxOrg)
+                << "ImDbDatabase::getOrgInstance()->gettb_org_userTable()->add(record) failed!"
+                << (refused ? "the user is left out" : "the users are not replaced");
+            if (!refused) {
+                ok = false;
+                break;
+            }
         }
+        ++n;
+        if (observer && !observer(n)) {
+            qCWarning(lcKxOrg) << "the user write was refused after" << n << "rows";
+            ok = false;
+            break;
+        }
+        if (n % kUserCommitEvery == 0)
+            ok = commit() && begin();
     }
-    commit();
+    if (ok && !stopped) {
+        ok = table->swapInShadowTable() && commit();
+        if (!ok)
+            qCWarning(lcKxOrg) << "the new users could not take the stored ones' place";
+    }
+    if (!ok || stopped) {
+        db->rollbackTransaction();
+        table->dropShadowTable();
+        qCWarning(lcKxOrg) << (stopped ? "the user write was stopped" : "the user write failed")
+                           << "after" << n << "rows; the stored users stay as they were";
+        return false;
+    }
     qCDebug(lcKxOrg) << "save user db end!";
+    return true;
 }
 
 bool CIMOrgHandler::clearDeptMap()

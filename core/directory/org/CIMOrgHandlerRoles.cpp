@@ -140,7 +140,11 @@ bool CIMOrgHandler::deptVisible(const QString &department, const QMap<QString, Q
 
 bool CIMOrgHandler::getUserCacheMap(QList<CIMOrgUserParam> &out)
 {
-    if (m_bUserSaved)
+    const auto usersWaiting = [this] {
+        QMutexLocker state(&m_stateMutex);
+        return !m_state.usersWritten;
+    };
+    if (!usersWaiting())
         return false;
     {
         QMutexLocker lock(&m_hOrgMutex);
@@ -148,5 +152,5 @@ bool CIMOrgHandler::getUserCacheMap(QList<CIMOrgUserParam> &out)
         for (const OrgImportedUser *user : qAsConst(m_userMap))
             out.append(userOf(*user));
     }
-    return !m_bUserSaved;
+    return usersWaiting();
 }

@@ -21,8 +21,8 @@ class tb_org_userRecord;
 // The answers of the organisation directory: departments, their users and members, users by
 // id, role users and the text search, from org.db (or, while an import runs, from its users in
 // memory) under the visibility rules. The fetch operations queue on the database pool and
-// answer with events 202 to 206 and 208 carrying the caller's pointer. One per process, owned
-// by the model hub.
+// answer with events 202 to 206 and 208 carrying the caller's user parameter. One per process,
+// owned by the model hub.
 class KXCORE2_EXPORT CIMOrgModel
 {
 public:
@@ -43,7 +43,9 @@ public:
 
     int modelId() const;
 
-    // Asynchronous; true once queued.
+    // Asynchronous; true once queued. userParam is an id, not an object: the asker's
+    // CIMAskerId::toParam(), handed back in the answer and never dereferenced, so an answer that
+    // comes after its window has closed matches no one.
     bool fetchUserInfo(QList<QString> uids, void *userParam);
     bool fetchDeptInfo(QList<QString> numbers, void *userParam);
     bool fecthOrgUser(const QString &number, void *userParam);

@@ -39,7 +39,8 @@ private:
     QString m_strSearchId;
 };
 
-// 600: the result of a local search, with the asker's pointer handed back untouched.
+// 600: the result of a local search, with the asker's user parameter handed back untouched: an
+// id, not an object (CIMAskerId).
 class KXCORE2_EXPORT CIMSearchResultEvent : public CIMBaseEvent
 {
 public:

@@ -27,6 +27,8 @@ public:
     ~CIMSearchResultHandler() override;
 
     // Queues the search and returns 0; orgLimit bounds the directory users (negative: all).
+    // userParam is an id, not an object: the asker's CIMAskerId::toParam(), handed back in 600
+    // and never dereferenced, so a window closed before the answer leaves nothing dangling.
     int doSearch(const QString &key, int orgLimit, void *userParam);
     void handleSearchKey(void *request);
     void setGroupSearch(GroupSearch search);

@@ -237,15 +237,10 @@ bool CIMVCardModel::isMine(const VCardFetchRecord &record) const
 
 void CIMVCardModel::HandleEvent(CIMEvent *event)
 {
-    if (!event)
-        return;
-    if (event->GetEventType() == IMEVENT_USER_EXT_INFO_FETCHED) {
-        const auto *ext = static_cast<const CIMUserExtInfoFetchedEvent *>(event);
+    if (const auto *ext = eventAs<CIMUserExtInfoFetchedEvent>(event))
         onUserExtInfoFetched(ext->getUserParam(), ext->getPortraitPath(), ext->getSign());
-    } else if (event->GetEventType() == IMEVENT_USER_INFO_FETCHED) {
-        const auto *info = static_cast<const CIMUserInfoFetchedEvent *>(event);
+    else if (const auto *info = eventAs<CIMUserInfoFetchedEvent>(event))
         onUserInfoFetched(info->getuserParam(), info->getUserInfo());
-    }
 }
 
 void CIMVCardModel::onUserExtInfoFetched(

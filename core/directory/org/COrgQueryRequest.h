@@ -12,5 +12,5 @@ struct COrgQueryRequest
     std::unique_ptr<QList<QString>> list;
     int kind = 0;
     int modelId = 0;
-    void *userParam = nullptr;
+    void *userParam = nullptr; // the asker's id, never dereferenced
 };

@@ -111,7 +111,7 @@ int COrgPackageReader::getDeptUser(
     const int result = readPackage(this, list, zipPath, folder, complete, nullptr);
     qCDebug(lcKxOrgPackage) << "getDeptUser begin2";
     if (result < 0) {
-        qCDebug(lcKxOrgPackage) << "getDeptUser file name length = 0";
+        qCWarning(lcKxOrgPackage) << "getDeptUser file name length = 0";
         return result;
     }
     qCDebug(lcKxOrgPackage, "getDeptUser user counts:%d", int(list.size()));

@@ -94,13 +94,13 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         *failed = false;
     unzFile zip = unzOpen64(QFile::encodeName(zipPath).constData());
     if (!zip) {
-        qCDebug(lcKxOrgPackage) << "unzOpen64 error";
+        qCWarning(lcKxOrgPackage) << "unzOpen64 error";
         return QStringList();
     }
     QStringList written;
     unz_global_info64 globalInfo;
     if (unzGetGlobalInfo64(zip, &globalInfo) != UNZ_OK) {
-        qCDebug(lcKxOrgPackage) << "unzGetGlobalInfo64 error";
+        qCWarning(lcKxOrgPackage) << "unzGetGlobalInfo64 error";
         unzClose(zip);
         return written;
     }
@@ -123,7 +123,7 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         if (unzGetCurrentFileInfo64(
                 zip, &info, name, sizeof name, extra, sizeof extra, comment, sizeof comment)
             != UNZ_OK) {
-            qCDebug(lcKxOrgPackage) << "unzGetCurrentFileInfo64 error";
+            qCWarning(lcKxOrgPackage) << "unzGetCurrentFileInfo64 error";
             continue;
         }
         // Each field as stored: its announced length, of which the buffer holds what fits.
@@ -158,13 +158,13 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         }
 
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
-            qCDebug(lcKxOrgPackage) << "unzOpenCurrentFile error";
+            qCWarning(lcKxOrgPackage) << "unzOpenCurrentFile error";
             continue;
         }
         CUtil::makeSureDirExsit(QFile::encodeName(parent).toStdString());
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            qCDebug(lcKxOrgPackage) << "cannot write" << target;
+            qCWarning(lcKxOrgPackage) << "cannot write" << target;
             unzCloseCurrentFile(zip);
             continue;
         }
@@ -173,7 +173,7 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         for (;;) {
             const int n = unzReadCurrentFile(zip, block.data(), block.size());
             if (n < 0)
-                qCDebug(lcKxOrgPackage) << "unzReadCurrentFile error" << n;
+                qCWarning(lcKxOrgPackage) << "unzReadCurrentFile error" << n;
             if (n <= 0)
                 break;
             entryBytes += n;
@@ -203,7 +203,7 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
         written << target;
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
-        qCDebug(lcKxOrgPackage) << "unzGoToNextFile error";
+        qCWarning(lcKxOrgPackage) << "unzGoToNextFile error";
     unzClose(zip);
     return written;
 }

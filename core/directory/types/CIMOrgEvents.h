@@ -9,7 +9,8 @@
 #include <QString>
 
 // The answers of the organisation model and the end of a directory download. The user parameter
-// of the answers is the asker's pointer, handed back untouched and never dereferenced.
+// of the answers is the asker's id (CIMAskerId::toParam), handed back untouched and never
+// dereferenced: an id, not an object.
 
 // 200: the directory download ended (0 done, 2 the local directory was kept, 200 failed).
 class KXCORE2_EXPORT CIMOrgRefreshEvent : public CIMBaseEvent
@@ -43,7 +44,7 @@ private:
     QString m_strUserParam;
 };
 
-// The asker's pointer of the organisation model's answers.
+// The asker's id of the organisation model's answers; CIMAskerId::owns tells an asker its own.
 class KXCORE2_EXPORT CIMOrgAnswerParam
 {
 public:

@@ -13,16 +13,17 @@
 #include "models/people/CIMGroupShareFileModel.h"
 #include "models/people/CIMRosterModel.h"
 #include "models/people/CIMUserPresenceModel.h"
+#include "platform/CPrivateDir.h"
 #include "platform/IKnownFolders.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSystemSettings.h"
-#include "session/command/CIMCommandHandler.h"
-#include "session/http/CHttpClient.h"
-#include "session/messaging/CIMMsgSendHandler.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/logwindow/CKxLogDialog.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/CZevService.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/http/CHttpClient.h"
+#include "session/messaging/CIMMsgSendHandler.h"
 #include "store/CAccountManager.h"
 #include "store/CJIDItem.h"
 #include "store/CMessageHistoryManager.h"
@@ -32,19 +33,35 @@
 #include "store/messages/CIMRoamingMsgModel.h"
 #include "store/messages/CMessageItem.h"
 
-#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <memory>
 
 CIMModels *CIMModels::m_pInstance = nullptr;
 
 namespace {
-// One folder level at a time: every parent exists already, a failure is ignored.
-void makeFolder(const QString &path)
+// The user's data is his alone: each folder of the data tree is made 0700 before any file in it
+// is opened, and one an earlier version made with the umask is closed to others. A refusal
+// (a folder of another user, a file in its place) is logged at warning.
+bool makePrivateFolder(const QString &path)
 {
-    QDir dir(path);
-    if (!dir.exists())
-        QDir().mkdir(path);
+    return CPrivateDir::ensurePrivate(path, CPrivateDir::OpenFolder::Close);
+}
+
+// The user folders found private in this process, so that every path asked for does not cost
+// a look at the folder again; one that went away is made again.
+QMutex g_homesMutex;
+QSet<QString> g_privateHomes;
+
+void makePrivateHome(const QString &home)
+{
+    QMutexLocker lock(&g_homesMutex);
+    if (g_privateHomes.contains(home) && QFileInfo(home).isDir())
+        return;
+    if (makePrivateFolder(home))
+        g_privateHomes.insert(home);
 }
 
 // Saves the signed-in user's stores and deletes the account.
@@ -111,8 +128,16 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
     const QString appData = getSpecialFolderPath(IKnownFolders::AppData);
     if (appData.isEmpty())
         return false;
+    {
+        // A new data tree is looked at afresh.
+        QMutexLocker lock(&g_homesMutex);
+        g_privateHomes.clear();
+    }
     const QString productPath = appData + QStringLiteral("/%1/").arg(productName);
-    makeFolder(productPath);
+    if (!makePrivateFolder(productPath)) {
+        qCWarning(lcKxHub).noquote() << "the data folder cannot be made private:" << productPath;
+        return false;
+    }
 
     delete m_pSystemSettings;
     m_pSystemSettings = new CSystemSettings();
@@ -125,9 +150,12 @@ bool CIMModels::init(const QString &applicationName, const QString &productName,
         return false;
     }
     const QString root = productPath + QStringLiteral("%1/").arg(appKey);
-    makeFolder(root);
+    if (!makePrivateFolder(root)) {
+        qCWarning(lcKxHub).noquote() << "the data folder cannot be made private:" << root;
+        return false;
+    }
     m_strRootPath = root;
-    makeFolder(getVCardPath());
+    makePrivateFolder(getVCardPath());
 
     m_pSystemSettings->setDataPath(root);
     m_pSystemSettings->loadSettings();
@@ -292,7 +320,7 @@ QString CIMModels::userHomePath(const QString &userId) const
     // The user id comes from the server's login reply: it names one folder under the root and
     // never another place.
     const QString home = m_strRootPath + CIMJid::fileNameOfId(userId) + QLatin1Char('/');
-    makeFolder(home);
+    makePrivateHome(home);
     return home;
 }
 

@@ -54,6 +54,8 @@ class KXCORE2_EXPORT CIMModels : private IUserAccountHost,
 public:
     static CIMModels *GetInstance();
     static void Release();
+    // The hub if it exists; never creates one.
+    static CIMModels *instanceIfCreated() { return m_pInstance; }
 
     // Lays out the data folders under the application-data folder and creates the models.
     // False when there is no application-data folder or no app key.

@@ -4,6 +4,7 @@
 #include "runtime/database/DatabaseLog.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +17,10 @@
 #include <vector>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,10 +118,41 @@ CDbConnection::Shared::ThreadConnection &CDbConnection::Shared::connectionOf(
     return conn;
 }
 
+namespace {
+
+// A database holds the user's messages, contacts or logins: only its owner may read it. A new
+// file is made 0600 before SQLite opens it (its journal files take the database's mode), and
+// one of ours an earlier version made with the umask is narrowed, its journal files too.
+void keepDatabasePrivate(const QString &path)
+{
+    if (path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return;
+    const QByteArray native = QFile::encodeName(path);
+    const int made = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        return;
+    }
+    for (const char *suffix : { "", "-wal", "-shm" }) {
+        const QByteArray file = native + suffix;
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
+            && (st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+            qCWarning(lcKxDatabase) << "cannot make" << QFile::decodeName(file) << "private";
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool CDbConnection::Shared::openHandle(ThreadConnection &conn)
 {
     if (path.isEmpty())
         return false;
+    keepDatabasePrivate(path);
     conn.db.setDatabaseName(path);
     if (!conn.db.open()) {
         qCDebug(lcKxDatabase) << "cannot open" << path << conn.db.lastError().text();
@@ -246,7 +282,9 @@ CDbStatement *CDbConnection::cachedStatement(const QString &sql) const
     if (!conn.native)
         return nullptr;
     CDbStatement *&statement = (*conn.statements)[sql.constData()];
-    if (statement && statement->sql() != sql) {
+    // A text that only reuses the address, or one that did not prepare (a busy schema, a table
+    // made since): prepared anew.
+    if (statement && (statement->sql() != sql || !statement->isPrepared())) {
         delete statement;
         statement = nullptr;
     }
@@ -278,4 +316,11 @@ bool CDbConnection::commitTransaction()
 bool CDbConnection::rollbackTransaction()
 {
     return database().rollback();
+}
+
+bool CDbConnection::inTransaction() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    const Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    return conn.native && !sqlite3_get_autocommit(conn.native);
 }

@@ -53,8 +53,9 @@ public:
     QSqlDatabase database() const;
 
     // A statement of the calling thread's connection through SQLite's own interface, prepared
-    // once per thread and kept until the connection closes; use it at once, by one caller at a
-    // time. Null while the connection is not open; check isPrepared.
+    // once per thread and kept until the connection closes (one that did not prepare is tried
+    // again at the next call); use it at once, by one caller at a time. Null while the
+    // connection is not open; check isPrepared.
     CDbStatement *cachedStatement(const QString &sql) const;
     // A statement of the calling thread's connection for one use; null while it is not open.
     // Destroy it before the connection closes.
@@ -65,6 +66,9 @@ public:
     bool beginTransaction();
     bool commitTransaction();
     bool rollbackTransaction();
+    // Whether a transaction is open on the calling thread's connection (SQLite ends one by
+    // itself after some errors: a full disk, an I/O error).
+    bool inTransaction() const;
 
     struct Shared;
 

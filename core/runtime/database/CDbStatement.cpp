@@ -16,6 +16,7 @@ CDbStatement::CDbStatement(sqlite3 *db, const QString &sql)
         return;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), text.size(), &m_stmt, nullptr) != SQLITE_OK) {
+        noteFailure();
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         m_failed = true;
@@ -31,7 +32,16 @@ CDbStatement::~CDbStatement()
 
 QString CDbStatement::errorText() const
 {
+    if (m_errorCode != 0)
+        return m_errorText;
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no connection");
+}
+
+void CDbStatement::noteFailure()
+{
+    // Taken at once: the next call on the connection replaces the connection's own.
+    m_errorCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+    m_errorText = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no connection");
 }
 
 void CDbStatement::bind(int index, const QVariant &value)
@@ -148,6 +158,10 @@ bool CDbStatement::exec(int *changes)
     if (ok && changes)
         *changes = sqlite3_changes(m_db);
     m_failed = !ok;
+    if (ok)
+        m_errorCode = 0;
+    else
+        noteFailure();
     // Reset at once: a statement left running would hold its read lock.
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
@@ -167,6 +181,8 @@ bool CDbStatement::next()
     if (rc == SQLITE_ROW)
         return true;
     m_failed = rc != SQLITE_DONE;
+    if (m_failed)
+        noteFailure();
     return false;
 }
 
@@ -212,4 +228,5 @@ void CDbStatement::reset()
         span.pending = false;
     m_stepped = false;
     m_failed = false;
+    m_errorCode = 0;
 }

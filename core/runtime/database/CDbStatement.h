@@ -25,8 +25,10 @@ public:
 
     QString sql() const { return m_sql; }
     bool isPrepared() const { return m_stmt != nullptr; }
-    // The connection's last error text.
+    // The text and SQLite's extended code of the last failure of this statement (its prepare
+    // or its last step); the connection's last error text while none failed.
     QString errorText() const;
+    int errorCode() const { return m_errorCode; }
 
     // A null text is bound as an empty text; a null variant of another type as NULL.
     void bind(int index, const QVariant &value);
@@ -49,6 +51,7 @@ public:
 
 private:
     void bindText(int index, const QString &text);
+    void noteFailure();
     // Hands the texts bound since the last run to SQLite, now that their buffer stays put.
     void bindPendingTexts();
 
@@ -67,4 +70,6 @@ private:
     std::vector<TextSpan> m_texts;
     bool m_failed = false;
     bool m_stepped = false;
+    int m_errorCode = 0;
+    QString m_errorText;
 };

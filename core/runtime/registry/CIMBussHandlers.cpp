@@ -113,6 +113,9 @@ CIMBussHandlers::CIMBussHandlers()
         [teams](const QString &teamId, const QString &sender, const QString &text) {
             return teams->applyBulletinMessage(teamId, sender, text);
         });
+    m_pMsgRecvHandler->setTeamMemberCheck([teams](const QString &teamId, const QString &account) {
+        return teams->isGroupMember(teamId, account);
+    });
     m_pConnectHandler->addLoginFollowUp(
         CIMConnectHandler::FOLLOW_UP_TEAMS, [teams] { teams->getMyGroupList(true); });
     CIMMsgRecvHandler *recv = m_pMsgRecvHandler;
@@ -149,6 +152,7 @@ CIMBussHandlers::~CIMBussHandlers()
     m_pConnectHandler = nullptr;
     // The receive handler is deleted later: it must not reach the team handler meanwhile.
     m_pMsgRecvHandler->setTeamHandlers({}, {});
+    m_pMsgRecvHandler->setTeamMemberCheck({});
     m_pAppTaskmngHandler->setTaskIdRecorder({});
     delete m_pGroupHandler;
     m_pGroupHandler = nullptr;

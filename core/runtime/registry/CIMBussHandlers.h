@@ -28,6 +28,8 @@ class KXCORE2_EXPORT CIMBussHandlers
 public:
     static CIMBussHandlers *GetInstance();
     static void Release();
+    // The registry if it exists; never creates one.
+    static CIMBussHandlers *instanceIfCreated() { return m_pInstance; }
 
     // The switch of the diagnostic log window; it also switches the debug level of the core's
     // logging categories ("kx.*") on and off.

@@ -1,5 +1,6 @@
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 
+#include "runtime/CIMEventHandler.h"
 #include "runtime/CSystemSettings.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/IServiceNumberHost.h"
@@ -17,7 +18,30 @@
 
 using kxuser::CFormText;
 
-CIMServiceNumberHandler::CIMServiceNumberHandler() = default;
+namespace {
+
+// Whatever ended the session (a loss, a kick, a logout), the list is asked for again after the
+// next login.
+class DisconnectWatch : public CIMEventHandler
+{
+public:
+    DisconnectWatch() { subscribeEvent(IMEVENT_DISCONNECT); }
+    void HandleEvent(CIMEvent *event) override
+    {
+        if (!event || event->GetEventType() != IMEVENT_DISCONNECT)
+            return;
+        if (CIMSNModel *model = IServiceNumberHost::model())
+            model->setSNListGot(false);
+    }
+};
+
+} // namespace
+
+CIMServiceNumberHandler::CIMServiceNumberHandler()
+    : m_pDisconnectWatch(std::make_unique<DisconnectWatch>())
+{
+}
+
 CIMServiceNumberHandler::~CIMServiceNumberHandler() = default;
 
 QString CIMServiceNumberHandler::getServerBaseUrl() const
@@ -53,7 +77,7 @@ QString sidQuery(int sid)
 std::string CIMServiceNumberHandler::requestUrl(const char *operation, const QString &query) const
 {
     return (getServerBaseUrl() + QStringLiteral("/api/wq/") + QLatin1String(operation)
-               + QLatin1Char('?') + query)
+        + QLatin1Char('?') + query)
         .toUtf8()
         .toStdString();
 }

@@ -9,7 +9,9 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <memory>
 
+class CIMEventHandler;
 class CIMHttpCommand;
 class CIMSNModel;
 class CMessageParam;
@@ -20,7 +22,9 @@ class CSNListItemInfo;
 // to "<SNBaseUrl>/api/wq/<operation>?<query>" (values percent-encoded as UTF-8, RFC 3986) and
 // returns the command id; the replies update the service-number model, the contact group -2
 // and the history, and post the events 1202-1215. Detail requests wait for the subscription
-// list and go out once per sid at a time. GUI thread only.
+// list and go out once per sid at a time. The list counts as fetched until the session ends:
+// at every disconnect (event 51) the model's flag is cleared, so the next login asks again.
+// GUI thread only.
 class KXCORE2_EXPORT CIMServiceNumberHandler : public ICmdResultHandler
 {
 public:
@@ -73,7 +77,8 @@ public:
     void refreshRecentSerialNo();
     // A shared link for a person-to-person chat, the card in "content"; the caller sets the
     // receiver.
-    static bool genUrlShareMsgParam(CMessageParam &message, CMessageShare share, const QString &msgId);
+    static bool genUrlShareMsgParam(
+        CMessageParam &message, CMessageShare share, const QString &msgId);
     // A service-number message pushed through the IM session: stored once and announced (700).
     void handleServiceNoPushMsg(CMessageParam &message);
 
@@ -112,4 +117,5 @@ private:
     QList<int32_t> m_pendingDetailSids;
     QList<int32_t> m_requestedDetailSids;
     bool m_bMySNListLoaded = false;
+    std::unique_ptr<CIMEventHandler> m_pDisconnectWatch; // subscribed to 51
 };

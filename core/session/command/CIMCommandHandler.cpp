@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -37,6 +39,18 @@ std::string alertText(int code, int commandType, const std::string &msg)
     if (!msg.empty())
         return msg;
     return QStringLiteral("unknow error(%1,%2)!").arg(code).arg(commandType).toStdString();
+}
+
+// A handler reading what a server sent may meet a value its library throws on; the exception
+// ends with a line here, never in the event loop (which would end the process).
+template <class Call> void delivered(const char *what, const std::string &which, Call &&call)
+{
+    try {
+        call();
+    } catch (const std::exception &e) {
+        qCWarning(lcKxCommand, "CIMCommandHandler: the %s %s could not be read: %s", what,
+            CKxSecretMask::mask(which).c_str(), e.what());
+    }
 }
 
 } // namespace
@@ -302,10 +316,12 @@ void CIMCommandHandler::SLOT_HttpReplyFinished(CHttpClient *pClient, int nError,
     // Taken out first: the handler may issue commands of its own from inside its callback.
     CIMBaseCommand *command = m_mapCommands.take(id);
     if (auto *http = dynamic_cast<CIMHttpCommand *>(command)) {
-        if (nError == 0)
-            http->setResult(arBytes, headerList);
-        else
-            http->setError(nError, QString());
+        delivered("HTTP reply of type", std::to_string(http->getCommandType()), [&] {
+            if (nError == 0)
+                http->setResult(arBytes, headerList);
+            else
+                http->setError(nError, QString());
+        });
     }
     delete command;
 }
@@ -316,10 +332,11 @@ void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
             + CKxSecretMask::mask(QString::fromStdString(strData));
 
     Json::Value parsed;
-    if (!CJsonParam::parseJson(strData, parsed) || !parsed.isObject()) {
+    std::string refusal;
+    if (!CJsonParam::parseJson(strData, parsed, &refusal) || !parsed.isObject()) {
         qCWarning(lcKxCommand,
-            "CIMCommandHandler: a received text of %zu bytes is not a JSON object; dropped",
-            strData.size());
+            "CIMCommandHandler: a received text of %zu bytes is not a JSON object%s%s; dropped",
+            strData.size(), refusal.empty() ? "" : ": ", refusal.c_str());
         return;
     }
     const Json::Value &root = parsed;
@@ -343,7 +360,7 @@ void CIMCommandHandler::SLOT_CmdJsonDataReaded(const std::string &strData)
         const int type = command->getCommandType();
         if (auto *tcp = dynamic_cast<CIMTcpCommand *>(command)) {
             tcp->setIsError(isError);
-            tcp->setResult(result);
+            delivered("reply of type", std::to_string(type), [&] { tcp->setResult(result); });
         }
         if (isError)
             postAlertError(sq, type, result);
@@ -436,7 +453,7 @@ void CIMCommandHandler::routePush(const std::string &cid, const Json::Value &who
     const Json::Value &data = whole["data"];
     for (const PushEntry &entry : entries) {
         if (m_mapPushTokens.count(entry.token))
-            (*entry.handler)(data, whole);
+            delivered("push", cid, [&] { (*entry.handler)(data, whole); });
     }
 }
 

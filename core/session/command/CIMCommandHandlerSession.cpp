@@ -7,8 +7,6 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
-#include "servicenumbers/CIMSNModel.h"
-#include "servicenumbers/IServiceNumberHost.h"
 #include "session/command/CIMCommandTypes.h"
 #include "session/command/CIMTcpCommand.h"
 #include "session/command/CommandLog.h"
@@ -364,9 +362,6 @@ void CIMCommandHandler::SLOT_MsgSessionDisconnected()
         m_pMsgSession->connectServer(m_strHost, static_cast<quint16>(m_nPort));
         return;
     }
-    // The service-number list is fetched again after the next login.
-    if (CIMSNModel *serviceNumbers = IServiceNumberHost::model())
-        serviceNumbers->setSNListGot(false);
     if (isLoginPhase(from)) {
         if (m_bFirstLoginPending && m_nReconnectTries > MAX_FIRST_LOGIN_TRIES) {
             postLoginResult(LOGIN_RESULT_UNREACHABLE, false);

@@ -81,10 +81,8 @@ bool CIMConnectHandler::isRegistered(int token) const
 
 void CIMConnectHandler::HandleEvent(CIMEvent *pEvent)
 {
-    if (!pEvent || pEvent->GetEventType() != IMEVENT_LOGIN_RESULT)
-        return;
-    auto *result = static_cast<CIMLoginResultEvent *>(pEvent);
-    if (result->getLoginResult() != LOGIN_RESULT_SUCCESS)
+    const auto *result = eventAs<CIMLoginResultEvent>(pEvent);
+    if (!result || result->getLoginResult() != LOGIN_RESULT_SUCCESS)
         return;
     qCDebug(lcKxCommand, "CIMConnectHandler: %d login follow-ups", getLoginFollowUpCount());
     // A copy: a follow-up may add or remove follow-ups.

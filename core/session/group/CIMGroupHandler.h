@@ -80,6 +80,8 @@ public:
     // the sender is the team's owner or a manager in the model. True when applied (event 126
     // posted).
     bool applyBulletinMessage(const QString &teamId, const QString &sender, const QString &text);
+    // Whether the account is a member of the team by the model (the rule the notices use).
+    bool isGroupMember(const QString &teamId, const QString &account) const;
 
     static CTeamParam::GROUP_JOIN_MODE joinModeFromString(const std::string &text);
     static std::string joinModeToString(CTeamParam::GROUP_JOIN_MODE mode);

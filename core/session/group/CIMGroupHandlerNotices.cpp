@@ -68,6 +68,18 @@ bool readBody(CMessageParam &message, CIMCmdBaseParam &body)
     return body.getFromJson(object);
 }
 
+// Why a notice whose body names its actor as "from" does not count: its body does not read,
+// or someone else sent it; null when it counts.
+template <class Body>
+const char *namedSenderRefusal(CMessageParam &message, const QString &sender, Body &body)
+{
+    if (!readBody(message, body))
+        return "its body does not read";
+    if (sender != text(merged(body.getFrom(), body.getFromApp())))
+        return "the user it names did not send it";
+    return nullptr;
+}
+
 bool isDiscussion(CIMGroupModel *model, const std::string &teamId)
 {
     CTeamParam team;
@@ -92,6 +104,51 @@ void changeRoles(CIMGroupModel *model, const std::string &teamId,
     }
 }
 
+// What a sender must be to a team for what he says of it to count.
+enum class Right { Member, Manager, Owner };
+
+// The account's role in the team as the model holds it (the team record's owner counts as
+// owner); 0 when the model does not know the team or the account is no member of it.
+int roleIn(const CIMGroupModel *model, const QString &teamId, const QString &account)
+{
+    CTeamParam team;
+    if (account.isEmpty() || !model->findGroupByID(teamId, team))
+        return 0;
+    if (account == text(team.getOwner()))
+        return CTeamMemberParam::ROLE_OWNER;
+    CTeamMemberParam member;
+    return model->findGroupMember(teamId, account, member) ? int(member.getRole()) : 0;
+}
+
+// The one rule for a team's notices and its bulletin messages: the sender, as the server
+// stamped him, holds the right in the team by the local model.
+bool holds(const CIMGroupModel *model, const QString &teamId, const QString &sender, Right right)
+{
+    const int role = roleIn(model, teamId, sender);
+    switch (right) {
+    case Right::Owner:
+        return role == CTeamMemberParam::ROLE_OWNER;
+    case Right::Manager:
+        return role == CTeamMemberParam::ROLE_OWNER || role == CTeamMemberParam::ROLE_MANAGER;
+    case Right::Member:
+        return role != 0;
+    }
+    return false;
+}
+
+// A member leaves by himself, or is removed by one who outranks him: the owner anyone else, a
+// manager ordinary members.
+bool mayRemove(
+    const CIMGroupModel *model, const QString &teamId, const QString &sender, const QString &member)
+{
+    if (sender == member)
+        return true;
+    const int by = roleIn(model, teamId, sender);
+    const int of = roleIn(model, teamId, member);
+    const bool manages = by == CTeamMemberParam::ROLE_OWNER || by == CTeamMemberParam::ROLE_MANAGER;
+    return manages && (of == 0 || by < of);
+}
+
 // The team leaves the model: the windows get the reason first, then 103.
 void removeTeam(CIMGroupModel *model, const CTeamParam &team, CIMEvent *reason)
 {
@@ -114,6 +171,16 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
     }
     const QString me = CIMCommandHandler::signedInUserId();
     const int subType = message.getSubType();
+    // Who sent the notice, as the server stamped the message; a notice counts only from the
+    // one who may have done what it tells, by the team model (a body names whom it likes).
+    const QString sender = text(message.getFrom());
+    const auto refuse = [&](const char *why) {
+        qCWarning(lcKxGroup).noquote()
+            << QStringLiteral("team notice %1 of subtype %2 from \"%3\" dropped: %4")
+                   .arg(text(message.getMsgID()))
+                   .arg(subType)
+                   .arg(sender, QLatin1String(why));
+    };
     // A notice kept in the history is also announced (700).
     bool store = false;
     // A notice of the user's own joining is filed under the team's conversation.
@@ -121,21 +188,44 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
 
     switch (subType) {
     case NOTICE_INVITE: {
+        CMessageTeamInvite body;
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
         CUserAccount *account = CIMCommandHandler::userAccount();
         if (account && account->getUserCacheInfo().getGroupInviteConfirm()) {
             store = true;
             break;
         }
-        CMessageTeamInvite body;
-        if (readBody(message, body))
-            acceptGroupInvite(text(body.getTeamId()));
+        acceptGroupInvite(text(body.getTeamId()));
         break;
     }
-    case NOTICE_APPLY:
-    case NOTICE_APPLY_REJECTED:
-    case NOTICE_INVITE_ACCEPTED:
+    case NOTICE_APPLY: {
+        CMessageTeamApply body;
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
         store = true;
         break;
+    }
+    case NOTICE_APPLY_REJECTED: {
+        // Refused by a manager ("operator"), or at once when the team lets nobody in.
+        CMessageTeamReject body;
+        if (!readBody(message, body))
+            return refuse("its body does not read");
+        const std::string by = body.getOperator().empty()
+            ? merged(body.getFrom(), body.getFromApp())
+            : body.getOperator();
+        if (sender != text(by))
+            return refuse("the one it names as refusing did not send it");
+        store = true;
+        break;
+    }
+    case NOTICE_INVITE_ACCEPTED: {
+        CMessageTeamInviteAccept body;
+        if (const char *why = namedSenderRefusal(message, sender, body))
+            return refuse(why);
+        store = true;
+        break;
+    }
     case NOTICE_MEMBER_ADDED: {
         CMessageTeamAdd body;
         CTeamParam team;
@@ -146,6 +236,10 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         member.setAccount(body.getFrom());
         member.setAccountApp(body.getFromApp());
         member.mergeAppkey();
+        // The member joined himself (an invitation, a team open to all) or was let in.
+        if (sender != text(member.getAccount())
+            && !holds(model, text(body.getTeamId()), sender, Right::Manager))
+            return refuse("neither the new member nor the team's owner or a manager sent it");
         CTeamMemberParam held;
         if (model->findGroupMember(text(body.getTeamId()), text(member.getAccount()), held)
             || model->findGroupMember(text(body.getTeamId()), text(body.getFrom()), held))
@@ -165,6 +259,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body))
             break;
         const std::string account = merged(body.getFrom(), body.getFromApp());
+        if (!mayRemove(model, text(body.getTeamId()), sender, text(account)))
+            return refuse("neither the member himself nor one who may remove him sent it");
         model->removeGroupMember(text(body.getTeamId()), text(account));
         auto *event = new CIMGroupDBGroupMemberRemovedEvent();
         event->setGroupId(body.getTeamId());
@@ -183,6 +279,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         const QString teamId = text(body.getTeamId());
         const std::string newOwner = merged(body.getTo(), body.getToApp());
         const std::string oldOwner = merged(body.getFrom(), body.getFromApp());
+        if (sender != text(oldOwner) || !holds(model, teamId, sender, Right::Owner))
+            return refuse("the team's owner did not send it");
         CTeamMemberParam member;
         if (model->getGroupOwner(teamId, member)) {
             member.setRole(CTeamMemberParam::ROLE_MEMBER);
@@ -211,6 +309,9 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body)
             || body.getAccounts().size() != body.getAccountAppkeys().size())
             break;
+        if (sender != text(merged(body.getFrom(), body.getFromApp()))
+            || !holds(model, text(body.getTeamId()), sender, Right::Manager))
+            return refuse("neither the team's owner nor a manager sent it");
         std::list<std::string> managers;
         auto key = body.getAccountAppkeys().begin();
         for (const std::string &account : body.getAccounts())
@@ -240,8 +341,15 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CTeamParam team = body.getTeamInfo();
         team.mergeAppkey();
         const QString teamId = text(team.getTeamId());
+        if (!holds(model, teamId, sender, Right::Manager))
+            return refuse("neither the team's owner nor a manager sent it");
         CTeamParam before;
         const bool known = model->findGroupByID(teamId, before);
+        // The team passes to another owner only by the owner's own notice.
+        if (known && !holds(model, teamId, sender, Right::Owner)) {
+            team.setOwner(before.getOwner());
+            team.setOwnerApp(before.getOwnerApp());
+        }
         if (CUserAccount *account = CIMCommandHandler::userAccount()) {
             const QString name = text(team.getName());
             if (CMessageHistoryManager *history = account->getMessageHistoryManager())
@@ -269,6 +377,9 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, member))
             break;
         member.mergeAppkey();
+        if (sender != text(member.getAccount())
+            && !holds(model, text(member.getTeamId()), sender, Right::Manager))
+            return refuse("neither the member nor the team's owner or a manager sent it");
         auto *event = new CIMGroupMemberInfoChangedEvent();
         event->setTeamID(member.getTeamId());
         event->setMemberID(member.getAccount());
@@ -280,6 +391,9 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         CTeamParam team;
         if (!readBody(message, body) || !model->findGroupByID(text(body.getTeamId()), team))
             break;
+        if (sender != text(merged(body.getFrom(), body.getFromApp()))
+            || !holds(model, text(body.getTeamId()), sender, Right::Owner))
+            return refuse("the team's owner did not send it");
         auto *dismissed = new CIMGroupDismissedEvent();
         dismissed->setTeamID(body.getTeamId());
         dismissed->setTeamName(body.getTeamName());
@@ -288,43 +402,55 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         break;
     }
     case NOTICE_BULLETIN: {
+        // Only a readable body names the team whose owner or manager must have sent it.
         CBulletinAddParam body;
-        if (readBody(message, body)) {
-            CTeamParam team;
-            if (model->findGroupByID(text(body.getTeamId()), team)) {
-                team.setAnnouncement(body.getBulletininfo().getContent());
-                model->updateGroup(text(body.getTeamId()), team);
-                auto *event = new CIMGroupBulletinUpdatedEvent();
-                event->setGroupId(body.getTeamId());
-                post(event);
-            }
+        if (!readBody(message, body))
+            return refuse("its body does not read");
+        if (!holds(model, text(body.getTeamId()), sender, Right::Manager))
+            return refuse("neither the team's owner nor a manager sent it");
+        CTeamParam team;
+        if (model->findGroupByID(text(body.getTeamId()), team)) {
+            team.setAnnouncement(body.getBulletininfo().getContent());
+            model->updateGroup(text(body.getTeamId()), team);
+            auto *event = new CIMGroupBulletinUpdatedEvent();
+            event->setGroupId(body.getTeamId());
+            post(event);
         }
         store = true;
         break;
     }
     case NOTICE_BULLETIN_REMOVED: {
         CBulletinRemoveParam body;
-        if (readBody(message, body)) {
-            auto *event = new CIMGroupBulletinRemovedEvent();
-            event->setGroupId(body.getTeamId());
-            post(event);
-        }
+        if (!readBody(message, body))
+            return refuse("its body does not read");
+        if (!holds(model, text(body.getTeamId()), sender, Right::Manager))
+            return refuse("neither the team's owner nor a manager sent it");
+        auto *event = new CIMGroupBulletinRemovedEvent();
+        event->setGroupId(body.getTeamId());
+        post(event);
         break;
     }
     case NOTICE_SHARE_FILE_ADDED: {
         CShareFileAddParam body;
+        if (!readBody(message, body))
+            return refuse("its body does not read");
+        if (!holds(model, text(body.getTeamId()), sender, Right::Member))
+            return refuse("no member of the team sent it");
         auto *event = new CIMGroupShareFileAddedEvent();
-        if (readBody(message, body))
-            event->setGroupId(body.getTeamId());
+        event->setGroupId(body.getTeamId());
         post(event);
         store = true;
         break;
     }
     case NOTICE_SHARE_FILES_REMOVED: {
+        // Who shared a file only the server knows: a member at least.
         CShareFileRemoveParam body;
+        if (!readBody(message, body))
+            return refuse("its body does not read");
+        if (!holds(model, text(body.getTeamId()), sender, Right::Member))
+            return refuse("no member of the team sent it");
         auto *event = new CIMGroupShareFileRemovedEvent();
-        if (readBody(message, body))
-            event->setGroupId(body.getTeamId());
+        event->setGroupId(body.getTeamId());
         post(event);
         store = true;
         break;
@@ -359,6 +485,8 @@ void CIMGroupHandler::HandleNotifyMessage(CMessageParam &message, bool isOffline
         if (!readBody(message, body) || text(body.getFrom()) != me
             || !model->findGroupByID(text(body.getTeamId()), team))
             break;
+        if (!mayRemove(model, text(body.getTeamId()), sender, me))
+            return refuse("neither the user himself nor one who may remove him sent it");
         auto *event = new CIMGroupMemberRemovedEvent();
         event->setTeamID(body.getTeamId());
         event->setFrom(body.getFrom());
@@ -401,10 +529,9 @@ bool CIMGroupHandler::applyBulletinMessage(
     CTeamParam team;
     if (!model || !model->findGroupByID(teamId, team))
         return false;
-    const int role = model->getMemberRole(teamId, sender);
-    if (role != CTeamMemberParam::ROLE_OWNER && role != CTeamMemberParam::ROLE_MANAGER) {
-        qCInfo(lcKxGroup) << "bulletin of team" << teamId << "from" << sender
-                          << "who neither owns nor manages it; not applied";
+    if (!holds(model, teamId, sender, Right::Manager)) {
+        qCWarning(lcKxGroup) << "bulletin of team" << teamId << "from" << sender
+                             << "who neither owns nor manages it; not applied";
         return false;
     }
     team.setAnnouncement(text.toStdString());
@@ -413,4 +540,10 @@ bool CIMGroupHandler::applyBulletinMessage(
     event->setGroupId(team.getTeamId());
     post(event);
     return true;
+}
+
+bool CIMGroupHandler::isGroupMember(const QString &teamId, const QString &account) const
+{
+    const CIMGroupModel *model = IGroupHandlerContext::model();
+    return model && holds(model, teamId, account, Right::Member);
 }

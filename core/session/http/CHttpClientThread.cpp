@@ -3,12 +3,14 @@
 #include "runtime/CKxClock.h"
 #include "runtime/CKxSecretMask.h"
 #include "runtime/CUtil.h"
+#include "runtime/DownloadTarget.h"
 #include "session/http/CHttpCurlEngine.h"
 #include "session/http/CHttpError.h"
 #include "session/http/HttpLog.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QUrlQuery>
 
 #include <curl/curl.h>
 
@@ -72,6 +74,69 @@ int watchProgress(void *userData, curl_off_t, curl_off_t downloaded, curl_off_t,
     return 0;
 }
 
+// Each redirect of a download is looked at before libcurl follows it.
+struct RedirectGuard
+{
+    CURL *curl = nullptr;
+    QString refusal;
+    QString from;
+    QString to;
+};
+
+// The address a Location header leads to from the current one, resolved as libcurl does.
+QString resolvedLocation(const char *current, const QByteArray &location)
+{
+    CURLU *url = curl_url();
+    if (!url)
+        return QString();
+    QString out;
+    char *text = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK
+        && curl_url_set(url, CURLUPART_URL, location.constData(), 0) == CURLUE_OK
+        && curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        out = QString::fromUtf8(text);
+    curl_free(text);
+    curl_url_cleanup(url);
+    return out;
+}
+
+size_t watchHeader(char *data, size_t size, size_t count, void *userData)
+{
+    auto *guard = static_cast<RedirectGuard *>(userData);
+    const size_t bytes = size * count;
+    static const QByteArray kLocation = QByteArrayLiteral("location:");
+    if (bytes <= size_t(kLocation.size())
+        || qstrnicmp(data, kLocation.constData(), uint(kLocation.size())) != 0)
+        return bytes;
+    long status = 0;
+    curl_easy_getinfo(guard->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 300 || status > 399)
+        return bytes;
+    char *current = nullptr;
+    curl_easy_getinfo(guard->curl, CURLINFO_EFFECTIVE_URL, &current);
+    if (!current)
+        return bytes;
+    const QByteArray location
+        = QByteArray(data + kLocation.size(), int(bytes) - kLocation.size()).trimmed();
+    const QString target = resolvedLocation(current, location);
+    guard->from = QString::fromUtf8(current);
+    guard->to = target.isEmpty() ? QString::fromUtf8(location) : target;
+    guard->refusal = target.isEmpty()
+        ? QStringLiteral("its address does not read")
+        : CHttpClientThread::redirectRefusal(QUrl(guard->from), QUrl(target));
+    // A count other than the one given ends the transfer before the redirect is followed.
+    return guard->refusal.isEmpty() ? bytes : 0;
+}
+
+bool carriesSecret(const QUrl &url)
+{
+    for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (CKxSecretMask::isSecretKey(item.first))
+            return true;
+    }
+    return false;
+}
+
 // Releases the handle and the form however the request ends.
 struct CurlRequest
 {
@@ -109,6 +174,7 @@ struct CHttpClientThread::Transfer
 {
     CurlRequest request;
     std::unique_ptr<QSaveFile> target; // downloads only
+    RedirectGuard redirects; // downloads only
     BodySink sink;
     StallWatch stall;
     QByteArray body;
@@ -245,9 +311,16 @@ int CHttpClientThread::setUp(Transfer &transfer)
     transfer.sink.curl = curl;
     transfer.sink.memory = &transfer.body;
     if (download) {
+        const QString targetPath = QFile::decodeName(QByteArray::fromStdString(m_strFilePath));
+        const QString refusal = kxfile::downloadTargetRefusal(targetPath);
+        if (!refusal.isEmpty()) {
+            qCWarning(lcKxHttp).noquote()
+                << QStringLiteral("CHttpClientThread: download to %1 refused: %2")
+                       .arg(targetPath, refusal);
+            return RESULT_WRITE_FAILED;
+        }
         // The old file stays until the new one is complete.
-        transfer.target = std::make_unique<QSaveFile>(
-            QFile::decodeName(QByteArray::fromStdString(m_strFilePath)));
+        transfer.target = std::make_unique<QSaveFile>(targetPath);
         if (!transfer.target->open(QIODevice::WriteOnly)) {
             qCDebug(lcKxHttp).noquote()
                 << QStringLiteral("CHttpClientThread: cannot write %1: %2")
@@ -257,6 +330,15 @@ int CHttpClientThread::setUp(Transfer &transfer)
         transfer.sink.file = transfer.target.get();
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        // A download asked for over https stays on https, whatever the redirects say.
+        if (QUrl(QString::fromStdString(m_strUrl))
+                .scheme()
+                .compare(QLatin1String("https"), Qt::CaseInsensitive)
+            == 0)
+            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        transfer.redirects.curl = curl;
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, watchHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer.redirects);
         if (m_timeouts.getDownloadStallMs() > 0) {
             transfer.stall.stallMs = m_timeouts.getDownloadStallMs();
             transfer.stall.lastChangeMs = CKxClock::monotonicMs();
@@ -294,11 +376,31 @@ int CHttpClientThread::setUp(Transfer &transfer)
     return RESULT_OK;
 }
 
+QString CHttpClientThread::redirectRefusal(const QUrl &from, const QUrl &to)
+{
+    const auto https = [](const QUrl &url) {
+        return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    };
+    if (https(from) && !https(to))
+        return QStringLiteral("an https address may only lead to https");
+    const bool sameHost = from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+    if (!sameHost && (carriesSecret(from) || carriesSecret(to)))
+        return QStringLiteral("an address that carries a token or key stays on its host");
+    return QString();
+}
+
 int CHttpClientThread::settle(Transfer &transfer, int curlCode)
 {
     int code = curlCode;
     if (transfer.stall.stalled)
         code = RESULT_TIMED_OUT;
+    if (!transfer.redirects.refusal.isEmpty()) {
+        qCWarning(lcKxHttp).noquote()
+            << QStringLiteral("CHttpClientThread: redirect from %1 to %2 not followed: %3")
+                   .arg(CKxSecretMask::mask(transfer.redirects.from),
+                       CKxSecretMask::mask(transfer.redirects.to), transfer.redirects.refusal);
+        code = RESULT_REDIRECT_REFUSED;
+    }
     long status = 0;
     curl_easy_getinfo(transfer.request.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 400) {

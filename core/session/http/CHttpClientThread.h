@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -31,7 +32,13 @@ public:
         RESULT_HTTP_STATUS = 22, // the server answered with a status of 400 or more
         RESULT_WRITE_FAILED = 23, // the download target cannot be written
         RESULT_TIMED_OUT = 28, // a time-out, a stalled download included
+        RESULT_REDIRECT_REFUSED = 1, // a redirect the rules below do not allow
     };
+
+    // Why a download may not follow a redirect from one URL to another: https may only lead to
+    // https, and a URL that carries a token or key (a query item the log mask hides) stays on
+    // its host, whether it is the one left or the one to go to. Empty when it may.
+    static QString redirectRefusal(const QUrl &from, const QUrl &to);
 
     CHttpClientThread(const std::string &url, int method, const std::string &postData,
         const std::string &filePath, QObject *parent = nullptr);

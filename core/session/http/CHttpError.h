@@ -9,7 +9,8 @@ enum class CHttpError {
     None = 0,
     Timeout, // a time limit passed, a stalled download included
     HttpStatus, // the server answered with a status of 400 or more
-    RefusedScheme, // not an http or https URL, nor may a redirect lead to one
+    RefusedScheme, // not an http or https URL, nor may a redirect lead to one, leave https or
+                   // take a URL with a token or key to another host
     Connect, // the server could not be reached (refused, unknown host, proxy)
     Transfer, // the connection broke off during the exchange
     Tls, // the handshake failed or the certificate was not trusted

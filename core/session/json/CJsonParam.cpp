@@ -1,5 +1,6 @@
 #include "session/json/CJsonParam.h"
 
+#include "session/json/JsonLog.h"
 #include "session/json/KxJsonRead.h"
 
 #include <QByteArray>
@@ -111,7 +112,7 @@ std::string CJsonParam::JsonObjToString(Json::Value value)
     return Json::writeString(builder, value);
 }
 
-bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
+bool CJsonParam::parseJson(const std::string &text, Json::Value &out, std::string *refusal)
 {
     std::unique_ptr<Json::CharReader> own;
     Json::CharReader *reader = threadReader();
@@ -121,8 +122,22 @@ bool CJsonParam::parseJson(const std::string &text, Json::Value &out)
     }
     Json::Value value;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+            return false;
+    } catch (const std::exception &e) {
+        // The library throws past its nesting bound (1,000 levels): such a text is no JSON of
+        // ours, and an exception must not reach the event loop. The thread's reader starts anew.
+        if (reader == t_reader) {
+            delete t_reader;
+            t_reader = nullptr;
+        }
+        if (refusal)
+            *refusal = e.what();
+        else
+            qCWarning(lcKxJson, "a JSON text of %zu bytes refused: %s", text.size(), e.what());
         return false;
+    }
     out.swap(value);
     return true;
 }

@@ -29,8 +29,11 @@ public:
 
     // Compact text: no white space, no trailing line feed, members in the library's order.
     static std::string JsonObjToString(Json::Value value);
-    // Parses text (comments allowed); false when it is not JSON.
-    static bool parseJson(const std::string &text, Json::Value &out);
+    // Parses text (comments allowed); false when it is not JSON. A text the library refuses by
+    // throwing (nested deeper than 1,000 levels) is not JSON either: nothing is thrown, and the
+    // refusal is logged at warning, or with `refusal` given left there for the caller's line.
+    static bool parseJson(
+        const std::string &text, Json::Value &out, std::string *refusal = nullptr);
 
     // Lenient number readers. A number must be an integer in the signed 32-bit range; a text
     // is read as a base-10 integer (0 when it is not one); anything else gives false and

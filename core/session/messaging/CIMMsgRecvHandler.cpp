@@ -64,9 +64,13 @@ CIMMsgRecvHandler::~CIMMsgRecvHandler()
     }
 }
 
-void CIMMsgRecvHandler::OnCmdComplete(CIMBaseCommand *) {}
+void CIMMsgRecvHandler::OnCmdComplete(CIMBaseCommand *)
+{
+}
 
-void CIMMsgRecvHandler::OnCmdError(int, const QString &, CIMBaseCommand *) {}
+void CIMMsgRecvHandler::OnCmdError(int, const QString &, CIMBaseCommand *)
+{
+}
 
 void CIMMsgRecvHandler::registerPushes()
 {
@@ -95,46 +99,116 @@ int CIMMsgRecvHandler::SyncOfflineMessage()
         new CIMTcpCommand(this, TCP_CMD_SYNC_DONE, param));
 }
 
+namespace {
+
+// A push's messages are written as one batch of the history; the batch ends however the
+// handling ends.
+class PushBatch
+{
+public:
+    PushBatch()
+        : m_history(IMessageHistory::instance())
+    {
+        if (m_history)
+            m_history->beginPush();
+    }
+    ~PushBatch()
+    {
+        if (m_history && !m_committed)
+            m_history->commitPush();
+    }
+    PushBatch(const PushBatch &) = delete;
+    PushBatch &operator=(const PushBatch &) = delete;
+
+    // Whether what the push brought is durable now; true when there was no history to write.
+    bool commit()
+    {
+        m_committed = true;
+        return !m_history || m_history->commitPush();
+    }
+
+private:
+    IMessageHistory *m_history;
+    bool m_committed = false;
+};
+
+} // namespace
+
 void CIMMsgRecvHandler::HandlerMsgRecved(
     const Json::Value &data, const QString &sid, const QString &cid, int sq)
 {
+    const bool offline = cid == QLatin1String("offMsg");
+    CMessageRecvParam push;
     try {
-        const bool offline = cid == QLatin1String("offMsg");
-        CMessageRecvParam push;
         if (!push.getFromJson(data)) {
             qCInfo(lcKxMessaging) << "message push does not read; dropped";
             return;
         }
-        if (m_pSender)
-            m_pSender->sendMsgReceipt(sid, cid, sq, push.getTransferIds());
-        // The push is this call's own: each message is worked on in place.
-        for (CMessageParam &message : push.getMessages()) {
-            message.mergeAppkey();
-            switch (message.getType()) {
-            case MESSAGE_TYPE_CHAT:
-                HandleChatMessage(message);
-                break;
-            case MESSAGE_TYPE_TEAM_NOTIFY:
-                if (m_fnTeamNotice)
-                    m_fnTeamNotice(message, offline);
-                break;
-            case MESSAGE_TYPE_NOTIFY:
-                HandleNormalNotifyMessage(message);
-                break;
-            case MESSAGE_TYPE_SERVICE_NO:
-                if (m_pSNHandler)
-                    m_pSNHandler->handleServiceNoPushMsg(message);
-                break;
-            case MESSAGE_TYPE_VNC:
-                if (m_pVNCHandler)
-                    m_pVNCHandler->HandleVNCMessage(message);
-                break;
-            default:
-                break;
-            }
-        }
     } catch (const std::exception &e) {
         qCWarning(lcKxMessaging, "CIMMsgRecvHandler::HandlerMsgRecved:%s", e.what());
+        return;
+    }
+    bool durable = false;
+    m_bUnstored = false;
+    {
+        PushBatch batch;
+        // The push is this call's own: each message is worked on in place, on its own, so that
+        // one that fails costs only itself.
+        int n = 0;
+        for (CMessageParam &message : push.getMessages()) {
+            ++n;
+            try {
+                handleMessage(message, offline);
+            } catch (const std::exception &e) {
+                qCWarning(lcKxMessaging, "CIMMsgRecvHandler::HandlerMsgRecved:%s", e.what());
+                qCWarning(lcKxMessaging).noquote() << "message" << n << "of the push ("
+                                                   << QString::fromStdString(message.getMsgID())
+                                                   << ") is dropped; the others are kept";
+            } catch (...) {
+                qCWarning(lcKxMessaging).noquote()
+                    << "message" << n << "of the push ("
+                    << QString::fromStdString(message.getMsgID())
+                    << ") failed and is dropped; the others are kept";
+            }
+        }
+        durable = batch.commit() && !m_bUnstored;
+    }
+    // The receipt tells the server it may forget the push: only once its messages are stored.
+    // Without it the server sends them again at the next sign-in, and duplicates are skipped.
+    if (!durable) {
+        qCWarning(lcKxMessaging) << "the messages of push" << sq
+                                 << "could not be stored; no receipt goes out, so the server "
+                                    "keeps them";
+        return;
+    }
+    if (m_pSender)
+        m_pSender->sendMsgReceipt(sid, cid, sq, push.getTransferIds());
+}
+
+void CIMMsgRecvHandler::handleMessage(CMessageParam &message, bool offline)
+{
+    message.mergeAppkey();
+    switch (message.getType()) {
+    case MESSAGE_TYPE_CHAT:
+        HandleChatMessage(message);
+        break;
+    case MESSAGE_TYPE_TEAM_NOTIFY:
+        if (m_fnTeamNotice)
+            m_fnTeamNotice(message, offline);
+        break;
+    case MESSAGE_TYPE_NOTIFY:
+        HandleNormalNotifyMessage(message);
+        break;
+    case MESSAGE_TYPE_SERVICE_NO:
+        if (m_pSNHandler)
+            m_pSNHandler->handleServiceNoPushMsg(message);
+        break;
+    case MESSAGE_TYPE_VNC:
+        if (m_pVNCHandler)
+            m_pVNCHandler->HandleVNCMessage(message);
+        break;
+    default:
+        break;
     }
 }
 
@@ -171,7 +245,9 @@ void CIMMsgRecvHandler::HandleChatMessage(CMessageParam &message)
     }
     IMessageHistory *history = IMessageHistory::instance();
     if (!history) {
-        qCInfo(lcKxMessaging) << "no message history; message" << item->m_strMsgID << "dropped";
+        qCWarning(lcKxMessaging) << "no message history; message" << item->m_strMsgID
+                                 << "is not stored";
+        m_bUnstored = true;
         return;
     }
     msgdelivery::storeAndAnnounce(*history, std::move(item));
@@ -231,6 +307,13 @@ void CIMMsgRecvHandler::HandleMsgReadedNotify(CMessageParam &message)
         if (item->m_strScene == QLatin1String(msgscene::TEAM)) {
             if (item->m_listReadedMembers.contains(sender))
                 continue;
+            // Only a member of the team can have read its message.
+            if (!m_fnTeamMember || !m_fnTeamMember(item->m_strToJID, sender)) {
+                qCWarning(lcKxMessaging)
+                    << "read notice for" << id << "from" << sender << "who is no member of team"
+                    << item->m_strToJID << "; refused";
+                continue;
+            }
             item->m_listReadedMembers.append(sender);
             history->updateReadedMembers(id, item->m_listReadedMembers);
         } else if (item->m_strScene == QLatin1String(msgscene::P2P) && !item->isReaded()) {
@@ -315,8 +398,12 @@ void CIMMsgRecvHandler::HandleMsgOfflineFileReceived(CMessageParam &message)
 {
     auto item = std::make_unique<CMessageItem>();
     IMessageHistory *history = IMessageHistory::instance();
-    if (item->cloneFromJsonMessage(&message) && history)
+    if (!item->cloneFromJsonMessage(&message))
+        return;
+    if (history)
         msgdelivery::storeAndAnnounce(*history, std::move(item));
+    else
+        m_bUnstored = true;
 }
 
 void CIMMsgRecvHandler::HandleMsgOnLineFileNotify(CMessageParam &message, int subType)
@@ -349,8 +436,8 @@ void CIMMsgRecvHandler::HandleMsgOnLineFileNotify(CMessageParam &message, int su
                 && task.getToUser().section(QLatin1Char('@'), 0, 0) == sender)
                 transfers->setTaskFinishById(taskId);
             else
-                qCInfo(lcKxMessaging) << "online-file notice for task" << taskId << "from"
-                                      << sender << "ignored: not the peer of an upload";
+                qCInfo(lcKxMessaging) << "online-file notice for task" << taskId << "from" << sender
+                                      << "ignored: not the peer of an upload";
         }
         Json::Value tasks;
         listed.toJson(tasks);

@@ -17,10 +17,12 @@ class CIMVNCHandler;
 class CMessageParam;
 class CSetCacheParam;
 
-// Takes the messages the server pushes ("msg" online, "offMsg" kept while offline):
-// acknowledges each push, stores each new chat message once and announces it, and applies
-// read notices and recalls to the history - each only from the peer entitled to send it.
-// Keeps no state of its own. GUI thread only.
+// Takes the messages the server pushes ("msg" online, "offMsg" kept while offline): stores
+// each new chat message once with its unread entry and recent session and announces it, applies
+// read notices and recalls to the history - each only from the peer entitled to send it - and
+// acknowledges the push once what it brought is committed (one transaction per push). Each
+// message is handled on its own: one that fails is logged and dropped alone. Keeps no state of
+// its own. GUI thread only.
 class KXCORE2_EXPORT CIMMsgRecvHandler : public ICmdResultHandler
 {
 public:
@@ -41,8 +43,12 @@ public:
     // Service-number pushes go to sn (not owned; null drops them).
     void setSNHandler(CIMServiceNumberHandler *sn) { m_pSNHandler = sn; }
     // Typing notices go here (the user handler's): the conversation and who types in it.
-    using InputStatusReceiver = std::function<void(const std::string &chatId, const std::string &inputer)>;
-    void setInputStatusReceiver(InputStatusReceiver receiver) { m_fnInputStatus = std::move(receiver); }
+    using InputStatusReceiver
+        = std::function<void(const std::string &chatId, const std::string &inputer)>;
+    void setInputStatusReceiver(InputStatusReceiver receiver)
+    {
+        m_fnInputStatus = std::move(receiver);
+    }
     // The local path of a file this user shared into a team, by its task id
     // (CIMGroupShareFileHandler::FindMyUploadShareFile); empty when unknown.
     using ShareFileLookup = std::function<QString(const QString &taskId)>;
@@ -60,10 +66,16 @@ public:
         m_fnBulletin = std::move(bulletin);
     }
 
+    // Whether an account is a member of a team (the team handler's rule); a read notice of a
+    // team message counts only from a member. Without one no team read notice counts.
+    using TeamMemberFn = std::function<bool(const QString &teamId, const QString &account)>;
+    void setTeamMemberCheck(TeamMemberFn check) { m_fnTeamMember = std::move(check); }
+
     // Routes the dispatcher's "msg", "offMsg" and "setCache" pushes here until destruction.
     void registerPushes();
 
 private:
+    void handleMessage(CMessageParam &message, bool offline);
     void HandleChatMessage(CMessageParam &message);
     void HandleNormalNotifyMessage(CMessageParam &message);
     void HandleMsgReadedNotify(CMessageParam &message);
@@ -81,4 +93,7 @@ private:
     QList<int> m_pushTokens;
     TeamNoticeFn m_fnTeamNotice;
     BulletinFn m_fnBulletin;
+    TeamMemberFn m_fnTeamMember;
+    // A message of the push being handled needed the history and found none.
+    bool m_bUnstored = false;
 };

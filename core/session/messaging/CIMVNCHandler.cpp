@@ -45,6 +45,38 @@ bool isKnownRepeater(const QString &address)
     return false;
 }
 
+// A password the engines can take: 1 to 7 printable ASCII characters.
+bool isUsablePassword(const QString &password)
+{
+    if (password.isEmpty() || password.size() > 7)
+        return false;
+    for (const QChar c : password) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+// Takes the password out of an arriving signal's content, so that the history and the user
+// interface never see it; empty when it had none or one the engines cannot take.
+QString takePassword(CMessageParam &param)
+{
+    Json::Value body;
+    if (!msgdelivery::contentObject(param, body) || !body.isMember("password"))
+        return QString();
+    const Json::Value value = body["password"];
+    body.removeMember("password");
+    param.setContent(body);
+    const QString password
+        = value.isString() ? QString::fromStdString(value.asString()) : QString();
+    if (!isUsablePassword(password)) {
+        qCInfo(lcKxMessaging) << "remote-help signal with a password the engines cannot take; "
+                                 "ignored";
+        return QString();
+    }
+    return password;
+}
+
 // The content may come as an object or as its JSON text.
 bool readRecord(CMessageParam &param, CIMCmdBaseParam &record)
 {
@@ -62,8 +94,8 @@ void CIMVNCHandler::OnCmdComplete(CIMBaseCommand *) {}
 
 void CIMVNCHandler::OnCmdError(int, const QString &, CIMBaseCommand *) {}
 
-void CIMVNCHandler::sendSignal(
-    const QString &peer, CIMCmdBaseParam &record, MESSAGE_REMOTE_CONTROL_TYPE kind)
+void CIMVNCHandler::sendSignal(const QString &peer, CIMCmdBaseParam &record,
+    MESSAGE_REMOTE_CONTROL_TYPE kind, CIMCmdBaseParam *stored)
 {
     {
         // Short-lived on purpose: the answer to a signal reaches no handler.
@@ -72,7 +104,7 @@ void CIMVNCHandler::sendSignal(
     }
     CMessageItem item;
     IMessageHistory *history = IMessageHistory::instance();
-    if (!item.genVNCItem(peer, &record, kind) || !history)
+    if (!item.genVNCItem(peer, stored ? stored : &record, kind) || !history)
         return;
     // The generated signal has no id of its own; without one every stored signal would share
     // the empty id and only the first would be kept.
@@ -83,32 +115,36 @@ void CIMVNCHandler::sendSignal(
 }
 
 int CIMVNCHandler::sendControl(const QString &peer, const QString &sessionId, const QString &ip,
-    MESSAGE_REMOTE_CONTROL_TYPE kind)
+    MESSAGE_REMOTE_CONTROL_TYPE kind, const QString &password)
 {
     CVNCControlInfo info;
     info.setSessionId(sessionId);
     info.setIP(ip);
-    sendSignal(peer, info, kind);
+    // The history keeps the signal without the password.
+    CVNCControlInfo stored = info;
+    info.setPassword(password);
+    sendSignal(peer, info, kind, &stored);
     return 0;
 }
 
-void CIMVNCHandler::requestSession(
-    const QString &peer, QString &sessionId, MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer)
+void CIMVNCHandler::requestSession(const QString &peer, QString &sessionId,
+    MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer, const QString &password)
 {
     sessionId = CUtil::GenerateGUIDString();
-    sendControl(peer, sessionId, ownAddress(), kind);
+    sendControl(peer, sessionId, ownAddress(), kind, password);
     CVNCStatus status;
     status.m_nStatus = 0;
     status.m_strUserId = peer;
     status.m_strSessionId = sessionId;
     status.m_bViewer = viewer;
+    status.m_strPassword = password;
     AddVNC(status);
 }
 
 void CIMVNCHandler::acceptSession(const QString &peer, const QString &sessionId,
-    MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer)
+    MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer, const QString &password)
 {
-    sendControl(peer, sessionId, ownAddress(), kind);
+    sendControl(peer, sessionId, ownAddress(), kind, password);
     auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
         return;
@@ -118,30 +154,34 @@ void CIMVNCHandler::acceptSession(const QString &peer, const QString &sessionId,
     status.m_strSessionId = sessionId;
     status.m_strIP = found->m_strIP;
     status.m_bViewer = viewer;
+    // The viewer keeps the password its peer sent with the request.
+    status.m_strPassword = viewer ? found->m_strPassword : password;
     *found = status;
 }
 
 int CIMVNCHandler::RequestControl(const QString &peer, QString &sessionId)
 {
-    requestSession(peer, sessionId, RC_REQUEST_CONTROL, true);
+    requestSession(peer, sessionId, RC_REQUEST_CONTROL, true, QString());
     return 0;
 }
 
-int CIMVNCHandler::RequestRemoteHelp(const QString &peer, QString &sessionId)
+int CIMVNCHandler::RequestRemoteHelp(
+    const QString &peer, QString &sessionId, const QString &password)
 {
-    requestSession(peer, sessionId, RC_REQUEST_HELP, false);
+    requestSession(peer, sessionId, RC_REQUEST_HELP, false, password);
     return 0;
 }
 
-int CIMVNCHandler::AcceptRemoteControl(const QString &peer, const QString &sessionId)
+int CIMVNCHandler::AcceptRemoteControl(
+    const QString &peer, const QString &sessionId, const QString &password)
 {
-    acceptSession(peer, sessionId, RC_ACCEPT_CONTROL, false);
+    acceptSession(peer, sessionId, RC_ACCEPT_CONTROL, false, password);
     return 0;
 }
 
 int CIMVNCHandler::AcceptRemoteHelp(const QString &peer, const QString &sessionId)
 {
-    acceptSession(peer, sessionId, RC_ACCEPT_HELP, true);
+    acceptSession(peer, sessionId, RC_ACCEPT_HELP, true, QString());
     return 0;
 }
 
@@ -252,6 +292,7 @@ bool CIMVNCHandler::fromPeer(const QString &sessionId, const QString &sender) co
 
 void CIMVNCHandler::HandleVNCMessage(CMessageParam &param)
 {
+    const QString password = takePassword(param);
     auto item = std::make_unique<CMessageItem>();
     IMessageHistory *history = IMessageHistory::instance();
     if (!item->cloneFromJsonMessage(&param)
@@ -294,6 +335,9 @@ void CIMVNCHandler::HandleVNCMessage(CMessageParam &param)
                     status.m_strSessionId = sessionId;
                     status.m_strIP = info.getIP();
                     status.m_bViewer = subType == RC_REQUEST_HELP;
+                    // Only the sharing side names a password: in a help request.
+                    if (status.m_bViewer)
+                        status.m_strPassword = password;
                     AddVNC(status);
                 }
                 break;
@@ -310,6 +354,9 @@ void CIMVNCHandler::HandleVNCMessage(CMessageParam &param)
                     CVNCStatus status = m_sessions.value(sessionId);
                     status.m_nStatus = 1;
                     status.m_strIP = info.getIP();
+                    // The peer accepted to share: its password comes with the acceptance.
+                    if (subType == RC_ACCEPT_CONTROL)
+                        status.m_strPassword = password;
                     RemoveVNCByUserID(sender);
                     AddVNC(status);
                 }

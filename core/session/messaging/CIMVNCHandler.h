@@ -21,12 +21,17 @@ public:
     bool m_bViewer = false;
     QString m_strRepeaterIP;
     QString m_strConnectId;
+    // The sharing side's password for this session: on the sharing side its own, on the viewing
+    // side the one the opening signal carried; empty when none came.
+    QString m_strPassword;
 };
 
 // Carries the remote-help signals (type-9 one-to-one messages) and keeps the table of the
 // sessions being negotiated or running. A signal changes a session only when it comes from
 // that session's peer; announced addresses must be IPv4 literals and repeaters ones the
-// installation names. GUI thread only.
+// installation names. The sharing side's one-session password travels in the help request and
+// in the acceptance of a control request; it is kept in the table, never in the history.
+// GUI thread only.
 class KXCORE2_EXPORT CIMVNCHandler : public ICmdResultHandler
 {
 public:
@@ -37,8 +42,11 @@ public:
     void OnCmdError(int code, const QString &message, CIMBaseCommand *command) override;
 
     int RequestControl(const QString &peer, QString &sessionId);
-    int RequestRemoteHelp(const QString &peer, QString &sessionId);
-    int AcceptRemoteControl(const QString &peer, const QString &sessionId);
+    // password: the sharing side's server password for the session, sent to the viewer.
+    int RequestRemoteHelp(
+        const QString &peer, QString &sessionId, const QString &password = QString());
+    int AcceptRemoteControl(
+        const QString &peer, const QString &sessionId, const QString &password = QString());
     int AcceptRemoteHelp(const QString &peer, const QString &sessionId);
     int RejectRemoteControl(const QString &peer, const QString &sessionId);
     int RejectRemoteHelp(const QString &peer, const QString &sessionId);
@@ -60,13 +68,15 @@ public:
 
 private:
     void RemoveVNCByUserID(const QString &userId);
-    void sendSignal(const QString &peer, CIMCmdBaseParam &record, MESSAGE_REMOTE_CONTROL_TYPE kind);
+    // stored: the record as the history keeps it; the sent one when null.
+    void sendSignal(const QString &peer, CIMCmdBaseParam &record, MESSAGE_REMOTE_CONTROL_TYPE kind,
+        CIMCmdBaseParam *stored = nullptr);
     int sendControl(const QString &peer, const QString &sessionId, const QString &ip,
-        MESSAGE_REMOTE_CONTROL_TYPE kind);
+        MESSAGE_REMOTE_CONTROL_TYPE kind, const QString &password = QString());
     void requestSession(const QString &peer, QString &sessionId, MESSAGE_REMOTE_CONTROL_TYPE kind,
-        bool viewer);
+        bool viewer, const QString &password);
     void acceptSession(const QString &peer, const QString &sessionId,
-        MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer);
+        MESSAGE_REMOTE_CONTROL_TYPE kind, bool viewer, const QString &password);
     // Whether the signal's sender is the peer of the session (logged when not).
     bool fromPeer(const QString &sessionId, const QString &sender) const;
 

@@ -31,13 +31,31 @@ public:
     {
         return history()->checkMessageHistoryExist(messageId);
     }
+    Lookup lookupMessage(const QString &messageId) override
+    {
+        switch (history()->lookupMessage(messageId)) {
+        case CMessageHistoryManager::MessagePresent:
+            return Lookup::Present;
+        case CMessageHistoryManager::MessageAbsent:
+            return Lookup::Absent;
+        default:
+            return Lookup::Failed;
+        }
+    }
     bool addMessageHistory(const CMessageItem &item) override
     {
         // The store keeps a copy of its own.
         return history()->addMessageHistory(&item);
     }
-    bool updateMessageSendStatus(const QString &localId, int state, const QString &newId,
-        const CMessageItem *item) override
+    bool addUnverifiedMessage(const CMessageItem &item) override
+    {
+        return history()->addMessageHistory(&item, true);
+    }
+    void recordArrival(const CMessageItem &item) override { account()->recordArrival(item); }
+    void beginPush() override { history()->beginBatch(); }
+    bool commitPush() override { return history()->endBatch(); }
+    bool updateMessageSendStatus(
+        const QString &localId, int state, const QString &newId, const CMessageItem *item) override
     {
         CMessageItem copy;
         if (item)
@@ -79,6 +97,29 @@ IMessageHistory::~IMessageHistory()
 {
     if (g_history == this)
         g_history = nullptr;
+}
+
+IMessageHistory::Lookup IMessageHistory::lookupMessage(const QString &messageId)
+{
+    return checkMessageHistoryExist(messageId) ? Lookup::Present : Lookup::Absent;
+}
+
+bool IMessageHistory::addUnverifiedMessage(const CMessageItem &item)
+{
+    return addMessageHistory(item);
+}
+
+void IMessageHistory::recordArrival(const CMessageItem &)
+{
+}
+
+void IMessageHistory::beginPush()
+{
+}
+
+bool IMessageHistory::commitPush()
+{
+    return true;
 }
 
 void IMessageHistory::setInstance(IMessageHistory *history)

@@ -32,9 +32,14 @@ void announce(std::unique_ptr<CMessageItem> item)
 bool storeAndAnnounce(IMessageHistory &history, std::unique_ptr<CMessageItem> item)
 {
     // Online and again offline, or repeated by the server: announced once.
-    if (history.checkMessageHistoryExist(item->m_strMsgID))
+    const IMessageHistory::Lookup found = history.lookupMessage(item->m_strMsgID);
+    if (found == IMessageHistory::Lookup::Present)
         return false;
-    history.addMessageHistory(*item);
+    if (found == IMessageHistory::Lookup::Failed)
+        history.addUnverifiedMessage(*item);
+    else
+        history.addMessageHistory(*item);
+    history.recordArrival(*item);
     announce(std::move(item));
     return true;
 }

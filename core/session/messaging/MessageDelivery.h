@@ -14,7 +14,9 @@ namespace msgdelivery {
 bool contentObject(CMessageParam &message, Json::Value &out);
 // Posts the new-message event 700 with the item.
 void announce(std::unique_ptr<CMessageItem> item);
-// Stores a message the history does not hold yet and announces it; false for a duplicate.
+// Stores a message the history does not hold yet, records its arrival (unread entry, recent
+// session) and announces it; false for a duplicate. A message whose look-up failed is stored
+// to be checked again when the history writes it, so that it is neither lost nor doubled.
 bool storeAndAnnounce(IMessageHistory &history, std::unique_ptr<CMessageItem> item);
 
 } // namespace msgdelivery

@@ -47,15 +47,36 @@ struct CallDone
 } // namespace
 
 CIMMsgSession::CIMMsgSession(QObject *parent)
-    : QThread(parent), m_pSocket(nullptr), m_pTimer(nullptr), m_pConnectTimer(nullptr),
-      m_bCloseRequest(false), m_bConnectRequest(false), m_bConnecting(false), m_nFlushedTo(0),
-      m_codec(new CIMPacketCodec), m_nLastHeartbeat(kNoTime), m_nLastDataReceived(kNoTime),
-      m_nPort(0), m_bEncrypt(false), m_bInDisconnect(false), m_nTickMs(DEFAULT_TICK_MS),
-      m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS), m_nSilenceMs(DEFAULT_SILENCE_MS),
-      m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS), m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH),
-      m_nReceiveBound(DEFAULT_RECEIVE_BOUND), m_bSendPosted(false), m_nUndelivered(0),
-      m_bReadPaused(false), m_bResumePosted(false), m_pThreadContext(nullptr),
-      m_bDelivering(false), m_bDeliverAgain(false)
+    : QThread(parent)
+    , m_pSocket(nullptr)
+    , m_pTimer(nullptr)
+    , m_pConnectTimer(nullptr)
+    , m_pEncryptionTimer(nullptr)
+    , m_bAwaitingSwitch(false)
+    , m_bCloseRequest(false)
+    , m_bConnectRequest(false)
+    , m_bConnecting(false)
+    , m_nFlushedTo(0)
+    , m_codec(new CIMPacketCodec)
+    , m_nLastHeartbeat(kNoTime)
+    , m_nLastDataReceived(kNoTime)
+    , m_nPort(0)
+    , m_bEncrypt(false)
+    , m_bInDisconnect(false)
+    , m_nTickMs(DEFAULT_TICK_MS)
+    , m_nHeartbeatMs(DEFAULT_HEARTBEAT_MS)
+    , m_nSilenceMs(DEFAULT_SILENCE_MS)
+    , m_nConnectWaitMs(DEFAULT_CONNECT_WAIT_MS)
+    , m_nEncryptionWaitMs(DEFAULT_ENCRYPTION_WAIT_MS)
+    , m_nMaxBodyLength(CIMPacketFrame::MAX_BODY_LENGTH)
+    , m_nReceiveBound(DEFAULT_RECEIVE_BOUND)
+    , m_bSendPosted(false)
+    , m_nUndelivered(0)
+    , m_bReadPaused(false)
+    , m_bResumePosted(false)
+    , m_pThreadContext(nullptr)
+    , m_bDelivering(false)
+    , m_bDeliverAgain(false)
 {
     // Received texts cross to the dispatcher's thread by queued connection.
     qRegisterMetaType<std::string>("std::string");
@@ -90,12 +111,8 @@ void CIMMsgSession::requestClose()
 
 void CIMMsgSession::addCmd(const std::string &text, int commandId, int commandType)
 {
-    CIMSessionCmd cmd;
-    cmd.nCommandId = commandId;
-    cmd.nCommandType = commandType;
-    cmd.strData = text;
     // One wake-up for the texts queued until the session thread takes them.
-    if (m_cmdList.push(std::move(cmd)) && !m_bSendPosted.exchange(true)
+    if (m_cmdList.push(commandType, commandId, text) && !m_bSendPosted.exchange(true)
         && !postToSessionThread([this] { sendNow(); }))
         m_bSendPosted = false; // not running yet: the first tick sends them
 }
@@ -196,6 +213,9 @@ void CIMMsgSession::run()
     m_pConnectTimer = new QTimer();
     m_pConnectTimer->setSingleShot(true);
     connect(m_pConnectTimer, &QTimer::timeout, &context, [this] { connectTimedOut(); });
+    m_pEncryptionTimer = new QTimer();
+    m_pEncryptionTimer->setSingleShot(true);
+    connect(m_pEncryptionTimer, &QTimer::timeout, &context, [this] { encryptionAnswered(false); });
     {
         QMutexLocker lock(&m_handOverMutex);
         m_pThreadContext = &context;
@@ -214,6 +234,8 @@ void CIMMsgSession::run()
     m_pTimer = nullptr;
     delete m_pConnectTimer;
     m_pConnectTimer = nullptr;
+    delete m_pEncryptionTimer;
+    m_pEncryptionTimer = nullptr;
     m_pSocket->disconnect();
     m_pSocket->abort();
     delete m_pSocket;
@@ -306,16 +328,46 @@ void CIMMsgSession::connectTimedOut()
 
 void CIMMsgSession::sendQueued()
 {
-    QList<CIMSessionCmd> cmds;
-    while (m_cmdList.takeAll(cmds)) {
-        for (const CIMSessionCmd &cmd : qAsConst(cmds)) {
-            const char type = (m_bEncrypt && !cmd.strData.empty()) ? IM_PACKET_ENCRYPTED
-                                                                   : IM_PACKET_PLAIN;
-            if (!packCmdData(type, cmd.strData))
-                report(Report::SendFailed, cmd.nCommandId);
+    using Entry = CIMSessionCmdBatch::Entry;
+    // The flag and the key change on this thread only, or stay as they are for a batch.
+    const bool encrypt = m_bEncrypt;
+    const std::string key = encrypt ? sessionKey() : std::string();
+    while (m_cmdList.takeAll(m_sending)) {
+        const std::vector<Entry> &entries = m_sending.entries();
+        size_t i = 0;
+        while (i < entries.size()) {
+            const Entry &first = entries[i];
+            if (first.bTooLong) {
+                report(Report::SendFailed, first.nCommandId);
+                ++i;
+                continue;
+            }
+            if (encrypt && first.nLength > 0) {
+                if (!sendEncrypted(IM_PACKET_ENCRYPTED, m_sending.text(first), first.nLength, key))
+                    report(Report::SendFailed, first.nCommandId);
+                ++i;
+                continue;
+            }
+            // Plain packets are framed where their texts lie, back to back in the buffer, and
+            // a run of them goes to the socket in one write.
+            size_t end = i;
+            qint64 bytes = 0;
+            while (end < entries.size() && bytes < kFlushBytes) {
+                const Entry &e = entries[end];
+                if (e.bTooLong || (encrypt && e.nLength > 0))
+                    break;
+                CIMPacketFrame::seal(IM_PACKET_PLAIN, m_sending.packet(e), e.nLength);
+                KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", e.nLength + 7);
+                bytes += qint64(e.nLength) + 7;
+                ++end;
+            }
+            if (!writeBytes(m_sending.packet(first), bytes))
+                for (size_t k = i; k < end; ++k)
+                    report(Report::SendFailed, entries[k].nCommandId);
+            i = end;
         }
-        cmds.clear();
     }
+    m_sending.clear();
 }
 
 void CIMMsgSession::sendNow()
@@ -335,39 +387,44 @@ bool CIMMsgSession::packCmdData(char type, const std::string &text)
     if (text.size() >= std::numeric_limits<uint32_t>::max() - 8)
         return false;
     const uint32_t n = static_cast<uint32_t>(text.size());
-    if (m_bEncrypt && n > 0) {
-        CIMPacketCipher::Failure failure = CIMPacketCipher::None;
-        if (!m_codec->encodePacket(type, text.data(), n, true, sessionKey(), &failure)) {
-            if (failure == CIMPacketCipher::Compress)
-                KX_NET_DEBUG("CGZip::gzcompress error!");
-            else
-                KX_NET_DEBUG("CCryptAes::aes_encrypt error!");
-            return false;
-        }
-        return writePacket(m_codec->packetSize() - 7);
-    }
+    if (m_bEncrypt && n > 0)
+        return sendEncrypted(type, text.data(), n, sessionKey());
     return sendCmdData(type, text.data(), n);
+}
+
+bool CIMMsgSession::sendEncrypted(char type, const char *text, uint32_t n, const std::string &key)
+{
+    CIMPacketCipher::Failure failure = CIMPacketCipher::None;
+    if (!m_codec->encodePacket(type, text, n, true, key, &failure)) {
+        if (failure == CIMPacketCipher::Compress)
+            KX_NET_DEBUG("CGZip::gzcompress error!");
+        else
+            KX_NET_DEBUG("CCryptAes::aes_encrypt error!");
+        return false;
+    }
+    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", m_codec->packetSize());
+    return writeBytes(m_codec->packetData(), m_codec->packetSize());
 }
 
 bool CIMMsgSession::sendCmdData(char type, const char *data, uint32_t n)
 {
     if (!m_codec->encodePacket(type, data, n, false, std::string()))
         return false;
-    return writePacket(n);
+    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", n + 7);
+    return writeBytes(m_codec->packetData(), m_codec->packetSize());
 }
 
-bool CIMMsgSession::writePacket(uint32_t bodyLength)
+bool CIMMsgSession::writeBytes(const char *data, qint64 n)
 {
     // Flushed after the packets of a tick or a wake-up, and on the way when they are many.
-    const qint64 written = m_pSocket->write(m_codec->packetData(), m_codec->packetSize());
+    const qint64 written = m_pSocket->write(data, n);
     // Many texts at once go out while the later ones are still framed; a full socket is not
     // asked again for every packet.
     if (m_pSocket->bytesToWrite() > m_nFlushedTo + kFlushBytes) {
         m_pSocket->flush();
         m_nFlushedTo = m_pSocket->bytesToWrite();
     }
-    KX_NET_DEBUG("------CIMMsgSession::sendCmdData:%u\r\n", bodyLength + 7);
-    return written == qint64(bodyLength) + 7;
+    return written == n;
 }
 
 void CIMMsgSession::processReadyRead()
@@ -416,6 +473,8 @@ bool CIMMsgSession::handlePacket(CIMRawPacket &packet)
     }
     if (packet.type == IM_PACKET_ENCRYPT_SWITCH) {
         m_bEncrypt = n > 0 && packet.body.at(0) == IM_PACKET_ENCRYPTED;
+        if (m_bAwaitingSwitch)
+            encryptionAnswered(true);
         return true;
     }
     uint16_t calculated = 0;
@@ -535,12 +594,40 @@ void CIMMsgSession::SLOT_MsgSessionConnected()
         QMutexLocker lock(&m_stateMutex);
         m_strLocalAddress = m_pSocket->localAddress().toString();
     }
+    // A command is written whole and at once: with Nagle's algorithm the end of one written
+    // while an earlier packet is unacknowledged waited for the server's delayed acknowledgement,
+    // tens of milliseconds for a text that took microseconds to frame.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A login still queued from an earlier attempt; the dispatcher sends a fresh one.
     m_cmdList.removeType(kLoginCommandType);
     const char hello = IM_PACKET_ENCRYPTED;
     sendCmdData(IM_PACKET_HELLO, &hello, 1);
     flush();
     m_nLastDataReceived = nowMs();
+    const int waitMs = m_nEncryptionWaitMs;
+    if (waitMs <= 0) {
+        report(Report::Connected);
+        return;
+    }
+    m_bAwaitingSwitch = true;
+    m_pEncryptionTimer->start(waitMs);
+}
+
+void CIMMsgSession::encryptionAnswered(bool answered)
+{
+    if (!m_bAwaitingSwitch)
+        return;
+    m_bAwaitingSwitch = false;
+    m_pEncryptionTimer->stop();
+    if (!answered)
+        qCWarning(lcKxNet,
+            "the server did not answer the request for encryption within %d ms; "
+            "the login goes out %s",
+            int(m_nEncryptionWaitMs), m_bEncrypt ? "encrypted as before" : "unencrypted");
+    else if (!m_bEncrypt)
+        qCWarning(lcKxNet,
+            "the server does not encrypt this connection; the login goes out "
+            "unencrypted");
     report(Report::Connected);
 }
 
@@ -551,6 +638,9 @@ void CIMMsgSession::SLOT_MsgSessionDisconnected()
         return;
     m_bInDisconnect = true;
     KX_NET_DEBUG("CIMMsgSession::SLOT_MsgSessionDisconnected!");
+    // A connection lost before its 'g' was never reported as made.
+    m_bAwaitingSwitch = false;
+    m_pEncryptionTimer->stop();
     // What the server sent before the connection ended is still delivered, past the bound.
     readPackets(true);
     m_pSocket->disconnectFromHost();

@@ -43,6 +43,7 @@ public:
     static constexpr int DEFAULT_SILENCE_MS = 30000;
     static constexpr int DEFAULT_CONNECT_WAIT_MS = 30000;
     static constexpr qint64 DEFAULT_RECEIVE_BOUND = 4 * 1024 * 1024;
+    static constexpr int DEFAULT_ENCRYPTION_WAIT_MS = 5000;
 
     explicit CIMMsgSession(QObject *parent = nullptr);
     ~CIMMsgSession() override;
@@ -67,6 +68,11 @@ public:
     void setMaxBodyLength(uint32_t n) { m_nMaxBodyLength = n; }
     // Bytes of received texts not yet taken above which the socket is not read.
     void setReceiveBound(qint64 bytes) { m_nReceiveBound = bytes; }
+    // After its 'f' asking for encryption a new connection is reported (and the dispatcher
+    // sends the login) only once the server's 'g' has come, so the password does not cross the
+    // wire in the clear where the server encrypts; without a 'g' within this time it is reported
+    // all the same, with a warning. 0 reports it at once.
+    void setEncryptionWait(int ms) { m_nEncryptionWaitMs = ms; }
 
     bool isEncrypted() const { return m_bEncrypt; }
     int getQueuedCount() const { return m_cmdList.count(); }
@@ -98,6 +104,8 @@ private:
     void SLOT_MsgSessionError(QAbstractSocket::SocketError code);
     void EventTimer();
     void connectTimedOut();
+    // The 'g' (or its wait) that lets the connection be reported.
+    void encryptionAnswered(bool answered);
 
     // What the session thread reports to the object's thread, in the order it happened.
     struct Report
@@ -117,7 +125,11 @@ private:
     void resumeReading();
     void sendQueued();
     void sendNow();
-    bool writePacket(uint32_t bodyLength);
+    // The text encrypted into the codec's packet and written; false when that failed.
+    bool sendEncrypted(char type, const char *text, uint32_t n, const std::string &key);
+    // Writes bytes (whole packets) and flushes on the way when many are buffered; false when
+    // the socket did not take them all.
+    bool writeBytes(const char *data, qint64 n);
     void flush();
     bool endConnectWait();
     // Any thread: runs `call` on the session thread later; false when the thread is not running.
@@ -132,6 +144,8 @@ private:
     QTcpSocket *m_pSocket;
     QTimer *m_pTimer;
     QTimer *m_pConnectTimer;
+    QTimer *m_pEncryptionTimer; // the wait for the server's 'g' (session thread)
+    bool m_bAwaitingSwitch; // connected, not yet reported: the 'g' is awaited
     std::atomic<bool> m_bCloseRequest;
     std::atomic<bool> m_bConnectRequest;
     bool m_bConnecting; // a connect is under way (session thread)
@@ -147,12 +161,14 @@ private:
     QString m_strLocalAddress;
     std::string m_strKey;
     CIMSessionCmdList m_cmdList;
+    CIMSessionCmdBatch m_sending; // what the session thread is sending (session thread)
     std::atomic<bool> m_bEncrypt;
     bool m_bInDisconnect;
     std::atomic<int> m_nTickMs;
     std::atomic<int> m_nHeartbeatMs;
     std::atomic<int> m_nSilenceMs;
     std::atomic<int> m_nConnectWaitMs;
+    std::atomic<int> m_nEncryptionWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
     std::atomic<qint64> m_nReceiveBound;
     std::atomic<bool> m_bSendPosted; // a wake-up for the queue is on its way

@@ -21,6 +21,7 @@ bool CVNCControlInfo::getFromJson(const Json::Value &value)
     try {
         m_strSessionId = utf8(value, "sessionid");
         m_strIP = utf8(value, "ip");
+        m_strPassword = utf8(value, "password");
         return true;
     } catch (const std::exception &) {
         return false;
@@ -31,6 +32,8 @@ void CVNCControlInfo::toJson(Json::Value &value)
 {
     value["sessionid"] = m_strSessionId.toStdString();
     value["ip"] = m_strIP.toStdString();
+    if (!m_strPassword.isEmpty())
+        value["password"] = m_strPassword.toStdString();
 }
 
 CVNCRepeaterInfo::CVNCRepeaterInfo() = default;

@@ -5,7 +5,9 @@
 
 #include <QString>
 
-// Content of a remote-help signal.
+// Content of a remote-help signal. The signals that open a session for the viewer (a help
+// request, the acceptance of a control request) also carry the sharing side's one-session
+// password; "password" is written only when there is one.
 class KXCORE2_EXPORT CVNCControlInfo : public CIMCmdBaseParam
 {
 public:
@@ -21,10 +23,13 @@ public:
     void setSessionId(const QString &id) { m_strSessionId = id; }
     QString getIP() const { return m_strIP; }
     void setIP(const QString &ip) { m_strIP = ip; }
+    QString getPassword() const { return m_strPassword; }
+    void setPassword(const QString &password) { m_strPassword = password; }
 
 private:
     QString m_strSessionId;
     QString m_strIP;
+    QString m_strPassword;
 };
 
 // Content of a remote-help signal that goes through the repeater.

@@ -196,10 +196,15 @@ void CIMFavoriteHandler::handleRemoveFavoriteResponse(const QByteArray &body,
                                                       const QString &favoriteId)
 {
     auto *event = resultEvent<CIMFavoriteItemRemovedEvent>(body);
-    // Whatever the reply, the favourite leaves the model.
-    if (CIMFavoriteModel *model = favoriteModel())
-        if (CIMFavoriteGroup *group = model->findGroup(kFetchedGroup))
-            group->removeItem(favoriteId);
+    // Only a removal the service confirms leaves the model: a refused one is still there.
+    if (event->getErrorCode() == 0) {
+        if (CIMFavoriteModel *model = favoriteModel())
+            if (CIMFavoriteGroup *group = model->findGroup(kFetchedGroup))
+                group->removeItem(favoriteId);
+    } else {
+        qCWarning(lcKxUser).noquote() << "the favourites service refused to remove" << favoriteId
+                                      << "; it stays";
+    }
     event->setFavoriteId(favoriteId);
     event->setGroupId(kFetchedGroup);
     CIMEventBus::GetInstance()->postEvent(event);

@@ -9,7 +9,7 @@
 // The events of the roster handler (300-308), posted after the roster model has changed. Error
 // code 0 is success, 2 a reply that was not JSON or carried no code, any other value the reply's
 // code. Two classes share the number 304 (a removed and a blocked contact): a subscriber to 304
-// tells them apart by the event's class (dynamic_cast) before it reads a member.
+// tells them apart by the event's class (eventAs) before it reads a member.
 
 // 300: the contact groups were fetched.
 class KXCORE2_EXPORT CIMRosterGroupListFetechedEvent : public CIMBaseEvent

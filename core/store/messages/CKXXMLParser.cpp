@@ -1,7 +1,10 @@
 #include "store/messages/CKXXMLParser.h"
 
+#include "store/messages/MessagesLog.h"
+
 #include <QByteArray>
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -23,10 +26,33 @@ int hexDigit(char c)
     return 0;
 }
 
+// Message bodies nest a few levels; the tree is built and walked by recursion, so a body from
+// a peer that nests deeper is refused before it is built.
+constexpr int kMaxXmlDepth = 256;
+
+bool withinDepth(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth) {
+            qCWarning(lcKxMessages,
+                "a message body of %d characters nests more than %d elements; "
+                "not read",
+                int(xml.size()), kMaxXmlDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return true;
+}
+
 // The document element of a text parsed without namespaces; null when it does not parse.
 QDomElement documentElement(const QString &xml, QDomDocument &document)
 {
-    if (!document.setContent(xml, false))
+    if (!withinDepth(xml) || !document.setContent(xml, false))
         return QDomElement();
     return document.documentElement();
 }

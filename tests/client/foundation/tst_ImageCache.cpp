@@ -38,8 +38,12 @@ QList<Listed> listedPictures()
             continue;
         const QStringList words = line.split(spaces);
         const QStringList size = words.value(2).split(QLatin1Char('x'));
-        pictures.append({ QStringLiteral(":/%1/skin%2").arg(words.value(0), words.value(1)),
-            QSize(size.value(0).toInt(), size.value(1).toInt()) });
+        // A picture with a path of its own ("at=") lies there, else below its skin folder.
+        QString path = QStringLiteral(":/%1/skin%2").arg(words.value(0), words.value(1));
+        for (const QString &word : words)
+            if (word.startsWith(QLatin1String("at=")))
+                path = word.mid(3);
+        pictures.append({ path, QSize(size.value(0).toInt(), size.value(1).toInt()) });
     }
     return pictures;
 }

@@ -2,6 +2,7 @@
 #include "foundation/CImageCache.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
 #include "platform/fakes/FakeShellOpen.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,14 @@ TEST_F(AppInstanceTest, SmallServices)
     EXPECT_TRUE(app()->isHighDpi());
     EXPECT_EQ(app()->getImageCache(), app()->getImageCache());
     EXPECT_EQ(app()->getSkinStyle(), app()->getSkinStyle());
+}
+
+TEST_F(AppInstanceTest, ReleasesTheUrlDownloaderAtTheEnd)
+{
+    const QPointer<CUrlDownloader> downloader = CUrlDownloader::GetInstance();
+    app();
+    CAppInstance::Release();
+    EXPECT_TRUE(downloader.isNull());
 }
 
 TEST(HeadImage, MaskByWidth)

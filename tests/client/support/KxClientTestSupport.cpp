@@ -1,8 +1,10 @@
 #include "KxClientTestSupport.h"
 
+#include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "store/CUserAccount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -30,6 +32,11 @@ bool installTranslations(const QString &programDir)
     return true;
 }
 
+QString emotionPicturesDir()
+{
+    return QStringLiteral(KX_CLIENT_EMOTION_DIR);
+}
+
 QImage solidImage(const QSize &size, QRgb color)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -39,11 +46,13 @@ QImage solidImage(const QSize &size, QRgb color)
 
 ClientInstallation::ClientInstallation()
 {
-    m_ready = isValid() && writeAppKey("kxtestapp") && installTranslations(programDir());
+    m_ready = isValid() && writeAppKey("kxtestapp") && installTranslations(programDir())
+        && QFile::link(emotionPicturesDir(), programDir() + QStringLiteral("/emotion"));
 }
 
 ClientInstallation::~ClientInstallation()
 {
+    Localizer::Release();
     CIMModels::Release();
 }
 
@@ -57,6 +66,14 @@ void ClientInstallation::signIn(const QString &userId)
 {
     CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
         userId, QStringLiteral("pw"), 1);
+}
+
+bool ClientInstallation::useLanguage(int language)
+{
+    Localizer::Release();
+    Localizer *localizer = Localizer::GetInstance();
+    localizer->SetLanguage(language);
+    return localizer->InitApplication(QCoreApplication::instance());
 }
 
 } // namespace kxclienttest

@@ -16,12 +16,14 @@ namespace kxclienttest {
 QString translationsDir();
 // Copies the compiled translations into <programDir>/i18n; returns success.
 bool installTranslations(const QString &programDir);
+// The folder the build draws the emoji pictures into.
+QString emotionPicturesDir();
 
 // A picture filled with one colour.
 QImage solidImage(const QSize &size, QRgb color);
 
-// A temporary installation with an app key and the compiled translations beside its program;
-// the model hub is released at its end.
+// A temporary installation with an app key, the compiled translations and the emoji pictures
+// (a link to the build's) beside its program; the model hub is released at its end.
 class ClientInstallation : public kxtest::TempInstallation
 {
 public:
@@ -33,6 +35,9 @@ public:
     bool startHub();
     // Signs a user in to the hub's account, so getLogin() is true.
     void signIn(const QString &userId = QStringLiteral("alice"));
+    // Starts the client's localizer in a language (Localizer::Language) with the installation's
+    // translations; returns whether the file loaded. The localizer is released at the end.
+    bool useLanguage(int language = 0);
 
 private:
     kxtest::PrivateSettings m_settings;

@@ -3,10 +3,13 @@
 #include "KxTestSupport.h"
 #include "LocalFileServer.h"
 #include "LocalFrame.h"
+#include "filetransfer/CIMFileMessages.h"
 #include "filetransfer/CIMFileSession.h"
+#include "session/net/CIMPacketFrame.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,38 @@ TEST_F(FileSessionTest, packetsAreReassembled)
     ASSERT_TRUE(waitReceived(session.get(), before + 2 * a.size() + b.size() + c.size() + 5));
     EXPECT_EQ(log->messages(), 4);
     EXPECT_EQ(log->states[0].pSession, session.get());
+}
+
+// What the session thread reports reaches the thread the session object lives on, in the order
+// it happened: the messages of one read, then the server's close after them.
+TEST_F(FileSessionTest, reportsReachTheSessionsThreadInOrder)
+{
+    connectAndWait();
+    QStringList order;
+    QList<QThread *> threads;
+    QObject context;
+    QObject::connect(
+        session.get(), &CIMFileSession::FileState, &context,
+        [&](CFileStateRsp rsp) {
+            order << rsp.strTaskID;
+            threads << QThread::currentThread();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        session.get(), &CIMFileSession::SessionDisconnected, &context,
+        [&](CIMFileSession *) {
+            order << QStringLiteral("disconnected");
+            threads << QThread::currentThread();
+        },
+        Qt::DirectConnection);
+    peer()->sendRaw(dataFrame(stateBody(1, "one")) + dataFrame(stateBody(2, "two"))
+        + dataFrame(stateBody(3, "three")));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return order.size() == 3; }));
+    peer()->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, QStringList({ "one", "two", "three", "disconnected" }));
+    for (QThread *thread : qAsConst(threads))
+        EXPECT_EQ(thread, session->QObject::thread());
 }
 
 TEST_F(FileSessionTest, aHeaderWithoutBodyLeavesTheTicket)
@@ -536,6 +571,46 @@ TEST(FileFrameReader, aHeaderWithoutBodyIsWholeOnlyWhenAsked)
         } else {
             // Under the message session's rule two CRC bytes follow: the stream is misread.
             EXPECT_EQ(device.pos(), 7);
+        }
+    }
+}
+
+// A block answer framed around the block where it was read carries the bytes SendPullDataRsp
+// would send for it: block lengths at the edges of the length's varint, a task id cut at its
+// zero byte, an offset above 4 GiB.
+TEST(FileSessionFrames, aBlockAnswerFramedInPlaceIsTheOneBuiltFromItsValue)
+{
+    const QString task = QStringLiteral("task-7");
+    const QString user = QStringLiteral("alice") + QChar(0) + QStringLiteral("x");
+    for (const uint32_t length : { 0u, 1u, 127u, 128u, 16383u, 16384u, 65536u }) {
+        for (const uint64_t offset : { uint64_t(0), (uint64_t(1) << 32) + 3 }) {
+            SCOPED_TRACE(QString::asprintf(
+                "%u bytes at %llu", length, static_cast<unsigned long long>(offset))
+                             .toStdString());
+            QByteArray block(int(length), Qt::Uninitialized);
+            for (uint32_t i = 0; i < length; ++i)
+                block[int(i)] = char(i * 31 + 7);
+            const uint16_t seq = 0x1234;
+            const std::string message = CIMFileMessages::build(
+                CDataRspParam(0, task, user, offset, block.data(), length, seq))
+                                            .SerializeAsString();
+            const QByteArray expected = CIMPacketFrame::encode(
+                '!', QByteArray("\x12\x34\x06", 3) + QByteArray::fromStdString(message));
+
+            const std::string fields = CIMFileMessages::pullDataRspFields(0, task, user, offset);
+            const int dataAt = CIMFileSession::blockAnswerRoom(fields, length);
+            QByteArray buffer(dataAt + int(length) + 2, '\xee');
+            std::memcpy(buffer.data() + dataAt, block.constData(), length);
+            // Room for exactly the length: the packet fills the buffer.
+            EXPECT_EQ(CIMFileSession::frameBlockAnswer(buffer, dataAt, length, fields, seq), 0);
+            EXPECT_EQ(buffer.toHex(), expected.toHex());
+            // Room for a longer block than was read: the packet begins further in.
+            const int roomy = CIMFileSession::blockAnswerRoom(fields, 65536);
+            QByteArray wide(roomy + int(length) + 2, '\xee');
+            std::memcpy(wide.data() + roomy, block.constData(), length);
+            const int at = CIMFileSession::frameBlockAnswer(wide, roomy, length, fields, seq);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(wide.mid(at).toHex(), expected.toHex());
         }
     }
 }

@@ -124,9 +124,22 @@ Received clientRead(int command, const QByteArray &bytes)
     case PullDataReq:
         r.delivered = CIMFileMessages::read(p, n, r.req);
         break;
-    case PullDataRsp:
+    case PullDataRsp: {
         r.delivered = CIMFileMessages::read(p, n, r.data);
+        // The session's own read, in place behind three bytes of frame, agrees with it.
+        QByteArray body = QByteArray("\x00\x07\x06", 3) + bytes;
+        CDataRspRsp inPlace;
+        EXPECT_EQ(CIMFileMessages::readInPlace(body, 3, inPlace), r.delivered);
+        if (r.delivered) {
+            EXPECT_EQ(inPlace.strData, r.data.strData);
+            EXPECT_EQ(inPlace.nSize, r.data.nSize);
+            EXPECT_EQ(inPlace.nOffset, r.data.nOffset);
+            EXPECT_EQ(inPlace.nResultCode, r.data.nResultCode);
+            EXPECT_EQ(inPlace.strTaskID, r.data.strTaskID);
+            EXPECT_EQ(inPlace.strUserId, r.data.strUserId);
+        }
         break;
+    }
     case FileState:
         r.delivered = CIMFileMessages::readFileState(p, n, r.state);
         break;
@@ -424,5 +437,55 @@ TEST(FileMessages, theServersDecoderIsStrict)
         QString error;
         EXPECT_FALSE(CLocalFileWire::decode(c.command, c.bytes, out, &error)) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+// The in-place read of a block answer where a plain read and it could part: the block is the
+// last of repeated data fields, fields after the block are read, and a failed read leaves the
+// body as it was.
+TEST(FileMessages, blockReadInPlaceKeepsTheParsersRules)
+{
+    const QByteArray base = serverWrite(pullDataRsp());
+    const QByteArray block("0123456789", 10);
+    const struct
+    {
+        const char *name;
+        QByteArray message;
+        bool delivered;
+        QByteArray data;
+    } cases[] = {
+        { "a second data field wins", base + CLocalFileWire::bytesField(PDR_DATA, block), true,
+            block },
+        { "aux6 after the block", base + CLocalFileWire::numberField(PDR_AUX6, 3), true,
+            QByteArray("ab\0\0cd", 6) },
+        { "an unknown field after the block",
+            base + CLocalFileWire::bytesField(14, "zz") + CLocalFileWire::numberField(15, 1), true,
+            QByteArray("ab\0\0cd", 6) },
+        { "an empty block", serverWrite(pullDataRsp().setText(PDR_DATA, QByteArray())), true,
+            QByteArray() },
+        { "a block longer than the message", base + QByteArray("\x2a\x7f", 2), false, {} },
+        { "a tag of zero after the block", base + QByteArray(1, '\0'), false, {} },
+        { "data as a number",
+            serverWrite(without(pullDataRsp(), PDR_DATA)) + CLocalFileWire::numberField(5, 1),
+            false, {} },
+        { "truncated in a field", base.left(5), false, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = QByteArray("\x01\x02\x06", 3) + c.message;
+        QByteArray inPlace = body;
+        CDataRspRsp rsp;
+        CDataRspRsp plain;
+        EXPECT_EQ(
+            CIMFileMessages::read(c.message.constData(), c.message.size(), plain), c.delivered);
+        ASSERT_EQ(CIMFileMessages::readInPlace(inPlace, 3, rsp), c.delivered);
+        if (c.delivered) {
+            EXPECT_EQ(rsp.strData, c.data);
+            EXPECT_EQ(rsp.strData, plain.strData);
+            EXPECT_EQ(rsp.nSize, uint64_t(c.data.size()));
+            EXPECT_EQ(rsp.strTaskID, "task-4");
+        } else {
+            EXPECT_EQ(inPlace, body);
+        }
     }
 }

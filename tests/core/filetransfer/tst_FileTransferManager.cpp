@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,57 @@ TEST_F(ManagerTest, OfflineRoundTripKeepsEveryByte)
         EXPECT_EQ(manager->taskCount(), 0);
         EXPECT_FALSE(CIMFileTransferManager::unfinishedTransfers());
     }
+}
+
+// A receiver on a thread of its own hears a task's progress and end through queued
+// connections to the value signals, with what the reference signals carry.
+TEST_F(ManagerTest, ATransferEndIsHeardThroughAQueuedConnection)
+{
+    struct Heard
+    {
+        QString name;
+        QString sessionId;
+        CIMFileTaskParam task;
+        QThread *thread;
+    };
+    QThread worker;
+    worker.start();
+    QObject receiver;
+    receiver.moveToThread(&worker);
+    QMutex mutex;
+    QList<Heard> heard;
+    const auto on = [&](const char *name) {
+        return [&, name](const QString &sessionId, const CIMFileTaskParam &task) {
+            QMutexLocker lock(&mutex);
+            heard.append({ QString::fromLatin1(name), sessionId, task, QThread::currentThread() });
+        };
+    };
+    QObject::connect(manager, &CIMFileTransferManager::taskFinished, &receiver, on("finished"),
+        Qt::QueuedConnection);
+    QObject::connect(manager, &CIMFileTransferManager::taskProgress, &receiver, on("progress"),
+        Qt::QueuedConnection);
+    const auto ended = [&] {
+        QMutexLocker lock(&mutex);
+        return !heard.isEmpty() && heard.last().name == QLatin1String("finished");
+    };
+
+    const QString source = writePattern(dir, "queued.bin", 5 * 65536 + 11, 9);
+    const QString up = uploadOffline(source);
+    const ManagerSignal direct = waitEnd(up);
+    ASSERT_EQ(direct.name, kDone);
+    ASSERT_TRUE(kxtest::waitUntil(ended));
+    worker.quit();
+    worker.wait();
+    const Heard end = heard.last();
+    EXPECT_EQ(end.sessionId, up);
+    EXPECT_EQ(end.thread, &worker);
+    EXPECT_EQ(end.task.getTaskId(), direct.task.getTaskId());
+    EXPECT_EQ(end.task.getFileSize(), uint64_t(5 * 65536 + 11));
+    EXPECT_EQ(int(end.task.getStatus()), int(direct.task.getStatus()));
+    int progress = 0;
+    for (const Heard &h : heard)
+        progress += h.name == QLatin1String("progress");
+    EXPECT_EQ(progress, recorder->count(up, "FileTaskInfoRsp"));
 }
 
 TEST_F(ManagerTest, OnlineSenderWaitsAtSevenUntilThePeerSaysFinished)
@@ -178,6 +232,28 @@ TEST_F(ManagerTest, StoppedDownloadKeepsTheOldTarget)
     EXPECT_EQ(recorder->ends(down).size(), 1);
     EXPECT_EQ(kxtest::readFile(target), QByteArray("old"));
     EXPECT_EQ(filesIn(outDir), QStringList { "big.bin" });
+}
+
+// A link planted at a received file's name would have the file written where it points: the
+// download fails and the link's target stays as it was.
+TEST_F(ManagerTest, DownloadToALinkIsRefused)
+{
+    const QString source = writePattern(dir, "gift.bin", 1000, 9);
+    const ManagerSignal up = waitEnd(uploadOffline(source));
+    ASSERT_EQ(up.name, kDone);
+    const QString outDir = dir.filePath("out");
+    QDir().mkpath(outDir);
+    const QString victim = dir.filePath("victim.txt");
+    ASSERT_TRUE(kxtest::writeFile(victim, "keep me"));
+    const QString target = outDir + "/gift.bin";
+    ASSERT_TRUE(QFile::link(victim, target));
+    const QString down = downloadOffline(target, up.task.getTaskId());
+    const ManagerSignal end = waitEnd(down);
+    EXPECT_NE(end.name, kDone);
+    settle();
+    EXPECT_EQ(kxtest::readFile(victim), QByteArray("keep me"));
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(filesIn(outDir), QStringList { "gift.bin" });
 }
 
 TEST_F(ManagerTest, OnlineStopPausesTheStoppingSideAndEndsTheOther)

@@ -259,6 +259,50 @@ TEST_F(CIMEventBusTest, MessageEventsWaitForTeamListAndFirstDirectory)
     EXPECT_EQ(m_bus->pendingEventCount(), 0);
 }
 
+// Messages that wait long get one line saying what the bus waits for; a new wait gets its own.
+TEST_F(CIMEventBusTest, LongHeldMessagesAreReportedOnce)
+{
+    kxtest::FakeClock clock;
+    bool groupGot = false;
+    bool orgFetched = false;
+    m_bus->setGroupGotCheck([&] { return groupGot; });
+    m_bus->setOrgFetchedCheck([&] { return orgFetched; });
+    m_bus->setHoldReportInterval(1000);
+    kxtest::MessageCapture capture;
+    const auto reports = [&] { return capture.lines().filter(QStringLiteral("held for")); };
+
+    post(IMEVENT_NEW_MESSAGE_GOT);
+    post(IMEVENT_MESSAGE_READED);
+    m_bus->dispatchPendingEvents();
+    clock.advanceMs(999);
+    m_bus->dispatchPendingEvents();
+    EXPECT_TRUE(reports().isEmpty());
+    clock.advanceMs(1);
+    m_bus->dispatchPendingEvents();
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(reports().first().contains(
+        QStringLiteral("2 message events held for 1 s, waiting for the team list and the first "
+                       "directory refresh")))
+        << reports().first().toStdString();
+    clock.advanceMs(5000);
+    m_bus->dispatchPendingEvents();
+    EXPECT_EQ(reports().size(), 1);
+
+    // Delivered, then a new wait: the directory came once, the team list is fetched anew.
+    groupGot = true;
+    orgFetched = true;
+    m_bus->dispatchPendingEvents();
+    EXPECT_EQ(m_bus->heldEventCount(), 0);
+    groupGot = false;
+    post(IMEVENT_NEW_MESSAGE_GOT);
+    m_bus->dispatchPendingEvents();
+    clock.advanceMs(1000);
+    m_bus->dispatchPendingEvents();
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_TRUE(reports().last().endsWith(QStringLiteral("waiting for the team list")))
+        << reports().last().toStdString();
+}
+
 TEST_F(CIMEventBusTest, WaitingEventsDoNotUseUpTheBatchLimit)
 {
     bool groupGot = false;

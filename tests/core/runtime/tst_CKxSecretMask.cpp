@@ -14,48 +14,88 @@ struct MaskCase
 };
 
 const MaskCase kCases[] = {
-    {"plain text stays", "login step 3 done", "login step 3 done"},
-    {"json password", R"({"account":"bob","token":"hunter2"})", R"({"account":"bob","token":"***"})"},
-    {"json spaced", R"({ "password" : "p@ss \"quoted\" word" , "x":1})",
-     R"({ "password" : "***" , "x":1})"},
-    {"json key case ignored", R"({"AccessToken":"abc","SECRETKEY":"def"})",
-     R"({"AccessToken":"***","SECRETKEY":"***"})"},
-    {"json number", R"({"pwd":123456,"sign":-1.5e3,"count":7})", R"({"pwd":***,"sign":***,"count":7})"},
-    {"json nested login",
-     R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"pw","accessToken":""}}})",
-     R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"***","accessToken":""}}})"},
-    {"json login reply",
-     R"({"loginRes":{"secretKey":"s3cr3t","accessToken":"tok","userInfo":{"username":"bob"}}})",
-     R"({"loginRes":{"secretKey":"***","accessToken":"***","userInfo":{"username":"bob"}}})"},
-    {"json inside a json string",
-     R"({"body":"{\"key\":\"0123456789abcdef\",\"sessionid\":\"a\\\"b\",\"ip\":\"10.0.0.1\"}"})",
-     R"({"body":"{\"key\":\"***\",\"sessionid\":\"***\",\"ip\":\"10.0.0.1\"}"})"},
-    {"identifiers kept", R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})",
-     R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})"},
-    {"empty value kept", R"({"accessToken":""})", R"({"accessToken":""})"},
-    {"form fields", "username=bob&password=pa%26ss&encrypt=false&sign=ABCDEF&appKey=k",
-     "username=bob&password=***&encrypt=false&sign=***&appKey=k"},
-    {"url query", "http://h/u?appKey=k&uid=u&accessToken=XYZ#top", "http://h/u?appKey=k&uid=u&accessToken=***#top"},
-    {"url with app secret", "mode=4, url=http://h/x?app_key=a&appSecret=b, post_data=",
-     "mode=4, url=http://h/x?app_key=a&appSecret=***, post_data="},
-    {"sso link", "https://portal/jump?velka=TOKEN123&connect=http%3A%2F%2Fx",
-     "https://portal/jump?velka=***&connect=http%3A%2F%2Fx"},
-    {"cookie", "velka_sso_token=abc; path=/", "velka_sso_token=***; path=/"},
-    {"test cookie", "velkatest_sso_token=abc%252B; path=/", "velkatest_sso_token=***; path=/"},
-    {"header lines", "Authorization: Bearer abc.def\r\nHost: h\r\nCookie: a=b c\r\n",
-     "Authorization: ***\r\nHost: h\r\nCookie: ***\r\n"},
-    {"key colon line", "session key: 0123456789abcdef", "session key: ***"},
-    {"word containing a key", "passing token_count=3 mykey=1 keyboard=2", "passing token_count=3 mykey=1 keyboard=2"},
-    {"scope operator is no key line", "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"t\"}",
-     "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"***\"}"},
-    {"login route of the task board",
-     "open https://team.example/app/index.html#/login/AbC%252Bx%253D/task/0/0 now",
-     "open https://team.example/app/index.html#/login/***/task/0/0 now"},
-    {"login route in json", R"({"url":"https://t/index.html#/login/T0K3N/share/0/7"})",
-     R"({"url":"https://t/index.html#/login/***/share/0/7"})"},
-    {"other routes kept", "https://t/index.html#/task/0/0 index.html#/login/",
-     "https://t/index.html#/task/0/0 index.html#/login/"},
-    {"non-ascii value", "{\"password\":\"密码\",\"name\":\"张三\"}", "{\"password\":\"***\",\"name\":\"张三\"}"},
+    { "plain text stays", "login step 3 done", "login step 3 done" },
+    { "json password", R"({"account":"bob","token":"hunter2"})",
+        R"({"account":"bob","token":"***"})" },
+    { "json spaced", R"({ "password" : "p@ss \"quoted\" word" , "x":1})",
+        R"({ "password" : "***" , "x":1})" },
+    { "json key case ignored", R"({"AccessToken":"abc","SECRETKEY":"def"})",
+        R"({"AccessToken":"***","SECRETKEY":"***"})" },
+    { "json number", R"({"pwd":123456,"sign":-1.5e3,"count":7})",
+        R"({"pwd":***,"sign":***,"count":7})" },
+    { "json nested login",
+        R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"pw","accessToken":""}}})",
+        R"({"sid":"auth","cid":"login","sq":1,"data":{"login":{"appKey":"k1","session":"","account":"bob","token":"***","accessToken":""}}})" },
+    { "json login reply",
+        R"({"loginRes":{"secretKey":"s3cr3t","accessToken":"tok","userInfo":{"username":"bob"}}})",
+        R"({"loginRes":{"secretKey":"***","accessToken":"***","userInfo":{"username":"bob"}}})" },
+    { "json inside a json string",
+        R"({"body":"{\"key\":\"0123456789abcdef\",\"sessionid\":\"a\\\"b\",\"ip\":\"10.0.0.1\"}"})",
+        R"({"body":"{\"key\":\"***\",\"sessionid\":\"***\",\"ip\":\"10.0.0.1\"}"})" },
+    { "identifiers kept",
+        R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})",
+        R"({"sid":"msg","cid":"offMsg","sId":"a|b","uid":"u1","appKey":"ak","keygen":"true"})" },
+    { "empty value kept", R"({"accessToken":""})", R"({"accessToken":""})" },
+    { "form fields", "username=bob&password=pa%26ss&encrypt=false&sign=ABCDEF&appKey=k",
+        "username=bob&password=***&encrypt=false&sign=***&appKey=k" },
+    { "url query", "http://h/u?appKey=k&uid=u&accessToken=XYZ#top",
+        "http://h/u?appKey=k&uid=u&accessToken=***#top" },
+    { "url with app secret", "mode=4, url=http://h/x?app_key=a&appSecret=b, post_data=",
+        "mode=4, url=http://h/x?app_key=a&appSecret=***, post_data=" },
+    { "sso link", "https://portal/jump?velka=TOKEN123&connect=http%3A%2F%2Fx",
+        "https://portal/jump?velka=***&connect=http%3A%2F%2Fx" },
+    { "cookie", "velka_sso_token=abc; path=/", "velka_sso_token=***; path=/" },
+    { "test cookie", "velkatest_sso_token=abc%252B; path=/", "velkatest_sso_token=***; path=/" },
+    { "header lines", "Authorization: Bearer abc.def\r\nHost: h\r\nCookie: a=b c\r\n",
+        "Authorization: ***\r\nHost: h\r\nCookie: ***\r\n" },
+    { "key colon line", "session key: 0123456789abcdef", "session key: ***" },
+    { "word containing a key", "passing token_count=3 mykey=1 keyboard=2",
+        "passing token_count=3 mykey=1 keyboard=2" },
+    { "scope operator is no key line",
+        "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"t\"}",
+        "CIMCommandHandler::SendCommandToMsgSession:{\"token\":\"***\"}" },
+    { "login route of the task board",
+        "open https://team.example/app/index.html#/login/AbC%252Bx%253D/task/0/0 now",
+        "open https://team.example/app/index.html#/login/***/task/0/0 now" },
+    { "login route in json", R"({"url":"https://t/index.html#/login/T0K3N/share/0/7"})",
+        R"({"url":"https://t/index.html#/login/***/share/0/7"})" },
+    { "other routes kept", "https://t/index.html#/task/0/0 index.html#/login/",
+        "https://t/index.html#/task/0/0 index.html#/login/" },
+    { "non-ascii value", "{\"password\":\"密码\",\"name\":\"张三\"}",
+        "{\"password\":\"***\",\"name\":\"张三\"}" },
+    // Shapes a secret may take beyond the plain forms.
+    { "token in a percent-encoded url",
+        "open https://h/jump?connect=https%3A%2F%2Fm%2Fmap.png%3FaccessToken%3DSECRET1%26uid%3D7 "
+        "now",
+        "open https://h/jump?connect=https://m/map.png?accessToken=***&uid=7 now" },
+    { "token in percent-encoded json", "data=%7B%22token%22%3A%22SECRET2%22%2C%22n%22%3A1%7D",
+        R"(data={"token":"***","n":1})" },
+    { "encoded text without a secret stays encoded", "next=%2Fhome%3Ftab%3D2 50%",
+        "next=%2Fhome%3Ftab%3D2 50%" },
+    { "key = value with spaces", "password = SECRET3, token= SECRET4 secret =SECRET5",
+        "password = ***, token= *** secret =***" },
+    { "json array value", R"({"token":["SECRET6","SECRET7"],"n":1})", R"({"token":***,"n":1})" },
+    { "json object value", R"({"secret" : {"a":"SECRET8","b":[1,{"c":"]}"}]},"n":1})",
+        R"({"secret" : ***,"n":1})" },
+    { "json array inside a json string", R"({"body":"{\"token\":[\"SECRET9\"],\"n\":1}"})",
+        R"({"body":"{\"token\":***,\"n\":1}"})" },
+    { "custom headers", "X-Auth-Token: SECRET10\r\nX-Api-Key: SECRET11\r\nAccept: */*\r\n",
+        "X-Auth-Token: ***\r\nX-Api-Key: ***\r\nAccept: */*\r\n" },
+    { "xml elements",
+        "<login><account>bob</account><password>SECRET12</password><ns:token "
+        "a='1'>SECRET13</ns:token></login>",
+        "<login><account>bob</account><password>***</password><ns:token "
+        "a='1'>***</ns:token></login>" },
+    { "xml and quoted attributes", R"(<login user="bob" password="SECRET14"/> token='SECRET15')",
+        R"(<login user="bob" password="***"/> token='***')" },
+    { "names outside the table",
+        R"(auth_token=SECRET16&apiToken=SECRET17 {"userPassword":"SECRET18","client-secret":"SECRET19"})",
+        R"(auth_token=***&apiToken=*** {"userPassword":"***","client-secret":"***"})" },
+    { "a scheme's credentials without a header name", "retrying with Bearer SECRET20 now",
+        "retrying with Bearer *** now" },
+    { "names that only hold a secret word stay",
+        "tokenname=velka_sso_token token_count=3 secretary=ann passwords=2 x-identity=abc",
+        "tokenname=velka_sso_token token_count=3 secretary=ann passwords=2 x-identity=abc" },
 };
 
 } // namespace
@@ -85,6 +125,27 @@ TEST(CKxSecretMask, MaskingTwiceChangesNothingMore)
     }
 }
 
+TEST(CKxSecretMask, NamesTheInstallationConfiguresAreMaskedToo)
+{
+    EXPECT_EQ(CKxSecretMask::mask(QStringLiteral("corp_sso=SECRET21; path=/")),
+        QStringLiteral("corp_sso=SECRET21; path=/"));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("corp_sso")));
+    CKxSecretMask::addSecretKeys(
+        { QStringLiteral("Corp_SSO"), QString(), QStringLiteral("token") });
+    EXPECT_EQ(CKxSecretMask::mask(QStringLiteral("corp_sso=SECRET21; path=/")),
+        QStringLiteral("corp_sso=***; path=/"));
+    EXPECT_EQ(CKxSecretMask::mask(QStringLiteral("{\"CORP_SSO\":\"SECRET21\"}")),
+        QStringLiteral("{\"CORP_SSO\":\"***\"}"));
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("corp_sso")));
+    EXPECT_EQ(CKxSecretMask::secretKeys().count(QStringLiteral("corp_sso")), 1);
+    EXPECT_EQ(CKxSecretMask::secretKeys().count(QStringLiteral("token")), 1);
+    // The table's rows read as before.
+    for (const MaskCase &c : kCases)
+        EXPECT_EQ(
+            CKxSecretMask::mask(QString::fromUtf8(c.input)).toStdString(), std::string(c.expected))
+            << c.name;
+}
+
 TEST(CKxSecretMask, KeyTable)
 {
     EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("accessToken")));
@@ -93,6 +154,11 @@ TEST(CKxSecretMask, KeyTable)
     EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("sid")));
     EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("cid")));
     EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("appKey")));
+    // Names that end in a secret word, and not those that merely hold one.
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("X-Auth-Token")));
+    EXPECT_TRUE(CKxSecretMask::isSecretKey(QStringLiteral("userPassword")));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("token_count")));
+    EXPECT_FALSE(CKxSecretMask::isSecretKey(QStringLiteral("tokenname")));
     for (const QString &k : CKxSecretMask::secretKeys())
         EXPECT_EQ(k, k.toLower());
 }

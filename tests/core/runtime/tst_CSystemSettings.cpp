@@ -5,6 +5,7 @@
 #include "platform/fakes/FakeAutoStart.h"
 #include "platform/fakes/FakeKnownFolders.h"
 #include "platform/fakes/FakeOsFacts.h"
+#include "runtime/CKxSecretMask.h"
 #include "runtime/CStringCipher.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
@@ -362,6 +363,8 @@ TEST_F(SystemSettingsTest, SharedKeysAreCheckedAndNeverLogged)
               "PasswordCipherKey=0x0123456789ABCDEF\n"
               "SignKey=SignSecret1\n"
               "SsoTokenKey=SSOKEYSECRETXYZW\n"
+              "VncAccessPassword=VNCSECRET8\n"
+              "[network]\nvnc_server_port=70000\nvnc_repeater_port=5999\n"
               "[map]\nStaticMapKey=abcdef0123456789abcdef0123456789\n");
     auto s = make();
     const QString defaultSessionKey = s->getMsgSessionKey();
@@ -375,10 +378,27 @@ TEST_F(SystemSettingsTest, SharedKeysAreCheckedAndNeverLogged)
     EXPECT_EQ(s->getSignKey(), QStringLiteral("SignSecret1"));
     EXPECT_EQ(s->getSsoTokenKey(), defaultSsoKey); // not hexadecimal
     EXPECT_EQ(s->getStaticMapKey(), QStringLiteral("abcdef0123456789abcdef0123456789"));
+    EXPECT_TRUE(s->getVNCAccessPassword().isEmpty()); // more than the engines' 7 characters
+    EXPECT_EQ(s->getVNCServerPort(), 5900);            // no port
+    EXPECT_EQ(s->getVNCRepeaterPort(), 5999);
     for (const QString &line : capture.lines()) {
         EXPECT_FALSE(line.contains(QStringLiteral("SECRET"))) << qPrintable(line);
         EXPECT_FALSE(line.contains(QStringLiteral("SSOKEY"))) << qPrintable(line);
     }
+}
+
+// The installation's names of its tokens (the portal's cookie, the net disk's) are masked like
+// the built-in ones once the settings are read.
+TEST_F(SystemSettingsTest, ConfiguredTokenNamesAreMasked)
+{
+    writeUser("[zev]\nSsoToken=acme_portal_sso\nNetDiskTokenname=acme_disk_auth\n");
+    const QString line = QStringLiteral("GET /x?acme_portal_sso=SECRET1&acme_disk_auth=SECRET2");
+    EXPECT_EQ(CKxSecretMask::mask(line), line);
+    auto s = make();
+    s->loadSettings();
+    EXPECT_EQ(s->getSsoToken(), QStringLiteral("acme_portal_sso"));
+    EXPECT_EQ(
+        CKxSecretMask::mask(line), QStringLiteral("GET /x?acme_portal_sso=***&acme_disk_auth=***"));
 }
 
 TEST_F(SystemSettingsTest, AutostartEntryOnTheDesktop)
@@ -459,6 +479,10 @@ const QByteArray kSavedUnsetSections = "[directory]\n"
                                        "MaxArchiveBytes=4294967296\n"
                                        "size=0\n"
                                        "\n"
+                                       "[download]\n"
+                                       "MaxUrlBytes=33554432\n"
+                                       "size=0\n"
+                                       "\n"
                                        "[portal]\n"
                                        "TestTodoJid=service_no==7e0f3a91c2d84b56a1e9f0c3\n"
                                        "TestScheduleJid=service_no==7e0f3a91c2d84b56a1e9f0c4\n"
@@ -515,6 +539,8 @@ const QByteArray kSavedDefaults
       "file_server_ip=10.0.0.11\n"
       "file_server_port=6102\n"
       "ca_certificates=\n"
+      "vnc_server_port=5900\n"
+      "vnc_repeater_port=5901\n"
       "size=0\n"
       "\n"
       "[security]\n"
@@ -522,6 +548,7 @@ const QByteArray kSavedDefaults
       "PasswordCipherKey=3A7C19E4B25D8F06\n"
       "SignKey=VelkaSign01\n"
       "SsoTokenKey=56656C6B6153534F\n"
+      "VncAccessPassword=\n"
       "size=0\n"
       "\n"
       "[map]\n"
@@ -574,6 +601,8 @@ const QByteArray kSavedEveryKeySet = "[sys]\n"
                                      "file_server_ip=10.1.1.2\n"
                                      "file_server_port=7102\n"
                                      "ca_certificates=/etc/velka/ca.pem\n"
+                                     "vnc_server_port=5900\n"
+                                     "vnc_repeater_port=5901\n"
                                      "size=0\n"
                                      "\n"
                                      "[security]\n"
@@ -581,6 +610,7 @@ const QByteArray kSavedEveryKeySet = "[sys]\n"
                                      "PasswordCipherKey=00A1B2C3D4E5F607\n"
                                      "SignKey=SignKey0001\n"
                                      "SsoTokenKey=0102030405A6B7C8\n"
+                                     "VncAccessPassword=\n"
                                      "size=0\n"
                                      "\n"
                                      "[map]\n"
@@ -631,6 +661,7 @@ TEST_F(SystemSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
         },
         [](CSystemSettings &s) { return s.saveSettings(); }, userCopy(),
         { { QStringLiteral("MsgSessionKey"), QStringLiteral("Sample-Key-00016") },
+            { QStringLiteral("VncAccessPassword"), QStringLiteral("Pw3dE6g") },
             { QStringLiteral("TestTodoJid"), QStringLiteral("service_no==000000000000000000000001") },
             { QStringLiteral("TestScheduleJid"),
                 QStringLiteral("service_no==000000000000000000000002") },

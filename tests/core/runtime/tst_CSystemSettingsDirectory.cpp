@@ -13,7 +13,8 @@
 
 namespace {
 
-// The [directory] bounds of the package reader, read from and written to the data folder's copy.
+// The [directory] bounds of the package reader and the [download] bound of pictures fetched by
+// their address, read from and written to the data folder's copy.
 class DirectorySettingsTest : public ::testing::Test
 {
 protected:
@@ -51,38 +52,47 @@ TEST_F(DirectorySettingsTest, BoundsDefaultReadAndSurviveASave)
     const CSystemSettings defaults;
     EXPECT_EQ(defaults.getDirectoryMaxEntryBytes(), Q_INT64_C(1073741824));
     EXPECT_EQ(defaults.getDirectoryMaxArchiveBytes(), Q_INT64_C(4294967296));
+    EXPECT_EQ(defaults.getUrlDownloadMaxBytes(), Q_INT64_C(33554432));
 
+    const qint64 entry = CSystemSettings::DefaultDirectoryMaxEntryBytes;
+    const qint64 archive = CSystemSettings::DefaultDirectoryMaxArchiveBytes;
+    const qint64 download = CSystemSettings::DefaultUrlDownloadMaxBytes;
     const struct
     {
         const char *name;
         QByteArray ini;
         qint64 entry;
         qint64 archive;
+        qint64 download;
     } cases[] = {
-        { "values given", "[directory]\r\nMaxEntryBytes=5000000000\r\nMaxArchiveBytes=123\r\n",
-            Q_INT64_C(5000000000), 123 },
-        { "no group", "[sys]\r\n", CSystemSettings::DefaultDirectoryMaxEntryBytes,
-            CSystemSettings::DefaultDirectoryMaxArchiveBytes },
+        { "values given",
+            "[directory]\r\nMaxEntryBytes=5000000000\r\nMaxArchiveBytes=123\r\n"
+            "[download]\r\nMaxUrlBytes=4096\r\n",
+            Q_INT64_C(5000000000), 123, 4096 },
+        { "no group", "[sys]\r\n", entry, archive, download },
         { "no number or none above 0",
-            "[directory]\r\nMaxEntryBytes=lots\r\nMaxArchiveBytes=-1\r\n",
-            CSystemSettings::DefaultDirectoryMaxEntryBytes,
-            CSystemSettings::DefaultDirectoryMaxArchiveBytes },
+            "[directory]\r\nMaxEntryBytes=lots\r\nMaxArchiveBytes=-1\r\n"
+            "[download]\r\nMaxUrlBytes=0\r\n",
+            entry, archive, download },
     };
     for (const auto &c : cases) {
         auto s = load(c.ini);
         EXPECT_EQ(s->getDirectoryMaxEntryBytes(), c.entry) << c.name;
         EXPECT_EQ(s->getDirectoryMaxArchiveBytes(), c.archive) << c.name;
+        EXPECT_EQ(s->getUrlDownloadMaxBytes(), c.download) << c.name;
     }
 
     auto s = load("");
     s->setDirectoryMaxEntryBytes(77);
     s->setDirectoryMaxArchiveBytes(Q_INT64_C(8000000000));
+    s->setUrlDownloadMaxBytes(Q_INT64_C(9000000000));
     ASSERT_TRUE(s->saveSettings());
     CSystemSettings again;
     again.setDataPath(m_dataPath);
     again.loadSettings();
     EXPECT_EQ(again.getDirectoryMaxEntryBytes(), 77);
     EXPECT_EQ(again.getDirectoryMaxArchiveBytes(), Q_INT64_C(8000000000));
+    EXPECT_EQ(again.getUrlDownloadMaxBytes(), Q_INT64_C(9000000000));
 }
 
 // [portal]: the portal services' JIDs, a refused one keeps its default with a log line.
@@ -97,7 +107,8 @@ TEST_F(DirectorySettingsTest, PortalServiceJidsAreCheckedAndSurviveASave)
         capture.stop();
         EXPECT_EQ(s->getPortalServiceJid(false, 0), defaults.getPortalServiceJid(false, 0));
         EXPECT_EQ(s->getPortalServiceJid(true, 1), good);
-        EXPECT_TRUE(capture.text().contains(QLatin1String("TodoJid"))) << capture.text().toStdString();
+        EXPECT_TRUE(capture.text().contains(QLatin1String("TodoJid")))
+            << capture.text().toStdString();
     }
     auto s = load("");
     for (const char *bad : { "service_no==0123456789ABCDEF01234567", "service_no==12",

@@ -238,4 +238,33 @@ protected:
     std::unique_ptr<CUserAccount> account;
 };
 
+// Signed in as alice, with a connection of the test's own to her history file.
+class SignedInStoreTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        signIn();
+        raw = std::make_unique<RawDb>(historyPath());
+    }
+    void TearDown() override
+    {
+        raw.reset();
+        StoreTest::TearDown();
+    }
+    void add(const CMessageItem &m)
+    {
+        CMessageItem copy = m;
+        history()->addMessageHistory(&copy);
+    }
+    // The message ids of the rows, in the order of their row ids.
+    QStringList storedIds()
+    {
+        return raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages ORDER BY ID"));
+    }
+
+    std::unique_ptr<RawDb> raw;
+};
+
 } // namespace storetest

@@ -164,7 +164,7 @@ TEST_F(Unread, RemovingAKindClearsTheAtMeTip)
         raw.rows(QStringLiteral("SELECT JID, Extra FROM RecentSessions")), QStringList { "bob|" });
 }
 
-TEST_F(Unread, EntriesSurviveSignOutAndSignIn)
+TEST_F(Unread, EntriesAreWrittenAsTheyChangeAndComeBackAtSignIn)
 {
     stored("g1", "carol");
     CMessageItem group = message("g1x", "carol", "1234567890123456", "team_g", stamp(0));
@@ -172,29 +172,55 @@ TEST_F(Unread, EntriesSurviveSignOutAndSignIn)
     entry("bob", "b1", 1, 1, 0, true);
     entry("1234567890123456", "g1x", 1, 0, 1, false, JID_TYPE_GROUP);
     entry("server", "n1", 8, 0, 1);
+    entry("carol", "c9");
+    // The same message again changes the entry's flags; it stays one entry.
+    entry("carol", "c9", 1, 0, 0, true);
+    EXPECT_EQ(unread()->getAllNewMessageItems().size(), 4);
+    const QStringList written = { "carol|c9|1|2026-01-02 10:00:03|0|0|1",
+        "server|n1|8|2026-01-02 10:00:02|0|1|0", "1234567890123456|g1x|1|2026-01-02 10:00:01|0|1|0",
+        "bob|b1|1|2026-01-02 10:00:00|1|0|1" };
+    const QString table = QStringLiteral("SELECT JID, MsgId, MsgType, modifydate, ReadFlag, "
+                                         "PromptFlag, AtMeFlag FROM NewMessages ORDER BY "
+                                         "modifydate DESC");
+    {
+        // Before any flush of the account: each entry is in the table as it was added.
+        RawDb raw(historyPath());
+        EXPECT_EQ(raw.rows(table), written);
+    }
     account->logout();
-    EXPECT_TRUE(unread()->getAllNewMessageItems().isEmpty());
+    EXPECT_EQ(unread()->getAllNewMessageItems().size(), 4);
     {
         RawDb raw(historyPath());
-        EXPECT_EQ(raw.rows(QStringLiteral("SELECT JID, MsgId, MsgType, modifydate, ReadFlag, "
-                                          "PromptFlag, AtMeFlag FROM NewMessages")),
-            (QStringList { "server|n1|8|2026-01-02 10:00:02|0|1|0",
-                "1234567890123456|g1x|1|2026-01-02 10:00:01|0|1|0",
-                "bob|b1|1|2026-01-02 10:00:00|1|0|1" }));
+        EXPECT_EQ(raw.rows(table), written);
     }
 
-    // A new process: the entries come back newest first and the table is emptied.
+    // A new process: the entries come back newest first and the table keeps them; a second
+    // sign-in of the same user adds none twice.
     account = std::make_unique<CUserAccount>(&host);
     context.account = account.get();
     signIn();
+    signIn();
     const QList<CMessageNotificationItem *> back = unread()->getAllNewMessageItems();
-    ASSERT_EQ(back.size(), 3);
-    EXPECT_EQ(back.at(0)->m_strJID, "server");
-    EXPECT_EQ(back.at(1)->m_nJIDType, JID_TYPE_GROUP);
-    EXPECT_EQ(back.at(2)->m_strMsgId, "b1");
-    EXPECT_TRUE(back.at(2)->m_bAtMe);
-    EXPECT_EQ(back.at(2)->m_nPromptFlag, 0);
-    EXPECT_EQ(back.at(2)->m_time, QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)));
+    ASSERT_EQ(back.size(), 4);
+    EXPECT_EQ(back.at(0)->m_strJID, "carol");
+    EXPECT_EQ(back.at(1)->m_strJID, "server");
+    EXPECT_EQ(back.at(2)->m_nJIDType, JID_TYPE_GROUP);
+    EXPECT_EQ(back.at(3)->m_strMsgId, "b1");
+    EXPECT_TRUE(back.at(3)->m_bAtMe);
+    EXPECT_EQ(back.at(3)->m_nPromptFlag, 0);
+    EXPECT_EQ(back.at(3)->m_time, QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)));
+
+    // Each change goes to the table as it is made.
+    unread()->setNewMessageRead("1234567890123456");
+    unread()->removeNewMessage("server", false);
+    unread()->removeNewMessageByID("c9");
+    {
+        RawDb raw(historyPath());
+        EXPECT_EQ(raw.rows(QStringLiteral("SELECT JID, ReadFlag FROM NewMessages ORDER BY "
+                                          "modifydate DESC")),
+            (QStringList { "1234567890123456|1", "bob|1" }));
+    }
+    unread()->clearAllNewMessages();
     RawDb raw(historyPath());
     EXPECT_EQ(raw.count(QStringLiteral("SELECT COUNT(*) FROM NewMessages")), 0);
 }

@@ -170,11 +170,10 @@ TEST_F(Sessions, SortGroupsPutsTheRecentFirst)
 {
     add(item("c", 2));
     add(item("a", 2));
-    sessions()->saveCacheToDB();
-    add(item("b", 2)); // not written yet: does not count
-    QStringList ids { "a", "b", "c" };
-    EXPECT_EQ(sessions()->sortGroups(ids), (QStringList { "a", "c", "b" }));
-    EXPECT_EQ(ids, QStringList { "b" });
+    add(item("b", 2)); // written as it is added, like the others
+    QStringList ids { "a", "b", "c", "d" };
+    EXPECT_EQ(sessions()->sortGroups(ids), (QStringList { "b", "a", "c", "d" }));
+    EXPECT_EQ(ids, QStringList { "d" });
 }
 
 TEST_F(Sessions, TableRowsFollowTheSessions)

@@ -46,6 +46,13 @@ const char *const kNewFileSchema[][3] = {
         "CREATE TABLE ShareFiles ( id INTEGER PRIMARY KEY autoincrement, JID VARCHAR( 100 ), "
         "FileID VARCHAR( 100 ), FilePath VARCHAR( 255 ), FileSize int, FileType int, modifydate "
         "datetime )" },
+    // The page reads' own, after what earlier versions made.
+    { "index", "message_pair_idx",
+        "CREATE INDEX message_pair_idx ON HistoryMessages (FromJID, ToJID, Scene, Stamp, Type, "
+        "SubType)" },
+    { "index", "message_tojid_idx",
+        "CREATE INDEX message_tojid_idx ON HistoryMessages (ToJID, Stamp, Type, SubType)" },
+    { "index", "recent_jid_idx", "CREATE INDEX recent_jid_idx ON RecentSessions (JID)" },
 };
 
 // The layout of version 1.06: before the cancel flag, the member lists, the read flag, the
@@ -91,6 +98,14 @@ const QStringList kNewColumnsOf106 = { "HistoryMessages.Cancelflag", "HistoryMes
 class HistoryFile : public StoreTest
 {
 protected:
+    // A new account (a new process) whose user has no history file yet.
+    void freshAccount()
+    {
+        account = std::make_unique<CUserAccount>(&host);
+        context.account = account.get();
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QFile::remove(historyPath() + suffix);
+    }
     // An old file for alice with the version row given (none for a null text; no M_Property at
     // all for "-").
     void writeOldFile(const char *version, const QStringList &extra = {})
@@ -192,10 +207,7 @@ TEST_F(HistoryFile, UpgradesAddTheColumnsTheVersionLacks)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        account = std::make_unique<CUserAccount>(&host);
-        context.account = account.get();
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(historyPath() + suffix);
+        freshAccount();
         writeOldFile(c.version, c.extraColumns);
         signIn();
         ASSERT_TRUE(history()->getDBConn());
@@ -318,4 +330,57 @@ TEST_F(HistoryFile, ReopeningKeepsTheCacheAndAFailedOpenLeavesTheManagerClosed)
     EXPECT_FALSE(closed.checkMessageHistoryExist("m2"));
     EXPECT_FALSE(closed.updateMessageState("m2", 2));
     EXPECT_EQ(closed.getJidItem("nobody"), nullptr);
+}
+
+TEST_F(HistoryFile, AnUpgradeThatCannotFinishLeavesTheFileAtItsVersion)
+{
+    const struct
+    {
+        const char *name;
+        const char *version;
+        QStringList change; // to the 1.06 layout
+        const char *versionAfter;
+        bool upgraded;
+    } cases[] = {
+        { "1.09 without RecentSessions: the table is made whole", "1.09",
+            { "ALTER TABLE HistoryMessages ADD COLUMN Cancelflag int default 0",
+                "ALTER TABLE HistoryMessages ADD COLUMN MsgAtMembers VARCHAR(255)",
+                "ALTER TABLE HistoryMessages ADD COLUMN MsgReadedMembers VARCHAR(255)",
+                "ALTER TABLE HistoryMessages ADD COLUMN ReadedFlag int default 0",
+                "ALTER TABLE NewMessages ADD COLUMN AtMeFlag int default 0",
+                "DROP TABLE RecentSessions" },
+            "1.11", true },
+        { "1.06 whose RecentSessions is no table: nothing changes", "1.06",
+            { "DROP TABLE RecentSessions", "CREATE VIEW RecentSessions AS SELECT 1 AS JID" },
+            "1.06", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshAccount();
+        writeOldFile(c.version, c.change);
+        kxtest::MessageCapture capture;
+        signIn();
+        capture.stop();
+        // The file is in use either way, at the version it has.
+        ASSERT_TRUE(history()->getDBConn());
+        if (c.upgraded) {
+            std::unique_ptr<CMessageItem> old(
+                history()->getMessageHistoryItem(QStringLiteral("old1")));
+            EXPECT_TRUE(old);
+        }
+        {
+            RawDb raw(historyPath());
+            EXPECT_EQ(raw.rows(QStringLiteral("SELECT value FROM M_Property WHERE name='Version'")),
+                QStringList { c.versionAfter });
+            EXPECT_EQ(raw.columns(QStringLiteral("RecentSessions")).contains("HelperUnreadCounts"),
+                c.upgraded);
+            // The steps before the one that failed are rolled back with it.
+            EXPECT_EQ(raw.columns(QStringLiteral("HistoryMessages"))
+                          .contains("Cancelflag", Qt::CaseInsensitive),
+                c.upgraded);
+        }
+        EXPECT_EQ(capture.text().contains("could not be brought from version"), !c.upgraded)
+            << qPrintable(capture.text());
+        account.reset();
+    }
 }

@@ -103,6 +103,41 @@ TEST_F(HistoryQueries, PagesCountFromTheOldestAndReadOldestFirst)
     ids(all);
 }
 
+TEST_F(HistoryQueries, TheOlderPageFollowsTheLastOneReadAlsoWhenNewMessagesCame)
+{
+    for (const char *with : { "bob", "1234567890123456" }) {
+        SCOPED_TRACE(with);
+        const bool group = QByteArray(with) != "bob";
+        const auto conversation = [&](int i) {
+            const QString id
+                = QStringLiteral("%1-%2").arg(QLatin1String(with)).arg(i, 2, 10, QLatin1Char('0'));
+            return group ? message(id, "carol", with, "team_g", stamp(-3600 + 60 * i))
+                         : message(id, i % 3 ? "bob" : "alice", i % 3 ? "alice" : "bob", "p2p",
+                             stamp(-3600 + 60 * i));
+        };
+        for (int i = 0; i < 45; ++i)
+            add(conversation(i));
+        const JID_TYPE type = group ? JID_TYPE_GROUP : JID_TYPE_USER;
+        CMessageHistoryItems page;
+        page.m_nCurPage = 0;
+        ASSERT_TRUE(history()->getMessageHistoryItems(with, type, page));
+        EXPECT_EQ(page.m_nPageCount, 3);
+        const QStringList newest = ids(page);
+        ASSERT_EQ(newest.size(), 20);
+        // Five more arrive while the user scrolls up: the page before goes on from where the
+        // last one ended, as it did when it was read.
+        for (int i = 45; i < 50; ++i)
+            add(conversation(i));
+        page.m_nCurPage = 2;
+        ASSERT_TRUE(history()->getMessageHistoryItems(with, type, page));
+        const QStringList older = ids(page);
+        ASSERT_EQ(older.size(), 20);
+        EXPECT_EQ(older.last(), conversation(24).m_strMsgID);
+        EXPECT_EQ(older.first(), conversation(5).m_strMsgID);
+        EXPECT_EQ(page.m_nPageCount, 3) << "a known page count is used as it is";
+    }
+}
+
 TEST_F(HistoryQueries, AnchorsLandOnTheirPage)
 {
     addConversation();
@@ -174,11 +209,8 @@ TEST_F(HistoryQueries, FiltersWorkOnlyWithPaging)
         page.m_nPageCount = c.pageCount;
         page.m_nPageSize = 100;
         history()->getMessageHistoryItems("bob", JID_TYPE_USER, page);
-        QStringList got = ids(page);
-        // Messages of the same second come in id order, newest first.
-        if (got.contains("mixed") && got.contains("mixed-pic"))
-            std::swap(got[got.indexOf("mixed")], got[got.indexOf("mixed-pic")]);
-        EXPECT_EQ(got, c.expect);
+        // Messages of the same second come in the order they arrived.
+        EXPECT_EQ(ids(page), c.expect);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "servicenumbers/CPortalServiceJids.h"
 #include "store/CJIDItem.h"
+#include "runtime/CUtil.h"
 #include "store/CMessageHistoryItems.h"
+#include "store/StoreDbFile.h"
 
 #include <QRandomGenerator>
 
@@ -14,31 +16,8 @@ using namespace storetest;
 
 namespace {
 
-class HistoryWrites : public StoreTest
+class HistoryWrites : public SignedInStoreTest
 {
-protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        signIn();
-        raw = std::make_unique<RawDb>(historyPath());
-    }
-    void TearDown() override
-    {
-        raw.reset();
-        StoreTest::TearDown();
-    }
-    void add(const CMessageItem &m)
-    {
-        CMessageItem copy = m;
-        history()->addMessageHistory(&copy);
-    }
-    QStringList storedIds()
-    {
-        return raw->rows(QStringLiteral("SELECT MsgID FROM HistoryMessages ORDER BY ID"));
-    }
-
-    std::unique_ptr<RawDb> raw;
 };
 
 class FakePortal : public IPortalServiceJids
@@ -90,7 +69,7 @@ TEST_F(HistoryWrites, TextsRoundTripThroughTheStoredForm)
     EXPECT_EQ(raw->count(QStringLiteral("SELECT COUNT(*) FROM HistoryMessages")), int(n));
 }
 
-TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInAscendingIdOrder)
+TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInArrivalOrder)
 {
     QStringList ids;
     for (int i = 0; i < 501; ++i)
@@ -104,9 +83,7 @@ TEST_F(HistoryWrites, The501stMessageFlushesTheCacheInAscendingIdOrder)
 
     add(message(ids.at(500), "bob", "alice", "p2p", stamp(500)));
     EXPECT_EQ(history()->getCachedMessageCount(), 1);
-    QStringList flushed = ids.mid(0, 500);
-    std::sort(flushed.begin(), flushed.end());
-    EXPECT_EQ(storedIds(), flushed);
+    EXPECT_EQ(storedIds(), ids.mid(0, 500));
     EXPECT_TRUE(history()->checkMessageHistoryExist(ids.at(500)));
     EXPECT_TRUE(history()->checkMessageHistoryExist(ids.at(3)));
 }
@@ -340,13 +317,13 @@ TEST_F(HistoryWrites, NoticesAndPortalServicesByAge)
     EXPECT_TRUE(history()->removeNotificationItems(5));
     // Without portal services nothing of theirs is removed.
     EXPECT_FALSE(history()->removeServiceItems(0));
-    EXPECT_EQ(storedIds(), (QStringList { "chat", "n-new", "todo", "tricky" }));
+    EXPECT_EQ(storedIds(), (QStringList { "n-new", "chat", "todo", "tricky" }));
 
     FakePortal portal;
     CPortalServiceJids::install(&portal);
     EXPECT_TRUE(history()->removeServiceItems(5));
     CPortalServiceJids::install(nullptr);
-    EXPECT_EQ(storedIds(), (QStringList { "chat", "n-new" }));
+    EXPECT_EQ(storedIds(), (QStringList { "n-new", "chat" }));
 }
 
 TEST_F(HistoryWrites, FutureStampsMoveToThirtyDaysAgo)
@@ -373,4 +350,23 @@ TEST_F(HistoryWrites, JidNamesChangePendingOrStored)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->m_strName, "Robert");
     EXPECT_EQ(item->m_nType, 1);
+}
+
+TEST(StoreStamps, ReadAndWrittenAsTheZoneSays)
+{
+    kxtest::pinTimeZone("Asia/Shanghai");
+    for (const char *text : { "2026-01-02 10:00:00", "1999-12-31 23:59:59", "2038-01-19 11:14:08",
+             "2024-02-29 00:00:00" }) {
+        SCOPED_TRACE(text);
+        const QString stamp = QString::fromLatin1(text);
+        const QDateTime read = storedb::fromStamp(stamp);
+        EXPECT_EQ(read, CUtil::getDateTimeFromString(stamp)) << "the same moment";
+        EXPECT_EQ(read.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), stamp);
+        EXPECT_EQ(storedb::toStamp(read), stamp);
+    }
+    // Anything else is read as before: an invalid date-time stays invalid.
+    for (const char *text : { "", "2026-02-30 10:00:00", "2026-01-02T10:00:00", "yesterday" })
+        EXPECT_EQ(storedb::fromStamp(QString::fromLatin1(text)).isValid(),
+            CUtil::getDateTimeFromString(QString::fromLatin1(text)).isValid())
+            << text;
 }

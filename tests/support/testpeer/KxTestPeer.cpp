@@ -1,25 +1,16 @@
-// The frame of kx-testpeer: options, the installation below --root, the core, the sign-in, the
-// line loop and the printing of events.
+// The frame of the test peers: options, the installation below --root, the core, the sign-in,
+// the line loop and the printing of events.
 #include "KxTestPeer.h"
 
-#include "KxClientSteps.h"
-
+#include "lifecycle/CIMPostLoginSteps.h"
 #include "lifecycle/KxCore.h"
 #include "models/CIMLocalizer.h"
-#include "models/hub/CIMModels.h"
 #include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
-#include "runtime/CServerInfo.h"
-#include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
-
-#include "KxClientSteps.h"
-#include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
-#include "session/http/CHttpClient.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -143,13 +134,21 @@ bool writeInstallation(const CKnownFolders &folders, const QString &appKey, cons
 }
 
 } // namespace
-} // namespace kxpeer
 
-int main(int argc, char *argv[])
+int runPeer(int argc, char *argv[], const PeerProgram &program)
 {
-    using namespace kxpeer;
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kx-testpeer"));
+    std::unique_ptr<QCoreApplication> application;
+    if (program.widgets) {
+        // No windows: a display is not needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
+    const QString name = QString::fromLatin1(program.name);
+    QCoreApplication::setApplicationName(name);
 
     QCommandLineParser parser;
     const auto option = [&parser](const char *name, const char *help,
@@ -169,64 +168,64 @@ int main(int argc, char *argv[])
         = option("app-key", "The installation's app key.", QStringLiteral("velka-test"));
     parser.process(app);
     if (parser.value(root).isEmpty() || parser.value(user).isEmpty()) {
-        std::fprintf(stderr, "kx-testpeer: --root and --user are needed\n");
+        std::fprintf(stderr, "%s: --root and --user are needed\n", program.name);
         return 2;
     }
 
     auto folders = std::make_shared<CKnownFolders>(parser.value(root));
-    KxPlatform::setKnownFolders(folders);
     if (!writeInstallation(*folders, parser.value(appKey), parser.value(ca))) {
-        std::fprintf(stderr, "kx-testpeer: cannot write below %s\n", qPrintable(parser.value(root)));
+        std::fprintf(
+            stderr, "%s: cannot write below %s\n", program.name, qPrintable(parser.value(root)));
         return 2;
     }
     EchoLocalizer localizer;
-    CIMModels *hub = CIMModels::GetInstance();
-    if (!hub->init(QStringLiteral("VelkaConnect"), QStringLiteral("Velka"), QStringLiteral("1.0.0"))) {
-        std::fprintf(stderr, "kx-testpeer: the core does not start\n");
+    KxCoreConfig config;
+    config.knownFolders = folders;
+    config.productName = QStringLiteral("Velka");
+    config.version = QStringLiteral("1.0.0");
+    config.localizer = &localizer;
+    config.msgServers = { CServerInfo(QStringLiteral("127.0.0.1"), parser.value(imPort).toInt()) };
+    const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
+    config.userActionServerUrl = web + QStringLiteral("/kafka-producer/actions/sendmsg");
+    config.loginHrefServerUrl = web + QStringLiteral("/mam-api");
+    config.snServerUrl = web + QStringLiteral("/mpm-api");
+    config.ssoTokenUrl = web + QStringLiteral("/sso/jump");
+    config.caBundlePath = parser.value(ca);
+    config.busIntervalMs = 10;
+    config.dispatcherTickMs = 100;
+    if (!KxCore::start(config)) {
+        std::fprintf(stderr, "%s: the core does not start\n", program.name);
+        KxCore::shutdown();
         return 1;
     }
-    hub->SetLocalizer(&localizer);
-    CSystemSettings *settings = hub->getSystemSettings();
-    settings->setMsgServers({ new CServerInfo(QStringLiteral("127.0.0.1"), parser.value(imPort).toInt()) });
-    const QString web = QStringLiteral("https://127.0.0.1:%1").arg(parser.value(httpsPort));
-    settings->setUserActionServerUrl(web + QStringLiteral("/kafka-producer/actions/sendmsg"));
-    hub->setLoginHrefServerURL(web + QStringLiteral("/mam-api"));
-    settings->setSNServerUrl(web + QStringLiteral("/mpm-api"));
-    settings->setSsoToken(web + QStringLiteral("/sso/jump"));
-    if (!parser.value(ca).isEmpty())
-        CHttpClient::setCaBundlePath(parser.value(ca));
-
-    CIMEventBus *bus = CIMEventBus::GetInstance();
-    bus->setDispatchInterval(10);
-    bus->startEventBus();
-    CIMCommandHandler::GetInstance()->setTickInterval(100);
 
     Registry registry;
     addSessionCommands(registry);
-    addUserCommands(registry);
-    addMessageCommands(registry);
-    addTeamCommands(registry);
-    addTeamServiceCommands(registry);
-    addServiceNumberCommands(registry);
-    addFileCommands(registry);
+    if (program.addCommands)
+        program.addCommands(registry);
     int status = 0;
     {
         EventPrinter printer(registry);
         LineLoop loop(registry);
         // What the client does after each sign-in: the roles, then the first directory
         // refresh, for which the message events wait.
-        kxtest::ClientDirectoryStart directorySteps;
+        CIMPostLoginSteps directorySteps;
+        directorySteps.setRunAfterLogin(true);
         CIMBussHandlers::GetInstance()->GetConnectHandler()->Login(parser.value(user),
                                                                    parser.value(password));
         status = app.exec();
         // The directory steps' transfers end before the core does: none is cut off mid-way.
         QElapsedTimer settling;
         settling.start();
-        while (!kxtest::ClientDirectoryStart::settled() && settling.elapsed() < 10000) {
+        while (!CIMPostLoginSteps::isSettled() && settling.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    if (program.atEnd)
+        program.atEnd();
     KxCore::shutdown();
     return status;
 }
+
+} // namespace kxpeer

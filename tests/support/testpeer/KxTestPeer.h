@@ -1,9 +1,12 @@
 #pragma once
 
-// kx-testpeer: one signed-in core in a process of its own, driven over stdin and stdout by a
-// test. Each input line is one JSON command {"cmd": name, "id": any, ...}; each output line is
-// one JSON object: {"event": type, ...} for an event the bus delivered, {"answer": name,
-// "id": ..., ...} for a command's answer, {"error": text} for a line it could not take.
+// The frame of the test peers (kx-testpeer, and kx-clientpeer with the client's transfers):
+// one signed-in core in a process of its own, driven over stdin and stdout by a test. Each input
+// line is one JSON command {"cmd": name, "id": any, ...}; each output line is one JSON object:
+// {"event": type, ...} for an event the bus delivered, {"answer": name, "id": ..., ...} for a
+// command's answer, {"error": text} for a line it could not take.
+
+#include "runtime/CIMEvent.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,8 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
-
-class CIMEvent;
+#include <typeinfo>
 
 namespace kxpeer {
 
@@ -29,6 +31,17 @@ class Registry
 public:
     void addCommand(const std::string &name, Command command) { m_commands[name] = std::move(command); }
     void addEvent(int type, EventWriter writer) { m_events[type] = std::move(writer); }
+    // A writer of the events of that type that are of class Event (eventAs); an event of
+    // another class under the type prints its class instead of being read as this one.
+    template <class Event, class Writer> void addEvent(int type, Writer writer)
+    {
+        m_events[type] = [writer](CIMEvent *e) -> QJsonObject {
+            if (Event *typed = eventAs<Event>(e))
+                return writer(typed);
+            return QJsonObject { { QStringLiteral("unexpectedClass"),
+                QString::fromLatin1(typeid(*e).name()) } };
+        };
+    }
     const std::map<std::string, Command> &commands() const { return m_commands; }
     const std::map<int, EventWriter> &events() const { return m_events; }
 
@@ -36,6 +49,23 @@ private:
     std::map<std::string, Command> m_commands;
     std::map<int, EventWriter> m_events;
 };
+
+// What makes one peer program: its name, whether it runs a QApplication (on the offscreen
+// platform unless one is named) or a QCoreApplication, and the commands and events it adds.
+// They are added once the core has started; session commands come with the frame.
+struct PeerProgram
+{
+    const char *name;
+    bool widgets = false;
+    std::function<void(Registry &)> addCommands;
+    // Runs after the loop, before the core ends: what the program made of its own goes.
+    std::function<void()> atEnd;
+};
+
+// The whole life of a peer: options, the installation below --root, the core, the sign-in and
+// the steps after it, the line loop until "quit" or the end of stdin, the core's end. The
+// program's exit code.
+int runPeer(int argc, char *argv[], const PeerProgram &program);
 
 // Writes one line to stdout at once.
 void writeLine(const QJsonObject &line);
@@ -81,5 +111,9 @@ void addTeamServiceCommands(Registry &registry);
 void addServiceNumberCommands(Registry &registry);
 // File transfers through the manager, one line per manager signal ({"signal": name, ...}).
 void addFileCommands(Registry &registry);
+// The sharing side of remote help on this peer's X display, with its signals
+// ({"vncSignal": subtype}), the engine's boxes ({"vncBox": text}) and the display's button
+// presses ({"click": {x, y, button}}).
+void addVncCommands(Registry &registry);
 
 } // namespace kxpeer

@@ -130,8 +130,9 @@ void addFileCommands(Registry &registry)
     });
     // A message arrived: the online-file notices among them (another area may print more).
     if (!registry.events().count(IMEVENT_NEW_MESSAGE_GOT)) {
-        registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, [](CIMEvent *e) {
-            CMessageItem *item = static_cast<CIMNewMessageGotEvent *>(e)->getMessageItem();
+        registry.addEvent<
+            CIMNewMessageGotEvent>(IMEVENT_NEW_MESSAGE_GOT, [](CIMNewMessageGotEvent *e) {
+            CMessageItem *item = e->getMessageItem();
             return item ? QJsonObject{ { "from", item->m_strFromJID },
                        { "type", item->m_nType }, { "subType", item->m_nSubType } }
                         : QJsonObject();

@@ -4,18 +4,27 @@
 
 #include "models/hub/CIMModels.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMCommandHandler.h"
+#include "session/command/CIMCommandTypes.h"
+#include "session/command/CIMTcpCommand.h"
+#include "session/json/CJsonParam.h"
 #include "session/messages/CMessageObj.h"
+#include "session/messages/CMessageParam.h"
+#include "session/messages/CMessageSendParam.h"
 #include "session/messaging/CIMMsgSendHandler.h"
 #include "session/messaging/CIMRoamingMsgHandler.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
+#include "store/CMessageNotificationManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CIMMessageModel.h"
 #include "store/messages/CKxMsgSendingList.h"
 #include "store/messages/CMessageItem.h"
+#include "store/messages/CMessageNotificationItem.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <memory>
@@ -47,9 +56,8 @@ QJsonObject messageJson(const CMessageItem &item)
                         { QStringLiteral("recalled"), item.m_nCancelFlag } };
 }
 
-QJsonObject itemEvent(CIMEvent *e)
+QJsonObject itemEvent(CIMMessageItemEvent *event)
 {
-    auto *event = static_cast<CIMMessageItemEvent *>(e);
     QJsonObject line;
     if (CMessageItem *item = event->getMessageItem())
         line = messageJson(*item);
@@ -83,6 +91,24 @@ void addMessageCommands(Registry &registry)
         return QJsonObject{ { QStringLiteral("localId"), item.m_strMsgID },
                             { QStringLiteral("command"), id } };
     });
+    // Any message as a peer (or a forger) could put together, sent as command 300 as it
+    // stands: {"message": {"toId", "type", "subType", "scene", "body", ...}}. The server stamps
+    // the sender.
+    registry.addCommand("sendRaw", [](const QJsonObject &in) {
+        const QByteArray text = QJsonDocument(in.value(QStringLiteral("message")).toObject())
+                                    .toJson(QJsonDocument::Compact);
+        Json::Value value;
+        auto *param = new CMessageSendParam();
+        CMessageParam message;
+        if (!CJsonParam::parseJson(text.toStdString(), value) || !message.getFromJson(value)) {
+            delete param;
+            return QJsonObject { { QStringLiteral("failed"), true } };
+        }
+        param->setMessage(message);
+        const int id = CIMCommandHandler::GetInstance()->DoCommand(
+            new CIMTcpCommand(nullptr, TCP_CMD_SEND_MSG, param));
+        return QJsonObject { { QStringLiteral("command"), id } };
+    });
     // {"to": peer, "ids": [...], "scene": "p2p"}
     registry.addCommand("recall", [](const QJsonObject &in) {
         QList<QString> ids = idsOf(in.value(QStringLiteral("ids")));
@@ -113,6 +139,15 @@ void addMessageCommands(Registry &registry)
         }
         return QJsonObject{ { QStringLiteral("messages"), messages } };
     });
+    // The unread entries, newest first: [{"jid", "id"}].
+    registry.addCommand("unread", [](const QJsonObject &) {
+        QJsonArray entries;
+        for (const CMessageNotificationItem *item :
+             account()->getMessageNotificationManager()->getAllNewMessageItems())
+            entries.append(QJsonObject{ { QStringLiteral("jid"), item->m_strJID },
+                                        { QStringLiteral("id"), item->m_strMsgId } });
+        return QJsonObject{ { QStringLiteral("entries"), entries } };
+    });
     // The server's copy of a conversation: {"with": peer, "beginId", "endId", "max"}; the
     // counts without "max".
     registry.addCommand("roam", [](const QJsonObject &in) {
@@ -129,25 +164,37 @@ void addMessageCommands(Registry &registry)
         return QJsonObject{ { QStringLiteral("command"), id } };
     });
 
-    registry.addEvent(IMEVENT_NEW_MESSAGE_GOT, itemEvent);
-    registry.addEvent(IMEVENT_MESSAGE_READED, itemEvent);
-    registry.addEvent(IMEVENT_MESSAGE_CANCELED, itemEvent);
-    registry.addEvent(IMEVENT_NEW_MESSAGE_SENT, [](CIMEvent *e) {
-        auto *sent = static_cast<CIMNewMessageSentEvent *>(e);
-        QJsonObject line = itemEvent(e);
-        line.insert(QStringLiteral("localId"), QString::fromStdString(sent->getLocalMsgID()));
-        line.insert(QStringLiteral("id"), QString::fromStdString(sent->getMessageID()));
-        line.insert(QStringLiteral("command"), int(sent->getCommandID()));
-        return line;
-    });
-    registry.addEvent(IMEVENT_ROAM_MSG_COUNTS, [](CIMEvent *e) {
-        auto *counts = static_cast<CIMRoamMsgCountsEvent *>(e);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_NEW_MESSAGE_GOT, itemEvent);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_MESSAGE_READED, itemEvent);
+    registry.addEvent<CIMMessageItemEvent>(IMEVENT_MESSAGE_CANCELED, itemEvent);
+    registry.addEvent<CIMNewMessageSentEvent>(
+        IMEVENT_NEW_MESSAGE_SENT, [](CIMNewMessageSentEvent *sent) {
+            QJsonObject line = itemEvent(sent);
+            line.insert(QStringLiteral("localId"), QString::fromStdString(sent->getLocalMsgID()));
+            line.insert(QStringLiteral("id"), QString::fromStdString(sent->getMessageID()));
+            line.insert(QStringLiteral("command"), int(sent->getCommandID()));
+            return line;
+        });
+    // Messages read on another device of the user.
+    registry.addEvent<CIMMessageReadedMineEvent>(
+        IMEVENT_MESSAGE_READED_MINE, [](CIMMessageReadedMineEvent *mine) {
+            QJsonArray ids;
+            QJsonArray sessions;
+            for (const QString &id : mine->getMessageIDs())
+                ids.append(id);
+            for (const QString &session : mine->getSessionIDs())
+                sessions.append(session);
+            return QJsonObject { { QStringLiteral("ids"), ids },
+                { QStringLiteral("sessions"), sessions } };
+        });
+    registry.addEvent<
+        CIMRoamMsgCountsEvent>(IMEVENT_ROAM_MSG_COUNTS, [](CIMRoamMsgCountsEvent *counts) {
         return QJsonObject{ { QStringLiteral("command"), counts->getCommandID() },
                             { QStringLiteral("count"), counts->getMsgCounts() },
                             { QStringLiteral("code"), counts->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_ROAM_MSG_LIST_GOT, [](CIMEvent *e) {
-        auto *page = static_cast<CIMRoamMsgListGotEvent *>(e);
+    registry.addEvent<
+        CIMRoamMsgListGotEvent>(IMEVENT_ROAM_MSG_LIST_GOT, [](CIMRoamMsgListGotEvent *page) {
         QJsonArray messages;
         for (const CMessageItem &item : page->getMsgItems())
             messages.append(messageJson(item));

@@ -138,41 +138,35 @@ void addServiceNumberCommands(Registry &registry)
         return QJsonObject { { "opened", true } };
     });
 
-    registry.addEvent(IMEVENT_SN_INFO_GOT, [](CIMEvent *e) {
-        return item(static_cast<CIMSNInfoGotEvent *>(e)->getSNInfo());
-    });
-    registry.addEvent(IMEVENT_SN_SUB, [](CIMEvent *e) {
-        auto *sub = static_cast<CIMSNSubEvent *>(e);
+    registry.addEvent<CIMSNInfoGotEvent>(
+        IMEVENT_SN_INFO_GOT, [](CIMSNInfoGotEvent *e) { return item(e->getSNInfo()); });
+    registry.addEvent<CIMSNSubEvent>(IMEVENT_SN_SUB, [](CIMSNSubEvent *sub) {
         return QJsonObject { { "sid", sub->getSid() }, { "code", sub->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_SN_UN_SUB, [](CIMEvent *e) {
-        auto *unsub = static_cast<CIMSNUnSubEvent *>(e);
+    registry.addEvent<CIMSNUnSubEvent>(IMEVENT_SN_UN_SUB, [](CIMSNUnSubEvent *unsub) {
         return QJsonObject { { "sid", unsub->getSid() }, { "code", unsub->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_SN_SEARCH_BY_KEYWORD, [](CIMEvent *e) {
-        return QJsonObject { { "items",
-            items(static_cast<CIMSNSearchByKeywordEvent *>(e)->getResultItems()) } };
+    registry.addEvent<CIMSNSearchByKeywordEvent>(
+        IMEVENT_SN_SEARCH_BY_KEYWORD, [](CIMSNSearchByKeywordEvent *e) {
+            return QJsonObject { { "items", items(e->getResultItems()) } };
+        });
+    registry.addEvent<
+        CIMSNKeywordReplyGotEvent>(IMEVENT_SN_KEYWORD_REPLY_GOT, [](CIMSNKeywordReplyGotEvent *e) {
+        return QJsonObject { { "content", QString::fromStdString(e->getReply().getContent()) } };
     });
-    registry.addEvent(IMEVENT_SN_KEYWORD_REPLY_GOT, [](CIMEvent *e) {
-        return QJsonObject { { "content",
-            QString::fromStdString(
-                static_cast<CIMSNKeywordReplyGotEvent *>(e)->getReply().getContent()) } };
-    });
-    registry.addEvent(IMEVENT_SN_ICON_GOT, [](CIMEvent *e) {
-        auto *icon = static_cast<CIMSNIconGotEvent *>(e);
+    registry.addEvent<CIMSNIconGotEvent>(IMEVENT_SN_ICON_GOT, [](CIMSNIconGotEvent *icon) {
         return QJsonObject { { "sid", icon->getSid() },
             { "size", QFile(icon->getIconPath()).size() } };
     });
-    registry.addEvent(IMEVENT_ROSTER_GROUP_ADDED, [](CIMEvent *e) {
-        return QJsonObject { { "group", static_cast<CIMRosterGroupAddedEvent *>(e)->getGroupId() } };
+    registry.addEvent<CIMRosterGroupAddedEvent>(
+        IMEVENT_ROSTER_GROUP_ADDED, [](CIMRosterGroupAddedEvent *e) {
+            return QJsonObject { { "group", e->getGroupId() } };
+        });
+    registry.addEvent<CIMBaseEvent>(IMEVENT_ROSTER_ROSTER_LIST_FETECHED, [](CIMBaseEvent *e) {
+        return QJsonObject { { "code", e->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_ROSTER_ROSTER_LIST_FETECHED, [](CIMEvent *e) {
-        return QJsonObject { { "code", static_cast<CIMBaseEvent *>(e)->getErrorCode() } };
-    });
-    registry.addEvent(IMEVENT_ALERT_CMD_ERROR, [](CIMEvent *e) {
-        auto *error = dynamic_cast<CIMAlertCmdErrorEvent *>(e);
-        if (!error)
-            return QJsonObject();
+    registry.addEvent<
+        CIMAlertCmdErrorEvent>(IMEVENT_ALERT_CMD_ERROR, [](CIMAlertCmdErrorEvent *error) {
         return QJsonObject { { "type", error->getCommandType() }, { "code", error->getErrorCode() },
             { "msg", QString::fromStdString(error->getErrorMsg()) } };
     });

@@ -30,17 +30,14 @@ void addSessionCommands(Registry &registry)
         return QJsonObject();
     });
 
-    registry.addEvent(IMEVENT_LOGIN_RESULT, [](CIMEvent *e) {
-        auto *login = static_cast<CIMLoginResultEvent *>(e);
+    registry.addEvent<CIMLoginResultEvent>(IMEVENT_LOGIN_RESULT, [](CIMLoginResultEvent *login) {
         return QJsonObject{ { QStringLiteral("code"), int(login->getLoginResult()) },
                             { QStringLiteral("reconnecting"), login->getIsReconnecting() } };
     });
-    registry.addEvent(IMEVENT_DISCONNECT, [](CIMEvent *e) {
-        return QJsonObject{
-            { QStringLiteral("reason"), int(static_cast<CIMDisconnectEvent *>(e)->getDisconnectType()) } };
+    registry.addEvent<CIMDisconnectEvent>(IMEVENT_DISCONNECT, [](CIMDisconnectEvent *e) {
+        return QJsonObject { { QStringLiteral("reason"), int(e->getDisconnectType()) } };
     });
-    registry.addEvent(IMEVENT_CMD_ERROR, [](CIMEvent *e) {
-        auto *error = static_cast<CIMCmdErrorEvent *>(e);
+    registry.addEvent<CIMCmdErrorEvent>(IMEVENT_CMD_ERROR, [](CIMCmdErrorEvent *error) {
         return QJsonObject{ { QStringLiteral("command"), error->getCommandId() },
                             { QStringLiteral("type"), error->getCommandType() },
                             { QStringLiteral("code"), error->getErrorCode() } };

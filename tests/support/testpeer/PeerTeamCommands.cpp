@@ -62,8 +62,7 @@ void addAccountsCommand(Registry &registry, const char *name,
 // An event of a team with an outcome: "code" and "team".
 template <class Event> void addGroupIdEvent(Registry &registry, int type)
 {
-    registry.addEvent(type, [](CIMEvent *e) -> QJsonObject {
-        auto *typed = static_cast<Event *>(e);
+    registry.addEvent<Event>(type, [](Event *typed) -> QJsonObject {
         return { { "code", typed->getErrorCode() }, { "team", qs(typed->getGroupId()) } };
     });
 }
@@ -172,81 +171,78 @@ void addTeamCommands(Registry &registry)
     });
 
     // A team entered or left the model: the team and whether it is a discussion.
-    const auto inOrOut = [](CIMEvent *e) -> QJsonObject {
-        if (auto *added = dynamic_cast<CIMGroupDBGroupAddedEvent *>(e))
-            return { { "team", qs(added->getGroupId()) },
-                { "discussion", added->getIsDisscussion() } };
-        auto *removed = static_cast<CIMGroupDBGroupRemovedEvent *>(e);
-        return { { "team", qs(removed->getGroupId()) },
-            { "discussion", removed->getIsDisscussion() } };
+    const auto inOrOut = [](auto *e) -> QJsonObject {
+        return { { "team", qs(e->getGroupId()) }, { "discussion", e->getIsDisscussion() } };
     };
-    registry.addEvent(IMEVENT_GROUP_CREATE, [](CIMEvent *e) -> QJsonObject {
-        auto *c = static_cast<CIMGroupCreateEvent *>(e);
+    registry.addEvent<
+        CIMGroupCreateEvent>(IMEVENT_GROUP_CREATE, [](CIMGroupCreateEvent *c) -> QJsonObject {
         return { { "code", c->getErrorCode() }, { "team", qs(c->getGroupId()) },
             { "name", qs(c->getGroupName()) }, { "discussion", c->getIsDisscussion() } };
     });
-    registry.addEvent(IMEVENT_GROUP_UPDATE, [](CIMEvent *e) -> QJsonObject {
-        auto *u = static_cast<CIMGroupUpdateEvent *>(e);
+    registry.addEvent<
+        CIMGroupUpdateEvent>(IMEVENT_GROUP_UPDATE, [](CIMGroupUpdateEvent *u) -> QJsonObject {
         return { { "code", u->getErrorCode() }, { "team", qs(u->getGroupId()) },
             { "name", qs(u->getGroupName()) } };
     });
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_ADDED, inOrOut);
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_REMOVED, inOrOut);
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team",
-            qs(static_cast<CIMGroupDBGroupMemberFetchedEvent *>(e)->getGroupId()) } };
-    });
+    registry.addEvent<CIMGroupDBGroupAddedEvent>(IMEVENT_GROUP_DB_GROUP_ADDED, inOrOut);
+    registry.addEvent<CIMGroupDBGroupRemovedEvent>(IMEVENT_GROUP_DB_GROUP_REMOVED, inOrOut);
+    registry.addEvent<CIMGroupDBGroupMemberFetchedEvent>(IMEVENT_GROUP_DB_GROUP_MEMBER_FETCHED,
+        [](CIMGroupDBGroupMemberFetchedEvent *e) -> QJsonObject {
+            return { { "team", qs(e->getGroupId()) } };
+        });
     registry.addEvent(IMEVENT_GROUP_DB_GROUP_FETCHED, [](CIMEvent *) { return QJsonObject(); });
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
-        auto *a = static_cast<CIMGroupDBGroupMemberAddedEvent *>(e);
-        return { { "team", qs(a->getGroupId()) }, { "user", qs(a->getUserId()) },
-            { "discussion", a->getIsDisscussion() } };
-    });
-    registry.addEvent(IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *r = static_cast<CIMGroupDBGroupMemberRemovedEvent *>(e);
-        return { { "team", qs(r->getGroupId()) }, { "user", qs(r->getUserId()) },
-            { "discussion", r->getIsDisscussion() } };
-    });
-    registry.addEvent(IMEVENT_GROUP_SEARCH_RESULT, [](CIMEvent *e) -> QJsonObject {
-        QJsonArray list;
-        for (const CTeamParam &t : static_cast<CIMGroupSearchResultEvent *>(e)->getTeams())
-            list.append(teamJson(t));
-        return { { "teams", list } };
-    });
-    registry.addEvent(IMEVENT_GROUP_MEMBER_ADDED, [](CIMEvent *e) -> QJsonObject {
-        auto *a = static_cast<CIMGroupMemberAddedEvent *>(e);
-        return { { "team", qs(a->getTeamID()) }, { "from", qs(a->getFrom()) },
-            { "name", qs(a->getTeamName()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_MEMBER_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *r = static_cast<CIMGroupMemberRemovedEvent *>(e);
-        return { { "team", qs(r->getTeamID()) }, { "from", qs(r->getFrom()) },
-            { "name", qs(r->getTeamName()) }, { "reason", r->getReason() } };
-    });
-    registry.addEvent(IMEVENT_GROUP_TRANSFERED, [](CIMEvent *e) -> QJsonObject {
-        auto *t = static_cast<CIMGroupTransferedEvent *>(e);
-        return { { "team", qs(t->getTeamID()) }, { "oldOwner", qs(t->getOldOwner()) },
-            { "newOwner", qs(t->getNewOwner()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_MANAGER_ADDED, [](CIMEvent *e) -> QJsonObject {
-        auto *m = static_cast<CIMGroupManagerAddedEvent *>(e);
-        return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_MANAGER_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *m = static_cast<CIMGroupManagerRemovedEvent *>(e);
-        return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_INFO_CHANGED, [](CIMEvent *e) -> QJsonObject {
-        return { { "team", qs(static_cast<CIMGroupInfoChangedEvent *>(e)->getTeamID()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_MEMBER_INFO_CHANGED, [](CIMEvent *e) -> QJsonObject {
-        auto *m = static_cast<CIMGroupMemberInfoChangedEvent *>(e);
-        return { { "team", qs(m->getTeamID()) }, { "member", qs(m->getMemberID()) } };
-    });
-    registry.addEvent(IMEVENT_GROUP_DISMISSED, [](CIMEvent *e) -> QJsonObject {
-        auto *d = static_cast<CIMGroupDismissedEvent *>(e);
-        return { { "team", qs(d->getTeamID()) }, { "name", qs(d->getTeamName()) } };
-    });
+    registry.addEvent<CIMGroupDBGroupMemberAddedEvent>(
+        IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED, [](CIMGroupDBGroupMemberAddedEvent *a) -> QJsonObject {
+            return { { "team", qs(a->getGroupId()) }, { "user", qs(a->getUserId()) },
+                { "discussion", a->getIsDisscussion() } };
+        });
+    registry.addEvent<CIMGroupDBGroupMemberRemovedEvent>(IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED,
+        [](CIMGroupDBGroupMemberRemovedEvent *r) -> QJsonObject {
+            return { { "team", qs(r->getGroupId()) }, { "user", qs(r->getUserId()) },
+                { "discussion", r->getIsDisscussion() } };
+        });
+    registry.addEvent<CIMGroupSearchResultEvent>(
+        IMEVENT_GROUP_SEARCH_RESULT, [](CIMGroupSearchResultEvent *e) -> QJsonObject {
+            QJsonArray list;
+            for (const CTeamParam &t : e->getTeams())
+                list.append(teamJson(t));
+            return { { "teams", list } };
+        });
+    registry.addEvent<CIMGroupMemberAddedEvent>(
+        IMEVENT_GROUP_MEMBER_ADDED, [](CIMGroupMemberAddedEvent *a) -> QJsonObject {
+            return { { "team", qs(a->getTeamID()) }, { "from", qs(a->getFrom()) },
+                { "name", qs(a->getTeamName()) } };
+        });
+    registry.addEvent<CIMGroupMemberRemovedEvent>(
+        IMEVENT_GROUP_MEMBER_REMOVED, [](CIMGroupMemberRemovedEvent *r) -> QJsonObject {
+            return { { "team", qs(r->getTeamID()) }, { "from", qs(r->getFrom()) },
+                { "name", qs(r->getTeamName()) }, { "reason", r->getReason() } };
+        });
+    registry.addEvent<CIMGroupTransferedEvent>(
+        IMEVENT_GROUP_TRANSFERED, [](CIMGroupTransferedEvent *t) -> QJsonObject {
+            return { { "team", qs(t->getTeamID()) }, { "oldOwner", qs(t->getOldOwner()) },
+                { "newOwner", qs(t->getNewOwner()) } };
+        });
+    registry.addEvent<CIMGroupManagerAddedEvent>(
+        IMEVENT_GROUP_MANAGER_ADDED, [](CIMGroupManagerAddedEvent *m) -> QJsonObject {
+            return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
+        });
+    registry.addEvent<CIMGroupManagerRemovedEvent>(
+        IMEVENT_GROUP_MANAGER_REMOVED, [](CIMGroupManagerRemovedEvent *m) -> QJsonObject {
+            return { { "team", qs(m->getTeamID()) }, { "managers", texts(m->getManagers()) } };
+        });
+    registry.addEvent<CIMGroupInfoChangedEvent>(
+        IMEVENT_GROUP_INFO_CHANGED, [](CIMGroupInfoChangedEvent *e) -> QJsonObject {
+            return { { "team", qs(e->getTeamID()) } };
+        });
+    registry.addEvent<CIMGroupMemberInfoChangedEvent>(
+        IMEVENT_GROUP_MEMBER_INFO_CHANGED, [](CIMGroupMemberInfoChangedEvent *m) -> QJsonObject {
+            return { { "team", qs(m->getTeamID()) }, { "member", qs(m->getMemberID()) } };
+        });
+    registry.addEvent<CIMGroupDismissedEvent>(
+        IMEVENT_GROUP_DISMISSED, [](CIMGroupDismissedEvent *d) -> QJsonObject {
+            return { { "team", qs(d->getTeamID()) }, { "name", qs(d->getTeamName()) } };
+        });
     // The bulletin, shared-file and portrait events: the team and the outcome.
     addGroupIdEvent<CIMGroupBulletinAddedEvent>(registry, IMEVENT_GROUP_BULLETIN_ADDED);
     addGroupIdEvent<CIMGroupBulletinUpdatedEvent>(registry, IMEVENT_GROUP_BULLETIN_UPDATED);
@@ -254,23 +250,24 @@ void addTeamCommands(Registry &registry)
     addGroupIdEvent<CIMGroupBulletinGetListEvent>(registry, IMEVENT_GROUP_BULLETIN_GET_LIST);
     addGroupIdEvent<CIMGroupShareFileAddedEvent>(registry, IMEVENT_GROUP_SHARE_FILE_ADDED);
     addGroupIdEvent<CIMGroupShareFileGetListEvent>(registry, IMEVENT_GROUP_SHARE_FILE_GET_LIST);
-    registry.addEvent(IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMEvent *e) -> QJsonObject {
-        auto *r = static_cast<CIMGroupShareFileRemovedEvent *>(e);
-        QJsonArray ids;
-        for (int32_t id : r->getShareFiles())
-            ids.append(id);
-        return { { "code", r->getErrorCode() }, { "team", qs(r->getGroupId()) }, { "files", ids } };
-    });
-    registry.addEvent(IMEVENT_GROUP_PORTRAIT_UPLOADED, [](CIMEvent *e) -> QJsonObject {
-        auto *u = static_cast<CIMGroupPortraitUploadedEvent *>(e);
-        return { { "code", u->getErrorCode() }, { "team", u->getGroupId() },
-            { "path", u->getPortraitPath() }, { "url", u->getPortraitURL() } };
-    });
-    registry.addEvent(IMEVENT_GROUP_PORTRAIT_FETCHED, [](CIMEvent *e) -> QJsonObject {
-        auto *f = static_cast<CIMGroupPortraitFetchedEvent *>(e);
-        return { { "code", f->getErrorCode() }, { "team", f->getGroupId() },
-            { "path", f->getPortraiPath() } };
-    });
+    registry.addEvent<CIMGroupShareFileRemovedEvent>(
+        IMEVENT_GROUP_SHARE_FILE_REMOVED, [](CIMGroupShareFileRemovedEvent *r) -> QJsonObject {
+            QJsonArray ids;
+            for (int32_t id : r->getShareFiles())
+                ids.append(id);
+            return { { "code", r->getErrorCode() }, { "team", qs(r->getGroupId()) },
+                { "files", ids } };
+        });
+    registry.addEvent<CIMGroupPortraitUploadedEvent>(
+        IMEVENT_GROUP_PORTRAIT_UPLOADED, [](CIMGroupPortraitUploadedEvent *u) -> QJsonObject {
+            return { { "code", u->getErrorCode() }, { "team", u->getGroupId() },
+                { "path", u->getPortraitPath() }, { "url", u->getPortraitURL() } };
+        });
+    registry.addEvent<CIMGroupPortraitFetchedEvent>(
+        IMEVENT_GROUP_PORTRAIT_FETCHED, [](CIMGroupPortraitFetchedEvent *f) -> QJsonObject {
+            return { { "code", f->getErrorCode() }, { "team", f->getGroupId() },
+                { "path", f->getPortraiPath() } };
+        });
 }
 
 } // namespace kxpeer

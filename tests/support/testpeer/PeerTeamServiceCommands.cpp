@@ -120,26 +120,26 @@ void addTeamServiceCommands(Registry &registry)
 
     // Beyond the team and the outcome the team commands print: the bulletin published, the
     // announcement a list leaves, the task team that failed.
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_ADDED, [](CIMEvent *e) -> QJsonObject {
-        auto *added = static_cast<CIMGroupBulletinAddedEvent *>(e);
-        QJsonObject out = teamEvent(added->getGroupId(), added->getErrorCode());
-        const CBulletinParam b = added->getBulletin().getBulletin();
-        out.insert("bulletin", b.getBulletinId());
-        out.insert("content", qs(b.getContent()));
-        return out;
-    });
-    registry.addEvent(IMEVENT_GROUP_BULLETIN_GET_LIST, [](CIMEvent *e) -> QJsonObject {
-        auto *l = static_cast<CIMGroupBulletinGetListEvent *>(e);
-        QJsonObject out = teamEvent(l->getGroupId(), l->getErrorCode());
-        CTeamParam team;
-        CIMModels::GetInstance()->GetGroupModel()->findGroupByID(qs(l->getGroupId()), team);
-        out.insert("announcement", qs(team.getAnnouncement()));
-        return out;
-    });
-    registry.addEvent(IMEVENT_APP_TASKMNG_TASK_CREATED, [](CIMEvent *e) -> QJsonObject {
-        auto *c = static_cast<CAppTaskmngTaskCreatedEvent *>(e);
-        return { { "code", c->getErrorCode() }, { "team", c->getGroupId() } };
-    });
+    registry.addEvent<CIMGroupBulletinAddedEvent>(
+        IMEVENT_GROUP_BULLETIN_ADDED, [](CIMGroupBulletinAddedEvent *added) -> QJsonObject {
+            QJsonObject out = teamEvent(added->getGroupId(), added->getErrorCode());
+            const CBulletinParam b = added->getBulletin().getBulletin();
+            out.insert("bulletin", b.getBulletinId());
+            out.insert("content", qs(b.getContent()));
+            return out;
+        });
+    registry.addEvent<CIMGroupBulletinGetListEvent>(
+        IMEVENT_GROUP_BULLETIN_GET_LIST, [](CIMGroupBulletinGetListEvent *l) -> QJsonObject {
+            QJsonObject out = teamEvent(l->getGroupId(), l->getErrorCode());
+            CTeamParam team;
+            CIMModels::GetInstance()->GetGroupModel()->findGroupByID(qs(l->getGroupId()), team);
+            out.insert("announcement", qs(team.getAnnouncement()));
+            return out;
+        });
+    registry.addEvent<CAppTaskmngTaskCreatedEvent>(
+        IMEVENT_APP_TASKMNG_TASK_CREATED, [](CAppTaskmngTaskCreatedEvent *c) -> QJsonObject {
+            return { { "code", c->getErrorCode() }, { "team", c->getGroupId() } };
+        });
 }
 
 } // namespace kxpeer

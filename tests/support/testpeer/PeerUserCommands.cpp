@@ -95,32 +95,31 @@ void addUserCommands(Registry &registry)
         return QJsonObject{ { QStringLiteral("seq"), seq } };
     });
 
-    registry.addEvent(IMEVENT_USER_ONLINE_STATUS_FETCHED, [](CIMEvent *e) {
-        auto *fetched = static_cast<CIMUserOnlineStatusFetchedEvent *>(e);
-        QJsonArray statuses;
-        for (const CUserOnlineStatus &s : fetched->getOnlineStatusList())
-            statuses.append(QJsonObject{ { QStringLiteral("user"), QString::fromStdString(s.getUserId()) },
-                                         { QStringLiteral("pc"), int(s.getUserPCOnlineStatus()) },
-                                         { QStringLiteral("mobile"), s.getUserMobileOnlineStatus() } });
-        return QJsonObject{ { QStringLiteral("code"), fetched->getErrorCode() },
-                            { QStringLiteral("statuses"), statuses } };
-    });
-    registry.addEvent(IMEVENT_INPUT_STATUS, [](CIMEvent *e) {
-        auto *typing = static_cast<CIMInputStatusEvent *>(e);
+    registry.addEvent<CIMUserOnlineStatusFetchedEvent>(
+        IMEVENT_USER_ONLINE_STATUS_FETCHED, [](CIMUserOnlineStatusFetchedEvent *fetched) {
+            QJsonArray statuses;
+            for (const CUserOnlineStatus &s : fetched->getOnlineStatusList())
+                statuses.append(
+                    QJsonObject { { QStringLiteral("user"), QString::fromStdString(s.getUserId()) },
+                        { QStringLiteral("pc"), int(s.getUserPCOnlineStatus()) },
+                        { QStringLiteral("mobile"), s.getUserMobileOnlineStatus() } });
+            return QJsonObject { { QStringLiteral("code"), fetched->getErrorCode() },
+                { QStringLiteral("statuses"), statuses } };
+        });
+    registry.addEvent<CIMInputStatusEvent>(IMEVENT_INPUT_STATUS, [](CIMInputStatusEvent *typing) {
         return QJsonObject{ { QStringLiteral("chat"), QString::fromStdString(typing->getChatJid()) },
                             { QStringLiteral("inputer"), QString::fromStdString(typing->getInputer()) },
                             { QStringLiteral("typing"), typing->getIsInputting() } };
     });
-    registry.addEvent(IMEVENT_CACHE_CHANGED, [](CIMEvent *e) {
-        auto *cache = static_cast<CIMCacheChangedEvent *>(e);
+    registry.addEvent<CIMCacheChangedEvent>(IMEVENT_CACHE_CHANGED, [](CIMCacheChangedEvent *cache) {
         return QJsonObject{ { QStringLiteral("groups"), idArray(cache->getGroups()) },
                             { QStringLiteral("serviceNos"), idArray(cache->getServiceNos()) } };
     });
-    registry.addEvent(IMEVENT_USER_MAM_LOGIN, [](CIMEvent *e) {
-        return QJsonObject{ { QStringLiteral("code"), static_cast<CIMBaseEvent *>(e)->getErrorCode() } };
+    registry.addEvent<CIMBaseEvent>(IMEVENT_USER_MAM_LOGIN, [](CIMBaseEvent *e) {
+        return QJsonObject { { QStringLiteral("code"), e->getErrorCode() } };
     });
-    registry.addEvent(IMEVENT_USER_INFO_FETCHED, [](CIMEvent *e) {
-        auto *info = static_cast<CIMUserInfoFetchedEvent *>(e);
+    registry.addEvent<
+        CIMUserInfoFetchedEvent>(IMEVENT_USER_INFO_FETCHED, [](CIMUserInfoFetchedEvent *info) {
         return QJsonObject{ { QStringLiteral("code"), info->getErrorCode() },
                             { QStringLiteral("uid"), info->getUID() },
                             { QStringLiteral("info"), info->getUserInfo() },

@@ -459,15 +459,10 @@ TEST_F(OrgTablesTest, DepartmentAncestorsMatchWholeNumbers)
 }
 
 // The open log window turns the core's debug lines on; closed, a failure says nothing.
-TEST_F(OrgTablesTest, DepartmentFailuresAreDebugLinesForTheLogWindow)
+TEST_F(OrgTablesTest, DepartmentFailuresAreWarningsInTheLogWindowsWording)
 {
     ASSERT_TRUE(depts()->add(dept(QStringLiteral("10"), {})));
-    {
-        kxtest::MessageCapture capture;
-        EXPECT_FALSE(depts()->add(dept(QStringLiteral("10"), {})));
-        EXPECT_FALSE(capture.text().contains(QLatin1String("Insert error")));
-    }
-    kxtest::CoreDebugLines debugLines;
+    // Seen also while the debug lines are off.
     kxtest::MessageCapture capture;
     EXPECT_FALSE(depts()->add(dept(QStringLiteral("10"), {})));
     EXPECT_TRUE(capture.text().contains(QLatin1String("Insert error::Insert into tb_org_dept")));

@@ -3,7 +3,6 @@
 // The directory's handlers and models with the model hub, the bus and the registry in a private
 // installation, a signed-in account without a server, and helpers that fill org.db directly.
 
-#include "KxClientSteps.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
 #include "directory/db/ImDbDatabase.h"
@@ -17,17 +16,18 @@
 #include "directory/org/CIMVCardModel.h"
 #include "directory/org/IDirectoryHost.h"
 #include "directory/types/CIMOrgEvents.h"
+#include "lifecycle/CIMPostLoginSteps.h"
 #include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CIMEventHandler.h"
 #include "runtime/CMyThreadPool.h"
+#include "runtime/CSystemSettings.h"
 #include "runtime/CTask.h"
+#include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/command/CIMConnectHandler.h"
-#include "runtime/CSystemSettings.h"
-#include "runtime/registry/CIMBussHandlers.h"
 #include "store/CUserAccount.h"
 
 #include <QSqlQuery>
@@ -154,14 +154,15 @@ protected:
     {
         ASSERT_TRUE(install.isValid());
         ASSERT_TRUE(install.writeAppKey("velka-test"));
-        ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "Velka", "1.2.3"));
-        CIMModels::GetInstance()->SetLocalizer(&localizer);
+        KxCoreConfig config;
+        config.productName = QStringLiteral("Velka");
+        config.version = QStringLiteral("1.2.3");
+        config.localizer = &localizer;
+        config.busIntervalMs = 5;
+        ASSERT_TRUE(KxCore::start(config));
         settings = CIMModels::GetInstance()->getSystemSettings();
         settings->setMapAccessToken(QStringLiteral("alice-access-token"));
         settings->setLanguage(-1);
-        CIMEventBus *bus = CIMEventBus::GetInstance();
-        bus->setDispatchInterval(5);
-        bus->startEventBus();
         events = std::make_unique<OrgEvents>();
         registry = CIMBussHandlers::GetInstance();
         CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
@@ -174,7 +175,7 @@ protected:
     void TearDown() override
     {
         // No transfer is cut off mid-way, no import or question left queued.
-        kxtest::waitUntil([] { return kxtest::ClientDirectoryStart::settled(); }, 10000);
+        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 10000);
         drainPools();
         KxCore::shutdown();
         events.reset();

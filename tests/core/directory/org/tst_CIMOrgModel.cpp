@@ -1,5 +1,8 @@
 // The organisation model's queries and rights on an org.db filled by hand.
 #include "OrgTestSupport.h"
+#include "runtime/CIMAskerId.h"
+
+#include <new>
 
 using namespace orgtest;
 
@@ -58,6 +61,49 @@ protected:
 };
 
 } // namespace
+
+// A window asks with its id. One closed before its answer gets nothing, and a window made later
+// in the very same memory does not take the old answer for its own (as it would with its address
+// as the user parameter): the answer matches no one and is dropped.
+TEST_F(OrgModelTest, AnAnswerForAClosedWindowsIdIsDropped)
+{
+    struct OrgWindow : CIMEventHandler
+    {
+        explicit OrgWindow(int *foreign)
+            : m_foreign(foreign)
+        {
+            subscribeEvent(IMEVENT_ORG_GET_DEPT_LIST);
+        }
+        void HandleEvent(CIMEvent *event) override
+        {
+            const auto *answer = eventAs<CIMOrgGetDeptListEvent>(event);
+            if (answer && id.owns(answer->getUserParam()))
+                own.append(answer->getOrgDeptList());
+            else if (answer)
+                ++*m_foreign;
+        }
+        CIMAskerId id;
+        QList<QList<CIMOrgDeptParam>> own;
+        int *m_foreign;
+    };
+    const auto close = [](OrgWindow *window) { window->~OrgWindow(); };
+    alignas(OrgWindow) unsigned char memory[sizeof(OrgWindow)];
+    int foreign = 0;
+
+    std::unique_ptr<OrgWindow, decltype(close)> closed(new (memory) OrgWindow(&foreign), close);
+    const quint64 closedId = closed->id.value();
+    org->fetchOrgGroup("1", closed->id.toParam());
+    closed.reset(); // before the pool has answered
+
+    std::unique_ptr<OrgWindow, decltype(close)> open(new (memory) OrgWindow(&foreign), close);
+    ASSERT_EQ(static_cast<void *>(open.get()), static_cast<void *>(memory));
+    EXPECT_NE(open->id.value(), closedId);
+    EXPECT_EQ(CIMAskerId::fromParam(open->id.toParam()), open->id.value());
+    org->fetchOrgGroup("2", open->id.toParam());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return open->own.size() == 1; }));
+    EXPECT_EQ(numbersOf(open->own.first()), QStringList { "3" });
+    EXPECT_EQ(foreign, 1); // the closed window's answer came, and was no one's
+}
 
 TEST_F(OrgModelTest, DepartmentUsersComeInNumericDisplayOrderWithoutInvalidOrExcludedOnes)
 {

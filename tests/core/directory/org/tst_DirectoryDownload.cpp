@@ -249,17 +249,19 @@ TEST_F(DownloadTest, AnotherAppKeyIsJoinedToTheUserId)
 
 TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
 {
-    kxtest::ClientDirectoryStart steps;
-    steps.requestRoles(QStringLiteral("tag"));
+    CIMPostLoginSteps steps;
+    const QString sync = CIMPostLoginSteps::roleUserParam(CIMPostLoginSteps::ROLES_BY_USER);
+    EXPECT_EQ(sync, QStringLiteral("role_org_get_flat&&0"));
+    steps.requestRoles(CIMPostLoginSteps::ROLES_BY_USER);
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->roles.size() == 1; }, 20000));
     EXPECT_EQ(events->roles[0].getErrorCode(), 1);
-    EXPECT_EQ(events->roles[0].getUserParam(), QStringLiteral("tag"));
+    EXPECT_EQ(events->roles[0].getUserParam(), sync);
     EXPECT_EQ(events->roles[0].getType(), 1);
     EXPECT_EQ(roles->getUsersExclude(), QStringList { "u000007" });
     EXPECT_TRUE(CIMModels::GetInstance()->isOrgRoleChanged());
     EXPECT_TRUE(QFileInfo::exists(CIMRoleModel::filePath()));
-    // The answer started a refresh (without keeping the local directory, the tag not being the
-    // main window's); its import cleared the changed flag.
+    // The answer started a refresh (without keeping the local directory: the user asked for
+    // it); its import cleared the changed flag.
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->saved.size() == 1; }, 60000));
     ASSERT_TRUE(drainPools());
     EXPECT_FALSE(CIMModels::GetInstance()->isOrgRoleChanged());
@@ -267,17 +269,17 @@ TEST_F(DownloadTest, TheAccessListComesFromTheUsersFixtureRoles)
 
     // The same rules again: no file write, the flag stays clear.
     ASSERT_TRUE(QFile::remove(CIMRoleModel::filePath()));
-    steps.requestRoles(QStringLiteral("tag"));
+    steps.requestRoles(CIMPostLoginSteps::ROLES_BY_USER);
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->roles.size() == 2; }, 20000));
     EXPECT_FALSE(QFileInfo::exists(CIMRoleModel::filePath()));
     EXPECT_FALSE(CIMModels::GetInstance()->isOrgRoleChanged());
 
     // A wrong token is refused: the request fails, the rules stay, the error event names it.
     settings->setMapAccessToken(QStringLiteral("stolen"));
-    steps.requestRoles(QStringLiteral("again"));
+    steps.requestRoles(CIMPostLoginSteps::ROLES_AT_START);
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->errors.size() == 1; }, 20000));
     EXPECT_EQ(events->errors[0].getCommandType(), 1100);
-    EXPECT_EQ(events->errors[0].getUserParam(), "again");
+    EXPECT_EQ(events->errors[0].getUserParam(), "role_org_get_flat&&1");
     EXPECT_EQ(roles->getUsersExclude(), QStringList { "u000007" });
     EXPECT_EQ(events->roles.size(), 2);
 }

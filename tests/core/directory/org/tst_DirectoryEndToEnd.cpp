@@ -93,16 +93,17 @@ protected:
     // Signs in as the client does and waits for the end of the first refresh.
     bool signIn(const char *user = "alice", const char *password = "alice-pass")
     {
-        steps = std::make_unique<kxtest::ClientDirectoryStart>();
+        steps = std::make_unique<CIMPostLoginSteps>();
+        steps->setRunAfterLogin(true);
         registry->GetConnectHandler()->Login(user, password);
         return kxtest::waitUntil([&] { return events->saved.size() == 1; }, 120000) && drainPools();
     }
-    // A role request with the tag (not the main window's: the refresh after it is full) and
-    // the end of the refresh it starts.
-    bool rolesAndRefresh(const QString &tag)
+    // A role request (the user's asks for the whole directory, the start-up one keeps a usable
+    // local one) and the end of the refresh it starts.
+    bool rolesAndRefresh(CIMPostLoginSteps::ROLE_REQUEST kind)
     {
         const int before = events->saved.size();
-        steps->requestRoles(tag);
+        steps->requestRoles(kind);
         return kxtest::waitUntil([&] { return events->saved.size() > before; }, 120000)
             && drainPools();
     }
@@ -124,7 +125,7 @@ protected:
     QSet<QString> columnSet(const QString &sql) { return toSet(column(sql)); }
     static QSet<QString> toSet(const QStringList &list) { return QSet<QString>(list.begin(), list.end()); }
 
-    std::unique_ptr<kxtest::ClientDirectoryStart> steps;
+    std::unique_ptr<CIMPostLoginSteps> steps;
 };
 
 // The generated tree: department 1 is the root, department n > 1 lies under (n - 2) / 8 + 1.
@@ -162,14 +163,15 @@ TEST_F(EndToEndTest, SignInImportsTheDirectoryAndAnswersQueriesAndSearches)
 {
     kxtest::CoreDebugLines debug;
     kxtest::MessageCapture capture;
-    kxtest::ClientDirectoryStart steps;
+    CIMPostLoginSteps steps;
+    steps.setRunAfterLogin(true);
     // The client's order: the roles, then on their answer the refresh.
     registry->GetConnectHandler()->Login("alice", "alice-pass");
     ASSERT_TRUE(kxtest::waitUntil([&] { return events->saved.size() == 1; }, 120000));
     ASSERT_TRUE(drainPools());
     capture.stop();
-    EXPECT_EQ(steps.roleAnswers, 1);
-    EXPECT_EQ(steps.lastRoleCode, 1);
+    EXPECT_EQ(steps.roleAnswers(), 1);
+    EXPECT_EQ(steps.lastRoleCode(), 1);
     EXPECT_EQ(events->refreshed.size(), 1);
     EXPECT_EQ(events->refreshed[0].getErrorCode(), 0);
     EXPECT_EQ(events->saved[0].getErrorCode(), 0);
@@ -260,7 +262,7 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
     // The user package is damaged a quarter in: the users before it are stored (but the
     // excluded one) and the directory is marked incomplete.
     servers.directoryService()->setDamagedRecord("emps", kDamaged);
-    ASSERT_TRUE(rolesAndRefresh("damaged"));
+    ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_BY_USER));
     EXPECT_EQ(lastCode(), 0);
     EXPECT_EQ(rows("tb_org_user"), kDamaged - 2);
     EXPECT_EQ(rows("tb_org_search"), kDamaged - 2);
@@ -271,7 +273,7 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
     // So the main window's refresh, which would keep a usable local directory, downloads it all.
     servers.directoryService()->setDamagedRecord("emps", 0);
     servers.httpServer()->clearRequests();
-    ASSERT_TRUE(rolesAndRefresh(kxtest::ClientDirectoryStart::mainTag()));
+    ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_AT_START));
     EXPECT_EQ(lastCode(), 0);
     EXPECT_EQ(rows("tb_org_user"), kImported);
     EXPECT_FALSE(QFileInfo::exists(CIMOrgHandler::incompleteMarkerPath()));
@@ -283,7 +285,7 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
 
     // A department package damaged at its first record holds nothing usable: both tables stay.
     servers.directoryService()->setDamagedRecord("orgs", 1);
-    ASSERT_TRUE(rolesAndRefresh("unreadable"));
+    ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_BY_USER));
     EXPECT_EQ(lastCode(), 200);
     EXPECT_EQ(rows("tb_org_dept"), 1000);
     EXPECT_EQ(rows("tb_org_user"), kImported);
@@ -339,7 +341,7 @@ TEST_F(EndToEndTest, TheAccessListDecidesWhatIsStoredListedAndFound)
     rules.append(QJsonObject { { "code", "CONTACT_DEPART_HIDE" }, { "value", "3" } });
     rules.append(QJsonObject { { "code", "CONTACT_USER_INCLUDE" }, { "value", outsider } });
     servers.directoryService()->setRoles("alice", rules);
-    ASSERT_TRUE(rolesAndRefresh("rules"));
+    ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_BY_USER));
     ASSERT_EQ(lastCode(), 0);
     const QSet<QString> below2 = generatedSubtree(2);
     // The import drops what is excluded; hiding is the tree's business.

@@ -11,6 +11,7 @@
 #include "servicenumbers/CZevService.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "servicenumbers/handler/SNEvents.h"
+#include "session/command/CIMDisconnectEvent.h"
 #include "session/command/CIMHttpCommand.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CMessageShare.h"
@@ -400,6 +401,29 @@ TEST_F(ServiceNumberTest, CacheSurvivesASignOutWithTheServerSilent)
     EXPECT_TRUE(model()->hasCashed(9));
     EXPECT_EQ(model()->getSNName(9), "Canteen 食堂");
     EXPECT_EQ(hub()->getDisplayNameByJID("service_no_9", JID_TYPE_SERVICE_NO), "Canteen 食堂");
+}
+
+TEST_F(ServiceNumberTest, LostConnectionAsksForTheListAgain)
+{
+    events->record<CIMDisconnectEvent>(IMEVENT_DISCONNECT);
+    signInWithList("alice", "alice-pass");
+    ASSERT_TRUE(model()->isSNListGot());
+    const int asked = urlsOf("get_user_subed_list").size();
+    servers->imServer()->dropAll();
+    ASSERT_TRUE(events->waitFor<CIMDisconnectEvent>());
+    EXPECT_EQ(events->last<CIMDisconnectEvent>().getDisconnectType(), EVENT_DISCONNECT_LOST);
+    EXPECT_FALSE(model()->isSNListGot());
+
+    // The automatic login after the loss fetches the list again.
+    const int logins = events->all<CIMLoginResultEvent>().size();
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        if (dispatcher->isReconnectScheduled()
+            && CKxClock::monotonicMs() <= dispatcher->getReconnectDueTime())
+            clock.advanceMs(dispatcher->getReconnectDueTime() - CKxClock::monotonicMs() + 1);
+        return events->all<CIMLoginResultEvent>().size() > logins;
+    }));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return model()->isSNListGot(); }));
+    EXPECT_EQ(urlsOf("get_user_subed_list").size(), asked + 1);
 }
 
 TEST_F(ServiceNumberTest, JumpPageAcceptsTheToken)

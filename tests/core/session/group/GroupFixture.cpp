@@ -158,19 +158,21 @@ bool GroupTest::waitForCommand(const QString &cid, int count)
     return kxtest::waitUntil([&] { return teamServer().receivedOf(cid).size() >= count; });
 }
 
-CMessageParam GroupTest::notice(int subType, const QJsonValue &body, const QString &mid)
+CMessageParam GroupTest::notice(
+    int subType, const QJsonValue &body, const QString &mid, const QString &sender)
 {
     const QJsonObject message { { "mid", mid }, { "type", 2 }, { "subType", subType },
-        { "scene", "p2p" }, { "fId", "server" }, { "toId", "alice" }, { "body", body } };
+        { "scene", "p2p" }, { "fId", sender }, { "toId", "alice" }, { "body", body } };
     CMessageParam param;
     param.getFromJson(
         kxtest::parseJson(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()));
     return param;
 }
 
-void GroupTest::deliver(int subType, const QJsonValue &body, const QString &mid, bool offline)
+void GroupTest::deliver(
+    int subType, const QJsonValue &body, const QString &mid, bool offline, const QString &sender)
 {
-    CMessageParam param = notice(subType, body, mid);
+    CMessageParam param = notice(subType, body, mid, sender);
     teams()->HandleNotifyMessage(param, offline);
     drain();
 }

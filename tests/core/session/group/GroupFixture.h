@@ -78,9 +78,12 @@ protected:
     void drain();
     // The team commands the server received since the last call.
     QList<CLocalTeamServer::Request> takeRequests();
-    // A team notice as the receive handler hands it over.
-    static CMessageParam notice(int subType, const QJsonValue &body, const QString &mid);
-    void deliver(int subType, const QJsonValue &body, const QString &mid, bool offline = false);
+    // A team notice as the receive handler hands it over, stamped by the server as sent by
+    // sender (alice owns the teams the notices of these tests are about).
+    static CMessageParam notice(
+        int subType, const QJsonValue &body, const QString &mid, const QString &sender = "alice");
+    void deliver(int subType, const QJsonValue &body, const QString &mid, bool offline = false,
+        const QString &sender = "alice");
 
     CIMGroupModel *model() const { return hub()->GetGroupModel(); }
     CIMGroupHandler *teams() const { return handlers()->GetGroupHandler(); }

@@ -90,6 +90,9 @@ protected:
     }
 };
 
+// Each notice as the server relays it from the one who acted (the "sender", stamped by the
+// server), and the same notices forged: sent by someone who may not do what they tell, or
+// naming another in the body. A refused notice changes nothing and is not kept.
 TEST_F(GroupNoticeTest, EachSubtypeByTable)
 {
     struct Case
@@ -97,6 +100,7 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
         const char *name;
         int subType;
         QJsonValue body;
+        const char *sender;
         bool offline;
         std::function<void()> before;
         QList<int> events;
@@ -106,123 +110,234 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
     };
     const auto nothing = [] {};
     const auto always = [] { return true; };
+    // The discussion passed to bob, alice an ordinary member of it.
+    const std::function<void()> chatOwnedByBob = [this] {
+        CTeamParam chat;
+        model()->findGroupByID(CHAT, chat);
+        chat.setOwner("bob");
+        model()->updateGroup(CHAT, chat);
+        CTeamMemberParam member;
+        model()->findGroupMember(CHAT, "alice", member);
+        member.setRole(CTeamMemberParam::ROLE_MEMBER);
+        model()->updateGroupMember(member);
+        model()->findGroupMember(CHAT, "bob", member);
+        member.setRole(CTeamMemberParam::ROLE_OWNER);
+        model()->updateGroupMember(member);
+    };
+    const auto opsName = [this] {
+        CTeamParam ops;
+        model()->findGroupByID(OPS, ops);
+        return ops.getName();
+    };
+    const auto announcement = [this] {
+        CTeamParam ops;
+        model()->findGroupByID(OPS, ops);
+        return ops.getAnnouncement();
+    };
+    const QJsonObject refusal { { "team_id", OTHER }, { "from", "alice" }, { "operator", "bob" },
+        { "teamname", "Other" } };
+    const auto opsChange = [](const char *name, const char *owner) {
+        return QJsonObject { { "timetag", "1" },
+            { "teaminfo",
+                QJsonObject { { "team_id", OPS }, { "name", name }, { "owner", owner },
+                    { "headinfo", "group_head_01" } } } };
+    };
+    const auto bulletin = [](const char *from, const char *content) {
+        return QJsonObject { { "id", OPS }, { "from", from },
+            { "team_bulletin", QJsonObject { { "content", content } } } };
+    };
+    const auto transfer = [](const char *from, const char *to, const char *toApp) {
+        return QJsonObject { { "team_id", OPS }, { "from", from }, { "fApp", "velka-test" },
+            { "to", to }, { "toApp", toApp } };
+    };
+    const auto managersFrom = [](const char *from, QJsonArray accounts) {
+        QJsonArray keys;
+        for (int i = 0; i < accounts.size(); ++i)
+            keys.append("velka-test");
+        return QJsonObject { { "team_id", OPS }, { "from", from }, { "fApp", "velka-test" },
+            { "accounts", accounts }, { "account_appkeys", keys } };
+    };
     const std::vector<Case> cases = {
-        { "invitation is accepted", 1, who(OTHER, "bob"), false,
+        { "invitation is accepted", 1, who(OTHER, "bob"), "bob", false,
             [this] { setInviteConfirm(false); }, {}, false, { "accept_team_invite" }, always },
-        { "invitation waits for the user", 1, who(OTHER, "bob"), false,
+        { "invitation waits for the user", 1, who(OTHER, "bob"), "bob", false,
             [this] { setInviteConfirm(true); }, {}, true, {}, always },
-        { "unreadable invitation", 1, UNREADABLE, false, [this] { setInviteConfirm(false); }, {},
-            false, {}, always },
-        { "application, body not read", 2, UNREADABLE, false, nothing, {}, true, {}, always },
-        { "refusal", 3, who(OTHER, "bob"), false, nothing, {}, true, {}, always },
-        { "accepted invitation", 19, who(OPS, "dave"), false, nothing, {}, true, {}, always },
-        { "member added", 4, who(OPS, "dave"), false, nothing,
+        { "unreadable invitation", 1, UNREADABLE, "bob", false, [this] { setInviteConfirm(false); },
+            {}, false, {}, always },
+        { "invitation in another's name", 1, who(OTHER, "bob"), "dave", false,
+            [this] { setInviteConfirm(false); }, {}, false, {}, always },
+        { "application", 2, who(OPS, "dave"), "dave", false, nothing, {}, true, {}, always },
+        { "application in another's name", 2, who(OPS, "erin"), "dave", false, nothing, {}, false,
+            {}, always },
+        { "unreadable application", 2, UNREADABLE, "dave", false, nothing, {}, false, {}, always },
+        { "refusal", 3, refusal, "bob", false, nothing, {}, true, {}, always },
+        { "refusal in another's name", 3, refusal, "dave", false, nothing, {}, false, {}, always },
+        { "accepted invitation", 19, who(OPS, "dave"), "dave", false, nothing, {}, true, {},
+            always },
+        { "accepted invitation in another's name", 19, who(OPS, "dave"), "carol", false, nothing,
+            {}, false, {}, always },
+        { "member added", 4, who(OPS, "dave"), "alice", false, nothing,
             { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
             [this] { return role(OPS, "dave") == 3; } },
-        { "member of another app added", 4, who(OPS, "erin", "partner"), false, nothing,
+        { "member added by a manager", 4, who(OPS, "dave"), "bob", false, nothing,
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
+            [this] { return role(OPS, "dave") == 3; } },
+        { "member who joined himself", 4, who(OPS, "dave"), "dave", false, nothing,
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
+            [this] { return role(OPS, "dave") == 3; } },
+        { "member added by an ordinary member", 4, who(OPS, "dave"), "carol", false, nothing, {},
+            false, {}, [this] { return role(OPS, "dave") == 0; } },
+        { "member of another app added", 4, who(OPS, "erin", "partner"), "alice", false, nothing,
             { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, true, {},
             [this] { return role(OPS, "erin@partner") == 3; } },
-        { "member already held", 4, who(OPS, "bob"), false, nothing, {}, false, {},
+        { "member already held", 4, who(OPS, "bob"), "alice", false, nothing, {}, false, {},
             [this] { return role(OPS, "bob") == 2; } },
-        { "the user himself added", 4, who(OPS, "alice"), false,
+        { "the user himself added", 4, who(OPS, "alice"), "alice", false,
             [this] { model()->removeGroupMember(OPS, "alice"); },
             { IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED }, false, {},
             [this] { return role(OPS, "alice") == 3; } },
-        { "member added to an unknown team", 4, who(OTHER, "dave"), false, nothing, {}, false, {},
-            [this] { return !holds(OTHER); } },
-        { "unreadable member added", 4, UNREADABLE, false, nothing, {}, false, {}, always },
-        { "member left, seen by the owner", 5, who(OPS, "carol"), false, nothing,
+        { "member added to an unknown team", 4, who(OTHER, "dave"), "bob", false, nothing, {},
+            false, {}, [this] { return !holds(OTHER); } },
+        { "unreadable member added", 4, UNREADABLE, "alice", false, nothing, {}, false, {},
+            always },
+        { "member left, seen by the owner", 5, who(OPS, "carol"), "carol", false, nothing,
             { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, true, {},
             [this] { return role(OPS, "carol") == 0; } },
-        { "member left, seen by an ordinary member", 5, who(CHAT, "bob"), false,
-            [this] {
-                CTeamParam chat;
-                model()->findGroupByID(CHAT, chat);
-                chat.setOwner("bob");
-                model()->updateGroup(CHAT, chat);
-                CTeamMemberParam me;
-                model()->findGroupMember(CHAT, "alice", me);
-                me.setRole(CTeamMemberParam::ROLE_MEMBER);
-                model()->updateGroupMember(me);
-            },
-            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {},
+        { "member removed by a manager", 5, who(OPS, "carol"), "bob", false, nothing,
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, true, {},
+            [this] { return role(OPS, "carol") == 0; } },
+        { "manager removed by the owner", 5, who(OPS, "bob"), "alice", false, nothing,
+            { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, true, {},
+            [this] { return role(OPS, "bob") == 0; } },
+        { "member removed by a stranger", 5, who(OPS, "bob"), "dave", false, nothing, {}, false, {},
+            [this] { return role(OPS, "bob") == 2; } },
+        { "member removed by an ordinary member", 5, who(OPS, "bob"), "carol", false, nothing, {},
+            false, {}, [this] { return role(OPS, "bob") == 2; } },
+        { "the owner removed by a manager", 5, who(OPS, "alice"), "bob", false, nothing, {}, false,
+            {}, [this] { return role(OPS, "alice") == 1; } },
+        { "member left, seen by an ordinary member", 5, who(CHAT, "bob"), "bob", false,
+            chatOwnedByBob, { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {},
             [this] { return role(CHAT, "bob") == 0; } },
-        { "member left an unknown team", 5, who(OTHER, "bob"), false, nothing,
+        { "member left an unknown team", 5, who(OTHER, "bob"), "bob", false, nothing,
             { IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED }, false, {}, always },
-        { "ownership passed", 6,
-            QJsonObject { { "team_id", OPS }, { "from", "alice" }, { "fApp", "velka-test" },
-                { "to", "bob" }, { "toApp", "velka-test" } },
-            false, nothing, { IMEVENT_GROUP_TRANSFERED }, true, {},
+        { "ownership passed", 6, transfer("alice", "bob", "velka-test"), "alice", false, nothing,
+            { IMEVENT_GROUP_TRANSFERED }, true, {},
             [this] {
                 CTeamParam ops;
                 model()->findGroupByID(OPS, ops);
                 return role(OPS, "alice") == 3 && role(OPS, "bob") == 1 && ops.getOwner() == "bob";
             } },
+        { "ownership taken by a manager", 6, transfer("bob", "dora", "partner"), "bob", false,
+            nothing, {}, false, {},
+            [this] { return role(OPS, "alice") == 1 && role(OPS, "dora@partner") == 3; } },
+        { "ownership passed in the owner's name", 6, transfer("alice", "dora", "partner"), "carol",
+            false, nothing, {}, false, {},
+            [this] { return role(OPS, "alice") == 1 && role(OPS, "dora@partner") == 3; } },
         { "managers added, the owner stays owner", 7,
             managers(OPS, { "carol", "alice", "dora" }, { "velka-test", "velka-test", "partner" }),
-            false, nothing, { IMEVENT_GROUP_MANAGER_ADDED }, true, {},
+            "alice", false, nothing, { IMEVENT_GROUP_MANAGER_ADDED }, true, {},
             [this] {
                 return role(OPS, "carol") == 2 && role(OPS, "alice") == 1
                     && role(OPS, "dora@partner") == 2;
             } },
-        { "managers lists of two lengths", 7, managers(OPS, { "carol" }, {}), false, nothing, {},
-            false, {}, [this] { return role(OPS, "carol") == 3; } },
-        { "managers removed", 8, managers(OPS, { "bob" }, { "velka-test" }), false, nothing,
-            { IMEVENT_GROUP_MANAGER_REMOVED }, true, {}, [this] { return role(OPS, "bob") == 3; } },
+        { "managers added by a manager", 7, managersFrom("bob", { "carol" }), "bob", false, nothing,
+            { IMEVENT_GROUP_MANAGER_ADDED }, true, {}, [this] { return role(OPS, "carol") == 2; } },
+        { "managers added by an ordinary member", 7, managersFrom("carol", { "carol" }), "carol",
+            false, nothing, {}, false, {}, [this] { return role(OPS, "carol") == 3; } },
+        { "managers added in the owner's name", 7, managersFrom("alice", { "carol" }), "carol",
+            false, nothing, {}, false, {}, [this] { return role(OPS, "carol") == 3; } },
+        { "managers lists of two lengths", 7, managers(OPS, { "carol" }, {}), "alice", false,
+            nothing, {}, false, {}, [this] { return role(OPS, "carol") == 3; } },
+        { "managers removed", 8, managers(OPS, { "bob" }, { "velka-test" }), "alice", false,
+            nothing, { IMEVENT_GROUP_MANAGER_REMOVED }, true, {},
+            [this] { return role(OPS, "bob") == 3; } },
+        { "managers removed by a stranger", 8, managersFrom("dave", { "bob" }), "dave", false,
+            nothing, {}, false, {}, [this] { return role(OPS, "bob") == 2; } },
         { "team changed", 9,
             QJsonObject { { "timetag", "1" },
                 { "teaminfo",
                     QJsonObject { { "team_id", OPS }, { "name", "Ops 2" }, { "owner", "alice" },
                         { "headinfo", "group_head_02" } } } },
-            false, nothing, { IMEVENT_GROUP_INFO_CHANGED }, true, {},
+            "alice", false, nothing, { IMEVENT_GROUP_INFO_CHANGED }, true, {},
             [this] {
                 CTeamParam ops;
                 model()->findGroupByID(OPS, ops);
                 return ops.getName() == "Ops 2" && ops.getHeadInfo() == "group_head_02";
             } },
-        { "unreadable team change", 9, UNREADABLE, false, nothing, {}, false, {}, always },
+        { "a manager's team change keeps the owner", 9, opsChange("Ops 3", "bob"), "bob", false,
+            nothing, { IMEVENT_GROUP_INFO_CHANGED }, true, {},
+            [&] {
+                return opsName() == "Ops 3" && role(OPS, "alice") == 1 && role(OPS, "bob") == 2;
+            } },
+        { "team changed by an ordinary member", 9, opsChange("Pwned", "carol"), "carol", false,
+            nothing, {}, false, {}, [&] { return opsName() == "Ops" && role(OPS, "carol") == 3; } },
+        { "unreadable team change", 9, UNREADABLE, "alice", false, nothing, {}, false, {}, always },
         { "member data changed", 10,
             QJsonObject { { "team_id", OPS }, { "account", "dora" }, { "accountApp", "partner" } },
-            false, nothing, { IMEVENT_GROUP_MEMBER_INFO_CHANGED }, false, {}, always },
-        { "dismissed", 11, who(OPS, "alice"), false, nothing,
+            "alice", false, nothing, { IMEVENT_GROUP_MEMBER_INFO_CHANGED }, false, {}, always },
+        { "a member's own data changed", 10,
+            QJsonObject { { "team_id", OPS }, { "account", "carol" } }, "carol", false, nothing,
+            { IMEVENT_GROUP_MEMBER_INFO_CHANGED }, false, {}, always },
+        { "another member's data changed by a member", 10,
+            QJsonObject { { "team_id", OPS }, { "account", "bob" } }, "carol", false, nothing, {},
+            false, {}, always },
+        { "dismissed", 11, who(OPS, "alice"), "alice", false, nothing,
             { IMEVENT_GROUP_DISMISSED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
             [this] { return !holds(OPS); } },
-        { "unknown team dismissed", 11, who(OTHER, "bob"), false, nothing, {}, false, {}, always },
-        { "bulletin", 13,
-            QJsonObject { { "id", OPS }, { "from", "alice" },
-                { "team_bulletin", QJsonObject { { "content", "hello" } } } },
-            false, nothing, { IMEVENT_GROUP_BULLETIN_UPDATED }, true, {},
-            [this] {
-                CTeamParam ops;
-                model()->findGroupByID(OPS, ops);
-                return ops.getAnnouncement() == "hello";
-            } },
-        { "unreadable bulletin is still kept", 13, UNREADABLE, false, nothing, {}, true, {},
+        { "dismissed by a manager", 11, who(OPS, "bob"), "bob", false, nothing, {}, false, {},
+            [this] { return holds(OPS); } },
+        { "dismissed in the owner's name", 11, who(OPS, "alice"), "dave", false, nothing, {}, false,
+            {}, [this] { return holds(OPS); } },
+        { "unknown team dismissed", 11, who(OTHER, "bob"), "bob", false, nothing, {}, false, {},
             always },
+        { "bulletin", 13, bulletin("alice", "hello"), "alice", false, nothing,
+            { IMEVENT_GROUP_BULLETIN_UPDATED }, true, {},
+            [&] { return announcement() == "hello"; } },
+        { "bulletin of a manager", 13, bulletin("bob", "from bob"), "bob", false, nothing,
+            { IMEVENT_GROUP_BULLETIN_UPDATED }, true, {},
+            [&] { return announcement() == "from bob"; } },
+        { "bulletin of an ordinary member", 13, bulletin("carol", "phishing"), "carol", false,
+            nothing, {}, false, {}, [&] { return announcement().empty(); } },
+        { "bulletin in the owner's name", 13, bulletin("alice", "phishing"), "dave", false, nothing,
+            {}, false, {}, [&] { return announcement().empty(); } },
+        { "unreadable bulletin", 13, UNREADABLE, "alice", false, nothing, {}, false, {}, always },
         { "bulletin removed", 14, QJsonObject { { "id", OPS }, { "bulletins", QJsonArray { 3 } } },
-            false, nothing, { IMEVENT_GROUP_BULLETIN_REMOVED }, false, {}, always },
-        { "file shared", 15, QJsonObject { { "id", OPS } }, false, nothing,
+            "alice", false, nothing, { IMEVENT_GROUP_BULLETIN_REMOVED }, false, {}, always },
+        { "bulletin removed by an ordinary member", 14,
+            QJsonObject { { "id", OPS }, { "bulletins", QJsonArray { 3 } } }, "carol", false,
+            nothing, {}, false, {}, always },
+        { "file shared", 15, QJsonObject { { "id", OPS } }, "carol", false, nothing,
             { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
-        { "unreadable file shared", 15, UNREADABLE, false, nothing,
-            { IMEVENT_GROUP_SHARE_FILE_ADDED }, true, {}, always },
-        { "files removed", 16, QJsonObject { { "id", OPS } }, false, nothing,
+        { "file shared by a stranger", 15, QJsonObject { { "id", OPS } }, "dave", false, nothing,
+            {}, false, {}, always },
+        { "unreadable file shared", 15, UNREADABLE, "carol", false, nothing, {}, false, {},
+            always },
+        { "files removed", 16, QJsonObject { { "id", OPS } }, "alice", false, nothing,
             { IMEVENT_GROUP_SHARE_FILE_REMOVED }, true, {}, always },
+        { "files removed by a stranger", 16, QJsonObject { { "id", OPS } }, "dave", false, nothing,
+            {}, false, {}, always },
         { "user added, live", 17,
-            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, false,
-            nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true,
+            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, "bob",
+            false, nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true,
             { "get_team_members" }, [this] { return holds(OTHER); } },
         { "user added, fetched at login", 17,
-            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, true,
-            nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true, {},
+            QJsonObject { { "team_id", OTHER }, { "name", "Other" }, { "owner", "bob" } }, "bob",
+            true, nothing, { IMEVENT_GROUP_DB_GROUP_ADDED, IMEVENT_GROUP_MEMBER_ADDED }, true, {},
             [this] { return !holds(OTHER); } },
         { "user added to a known team", 17, QJsonObject { { "team_id", OPS }, { "name", "Ops" } },
-            false, nothing, {}, false, {}, always },
-        { "user removed", 18, who(OPS, "alice"), false, nothing,
+            "bob", false, nothing, {}, false, {}, always },
+        { "user removed", 18, who(OPS, "alice"), "alice", false, nothing,
             { IMEVENT_GROUP_MEMBER_REMOVED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
             [this] { return !holds(OPS); } },
-        { "another member removed", 18, who(OPS, "bob"), false, nothing, {}, false, {},
+        { "user removed by the owner", 18, who(CHAT, "alice"), "bob", false, chatOwnedByBob,
+            { IMEVENT_GROUP_MEMBER_REMOVED, IMEVENT_GROUP_DB_GROUP_REMOVED }, true, {},
+            [this] { return !holds(CHAT); } },
+        { "user removed by an ordinary member", 18, who(CHAT, "alice"), "bob", false, nothing, {},
+            false, {}, [this] { return holds(CHAT); } },
+        { "another member removed", 18, who(OPS, "bob"), "alice", false, nothing, {}, false, {},
             [this] { return holds(OPS); } },
-        { "subtype 12 is ignored", 12, who(OPS, "bob"), false, nothing, {}, false, {}, always },
+        { "subtype 12 is ignored", 12, who(OPS, "bob"), "alice", false, nothing, {}, false, {},
+            always },
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -232,7 +347,7 @@ TEST_F(GroupNoticeTest, EachSubtypeByTable)
         takeRequests();
         teamLog->clear();
         const QString mid = QStringLiteral("notice-%1").arg(++n);
-        deliver(c.subType, c.body, mid, c.offline);
+        deliver(c.subType, c.body, mid, c.offline, c.sender);
         EXPECT_EQ(teamEvents(), c.events) << c.name;
         EXPECT_EQ(stored(mid), c.stored) << c.name;
         EXPECT_EQ(teamLog->newMessages().contains(mid), c.stored) << c.name;
@@ -349,7 +464,7 @@ TEST_F(GroupNoticeTest, MessageEventsWaitForTheTeamList)
     EXPECT_FALSE(model()->isGroupGot());
     teamLog->clear();
     // deliver runs the bus until an event posted after the notice's has come.
-    deliver(2, UNREADABLE, "waiting");
+    deliver(2, who(OPS, "dave"), "waiting", false, "dave");
     EXPECT_TRUE(teamLog->newMessages().isEmpty());
     teamServer().clearAnswers();
     teams()->getMyGroupList(false);

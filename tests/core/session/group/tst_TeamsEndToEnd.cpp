@@ -248,3 +248,71 @@ TEST_F(TeamsEndToEnd, AnInvitationWaitsWhenTheUserConfirms)
     for (TestPeer *p : { alice, bob, carol })
         EXPECT_TRUE(p->quit()) << p->errors().toStdString();
 }
+
+// carol, who belongs to no team of alice's, sends bob team notices of her own making as plain
+// messages through the server, which stamps her as their sender: bob's model of the team stays
+// as it was, nothing of hers is kept or announced; the owner's own bulletin still counts.
+TEST_F(TeamsEndToEnd, ForgedNoticesOfANonMemberChangeNothing)
+{
+    TestPeer *alice = signIn("alice", "alice-pass");
+    TestPeer *bob = signIn("bob", "bob-pass");
+    TestPeer *carol = signIn("carol", "carol-pass");
+    ASSERT_TRUE(alice && bob && carol);
+    alice->call(peerCommand("createTeam", { { "name", "Crew" }, { "members", list({ "bob" }) } }));
+    const QString crew = alice->waitForEvent(100).value("team").toString();
+    ASSERT_FALSE(crew.isEmpty());
+    ASSERT_TRUE(modelOf(
+        bob, crew, [](const QJsonObject &t) { return t.value("members").toArray().size() == 2; }));
+
+    const auto forge = [&](int subType, const QJsonObject &body) {
+        const QJsonObject message { { "toId", "bob" }, { "type", 2 }, { "subType", subType },
+            { "scene", "p2p" }, { "fApp", "velka-test" }, { "body", body } };
+        EXPECT_GT(carol->call(peerCommand("sendRaw", { { "message", message } }))
+                      .value("command")
+                      .toInt(),
+            0);
+    };
+    const QJsonObject inAlicesName { { "team_id", crew }, { "from", "alice" },
+        { "fApp", "velka-test" }, { "teamname", "Crew" } };
+    QJsonObject removal = inAlicesName;
+    removal.insert("reason", 1);
+    forge(5, removal);
+    forge(6,
+        QJsonObject { { "team_id", crew }, { "from", "alice" }, { "fApp", "velka-test" },
+            { "to", "dora" }, { "toApp", "partner" } });
+    forge(11, inAlicesName);
+    forge(13,
+        QJsonObject { { "id", crew }, { "from", "alice" },
+            { "team_bulletin", QJsonObject { { "content", "log in at evil.example" } } } });
+    const int relayed = 4;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        int n = 0;
+        for (const QJsonObject &m : m_servers.imServer()->messages().log())
+            n += m.value("fId").toString() == QLatin1String("carol") ? 1 : 0;
+        return n == relayed;
+    }));
+
+    // Sent after hers, so it reaches bob after them.
+    alice->call(peerCommand("addBulletin",
+        { { "team", crew }, { "subject", "news" }, { "content", "the real news" } }));
+    EXPECT_FALSE(noticeOf(bob, 13).isEmpty());
+    ASSERT_TRUE(modelOf(bob, crew, [](const QJsonObject &t) {
+        return t.value("announcement").toString() == QLatin1String("the real news");
+    }));
+    const QJsonObject team = teamIn(bob, crew);
+    EXPECT_EQ(team.value("owner").toString(), "alice");
+    EXPECT_EQ(team.value("members").toArray().size(), 2);
+    EXPECT_EQ(roleIn(bob, crew, "alice"), 1);
+    EXPECT_EQ(roleIn(bob, crew, "dora@partner"), 0);
+    for (const QJsonObject &line : bob->lines()) {
+        EXPECT_FALSE(line.value("event").toInt() == 700
+            && line.value("from").toString() == QLatin1String("carol"))
+            << "kept and announced: subType " << line.value("subType").toInt();
+        for (int type : { 106, 116, 121, 103 })
+            EXPECT_FALSE(
+                line.value("event").toInt() == type && line.value("team").toString() == crew)
+                << "event " << type;
+    }
+    for (TestPeer *p : { alice, bob, carol })
+        EXPECT_TRUE(p->quit()) << p->errors().toStdString();
+}

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -17,6 +19,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -347,6 +351,52 @@ TEST_F(HttpClientTest, DownloadIntoAFolderThatCannotBeWrittenFails)
     EXPECT_EQ(result.code, CHttpClientThread::RESULT_WRITE_FAILED);
     EXPECT_EQ(result.error, CHttpError::WriteFailed);
     EXPECT_TRUE(result.body.isEmpty());
+}
+
+// Someone who can write the download folder plants a link (or something that is no file) at
+// the target's name: the download is refused and what the link points to stays as it was.
+TEST_F(HttpClientTest, DownloadTargetThatIsALinkOrNoFileIsRefused)
+{
+    const QString victim = m_temp.filePath(QStringLiteral("victim.txt"));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> plant;
+    } cases[] = {
+        { "a link to a file",
+            [&] { return kxtest::writeFile(victim, "keep me") && QFile::link(victim, target()); } },
+        { "a link to nothing",
+            [&] { return QFile::link(m_temp.filePath(QStringLiteral("none")), target()); } },
+        { "a folder", [&] { return QDir().mkpath(target()); } },
+        { "a pipe", [&] { return ::mkfifo(QFile::encodeName(target()).constData(), 0600) == 0; } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        kxtest::MessageCapture capture;
+        const Outcome result = runRequest([&](CHttpClient &client) {
+            client.download(url("/test/bytes?size=10"), "", localPath(target()));
+        });
+        capture.stop();
+        EXPECT_EQ(result.code, CHttpClientThread::RESULT_WRITE_FAILED);
+        EXPECT_EQ(result.error, CHttpError::WriteFailed);
+        EXPECT_TRUE(capture.text().contains(QStringLiteral("refused")))
+            << capture.text().toStdString();
+        EXPECT_FALSE(QFile::exists(m_temp.filePath(QStringLiteral("none"))));
+        if (QFileInfo(victim).exists()) {
+            EXPECT_EQ(kxtest::readFile(victim), QByteArray("keep me"));
+        }
+        QFile::remove(target());
+        QDir(target()).removeRecursively();
+        QFile::remove(victim);
+    }
+    // A plain file there is replaced as before.
+    ASSERT_TRUE(kxtest::writeFile(target(), "old"));
+    const Outcome replaced = runRequest([&](CHttpClient &client) {
+        client.download(url("/test/bytes?size=10"), "", localPath(target()));
+    });
+    EXPECT_EQ(replaced.code, 0);
+    EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(10));
 }
 
 // Links come from messages and servers: they must not make the client read local files.

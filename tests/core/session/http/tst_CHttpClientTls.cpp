@@ -4,6 +4,7 @@
 #include "LocalHttpServer.h"
 #include "TestCertificateAuthority.h"
 #include "session/http/CHttpClient.h"
+#include "session/http/CHttpClientThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -289,3 +291,90 @@ TEST_F(HttpsClientTest, KeptConnectionIsNotReusedUnderAnotherCaBundle)
 }
 
 } // namespace
+
+// Redirects of a download: https only to https, and an address with a token or key only on its
+// own host ("localhost" and "127.0.0.1" are two hosts of the certificate).
+TEST_F(HttpsClientTest, DownloadRedirectsKeepHttpsAndTokensOnTheirHost)
+{
+    const QString bytes = QStringLiteral("/test/bytes?size=1000");
+    const auto https = [&](const QString &host, const QString &pathAndQuery) {
+        return QStringLiteral("https://%1:%2%3")
+            .arg(host)
+            .arg(m_server.httpsPort())
+            .arg(pathAndQuery);
+    };
+    const auto redirect = [](const QString &to, const QString &more = QString()) {
+        return QStringLiteral("/test/redirect?") + more + QStringLiteral("to=")
+            + QString::fromUtf8(QUrl::toPercentEncoding(to));
+    };
+    const QString local = QStringLiteral("127.0.0.1");
+    const QString named = QStringLiteral("localhost");
+    const struct
+    {
+        const char *name;
+        QString start;
+        bool followed;
+    } cases[] = {
+        { "https to https", m_server.httpsUrl(redirect(QStringLiteral("/test/bytes?size=1000"))),
+            true },
+        { "https to http", m_server.httpsUrl(redirect(m_server.httpUrl(bytes + "&plain=1"))),
+            false },
+        { "http to https", m_server.httpUrl(redirect(m_server.httpsUrl(bytes))), true },
+        { "another host without a token", https(local, redirect(https(named, bytes))), true },
+        { "a token address on its own host",
+            https(local, redirect(https(local, bytes + "&accessToken=SAMEHOST"))), true },
+        { "a token address on another host",
+            https(local, redirect(https(named, bytes + "&accessToken=OTHERHOST"))), false },
+        { "from a key address to another host",
+            https(local, redirect(https(named, bytes + "&from=key"), "key=K1&")), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target());
+        const int before = m_server.requests().size();
+        const Outcome result = runRequest([&](CHttpClient &client) {
+            client.download(c.start.toStdString(), "", localPath(target()));
+        });
+        EXPECT_EQ(result.signalCount, 1);
+        int reachedBytes = 0;
+        for (const LocalHttpServer::Request &r : m_server.requests().mid(before))
+            reachedBytes += r.path == QLatin1String("/test/bytes") ? 1 : 0;
+        if (c.followed) {
+            EXPECT_EQ(result.code, 0);
+            EXPECT_EQ(kxtest::readFile(target()), LocalHttpServer::testBytes(1000));
+            EXPECT_EQ(reachedBytes, 1);
+        } else {
+            EXPECT_NE(result.code, 0);
+            EXPECT_EQ(result.error, CHttpError::RefusedScheme);
+            EXPECT_FALSE(QFile::exists(target()));
+            EXPECT_EQ(reachedBytes, 0);
+        }
+    }
+}
+
+TEST(HttpRedirectRules, ByTable)
+{
+    const struct
+    {
+        const char *from;
+        const char *to;
+        bool allowed;
+    } cases[] = {
+        { "https://a/x", "https://a/y", true },
+        { "https://a/x", "http://a/y", false },
+        { "HTTPS://a/x", "Http://b/y", false },
+        { "http://a/x", "https://b/y", true },
+        { "http://a/x", "http://b/y", true },
+        { "https://a/x?accessToken=t", "https://a/y", true },
+        { "https://a/x?accessToken=t", "https://A/y?accessToken=t", true },
+        { "https://a/x?accessToken=t", "https://b/y", false },
+        { "https://a/x", "https://b/y?token=t", false },
+        { "https://a/x", "https://b/y?X-Auth-Token=t", false },
+        { "https://a/x", "https://b/y?appKey=k&uid=1", true },
+        { "http://a:80/x?key=k", "http://a:8080/y?key=k", true },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CHttpClientThread::redirectRefusal(QUrl(c.from), QUrl(c.to)).isEmpty(), c.allowed)
+            << c.from << " -> " << c.to;
+    }
+}

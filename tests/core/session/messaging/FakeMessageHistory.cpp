@@ -24,6 +24,37 @@ bool FakeMessageHistory::addMessageHistory(const CMessageItem &item)
     return true;
 }
 
+IMessageHistory::Lookup FakeMessageHistory::lookupMessage(const QString &messageId)
+{
+    if (failingLookups.contains(messageId))
+        return Lookup::Failed;
+    return items.contains(messageId) ? Lookup::Present : Lookup::Absent;
+}
+
+bool FakeMessageHistory::addUnverifiedMessage(const CMessageItem &item)
+{
+    unverified << item.m_strMsgID;
+    return addMessageHistory(item);
+}
+
+void FakeMessageHistory::recordArrival(const CMessageItem &item)
+{
+    arrivals << item.m_strMsgID;
+}
+
+void FakeMessageHistory::beginPush()
+{
+    ++pushesBegun;
+}
+
+bool FakeMessageHistory::commitPush()
+{
+    ++pushesCommitted;
+    if (onCommit)
+        onCommit();
+    return commitSucceeds;
+}
+
 bool FakeMessageHistory::updateMessageSendStatus(
     const QString &localId, int state, const QString &newId, const CMessageItem *item)
 {

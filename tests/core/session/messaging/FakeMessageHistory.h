@@ -4,6 +4,9 @@
 #include "store/messages/CMessageItem.h"
 
 #include <QMap>
+#include <QStringList>
+
+#include <functional>
 
 // An in-memory history keyed by message id, installed while it lives.
 class FakeMessageHistory : public IMessageHistory
@@ -14,7 +17,12 @@ public:
 
     CMessageItem *getMessageHistoryItem(const QString &messageId) override;
     bool checkMessageHistoryExist(const QString &messageId) override;
+    Lookup lookupMessage(const QString &messageId) override;
     bool addMessageHistory(const CMessageItem &item) override;
+    bool addUnverifiedMessage(const CMessageItem &item) override;
+    void recordArrival(const CMessageItem &item) override;
+    void beginPush() override;
+    bool commitPush() override;
     bool updateMessageSendStatus(const QString &localId, int state, const QString &newId,
         const CMessageItem *item) override;
     bool updateMessageCancelState(const QString &messageId, int flag) override;
@@ -27,4 +35,13 @@ public:
     QMap<QString, CMessageItem> items;
     QStringList recalledByMe;
     QStringList recalledBySender;
+    // Ids whose look-up fails; the messages stored unverified; the arrivals recorded.
+    QStringList failingLookups;
+    QStringList unverified;
+    QStringList arrivals;
+    // What commitPush answers, and what the test wants to know when it is called.
+    bool commitSucceeds = true;
+    std::function<void()> onCommit;
+    int pushesBegun = 0;
+    int pushesCommitted = 0;
 };

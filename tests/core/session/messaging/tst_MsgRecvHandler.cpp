@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -176,6 +177,9 @@ TEST_F(MsgRecvHandlerTest, readNoticeForOneToOneMessageOnlyFromItsReceiverAndOnc
 
 TEST_F(MsgRecvHandlerTest, readNoticeListsTeamReadersOnceAndLeavesDiscussionsAlone)
 {
+    recv->setTeamMemberCheck([](const QString &team, const QString &account) {
+        return team == QLatin1String("team1") && account == QLatin1String("bob");
+    });
     stored("team-msg", "me", "team1", "team_g");
     stored("disc-msg", "me", "disc1", "team_d");
     push("msg", 1, "[" + notice(1, "bob", R"({"mids":["team-msg","disc-msg"]})") + "]");
@@ -183,6 +187,22 @@ TEST_F(MsgRecvHandlerTest, readNoticeListsTeamReadersOnceAndLeavesDiscussionsAlo
     EXPECT_EQ(events.read705, QStringList({ "team-msg" }));
     EXPECT_EQ(history.items.value("team-msg").m_listReadedMembers, QStringList({ "bob" }));
     EXPECT_TRUE(history.items.value("disc-msg").m_listReadedMembers.isEmpty());
+}
+
+// Only a member of the team can have read its message: anyone else's read notice changes
+// nothing; without the team handler's check none counts.
+TEST_F(MsgRecvHandlerTest, teamReadNoticeCountsMembersOnly)
+{
+    stored("team-msg", "me", "team1", "team_g");
+    push("msg", 1, "[" + notice(1, "bob", R"({"mids":["team-msg"]})") + "]");
+    EXPECT_TRUE(history.items.value("team-msg").m_listReadedMembers.isEmpty());
+    recv->setTeamMemberCheck([](const QString &team, const QString &account) {
+        return team == QLatin1String("team1") && account == QLatin1String("bob");
+    });
+    push("msg", 2, "[" + notice(1, "mallory", R"({"mids":["team-msg"]})") + "]");
+    push("msg", 3, "[" + notice(1, "bob", R"({"mids":["team-msg"]})") + "]");
+    EXPECT_EQ(events.read705, QStringList({ "team-msg" }));
+    EXPECT_EQ(history.items.value("team-msg").m_listReadedMembers, QStringList({ "bob" }));
 }
 
 TEST_F(MsgRecvHandlerTest, recallOnlyBySenderAndOnce)
@@ -260,4 +280,76 @@ TEST_F(MsgRecvHandlerTest, fileMessageGetsThePathOfTheOwnSharedCopy)
     EXPECT_EQ(history.items.value("f2").m_strFileName, "/home/me/plan.pdf");
     EXPECT_EQ(history.items.value("f3").m_strFileName, "");
     EXPECT_EQ(asked, QStringList({ "task-7", "task-7", "task-8" }));
+}
+
+// The receipt tells the server it may forget what it sent: it goes out only after the push's
+// messages are committed, once per push, and not at all when the commit fails.
+TEST_F(MsgRecvHandlerTest, receiptFollowsTheCommitOfThePush)
+{
+    const int before = dispatcher->getPendingCommandCount();
+    int pendingAtCommit = -1;
+    history.onCommit = [&] { pendingAtCommit = dispatcher->getPendingCommandCount(); };
+    push("offMsg", 30,
+        "[" + chat("o1", "bob", "me") + "," + chat("o2", "bob", "me") + ","
+            + chat("o3", "carol", "me") + "]");
+    EXPECT_EQ(history.pushesBegun, 1);
+    EXPECT_EQ(history.pushesCommitted, 1);
+    EXPECT_EQ(pendingAtCommit, before) << "no receipt before the commit";
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    EXPECT_EQ(history.arrivals, QStringList({ "o1", "o2", "o3" }));
+
+    // A commit that fails: the server keeps the messages and sends them again; they are not
+    // stored twice then.
+    history.commitSucceeds = false;
+    push("msg", 31, "[" + chat("o4", "bob", "me") + "]");
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    history.commitSucceeds = true;
+    push("offMsg", 32, "[" + chat("o4", "bob", "me") + "]");
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 2);
+    EXPECT_EQ(events.got700, QStringList({ "o1", "o2", "o3", "o4" }));
+}
+
+// One message that fails costs only itself: the texts before and after it are stored, announced
+// and acknowledged with the push, once.
+TEST_F(MsgRecvHandlerTest, aMessageThatFailsIsDroppedAloneAndTheRestArrive)
+{
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    const std::string badBody
+        = R"({"mid":"bad","type":1,"subType":11,"scene":"p2p","fId":"bob","toId":"me","body":)"
+        + CJsonParam::JsonObjToString(Json::Value(deep)) + "}";
+    const std::string throwing
+        = R"({"mid":"notice","type":2,"subType":1,"scene":"team_g","fId":"bob","toId":"team-1","body":{}})";
+    recv->setTeamHandlers(
+        [](CMessageParam &, bool) {
+            throw std::runtime_error("a team notice that cannot be read");
+        },
+        nullptr);
+    const int before = dispatcher->getPendingCommandCount();
+    kxtest::MessageCapture capture;
+    push("offMsg", 50,
+        "[" + chat("text1", "bob", "me") + "," + badBody + "," + throwing + ","
+            + chat("text2", "bob", "me") + "]");
+    capture.stop();
+    EXPECT_TRUE(history.items.contains("text1"));
+    EXPECT_TRUE(history.items.contains("text2"));
+    EXPECT_EQ(events.got700.count("text1"), 1);
+    EXPECT_EQ(events.got700.count("text2"), 1);
+    EXPECT_EQ(dispatcher->getPendingCommandCount(), before + 1);
+    EXPECT_TRUE(capture.text().contains("cannot be read")) << qPrintable(capture.text());
+
+    // Delivered again: stored and announced once.
+    push("offMsg", 51, "[" + chat("text1", "bob", "me") + "," + chat("text2", "bob", "me") + "]");
+    EXPECT_EQ(events.got700.count("text1"), 1);
+    EXPECT_EQ(events.got700.count("text2"), 1);
+}
+
+// A look-up that fails neither drops the message nor stores it as new: the history checks it
+// again when it writes it.
+TEST_F(MsgRecvHandlerTest, aMessageWhoseLookUpFailsIsStoredToBeCheckedAgain)
+{
+    history.failingLookups << "unsure";
+    push("msg", 60, "[" + chat("unsure", "bob", "me") + "]");
+    EXPECT_EQ(history.unverified, QStringList({ "unsure" }));
+    EXPECT_EQ(events.got700, QStringList({ "unsure" }));
 }

@@ -150,3 +150,56 @@ TEST_F(VNCHandlerTest, ownRequestsMakeNewSessionsAndStopSendsNothing)
     EXPECT_FALSE(vnc.FindVNCByUserID("bob", untouched));
     EXPECT_EQ(untouched.m_strUserId, "keep");
 }
+
+TEST_F(VNCHandlerTest, theSessionPasswordIsKeptInTheTableAndNeverInTheHistory)
+{
+    QString help, control;
+    vnc.RequestRemoteHelp("bob", help, "Ab3dE6g");
+    vnc.RequestControl("carol", control);
+    EXPECT_EQ(session(help).m_strPassword, "Ab3dE6g");
+    EXPECT_TRUE(session(control).m_strPassword.isEmpty());
+
+    const auto body = [](const std::string &session, const std::string &password) {
+        return R"({"sessionid":")" + session + R"(","ip":"10.0.0.2","password":")" + password
+            + R"("})";
+    };
+    struct Case
+    {
+        const char *why;
+        const char *from;
+        int subType;
+        std::string body;
+        QString session;
+        QString password; // what the table then holds
+    };
+    const Case cases[] = {
+        { "a help request opens the session with its password", "dave", RC_REQUEST_HELP,
+            body("d1", "Zz9yY8x"), "d1", "Zz9yY8x" },
+        { "a control request carries none", "erin", RC_REQUEST_CONTROL, body("e1", "Zz9yY8x"),
+            "e1", QString() },
+        { "a password the engines cannot take is dropped", "fred", RC_REQUEST_HELP,
+            body("f1", "eight888"), "f1", QString() },
+        { "an acceptance of control brings the sharing side's password", "carol",
+            RC_ACCEPT_CONTROL, body(control.toStdString(), "Qq1wW2e"), control, "Qq1wW2e" },
+        { "an acceptance of help keeps the own password", "bob", RC_ACCEPT_HELP,
+            body(help.toStdString(), "Xx0xX0x"), help, "Ab3dE6g" },
+    };
+    for (const Case &c : cases) {
+        arrive(c.from, c.subType, c.body);
+        EXPECT_EQ(session(c.session).m_strPassword, c.password) << c.why;
+    }
+    // Accepting a help request keeps the password the request came with.
+    vnc.AcceptRemoteHelp("dave", "d1");
+    EXPECT_EQ(session("d1").m_strPassword, "Zz9yY8x");
+    EXPECT_EQ(session("d1").m_nStatus, 1);
+    // Accepting a control request keeps the password this side sends.
+    vnc.AcceptRemoteControl("erin", "e1", "Mm5nN6b");
+    EXPECT_EQ(session("e1").m_strPassword, "Mm5nN6b");
+
+    ASSERT_FALSE(history.items.isEmpty());
+    for (const CMessageItem &item : qAsConst(history.items)) {
+        for (const char *password : { "Ab3dE6g", "Zz9yY8x", "Qq1wW2e", "Mm5nN6b", "Xx0xX0x" })
+            EXPECT_FALSE(item.m_strBody.contains(password)) << item.m_strBody.toStdString();
+        EXPECT_FALSE(item.m_strBody.contains("password")) << item.m_strBody.toStdString();
+    }
+}

@@ -80,6 +80,8 @@ protected:
     void connectTo(quint16 port, qint64 bound = CIMMsgSession::DEFAULT_RECEIVE_BOUND)
     {
         makeSession(10);
+        // These peers speak only the frame: no answer to the request for encryption.
+        session->setEncryptionWait(0);
         session->setReceiveBound(bound);
         session->connectServer("127.0.0.1", port);
         ASSERT_TRUE(kxtest::waitUntil([this] { return connectedCount > 0; }));
@@ -215,8 +217,10 @@ TEST_F(SessionTest, encryptionFlagSurvivesAReconnect)
     start(true);
     connectAndWait();
     ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted(); }));
-    // The next connection is not switched on by the server.
+    // The next connection is not switched by the server: its 'g' never comes.
     server->mutableFixture().encrypt = false;
+    server->failures().holdEncryptionSwitch = true;
+    session->setEncryptionWait(50);
     server->dropAll();
     ASSERT_TRUE(kxtest::waitUntil([&] { return disconnectedCount > 0; }));
     session->connectServer("127.0.0.1", server->port());
@@ -935,5 +939,56 @@ TEST_F(SessionTest, noDebugTextIsFormattedWhileDebugLinesAreOff)
         else
             EXPECT_EQ(netDebugTextCount(), before);
         disconnectedCount = 0;
+    }
+}
+
+// Texts queued in one go, of lengths from none to more than a flush's worth, plain and with
+// encryption on: every text leaves as its own packet, in the order queued, and a peer reading
+// the stream on its own finds each header, body and CRC right.
+TEST_F(SessionTest, queuedTextsLeaveFramedOneByOneInOrder)
+{
+    for (const bool encrypted : { false, true }) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        start(encrypted);
+        connectAndWait();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return session->isEncrypted() == encrypted; }));
+        QList<QByteArray> queued;
+        for (const int length : { 0, 1, 7, 1024, 70000, 0, 3 })
+            queued << QByteArray(length, 'x').append(QByteArray::number(queued.size()));
+        queued[0].clear();
+        queued[5].clear();
+        for (int i = 0; i < 300; ++i)
+            queued << burstText(i, 200);
+        for (int i = 0; i < queued.size(); ++i)
+            session->addCmd(queued[i].toStdString(), 100 + i, 300);
+
+        // Packets other than texts (the hello, heartbeats) are left out of the comparison.
+        QList<CLocalPacket> sent;
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            CLocalFrameParser parser;
+            parser.append(peer()->rawReceived());
+            sent.clear();
+            CLocalPacket packet;
+            while (parser.next(packet) == CLocalFrameParser::Packet)
+                if (packet.type == ' ' || packet.type == '*')
+                    sent << packet;
+            return sent.size() >= queued.size();
+        }));
+        ASSERT_EQ(sent.size(), queued.size());
+        for (int i = 0; i < queued.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(sent[i].crcOk);
+            // While encryption is on only an empty text goes plain.
+            const bool sealed = encrypted && !queued[i].isEmpty();
+            EXPECT_EQ(sent[i].type, sealed ? '*' : ' ');
+            QByteArray text = sent[i].body;
+            if (sealed) { // the text and its final NUL, which opening removes
+                ASSERT_TRUE(CLocalCipher::open("VelkaTestKey0001", sent[i].body, text));
+            }
+            EXPECT_EQ(text, queued[i]);
+        }
+        EXPECT_TRUE(failed.isEmpty());
+        TearDown();
+        connectedCount = 0;
     }
 }

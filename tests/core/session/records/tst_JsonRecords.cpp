@@ -130,6 +130,47 @@ TEST(JsonParam, textsAndParsing)
     EXPECT_EQ(CJsonParam::JsonObjToString(other), "{\"b\":[true]}");
 }
 
+// Past its nesting bound the library throws; the parse answers false instead, and the next
+// parse on the same thread reads as before.
+TEST(JsonParam, TextsNestedPastTheBoundAreRefusedNotThrown)
+{
+    const auto nested = [](int depth, char open, char close) {
+        return std::string(size_t(depth), open) + std::string(size_t(depth), close);
+    };
+    const struct
+    {
+        const char *name;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        { "arrays 500 deep", nested(500, '[', ']'), true },
+        { "arrays 2,000 deep", nested(2000, '[', ']'), false },
+        { "arrays 100,000 deep", nested(100000, '[', ']'), false },
+        { "objects 2,000 deep",
+            [] {
+                std::string s;
+                for (int i = 0; i < 2000; ++i)
+                    s += "{\"a\":";
+                return s + "1" + std::string(2000, '}');
+            }(),
+            false },
+        { "unclosed 5,000 deep", std::string(5000, '['), false },
+    };
+    for (const auto &c : cases) {
+        Json::Value out(7);
+        std::string refusal;
+        EXPECT_EQ(CJsonParam::parseJson(c.text, out, &refusal), c.parses) << c.name;
+        EXPECT_EQ(refusal.empty(), c.parses) << c.name;
+        if (!c.parses) {
+            EXPECT_EQ(out.asInt(), 7) << c.name;
+        }
+        CUserPhoneAreaParam area;
+        EXPECT_EQ(area.getFromJsonString(c.text), c.parses) << c.name;
+        EXPECT_TRUE(CJsonParam::parseJson("{\"after\":1}", out)) << c.name;
+        EXPECT_EQ(out["after"].asInt(), 1) << c.name;
+    }
+}
+
 TEST(JsonParam, getFromJsonStringAnswersWhetherTheTextParsed)
 {
     CUserPhoneAreaParam area;
@@ -218,6 +259,15 @@ TEST(JsonRecords, writtenTexts)
              return write(v);
          },
          "{\"ip\":\"10.0.0.\xE2\x91\xA0\",\"sessionid\":\"s-1\"}"},
+        {"remote-help control with the session's password",
+         [] {
+             CVNCControlInfo v;
+             v.setSessionId("s-1");
+             v.setIP("10.0.0.1");
+             v.setPassword("Ab3dE6g");
+             return write(v);
+         },
+         R"({"ip":"10.0.0.1","password":"Ab3dE6g","sessionid":"s-1"})"},
         {"remote-help repeater",
          [] {
              CVNCRepeaterInfo v;
@@ -338,7 +388,15 @@ TEST(JsonRecords, remoteHelpAndTaskReading)
     EXPECT_TRUE(info.getFromJson(parseJson("{\"sessionid\":\"s\xC3\xA9\",\"ip\":\"1.2.3.4\"}")));
     EXPECT_EQ(info.getSessionId(), QString::fromUtf8("s\xC3\xA9"));
     EXPECT_EQ(info.getIP(), "1.2.3.4");
+    EXPECT_TRUE(info.getPassword().isEmpty()) << "a signal without a password";
     EXPECT_FALSE(info.getFromJson(parseJson(R"({"sessionid":["x"]})")));
+    CVNCControlInfo withPassword;
+    withPassword.setSessionId("s");
+    withPassword.setPassword("Ab3dE6g");
+    CVNCControlInfo read;
+    EXPECT_TRUE(read.getFromJsonString(withPassword.toJsonString()));
+    EXPECT_EQ(read.getPassword(), "Ab3dE6g");
+    EXPECT_FALSE(read.getFromJson(parseJson(R"({"sessionid":"s","password":{}})")));
 
     CVNCRepeaterInfo repeater;
     EXPECT_TRUE(repeater.getFromJson(parseJson(R"({"sessionid":"s","repeaterip":"r","connectid":12})")));

@@ -3,7 +3,6 @@
 // Sign-in end to end: the dispatcher and the connection handler against the in-process local
 // server on 127.0.0.1, with the fake clock, network state and idle time.
 
-#include "KxClientSteps.h"
 #include "KxTestJson.h"
 #include "KxTestModels.h"
 #include "KxTestSupport.h"
@@ -11,6 +10,8 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "TestCertificateAuthority.h"
+#include "directory/org/CIMOrgHandler.h"
+#include "lifecycle/CIMPostLoginSteps.h"
 #include "lifecycle/KxCore.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
@@ -159,33 +160,38 @@ protected:
         previousNetwork = KxPlatform::setNetworkState(network);
         previousIdle = KxPlatform::setIdleTime(idle);
         ASSERT_TRUE(install.writeAppKey("velka-test"));
-        ASSERT_TRUE(CIMModels::GetInstance()->init("VelkaConnect", "Velka", "1.2.3"));
-        CIMModels::GetInstance()->SetLocalizer(&localizer);
-        settings = CIMModels::GetInstance()->getSystemSettings();
-        settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
+        KxCoreConfig config;
+        config.productName = QStringLiteral("Velka");
+        config.version = QStringLiteral("1.2.3");
+        config.localizer = &localizer;
+        config.msgSessionKey = QStringLiteral("VelkaTestKey0001");
         // The login's follow-ups (the usage record, the app-management login) stay on this
         // machine: they meet a closed port.
         ASSERT_TRUE(closedPort.isValid());
         const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort.port());
-        settings->setUserActionServerUrl(nowhere + QStringLiteral("/actions"));
-        settings->setMapServerUrl(nowhere + QStringLiteral("/mam-api"));
-
-        CIMEventBus *bus = CIMEventBus::GetInstance();
-        bus->setDispatchInterval(5);
-        bus->startEventBus();
+        config.userActionServerUrl = nowhere + QStringLiteral("/actions");
+        config.mapServerUrl = nowhere + QStringLiteral("/mam-api");
+        // The user service's HTTPS listener uses the program's throw-away CA.
+        config.caBundlePath = ca->caPath();
+        config.busIntervalMs = 5;
+        config.dispatcherTickMs = 10;
+        ASSERT_TRUE(KxCore::start(config));
+        settings = CIMModels::GetInstance()->getSystemSettings();
         events = std::make_unique<EventRecorder>();
 
         dispatcher = CIMCommandHandler::GetInstance();
-        dispatcher->setTickInterval(10);
         dispatcher->setReconnectDelayRange(1000, 1000);
         CIMMsgSession *session = dispatcher->getMsgSession();
         session->setTickInterval(5);
         session->setConnectTimeout(2000);
         // The fake clock jumps; only tests of the silence close want it.
         session->setSilenceTimeout(1000000000);
+        // A silent server never answers the request for encryption either.
+        session->setEncryptionWait(200);
         connector = CIMBussHandlers::GetInstance()->GetConnectHandler();
         startUserService();
-        clientSteps = std::make_unique<kxtest::ClientDirectoryStart>();
+        clientSteps = std::make_unique<CIMPostLoginSteps>();
+        clientSteps->setRunAfterLogin(true);
     }
 
     // The user service (roles and directory) over HTTPS, as the login reply names it.
@@ -199,7 +205,6 @@ protected:
         QString error;
         ASSERT_TRUE(userService->listenHttps(ca->serverCertPath(), ca->serverKeyPath(), 0, &error))
             << error.toStdString();
-        CHttpClient::setCaBundlePath(ca->caPath());
     }
 
     bool orgFetched() const
@@ -211,7 +216,7 @@ protected:
     void TearDown() override
     {
         // The client's steps end before the core does: no transfer is cut off mid-way.
-        kxtest::waitUntil([] { return kxtest::ClientDirectoryStart::settled(); }, 10000);
+        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 10000);
         clientSteps.reset();
         KxCore::shutdown();
         events.reset();
@@ -336,7 +341,7 @@ protected:
     std::unique_ptr<CLocalImServer> server;
     std::unique_ptr<LocalHttpServer> userService;
     std::unique_ptr<CLocalDirectoryService> directory;
-    std::unique_ptr<kxtest::ClientDirectoryStart> clientSteps;
+    std::unique_ptr<CIMPostLoginSteps> clientSteps;
     const TestCertificateAuthority *ca = nullptr;
     CIMCommandHandler *dispatcher = nullptr;
     CIMConnectHandler *connector = nullptr;

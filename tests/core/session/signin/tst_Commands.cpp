@@ -51,9 +51,9 @@ TEST_F(SigninTest, LoginAndCommandsShareOneCounter)
     EXPECT_EQ(serverCommands("syncDone").first().value("sq").toInt(), loginSq + 1);
     ASSERT_EQ(serverCommands("get_teams").size(), 1);
     EXPECT_EQ(serverCommands("get_teams").first().value("sq").toInt(), loginSq + 2);
-    EXPECT_EQ(clientSteps->roleCommandId, loginSq + 5);
-    EXPECT_EQ(clientSteps->refreshCommandId, loginSq + 7);
-    EXPECT_EQ(first, clientSteps->refreshCommandId + 1);
+    EXPECT_EQ(clientSteps->lastRoleCommandId(), loginSq + 5);
+    EXPECT_EQ(clientSteps->lastRefreshCommandId(), loginSq + 7);
+    EXPECT_EQ(first, clientSteps->lastRefreshCommandId() + 1);
     EXPECT_EQ(dispatcher->DoCommand(nullptr), 0);
 }
 

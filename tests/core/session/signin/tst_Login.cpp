@@ -442,3 +442,71 @@ TEST_F(SigninTest, LoginFollowUpsRunAfterEverySuccessfulLogin)
     drainEvents(); // the follow-ups run on event 50
     EXPECT_EQ(ran.size(), 2);
 }
+
+// The login waits for the server's answer to the request for encryption ('f'): with 'g' and
+// '*' it goes out encrypted, so the password never crosses the wire in the clear where the
+// server encrypts; with '-' or no answer at all it goes out plain, with a warning.
+TEST_F(SigninTest, LoginGoesOutOnlyAfterTheServersAnswerToTheRequestForEncryption)
+{
+    const struct
+    {
+        const char *name;
+        bool encrypt;
+        bool answered;
+        char loginType;
+        const char *warning; // part of the warning line; empty for none
+    } cases[] = {
+        { "switched on", true, true, '*', "" },
+        { "left off", false, true, ' ', "does not encrypt" },
+        { "no answer", true, false, ' ', "did not answer the request for encryption" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(c.encrypt);
+        server->failures().holdEncryptionSwitch = true;
+        kxtest::MessageCapture capture;
+        connector->Login("alice", "alice-pass");
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return server->lastConnection() && server->lastConnection()->countPackets('f') == 1;
+        }));
+        CLocalImConnection *peer = server->lastConnection();
+        if (c.answered) {
+            // Ticks of both sides that would send it: no login while the answer is held.
+            for (int i = 0; i < 5; ++i) {
+                ASSERT_TRUE(dispatcher->getMsgSession()->runTick());
+                runTicks(1);
+            }
+            EXPECT_TRUE(serverCommands("login").isEmpty());
+            peer->releaseEncryptionSwitch();
+        }
+        ASSERT_TRUE(waitLogins(1));
+        capture.stop();
+        EXPECT_EQ(events->logins.first().getErrorCode(), 0);
+        ASSERT_EQ(serverCommands("login").size(), 1);
+        // The login's packet as the server recorded it, and no plain one before it.
+        char loginType = 0;
+        for (const CLocalPacket &p : peer->packets()) {
+            if (p.type == 'f' || p.type == 'd')
+                continue;
+            loginType = p.type;
+            break;
+        }
+        EXPECT_EQ(loginType, c.loginType);
+        if (c.loginType == '*') {
+            for (const CLocalPacket &p : peer->packets())
+                EXPECT_FALSE(p.body.contains("alice-pass"));
+        }
+        const QStringList warned = capture.lines().filter(QStringLiteral("login goes out"));
+        if (*c.warning) {
+            ASSERT_EQ(warned.size(), 1) << capture.text().toStdString();
+            EXPECT_TRUE(warned.first().contains(QLatin1String(c.warning)))
+                << warned.first().toStdString();
+        } else {
+            EXPECT_TRUE(warned.isEmpty()) << capture.text().toStdString();
+        }
+        connector->LogOut();
+        ASSERT_TRUE(waitStatus(IM_SESSION_NONE));
+        events->logins.clear();
+        events->disconnects.clear();
+    }
+}

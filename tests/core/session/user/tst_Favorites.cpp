@@ -65,15 +65,17 @@ TEST_F(UserTest, FavouritesListedPageByPageAddedAndRemoved)
     EXPECT_EQ(service()->favoriteCount("alice"), 2);
 
     // A refused delete (the service no longer holds it): error 2 with the service's text, and
-    // the item leaves the model anyway.
+    // the item stays in the model: only a removal the service confirms takes it out.
     favorites->removeFavorite("f-2");
     ASSERT_TRUE(events->waitFor<CIMFavoriteItemRemovedEvent>(2));
+    EXPECT_EQ(idsIn(model), QStringList({ "fav-1" }));
     model->findGroup(0)->addItem(picture);
     favorites->removeFavorite("f-2");
     ASSERT_TRUE(events->waitFor<CIMFavoriteItemRemovedEvent>(3));
     EXPECT_EQ(events->last<CIMFavoriteItemRemovedEvent>().getErrorCode(), 2);
     EXPECT_EQ(events->last<CIMFavoriteItemRemovedEvent>().getMessage(), "no such favourite");
-    EXPECT_EQ(idsIn(model), QStringList({ "fav-1" }));
+    EXPECT_EQ(events->last<CIMFavoriteItemRemovedEvent>().getFavoriteId(), "f-2");
+    EXPECT_EQ(idsIn(model), QStringList({ "fav-1", "f-2" }));
 }
 
 TEST_F(UserTest, FavouritesOfOneKind)

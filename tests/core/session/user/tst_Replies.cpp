@@ -217,3 +217,38 @@ TEST(UserHandlerCopies, LeaveThePresenceRefreshToTheOriginal)
     CIMCommandHandler::Release();
     CIMEventBus::Release();
 }
+
+// JSON nested past the reader's bound (it throws there) on the IM connection and in an HTTP
+// reply: each is refused with one warning line and the core goes on.
+TEST_F(UserTest, JsonNestedTooDeepIsRefusedWithOneLine)
+{
+    login("alice", "alice-pass");
+    const QByteArray deep = QByteArray(2000, '[') + QByteArray(2000, ']');
+    const QString size = QStringLiteral("of %1 bytes").arg(deep.size());
+    const auto linesAbout = [&](const kxtest::MessageCapture &capture) {
+        return capture.lines().filter(size).size();
+    };
+    CIMUserHandler *user = handlers()->GetUserHandler();
+    {
+        kxtest::MessageCapture capture;
+        ASSERT_EQ(servers->imServer()->pushToUser("alice", deep), 1);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return linesAbout(capture) > 0; }));
+        capture.stop();
+        EXPECT_EQ(linesAbout(capture), 1) << capture.text().toStdString();
+    }
+    {
+        kxtest::MessageCapture capture;
+        service()->setAnswer("/imm-api/apiv2/emp/getEmp", 200, deep);
+        user->fetchUserInfo("alice", "deep");
+        ASSERT_TRUE(events->waitFor<CIMUserInfoFetchedEvent>());
+        capture.stop();
+        EXPECT_EQ(events->last<CIMUserInfoFetchedEvent>().getErrorCode(), 2);
+        EXPECT_EQ(linesAbout(capture), 1) << capture.text().toStdString();
+    }
+    // Still signed in and answering.
+    service()->setAnswer("/imm-api/apiv2/emp/getEmp", 0, QByteArray());
+    user->fetchUserInfo("alice", "again");
+    ASSERT_TRUE(events->waitFor<CIMUserInfoFetchedEvent>(2));
+    EXPECT_EQ(events->last<CIMUserInfoFetchedEvent>().getErrorCode(), 0);
+    EXPECT_EQ(events->last<CIMUserInfoFetchedEvent>().getUID(), "alice");
+}

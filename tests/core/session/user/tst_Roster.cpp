@@ -155,6 +155,57 @@ TEST_F(UserTest, RemovedAndBlockedContactsShareANumberNotAClass)
     EXPECT_EQ(events->all<CIMRosterRosterBlackedEvent>().size(), 1);
 }
 
+// A subscriber to 304 reaches the fields through eventAs: a blocked contact is never read as a
+// removed one (whose group id lies past the end of the smaller object).
+TEST(RosterEvents, EventAsTellsTheTwoClassesOf304Apart)
+{
+    auto *removed = new CIMRosterRosterRemovedEvent();
+    removed->setRosterId("bob");
+    removed->setGroupId(11);
+    auto *blocked = new CIMRosterRosterBlackedEvent();
+    blocked->setRosterId("dora@partner");
+    ASSERT_EQ(removed->GetEventType(), blocked->GetEventType());
+
+    struct Seen
+    {
+        QString roster;
+        int group;
+    };
+    struct Subscriber : CIMEventHandler
+    {
+        Subscriber() { subscribeEvent(IMEVENT_ROSTER_ROSTER_REMOVED); }
+        void HandleEvent(CIMEvent *event) override
+        {
+            if (const auto *r = eventAs<CIMRosterRosterRemovedEvent>(event))
+                seen.append({ r->getRosterId(), r->getGroupId() });
+            else if (const auto *b = eventAs<CIMRosterRosterBlackedEvent>(event))
+                seen.append({ b->getRosterId(), -1 });
+            else
+                ++unknown;
+        }
+        QList<Seen> seen;
+        int unknown = 0;
+    } subscriber;
+
+    const CIMEvent *constBlocked = blocked;
+    EXPECT_EQ(eventAs<CIMRosterRosterRemovedEvent>(constBlocked), nullptr);
+    EXPECT_EQ(eventAs<CIMRosterRosterBlackedEvent>(constBlocked), blocked);
+    EXPECT_EQ(eventAs<CIMRosterRosterBlackedEvent>(static_cast<CIMEvent *>(removed)), nullptr);
+    EXPECT_EQ(eventAs<CIMBaseEvent>(static_cast<CIMEvent *>(removed)), removed);
+    EXPECT_EQ(eventAs<CIMRosterRosterRemovedEvent>(static_cast<CIMEvent *>(nullptr)), nullptr);
+
+    CIMEventBus *bus = CIMEventBus::GetInstance();
+    bus->postEvent(blocked);
+    bus->postEvent(removed);
+    EXPECT_EQ(bus->dispatchPendingEvents(), 2);
+    ASSERT_EQ(subscriber.seen.size(), 2);
+    EXPECT_EQ(subscriber.seen[0].roster, "dora@partner");
+    EXPECT_EQ(subscriber.seen[0].group, -1);
+    EXPECT_EQ(subscriber.seen[1].roster, "bob");
+    EXPECT_EQ(subscriber.seen[1].group, 11);
+    EXPECT_EQ(subscriber.unknown, 0);
+}
+
 TEST_F(UserTest, RefusedChangesCarryTheServicesCodeAndChangeNothing)
 {
     login("alice", "alice-pass");

@@ -11,9 +11,15 @@
 #include "store/messages/CMessageItem.h"
 #include "store/messages/CMessageNotificationItem.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 using namespace signintest;
 
@@ -133,4 +139,76 @@ TEST_F(StoreSignin, EachUsersStoresStayInTheirFolderAcrossSwitchAndRestart)
     EXPECT_EQ(sessions.at(1)->m_strJID, "carol");
     EXPECT_EQ(sessions.at(1)->m_strContent, "it's carol");
     qDeleteAll(sessions);
+}
+
+namespace {
+
+// The process's umask is the usual 022 from before the hub makes its first folder.
+class StoreFolderModes : public StoreSignin
+{
+protected:
+    StoreFolderModes()
+        : m_previousUmask(::umask(022))
+    {
+    }
+    ~StoreFolderModes() override { ::umask(m_previousUmask); }
+
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    // Every folder and SQLite file below the product folder, with its mode.
+    QMap<QString, mode_t> tree() const
+    {
+        const QString product
+            = QFileInfo(CIMModels::GetInstance()->getRootPath() + "..").canonicalFilePath();
+        QMap<QString, mode_t> out;
+        out.insert(QStringLiteral("."), modeOf(product));
+        QDirIterator it(product, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info(path);
+            if (info.isDir() || path.contains(QLatin1String(".db")))
+                out.insert(QDir(product).relativeFilePath(path), modeOf(path));
+        }
+        return out;
+    }
+
+private:
+    mode_t m_previousUmask;
+};
+
+} // namespace
+
+// The user's data is his alone: after a first sign-in every folder of the data tree is 0700 and
+// every database 0600, and what an earlier version left open is closed at the next start.
+TEST_F(StoreFolderModes, DataFoldersArePrivateAndDatabasesOwnerOnly)
+{
+    signIn("alice", "alice-pass");
+    receive("a-1", "bob", "hi alice");
+    restart();
+    signIn("alice", "alice-pass");
+    const auto check = [&](const char *when) {
+        const QMap<QString, mode_t> modes = tree();
+        EXPECT_TRUE(modes.contains(QStringLiteral("velka-test/alice"))) << when;
+        EXPECT_TRUE(modes.contains(QStringLiteral("velka-test/alice/MessageHistory.db"))) << when;
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+            const bool folder = !it.key().contains(QLatin1String(".db"));
+            EXPECT_EQ(it.value(), folder ? mode_t(0700) : mode_t(0600))
+                << when << ": " << it.key().toStdString() << " has mode " << std::oct << it.value();
+        }
+    };
+    check("after the first sign-in");
+
+    // As an earlier version left them: folders and files with the umask.
+    const QString root = CIMModels::GetInstance()->getRootPath();
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "alice").constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "alice/MessageHistory.db").constData(), 0644), 0);
+    restart();
+    signIn("alice", "alice-pass");
+    EXPECT_EQ(storedIds("alice"), QStringList { "a-1" });
+    check("after a start on folders left open");
 }

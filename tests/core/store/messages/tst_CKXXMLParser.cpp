@@ -148,3 +148,33 @@ TEST(CKXXMLParser, MentionedIds)
     EXPECT_FALSE(CKXXMLParser::ParseAtTaveshBody("not xml", none));
     EXPECT_TRUE(none.isEmpty());
 }
+
+// A body from a peer that nests elements without end is refused before a tree is built (the
+// tree and its walk recurse); a body nested as deep as real ones is read.
+TEST(CKXXMLParser, DeeplyNestedBodiesAreRefused)
+{
+    const auto nested = [](int depth, const QString &inner) {
+        return QStringLiteral("<p>").repeated(depth) + inner
+            + QStringLiteral("</p>").repeated(depth);
+    };
+    const struct
+    {
+        const char *name;
+        int depth;
+        bool read;
+    } cases[] = {
+        { "200 levels", 200, true },
+        { "257 levels", 257, false },
+        { "100,000 levels", 100000, false },
+    };
+    const QString remind = QStringLiteral("<remind jid='a'/>");
+    const QString advance
+        = QStringLiteral("<advance><rule><extra name='a'>1</extra></rule></advance>");
+    for (const auto &c : cases) {
+        QStringList ids;
+        EXPECT_EQ(CKXXMLParser::ParseAtTaveshBody(nested(c.depth, remind), ids), c.read) << c.name;
+        QMap<QString, QString> extras;
+        EXPECT_EQ(CKXXMLParser::CKXXMLParseExtraObject(nested(c.depth, advance), extras), c.read)
+            << c.name;
+    }
+}

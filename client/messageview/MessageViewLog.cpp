@@ -1,0 +1,3 @@
+#include "messageview/MessageViewLog.h"
+
+Q_LOGGING_CATEGORY(lcKxMessageView, "kx.messageview", QtInfoMsg)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The message view's log lines ("kx.messageview").
+Q_DECLARE_LOGGING_CATEGORY(lcKxMessageView)

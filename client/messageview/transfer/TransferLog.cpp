@@ -1,0 +1,3 @@
+#include "messageview/transfer/TransferLog.h"
+
+Q_LOGGING_CATEGORY(lcKxTransfer, "kx.transfer", QtInfoMsg)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log lines of the senders and downloaders of messages ("kx.transfer").
+Q_DECLARE_LOGGING_CATEGORY(lcKxTransfer)

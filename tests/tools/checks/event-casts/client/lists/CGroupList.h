@@ -1,0 +1,5 @@
+// Nothing to report in this one.
+class CGroupList : public CIMEventHandler
+{
+    void HandleEvent(CIMEvent *event) override;
+};
