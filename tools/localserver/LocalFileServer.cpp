@@ -727,7 +727,7 @@ void CLocalFileServer::relayBlock(CLocalFileConnection *c, const CLocalFileMessa
                 .arg(expected));
         return;
     }
-    if (relay->downloader)
+    if (relay->downloader && !m_failures.holdRelayedBlocks)
         relay->downloader->sendMessage(m.seq, m);
 }
 
