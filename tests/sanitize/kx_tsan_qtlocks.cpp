@@ -15,7 +15,7 @@
 // condition, so a destructor that waits for its thread would seem to race with everything the
 // thread did. A thread our code starts releases its QThread's address as it finishes (the
 // finished signal, on the thread itself, before Qt wakes the waiters); a wait that returns true
-// acquires it.
+// acquires it. A disconnect of every connection of the thread makes that release again.
 //
 // Built without instrumentation, and the TSan hooks are weak: in a process without TSan (ctest,
 // a shell) the functions only forward to Qt's.
@@ -118,6 +118,15 @@ KX_FORWARD(bool, _ZN10QSemaphore10tryAcquireEii, (void *s, int n, int t), (s, n,
     if (r) acquired(s))
 KX_FORWARD_VOID(_ZN10QSemaphore7releaseEi, (void *s, int n), (s, n), releasing(s), (void)0)
 
+namespace {
+
+void releaseAtFinish(QThread *thread)
+{
+    QObject::connect(thread, &QThread::finished, [thread] { releasing(thread); });
+}
+
+} // namespace
+
 // QThread::start(Priority): once per thread, a direct connection to finished that releases it.
 extern "C" void _ZN7QThread5startENS_8PriorityE(QThread *thread, int priority)
 {
@@ -125,9 +134,28 @@ extern "C" void _ZN7QThread5startENS_8PriorityE(QThread *thread, int priority)
     static const Fn original = qt<Fn>("_ZN7QThread5startENS_8PriorityE");
     if (__tsan_release && !thread->property("kx.tsan.finish").toBool()) {
         thread->setProperty("kx.tsan.finish", true);
-        QObject::connect(thread, &QThread::finished, [thread] { releasing(thread); });
+        releaseAtFinish(thread);
     }
     original(thread, priority);
+}
+
+// QObject::disconnect(sender, signal, receiver, method): a wildcard that takes every connection
+// of a started thread's finished signal (disconnect(thread, nullptr, nullptr, nullptr) as a
+// task retires its session) takes that release too; it is made again.
+extern "C" bool _ZN7QObject10disconnectEPKS_PKcS1_S3_(
+    const QObject *sender, const char *signal, const QObject *receiver, const char *method)
+{
+    using Fn = bool (*)(const QObject *, const char *, const QObject *, const char *);
+    static const Fn original = qt<Fn>("_ZN7QObject10disconnectEPKS_PKcS1_S3_");
+    const bool r = original(sender, signal, receiver, method);
+    const bool tookOurs = sender && !method && (!receiver || receiver == sender)
+        && (!signal || qstrcmp(signal + 1, "finished()") == 0);
+    if (__tsan_release && tookOurs) {
+        auto *thread = qobject_cast<QThread *>(const_cast<QObject *>(sender));
+        if (thread && thread->property("kx.tsan.finish").toBool())
+            releaseAtFinish(thread);
+    }
+    return r;
 }
 KX_FORWARD(bool, _ZN7QThread4waitEm, (void *t, unsigned long ms), (t, ms), (void)0,
     if (r) acquired(t))
