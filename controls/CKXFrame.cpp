@@ -68,6 +68,7 @@ void CKXFrame::startTimer()
 
 void CKXFrame::slot_timerCheckCursor()
 {
+    ++m_nCursorChecks;
     if (!m_bResizeable || !m_bCheckPending)
         return;
     m_bCheckPending = false;

@@ -42,6 +42,9 @@ public:
 
     // How long the pointer must stay in a zone before the resize cursor shows (100 ms).
     void setCursorCheckDelay(int milliseconds);
+    // Delayed checks run so far: a test waits for one more before it checks that none showed
+    // a zone.
+    int cursorChecks() const { return m_nCursorChecks; }
     int region() const { return m_nRegion; }
     bool isResizing() const { return m_bResizing; }
     bool isMoving() const { return m_bMoving; }
@@ -85,6 +88,7 @@ private:
     bool m_bResizing = false;
     QPointer<QWidget> m_pTarget;
     bool m_bCheckPending = false;
+    int m_nCursorChecks = 0;
     int m_nLimitTop = -1;
     int m_nLimitBottom = -1;
     int m_nLimitLeft = -1;

@@ -12,8 +12,9 @@ class QPropertyAnimation;
 class QVariant;
 class QWidget;
 
-// Button states; each is also the index of its selector suffix (CKxControls::stateSuffix).
-enum VL_BTN_STATE {
+// Button states; each is also the index of its selector suffix (CKxControls::stateSuffix). Any
+// number is a value of them: the setters refuse the states they do not know.
+enum VL_BTN_STATE : int {
     VL_BTN_NORMAL = 0,
     VL_BTN_HOVER = 1,
     VL_BTN_PRESSED = 2,
@@ -21,7 +22,7 @@ enum VL_BTN_STATE {
     VL_BTN_CHECKED = 4,
 };
 
-enum VL_BTN_TEXT_ALIGN {
+enum VL_BTN_TEXT_ALIGN : int {
     VL_BTN_TEXT_LEFT = 0,
     VL_BTN_TEXT_RIGHT = 1,
     VL_BTN_TEXT_CENTER = 2,

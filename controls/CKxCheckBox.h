@@ -5,7 +5,8 @@
 
 #include <QCheckBox>
 
-enum VL_CHECKBOX_STATE {
+// Any number is a value of it: the setters refuse the states they do not know.
+enum VL_CHECKBOX_STATE : int {
     VL_CHECKBOX_UNCHECKED = 0,
     VL_CHECKBOX_UNCHECKED_PRESSED = 1,
     VL_CHECKBOX_UNCHECKED_DISABLED = 2,

@@ -5,7 +5,8 @@
 
 #include <QRadioButton>
 
-enum VL_RADIOBUTTON_STATE {
+// Any number is a value of it: the setters refuse the states they do not know.
+enum VL_RADIOBUTTON_STATE : int {
     VL_RADIOBUTTON_UNCHECKED = 0,
     VL_RADIOBUTTON_UNCHECKED_PRESSED = 1,
     VL_RADIOBUTTON_UNCHECKED_DISABLED = 2,

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the whole project into build/ (or $1); further arguments are CMake
 # options for that build folder (scripts/test.sh --sanitize passes -DKX_SANITIZE=ON).
+# Environment: KX_JOBS, the parallel jobs (default: every processor); KX_TARGETS, the targets to
+# build (default: all).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -12,4 +14,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 elif [ $# -gt 0 ]; then
   cmake -S "$root" -B "$build" "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in ${KX_TARGETS:-}; do
+  targets+=(--target "$t")
+done
+cmake --build "$build" --parallel "${KX_JOBS:-$(nproc)}" "${targets[@]}"

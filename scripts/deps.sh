@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git openssl
+  build-essential cmake ninja-build pkg-config ccache git openssl python3
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5sql5-sqlite
   libqt5svg5-dev qtmultimedia5-dev libqt5webkit5-dev qtwebengine5-dev
   libjsoncpp-dev libprotobuf-dev protobuf-compiler zlib1g-dev libminizip-dev

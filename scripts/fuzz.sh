@@ -5,6 +5,8 @@
 #   scripts/fuzz.sh --ci          every target briefly on its seeds (ctest, as CI does)
 # A finding is kept as build-fuzz/tests/fuzz/artifacts/<target>-crash-...; replay it with
 #   build-fuzz/tests/fuzz/fuzz_<target> <that file>
+# Only the targets and the core modules they read are built. KX_JOBS: the parallel build jobs
+# and targets under --ci (default: every processor).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-fuzz}"
@@ -15,7 +17,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --ci) ci=1 ;;
     -t) seconds="$2"; shift ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) targets+=("$1") ;;
   esac
   shift
@@ -25,16 +27,16 @@ for tool in clang-14 clang++-14; do
   command -v "$tool" >/dev/null 2>&1 || { echo "fuzz: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 export CC=clang-14 CXX=clang++-14
-# Also in force while building: the build runs its own tools (the picture generator), which are
-# sanitized too.
+# Also in force while building: the build runs the seed writer, which is sanitized too.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-fast_unwind_on_malloc=0}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
-"$root/scripts/build.sh" "$build" -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF
+KX_TARGETS=kx_fuzz "$root/scripts/build.sh" "$build" -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF \
+  -DKX_BUILD_BENCH=OFF
 
 if [ "$ci" -eq 1 ]; then
   cd "$build"
-  exec ctest --output-on-failure --parallel "$(nproc)" -R '^fuzz\.'
+  exec ctest --output-on-failure --parallel "${KX_JOBS:-$(nproc)}" -R '^fuzz\.'
 fi
 
 dir="$build/tests/fuzz"

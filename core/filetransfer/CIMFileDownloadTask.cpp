@@ -12,7 +12,10 @@ CIMFileDownloadTask::CIMFileDownloadTask(
     m_bUpload = false;
 }
 
-CIMFileDownloadTask::~CIMFileDownloadTask() = default;
+CIMFileDownloadTask::~CIMFileDownloadTask()
+{
+    stopBlockWork();
+}
 
 void CIMFileDownloadTask::setSession(CIMFileSession *session)
 {

@@ -294,6 +294,12 @@ void CIMFileSession::endLoop()
 
 void CIMFileSession::EventTimer()
 {
+    // Counted once the pass has done all it does, whichever way it ends.
+    struct Counted
+    {
+        std::atomic<int> &passes;
+        ~Counted() { ++passes; }
+    } counted { m_nPasses };
     if (m_pTimer && m_pTimer->interval() != m_nTickMs)
         m_pTimer->setInterval(m_nTickMs);
     if (m_bConnectRequest)
@@ -385,6 +391,7 @@ void CIMFileSession::sendQueued()
         }
         CIMPacketFrame::crcBytes(packet.constData() + 5, bodyLength, p + 5 + bodyLength);
         const qint64 written = m_pSocket->write(packet);
+        m_nSent += qMax<qint64>(written, 0);
         qCDebug(lcKxFiletransfer, "CIMFileSession m_pSocket->write:%lld,length:%d",
             static_cast<long long>(written), packet.size());
         if (written != packet.size()) {
@@ -411,12 +418,21 @@ bool CIMFileSession::sendData(unsigned int type, char *data, unsigned int length
         return false;
     const QByteArray packet = CIMPacketFrame::encode(static_cast<char>(type), data, length);
     const qint64 written = m_pSocket->write(packet);
+    m_nSent += qMax<qint64>(written, 0);
     m_pSocket->flush();
     return written == qint64(length) + 7;
 }
 
 void CIMFileSession::processReadyRead()
 {
+    // Counted once handled: whatever a test sent is dealt with when the count has reached it.
+    struct Counted
+    {
+        QTcpSocket *socket;
+        qint64 available;
+        std::atomic<qint64> &received;
+        ~Counted() { received += available - socket->bytesAvailable(); }
+    } counted { m_pSocket, m_pSocket->bytesAvailable(), m_nReceived };
     for (;;) {
         // Read into a buffer of the pool: one that is not handed on with a block goes back.
         CIMRawPacket packet;

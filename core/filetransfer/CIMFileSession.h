@@ -81,6 +81,12 @@ public:
     // Whether the session's last connection ended by a silence. Set before the socket is
     // aborted, so the disconnect that follows can be left to the time-out; cleared by connect.
     bool isTimedOut() const { return m_bTimedOut; }
+    // Passes of the session thread so far, and the bytes it has written to and taken from its
+    // sockets: a test waits for a few more passes, or for the bytes, before it checks that
+    // something did not happen.
+    int passCount() const { return m_nPasses; }
+    qint64 sentBytes() const { return m_nSent; }
+    qint64 receivedBytes() const { return m_nReceived; }
 
     // Build the message of the value, queue it and return 0; any thread, never the socket.
     int SendFileReq(const CSendFileParam &param);
@@ -190,6 +196,9 @@ private:
     std::atomic<int> m_nConnectWaitMs;
     std::atomic<uint32_t> m_nMaxBodyLength;
     std::atomic<bool> m_bTimedOut { false };
+    std::atomic<int> m_nPasses { 0 };
+    std::atomic<qint64> m_nSent { 0 };
+    std::atomic<qint64> m_nReceived { 0 };
 
     CIMBlockBufferPool m_bodies; // buffers of received packets (session thread)
     QMutex m_reportMutex; // the reports not yet emitted

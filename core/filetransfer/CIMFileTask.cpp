@@ -116,14 +116,21 @@ CIMFileTask::CIMFileTask(
     QObject::connect(this, &CIMFileTask::fread, this, &CIMFileTask::SLOT_fread);
 }
 
-CIMFileTask::~CIMFileTask()
+void CIMFileTask::stopBlockWork()
 {
+    if (!m_pWorker)
+        return;
     *m_pStopping = true;
     endAttempt();
-    // No read or write runs once the worker is joined; then the file can go.
     m_pWorker->stop();
     delete m_pWorker;
     m_pWorker = nullptr;
+}
+
+CIMFileTask::~CIMFileTask()
+{
+    // No read or write runs once the worker is joined; then the file can go.
+    stopBlockWork();
     closeFile();
     releaseSession();
     removeFileBlockMap();

@@ -201,6 +201,11 @@ public slots:
     void SLOT_fread(void *file);
 
 protected:
+    // Ends the block work and joins the worker; idempotent. Every task destructor calls it first:
+    // the worker's reads and writes end in a signal of this object, which must not meet a
+    // derived part's destruction.
+    void stopBlockWork();
+
     // What the start job opened: the file, its size and (uploads) its MD5.
     struct Prepared;
     virtual const char *kindName() const = 0;

@@ -345,6 +345,7 @@ void CIMFileTransferManager::runTick()
             m_mapTasks.remove(entry.first);
         delete entry.second;
     }
+    ++m_nTicks;
 }
 
 QString CIMFileTransferManager::sessionOf(CIMFileSession *session) const

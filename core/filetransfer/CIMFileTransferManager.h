@@ -74,6 +74,8 @@ public:
     int taskCount() const { return m_mapTasks.size(); }
     // Runs one tick now, as the timer does.
     void runTick();
+    // Ticks run so far: a test waits for a few more before it checks that one did not report.
+    int tickCount() const { return m_nTicks; }
 
     // Intervals and the server, so that tests run in milliseconds. The tick applies to a running
     // timer at once; the session settings apply to sessions made from then on.
@@ -138,6 +140,7 @@ private:
     static CIMFileTransferManager *m_pInstance;
 
     int m_nTimerId = 0;
+    int m_nTicks = 0;
     QMap<QString, CIMFileTask *> m_mapTasks;
     QMap<QString, CIMFileTaskParam> m_mapCache;
 

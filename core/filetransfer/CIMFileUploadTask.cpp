@@ -10,7 +10,10 @@ CIMFileUploadTask::CIMFileUploadTask(
     m_bUpload = true;
 }
 
-CIMFileUploadTask::~CIMFileUploadTask() = default;
+CIMFileUploadTask::~CIMFileUploadTask()
+{
+    stopBlockWork();
+}
 
 void CIMFileUploadTask::setSession(CIMFileSession *session)
 {

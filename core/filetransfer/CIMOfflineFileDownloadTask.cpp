@@ -4,7 +4,10 @@
 #include "filetransfer/FileTransferLog.h"
 #include "runtime/CKxClock.h"
 
-CIMOfflineFileDownloadTask::~CIMOfflineFileDownloadTask() = default;
+CIMOfflineFileDownloadTask::~CIMOfflineFileDownloadTask()
+{
+    stopBlockWork();
+}
 
 void CIMOfflineFileDownloadTask::onPrepared()
 {

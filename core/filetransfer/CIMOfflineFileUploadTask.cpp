@@ -4,7 +4,10 @@
 #include "filetransfer/FileTransferLog.h"
 #include "runtime/CKxClock.h"
 
-CIMOfflineFileUploadTask::~CIMOfflineFileUploadTask() = default;
+CIMOfflineFileUploadTask::~CIMOfflineFileUploadTask()
+{
+    stopBlockWork();
+}
 
 void CIMOfflineFileUploadTask::blockRequested(const CDataReqRsp &rsp)
 {

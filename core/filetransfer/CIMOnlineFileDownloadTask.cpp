@@ -2,7 +2,10 @@
 
 #include "filetransfer/CIMFileSession.h"
 
-CIMOnlineFileDownloadTask::~CIMOnlineFileDownloadTask() = default;
+CIMOnlineFileDownloadTask::~CIMOnlineFileDownloadTask()
+{
+    stopBlockWork();
+}
 
 void CIMOnlineFileDownloadTask::writeFileAction(file_info_t *block)
 {

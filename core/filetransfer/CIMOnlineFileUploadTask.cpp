@@ -2,7 +2,10 @@
 
 #include "filetransfer/CIMFileSession.h"
 
-CIMOnlineFileUploadTask::~CIMOnlineFileUploadTask() = default;
+CIMOnlineFileUploadTask::~CIMOnlineFileUploadTask()
+{
+    stopBlockWork();
+}
 
 void CIMOnlineFileUploadTask::blockRequested(const CDataReqRsp &rsp)
 {

@@ -63,6 +63,18 @@ bool isCoreCategory(const char *category)
     return category && std::strncmp(category, "kx.", 3) == 0;
 }
 
+// The filter the debug switch replaced while it is on. Its own filter runs under Qt's registry
+// lock, on whatever thread makes a category.
+std::atomic<QLoggingCategory::CategoryFilter> g_previousFilter { nullptr };
+
+void debugOnFilter(QLoggingCategory *category)
+{
+    if (const QLoggingCategory::CategoryFilter previous = g_previousFilter.load())
+        previous(category);
+    if (isCoreCategory(category->categoryName()))
+        category->setEnabled(QtDebugMsg, true);
+}
+
 bool isRegistered(const SinkState &state, int id)
 {
     for (const SinkEntry &e : state.sinks) {
@@ -143,7 +155,14 @@ void CKxLog::SetDebugEnabled(bool on)
 {
     if (g_debugEnabled.exchange(on) == on)
         return;
-    QLoggingCategory::setFilterRules(on ? QStringLiteral("kx.*.debug=true") : QString());
+    if (on) {
+        // The filter in place is taken out first: installing ours runs it on every category at
+        // once, and it chains to the one it replaces.
+        g_previousFilter.store(QLoggingCategory::installFilter(nullptr));
+        QLoggingCategory::installFilter(debugOnFilter);
+        return;
+    }
+    QLoggingCategory::installFilter(g_previousFilter.exchange(nullptr));
 }
 
 void CKxLog::SetFileDebug(bool on)

@@ -64,9 +64,10 @@ public:
     static void RemoveSink(int id);
 
     // The debug level of every "kx.*" category, off by default; the log window turns it on while
-    // it is open. It is set as the application's filter rules (QLoggingCategory::setFilterRules,
-    // which this switch owns): the rules of QT_LOGGING_RULES and QT_LOGGING_CONF take precedence
-    // over them, so a category a user switched on or off there stays as the user set it.
+    // it is open. On, a category filter (QLoggingCategory::installFilter) that runs the one it
+    // replaces turns the debug level of every "kx.*" category on after it, whatever the filter
+    // rules say (those of the application, QT_LOGGING_RULES, QT_LOGGING_CONF). Off puts that
+    // filter back, and with it every category as the rules have it; the rules are never touched.
     static void SetDebugEnabled(bool on);
     // Whether debug records reach the file too (off by default).
     static void SetFileDebug(bool on);

@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
+#include "session/json/KxJsonNumber32.h"
 
 #include <json/json.h>
 
@@ -49,6 +50,6 @@ private:
     std::string m_strContent;
     std::string m_strTag;
     int32_t m_nStatus = 1;
-    uint32_t m_nCreateAt = 0;
-    uint32_t m_nUpdateAt = 0;
+    kxjson::Number32 m_nCreateAt;
+    kxjson::Number32 m_nUpdateAt;
 };

@@ -31,9 +31,9 @@ void CTeamMemberParam::toJson(Json::Value &value)
     value["account"] = m_strAccount;
     value["accountApp"] = m_strAccountApp;
     value["nick_in_team"] = m_strNickName;
-    // Signed, as read: an unsigned write turned -1 into 4294967295, which no reader takes back.
-    value["joined_at"] = static_cast<Json::Int>(m_nJoinTime);
-    value["updated_at"] = static_cast<Json::Int>(m_nUpdateTime);
+    // As read, signed or unsigned.
+    value["joined_at"] = m_nJoinTime.json();
+    value["updated_at"] = m_nUpdateTime.json();
     value["role"] = static_cast<Json::Int>(m_nRole);
     value["status"] = static_cast<Json::Int>(m_nStatus);
 }

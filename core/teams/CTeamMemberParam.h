@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
+#include "session/json/KxJsonNumber32.h"
 
 #include <json/json.h>
 
@@ -34,10 +35,10 @@ public:
     void setAccountApp(const std::string &v) { m_strAccountApp = v; }
     std::string getNickName() const { return m_strNickName; }
     void setNickName(const std::string &v) { m_strNickName = v; }
-    int32_t getJoinTime() const { return m_nJoinTime; }
-    void setJoinTime(int32_t v) { m_nJoinTime = v; }
-    int32_t getUpdateTime() const { return m_nUpdateTime; }
-    void setUpdateTime(int32_t v) { m_nUpdateTime = v; }
+    int32_t getJoinTime() const { return m_nJoinTime.asSigned(); }
+    void setJoinTime(int32_t v) { m_nJoinTime = kxjson::Number32::fromSigned(v); }
+    int32_t getUpdateTime() const { return m_nUpdateTime.asSigned(); }
+    void setUpdateTime(int32_t v) { m_nUpdateTime = kxjson::Number32::fromSigned(v); }
     TEAM_MEMBER_ROLE getRole() const { return m_nRole; }
     void setRole(TEAM_MEMBER_ROLE v) { m_nRole = v; }
     TEAM_MEMBER_STATUS getStatus() const { return m_nStatus; }
@@ -48,8 +49,8 @@ private:
     std::string m_strAccount;
     std::string m_strAccountApp;
     std::string m_strNickName;
-    int32_t m_nJoinTime = 0;
-    int32_t m_nUpdateTime = 0;
+    kxjson::Number32 m_nJoinTime;
+    kxjson::Number32 m_nUpdateTime;
     TEAM_MEMBER_ROLE m_nRole = ROLE_MEMBER;
     TEAM_MEMBER_STATUS m_nStatus = STATUS_NORMAL;
 };

@@ -5,17 +5,6 @@
 
 #include <QString>
 
-namespace {
-
-// The reader takes only the signed 32-bit range, so an unsigned field goes out as the signed
-// number with its bits: a negative value read from a server comes back as itself.
-Json::Value asReadable(uint32_t field)
-{
-    return Json::Value(static_cast<Json::Int>(static_cast<int32_t>(field)));
-}
-
-} // namespace
-
 CTeamParam::CTeamParam() = default;
 CTeamParam::CTeamParam(const CTeamParam &other) = default;
 CTeamParam &CTeamParam::operator=(const CTeamParam &other) = default;
@@ -64,9 +53,10 @@ void CTeamParam::toJson(Json::Value &value)
     value["ownerApp"] = m_strOwnerApp;
     value["level"] = m_nLevel;
     value["member_num"] = m_nMemberCounts;
-    value["created_at"] = asReadable(m_nCreateAt);
-    value["updated_at"] = asReadable(m_nUpdateAt);
-    value["member_updated_at"] = asReadable(m_nMemberUpdateAt);
+    // The 32-bit fields go out as they were read, signed or unsigned.
+    value["created_at"] = m_nCreateAt.json();
+    value["updated_at"] = m_nUpdateAt.json();
+    value["member_updated_at"] = m_nMemberUpdateAt.json();
     value["server_sustom"] = m_serverCustom;
     value["custom"] = m_custom;
     value["headinfo"] = m_strHeadInfo;
@@ -74,7 +64,7 @@ void CTeamParam::toJson(Json::Value &value)
     value["valid"] = m_bValid;
     value["enable_member_invite"] = m_bEnableMemberInvite;
     value["tag"] = m_strTag;
-    value["max_admin_count"] = asReadable(m_nMaxAdminCounts);
+    value["max_admin_count"] = m_nMaxAdminCounts.json();
     value["taskmng_id"] = m_strTaskmngId;
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/KxCore2Global.h"
 #include "session/json/CJsonParam.h"
+#include "session/json/KxJsonNumber32.h"
 
 #include <json/json.h>
 
@@ -12,7 +13,13 @@
 class KXCORE2_EXPORT CTeamParam : public CIMCmdBaseParam
 {
 public:
-    enum GROUP_JOIN_MODE { JOIN_NEED_VERIFY = 0, JOIN_NO_VERIFY = 1, JOIN_REJECT_ALL = 2 };
+    // A join mode may hold any number a caller or a record gives; unknown ones read as
+    // JOIN_NEED_VERIFY.
+    enum GROUP_JOIN_MODE : int32_t {
+        JOIN_NEED_VERIFY = 0,
+        JOIN_NO_VERIFY = 1,
+        JOIN_REJECT_ALL = 2
+    };
 
     CTeamParam();
     CTeamParam(const CTeamParam &other);
@@ -83,9 +90,9 @@ private:
     std::string m_strOwnerApp;
     std::string m_strTag;
     int32_t m_nLevel = 0;
-    uint32_t m_nCreateAt = 0;
-    uint32_t m_nUpdateAt = 0;
-    uint32_t m_nMemberUpdateAt = 0;
+    kxjson::Number32 m_nCreateAt;
+    kxjson::Number32 m_nUpdateAt;
+    kxjson::Number32 m_nMemberUpdateAt;
     Json::Value m_serverCustom;
     Json::Value m_custom;
     std::string m_strHeadInfo;
@@ -93,6 +100,6 @@ private:
     int32_t m_nMemberCounts = 0;
     int32_t m_nInviteRule = 0;
     bool m_bEnableMemberInvite = false;
-    uint32_t m_nMaxAdminCounts = 0;
+    kxjson::Number32 m_nMaxAdminCounts;
     std::string m_strTaskmngId;
 };

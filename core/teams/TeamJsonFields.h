@@ -27,6 +27,10 @@ inline Json::Value jsonNumber(uint64_t v)
 {
     return Json::Value(static_cast<Json::UInt64>(v));
 }
+inline Json::Value jsonNumber(const Number32 &v)
+{
+    return v.json();
+}
 
 // Reads by the team rules. The value is an object or null (readFields checks that first).
 class FieldReader

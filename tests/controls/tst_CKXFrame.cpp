@@ -44,12 +44,17 @@ protected:
         ASSERT_EQ(frame->mapToGlobal(QPoint(0, 0)), QPoint(100, 100));
     }
 
-    // Puts the cursor at p, tells the frame, and waits for the delayed check.
+    // Puts the cursor at p and tells the frame.
     void hover(QPoint p)
     {
         QCursor::setPos(p);
         kxtest::sendMouse(frame, QEvent::MouseMove, p);
-        kxtest::spinFor(0);
+    }
+    // One more delayed check has run.
+    bool waitCheck()
+    {
+        const int until = frame->cursorChecks() + 1;
+        return kxtest::waitUntil([&] { return frame->cursorChecks() >= until; }, 2000);
     }
     bool hoverUntilRegion(QPoint p, int region)
     {
@@ -126,7 +131,7 @@ TEST_F(FrameTest, ZoneShowsOnlyWhenThePointerStaysForTheDelay)
     EXPECT_EQ(frame->region(), 0);
     // The pointer left before the check: nothing changes.
     QCursor::setPos(300, 250);
-    kxtest::spinFor(60);
+    ASSERT_TRUE(waitCheck());
     EXPECT_EQ(frame->region(), 0);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 
@@ -152,7 +157,9 @@ TEST_F(FrameTest, NotResizableShowsNoZone)
     frame->SetResizeable(false);
     EXPECT_FALSE(frame->hasMouseTracking());
     hover({ R, 250 });
-    kxtest::spinFor(60);
+    // Nor does a check that was on its way when resizing went off.
+    frame->checkRegion({ R, 250 }, true);
+    ASSERT_TRUE(waitCheck());
     EXPECT_EQ(frame->region(), 0);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }

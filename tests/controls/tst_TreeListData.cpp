@@ -207,7 +207,8 @@ TEST(TreeListData, CopiesKeepTheirClassAndFields)
         source->setIndentation(7);
         std::unique_ptr<CKxTreeListData> copy(CKxTreeListItem::cloneListeItemData(source.get()));
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), c.copyClass);
+        const CKxTreeListData &copied = *copy;
+        EXPECT_EQ(typeid(copied), c.copyClass);
         EXPECT_EQ(copy->getJID(), QStringLiteral("jid"));
         EXPECT_EQ(copy->getIndentation(), 7);
     }

@@ -14,13 +14,16 @@
 #include "session/records/CUserOnlineStatus.h"
 #include "session/records/CUserPhoneAreaParam.h"
 #include "session/records/CVNCControlInfo.h"
+#include "teams/CBulletinParam.h"
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
 #include "teams/CUpdateTeamParam.h"
 #include "teams/CUpdateTeamTaskmngParam.h"
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,20 +40,21 @@ template <typename T> Factory make()
 const std::vector<std::pair<const char *, Factory>> &writtenRecords()
 {
     static const std::vector<std::pair<const char *, Factory>> records = {
-        {"CUserOnlineStatus", make<CUserOnlineStatus>()},
-        {"CUserOnlineStatusParam", make<CUserOnlineStatusParam>()},
-        {"CUserLoginHrefItemParam", make<CUserLoginHrefItemParam>()},
-        {"CUserLoginHrefParam", make<CUserLoginHrefParam>()},
-        {"CUserPhoneAreaParam", make<CUserPhoneAreaParam>()},
-        {"CVNCControlInfo", make<CVNCControlInfo>()},
-        {"CVNCRepeaterInfo", make<CVNCRepeaterInfo>()},
-        {"CTeamParam", make<CTeamParam>()},
-        {"CTeamMemberParam", make<CTeamMemberParam>()},
-        {"CUpdateTeamParam", make<CUpdateTeamParam>()},
-        {"CUpdateTeamTaskmngParam", make<CUpdateTeamTaskmngParam>()},
-        {"CMessageTeamMembers", make<CMessageTeamMembers>()},
-        {"CMessageTeamSearchList", make<CMessageTeamSearchList>()},
-        {"CRoleParam", make<CRoleParam>()},
+        { "CUserOnlineStatus", make<CUserOnlineStatus>() },
+        { "CUserOnlineStatusParam", make<CUserOnlineStatusParam>() },
+        { "CUserLoginHrefItemParam", make<CUserLoginHrefItemParam>() },
+        { "CUserLoginHrefParam", make<CUserLoginHrefParam>() },
+        { "CUserPhoneAreaParam", make<CUserPhoneAreaParam>() },
+        { "CVNCControlInfo", make<CVNCControlInfo>() },
+        { "CVNCRepeaterInfo", make<CVNCRepeaterInfo>() },
+        { "CTeamParam", make<CTeamParam>() },
+        { "CBulletinParam", make<CBulletinParam>() },
+        { "CTeamMemberParam", make<CTeamMemberParam>() },
+        { "CUpdateTeamParam", make<CUpdateTeamParam>() },
+        { "CUpdateTeamTaskmngParam", make<CUpdateTeamTaskmngParam>() },
+        { "CMessageTeamMembers", make<CMessageTeamMembers>() },
+        { "CMessageTeamSearchList", make<CMessageTeamSearchList>() },
+        { "CRoleParam", make<CRoleParam>() },
     };
     return records;
 }
@@ -90,6 +94,27 @@ void checkWrittenRecord(const char *name, const Factory &factory, const Json::Va
     KX_FUZZ_CHECK(CJsonParam::JsonObjToString(parsed) == text, name);
 }
 
+// A 32-bit field sent as a whole number in either range is written back as that number.
+template <typename T>
+void checkNumbers32(const Json::Value &value, std::initializer_list<const char *> keys)
+{
+    T record;
+    if (!value.isObject() || !record.getFromJson(value))
+        return;
+    const Json::Value out = written(record);
+    for (const char *key : keys) {
+        const Json::Value &sent = value[key];
+        if (!sent.isInt64() || sent.asInt64() < INT32_MIN || sent.asInt64() > int64_t(UINT32_MAX))
+            continue;
+        if (out[key].asInt64() != sent.asInt64()) {
+            std::fprintf(stderr, "%s: %lld written as %s\n", key,
+                static_cast<long long>(sent.asInt64()),
+                CJsonParam::JsonObjToString(out[key]).c_str());
+            KX_FUZZ_CHECK(false, "a 32-bit field does not write back the number it read");
+        }
+    }
+}
+
 template <typename T> void readOnly(const Json::Value &value)
 {
     T record;
@@ -112,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Json::Value *place : places) {
         for (const auto &record : writtenRecords())
             checkWrittenRecord(record.first, record.second, *place);
+        checkNumbers32<CTeamParam>(
+            *place, { "created_at", "updated_at", "member_updated_at", "max_admin_count" });
+        checkNumbers32<CTeamMemberParam>(*place, { "joined_at", "updated_at" });
+        checkNumbers32<CBulletinParam>(*place, { "created_at", "updated_at" });
         readOnly<CIMCmdLoginResponse>(*place);
         readOnly<CIMLoginUserInfo>(*place);
         readOnly<CIMUserPrivileges>(*place);

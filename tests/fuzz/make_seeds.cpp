@@ -31,6 +31,10 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
 
 namespace {
 
@@ -201,6 +205,36 @@ void cipherSeeds()
     cipher.setIntegrityProtectionMode(CStringCipher::ProtectionHash);
     cipher.setCompressionMode(CStringCipher::CompressionAlways);
     seed("string_cipher", "hash-always-compressed", cipher.encryptBytes("P@ssw0rd"));
+}
+
+// A package as the directory service sends it: a folder entry and a file in it.
+QByteArray zipOf(const std::vector<std::pair<std::string, std::string>> &entries,
+    const std::string &comment = std::string())
+{
+    const QString path = g_root + QStringLiteral("/zip.tmp");
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return QByteArray();
+    for (const auto &entry : entries) {
+        zip_fileinfo info = {};
+        zipOpenNewFileInZip64(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0,
+            comment.empty() ? nullptr : comment.c_str(), Z_DEFLATED, Z_BEST_COMPRESSION, 0);
+        zipWriteInFileInZip(zip, entry.second.data(), unsigned(entry.second.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return bytes;
+}
+
+void zipSeeds()
+{
+    seed("zip", "package",
+        zipOf({ { "DEPT_20260101/", "" }, { "DEPT_20260101/dept.dat", "records" } }));
+    seed("zip", "two-files", zipOf({ { "a.dat", "first" }, { "b.dat", std::string(3000, 'b') } }));
+    seed("zip", "comment", zipOf({ { "a.dat", "data" } }, std::string(300, 'c')));
 }
 
 void messageXmlSeeds()
@@ -434,6 +468,7 @@ int main(int argc, char **argv)
     iniSeeds();
     gzipSeeds();
     cipherSeeds();
+    zipSeeds();
     messageXmlSeeds();
     xmlSeeds();
     windowMessageSeeds();

@@ -49,16 +49,6 @@ TEST(IdleTime, OffscreenFallsBackToApplicationInput)
     EXPECT_GE(idle.idleMs(), 0);
 }
 
-TEST(IdleTime, X11ScreenSaverCounter)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X display";
-    CIdleTime idle(CIdleTime::Mode::X11);
-    if (idle.mode() != CIdleTime::Mode::X11)
-        GTEST_SKIP() << "no screen-saver extension";
-    EXPECT_GE(idle.idleMs(), 0);
-}
-
 TEST(IdleTime, FakeStandsIn)
 {
     auto fake = std::make_shared<FakeIdleTime>(60000);

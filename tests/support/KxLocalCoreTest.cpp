@@ -19,8 +19,32 @@ namespace kxtest {
 TestCertificateAuthority *LocalCoreTest::s_ca = nullptr;
 QString LocalCoreTest::s_caError;
 
+namespace {
+
+struct DrainMarker : CIMEvent
+{
+    DrainMarker()
+        : CIMEvent(IMEVENT_NONE)
+    {
+    }
+};
+
+} // namespace
+
+bool EventLog::drain(int ms)
+{
+    subscribeEvent(IMEVENT_NONE);
+    const int posted = ++m_nMarkersPosted;
+    CIMEventBus::GetInstance()->postEvent(new DrainMarker);
+    return waitUntil([&] { return m_nMarkersSeen >= posted; }, ms);
+}
+
 void EventLog::HandleEvent(CIMEvent *event)
 {
+    if (dynamic_cast<DrainMarker *>(event)) {
+        ++m_nMarkersSeen;
+        return;
+    }
     const auto found = m_copiers.find(event->GetEventType());
     if (found == m_copiers.end())
         return;
@@ -115,6 +139,12 @@ void LocalCoreTest::signIn(const char *user, const char *password)
     handlers()->GetConnectHandler()->Login(user, password);
     ASSERT_TRUE(events->waitFor<CIMLoginResultEvent>(before + 1));
     ASSERT_EQ(events->last<CIMLoginResultEvent>().getErrorCode(), 0);
+}
+
+bool LocalCoreTest::settle(int ms)
+{
+    return waitUntil([&] { return dispatcher->getPendingCommandCount() == 0; }, ms)
+        && events->drain(ms);
 }
 
 QList<LocalHttpServer::Request> LocalCoreTest::requestsTo(const QString &path) const

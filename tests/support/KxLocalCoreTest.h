@@ -60,8 +60,14 @@ public:
         return list.isEmpty() ? T() : list.last();
     }
     int count() const { return int(m_events.size()); }
+    // Before a check that the bus did NOT deliver something: a marker posted now, waited for.
+    // The bus delivers in posting order, so every event posted before it has been delivered
+    // (but a message event the bus holds until the core is ready).
+    bool drain(int ms = 10000);
 
 private:
+    int m_nMarkersPosted = 0;
+    int m_nMarkersSeen = 0;
     std::map<int, std::vector<std::function<std::shared_ptr<CIMEvent>(CIMEvent *)>>> m_copiers;
     std::vector<std::shared_ptr<CIMEvent>> m_events;
 };
@@ -77,6 +83,9 @@ protected:
     void TearDown() override;
     // Signs in and waits for the login result.
     void signIn(const char *user, const char *password);
+    // Before a check that something did NOT happen: every command the dispatcher holds has been
+    // answered (or has failed), and every event posted until then delivered.
+    bool settle(int ms = 10000);
 
     CIMModels *hub() const;
     CIMBussHandlers *handlers() const;

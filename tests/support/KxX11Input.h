@@ -7,8 +7,8 @@
 
 namespace kxtest {
 
-// Real pointer input on the X server the program runs on (XTest), for tests registered with the
-// X11 option of kx_add_test: the events take the whole way through the server and the platform
+// Real pointer and key input on the X server the program runs on (XTest), for tests registered with
+// the X11 option of kx_add_test: the events take the whole way through the server and the platform
 // plugin, as a user's would. Every call returns once the server has taken the event; the test
 // then spins the event loop until what it expects has happened.
 class X11Input

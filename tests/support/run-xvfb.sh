@@ -37,6 +37,9 @@ trap 'exit 143' TERM INT
 # The server reads every cookie of its file whatever display it names; the client's file gets
 # the real display once the server has told it.
 cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+# Made empty first: xauth says so on stderr for every file it has to create.
+: >"$dir/server.auth"
+: >"$dir/client.auth"
 xauth -q -f "$dir/server.auth" add :0 . "$cookie"
 
 mkfifo "$dir/displayfd"

@@ -360,6 +360,7 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
     if (it == m_connections.end())
         return;
     const QByteArray bytes = socket->readAll();
+    m_nBytesReceived += bytes.size();
     if (it->answered)
         return;
     const LocalHttpRequest::State state = it->request.feed(bytes);

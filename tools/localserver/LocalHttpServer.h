@@ -112,6 +112,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // TLS connections that ended before the handshake completed (a client refused us).
     int tlsFailures() const { return m_nTlsFailures; }
+    // Bytes read from every connection so far, TLS ones after decryption.
+    qint64 bytesReceived() const { return m_nBytesReceived; }
 
     // Deterministic bytes served by /test/bytes, /test/cut and /test/stall.
     static QByteArray testBytes(int size);
@@ -153,4 +155,5 @@ private:
     QList<Request> m_requests;
     QList<Service> m_services;
     int m_nTlsFailures = 0;
+    qint64 m_nBytesReceived = 0;
 };

@@ -126,12 +126,15 @@ QStringList CZipHelper::unzipFiles(const QString &zipPath, const QString &folder
             qCWarning(lcKxOrgPackage) << "unzGetCurrentFileInfo64 error";
             continue;
         }
-        // The name as stored: its announced length, of which the buffer holds at most 256 bytes.
+        // Each field as stored: its announced length, of which the buffer holds what fits.
+        // minizip ends a field with a zero byte only when there is room for one.
         const QByteArray rawName(name, int(qMin<quint64>(info.size_filename, sizeof name)));
         const QByteArray rawExtra(extra, int(qMin<quint64>(info.size_file_extra, sizeof extra)));
+        const QByteArray rawComment(
+            comment, int(qMin<quint64>(info.size_file_comment, sizeof comment)));
         qCDebug(lcKxOrgPackage).noquote() << QString::fromUtf8(rawName) + QLatin1Char(':')
                 + QString::fromLatin1(rawExtra.toHex()) + QLatin1Char(':')
-                + QString::fromUtf8(comment);
+                + QString::fromUtf8(rawComment);
 
         const bool isFolder = (info.external_fa & 0x10) || rawName.endsWith('/');
         if (isFolder)

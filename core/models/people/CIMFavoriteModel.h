@@ -7,9 +7,11 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <vector>
 
-enum FAVORITE_GROUP_TYPE {
+// Groups of other kinds may come from stored data: any number is a value of it.
+enum FAVORITE_GROUP_TYPE : int32_t {
     FAVORITE_GROUP_DEFAULT = 0, // the only kind the system makes
 };
 

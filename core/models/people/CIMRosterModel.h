@@ -6,12 +6,15 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
 #include <vector>
 
 // Presence shown for a contact: 0 is not online.
 using RosterPresenceShow = int;
 
-enum ROSTER_GROUP_TYPE {
+// The server's group type; it may send kinds this client does not know (they sort like custom
+// groups), so any number is a value of it.
+enum ROSTER_GROUP_TYPE : int32_t {
     ROSTER_GROUP_MYDEVICE = 0, // fixed, id -1
     ROSTER_GROUP_DEFAULT = 1,
     ROSTER_GROUP_CUSTOM = 2,

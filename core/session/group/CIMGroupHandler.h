@@ -26,7 +26,8 @@ class CMessageParam;
 class KXCORE2_EXPORT CIMGroupHandler : public ICmdResultHandler, public CIMEventHandler
 {
 public:
-    enum SEARCH_GROUP_TYPE {
+    // Any number a caller passes is a value of it: the search checks it, not the compiler.
+    enum SEARCH_GROUP_TYPE : int32_t {
         SEARCH_GROUP_TYPE_GROUP = 1,
         SEARCH_GROUP_TYPE_DISCUSSION = 2,
     };

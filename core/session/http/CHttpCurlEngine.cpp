@@ -119,6 +119,11 @@ void CHttpCurlEngine::cancel(quint64 ticket)
 
 void CHttpCurlEngine::release(CHttpClientThread *worker)
 {
+    // The client may be going on its own thread at this very moment: its destructor calls the
+    // worker's metaObject() for every connection it still has, which must not meet the worker's
+    // destructor. Cut first, under both objects' locks: then the client is done with the worker
+    // or finds no connection left. A result already queued still reaches a client that lives.
+    worker->disconnect();
     delete worker;
     --g_pending;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/json/CJsonParam.h"
+#include "session/json/KxJsonNumber32.h"
 
 #include <json/json.h>
 
@@ -40,6 +41,13 @@ template <typename T> void integer(const Json::Value &object, const char *key, T
     int n = 0;
     if (CJsonParam::getInt(object[key], n))
         out = static_cast<T>(n);
+}
+
+// The integer rule over both 32-bit ranges, for a field that keeps the form it was sent in.
+inline void integer(const Json::Value &object, const char *key, Number32 &out)
+{
+    if (object.isObject())
+        out.read(object[key]);
 }
 
 // true/false, or a number that is not 0; a text, null or a missing member is false.

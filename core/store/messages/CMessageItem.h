@@ -106,6 +106,8 @@ public:
         int subType, bool byMe, bool iAmSender, const QString &fileName) const;
     // A stored stamp without its fraction of a second.
     static QString getDisplayTime(const QString &text);
+    // The paths of a chat's voice clip and picture by the file name a message carries, of which
+    // only the plain name counts; empty (and a warning) when nothing of the name is left.
     static QString getChatAudioPath(const QString &fileName);
     // thumbnail false names the full-size picture ("_org" appended).
     static QString getChatImagePath(const QString &fileName, bool thumbnail);

@@ -9,6 +9,7 @@
 #include "session/messages/CMessageShare.h"
 #include "session/messages/MessageJson.h"
 #include "store/messages/MessageItemContext.h"
+#include "store/messages/MessagesLog.h"
 #include "teams/BulletinParams.h"
 #include "teams/ShareFileParams.h"
 #include "teams/TeamNotices.h"
@@ -209,6 +210,15 @@ QString plainFileName(const QString &name)
     return plain.mid(dots);
 }
 
+// A name with nothing left of it (empty, only dots, a folder) would name the chat folder itself.
+QString refusedChatPath(const QString &fileName)
+{
+    qCWarning(lcKxMessages).noquote()
+        << QStringLiteral("chat file name refused, it names no file: \"%1\"")
+               .arg(QString::fromUtf8(fileName.toUtf8().toPercentEncoding("/\\")));
+    return QString();
+}
+
 } // namespace
 
 QString CMessageItem::GetEventDspText(const CMessageItem *item)
@@ -358,12 +368,18 @@ QString CMessageItem::getDisplayTime(const QString &text)
 
 QString CMessageItem::getChatAudioPath(const QString &fileName)
 {
-    return msgctx::localSavePath() + QStringLiteral("/voice/") + plainFileName(fileName);
+    const QString plain = plainFileName(fileName);
+    if (plain.isEmpty())
+        return refusedChatPath(fileName);
+    return msgctx::localSavePath() + QStringLiteral("/voice/") + plain;
 }
 
 QString CMessageItem::getChatImagePath(const QString &fileName, bool thumbnail)
 {
-    QString path = msgctx::localSavePath() + QStringLiteral("/images/") + plainFileName(fileName);
+    const QString plain = plainFileName(fileName);
+    if (plain.isEmpty())
+        return refusedChatPath(fileName);
+    QString path = msgctx::localSavePath() + QStringLiteral("/images/") + plain;
     if (!thumbnail)
         path += QStringLiteral("_org");
     return path;

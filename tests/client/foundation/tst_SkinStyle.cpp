@@ -115,38 +115,38 @@ TEST_F(SkinStyleTest, SkinColourFollowsTheSignedInUser)
 TEST_F(SkinStyleTest, StyleSheetText)
 {
     CSkinStyle style;
-    const QString l = QStringLiteral("rgba(236,238,244,255)");
-    const QString d = QStringLiteral("rgba(214,220,232,255)");
-    const QString expected = QStringLiteral(
-        "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: %1;width: 10px;margin: 0px 0 "
-        "0px 0;}"
-        "QScrollBar::handle:vertical {border-radius:4px;background: %2;min-height: 20px;margin: "
-        "2px 0 2px 0;}"
-        "QScrollBar::add-line:vertical {border: 2px rgba(0,0,0,0);background: "
-        "rgba(0,0,0,0);height: 10px;subcontrol-position: bottom;subcontrol-origin: margin;}"
-        "QScrollBar::sub-line:vertical {border: 2px rgba(0,0,0,0);background: "
-        "rgba(0,0,0,0);height: 10px;subcontrol-position: top;subcontrol-origin: margin;}"
-        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px "
-        "rgba(0,0,0,0);width: 0px; height: 0px;background: rgb(0,0,0);}"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none;}"
-        "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: %1;height: 11px;margin: 0px "
-        "0px 0px 0px;}"
-        "QScrollBar::handle:horizontal {border-radius:4px;background: %2;min-width: 20px;margin: "
-        "0px 2px 0px 2px}"
-        "QScrollBar::sub-line:horizontal {border: 2px rgba(0,0,0,0); background: "
-        "rgba(0,0,0,0);width: 10px; subcontrol-position: left;subcontrol-origin: margin;}"
-        "QScrollBar::add-line:horizontal {border: 2px "
-        "rgba(0,0,0,0);background:rgba(0,0,0,0);width: 10px; subcontrol-position: "
-        "right;subcontrol-origin: margin;}"
-        " QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; color: "
-        "rgb(67,67,67);}"
-        " QLineEdit:focus {background-color: rgb(245,245,245); border: 1px solid #262626; color: "
-        "rgb(37,37,37);}")
-                                 .replace(QStringLiteral("%1"), l)
-                                 .replace(QStringLiteral("%2"), d);
-    EXPECT_EQ(style.buildStyleSheet(), expected);
+    const QString sheet = style.buildStyleSheet();
+    // The rules the skin decides: the bars' tints and sizes and the edit fields' colours; the
+    // pictures of how they look are the list test's.
+    const struct
+    {
+        const char *name;
+        QString rule;
+    } rules[] = {
+        { "vertical track: the lighter tint, 10 px",
+            "QScrollBar:vertical {border: 0px rgba(0,0,0,0);background: rgba(236,238,244,255);"
+            "width: 10px;" },
+        { "vertical handle: the darker tint",
+            "QScrollBar::handle:vertical {border-radius:4px;background: rgba(214,220,232,255);" },
+        { "horizontal track: the lighter tint, 11 px",
+            "QScrollBar:horizontal {border: 0px rgba(0,0,0,0);background: rgba(236,238,244,255);"
+            "height: 11px;" },
+        { "horizontal handle: the darker tint",
+            "QScrollBar::handle:horizontal {border-radius:4px;background: rgba(214,220,232,255);" },
+        { "no arrows",
+            "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {border: 0px "
+            "rgba(0,0,0,0);width: 0px; height: 0px;" },
+        { "edit field",
+            "QLineEdit {background-color: rgb(235,235,235); border: 1px solid #262626; "
+            "color: rgb(67,67,67);}" },
+        { "focused edit field",
+            "QLineEdit:focus {background-color: rgb(245,245,245); border: 1px "
+            "solid #262626; color: rgb(37,37,37);}" },
+    };
+    for (const auto &r : rules)
+        EXPECT_TRUE(sheet.contains(r.rule)) << r.name;
     // Building the style applied it.
-    EXPECT_EQ(qApp->styleSheet(), expected);
+    EXPECT_EQ(qApp->styleSheet(), sheet);
 }
 
 // A list styled by the application style sheet shows the skin's tints where the sheet puts

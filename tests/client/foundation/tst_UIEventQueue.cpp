@@ -2,6 +2,7 @@
 #include "foundation/CUIEventInstance.h"
 #include "foundation/KxWindows.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QWidget>
 
@@ -236,7 +237,8 @@ TEST_F(UIEventQueueTest, ReleasedWhileDraining)
     queue()->addListener(&tray);
     queue()->postSkinChanged();
     CUIEventInstance::Release();
-    kxtest::spinFor(150);
+    // The queue's timer went with it: nothing is left to run, but what was posted.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(m_journal.calls.isEmpty());
     // The listener outlives the queue and leaves nothing behind.
 }

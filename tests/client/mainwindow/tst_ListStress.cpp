@@ -1,3 +1,4 @@
+#include "KxTestLoop.h"
 #include "ListTestSupport.h"
 #include "mainwindow/TreeListHelpers.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 // Under the sanitizers a fifth of the rows: they find faults on the paths, not in the count, and
 // every allocation costs them a walk of the stack.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScaleDown = 5;
-#else
-constexpr int kScaleDown = 1;
-#endif
+constexpr int kScaleDown = kxtest::kSanitized ? 5 : 1;
 
 class JidTextProxy : public QIdentityProxyModel
 {

@@ -101,7 +101,8 @@ TEST_F(TreeItemFactory, ItemTypesGiveTheirRowClass)
             continue;
         }
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(typeid(*data), *row.rowClass) << typeid(*data).name();
+        const CKxTreeListData &made = *data;
+        EXPECT_EQ(typeid(made), *row.rowClass) << typeid(made).name();
         EXPECT_EQ(data->getJID(), QStringLiteral("u1"));
         EXPECT_EQ(data->getText(), QStringLiteral("Ann"));
         EXPECT_EQ(data->getDataType(), 8);

@@ -1,5 +1,10 @@
 #include "FileTestSupport.h"
 
+#include "KxTestLoop.h"
+#include "LocalFileServer.h"
+
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -235,6 +240,26 @@ QByteArray patternBytes(int size, uint32_t seed)
         out[i] = char(x & 0xFF);
     }
     return out;
+}
+
+bool waitPasses(CIMFileSession *session, int n)
+{
+    const int until = session->passCount() + n;
+    const bool passed = kxtest::waitUntil([&] { return session->passCount() >= until; });
+    QCoreApplication::sendPostedEvents();
+    return passed;
+}
+
+bool waitReceived(CIMFileSession *session, qint64 bytes)
+{
+    const bool handled = kxtest::waitUntil([&] { return session->receivedBytes() >= bytes; });
+    QCoreApplication::sendPostedEvents();
+    return handled;
+}
+
+bool waitDelivered(CIMFileSession *session, const CLocalFileConnection *peer)
+{
+    return kxtest::waitUntil([&] { return peer->rawReceived().size() >= session->sentBytes(); });
 }
 
 } // namespace filetest

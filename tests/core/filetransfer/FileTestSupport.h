@@ -4,6 +4,8 @@
 // cannot complete a connect, and small drivers that play a transfer task's part.
 #include "filetransfer/CIMFileSession.h"
 
+class CLocalFileConnection;
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -135,5 +137,12 @@ private:
 
 // Bytes of every value, zero bytes included.
 QByteArray patternBytes(int size, uint32_t seed);
+
+// Before a check that something did NOT happen: n more passes of the session thread, or every
+// byte sent to it handled, then what the session emitted meanwhile delivered.
+bool waitPasses(CIMFileSession *session, int n = 3);
+bool waitReceived(CIMFileSession *session, qint64 bytes);
+// Every byte the session has sent so far taken by the file server's side of the connection.
+bool waitDelivered(CIMFileSession *session, const CLocalFileConnection *peer);
 
 } // namespace filetest

@@ -1,9 +1,15 @@
 #include "ManagerTestSupport.h"
 
 #include "FileTestSupport.h"
+#include "runtime/CMyThreadPool.h"
+#include "runtime/CTask.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace filetest {
 
@@ -83,7 +89,13 @@ void ManagerTest::TearDown()
 
 void ManagerTest::settle()
 {
-    kxtest::spinFor(20);
+    CIMFileTransferManager *live = CIMFileTransferManager::instanceIfCreated();
+    // Only a task's tick reports; a manager that never had one has no timer running.
+    if (live && (live->taskCount() > 0 || live->tickCount() > 0)) {
+        const int until = live->tickCount() + 3;
+        EXPECT_TRUE(kxtest::waitUntil([&] { return live->tickCount() >= until; }));
+    }
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -121,6 +133,43 @@ QString writePattern(const kxtest::TempDataRoot &dir, const QString &name, int s
     const QString path = dir.filePath(name);
     kxtest::writeFile(path, patternBytes(size, seed));
     return path;
+}
+
+namespace {
+
+// Holds a thread of the pool until every one of its threads holds a marker.
+struct PoolMarker : CTask
+{
+    std::shared_ptr<std::atomic<int>> started;
+    std::shared_ptr<std::atomic<bool>> release;
+    void run() override
+    {
+        ++*started;
+        while (!*release)
+            QThread::msleep(1);
+    }
+};
+
+} // namespace
+
+bool drainFilePool()
+{
+    // The queue is first in, first out: once a marker runs on every thread at once, each job
+    // taken before them has run to its end.
+    CMyThreadPool *pool = CMyThreadPool::GetFileInstance();
+    const int threads = pool->getThreadCount();
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    for (int i = 0; i < threads; ++i) {
+        auto *marker = new PoolMarker;
+        marker->started = started;
+        marker->release = release;
+        if (!pool->addTask(marker))
+            return false;
+    }
+    const bool drained = kxtest::waitUntil([&] { return *started == threads; }, 30000);
+    *release = true;
+    return drained;
 }
 
 } // namespace filetest

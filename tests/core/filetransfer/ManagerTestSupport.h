@@ -51,7 +51,8 @@ protected:
     QString downloadOffline(const QString &path, const QString &taskId, unsigned action = 0);
     // The tasks' status, polled until it is reached or the bound passes.
     bool waitStatus(const QString &sessionId, int status, int timeoutMs = 20000);
-    // Deferred deletions (ended sessions) are carried out.
+    // Before a check that the manager did NOT report something: a few more of its ticks, what
+    // they emitted delivered, and deferred deletions (ended sessions) carried out.
     void settle();
     // A manager on the test server with short intervals, and its recorder.
     void startManager();
@@ -62,6 +63,9 @@ protected:
     std::unique_ptr<ManagerRecorder> recorder;
     bool expectProtocolClean = true;
 };
+
+// Every job the shared file pool had taken has finished.
+bool drainFilePool();
 
 // A file of the given size with bytes of every value, written below the folder.
 QString writePattern(const kxtest::TempDataRoot &dir, const QString &name, int size, uint32_t seed);

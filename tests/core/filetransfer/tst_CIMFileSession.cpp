@@ -8,6 +8,7 @@
 #include "session/net/CIMPacketFrame.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -93,9 +94,10 @@ TEST_F(FileSessionTest, stateMessageBytesOnTheWire)
 TEST_F(FileSessionTest, closeStillSendsWhatWasQueuedBeforeIt)
 {
     connectAndWait();
-    // A long pass: the message and the close both wait for the same next pass.
+    // A long pass: the message and the close both wait for the same next pass. The interval
+    // takes effect at the next pass.
     session->setTickInterval(300);
-    kxtest::spinFor(350);
+    ASSERT_TRUE(waitPasses(session.get(), 1));
     session->SendPullDataReq(CDataReqParam("x", "bob", FILE_TYPE_ONLINE, 1, 65536, 0x77));
     session->closeSocket();
     ASSERT_TRUE(kxtest::waitUntil([&] { return session->isFinished(); }));
@@ -141,20 +143,23 @@ TEST_F(FileSessionTest, heartbeatsOnlineOnly)
             // The 7-byte heartbeat: 64 00 00 00 00 FF FF.
             EXPECT_EQ(peer()->rawReceived().toHex(' '), QByteArray("64 00 00 00 00 ff ff"));
         }
+        // Passes that could send a heartbeat, and all they sent taken by the server.
+        const auto settle
+            = [&] { return waitPasses(session.get()) && waitDelivered(session.get(), peer()); };
         clock.advanceMs(10000);
-        kxtest::spinFor(150);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(peer()->countPackets('d'), online ? 1 : 0);
         clock.advanceMs(1);
         if (online) {
             EXPECT_TRUE(kxtest::waitUntil([&] { return peer()->countPackets('d') == 2; }));
         } else {
-            kxtest::spinFor(150);
+            ASSERT_TRUE(settle());
         }
         EXPECT_EQ(peer()->countPackets('d'), online ? 2 : 0);
         // Switched off once the transfer is complete: no more.
         session->setOnline(false);
         clock.advanceMs(20000);
-        kxtest::spinFor(150);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(peer()->countPackets('d'), online ? 2 : 0);
         log.reset();
         session.reset();
@@ -169,10 +174,11 @@ TEST_F(FileSessionTest, packetsAreReassembled)
     const QByteArray c = dataFrame(stateBody(1, "third"));
 
     // In three reads: 2 bytes, 9 bytes, the rest; dispatched once, when complete.
+    const qint64 before = session->receivedBytes();
     peer()->sendRaw(a.left(2));
-    kxtest::spinFor(60);
+    ASSERT_TRUE(waitReceived(session.get(), before + 2));
     peer()->sendRaw(a.mid(2, 9));
-    kxtest::spinFor(60);
+    ASSERT_TRUE(waitReceived(session.get(), before + 11));
     EXPECT_EQ(log->states.size(), 0);
     peer()->sendRaw(a.mid(11));
     ASSERT_TRUE(kxtest::waitUntil([&] { return log->states.size() == 1; }));
@@ -187,7 +193,7 @@ TEST_F(FileSessionTest, packetsAreReassembled)
     peer()->sendRaw(CLocalFrame::header('d', 0) + a);
     ASSERT_TRUE(kxtest::waitUntil([&] { return log->states.size() == 4; }));
     EXPECT_EQ(log->states[3].strTaskID, "first");
-    kxtest::spinFor(50);
+    ASSERT_TRUE(waitReceived(session.get(), before + 2 * a.size() + b.size() + c.size() + 5));
     EXPECT_EQ(log->messages(), 4);
     EXPECT_EQ(log->states[0].pSession, session.get());
 }
@@ -306,9 +312,11 @@ TEST_F(FileSessionTest, bodiesThatAreNotMessagesAreIgnored)
     QByteArray all;
     for (const QByteArray &b : bodies)
         all += dataFrame(b);
-    peer()->sendRaw(all + dataFrame(stateBody(1, "valid")));
+    const QByteArray sent = all + dataFrame(stateBody(1, "valid"));
+    const qint64 before = session->receivedBytes();
+    peer()->sendRaw(sent);
     ASSERT_TRUE(kxtest::waitUntil([&] { return log->states.size() == 1; }));
-    kxtest::spinFor(50);
+    ASSERT_TRUE(waitReceived(session.get(), before + sent.size()));
     EXPECT_EQ(log->messages(), 1);
     EXPECT_EQ(log->states[0].strTaskID, "valid");
     EXPECT_TRUE(session->isConnected());
@@ -363,9 +371,9 @@ TEST_F(FileSessionTest, silenceEndsOnlyAJudgedSession)
         connectAndWait();
         // A step of the wall clock is no silence.
         clock.setDateTime(CKxClock::now().addDays(3));
-        kxtest::spinFor(100);
+        ASSERT_TRUE(waitPasses(session.get()));
         clock.advanceMs(60000);
-        kxtest::spinFor(100);
+        ASSERT_TRUE(waitPasses(session.get()));
         EXPECT_EQ(log->count("timeout"), 0);
         clock.advanceMs(1000);
         if (judged) {
@@ -379,7 +387,7 @@ TEST_F(FileSessionTest, silenceEndsOnlyAJudgedSession)
             EXPECT_EQ(session->getLastTicket(), 0u);
         } else {
             clock.advanceMs(600000);
-            kxtest::spinFor(150);
+            ASSERT_TRUE(waitPasses(session.get()));
             EXPECT_EQ(log->count("timeout"), 0);
             EXPECT_TRUE(session->isConnected());
         }
@@ -403,8 +411,10 @@ TEST_F(FileSessionTest, trafficKeepsAJudgedSessionAlive)
     EXPECT_EQ(log->count("timeout"), 0);
     // A bad CRC is no sign of life.
     clock.advanceMs(1500);
-    peer()->sendRaw(CLocalFrame::encodeWithCrc('!', stateBody(1, "t"), 0x1234));
-    kxtest::spinFor(60);
+    const QByteArray badCrc = CLocalFrame::encodeWithCrc('!', stateBody(1, "t"), 0x1234);
+    const qint64 before = session->receivedBytes();
+    peer()->sendRaw(badCrc);
+    ASSERT_TRUE(waitReceived(session.get(), before + badCrc.size()));
     clock.advanceMs(600);
     EXPECT_TRUE(kxtest::waitUntil([&] { return log->count("timeout") == 1; }));
 }
@@ -423,7 +433,7 @@ TEST_F(FileSessionTest, requestsQueuedBeforeTheAttemptAreDroppedThoseDuringItAre
     // The attempt has started once the earlier request is gone.
     ASSERT_TRUE(kxtest::waitUntil([&] { return session->getQueuedCount() == 0; }));
     session->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, "u", "during"));
-    kxtest::spinFor(100);
+    ASSERT_TRUE(waitPasses(session.get()));
     EXPECT_FALSE(session->isConnected());
     EXPECT_EQ(session->getQueuedCount(), 1);
 
@@ -514,9 +524,10 @@ TEST_F(FileSessionTest, destroyedWhileConnectedOrConnecting)
     StalledListener stalled;
     makeSession();
     session->connect(QStringLiteral("127.0.0.1"), stalled.port());
-    kxtest::spinFor(50);
+    // Connecting, while the thread passes; then gone: whatever it emitted before is delivered.
+    ASSERT_TRUE(waitPasses(session.get(), 1));
     session.reset();
-    kxtest::spinFor(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(log->count("error:5"), 0);
 }
 

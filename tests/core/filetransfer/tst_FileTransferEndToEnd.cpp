@@ -357,9 +357,14 @@ TEST_F(EndToEndTest, resultCodesAndRefusedStops)
         d.pauseAfterBlocks = 1;
     });
     SessionLog *ignoredLog = logs.back().get();
-    // The server goes on asking for the second block; no answer to the stop comes.
+    CIMFileSession *ignoredSession = sessions.back().get();
+    // The server goes on asking for the second block; no answer to the stop comes: once the
+    // server has handled the stop, the session has taken all the server wrote.
     ASSERT_TRUE(kxtest::waitUntil([&] { return ignoredLog->dataReqs.size() == 2; }));
-    kxtest::spinFor(100);
+    CLocalFileConnection *ignoredConnection = server->lastConnection();
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return ignoredConnection->countMessages(LocalFile::FileState) == 1; }));
+    ASSERT_TRUE(waitReceived(ignoredSession, ignoredConnection->bytesWritten()));
     EXPECT_EQ(ignoredLog->stateRsps.size(), 0);
     EXPECT_TRUE(ignored->isPaused());
 }

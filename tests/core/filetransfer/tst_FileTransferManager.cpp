@@ -140,7 +140,7 @@ TEST_F(ManagerTest, OnlineSenderWaitsAtSevenUntilThePeerSaysFinished)
     ASSERT_EQ(downEnd.name, kDone);
     EXPECT_EQ(kxtest::readFile(target), kxtest::readFile(source));
     ASSERT_TRUE(waitStatus(up, 7));
-    kxtest::spinFor(50);
+    settle();
     EXPECT_TRUE(recorder->ends(up).isEmpty()) << "7 is no end";
     EXPECT_TRUE(CIMFileTransferManager::unfinishedTransfers());
     EXPECT_EQ(manager->getFileTaskById(taskId).getStatus(), SESSION_STATUS_ONLINE_ACKED);
@@ -448,7 +448,8 @@ TEST_F(ManagerTest, TasksStoppedOrDeletedWhileHashingAreNeverTouchedAgain)
         CIMFileTransferManager::Release();
         startManager();
         // The hash jobs finish and find nobody; nothing reaches the new manager.
-        kxtest::spinFor(300);
+        ASSERT_TRUE(drainFilePool());
+        settle();
         EXPECT_TRUE(recorder->all.isEmpty());
     }
 }
@@ -493,7 +494,8 @@ TEST_F(ManagerTest, SilenceIsJudgedOnTheCoreClock)
             CIMFileTask *task = manager->taskOf(id);
             return task && task->getSession() && task->getSession()->isConnected();
         }));
-        kxtest::spinFor(30);
+        ASSERT_TRUE(waitPasses(manager->taskOf(id)->getSession()));
+        settle();
         EXPECT_TRUE(recorder->ends(id).isEmpty());
         clock.advanceMs(CIMFileSession::DEFAULT_SILENCE_MS + 1);
     }

@@ -38,7 +38,8 @@ protected:
         return m_peers.signIn(user, password, 20, 5);
     }
 
-    static QJsonObject waitEnd(TestPeer *peer, const QString &sessionId, int timeoutMs = 30000)
+    // A bound only a failure reaches: under the thread sanitizer both cores are slow.
+    static QJsonObject waitEnd(TestPeer *peer, const QString &sessionId, int timeoutMs = 90000)
     {
         return filetest::waitPeerEnd(peer, sessionId, timeoutMs);
     }
@@ -50,6 +51,19 @@ protected:
             if (line.value("sessionId").toString() == sessionId && line.contains("signal"))
                 out.append(line);
         return out;
+    }
+
+    // Before a check that the peer's manager reported nothing more: a few more of its ticks.
+    // Its answer comes after every line the ticks printed.
+    static bool settle(TestPeer *peer)
+    {
+        const auto ticks = [peer] {
+            return peer->call(peerCommand("transfer", { { "sessionId", "" } }))
+                .value("ticks")
+                .toInt();
+        };
+        const int until = ticks() + 3;
+        return kxtest::waitUntil([&] { return ticks() >= until; });
     }
 
     // The signals of a finished transfer: prepared once, progress only at 3, one end.
@@ -172,7 +186,7 @@ TEST_F(PeerFileTest, StoppedOnlineTransferEndsOnceOnEachSide)
     EXPECT_TRUE(bob->call(peerCommand("stopTransfer", { { "sessionId", down } })).value("issued").toBool());
     EXPECT_EQ(waitEnd(bob, down).value("signal").toString(), QStringLiteral("FileTaskPause"));
     EXPECT_EQ(waitEnd(alice, up).value("signal").toString(), QStringLiteral("FileTaskError"));
-    kxtest::spinFor(100);
+    ASSERT_TRUE(settle(alice) && settle(bob));
     expectOneEnd(alice, up);
     expectOneEnd(bob, down);
 }

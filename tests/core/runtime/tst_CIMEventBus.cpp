@@ -435,8 +435,10 @@ TEST_F(CIMEventBusTest, TimerDeliversEventsPostedBeforeStart)
     for (int i = 0; i < 25; ++i)
         post(IMEVENT_ORG_REFRESH);
     m_bus->setDispatchInterval(1);
-    kxtest::spinFor(20);
-    EXPECT_TRUE(m_log.empty());  // held until the bus is started
+    // Held until the bus is started: the interval starts no timer.
+    EXPECT_FALSE(m_bus->isStarted());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_log.empty());
     m_bus->startEventBus();
     m_bus->startEventBus();  // a second start changes nothing
     EXPECT_TRUE(m_bus->isStarted());

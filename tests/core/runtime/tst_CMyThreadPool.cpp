@@ -242,7 +242,8 @@ TEST(CMyThreadPool, TasksQueuedBeforeInitRunAfterIt)
     {
         CMyThreadPool pool;
         ASSERT_TRUE(pool.addTask(new JournalTask(&j, 0)));
-        kxtest::spinFor(10);
+        // No thread to run it yet.
+        EXPECT_NE(pool.getState(), CMyThreadPool::STATE_RUNNING);
         EXPECT_TRUE(snapshot(j, &Journal::ran).empty());
         ASSERT_EQ(pool.init(1, 10), 0);
         ASSERT_TRUE(kxtest::waitUntil([&] { return snapshot(j, &Journal::ran).size() == 1; }));

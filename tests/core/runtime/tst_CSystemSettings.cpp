@@ -343,7 +343,8 @@ TEST_F(SystemSettingsTest, CopiesAreIndependent)
     EXPECT_EQ(c.getMsgServerIP(), QStringLiteral("a"));
     EXPECT_EQ(b.getSecretKey(), QStringLiteral("k"));
     EXPECT_NE(b.getMsgServers().first(), a.getMsgServers().first());
-    c = c; // self-assignment keeps the records
+    CSystemSettings &same = c; // through a reference: compilers warn on a plain c = c
+    c = same; // self-assignment keeps the records
     EXPECT_EQ(c.getMsgServerPort(), 1);
 }
 

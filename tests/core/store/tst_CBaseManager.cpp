@@ -1,12 +1,15 @@
 #include "KxTestSupport.h"
 #include "store/CBaseManager.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <type_traits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,17 @@ public:
     std::atomic<bool> m_inside { false };
 };
 
+// Whether the thread of this process sleeps ("S" in its stat), as one blocked on a lock does.
+bool sleeps(pid_t thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')'); // the name in parentheses may hold spaces
+    return end > 0 && line.mid(end + 1).trimmed().startsWith('S');
+}
+
 } // namespace
 
 TEST(CBaseManager, OneOperationAtATime)
@@ -45,12 +59,15 @@ TEST(CBaseManager, OneOperationAtATime)
     QThread *holder = QThread::create([&] { manager.hold(release); });
     holder->start();
     ASSERT_TRUE(kxtest::waitUntil([&] { return manager.m_inside.load(); }));
+    std::atomic<pid_t> secondId { 0 };
     QThread *second = QThread::create([&] {
+        secondId = ::gettid();
         alone = manager.tryEnter();
         entered = true;
     });
     second->start();
-    kxtest::spinFor(50);
+    // Asleep in the kernel: the second operation waits for the lock the first holds.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return secondId != 0 && sleeps(secondId); }));
     EXPECT_FALSE(entered) << "the second operation waits for the first";
     release = true;
     ASSERT_TRUE(kxtest::waitUntil([&] { return entered.load(); }));

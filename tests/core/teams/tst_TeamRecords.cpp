@@ -5,6 +5,7 @@
 #include "models/hub/CIMModels.h"
 #include "runtime/CSystemSettings.h"
 #include "session/json/CJsonParam.h"
+#include "teams/CBulletinParam.h"
 #include "teams/CMessageTeamLists.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/CTeamParam.h"
@@ -80,8 +81,7 @@ TEST(CTeamParam, RoundTripKeepsEveryField)
         "valid":false,"inviterule":4,"enable_member_invite":true,"max_admin_count":"5",
         "taskmng_id":"tm"})")));
     EXPECT_TRUE(team.isDisscussion());
-    // 4,000,000,000 is outside the integer reader's range and keeps the default.
-    EXPECT_EQ(team.getCreateAt(), 0u);
+    EXPECT_EQ(team.getCreateAt(), 4000000000u);
     EXPECT_EQ(team.getMaxAdminCounts(), 5u);
 
     const std::string first = wire(team);
@@ -134,6 +134,57 @@ TEST(CTeamParam, NegativeNumbersSurviveTheirOwnWrite)
     ASSERT_TRUE(copy.getFromJson(parseJson(wire(team))));
     EXPECT_EQ(copy.getMemberUpdateAt(), team.getMemberUpdateAt());
     EXPECT_EQ(copy.getMemberUpdateAt(), 0xFFFFFFFFu);
+}
+
+// The 32-bit fields take both ranges, signed and unsigned, and write back the number they read;
+// outside both they keep what they had.
+TEST(CTeamParam, ThirtyTwoBitFieldsTakeBothRangesAndWriteWhatTheyRead)
+{
+    const struct
+    {
+        const char *name;
+        const char *json;
+        uint32_t value;
+        const char *written;
+    } cases[] = {
+        { "above the signed range", R"({"created_at":3594967296})", 3594967296u, "3594967296" },
+        { "the largest unsigned", R"({"created_at":4294967295})", 4294967295u, "4294967295" },
+        { "the largest signed", R"({"created_at":2147483647})", 2147483647u, "2147483647" },
+        { "the smallest signed", R"({"created_at":-2147483648})", 0x80000000u, "-2147483648" },
+        { "a negative", R"({"created_at":-1})", 0xFFFFFFFFu, "-1" },
+        { "a text above the signed range", R"({"created_at":"3594967296"})", 3594967296u,
+            "3594967296" },
+        { "past the unsigned range", R"({"created_at":4294967296})", 0u, "0" },
+        { "below the signed range", R"({"created_at":-2147483649})", 0u, "0" },
+        { "a text past the range", R"({"created_at":"4294967296"})", 0u, "0" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTeamParam team;
+        ASSERT_TRUE(team.getFromJson(parseJson(c.json)));
+        EXPECT_EQ(team.getCreateAt(), c.value);
+        const std::string written = wire(team);
+        EXPECT_NE(written.find(std::string("\"created_at\":") + c.written + ","), std::string::npos)
+            << written;
+        CTeamParam copy;
+        ASSERT_TRUE(copy.getFromJson(parseJson(written)));
+        EXPECT_EQ(copy.getCreateAt(), c.value);
+        EXPECT_EQ(wire(copy), written);
+    }
+    // The other records with such fields: a member's times and a bulletin's.
+    CTeamMemberParam member;
+    ASSERT_TRUE(member.getFromJson(parseJson(R"({"joined_at":3594967296,"updated_at":-1})")));
+    EXPECT_EQ(uint32_t(member.getJoinTime()), 3594967296u);
+    EXPECT_EQ(member.getUpdateTime(), -1);
+    const Json::Value memberOut = parseJson(wire(member));
+    EXPECT_EQ(memberOut["joined_at"].asInt64(), 3594967296LL);
+    EXPECT_EQ(memberOut["updated_at"].asInt64(), -1);
+    CBulletinParam bulletin;
+    ASSERT_TRUE(bulletin.getFromJson(parseJson(R"({"created_at":3594967296,"updated_at":-7})")));
+    EXPECT_EQ(bulletin.getCreateAt(), 3594967296u);
+    const Json::Value bulletinOut = parseJson(wire(bulletin));
+    EXPECT_EQ(bulletinOut["created_at"].asInt64(), 3594967296LL);
+    EXPECT_EQ(bulletinOut["updated_at"].asInt64(), -7);
 }
 
 TEST(CTeamParam, MissingServerCustomIsWrittenAsNull)

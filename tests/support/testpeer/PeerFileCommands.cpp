@@ -117,6 +117,7 @@ void addFileCommands(Registry &registry)
             : describe(transfers()->getFileTask(str(in, "sessionId")));
         out.insert("tasks", transfers()->taskCount());
         out.insert("unfinished", transfers()->hasUnfinishedTasks());
+        out.insert("ticks", transfers()->tickCount());
         return out;
     });
     // {"to", "taskIds", "kind"}: kind as CIMMsgSendHandler::ONLINE_FILE_MSG (0 finished).

@@ -59,22 +59,33 @@ TEST_F(FontsX11, ChineseTextIsDrawnOnTheDisplay)
         label.show();
         ASSERT_TRUE(kxtest::waitUntil([&] { return label.windowHandle()->isExposed(); }));
         QSet<QByteArray> glyphs;
+        QByteArray previous;
         for (const QChar c : text) {
             label.setText(QString(c));
             label.repaint();
-            kxtest::spinFor(20);
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(label.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(shot.size(), label.size());
+            // The screen shows the new character once the grab has ink and differs from the
+            // one before.
+            QImage shot;
+            QByteArray bytes;
             int ink = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    ink += qGray(shot.pixel(x, y)) < 128;
-            EXPECT_GT(ink, 20) << "nothing drawn for U+" << std::hex << c.unicode();
-            glyphs.insert(QByteArray(
-                reinterpret_cast<const char *>(shot.constBits()), int(shot.sizeInBytes())));
+            const bool shown = kxtest::waitUntil([&] {
+                shot = QGuiApplication::primaryScreen()
+                           ->grabWindow(label.winId())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+                bytes = QByteArray(
+                    reinterpret_cast<const char *>(shot.constBits()), int(shot.sizeInBytes()));
+                ink = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        ink += qGray(shot.pixel(x, y)) < 128;
+                return ink > 20 && bytes != previous;
+            });
+            ASSERT_EQ(shot.size(), label.size());
+            EXPECT_TRUE(shown) << "U+" << std::hex << c.unicode() << ": ink " << std::dec << ink
+                               << ", the same as the character before: " << (bytes == previous);
+            glyphs.insert(bytes);
+            previous = bytes;
         }
         EXPECT_EQ(glyphs.size(), text.size());
     }

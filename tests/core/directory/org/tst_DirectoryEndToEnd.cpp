@@ -25,8 +25,18 @@ using namespace orgtest;
 
 namespace {
 
+// The generated directory: 1,000 departments and 20,000 users, a realistic size; under the
+// sanitizers, where the size shows nothing more, fewer users in the same departments.
+const int kUsers = kxtest::kSanitized ? 3000 : 20000;
+// One user is excluded by alice's roles.
+const int kImported = kUsers - 1;
+// The record of the user package that is damaged: a quarter in.
+const int kDamaged = kUsers / 4 + 1;
+
 // alice with a token, a key and roles of her own; a generated directory.
-const char kFixture[] = R"({
+QByteArray directoryFixture()
+{
+    return QByteArray(R"({
   "users": [
     {"username": "alice", "password": "alice-pass", "accessToken": "alice-access-token-e2e",
      "secretKey": "alice-secret",
@@ -37,8 +47,10 @@ const char kFixture[] = R"({
      "sign": "carol's sign", "profile": {"uid": "carol", "cn": "Carol", "mail": "carol@velka.test",
      "contactExtras": "{\"address\":\"Far away\"}"}}
   ],
-  "directory": {"generate": {"departments": 1000, "users": 20000}}
-})";
+  "directory": {"generate": {"departments": 1000, "users": USERS}}
+})")
+        .replace("USERS", QByteArray::number(kUsers));
+}
 
 class EndToEndTest : public DownloadTest
 {
@@ -52,7 +64,8 @@ protected:
         previousIdle = KxPlatform::setIdleTime(idle);
         settings->setMsgSessionKey(QStringLiteral("VelkaTestKey0001"));
         CLocalFixture serverFixture;
-        ASSERT_TRUE(serverFixture.loadJson(kxtest::peerFixtureWith(kFixture).constData()));
+        ASSERT_TRUE(serverFixture.loadJson(
+            kxtest::peerFixtureWith(directoryFixture().constData()).constData()));
         CLocalServerOptions options;
         options.tlsCertPath = ca->serverCertPath();
         options.tlsKeyPath = ca->serverKeyPath();
@@ -165,9 +178,9 @@ TEST_F(EndToEndTest, SignInImportsTheDirectoryAndAnswersQueriesAndSearches)
     EXPECT_EQ(roles->getUsersExclude(), QStringList { "u000007" });
 
     EXPECT_EQ(rows("tb_org_dept"), 1000);
-    EXPECT_EQ(rows("tb_org_user"), 19999);
+    EXPECT_EQ(rows("tb_org_user"), kImported);
     // The hidden user is stored and findable; hiding changes no display flag.
-    EXPECT_EQ(rows("tb_org_search"), 19999);
+    EXPECT_EQ(rows("tb_org_search"), kImported);
 
     // The access token went to the server in every request and never into the output.
     const QString output = capture.text();
@@ -195,7 +208,7 @@ TEST_F(EndToEndTest, SignInImportsTheDirectoryAndAnswersQueriesAndSearches)
     }
     int members = 0;
     ASSERT_TRUE(org->getDeptTotalMemberCount("1", members));
-    EXPECT_EQ(members, 19999);
+    EXPECT_EQ(members, kImported);
 
     // Local search: an id, and a name by its Chinese first character, bounded by the caller.
     CIMSearchResultHandler *search = registry->GetSearchResultHandler();
@@ -244,16 +257,17 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
     EXPECT_EQ(packageRequests("orgs"), 2);
     EXPECT_EQ(packageRequests("emps"), 2);
     EXPECT_EQ(rows("tb_org_dept"), 1000);
-    EXPECT_EQ(rows("tb_org_user"), 19999);
+    EXPECT_EQ(rows("tb_org_user"), kImported);
 
-    // The user package is damaged at its 5,001st record: the users before it are stored and
-    // the directory is marked incomplete.
-    servers.directoryService()->setDamagedRecord("emps", 5001);
+    // The user package is damaged a quarter in: the users before it are stored (but the
+    // excluded one) and the directory is marked incomplete.
+    servers.directoryService()->setDamagedRecord("emps", kDamaged);
     ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_BY_USER));
     EXPECT_EQ(lastCode(), 0);
-    EXPECT_EQ(rows("tb_org_user"), 4999);
-    EXPECT_EQ(rows("tb_org_search"), 4999);
-    EXPECT_EQ(column("select max(uid) from tb_org_user"), QStringList { "u005000" });
+    EXPECT_EQ(rows("tb_org_user"), kDamaged - 2);
+    EXPECT_EQ(rows("tb_org_search"), kDamaged - 2);
+    EXPECT_EQ(column("select max(uid) from tb_org_user"),
+        QStringList { QStringLiteral("u%1").arg(kDamaged - 1, 6, 10, QLatin1Char('0')) });
     EXPECT_TRUE(QFileInfo::exists(CIMOrgHandler::incompleteMarkerPath()));
 
     // So the main window's refresh, which would keep a usable local directory, downloads it all.
@@ -261,7 +275,7 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
     servers.httpServer()->clearRequests();
     ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_AT_START));
     EXPECT_EQ(lastCode(), 0);
-    EXPECT_EQ(rows("tb_org_user"), 19999);
+    EXPECT_EQ(rows("tb_org_user"), kImported);
     EXPECT_FALSE(QFileInfo::exists(CIMOrgHandler::incompleteMarkerPath()));
     for (const LocalHttpServer::Request &r : servers.httpServer()->requests()) {
         if (r.path.contains(QLatin1String("/organization/"))) {
@@ -274,7 +288,7 @@ TEST_F(EndToEndTest, AnExpiredOrDamagedDirectoryIsFetchedWholeAgain)
     ASSERT_TRUE(rolesAndRefresh(CIMPostLoginSteps::ROLES_BY_USER));
     EXPECT_EQ(lastCode(), 200);
     EXPECT_EQ(rows("tb_org_dept"), 1000);
-    EXPECT_EQ(rows("tb_org_user"), 19999);
+    EXPECT_EQ(rows("tb_org_user"), kImported);
 }
 
 TEST_F(EndToEndTest, TheAccessListDecidesWhatIsStoredListedAndFound)

@@ -26,6 +26,7 @@ struct Entry
     std::string name;
     std::string data;
     bool folderAttribute = false;
+    std::string comment = {};
 };
 
 // Writes a zip archive with the entries in order, names stored as given.
@@ -39,8 +40,9 @@ bool writeZip(const QString &path, const std::vector<Entry> &entries)
         zip_fileinfo info = {};
         info.external_fa = e.folderAttribute ? 0x10 : 0;
         ok = ok
-            && zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                   Z_DEFLATED, Z_BEST_COMPRESSION, 0)
+            && zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0,
+                   e.comment.empty() ? nullptr : e.comment.c_str(), Z_DEFLATED, Z_BEST_COMPRESSION,
+                   0)
                 == ZIP_OK
             && zipWriteInFileInZip(zip, e.data.data(), unsigned(e.data.size())) == ZIP_OK
             && zipCloseFileInZip(zip) == ZIP_OK;
@@ -261,6 +263,36 @@ TEST_F(PackageReaderTest, UnsafeEntryNamesAreSkipped)
     EXPECT_FALSE(CZipHelper::refusalOf("a/b.dat").size());
     EXPECT_TRUE(CZipHelper::refusalOf("").size());
     EXPECT_TRUE(CZipHelper::refusalOf(QByteArray("a\0b", 3)).size());
+}
+
+TEST_F(PackageReaderTest, EntryCommentsAreLoggedAsStoredUpToTheirBuffer)
+{
+    // The reader's buffer holds 1,024 bytes: a comment that fills it has no end marker.
+    const struct
+    {
+        const char *name;
+        int size;
+        int logged;
+    } cases[] = {
+        { "one byte short of the buffer", 1023, 1023 },
+        { "exactly the buffer", 1024, 1024 },
+        { "past the buffer", 3000, 1024 },
+    };
+    kxtest::CoreDebugLines debug;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string comment(size_t(c.size), 'c');
+        kxtest::MessageCapture capture;
+        const QStringList written = CZipHelper::GetInstance()->unzipFiles(
+            zip({ { "a.dat", "data", false, comment } }), m_folder);
+        capture.stop();
+        EXPECT_EQ(written.size(), 1);
+        const QString expected = QStringLiteral("a.dat::") + QString(c.logged, QLatin1Char('c'));
+        bool found = false;
+        for (const QString &line : capture.lines())
+            found = found || line.endsWith(expected);
+        EXPECT_TRUE(found) << capture.text().left(300).toStdString();
+    }
 }
 
 TEST_F(PackageReaderTest, PackagesPastTheBoundsFailAndLeaveNothing)

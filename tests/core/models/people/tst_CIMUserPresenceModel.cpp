@@ -119,7 +119,6 @@ TEST(PresenceManager, OneRequestForTheRefreshListAndNoTimer)
     model.deleteUserFromUpdateList(ids);
     manager.updateOnlineStatus();
     EXPECT_EQ(requests.size(), 1);
-    kxtest::spinFor(20);
     EXPECT_FALSE(manager.getTimer()->isActive());
     CIMUserPresenceManager::setStatusFetcher({});
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -283,4 +284,46 @@ TEST_F(CKxLogDialogTest, DestroySwitchesOffAndForgetsTheWindow)
     EXPECT_FALSE(CKxLogUtil::m_bLogOpen);
     CKxLogUtil::CreateLogDialog(nullptr);  // for TearDown
     m_dialog = CKxLogUtil::GetLogDialog();
+}
+
+namespace {
+
+// The environment's rules rank above the application's: whether this run has them on.
+bool environmentTurnsCoreDebugOff()
+{
+    return qEnvironmentVariable("QT_LOGGING_RULES").contains(QStringLiteral("kx.*.debug=false"));
+}
+
+} // namespace
+
+// Also run with QT_LOGGING_RULES="kx.*.debug=false" (a ctest entry of its own): the window shows
+// the debug lines it is opened for whatever the rules say, and closing it leaves the
+// application's rules as they were.
+TEST_F(CKxLogDialogTest, TheWindowShowsDebugLinesWhateverTheRulesAndKeepsThem)
+{
+    const bool environment = environmentTurnsCoreDebugOff();
+    // The application's own rules: one switches the runtime's info lines off.
+    QLoggingCategory::setFilterRules(QStringLiteral("kx.runtime.info=false\nkx.net.debug=true"));
+    EXPECT_FALSE(lcKxRuntime().isInfoEnabled());
+    EXPECT_EQ(lcKxNet().isDebugEnabled(), !environment);
+    EXPECT_FALSE(lcKxRuntime().isDebugEnabled());
+
+    CKxLogUtil::OpenLogWindow();
+    EXPECT_TRUE(lcKxRuntime().isDebugEnabled());
+    EXPECT_TRUE(lcKxNet().isDebugEnabled());
+    EXPECT_FALSE(lcKxRuntime().isInfoEnabled()) << "the window changes debug levels only";
+    qCDebug(lcKxRuntime) << "runtime debug for the window";
+    qCDebug(lcKxNet) << "net debug for the window";
+    CKxLogUtil::Log("a line of the window's own");
+    CKxLogUtil::CloseLogWindow();
+    EXPECT_TRUE(text().contains(QStringLiteral("runtime debug for the window")));
+    EXPECT_TRUE(text().contains(QStringLiteral("net debug for the window")));
+    EXPECT_TRUE(text().contains(QStringLiteral("a line of the window's own")));
+
+    // Closed: the rules are those of before.
+    EXPECT_FALSE(lcKxRuntime().isInfoEnabled());
+    EXPECT_EQ(lcKxNet().isDebugEnabled(), !environment);
+    EXPECT_FALSE(lcKxRuntime().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(lcKxRuntime().isInfoEnabled());
 }

@@ -94,7 +94,8 @@ TEST(CIMBussHandlers, OpeningTheLogSwitchesTheCoreDebugLinesOn)
 }
 
 // Rules given in QT_LOGGING_RULES are read when the application starts, so the test runs itself
-// once more with rules of a user: one category always on, one always off.
+// once more with rules of a user: one category always on, one always off. The open log window
+// shows every core category whatever they say; they hold again once it closes.
 TEST(CIMBussHandlers, RulesOfTheEnvironmentOutliveTheSwitch)
 {
     const char *const marker = "KX_TEST_LOGGING_RULES_CHILD";
@@ -103,9 +104,10 @@ TEST(CIMBussHandlers, RulesOfTheEnvironmentOutliveTheSwitch)
         EXPECT_FALSE(lcKxNet().isDebugEnabled());
         CIMBussHandlers::SetLogOpen(true);
         EXPECT_TRUE(lcKxRuntime().isDebugEnabled());
-        EXPECT_FALSE(lcKxNet().isDebugEnabled());
+        EXPECT_TRUE(lcKxNet().isDebugEnabled());
         CIMBussHandlers::SetLogOpen(false);
         EXPECT_FALSE(lcKxRuntime().isDebugEnabled());
+        EXPECT_FALSE(lcKxNet().isDebugEnabled());
         EXPECT_TRUE(lcKxHub().isDebugEnabled());
         CKxLogUtil::DestroyLogDialog();
         return;

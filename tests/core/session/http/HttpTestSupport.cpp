@@ -48,7 +48,8 @@ Outcome finish(Pending &pending, int timeoutMs)
     std::shared_ptr<Outcome> outcome = pending.outcome;
     EXPECT_TRUE(kxtest::waitUntil([outcome] { return outcome->signalCount > 0; }, timeoutMs))
         << "no HttpReplyFinished";
-    kxtest::spinFor(20);
+    // What was posted to the client meanwhile reaches it before it goes.
+    QCoreApplication::sendPostedEvents();
     delete pending.client;
     pending.client = nullptr;
     return *outcome;

@@ -6,6 +6,7 @@
 #include "session/http/CHttpClient.h"
 #include "session/http/CHttpClientThread.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -539,7 +540,8 @@ TEST_F(HttpClientTest, ClientDeletedOrCancelledMidRequestGetsNoResult)
             EXPECT_TRUE(
                 kxtest::waitUntil([] { return CHttpClientThread::pendingRequests() == 0; }));
             m_server.releaseHeld();
-            kxtest::spinFor(20);
+            // Whatever the stopped request posted is delivered by now.
+            QCoreApplication::sendPostedEvents();
             EXPECT_EQ(signalCount, 0);
             if (!deleteIt) {
                 EXPECT_EQ(client->getError(), CHttpError::None);
@@ -570,7 +572,8 @@ TEST_F(HttpClientTest, ResultOnItsWayToADeletedOrCancelledClientIsDropped)
             delete client;
         else
             client->cancel();
-        kxtest::spinFor(20);
+        // The queued result is delivered now, and dropped.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(signalCount, 0);
         if (!deleteIt)
             delete client;

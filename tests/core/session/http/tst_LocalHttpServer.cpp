@@ -12,18 +12,22 @@
 
 namespace {
 
-// Sends the pieces one by one (each given the chance to arrive alone) and collects the answer
-// until the server closes the connection.
-QByteArray exchange(quint16 port, const QList<QByteArray> &pieces)
+// Sends the pieces one by one and collects the answer until the server closes the connection.
+// With the server at hand each piece is sent once it has read the one before, so that every
+// piece arrives alone.
+QByteArray exchange(
+    quint16 port, const QList<QByteArray> &pieces, const LocalHttpServer *server = nullptr)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!kxtest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
         return "no connection";
     for (const QByteArray &piece : pieces) {
+        const qint64 read = server ? server->bytesReceived() : 0;
         socket.write(piece);
         kxtest::waitUntil([&] { return socket.bytesToWrite() == 0; });
-        kxtest::spinFor(5);
+        if (server)
+            kxtest::waitUntil([&] { return server->bytesReceived() >= read + piece.size(); });
     }
     QByteArray answer;
     kxtest::waitUntil([&] {
@@ -98,7 +102,7 @@ TEST(LocalHttpServerTest, ParsesAndRefusesRequestsAsTheyArrive)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QByteArray answer = exchange(server.httpPort(), row.pieces);
+        const QByteArray answer = exchange(server.httpPort(), row.pieces, &server);
         EXPECT_TRUE(answer.startsWith(row.statusLine)) << answer.left(200).toStdString();
         EXPECT_TRUE(answer.contains(row.bodyPart)) << answer.toStdString();
     }

@@ -639,6 +639,8 @@ public:
         if (m_conn >= 0)
             ::shutdown(m_conn, SHUT_RDWR);
         m_thread.join();
+        if (m_reader.joinable())
+            m_reader.join();
         for (int fd : {m_conn.load(), m_listener})
             if (fd >= 0)
                 ::close(fd);
@@ -671,11 +673,12 @@ private:
         if (conn < 0)
             return;
         m_conn = conn;
-        std::thread([conn] { // the client's hello and heartbeats
+        // The client's hello and heartbeats; joined before the socket is closed.
+        m_reader = std::thread([conn] {
             char buf[4096];
             while (::recv(conn, buf, sizeof(buf), 0) > 0) {
             }
-        }).detach();
+        });
         for (;;) {
             Job job;
             {
@@ -710,6 +713,7 @@ private:
     bool m_stop = false;
     std::atomic<qint64> m_written{0};
     std::thread m_thread;
+    std::thread m_reader;
 };
 
 // Polls without running this thread's event loop, so that nothing is delivered meanwhile.

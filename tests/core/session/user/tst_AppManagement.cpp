@@ -56,7 +56,7 @@ TEST_F(UserTest, ASignWithAnotherConstantIsRefused)
     settings->setSignKey(QStringLiteral("NotTheSign0"));
     login("bob", "bob-pass");
     ASSERT_TRUE(kxtest::waitUntil([&] { return requestsTo(kPasswordLogin).size() == 1; }));
-    kxtest::spinFor(100);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(events->all<CIMUserMAMLoginEvent>().isEmpty());
     EXPECT_EQ(service()->mamLogins(), 0);
     EXPECT_TRUE(settings->getMapAccessToken().isEmpty());
@@ -65,7 +65,8 @@ TEST_F(UserTest, ASignWithAnotherConstantIsRefused)
 TEST_F(UserTest, ATokenFromTheImLoginSkipsTheAppManagementLogin)
 {
     login("alice", "alice-pass");
-    kxtest::spinFor(100);
+    // Every request of the login's follow-ups has been answered.
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(requestsTo(kPasswordLogin).isEmpty());
     EXPECT_EQ(settings->getMapAccessToken(), "alice-token");
 }

@@ -35,6 +35,15 @@ protected:
         return m_server.signIn(user, password);
     }
 
+    // Before a check that the peer did NOT send something: a presence query after it, answered.
+    // Its request went after whatever the peer sent before on the same connection; it asks for
+    // nobody the test watches.
+    static bool roundTrip(TestPeer *peer)
+    {
+        peer->call(peerCommand("presence", { { "users", QJsonArray { "nobody" } } }));
+        return !peer->waitForEvent(405).isEmpty();
+    }
+
     int textsFrom(const QString &user, const QString &cid) const
     {
         int n = 0;
@@ -90,7 +99,7 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     ASSERT_TRUE(alice && bob);
     // Nobody is told who is not known to be online.
     alice->call(peerCommand("typing", { { "to", "bob" } }));
-    kxtest::spinFor(200);
+    ASSERT_TRUE(roundTrip(alice));
     EXPECT_EQ(textsFrom("alice", "sendMsg"), 0);
 
     alice->call(peerCommand("watchPresence", { { "users", QJsonArray{ "bob" } } }));
@@ -101,7 +110,7 @@ TEST_F(PeerTest, TypingNoticeReachesThePeerOnceAndEnds)
     EXPECT_EQ(typing.value("chat").toString(), "alice");
     EXPECT_EQ(typing.value("inputer").toString(), "alice");
     EXPECT_TRUE(typing.value("typing").toBool());
-    kxtest::spinFor(200);
+    ASSERT_TRUE(roundTrip(alice));
     EXPECT_EQ(textsFrom("alice", "sendMsg"), 1);
 
     // Without a further notice the typing ends at the next tick past the window. The notice

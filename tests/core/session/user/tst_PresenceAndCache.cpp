@@ -25,7 +25,7 @@ TEST_F(UserTest, PresenceQueryFeedsTheModelAndReportsChanges)
 
     // Asked again for changes only: nothing changed, no event.
     user->fetchUsersOnlineStatus({ "alice", "bob" }, true);
-    kxtest::spinFor(150);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(events->all<CIMUserOnlineStatusFetchedEvent>().size(), 1);
 
     // The presence manager asks for its refresh list, changes only.
@@ -95,7 +95,7 @@ TEST_F(UserTest, FailedCacheUploadChangesNothing)
     const int seq = user->setGroupMute("1000000000000003", GROUP_MUTE_FOLDED);
     clock.advanceMs(301);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !dispatcher->isCommandPending(seq); }));
-    kxtest::spinFor(50);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(events->all<CIMCacheChangedEvent>().isEmpty());
     EXPECT_TRUE(hub()->getUserAccount()->getUserCacheInfo().getGroups().empty());
 }
@@ -114,7 +114,10 @@ TEST_F(UserTest, SetCachePushIsApplied)
     const QByteArray bad = R"({"sid":"user","cid":"setCache","sq":1073741901,)"
                            R"("data":{"group_id":{"g3":"m"},"timestamp":"soon"}})";
     ASSERT_EQ(servers->imServer()->pushToUser("alice", bad), 1);
-    kxtest::spinFor(100);
+    // A query's answer comes after the push on the same connection: once it has been
+    // handled, so has the push.
+    handlers()->GetUserHandler()->fetchUsersOnlineStatus({ "alice" }, true);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(events->all<CIMCacheChangedEvent>().size(), 1);
     EXPECT_EQ(hub()->getUserAccount()->getUserCacheInfo().getGroups().count("g3"), 0u);
 }

@@ -187,7 +187,7 @@ TEST_F(UserTest, TransferFailuresPostEventOne)
     }
     // The roster's event carries the caller's parameter.
     EXPECT_EQ(events->all<CIMCmdErrorEvent>().at(2).getUserParam(), "1");
-    kxtest::spinFor(50);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(events->all<CIMUserInfoFetchedEvent>().isEmpty());
     EXPECT_TRUE(events->all<CIMUserSignUpdatedEvent>().isEmpty());
     EXPECT_TRUE(events->all<CIMRosterGroupAddedEvent>().isEmpty());

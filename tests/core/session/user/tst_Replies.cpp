@@ -42,7 +42,7 @@ TEST_F(UserTest, AppManagementReplyIsTakenOnlyForTheSignedInUser)
         const int before = events->all<CIMUserMAMLoginEvent>().size();
         const int seq = user->autoLogin(); // no key: the password login
         ASSERT_TRUE(kxtest::waitUntil([&] { return !dispatcher->isCommandPending(seq); }));
-        kxtest::spinFor(30);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(events->all<CIMUserMAMLoginEvent>().size(), before + (c.accepted ? 1 : 0));
         if (c.accepted) {
             EXPECT_EQ(settings->getMapAccessToken(), "T1");
@@ -157,7 +157,7 @@ TEST_F(UserTest, TypingNoticesByTheClock)
     EXPECT_TRUE(events->last<CIMInputStatusEvent>().getIsInputting());
     clock.advanceMs(5000);
     user->timerHandleInputStatus(); // not more than 5 s yet
-    kxtest::spinFor(30);
+    ASSERT_TRUE(events->drain());
     EXPECT_EQ(events->all<CIMInputStatusEvent>().size(), 1);
     clock.advanceMs(1);
     user->timerHandleInputStatus();
@@ -167,7 +167,7 @@ TEST_F(UserTest, TypingNoticesByTheClock)
     EXPECT_EQ(ended.getChatJid(), "1000000000000001");
     EXPECT_EQ(ended.getInputer(), "bob");
     user->timerHandleInputStatus();
-    kxtest::spinFor(30);
+    ASSERT_TRUE(events->drain());
     EXPECT_EQ(events->all<CIMInputStatusEvent>().size(), 2);
 }
 

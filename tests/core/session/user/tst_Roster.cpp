@@ -225,3 +225,24 @@ TEST_F(UserTest, RefusedChangesCarryTheServicesCodeAndChangeNothing)
     EXPECT_EQ(events->last<CIMRosterGroupAddedEvent>().getErrorCode(), 400);
     EXPECT_EQ(events->last<CIMRosterGroupAddedEvent>().getGroupId(), 0);
 }
+
+// A group of a kind this client does not know (type 8) is kept with its number, after the others.
+TEST_F(UserTest, AGroupOfAnUnknownTypeIsKeptAsTheServerSentIt)
+{
+    login("alice", "alice-pass");
+    CIMRosterModel *roster = hub()->GetRosterModel();
+    handlers()->GetRosterHandler()->fetchGroupList();
+    ASSERT_TRUE(events->waitFor<CIMRosterGroupListFetechedEvent>());
+    service()->setAnswer(QStringLiteral("/imm-api/apiv2/contacts/getContactsGroupById"), 200,
+        R"({"code":1,"data":{"id":21,"name":"Odd","type":8,)"
+        R"("contactsesList":[{"fUid":"eve","appKey":""}]}})");
+    handlers()->GetRosterHandler()->fetchRosterList(21);
+    ASSERT_TRUE(events->waitFor<CIMRosterRosterListFetechedEvent>());
+    CIMRosterGroup *odd = roster->findGroup(21);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(int(odd->getGroupType()), 8);
+    EXPECT_EQ(uidsOf(roster, 21), QStringList({ "eve" }));
+    QList<int> ids;
+    roster->getAllGroupIds(ids, true);
+    EXPECT_EQ(ids, QList<int>({ -1, 11, 12, 21 }));
+}

@@ -231,8 +231,14 @@ TEST_F(MessageItemTest, TimesPathsAndClipboard)
         { "p.png", "/save/images/p.png", "/save/images/p.png_org", "/save/voice/p.png" },
         { "../../etc/x", "/save/images/x", "/save/images/x_org", "/save/voice/x" },
         { "a\\..\\b", "/save/images/b", "/save/images/b_org", "/save/voice/b" },
-        { "..", "/save/images/", "/save/images/_org", "/save/voice/" },
         { ".hidden", "/save/images/hidden", "/save/images/hidden_org", "/save/voice/hidden" },
+        // Nothing of the name is left: no path, rather than the folder itself.
+        { "", "", "", "" },
+        { "..", "", "", "" },
+        { "...", "", "", "" },
+        { "pictures/", "", "", "" },
+        { "a\\", "", "", "" },
+        { "x/..", "", "", "" },
     };
     for (const auto &p : paths) {
         EXPECT_EQ(CMessageItem::getChatImagePath(p.name, true), p.image) << p.name.toStdString();
