@@ -179,5 +179,105 @@
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>IDS_TIP_ATME_TOOLBAR</source>
+        <translation>Someone mentioned you</translation>
+    </message>
+    <message>
+        <source>IDS_UNREAD_MESSAGE_TIPS</source>
+        <translation>%1 new messages</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
+        <translation>Above are history messages</translation>
+    </message>
+    <message>
+        <source>IDS_LOAD_MORE_MESSAGE</source>
+        <translation>Load more messages</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
+        <translation>For older messages, </translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
+        <translation>open the message history</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_TITLE</source>
+        <translation>Announcement</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SENDFROM</source>
+        <translation>From: %1</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RESENDMSG</source>
+        <translation>Resend</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
+        <translation>Withdraw</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_FAVORATE</source>
+        <translation>Add to favorites</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>Add as contact</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>Mention</translation>
+    </message>
+    <message>
+        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
+        <translation>Picture %1</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
+        <translation>The file does not exist; it may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_TASKMNG_TEXT_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_MYSHARE_MESSAGE_BODY</source>
+        <translation>[Shared content, view it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO</source>
+        <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
+        <translation>Receiving</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_Image_Rotate</source>
+        <translation>Rotate</translation>
+    </message>
 </context>
 </TS>
