@@ -8,6 +8,7 @@
 #include "messageview/CKXHistoryCommon.h"
 #include "messageview/CKXPromptToolbar.h"
 #include "models/hub/CIMModels.h"
+#include "resources/KxClientResources.h"
 #include "shell/CAppInstance.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
@@ -105,6 +106,7 @@ class HistoryViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        KxInitClientResources();
         ASSERT_TRUE(m_install.isReady());
         ASSERT_TRUE(m_install.startHub());
         m_install.signIn(QStringLiteral("alice"));

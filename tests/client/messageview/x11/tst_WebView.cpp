@@ -1,0 +1,518 @@
+// The web message view on an X server of its own: pages written in batches, live messages and
+// their changes in place, every kind drawn, hostile texts staying text; the DOM read back.
+#include "WebViewFixture.h"
+
+#include "KxTestFiles.h"
+#include "foundation/CSkinStyle.h"
+#include "messageview/CKXWebStyle.h"
+#include "messageview/transfer/KxSaveFolders.h"
+#include "runtime/CUtil.h"
+#include "session/messages/CMessageObj.h"
+#include "store/messages/CIMMessageEvents.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWebSettings>
+#include <QWheelEvent>
+
+using namespace webviewtest;
+
+namespace {
+
+QString messageSelector(const QString &id)
+{
+    return QStringLiteral("div[id=\"%1\"]").arg(id);
+}
+
+// A left click at a point of the view, as the user makes it.
+void clickAt(QWidget *widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void wheelUp(QWidget *widget)
+{
+    QWheelEvent event(QPointF(50, 50), QPointF(widget->mapToGlobal(QPoint(50, 50))), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST_F(WebViewTest, ThePageRunsNoScriptsAndNoPlugins)
+{
+    CKXWebView *view = makeView();
+    QWebSettings *settings = view->page()->settings();
+    EXPECT_FALSE(settings->testAttribute(QWebSettings::JavascriptEnabled));
+    EXPECT_FALSE(settings->testAttribute(QWebSettings::PluginsEnabled));
+    EXPECT_FALSE(settings->testAttribute(QWebSettings::JavaEnabled));
+}
+
+TEST_F(WebViewTest, FirstPageThenEarlierMessagesAboveTheReadersPlace)
+{
+    const QStringList ids = storeTexts(45);
+    CKXWebView *view = makeView(false, QSize(560, 400));
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    for (const QString &id : ids.mid(25))
+        EXPECT_FALSE(element(messageSelector(id)).isNull()) << id.toStdString();
+    EXPECT_TRUE(element(messageSelector(ids[24])).isNull());
+    EXPECT_EQ(count(QStringLiteral("[class=\"loadmore_separator\"]")), 1);
+    EXPECT_EQ(count(QStringLiteral("[class=\"history_separator\"]")), 1);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return view->IsAtBottom() && frame()->scrollBarMaximum(Qt::Vertical) > 0; }));
+
+    // The load-more link, clicked where the user sees it.
+    frame()->setScrollBarValue(Qt::Vertical, 0);
+    const QWebElement more = element(QStringLiteral("[class=\"loadmore_separator\"] a"));
+    ASSERT_FALSE(more.isNull());
+    const int topBefore = element(messageSelector(ids[25])).geometry().top();
+    const int heightBefore = frame()->contentsSize().height();
+    clickAt(view, more.geometry().center() - frame()->scrollPosition());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !element(messageSelector(ids[5])).isNull(); }));
+    EXPECT_TRUE(element(messageSelector(ids[4])).isNull());
+    EXPECT_EQ(count(QStringLiteral("[class=\"loadmore_separator\"]")), 1);
+    EXPECT_EQ(count(QStringLiteral("[class=\"history_separator\"]")), 1);
+    // Laid out and scrolled back: the message that was first stays where the reader saw it.
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return frame()->contentsSize().height() > heightBefore
+            && frame()->scrollBarValue(Qt::Vertical) > 0;
+    }));
+    EXPECT_NEAR(element(messageSelector(ids[25])).geometry().top() - frame()->scrollPosition().y(),
+        topBefore, 2);
+    // Earlier messages stand above the later ones in the page.
+    EXPECT_LT(element(messageSelector(ids[5])).geometry().top(),
+        element(messageSelector(ids[25])).geometry().top());
+
+    // The fourth upward wheel step at the top loads the rest; the first three do not.
+    frame()->setScrollPosition(QPoint(0, 0));
+    ASSERT_EQ(frame()->scrollBarValue(Qt::Vertical), 0);
+    for (int i = 0; i < 3; ++i)
+        wheelUp(view);
+    EXPECT_TRUE(element(messageSelector(ids[0])).isNull());
+    wheelUp(view);
+    EXPECT_FALSE(element(messageSelector(ids[0])).isNull())
+        << view->m_listPending.size() << " pending, scroll "
+        << frame()->scrollBarValue(Qt::Vertical);
+    EXPECT_EQ(count(QStringLiteral("[class=\"loadmore_separator\"]")), 0);
+}
+
+TEST_F(WebViewTest, LiveContentBeforeTheFirstPageIsHeldUntilItHasLoaded)
+{
+    CKXWebView *view = makeView();
+    auto early = chat(QStringLiteral("early"), 1, QStringLiteral("before the page"));
+    view->AppendMessage(early.get(), false);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_FALSE(element(messageSelector("early")).isNull())
+        << element("body").toOuterXml().toStdString();
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("before the page")))
+        << element(messageSelector("early")).toOuterXml().toStdString();
+}
+
+TEST_F(WebViewTest, SendCompletionFailureAndReadMark)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    QList<CMessageObj *> objects;
+    auto *text = new CMessageTextObj();
+    text->setText("sent from here");
+    objects << text;
+    view->InsertMessage(QStringLiteral("alice"), "2026-03-04 10:00:00", objects, "loc1", 1,
+        QString(), false, JID_TYPE_USER, "p2p", -1, -1, nullptr, 0, false);
+    view->InsertMessage(QStringLiteral("alice"), "2026-03-04 10:00:01", objects, "loc2", 1,
+        QString(), false, JID_TYPE_USER, "p2p", -1, -1, nullptr, 0, false);
+    CMessageItem::FreeMessageObjList(objects);
+    ASSERT_FALSE(element(messageSelector("loc1")).isNull());
+    EXPECT_FALSE(
+        element("div[id=\"loc1\"] [class~=\"receiver\"], div[id=\"loc1\"][class~=\"receiver\"]")
+            .isNull());
+
+    view->CompleteMessageEnd("loc1", true, "srv1");
+    EXPECT_TRUE(element(messageSelector("loc1")).isNull());
+    EXPECT_FALSE(element(messageSelector("srv1")).isNull());
+    EXPECT_FALSE(element("div[id=\"msgdiv_srv1\"]").isNull());
+    const QWebElement flag = element("span[id=\"msgreadflag_srv1\"]");
+    ASSERT_FALSE(flag.isNull());
+    EXPECT_NE(flag.toPlainText(), QStringLiteral("Read"));
+    view->SetReadFlag("srv1");
+    EXPECT_EQ(element("span[id=\"msgreadflag_srv1\"]").toPlainText(), QStringLiteral("Read"));
+
+    view->CompleteMessageEnd("loc2", false, QString());
+    const QWebElement failed = element("div[id=\"loc2\"] div[class=\"senderror\"] a");
+    ASSERT_FALSE(failed.isNull());
+    EXPECT_EQ(failed.attribute("href"), QStringLiteral("@KXLINK:resendmsg:loc2"));
+    EXPECT_EQ(failed.attribute("id"), QStringLiteral("loc2|msgFailed"));
+    // Success later takes the failure block away.
+    view->CompleteMessageEnd("loc2", true, "srv2");
+    EXPECT_TRUE(element("div[id=\"srv2\"] div[class=\"senderror\"]").isNull());
+    // A bubble not in the page changes nothing.
+    view->CompleteMessageEnd("nothere", true, "srv3");
+    EXPECT_TRUE(element(messageSelector("srv3")).isNull());
+}
+
+TEST_F(WebViewTest, RecallBecomesTheNoticeAndLeavesTheImageList)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    auto picture = chat("pic1", 8, R"({"type":"image","taskId":"task1"})");
+    view->AppendMessage(picture.get(), false);
+    EXPECT_EQ(view->m_listImages, QStringList { "pic1|task1" });
+    ASSERT_FALSE(element(messageSelector("pic1")).isNull());
+    picture->m_nCancelFlag = 1;
+    view->ShowMessageCanceled(picture.get());
+    EXPECT_TRUE(element(messageSelector("pic1")).isNull());
+    EXPECT_TRUE(bodyText().contains(picture->getCanceledText())) << bodyText().toStdString();
+    EXPECT_TRUE(view->m_listImages.isEmpty());
+}
+
+TEST_F(WebViewTest, UploadedAttachmentsArePointedAtTheirTaskIds)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    // The sent picture lies in the images folder under its local name.
+    ASSERT_TRUE(kxclienttest::solidImage(QSize(40, 30), qRgb(200, 0, 0))
+                    .save(KxSaveFolders::fileIn(KxSaveFolders::Images, "abc123"), "PNG"));
+    QList<CMessageObj *> objects;
+    auto *image = new CMessageImageObj();
+    image->setTaskId("abc123");
+    objects << image;
+    view->InsertMessage(QStringLiteral("alice"), "2026-03-04 10:00:00", objects, "up1", 1,
+        QString(), false, JID_TYPE_USER, "p2p", -1, -1, nullptr, 0, false);
+    CMessageItem::FreeMessageObjList(objects);
+    ASSERT_FALSE(element("a[id=\"up1|abc123\"]").isNull());
+
+    CIMMessageFileSentEvent event;
+    event.setMsgID("up1");
+    event.setFiles({ { QStringLiteral("/tmp/x/abc123"), QStringLiteral("srvtask"), 0 } });
+    view->UpdateMediaItem(&event);
+    const QWebElement anchor = element("a[id=\"up1|srvtask\"]");
+    ASSERT_FALSE(anchor.isNull());
+    EXPECT_EQ(anchor.attribute("href"), QStringLiteral("@KXLINK:viewimage:up1|srvtask"));
+    EXPECT_TRUE(anchor.findFirst("img").attribute("src").contains("srvtask"));
+
+    // A failed upload puts the resend link after its picture.
+    view->ShowImageSendFailed(false, "up1", "/tmp/x/srvtask_org");
+    const QWebElement resend = element("a[id=\"up1|srvtask|imgFailed\"]");
+    ASSERT_FALSE(resend.isNull());
+    EXPECT_EQ(
+        resend.attribute("href"), QStringLiteral("@KXLINK:resendimage:up1|srvtask|imgFailed"));
+    view->ShowImageSendFailed(false, "up1", "nopath");
+    EXPECT_EQ(count("a[href^=\"@KXLINK:resendimage\"]"), 1);
+}
+
+TEST_F(WebViewTest, EveryKindIsDrawnByItsRule)
+{
+    CKXWebView *view = makeView(false, QSize(560, 1400));
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    struct Row
+    {
+        const char *name;
+        int type;
+        int subType;
+        QString body;
+        const char *selector; // expected in the message's element, or null for none
+        const char *text; // expected in the page's text, or null
+    };
+    const Row rows[] = {
+        { "text with a link", 1, 1, "see www.example.com now", "a[href=\"@KXLINK:openbrowser:1\"]",
+            "see" },
+        { "missing picture, being fetched", 1, 8, R"({"type":"image","taskId":"gone1"})",
+            "a[id=\"k2|gone1\"] img[src*=\"ShareLoading\"]", nullptr },
+        { "picture id with a path", 1, 8, R"({"type":"image","taskId":"../../etc/passwd"})",
+            "img[src*=\"RecvImageExpire_eng\"]", nullptr },
+        { "voice clip", 1, 9, R"({"type":"audio","taskId":"v1","duration":2999})", "img", "2\"" },
+        { "red packet", 1, 3, "{}", nullptr, "[Red packet, open it on the phone]" },
+        { "own-phone share", 1, 2, R"({"title":"t","action":"OPENLOCAL"})", nullptr,
+            "[Shared content, view it on the phone]" },
+        { "share card", 1, 2,
+            R"({"title":"Quarterly","subTitle":"report","url":"https://example.com/q"})",
+            "a[href^=\"@KXLINK:openbrowser:\"]", "Quarterly" },
+        { "file offer", 1, 7, R"({"type":"file","fName":"budget.xlsx","fSize":1536,"taskId":"f1"})",
+            "a[href=\"@KXLINK:savefile:k8\"]", "budget.xlsx" },
+        { "online file", 1, 7, R"({"type":"file","fName":"live.bin","fSize":10,"online":1})",
+            nullptr, nullptr },
+        { "team notice", 2, 1, "{}", nullptr, nullptr },
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        ++n;
+        const QString id = QStringLiteral("k%1").arg(n);
+        auto item = chat(id, row.subType, row.body);
+        item->m_nType = row.type;
+        view->AppendMessage(item.get(), false);
+        if (row.selector) {
+            if (element(messageSelector(id) + QLatin1Char(' ') + QLatin1String(row.selector))
+                    .isNull())
+                ADD_FAILURE() << element(messageSelector(id)).toOuterXml().toStdString();
+            EXPECT_FALSE(
+                element(messageSelector(id) + QLatin1Char(' ') + QLatin1String(row.selector))
+                    .isNull())
+                << row.name;
+        }
+        if (row.text) {
+            EXPECT_TRUE(bodyText().contains(QLatin1String(row.text)))
+                << row.name << ": " << bodyText().toStdString();
+        }
+    }
+    EXPECT_TRUE(element(messageSelector("k9")).isNull()) << "an online file draws nothing";
+    EXPECT_EQ(view->m_mapLinkUrls.value(1), QStringLiteral("www.example.com"));
+    // The voice bubble is marked and its duration rounded down.
+    EXPECT_EQ(element(messageSelector("k4") + " [msgtype]").attribute("msgtype"),
+        QStringLiteral("audio"));
+    // The pictures arrive after the page: the head photo of the first bubble is drawn (blue) and
+    // the share card stands on white.
+    const QWebElement head = element(messageSelector("k1") + " img.head");
+    ASSERT_FALSE(head.isNull());
+    QImage grab;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        grab = view->grab().toImage();
+        return qBlue(kxtest::pixelAt(grab, head.geometry().center() + QPoint(0, 6))) > 200
+            && qRed(kxtest::pixelAt(grab, head.geometry().center() + QPoint(0, 6))) < 120;
+    }));
+    // A text bubble stands out from the page.
+    const QRect bubble = element("div[id=\"msgdiv_k1\"]").geometry();
+    EXPECT_NE(kxtest::pixelAt(grab, QPoint(bubble.left() + 6, bubble.center().y())),
+        kxtest::pixelAt(grab, QPoint(grab.width() - 5, grab.height() - 5)));
+    kxtest::grabToFile(view, QStringLiteral("kinds"));
+}
+
+TEST_F(WebViewTest, TimeHeadersFollowTheSixtySecondGap)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    const int base = count("[class=\"datetime_separator\"]");
+    struct Row
+    {
+        const char *stamp;
+        int headers;
+    };
+    const Row rows[] = {
+        { "2026-03-04 10:00:00", 1 },
+        { "2026-03-04 10:01:00", 1 },
+        { "2026-03-04 10:02:01", 2 },
+        { "2026-03-04 09:00:00", 3 },
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        auto item = chat(QStringLiteral("h%1").arg(n++), 1, "x", "bob", row.stamp);
+        view->AppendMessage(item.get(), false);
+        EXPECT_EQ(count("[class=\"datetime_separator\"]") - base, row.headers) << row.stamp;
+    }
+}
+
+TEST_F(WebViewTest, HostileTextsStayText)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    const QString hostile
+        = QStringLiteral("<img id=\"evil\" src=\"x\"><script id=\"evil2\">1</script>%1 &amp;");
+    view->InsertAnnouncementCard(hostile, "t", hostile, "ann\"1", 3);
+    auto text = chat("ht", 1, hostile);
+    view->AppendMessage(text.get(), false);
+    view->InsertLink(hostile, QStringLiteral("https://example.com"));
+    view->InsertText(hostile, QTextCharFormat(), QStringLiteral("c\" onclick=\"x"));
+    view->InsertSystemNotice(QString(), QString(), hostile, QString());
+    EXPECT_TRUE(element("#evil").isNull());
+    EXPECT_TRUE(element("#evil2").isNull());
+    EXPECT_TRUE(element("[onclick]").isNull());
+    EXPECT_GE(bodyText().count(QStringLiteral("<img id=\"evil\"")), 3) << bodyText().toStdString();
+    // The card's receipt line and its three rows.
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("Announcement")));
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("3 unread")));
+}
+
+TEST_F(WebViewTest, AnnouncementReceiptLines)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    view->InsertAnnouncementCard("bob", "t", "no receipt", "a1", -1);
+    view->InsertAnnouncementCard("imconsole", "t", "all read", "a2", 0);
+    view->InsertAnnouncementCard("bob", "t", "three", "a3", 3);
+    EXPECT_TRUE(element("a[id=\"msgconfirm_a1\"]").isNull());
+    EXPECT_EQ(element("a[id=\"msgconfirm_a2\"]").toPlainText(),
+        Localizer::GetInstance()->Translate("IDS_MSGCONFIRM_ALLREADED"));
+    EXPECT_TRUE(element(messageSelector("a2")).toPlainText().contains("From: System"));
+    EXPECT_EQ(element("a[id=\"msgconfirm_a3\"]").toPlainText(), QStringLiteral("3 unread"));
+    // Read confirmations change the line in place.
+    view->UpdateReadConfirm("a3", 3, 3);
+    EXPECT_EQ(element("a[id=\"msgconfirm_a3\"]").toPlainText(),
+        Localizer::GetInstance()->Translate("IDS_MSGCONFIRM_ALLREADED"));
+    view->UpdateReadConfirm("a3", 1, 3);
+    EXPECT_EQ(element("a[id=\"msgconfirm_a3\"]").toPlainText(), QStringLiteral("2 unread"));
+}
+
+TEST_F(WebViewTest, MapArrivalAndMediaStates)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    view->m_bAutoDownload = false;
+    auto location = chat(
+        "loc9", 6, R"({"type":"location","latitude":30.5,"longitude":114.25,"desc":"Office"})");
+    view->AppendMessage(location.get(), false);
+    ASSERT_FALSE(element("a[id=\"loc9\"]").isNull());
+    const QString before = element("a[id=\"loc9\"] img").attribute("src");
+
+    kxtest::TempDataRoot files;
+    const QString map = files.filePath("loc9");
+    ASSERT_TRUE(kxclienttest::solidImage(QSize(300, 200), qRgb(10, 200, 10)).save(map, "PNG"));
+    view->SLOT_MapImageDownloaded("other", map, 0, "https://maps.example.com/navi/");
+    EXPECT_EQ(element("a[id=\"loc9\"] img").attribute("src"), before);
+    view->SLOT_MapImageDownloaded("loc9", map, 0, "javascript:alert(1)");
+    EXPECT_EQ(element("a[id=\"loc9\"] img").attribute("src"), QUrl::fromLocalFile(map).toString());
+    EXPECT_FALSE(element("a[id=\"loc9\"]").attribute("href").contains("javascript"));
+
+    // A picture that arrives, and one whose download failed.
+    auto picture = chat("pm", 8, R"({"type":"image","taskId":"t5"})");
+    view->AppendMessage(picture.get(), false);
+    view->SetImageItemState(true, "pm|t5", map);
+    QWebElement anchor = element("a[id=\"pm|t5\"]");
+    EXPECT_EQ(anchor.attribute("href"), QStringLiteral("@KXLINK:viewimage:pm|t5"));
+    EXPECT_EQ(anchor.findFirst("img").attribute("style"),
+        QStringLiteral("max-width:300px; max-height:200px;"));
+    view->SetImageItemState(false, "pm|t5", map);
+    EXPECT_EQ(
+        element("a[id=\"pm|t5\"]").attribute("href"), QStringLiteral("@KXLINK:reloadimage:pm|t5"));
+}
+
+TEST_F(WebViewTest, MenuRulesByWhatIsUnderTheCursor)
+{
+    CKXWebView *view = makeView(false, QSize(560, 700));
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    QList<CMessageObj *> objects;
+    auto *text = new CMessageTextObj();
+    text->setText("my own words");
+    objects << text;
+    view->InsertMessage("alice", "2026-03-04 10:00:00", objects, "own1", 1, QString(), false,
+        JID_TYPE_USER, "p2p", -1, -1, nullptr, 0, false);
+    CMessageItem::FreeMessageObjList(objects);
+    auto theirs = chat("th1", 1, "their words", "bob", "2026-03-04 10:00:10");
+    view->AppendMessage(theirs.get(), false);
+    auto voice = chat("vo1", 9, R"({"type":"audio","taskId":"v9","duration":1000})", "bob",
+        "2026-03-04 10:00:20");
+    view->AppendMessage(voice.get(), false);
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return !element("div[id=\"msgdiv_vo1\"]").geometry().isEmpty(); }));
+    QApplication::processEvents();
+    frame()->setScrollBarValue(Qt::Vertical, 0);
+
+    struct Row
+    {
+        const char *name;
+        const char *target;
+        bool copyMessage;
+        bool withdraw;
+        bool reply;
+        bool remove;
+    };
+    const Row rows[] = {
+        { "own bubble", "div[id=\"msgdiv_own1\"] span", true, true, false, true },
+        { "their bubble, one to one", "div[id=\"msgdiv_th1\"] span", true, false, false, true },
+        { "voice bubble", "div[id=\"msgdiv_vo1\"]", false, false, false, true },
+    };
+    for (const Row &row : rows) {
+        const QWebElement target = element(QLatin1String(row.target));
+        ASSERT_FALSE(target.isNull()) << row.name;
+        view->prepareContextMenu(target.geometry().center() - frame()->scrollPosition());
+        EXPECT_EQ(view->m_pActCopyMessage->isVisible(), row.copyMessage) << row.name;
+        EXPECT_EQ(view->m_pActCancel->isVisible(), row.withdraw) << row.name;
+        EXPECT_EQ(view->m_pActReply->isVisible(), row.reply) << row.name;
+        EXPECT_EQ(view->m_pActDelete->isVisible(), row.remove) << row.name;
+        EXPECT_FALSE(view->m_pActSaveAs->isVisible()) << row.name;
+    }
+    EXPECT_EQ(view->contextMessageId(), QStringLiteral("vo1"));
+}
+
+TEST_F(WebViewTest, TheTextExportByteForByte)
+{
+    storeTexts(2);
+    CKXWebView *view = makeView();
+    kxtest::TempDataRoot files;
+    const QString target = files.filePath("export.txt");
+    ASSERT_TRUE(view->ExportToText(target, "bob", JID_TYPE_USER));
+    const QString name
+        = CIMModels::GetInstance()->getDisplayNameByJID("bob", JID_TYPE_USER, false, true);
+    const QString text
+        = name + " 2026-03-01 08:00:00\r\nline 0\r\n" + name + " 2026-03-01 08:01:00\r\nline 1\r\n";
+    QByteArray expected("\xFF\xFE", 2);
+    for (QChar c : text) {
+        expected.append(char(c.unicode() & 0xff));
+        expected.append(char(c.unicode() >> 8));
+    }
+    EXPECT_EQ(kxtest::readFile(target), expected);
+
+    const QString empty = files.filePath("empty.txt");
+    ASSERT_TRUE(view->ExportToText(empty, "nobody", JID_TYPE_USER));
+    EXPECT_EQ(kxtest::readFile(empty), QByteArray("\xFF\xFE", 2));
+    EXPECT_FALSE(view->ExportToText(files.filePath("missing/dir/x.txt"), "bob", JID_TYPE_USER));
+}
+
+TEST_F(WebViewTest, TheHtmlExportDocumentReachesTheArchiveWriter)
+{
+    storeTexts(1);
+    CKXWebView *view = makeView();
+    // Without a writer nothing is written and the export fails.
+    EXPECT_FALSE(view->ExportToHtml("/tmp/never.mht", "bob", JID_TYPE_USER));
+
+    QStringList targets;
+    QStringList documents;
+    CKXWebView::setMhtWriter([&](const QString &target, const QString &html) {
+        targets << target;
+        documents << html;
+        return 1;
+    });
+    EXPECT_TRUE(view->ExportToHtml("/x/a.mht", "nobody", JID_TYPE_USER));
+    EXPECT_TRUE(view->ExportToHtml("/x/b.mht", "bob", JID_TYPE_USER));
+    CKXWebView::setMhtWriter([](const QString &, const QString &) { return -1; });
+    EXPECT_FALSE(view->ExportToHtml("/x/c.mht", "bob", JID_TYPE_USER));
+    CKXWebView::setMhtWriter(nullptr);
+    ASSERT_EQ(documents.size(), 2);
+    EXPECT_EQ(targets, (QStringList { "/x/a.mht", "/x/b.mht" }));
+    EXPECT_EQ(documents[0], CKXWebView::exportHeader() + "</table></body></html>");
+
+    // One message: its row holds the sender's header and an export bubble (no read mark, no
+    // resources of the program).
+    CKXWebStyle style;
+    style.m_exportMode = true;
+    QTextCharFormat grey;
+    grey.setFontFamily(CSkinStyle::getFontName());
+    grey.setFontPointSize(9);
+    grey.setForeground(QColor(128, 128, 128));
+    grey.setFontUnderline(false);
+    const QString name
+        = CIMModels::GetInstance()->getDisplayNameByJID("bob", JID_TYPE_USER, false, true);
+    const QString header = style.BuildDateSeparator(
+        name + ' ' + CUtil::formatChatDatetime("2026-03-01 08:00:00"), grey);
+    QTextCharFormat run;
+    run.setFontFamily(QStringLiteral("微软雅黑"));
+    run.setFontPointSize(10);
+    run.setFontWeight(50);
+    run.setFontItalic(false);
+    run.setFontUnderline(false);
+    run.setFontStrikeOut(false);
+    const QString content
+        = QStringLiteral("<span style=\"border:0px;word-break:break-all; %1\">line&nbsp;0</span>")
+              .arg(style.BuildFontStyle(run));
+    const QString bubble = style.BuildChatBubble(true, QString(), QString(), QString(), QString(),
+        content, "t000", false, grey, false, -1, -1, false, -1, false, QString(), false);
+    EXPECT_EQ(documents[1].toStdString(),
+        (CKXWebView::exportHeader() + "<tr><td>" + header + bubble
+            + "</td></tr></table></body></html>")
+            .toStdString());
+    EXPECT_FALSE(documents[1].contains("qrc:"));
+    EXPECT_FALSE(documents[1].contains("msgreadflag"));
+}
