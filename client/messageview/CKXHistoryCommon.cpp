@@ -566,6 +566,11 @@ void CKXHistoryCommon::AddContextImageToExpressions()
         path = path.mid(at + 8);
     if (!path.startsWith(QLatin1Char('/')) && at >= 0)
         path.prepend(QLatin1Char('/'));
+    addToExpressions(path);
+}
+
+void CKXHistoryCommon::addToExpressions(const QString &path)
+{
     if (!expressionAdder()) {
         qCInfo(lcKxMessageView) << "no custom expressions to add the picture to";
         return;

@@ -149,14 +149,15 @@ public:
     void RememberDrawnFile(const QString &path);
     bool IsDrawnFile(const QString &path) const;
 
-    // The image viewer the viewimage link opens (the list and the item); tests and the
-    // viewer's own library set it.
+    // Replaces the image viewer the viewimage link opens (the list and the item); null
+    // returns to CKXImageViewer. For tests.
     using ImageViewerOpener = std::function<void(const QStringList &list, const QString &item)>;
     static void setImageViewerOpener(ImageViewerOpener opener);
     // Where "add to expressions" hands a picture; nothing takes it until the custom
     // expressions exist, which is logged.
     using ExpressionAdder = std::function<void(const QString &path)>;
     static void setExpressionAdder(ExpressionAdder adder);
+    static void addToExpressions(const QString &path);
 
     // A web address a link may open: http and https only, a bare "www." piece as http; empty
     // for anything else (other schemes, shared folders, local files).

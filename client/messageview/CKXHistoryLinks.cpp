@@ -3,6 +3,7 @@
 
 #include "controls/CKxMenu.h"
 #include "foundation/Localizer.h"
+#include "messageview/CKXImageViewer.h"
 #include "messageview/MessageViewLog.h"
 #include "messageview/transfer/CChatFileDownloader.h"
 #include "messageview/transfer/KxSaveFolders.h"
@@ -130,10 +131,14 @@ void CKXHistoryCommon::HandleLinkClick(LinkClickInfo &info)
         QString item = argument;
         if (!query.isEmpty())
             item += QLatin1Char('?') + query;
-        if (const ImageViewerOpener &opener = imageViewerOpener())
+        if (const ImageViewerOpener &opener = imageViewerOpener()) {
             opener(m_listImages, item);
-        else
-            qCInfo(lcKxMessageView) << "no image viewer to show" << item;
+        } else {
+            CKXImageViewer *viewer = CKXImageViewer::GetInstance();
+            viewer->SetImageList(m_listImages, item);
+            viewer->LoadImage(item);
+            viewer->ShowOnCursorScreen();
+        }
         break;
     }
     case 6: {
