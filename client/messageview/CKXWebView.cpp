@@ -178,7 +178,10 @@ QString CKXWebView::selectorValue(const QString &id)
 
 QWebElement CKXWebView::body() const
 {
-    return page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+    // Looked up once per document: every live message goes into it.
+    if (m_body.isNull() || m_body.document() != page()->mainFrame()->documentElement())
+        m_body = page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+    return m_body;
 }
 
 QWebElement CKXWebView::first(const QString &selector) const
@@ -215,7 +218,9 @@ void CKXWebView::appendToBody(const QString &html)
         }
         return;
     }
-    const bool atBottom = IsAtBottom();
+    // With a scroll to the end pending, the new content goes there too; asking where the view
+    // stands would lay the page out for every message.
+    const bool atBottom = (m_bScrollAfterLoad && m_timerScroll.isActive()) || IsAtBottom();
     body().appendInside(html);
     if (atBottom)
         ScrollToBottom();
@@ -282,7 +287,10 @@ bool CKXWebView::IsAtBottom()
 void CKXWebView::ScrollToBottom()
 {
     m_bScrollAfterLoad = true;
-    m_timerScroll.start();
+    // Requests within the interval are one scroll; restarting the timer for each would cost
+    // more than the message drawn.
+    if (!m_timerScroll.isActive())
+        m_timerScroll.start();
 }
 
 bool CKXWebView::IsViewActive()

@@ -201,6 +201,7 @@ private:
     QString m_strBatch;
     // Live content that arrived before the first page had loaded, written once it has.
     QString m_strHeldContent;
+    mutable QWebElement m_body;
     int m_nWheelCount = 0;
     int m_nImageCounter = 0;
     int m_nShareCounter = 0;
