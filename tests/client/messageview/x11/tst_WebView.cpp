@@ -3,7 +3,10 @@
 #include "WebViewFixture.h"
 
 #include "KxTestFiles.h"
+#include "directory/org/CIMVCardModel.h"
+#include "directory/types/CIMVCardParam.h"
 #include "foundation/CSkinStyle.h"
+#include "messageview/CKXPromptToolbar.h"
 #include "messageview/CKXWebStyle.h"
 #include "messageview/transfer/KxSaveFolders.h"
 #include "runtime/CUtil.h"
@@ -515,4 +518,131 @@ TEST_F(WebViewTest, TheHtmlExportDocumentReachesTheArchiveWriter)
             .toStdString());
     EXPECT_FALSE(documents[1].contains("qrc:"));
     EXPECT_FALSE(documents[1].contains("msgreadflag"));
+}
+
+TEST_F(WebViewTest, HostileNamesCardsAndAddressesStayText)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    const QString evil = QStringLiteral("x\"><img id=\"evil\" src=\"y\">");
+    // A group member whose id and card name are markup.
+    auto *card = new CIMVCardParam();
+    card->setUid(evil);
+    card->setCn(QStringLiteral("<b id=\"evil2\">Mallory</b>"));
+    CIMModels::GetInstance()->getVCardModel()->insertVCardInfo(card);
+    QList<CMessageObj *> objects;
+    auto *text = new CMessageTextObj();
+    text->setText("in the group");
+    objects << text;
+    view->InsertMessage(evil, "2026-03-04 10:00:00", objects, "g1", 1, QString(), false,
+        JID_TYPE_GROUP, "team_g", -1, -1, nullptr, -1, false);
+    CMessageItem::FreeMessageObjList(objects);
+    view->UpdateHeadPhoto(evil);
+    view->UpdateUserName(evil);
+    // A task card and a task notice from the same hostile sender.
+    auto item = chat("task1", 16, "{}", "bob");
+    QList<CMessageObj *> task;
+    auto *card1 = new CMessageTaskmngObj();
+    card1->setTitle1("<i id=\"evil3\">title</i>");
+    card1->setTitle2("\"><script>1</script>");
+    card1->setURL("https://tasks.example.com/a?b=\"c\"");
+    task << card1;
+    view->InsertMessage("bob", "2026-03-04 10:01:00", task, "task1", 1, QString(), false,
+        JID_TYPE_USER, "p2p", -1, -1, item.get(), -1, false);
+    card1->setMsgType(1);
+    view->InsertMessage("bob", "2026-03-04 10:02:00", task, "task2", 1, QString(), false,
+        JID_TYPE_USER, "p2p", -1, -1, item.get(), -1, false);
+    CMessageItem::FreeMessageObjList(task);
+
+    for (const char *id : { "#evil", "#evil2", "#evil3", "script" })
+        EXPECT_TRUE(element(QLatin1String(id)).isNull()) << id;
+    const QWebElement head = element("img.head[id^=\"x\"]");
+    ASSERT_FALSE(head.isNull());
+    EXPECT_EQ(head.attribute("id"), evil);
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("<b id=\"evil2\">Mallory</b>")))
+        << bodyText().toStdString();
+    EXPECT_TRUE(bodyText().contains(QStringLiteral("<i id=\"evil3\">title</i>")));
+    EXPECT_FALSE(element("div.taskmng").isNull());
+    EXPECT_FALSE(element("div.taskmng_notify_content").isNull());
+}
+
+TEST_F(WebViewTest, ClosingTheMentionBarShowsTheUnreadTipOnlyAboveTen)
+{
+    for (int unread : { 10, 11 }) {
+        CKXWebView *view = makeView(true);
+        view->m_bCountingUnread = true;
+        view->m_nUnreadTipCount = unread;
+        view->m_strFirstUnreadId = QStringLiteral("first");
+        view->m_pAtMePrompt->SetPrompt(QString(), QStringLiteral("x"), QStringLiteral("m"));
+        view->m_pAtMePrompt->show();
+        view->m_pAtMePrompt->OnCloseBtnClick();
+        EXPECT_EQ(view->m_pUnreadTip->isVisibleTo(view), unread > 10) << unread;
+        EXPECT_EQ(view->m_bCountingUnread, unread > 10) << unread;
+        if (unread > 10) {
+            EXPECT_EQ(view->m_pUnreadTip->shownText(), QStringLiteral("11 new messages"));
+            EXPECT_EQ(view->m_pUnreadTip->messageId(), QStringLiteral("first"));
+        }
+        m_view.reset();
+    }
+}
+
+TEST_F(WebViewTest, MenusWithoutMessageActionsAndOnBuiltInPictures)
+{
+    m_view
+        = std::make_unique<CKXWebView>(QStringLiteral("alice"), true, true, false, nullptr, false);
+    m_view->resize(560, 600);
+    m_view->show();
+    CKXWebView *view = m_view.get();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    auto picture = chat("pq", 8, R"({"type":"image","taskId":"loading1"})");
+    view->AppendMessage(picture.get(), false);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return !element("a[id=\"pq|loading1\"] img").geometry().isEmpty(); }));
+    frame()->setScrollPosition(QPoint(0, 0));
+    const QWebElement img = element("a[id=\"pq|loading1\"] img");
+    view->prepareContextMenu(img.geometry().center() - frame()->scrollPosition());
+    // A built-in picture (the loading one) offers nothing for pictures; no message actions.
+    EXPECT_FALSE(view->m_pActSaveAs->isVisible());
+    EXPECT_FALSE(view->m_pActAddExpression->isVisible());
+    EXPECT_FALSE(view->m_pActDelete->isVisible());
+    EXPECT_FALSE(view->m_pActAddFavorite->isVisible());
+    EXPECT_FALSE(view->m_pActCancel->isVisible());
+    EXPECT_EQ(view->contextMessageId(), QStringLiteral("pq"));
+}
+
+TEST_F(WebViewTest, OwnPhoneFileProgress)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("alice"), JID_TYPE_MYDEVICE);
+    ASSERT_TRUE(waitLoaded());
+    kxtest::TempDataRoot files;
+    const QString path = files.filePath("plan.pdf");
+    ASSERT_TRUE(kxtest::writeFile(path, QByteArray(100, 'p')));
+    auto item = chat(
+        "file1", 7, R"({"type":"file","fName":"plan.pdf","fSize":100,"taskId":"t"})", "alice");
+    item->m_strFileName = path;
+    item->m_nMsgState = MSG_STATE_SENDING;
+    // Outside own-phone mode nothing changes.
+    view->AppendMessage(item.get(), false);
+    view->ShowFileProgress("file1");
+    EXPECT_TRUE(element("div[id=\"file1\"] span[id=\"statetxt\"] + div").isNull());
+    view->m_bOwnPhoneMode = true;
+    auto second = chat("file2", 7, item->m_strBody, "alice");
+    second->m_strFileName = path;
+    second->m_nMsgState = MSG_STATE_SENDING;
+    view->AppendMessage(second.get(), false);
+    ASSERT_FALSE(view->FindFileStateText("file2").isNull());
+    view->ShowFileProgress("file2");
+    view->UpdateFileState("file2", 40, true);
+    EXPECT_EQ(view->FindFileStateText("file2").toPlainText(),
+        Localizer::GetInstance()->Translate("IDS_MESSAGE_FILE_STATUS_SENDING") + "(40%)");
+    const QWebElement bar = view->FindFileStateText("file2").nextSibling().firstChild();
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(bar.styleProperty("width", QWebElement::InlineStyle), QStringLiteral("40%"));
+    view->CompleteMessageEnd("file2", true, "file2");
+    EXPECT_EQ(view->FindFileStateText("file2").toPlainText(),
+        Localizer::GetInstance()->Translate("IDS_FILETRANSFER_SEND_TIPS"));
+    EXPECT_TRUE(view->FindFileStateText("file2").nextSibling().isNull());
 }
