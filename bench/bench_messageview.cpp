@@ -5,6 +5,7 @@
 // - appending 500 live messages one by one, beside appending the same bubbles' HTML to a bare
 //   QWebView with QWebElement::appendInside.
 // The ratios are printed at the end.
+#include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
 #include "foundation/Localizer.h"
 #include "messageview/CKXWebPage.h"
@@ -39,7 +40,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -225,18 +225,8 @@ BENCHMARK(BM_LiveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    // A display of its own.
-    if (!qEnvironmentVariableIsSet("KX_BENCH_MESSAGEVIEW_DISPLAY")) {
-        qputenv("KX_BENCH_MESSAGEVIEW_DISPLAY", "1");
-        std::vector<char *> arguments { const_cast<char *>(KX_RUN_XVFB),
-            const_cast<char *>("1280x1024") };
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execv(KX_RUN_XVFB, arguments.data());
-        std::perror("bench_messageview: run-xvfb.sh");
+    if (!kxbench::runOnDisplayOfItsOwn(argc, argv, KX_RUN_XVFB, "KX_BENCH_MESSAGEVIEW_DISPLAY"))
         return 1;
-    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     KxInitClientResources();
