@@ -646,3 +646,58 @@ TEST_F(WebViewTest, OwnPhoneFileProgress)
         Localizer::GetInstance()->Translate("IDS_FILETRANSFER_SEND_TIPS"));
     EXPECT_TRUE(view->FindFileStateText("file2").nextSibling().isNull());
 }
+
+TEST_F(WebViewTest, PictureSizesLineBreaksLinkNumbersAndPictureLinks)
+{
+    CKXWebView *view = makeView();
+    struct Size
+    {
+        QSize in;
+        QSize out;
+    };
+    const Size sizes[] = {
+        { { 600, 400 }, { 300, 200 } },
+        { { 400, 600 }, { 200, 300 } },
+        { { 301, 301 }, { 300, 300 } },
+        { { 1000, 3 }, { 300, 0 } },
+        { { 300, 300 }, { 300, 300 } },
+        { { 120, 80 }, { 120, 80 } },
+    };
+    for (const Size &row : sizes)
+        EXPECT_EQ(view->GetImageMaxSize(row.in), row.out)
+            << row.in.width() << "x" << row.in.height();
+    EXPECT_EQ(view->GetImageDisplayRatio(QSize(5, 5)), 100);
+
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    struct Text
+    {
+        const char *id;
+        const char *body;
+        const char *plain;
+        int breaks;
+    };
+    const Text texts[] = {
+        { "cr", "a\r\nb", "a\nb", 1 },
+        { "lf", "a\nb", "a\nb", 1 },
+        { "lt", "a<b", "a<b", 0 },
+    };
+    for (const Text &row : texts) {
+        auto item = chat(QLatin1String(row.id), 1, QLatin1String(row.body));
+        view->AppendMessage(item.get(), false);
+        const QWebElement content = element(QStringLiteral("div[id=\"msgdiv_%1\"]").arg(row.id));
+        ASSERT_FALSE(content.isNull()) << row.id;
+        EXPECT_EQ(content.findAll("br").count(), row.breaks) << row.id;
+        EXPECT_EQ(content.toPlainText(), QLatin1String(row.plain)) << row.id;
+    }
+
+    // Link numbers run on from one and start again with the page.
+    view->SLOT_ClearAction();
+    ASSERT_TRUE(waitLoaded());
+    view->InsertLink("one", "https://example.com/1");
+    view->InsertLink("two", "https://example.com/2");
+    EXPECT_EQ(view->m_mapLinkUrls.keys(), (QList<int> { 1, 2 }));
+    view->SLOT_ClearAction();
+    EXPECT_EQ(view->m_nNextLinkIndex, 1);
+    ASSERT_TRUE(waitLoaded());
+}
