@@ -143,30 +143,41 @@ void storeConversation(const QString &files)
     history->saveCacheToDB();
 }
 
+// One conversation opened in the message view, then its final page in a bare view; the times
+// of the two go to the sums.
+void openOnce(double &viewMs, double &bareMs)
+{
+    QString html;
+    {
+        auto view = messageView();
+        const Clock::time_point start = Clock::now();
+        view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+        waitLoaded(view.get(), [&] { return view->isPageLoaded(); });
+        viewMs += msSince(start);
+        html = view->page()->mainFrame()->toHtml();
+    }
+    {
+        auto view = bareView();
+        bool loaded = false;
+        QObject::connect(view.get(), &QWebView::loadFinished, [&](bool) { loaded = true; });
+        const Clock::time_point start = Clock::now();
+        view->setHtml(html, CKXWebView::pageBase());
+        waitLoaded(view.get(), [&] { return loaded; });
+        bareMs += msSince(start);
+    }
+}
+
 void BM_OpenConversation(benchmark::State &state)
 {
+    // The first opening of the process loads what every later one finds loaded (fonts, the
+    // style sheet's pictures, the store's pages): it is not measured.
+    double warmView = 0;
+    double warmBare = 0;
+    openOnce(warmView, warmBare);
     double viewMs = 0;
     double bareMs = 0;
-    for (auto _ : state) {
-        QString html;
-        {
-            auto view = messageView();
-            const Clock::time_point start = Clock::now();
-            view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
-            waitLoaded(view.get(), [&] { return view->isPageLoaded(); });
-            viewMs += msSince(start);
-            html = view->page()->mainFrame()->toHtml();
-        }
-        {
-            auto view = bareView();
-            bool loaded = false;
-            QObject::connect(view.get(), &QWebView::loadFinished, [&](bool) { loaded = true; });
-            const Clock::time_point start = Clock::now();
-            view->setHtml(html, CKXWebView::pageBase());
-            waitLoaded(view.get(), [&] { return loaded; });
-            bareMs += msSince(start);
-        }
-    }
+    for (auto _ : state)
+        openOnce(viewMs, bareMs);
     const double n = double(state.iterations());
     state.SetLabel("100 stored messages until loaded / setHtml of the same page");
     state.counters["view_ms"] = viewMs / n;
@@ -175,44 +186,52 @@ void BM_OpenConversation(benchmark::State &state)
 }
 BENCHMARK(BM_OpenConversation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// 500 live messages appended to the message view, then the same bubbles to a bare view.
+void liveOnce(std::vector<CMessageItem> &live, double &viewMs, double &bareMs)
+{
+    QStringList bubbles;
+    {
+        auto view = messageView();
+        view->LoadMessages(QStringLiteral("nobody"), JID_TYPE_USER);
+        waitLoaded(view.get(), [&] { return view->isPageLoaded(); });
+        const Clock::time_point begin = Clock::now();
+        for (CMessageItem &item : live)
+            view->AppendMessage(&item, true);
+        viewMs += msSince(begin);
+        const QWebElementCollection drawn
+            = view->page()->mainFrame()->findAllElements(QStringLiteral("body > div"));
+        for (const QWebElement &e : drawn)
+            bubbles << e.toOuterXml();
+    }
+    {
+        auto view = bareView();
+        bool loaded = false;
+        QObject::connect(view.get(), &QWebView::loadFinished, [&](bool) { loaded = true; });
+        CKXWebStyle *style = CKXWebStyleManger::GetInstance()->GetStyle(QString());
+        view->setHtml(style->BuildEmptyPage(), CKXWebView::pageBase());
+        waitLoaded(view.get(), [&] { return loaded; });
+        QWebElement body = view->page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+        const Clock::time_point begin = Clock::now();
+        for (const QString &bubble : qAsConst(bubbles))
+            body.appendInside(bubble);
+        bareMs += msSince(begin);
+    }
+}
+
 void BM_LiveMessages(benchmark::State &state)
 {
-    double viewMs = 0;
-    double bareMs = 0;
     std::vector<CMessageItem> live;
     const QDateTime start = QDateTime::currentDateTime();
     for (int i = 0; i < kLive; ++i)
         live.push_back(textMessage(QStringLiteral("live-%1").arg(i), i,
             start.addSecs(i * 30).toString("yyyy-MM-dd hh:mm:ss")));
-    for (auto _ : state) {
-        QStringList bubbles;
-        {
-            auto view = messageView();
-            view->LoadMessages(QStringLiteral("nobody"), JID_TYPE_USER);
-            waitLoaded(view.get(), [&] { return view->isPageLoaded(); });
-            const Clock::time_point begin = Clock::now();
-            for (CMessageItem &item : live)
-                view->AppendMessage(&item, true);
-            viewMs += msSince(begin);
-            const QWebElementCollection drawn
-                = view->page()->mainFrame()->findAllElements(QStringLiteral("body > div"));
-            for (const QWebElement &e : drawn)
-                bubbles << e.toOuterXml();
-        }
-        {
-            auto view = bareView();
-            bool loaded = false;
-            QObject::connect(view.get(), &QWebView::loadFinished, [&](bool) { loaded = true; });
-            CKXWebStyle *style = CKXWebStyleManger::GetInstance()->GetStyle(QString());
-            view->setHtml(style->BuildEmptyPage(), CKXWebView::pageBase());
-            waitLoaded(view.get(), [&] { return loaded; });
-            QWebElement body = view->page()->mainFrame()->findFirstElement(QStringLiteral("body"));
-            const Clock::time_point begin = Clock::now();
-            for (const QString &bubble : qAsConst(bubbles))
-                body.appendInside(bubble);
-            bareMs += msSince(begin);
-        }
-    }
+    double warmView = 0;
+    double warmBare = 0;
+    liveOnce(live, warmView, warmBare);
+    double viewMs = 0;
+    double bareMs = 0;
+    for (auto _ : state)
+        liveOnce(live, viewMs, bareMs);
     const double n = double(state.iterations());
     state.SetLabel("500 live messages one by one / appendInside of the same bubbles");
     state.counters["view_ms"] = viewMs / n;
