@@ -12,6 +12,7 @@
 #include "runtime/CUtil.h"
 #include "session/messages/CMessageObj.h"
 #include "store/messages/CIMMessageEvents.h"
+#include "teams/BulletinParams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -700,4 +701,71 @@ TEST_F(WebViewTest, PictureSizesLineBreaksLinkNumbersAndPictureLinks)
     view->SLOT_ClearAction();
     EXPECT_EQ(view->m_nNextLinkIndex, 1);
     ASSERT_TRUE(waitLoaded());
+}
+
+TEST_F(WebViewTest, FileNoticesBulletinsSidesAndFavourites)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    CBulletinAddParam bulletin;
+    bulletin.getBulletininfo().setContent("Tea at four");
+    struct Row
+    {
+        const char *name;
+        const char *id;
+        int type;
+        int subType;
+        QString body;
+        const char *from;
+        const char *scene;
+        const char *selector; // expected below the message's own element, or null
+        const char *text; // expected in the page, or null
+    };
+    const Row rows[] = {
+        { "online file cancelled", "o1", 3, 101,
+            R"({"tasks":[{"taskId":"t","fName":"/x/big.iso","fSize":2048,"bSender":true}]})", "bob",
+            "p2p", nullptr, nullptr },
+        { "online file finished", "o2", 3, 100,
+            R"({"tasks":[{"taskId":"t","fName":"/x/done.zip","fSize":10,"bSender":false}]})", "bob",
+            "p2p", " [class=\"received_file\"]", "done.zip" },
+        { "bulletin", "b1", 2, 13, QString::fromStdString(bulletin.toJsonString()), "bob", "team_g",
+            nullptr, "Tea at four" },
+        { "sent from the own phone", "pc1", 1, 1, "from my phone", "alice", "p2p_pc",
+            "[class~=\"sender\"]", "from my phone" },
+        { "sent here", "me1", 1, 1, "from here", "alice", "p2p", "[class~=\"receiver\"]", nullptr },
+    };
+    for (const Row &row : rows) {
+        const int notices = count("div.sys_notify_content");
+        auto item = chat(QLatin1String(row.id), row.subType, row.body, QLatin1String(row.from));
+        item->m_nType = row.type;
+        item->m_strScene = QLatin1String(row.scene);
+        view->AppendMessage(item.get(), false);
+        if (row.selector) {
+            const QString sel = QLatin1String(row.selector);
+            const QString own = QStringLiteral("div[id=\"%1\"]").arg(row.id);
+            EXPECT_FALSE(element(sel.startsWith(' ') ? own + sel : own + sel).isNull()) << row.name;
+        }
+        if (row.text) {
+            EXPECT_TRUE(bodyText().contains(QLatin1String(row.text)))
+                << row.name << ": " << bodyText().toStdString();
+        }
+        // A cancelled online file is one centred notice (its text comes from the core's texts).
+        EXPECT_EQ(count("div.sys_notify_content") - notices, QLatin1String(row.id) == "o1" ? 1 : 0)
+            << row.name;
+    }
+    EXPECT_TRUE(element("div[id=\"o1\"]").isNull()) << "a notice, not a bubble";
+
+    // The favourites' form: no time header, no head photo.
+    const int headers = count("[class=\"datetime_separator\"]");
+    QList<CMessageObj *> objects;
+    auto *text = new CMessageTextObj();
+    text->setText("kept");
+    objects << text;
+    view->InsertMessage("bob", "2027-01-01 10:00:00", objects, "fav1", 1, QString(), false,
+        JID_TYPE_USER, "p2p", -1, -1, nullptr, -1, true);
+    CMessageItem::FreeMessageObjList(objects);
+    EXPECT_EQ(count("[class=\"datetime_separator\"]"), headers);
+    ASSERT_FALSE(element("div[id=\"fav1\"]").isNull());
+    EXPECT_TRUE(element("div[id=\"fav1\"] img.head").isNull());
 }
