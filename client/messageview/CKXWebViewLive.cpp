@@ -12,6 +12,8 @@
 #include "messageview/CKXPromptToolbar.h"
 #include "messageview/CKXWebStyle.h"
 #include "messageview/KxPageText.h"
+#include "messageview/MessageViewLog.h"
+#include "messageview/transfer/KxSaveFolders.h"
 #include "models/hub/CIMModels.h"
 #include "shell/CAppInstance.h"
 #include "store/CMessageHistoryManager.h"
@@ -323,8 +325,13 @@ void CKXWebView::SLOT_linkClicked(QUrl link)
     if (!info.strJID.isEmpty()) {
         emit JIDLinkIsClicked(info.strJID);
     } else if (!info.strVoiceID.isEmpty() && info.strVoiceID.contains(QLatin1Char('|'))) {
-        QString path
-            = m_strVoiceDir + QLatin1Char('/') + info.strVoiceID.section(QLatin1Char('|'), 1);
+        // The clip is named by its task id: only a plain name inside "voice" is played.
+        QString path = KxSaveFolders::fileIn(
+            KxSaveFolders::Voice, info.strVoiceID.section(QLatin1Char('|'), 1));
+        if (path.isEmpty()) {
+            qCWarning(lcKxMessageView) << "the voice link" << info.strVoiceID << "names no clip";
+            return;
+        }
         emit VoiceControlTrigger(info.strVoiceID, path);
     } else if (info.bLoadMore) {
         loadMore();

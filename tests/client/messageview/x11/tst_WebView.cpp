@@ -769,3 +769,40 @@ TEST_F(WebViewTest, FileNoticesBulletinsSidesAndFavourites)
     ASSERT_FALSE(element("div[id=\"fav1\"]").isNull());
     EXPECT_TRUE(element("div[id=\"fav1\"] img.head").isNull());
 }
+
+TEST_F(WebViewTest, LinkClicksBecomeTheViewsSignals)
+{
+    CKXWebView *view = makeView();
+    QStringList emitted;
+    QObject::connect(
+        view, &CKXWebView::JIDLinkIsClicked, [&](QString &jid) { emitted << "chat " + jid; });
+    QObject::connect(view, &CKXWebView::VoiceControlTrigger,
+        [&](QString &id, QString &path) { emitted << "voice " + id + " " + path; });
+    QObject::connect(
+        view, &CKXWebView::ViewHistory, [&](QString &id) { emitted << "history " + id; });
+    QObject::connect(view, &CKXWebView::RecvFile, [&](QString &id, bool saveAs) {
+        emitted << QStringLiteral("file %1 %2").arg(id).arg(saveAs);
+    });
+    view->m_strOldestMsgId = QStringLiteral("oldest");
+    const QString voice = KxSaveFolders::fileIn(KxSaveFolders::Voice, "v1");
+    struct Row
+    {
+        const char *link;
+        QString expected;
+    };
+    const Row rows[] = {
+        { "qrc:/@KXLINK:openchatdialog:bob", "chat bob" },
+        { "qrc:/@KXLINK:playvoice:m1|v1", "voice m1|v1 " + voice },
+        { "qrc:/@KXLINK:playvoice:m1|../../etc/passwd", QString() },
+        { "qrc:/@KXLINK:playvoice:v1", QString() },
+        { "qrc:/@KXLINK:viewhistory:", "history oldest" },
+        { "qrc:/@KXLINK:savefile:f1", "file f1 0" },
+        { "qrc:/@KXLINK:saveasfile:f2", "file f2 1" },
+    };
+    for (const Row &row : rows) {
+        emitted.clear();
+        view->SLOT_linkClicked(QUrl(QLatin1String(row.link)));
+        EXPECT_EQ(emitted, row.expected.isEmpty() ? QStringList() : QStringList { row.expected })
+            << row.link;
+    }
+}
