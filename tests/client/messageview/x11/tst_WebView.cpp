@@ -806,3 +806,38 @@ TEST_F(WebViewTest, LinkClicksBecomeTheViewsSignals)
             << row.link;
     }
 }
+
+TEST_F(WebViewTest, VoicePlayStateAndFinishedFiles)
+{
+    CKXWebView *view = makeView();
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(kxtest::writeFile(KxSaveFolders::fileIn(KxSaveFolders::Voice, "clip1"), "amr"));
+    auto voice = chat("vp", 9, R"({"type":"audio","taskId":"clip1","duration":4000})");
+    view->AppendMessage(voice.get(), false);
+    const QString selector = QStringLiteral("a[id=\"vp|clip1\"] img");
+    ASSERT_TRUE(element(selector).attribute("src").contains("VoiceMsgPlayBtn"));
+    view->SetVoicePlaying("vp|clip1", true);
+    EXPECT_TRUE(element(selector).attribute("src").contains("VoiceMsgStopBtn"));
+    view->SetVoicePlaying("vp|clip1", false);
+    EXPECT_TRUE(element(selector).attribute("src").contains("VoiceMsgPlayBtn"));
+    // The unplayed mark goes once the clip is played.
+    view->SetVoiceReadFlag("vp");
+    EXPECT_TRUE(element("div[id=\"msgvoicereadflag_vp\"]").toPlainText().isEmpty());
+
+    // A file offer whose transfer ended becomes the received card with its links.
+    kxtest::TempDataRoot files;
+    const QString path = files.filePath("minutes.docx");
+    ASSERT_TRUE(kxtest::writeFile(path, QByteArray(10, 'm')));
+    auto offer = chat("fo", 7, R"({"type":"file","fName":"minutes.docx","fSize":10,"taskId":"t"})");
+    view->AppendMessage(offer.get(), false);
+    ASSERT_FALSE(element("div[id=\"fo\"] a[href=\"@KXLINK:savefile:fo\"]").isNull());
+    offer->m_strFileName = path;
+    ASSERT_TRUE(history()->addMessageHistory(offer.get()));
+    view->UpdateFileMessage("fo");
+    EXPECT_TRUE(element("div[id=\"fo\"] a[href=\"@KXLINK:savefile:fo\"]").isNull());
+    const QWebElement open = element("div[id=\"fo\"] a[href^=\"@KXLINK:openfile:\"]");
+    ASSERT_FALSE(open.isNull());
+    // The card's own link opens the file: the view drew it.
+    EXPECT_TRUE(view->IsDrawnFile(path));
+}
