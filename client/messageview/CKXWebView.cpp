@@ -218,9 +218,7 @@ void CKXWebView::appendToBody(const QString &html)
         }
         return;
     }
-    // With a scroll to the end pending, the new content goes there too; asking where the view
-    // stands would lay the page out for every message.
-    const bool atBottom = (m_bScrollAfterLoad && m_timerScroll.isActive()) || IsAtBottom();
+    const bool atBottom = IsAtBottom();
     body().appendInside(html);
     if (atBottom)
         ScrollToBottom();
@@ -280,6 +278,10 @@ void CKXWebView::EndRender()
 
 bool CKXWebView::IsAtBottom()
 {
+    // With a scroll to the end pending the view is as good as there; asking the frame would
+    // lay the page out for every message that arrives meanwhile.
+    if (m_bScrollAfterLoad && m_timerScroll.isActive())
+        return true;
     const QWebFrame *frame = page()->mainFrame();
     return frame->scrollBarValue(Qt::Vertical) == frame->scrollBarMaximum(Qt::Vertical);
 }
