@@ -586,6 +586,11 @@ void CKXHistoryCommon::SaveContextImageAs(QWidget *parent)
     QString path = m_strContextImage;
     if (QFileInfo::exists(path + QLatin1String("_org")))
         path += QLatin1String("_org");
+    savePictureAs(parent, path);
+}
+
+void CKXHistoryCommon::savePictureAs(QWidget *parent, const QString &path)
+{
     QString name = translated("IDS_PICTURE_SAVEAS_FILENAME")
                        .replace(QLatin1String("%1"), CUtil::getScreenCaptureDefaultFileName());
     if (CKXAnimateTextEdit::CheckIfGifFile(path)) {

@@ -140,6 +140,8 @@ public:
     void ClearItemMaps();
     void AddContextImageToExpressions();
     void SaveContextImageAs(QWidget *parent);
+    // The save-as of a picture file: a GIF copied, anything else written in the chosen format.
+    static void savePictureAs(QWidget *parent, const QString &path);
     static QString GetAtMeTipText(CMessageItem *item);
     void OnScrollCheck();
     void OnTipHideTimeout();

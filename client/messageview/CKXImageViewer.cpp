@@ -10,13 +10,11 @@
 #include "filetransfer/CIMFileTransferManager.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
-#include "foundation/NativeFileDialogs.h"
 #include "input/CKXChatEdit.h"
 #include "messageview/CKXHistoryCommon.h"
 #include "messageview/MessageViewLog.h"
 #include "messageview/transfer/KxSaveFolders.h"
 #include "models/hub/CIMModels.h"
-#include "runtime/CUtil.h"
 #include "shell/CAppInstance.h"
 #include "store/CUserAccount.h"
 
@@ -25,7 +23,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -419,26 +416,7 @@ void CKXImageViewer::SLOT_AddIntoExpressionAction()
 
 void CKXImageViewer::SLOT_SaveAsAction()
 {
-    QString name = translated("IDS_PICTURE_SAVEAS_FILENAME")
-                       .replace(QLatin1String("%1"), CUtil::getScreenCaptureDefaultFileName());
-    if (CKXAnimateTextEdit::CheckIfGifFile(m_strCurrentFile)) {
-        QString target = name;
-        if (SaveFileDialog(target, this, QString(), QString(),
-                QStringLiteral("Graphics Interchange Format (*.gif)"))
-            && !QFile::copy(m_strCurrentFile, target))
-            qCWarning(lcKxMessageView) << "the picture could not be copied to" << target;
-        return;
-    }
-    static const char *const extensions[] = { "", ".jpg", ".png", ".gif", ".bmp" };
-    const int format = CUtil::getImageFileFormat(m_strCurrentFile);
-    if (format >= 1 && format <= 4)
-        name += QLatin1String(extensions[format]);
-    QString target = name;
-    if (!SaveFileDialog(
-            target, this, QString(), QString(), QStringLiteral("Portable Network Graphics(*.png)")))
-        return;
-    if (!QImage(m_strCurrentFile).save(target, nullptr, 100))
-        qCWarning(lcKxMessageView) << "the picture could not be saved as" << target;
+    CKXHistoryCommon::savePictureAs(this, m_strCurrentFile);
 }
 
 void CKXImageViewer::RotateImageView()
