@@ -3,6 +3,7 @@
 #include "WebViewFixture.h"
 
 #include "KxTestFiles.h"
+#include "controls/CKxMenu.h"
 #include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMVCardParam.h"
 #include "foundation/CSkinStyle.h"
@@ -840,4 +841,45 @@ TEST_F(WebViewTest, VoicePlayStateAndFinishedFiles)
     ASSERT_FALSE(open.isNull());
     // The card's own link opens the file: the view drew it.
     EXPECT_TRUE(view->IsDrawnFile(path));
+}
+
+TEST_F(WebViewTest, HeadPhotoMenuInGroupsAndCopyAloneWithASelection)
+{
+    CKXWebView *view = makeView(false, QSize(560, 600));
+    view->LoadMessages(QStringLiteral("1000000000000001"), JID_TYPE_GROUP);
+    ASSERT_TRUE(waitLoaded());
+    QList<CMessageObj *> objects;
+    auto *text = new CMessageTextObj();
+    text->setText("a member speaks");
+    objects << text;
+    view->InsertMessage("carol", "2026-03-04 10:00:00", objects, "gm1", 1, QString(), false,
+        JID_TYPE_GROUP, "team_g", -1, -1, nullptr, -1, false);
+    CMessageItem::FreeMessageObjList(objects);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return !element("div[id=\"gm1\"] img.head").geometry().isEmpty(); }));
+    frame()->setScrollPosition(QPoint(0, 0));
+    const QWebElement head = element("div[id=\"gm1\"] img.head");
+    view->prepareContextMenu(head.geometry().center() - frame()->scrollPosition());
+    EXPECT_EQ(view->contextHeadJid(), QStringLiteral("carol"));
+    view->m_pHeadMenu->hide();
+    QStringList asked;
+    QObject::connect(view, &CKXWebView::actionAtMember, [&](const QString &jid) { asked << jid; });
+    view->SLOT_actionAtMember();
+    EXPECT_EQ(asked, QStringList { "carol" });
+
+    // In a group, another's bubble offers reply.
+    const QWebElement bubble = element("div[id=\"msgdiv_gm1\"] span");
+    view->prepareContextMenu(bubble.geometry().center() - frame()->scrollPosition());
+    EXPECT_TRUE(view->contextHeadJid().isEmpty());
+    EXPECT_TRUE(view->m_pActReply->isVisible());
+
+    // With text selected the menu offers copy alone.
+    view->triggerPageAction(QWebPage::SelectAll);
+    ASSERT_FALSE(view->selectedHtml().isEmpty());
+    view->prepareContextMenu(bubble.geometry().center() - frame()->scrollPosition());
+    EXPECT_TRUE(view->m_pActCopy->isVisible());
+    for (QAction *other :
+        { view->m_pActCopyMessage, view->m_pActCancel, view->m_pActDelete, view->m_pActAddFavorite,
+            view->m_pActReply, view->m_pActSaveAs, view->m_pActAddExpression })
+        EXPECT_FALSE(other->isVisible());
 }
