@@ -70,8 +70,11 @@ TEST_F(WebViewTest, FirstPageThenEarlierMessagesAboveTheReadersPlace)
     EXPECT_TRUE(element(messageSelector(ids[24])).isNull());
     EXPECT_EQ(count(QStringLiteral("[class=\"loadmore_separator\"]")), 1);
     EXPECT_EQ(count(QStringLiteral("[class=\"history_separator\"]")), 1);
-    ASSERT_TRUE(kxtest::waitUntil(
-        [&] { return view->IsAtBottom() && frame()->scrollBarMaximum(Qt::Vertical) > 0; }));
+    // The page scrolled itself to the end after its load (not only about to).
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return frame()->scrollBarMaximum(Qt::Vertical) > 0
+            && frame()->scrollBarValue(Qt::Vertical) == frame()->scrollBarMaximum(Qt::Vertical);
+    }));
 
     // The load-more link, clicked where the user sees it.
     frame()->setScrollBarValue(Qt::Vertical, 0);
