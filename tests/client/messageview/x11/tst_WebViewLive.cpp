@@ -15,12 +15,17 @@
 #include "messageview/CKXWebView.h"
 #include "messageview/transfer/CChatFileDownloader.h"
 #include "messageview/transfer/CKxMsgSender.h"
+#include "models/hub/CIMModels.h"
 #include "runtime/CIMEventBus.h"
 #include "session/command/CIMCommandHandler.h"
 #include "session/messages/CMessageObj.h"
 #include "shell/CAppInstance.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CUserAccount.h"
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CMessageItem.h"
+
+#include <QDateTime>
 
 #include <QImage>
 #include <QJsonArray>
@@ -105,6 +110,24 @@ protected:
         m_view->resize(560, 700);
         m_view->show();
         m_route = std::make_unique<ChatRoute>(m_view.get());
+        // Yesterday's conversation, stored.
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 3; ++i) {
+            CMessageItem item;
+            item.m_strMsgID = QStringLiteral("old%1").arg(i);
+            item.m_strFromJID = i == 1 ? m_me : QStringLiteral("bob");
+            item.m_strToJID = i == 1 ? QStringLiteral("bob") : m_me;
+            item.m_nSubType = 1;
+            item.m_strBody = QStringLiteral("stored line %1").arg(i);
+            item.m_strStamp = yesterday.addSecs(i * 30).toString("yyyy-MM-dd hh:mm:ss");
+            item.m_nMsgState = MSG_STATE_SENT;
+            item.m_nReadedFlag = 1;
+            ASSERT_TRUE(
+                hub()->getUserAccount()->getMessageHistoryManager()->addMessageHistory(&item));
+        }
+        // The store takes a new message's read flag from its own copy (none yet): set it.
+        ASSERT_TRUE(hub()->getUserAccount()->getMessageHistoryManager()->updateMessageReadedState(
+            { QStringLiteral("old0"), QStringLiteral("old1"), QStringLiteral("old2") }, 1));
         m_view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
         ASSERT_TRUE(kxtest::waitUntil([this] { return m_view->isPageLoaded(); }, 20000));
     }
@@ -142,6 +165,14 @@ protected:
 
 TEST_F(WebViewLiveTest, TwoCoresChatThroughTheView)
 {
+    // The stored conversation is on the page, above the history separator.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(messageText(QStringLiteral("old%1").arg(i))
+                        .contains(QStringLiteral("stored line %1").arg(i)));
+    EXPECT_FALSE(element(QStringLiteral("div.history_separator")).isNull());
+    EXPECT_FALSE(element(QStringLiteral("div[id=\"old1\"][class~=\"receiver\"]")).isNull());
+    EXPECT_EQ(element(QStringLiteral("span[id=\"msgreadflag_old1\"]")).toPlainText(),
+        QStringLiteral("Read"));
     // Bob's text with an emoji, then his picture.
     const QJsonObject text = m_bob.call(peerCommand("sendMessage",
         { { "to", m_me },
