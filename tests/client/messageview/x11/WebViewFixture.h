@@ -6,6 +6,8 @@
 #include "HistoryViewFixture.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
+#include "foundation/ClientGlobals.h"
+#include "messageview/CKXWebStyle.h"
 #include "messageview/CKXWebStyleManger.h"
 #include "messageview/CKXWebView.h"
 
@@ -22,6 +24,8 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        KxClient::setUIFactor(1.0);
+        CKXWebStyle::ForgetDateSeparatorValues();
         CKXWebStyleManger::Release();
         HistoryViewTest::TearDown();
     }

@@ -7,6 +7,7 @@
 #include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMVCardParam.h"
 #include "foundation/CSkinStyle.h"
+#include "foundation/ClientGlobals.h"
 #include "messageview/CKXPromptToolbar.h"
 #include "messageview/CKXWebStyle.h"
 #include "messageview/transfer/KxSaveFolders.h"
@@ -885,4 +886,25 @@ TEST_F(WebViewTest, HeadPhotoMenuInGroupsAndCopyAloneWithASelection)
         { view->m_pActCopyMessage, view->m_pActCancel, view->m_pActDelete, view->m_pActAddFavorite,
             view->m_pActReply, view->m_pActSaveAs, view->m_pActAddExpression })
         EXPECT_FALSE(other->isVisible());
+}
+
+TEST_F(WebViewTest, AtFactorOneAndAHalf)
+{
+    KxClient::setUIFactor(1.5);
+    CKXWebStyle::ForgetDateSeparatorValues();
+    CKXWebView *view = makeView(true);
+    EXPECT_EQ(view->GetImageMaxSize(QSize(600, 400)), QSize(450, 300));
+    EXPECT_TRUE(view->getVoiceImagePath(false, true, true).endsWith("VoiceMsgPlayBtn4.png"));
+    EXPECT_TRUE(view->getVoiceImagePath(false, false, false).endsWith("VoiceMsgStopBtn3.png"));
+    EXPECT_TRUE(view->getVoiceImagePath(true, true, false).endsWith("VoicePath3.png"));
+    view->LoadMessages(QStringLiteral("bob"), JID_TYPE_USER);
+    ASSERT_TRUE(waitLoaded());
+    view->m_pAtMePrompt->SetPrompt(QString(), QStringLiteral("look"), QStringLiteral("m"));
+    view->m_pAtMePrompt->show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return view->m_pAtMePrompt->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(view->m_pAtMePrompt->height(), 34);
+    // The bar lies over the top of the view, clear of the scroll bar on the right.
+    EXPECT_EQ(view->m_pAtMePrompt->geometry().top(), 0);
+    EXPECT_EQ(view->m_pAtMePrompt->geometry().right(), view->width() - 24 - 1);
 }
