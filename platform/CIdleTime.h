@@ -20,6 +20,8 @@ public:
     ~CIdleTime() override;
 
     qint64 idleMs() const override;
+    // In the application-input mode: input now, on the mode's clock; on X11 nothing.
+    void noteInput() override;
     // The mode in use after the constructor's checks.
     Mode mode() const;
 

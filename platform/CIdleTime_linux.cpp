@@ -16,6 +16,26 @@
 
 IIdleTime::~IIdleTime() = default;
 
+bool IIdleTime::isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 qint64 steadyMs()
@@ -40,23 +60,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
+        if (IIdleTime::isUserInput(event->type()))
             m_last->store(m_clock());
-            break;
-        default:
-            break;
-        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -161,6 +166,12 @@ qint64 CIdleTime::idleMs() const
         return 0;
     const qint64 idle = d->clock() - d->lastInput->load();
     return idle > 0 ? idle : 0;
+}
+
+void CIdleTime::noteInput()
+{
+    if (d->mode == Mode::ApplicationInput)
+        d->lastInput->store(d->clock());
 }
 
 CIdleTime::Mode CIdleTime::mode() const

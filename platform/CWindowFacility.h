@@ -10,4 +10,8 @@ public:
     void removeDropShadow(QWindow *window) override;
     bool isCompositingManagerRunning() override;
     void keepAboveWithoutFocus(QWindow *window) override;
+    void setTopMost(QWindow *window, bool on) override;
+    // The input method module the application was started with (QT_IM_MODULE, else the X
+    // input method of XMODIFIERS) composes text; the plain compose table does not.
+    bool isImeKeyboardLayout() override;
 };

@@ -19,4 +19,10 @@ public:
     // Keeps the window above the others, also above a full-screen one, without ever taking the
     // keyboard focus from them; where it is and its size stay.
     virtual void keepAboveWithoutFocus(QWindow *window) = 0;
+    // Keeps the window above the others (on) or lets it be covered again (off), without moving
+    // or resizing it.
+    virtual void setTopMost(QWindow *window, bool on) = 0;
+    // Whether the keyboard input goes through an input method that composes text (the
+    // layouts of Chinese input, for one); false when that cannot be told.
+    virtual bool isImeKeyboardLayout();
 };

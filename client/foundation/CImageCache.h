@@ -27,6 +27,7 @@ public:
         ProgressBarOn = 55,
         MessageBoxIcon = 56,
         PhoneBadge = 65,
+        LoginDeleteButton = 66,
     };
 
     CImageCache();

@@ -4,6 +4,9 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "input/CKXChatEdit.h"
+#include "input/CKXEmotionToolbar.h"
+#include "foundation/MainWindowLink.h"
 #include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IDefaultBrowser.h"
@@ -18,7 +21,6 @@
 #include "store/CUserAccount.h"
 
 #include <QFileInfo>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -45,19 +47,25 @@ CAppInstance::CAppInstance()
     // The logon name, as the system gives it to the program.
     m_userName = qEnvironmentVariable("USER").left(255);
     KxInitClientResources();
+    // Pictures the chat input adds to the custom expressions go to the picker's group chooser.
+    CKXChatEdit::setExpressionAdder([](const QString &file) {
+        CKXEmotionToolbar::GetInstance()->AddCustomExpression(file);
+    });
     // The single-sign-on token client is created here once it exists (CSsoTokenClient).
 }
 
 CAppInstance::~CAppInstance()
 {
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance"));
+    // The shared picker goes before the models its pages and groups read.
+    CKXEmotionToolbar::Release();
+    CKXChatEdit::setExpressionAdder(nullptr);
     // The settings window's singleton is closed and released here once it exists.
     CIMModels::Release();
     CIMBussHandlers::Release();
     // The single-sign-on token client is deleted here once it exists.
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance 2"));
-    delete m_imageCache;
-    m_imageCache = nullptr;
+    KxClient::releaseImageCache();
     if (m_updaterProcess) {
         m_updaterProcess->kill();
         m_updaterProcess->waitForFinished(1000);
@@ -66,8 +74,7 @@ CAppInstance::~CAppInstance()
     }
     CMapDownloader::Release();
     CUrlDownloader::Release();
-    delete m_skinStyle;
-    m_skinStyle = nullptr;
+    KxClient::releaseSkinStyle();
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
 }
 
@@ -127,71 +134,32 @@ bool CAppInstance::isHighDpi() const
 
 CImageCache *CAppInstance::getImageCache()
 {
-    if (!m_imageCache)
-        m_imageCache = new CImageCache();
-    return m_imageCache;
+    return KxClient::imageCache();
 }
 
 CSkinStyle *CAppInstance::getSkinStyle()
 {
-    if (!m_skinStyle)
-        m_skinStyle = new CSkinStyle();
-    return m_skinStyle;
+    return KxClient::skinStyle();
 }
 
-int CAppInstance::maskIndexForWidth(int width, double factor)
+QWidget *CAppInstance::getMainDialog() const
 {
-    if (width >= int(80 * factor))
-        return CImageCache::PortraitMask80;
-    if (width >= int(60 * factor))
-        return CImageCache::PortraitMask60;
-    if (width >= int(40 * factor))
-        return CImageCache::PortraitMask40;
-    if (width >= int(30 * factor))
-        return CImageCache::PortraitMask30;
-    return CImageCache::PortraitMaskSmall;
+    return KxClient::mainWindow();
 }
 
-QImage *CAppInstance::composeHeadImage(
-    const QImage &image, const QSize &size, bool masked, bool grey)
+void CAppInstance::updateLastActiveTime()
 {
-    if (!masked)
-        return new QImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-
-    const QImage *mask = getImageCache()->getImage(maskIndexForWidth(size.width(), getUIFactor()));
-    QImage photo = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_ARGB32);
-    if (grey) {
-        for (int y = 0; y < photo.height(); ++y) {
-            QRgb *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x) {
-                const int g = greyOf(line[x]);
-                line[x] = qRgb(g, g, g);
-            }
-        }
-    }
-
-    auto *result = new QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (result->isNull())
-        return result;
-    QPainter painter(result);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(result->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // The mask covers the whole photo, also when the photo is not of the mask's own size.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (mask)
-        painter.drawImage(result->rect(), *mask);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.drawImage(0, 0, photo);
-    return result;
+    KxClient::updateLastActiveTime();
 }
 
 void CAppInstance::showNotice(const QString &text)
 {
-    // The notice box (CKxMessageBoxEx with an empty title, 344 x 178 times the UI factor, run
-    // through execDialog) comes with the message boxes; until then the notice is logged.
-    qCInfo(lcKxShell).noquote() << "notice:" << text;
+    KxClient::showNotice(text);
+}
+
+int CAppInstance::execDialog(CKxGeneralDialog *dialog)
+{
+    return KxClient::execDialog(dialog);
 }
 
 bool CAppInstance::isSignedIn() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClientServices.h"
 #include "models/CIMLocalizer.h"
 
 #include <QImage>
@@ -8,7 +9,9 @@
 #include <QStringList>
 
 class CImageCache;
+class CKxGeneralDialog;
 class CSkinStyle;
+class QWidget;
 class QProcess;
 class QUrl;
 
@@ -48,17 +51,28 @@ public:
 
     // A new head photo of the given size (the caller owns it). masked: cut to the round
     // portrait mask chosen by the width; grey: every pixel opaque grey (masked photos only).
-    QImage *composeHeadImage(const QImage &image, const QSize &size, bool masked, bool grey);
-    // The grey of a pixel: (11 R + 16 G + 5 B) >> 5.
-    static int greyOf(QRgb pixel)
+    QImage *composeHeadImage(const QImage &image, const QSize &size, bool masked, bool grey)
     {
-        return (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) >> 5;
+        return KxClient::composeHeadImage(image, size, masked, grey);
     }
+    // The grey of a pixel: (11 R + 16 G + 5 B) >> 5.
+    static int greyOf(QRgb pixel) { return KxClient::greyOf(pixel); }
     // The portrait mask (an image cache index) for a photo width at a UI factor.
-    static int maskIndexForWidth(int width, double factor);
+    static int maskIndexForWidth(int width, double factor)
+    {
+        return KxClient::maskIndexForWidth(width, factor);
+    }
 
-    // A notice for the user (see the definition: the notice box comes with the message boxes).
+    // The main window, while one exists (it installs itself with its dialog registries).
+    QWidget *getMainDialog() const;
+    // The user touched keyboard or mouse: the idle sign-out counts from now.
+    void updateLastActiveTime();
+    // A modal notice: a box with an empty title and one OK button, 344 x 178 times the UI
+    // factor, run through execDialog.
     void showNotice(const QString &text);
+    // Runs a dialog modally, registered with the main window's first dialog registry while it
+    // runs when there is a main window; that registry closes and deletes it afterwards.
+    int execDialog(CKxGeneralDialog *dialog);
     // Opens a web link (http, https) in the user's browser, or a shared folder ("\\host\share")
     // in the file manager; anything else is refused with a log line.
     void openURL(const QString &text);
@@ -87,9 +101,7 @@ private:
 
     QString m_userName;
     QString m_text;
-    CImageCache *m_imageCache = nullptr;
     QProcess *m_updaterProcess = nullptr;
     bool m_lastStartByUser = true;
-    CSkinStyle *m_skinStyle = nullptr;
     QString m_startArgument;
 };

@@ -20,7 +20,7 @@ int scaled(int pixels)
 } // namespace
 
 CFullScreenToolbar::CFullScreenToolbar(QWidget *parent)
-    : CKxVncWindowBase(1, parent, scaled(120), scaled(40), QString(), false, 0, 0, 0, true)
+    : CKxGeneralDialog(1, parent, scaled(120), scaled(40), QString(), false, 0, 0, 0, true)
 {
     const QString frameName = QStringLiteral("nvcframe");
     m_pContentFrame->setObjectName(frameName);

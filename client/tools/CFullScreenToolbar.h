@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tools/CKxVncWindowBase.h"
+#include "foundation/CKxGeneralDialog.h"
 
 class CKxPushButtonEx;
 
 // The small bar over a full-screen remote desktop that repeats the remote-help window's
 // buttons: start control, stop control, disconnect, exit full screen.
-class CFullScreenToolbar : public CKxVncWindowBase
+class CFullScreenToolbar : public CKxGeneralDialog
 {
     Q_OBJECT
 public:

@@ -60,7 +60,8 @@ void CKxVNCDialog::setStateInterval(int ms)
 }
 
 CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width, int height)
-    : CKxVncWindowBase(7, parent, width, height, QString(), true, scaled(30), 0, 0, true)
+    // The header band in the skin colour holds the title and the button row above the desktop.
+    : CKxGeneralDialog(7, parent, width, height, QString(), true, scaled(80), 0, 0, true)
     , m_strPeerUserId(peerUserId)
 {
     const QString title = translated("IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP");
@@ -78,7 +79,7 @@ CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (CKxVncSkinButton *button :
+    for (CUIPushButtonEx *button :
         { m_pStartControl, m_pStopControl, m_pDisconnect, m_pFullScreen }) {
         row->addSpacing(scaled(20));
         row->addWidget(button);
@@ -116,10 +117,9 @@ CKxVNCDialog::CKxVNCDialog(const QString &peerUserId, QWidget *parent, int width
 
 CKxVNCDialog::~CKxVNCDialog() = default;
 
-CKxVncSkinButton *CKxVNCDialog::makeButton(
-    const char *iconFile, const char *textKey, bool checkable)
+CUIPushButtonEx *CKxVNCDialog::makeButton(const char *iconFile, const char *textKey, bool checkable)
 {
-    auto *button = new CKxVncSkinButton(this, 0, scaled(12));
+    auto *button = new CUIPushButtonEx(this, 0, scaled(12));
     button->setFixedSize(scaled(85), scaled(38));
     button->setIconSize(QSize(scaled(18), scaled(16)));
     button->SetButtonIcon(VL_BTN_NORMAL,
@@ -261,7 +261,7 @@ void CKxVNCDialog::closeEvent(QCloseEvent *event)
     m_pHostDlg->hide();
     if (m_pToolbar)
         m_pToolbar->hide();
-    CKxVncWindowBase::closeEvent(event);
+    CKxGeneralDialog::closeEvent(event);
     // The session ends once, however often the window is closed.
     if (!m_bCloseEmitted) {
         m_bCloseEmitted = true;
@@ -316,7 +316,7 @@ void CKxVNCDialog::Slot_OnExitBtnClick()
 
 void CKxVNCDialog::moveEvent(QMoveEvent *event)
 {
-    CKxVncWindowBase::moveEvent(event);
+    CKxGeneralDialog::moveEvent(event);
     // A full-screen desktop stays where it is until full screen ends.
     if (m_pHostDlg && !m_bFullScreen)
         m_pHostDlg->move(hostAreaRect().topLeft());
@@ -324,14 +324,14 @@ void CKxVNCDialog::moveEvent(QMoveEvent *event)
 
 void CKxVNCDialog::resizeEvent(QResizeEvent *event)
 {
-    CKxVncWindowBase::resizeEvent(event);
+    CKxGeneralDialog::resizeEvent(event);
     if (m_pHostDlg && !m_bFullScreen)
         m_pHostDlg->setGeometry(hostAreaRect());
 }
 
 void CKxVNCDialog::OnSkinChanged()
 {
-    for (CKxVncSkinButton *button :
+    for (CUIPushButtonEx *button :
         { m_pDisconnect, m_pStartControl, m_pStopControl, m_pFullScreen })
         button->ApplySkinColors();
     UpdateSkinColors();

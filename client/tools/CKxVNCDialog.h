@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/CKxVncWindowBase.h"
+#include "foundation/CKxGeneralDialog.h"
+#include "foundation/CUIPushButton.h"
 
 #include <QAbstractSocket>
 #include <QPointer>
@@ -18,7 +19,7 @@ class QTimer;
 // It first probes the peer's remote-help port; when that answers, the viewer connects
 // directly, else the peer is asked to link its server to the repeater and the viewer goes
 // there. Closing it in any way stops the viewer and emits VNCDilalogClose once.
-class CKxVNCDialog : public CKxVncWindowBase
+class CKxVNCDialog : public CKxGeneralDialog
 {
     Q_OBJECT
 public:
@@ -67,17 +68,17 @@ protected:
     void OnSkinChanged() override;
 
 private:
-    CKxVncSkinButton *makeButton(const char *iconFile, const char *textKey, bool checkable);
+    CUIPushButtonEx *makeButton(const char *iconFile, const char *textKey, bool checkable);
     void takeEngine();
     void openViewer(const QString &repeater, const QString &connectId, bool viaRepeater);
     void switchControl(bool on);
 
     CTestVNCDlg *m_pEngine = nullptr;
     CKxVNCHostDlg *m_pHostDlg = nullptr;
-    CKxVncSkinButton *m_pDisconnect = nullptr;
-    CKxVncSkinButton *m_pStartControl = nullptr;
-    CKxVncSkinButton *m_pStopControl = nullptr;
-    CKxVncSkinButton *m_pFullScreen = nullptr;
+    CUIPushButtonEx *m_pDisconnect = nullptr;
+    CUIPushButtonEx *m_pStartControl = nullptr;
+    CUIPushButtonEx *m_pStopControl = nullptr;
+    CUIPushButtonEx *m_pFullScreen = nullptr;
     QTimer *m_pStateTimer = nullptr;
     QString m_strPeerUserId;
     CFullScreenToolbar *m_pToolbar = nullptr;

@@ -1,11 +1,12 @@
 #include "tools/CTestVNCDlg.h"
 
+#include "foundation/CKxMessageBox.h"
+#include "foundation/ClientServices.h"
 #include "models/hub/CIMModels.h"
 #include "platform/vnc/VncEngineBlocks.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CIMVNCHandler.h"
-#include "tools/CKxVncWindowBase.h"
 #include "tools/ToolsLog.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,12 @@ void CTestVNCDlg::show(const QString &text)
         m_presenter(text);
     else
         ShowVncMessageBox(text);
+}
+
+int ShowVncMessageBox(const QString &text)
+{
+    return ShowMessageBox(
+        QString(), text, nullptr, 0, 0, KxClient::scaled(344), KxClient::scaled(178));
 }
 
 QLibrary *CTestVNCDlg::library(const QString &file)

@@ -12,6 +12,11 @@
 
 class QLibrary;
 
+// The modal notice of an engine failure, without parent: title the translation of
+// "IDS_SEND_NOFITY_DIALOG_TITLE", 344 x 178 times the UI factor, the text as it stands, one OK
+// button. Returns the box's result.
+int ShowVncMessageBox(const QString &text);
+
 // The one owner of the two remote-help engines: shares the own desktop through the server
 // engine (listening on the remote-help port, or linked out to a repeater) and shows a peer's
 // desktop through the viewer engine (directly, or through the repeater). The engines are

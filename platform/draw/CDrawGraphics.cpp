@@ -81,27 +81,47 @@ QPainter *CDrawGraphics::prepare()
         return nullptr;
     }
     const QTransform device = QTransform::fromTranslate(origin().x(), origin().y());
+    // The device context's clip region lies in device coordinates, below the graphics' own.
+    const bool dcClip = m_dc && m_dc->HasClip();
+    if (dcClip) {
+        painter->resetTransform();
+        painter->setClipRegion(m_dc->GetClipRegion());
+    }
     painter->setTransform(device);
     if (m_clip.IsInfinite()) {
-        painter->setClipping(false);
+        if (!dcClip)
+            painter->setClipping(false);
     } else {
+        const Qt::ClipOperation operation = dcClip ? Qt::IntersectClip : Qt::ReplaceClip;
         const QPainterPath clip = m_clip.Path();
         QRectF rect;
         if (asRect(clip, &rect))
-            painter->setClipRect(rect);
+            painter->setClipRect(rect, operation);
         else
-            painter->setClipPath(clip);
+            painter->setClipPath(clip, operation);
     }
     painter->setTransform(m_world * device);
-    painter->setRenderHint(QPainter::Antialiasing,
+    // The painter is shared by every graphics on the image: only what differs is changed, as
+    // each change makes the engine set its state up again.
+    const QPainter::RenderHints ours
+        = QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
+    QPainter::RenderHints hints;
+    hints.setFlag(QPainter::Antialiasing,
         m_smoothing == Draw::SmoothingAntiAlias || m_smoothing == Draw::SmoothingHighQuality);
-    painter->setRenderHint(
+    hints.setFlag(
         QPainter::SmoothPixmapTransform, m_interpolation != Draw::InterpolationNearestNeighbor);
-    painter->setRenderHint(QPainter::TextAntialiasing, antiAliasedText(m_textHint));
-    painter->setCompositionMode(m_compositing == Draw::CompositingSourceCopy
-            ? QPainter::CompositionMode_Source
-            : QPainter::CompositionMode_SourceOver);
-    painter->setOpacity(1.0);
+    hints.setFlag(QPainter::TextAntialiasing, antiAliasedText(m_textHint));
+    if ((painter->renderHints() & ours) != hints) {
+        painter->setRenderHints(ours, false);
+        painter->setRenderHints(hints, true);
+    }
+    const QPainter::CompositionMode mode = m_compositing == Draw::CompositingSourceCopy
+        ? QPainter::CompositionMode_Source
+        : QPainter::CompositionMode_SourceOver;
+    if (painter->compositionMode() != mode)
+        painter->setCompositionMode(mode);
+    if (painter->opacity() != 1.0)
+        painter->setOpacity(1.0);
     return painter;
 }
 

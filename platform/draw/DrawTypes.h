@@ -114,6 +114,29 @@ enum LinearGradientMode {
 // The raster operation of a device-context copy: the source replaces the destination.
 constexpr quint32 kSrcCopy = 0x00CC0020;
 
+// How a device context's DrawText lays a text out (the flags combine).
+enum DrawTextFormat : quint32 {
+    DT_TOP = 0x0,
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_NOCLIP = 0x100,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+};
+
+// Whether a device context's text fills its box with the background colour first.
+enum BackgroundMode {
+    TRANSPARENT = 1,
+    OPAQUE = 2,
+};
+
 // Every picture the layer makes or loads is 96 dots per inch, so point sizes of fonts turn into
 // the same pixels on every machine and in every test.
 constexpr int kDotsPerMeter = 3780;

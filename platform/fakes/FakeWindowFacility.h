@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWindow>
 
@@ -13,10 +14,14 @@ class FakeWindowFacility : public IWindowFacility
 public:
     struct Call
     {
-        QString what; // "bringToFront", "removeDropShadow" or "keepAboveWithoutFocus"
+        QString what; // "bringToFront", "removeDropShadow", "keepAboveWithoutFocus", "setTopMost"
         QPointer<QWindow> window;
         bool visible = false;
         Qt::WindowFlags flags;
+        // setTopMost: on or off.
+        bool on = false;
+        // Where the window was when the call came.
+        QRect geometry;
     };
 
     void bringToFront(QWindow *window) override { record(QStringLiteral("bringToFront"), window); }
@@ -29,6 +34,16 @@ public:
     {
         record(QStringLiteral("keepAboveWithoutFocus"), window);
     }
+
+    void setTopMost(QWindow *window, bool on) override
+    {
+        record(QStringLiteral("setTopMost"), window);
+        m_calls.last().on = on;
+    }
+
+    // What isImeKeyboardLayout reports.
+    bool imeLayout = false;
+    bool isImeKeyboardLayout() override { return imeLayout; }
 
     // What isCompositingManagerRunning reports.
     bool compositing = false;
@@ -53,6 +68,7 @@ private:
         if (window) {
             c.visible = window->isVisible();
             c.flags = window->flags();
+            c.geometry = window->geometry();
         }
         m_calls.append(c);
     }

@@ -19,6 +19,7 @@
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
 #include "updater/app/UpdateReply.h"
+#include <QtEndian>
 #include "input/EmojiText.h"
 
 #include <QDir>
@@ -364,6 +365,42 @@ void updateReplySeeds()
     }
 }
 
+// The downloader's inputs: answers and replies as servers word them, and progress records as
+// a failed run leaves them.
+void downloadSeeds()
+{
+    seed("download_reply", "partial",
+        QByteArray(1, '\0') + "HTTP/1.1 206 Partial Content\r\nContent-Length: 4\r\n"
+        "Last-Modified: Tue, 15 Nov 1994 08:12:31 GMT\r\n");
+    seed("download_reply", "redirect-up",
+        QByteArray(1, '\0') + "HTTP/1.1 302 Found\r\nLocation: ../other/new.zip\r\n");
+    seed("download_reply", "redirect-away",
+        QByteArray(1, '\0') + "HTTP/1.1 301 Moved\r\nLocation: http://mirror.example/x/f.zip\r\n");
+    seed("download_reply", "passive", "\x01" "227 Entering Passive Mode (10,0,0,5,4,1).");
+    seed("download_reply", "listing",
+        "\x01-rw-r--r--   1 ftp      ftp          4096 Mar  3 12:05 f.bin");
+    const auto field = [](QByteArray &bytes, int32_t value) {
+        char le[4];
+        qToLittleEndian<qint32>(value, le);
+        bytes.append(le, 4);
+    };
+    const auto record = [&](int32_t size, const QList<QList<int32_t>> &parts, int32_t count) {
+        QByteArray bytes;
+        field(bytes, size);
+        bytes += QByteArray(size, 'd');
+        for (const QList<int32_t> &part : parts) {
+            for (const int32_t value : part)
+                field(bytes, value);
+        }
+        field(bytes, count);
+        return bytes;
+    };
+    seed("download_record", "one-part", record(100, { { 0, 100, 40 } }, 1));
+    seed("download_record", "three-parts",
+        record(10, { { 0, 4, 0 }, { 4, 3, 1 }, { 7, 3, 3 } }, 3));
+    seed("download_record", "count-17", record(10, { { 0, 10, 0 } }, 17));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -383,6 +420,7 @@ int main(int argc, char **argv)
     emojiSeeds();
     fileBlockSeeds();
     updateReplySeeds();
+    downloadSeeds();
     pastedMarkupSeeds();
     return g_failures == 0 ? 0 : 1;
 }

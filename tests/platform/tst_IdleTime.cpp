@@ -69,3 +69,20 @@ TEST(IdleTime, FakeStandsIn)
     fake->input();
     EXPECT_EQ(KxPlatform::idleTime()->idleMs(), 0);
 }
+
+TEST(IdleTime, AStampedInputStartsTheIdleTimeAgain)
+{
+    std::atomic<qint64> now { 1000 };
+    CIdleTime idle(CIdleTime::Mode::ApplicationInput, [&now] { return now.load(); });
+    now += 7000;
+    ASSERT_EQ(idle.idleMs(), 7000);
+    idle.noteInput();
+    EXPECT_EQ(idle.idleMs(), 0);
+    now += 250;
+    EXPECT_EQ(idle.idleMs(), 250);
+
+    auto fake = std::make_shared<FakeIdleTime>(9000);
+    fake->noteInput();
+    EXPECT_EQ(fake->idleMs(), 0);
+    EXPECT_EQ(fake->notedInputs(), 1);
+}

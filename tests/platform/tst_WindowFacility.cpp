@@ -72,3 +72,50 @@ TEST(WindowFacility, LinuxKeepsAWindowAboveWithoutTheFocus)
     EXPECT_TRUE(window.flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_EQ(window.geometry(), QRect(30, 40, 120, 50));
 }
+
+TEST(WindowFacility, LinuxTopMostTogglesTheHintInPlace)
+{
+    CWindowFacility facility;
+    facility.setTopMost(nullptr, true);
+    QWindow window;
+    window.setGeometry(30, 40, 120, 50);
+    window.show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window.isExposed(); }));
+    const WId id = window.winId();
+    facility.setTopMost(&window, true);
+    EXPECT_TRUE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.geometry(), QRect(30, 40, 120, 50));
+    facility.setTopMost(&window, false);
+    EXPECT_FALSE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.geometry(), QRect(30, 40, 120, 50));
+    EXPECT_EQ(window.winId(), id);
+}
+
+TEST(WindowFacility, InputMethodLayoutByTheStartedModule)
+{
+    struct Row
+    {
+        const char *name;
+        const char *module;
+        const char *modifiers;
+        bool composes;
+    };
+    const Row rows[] = {
+        { "nothing known", nullptr, nullptr, false },
+        { "ibus", "ibus", nullptr, true },
+        { "fcitx by its X modifiers", nullptr, "@im=fcitx", true },
+        { "the compose table", "compose", nullptr, false },
+        { "no X input method", nullptr, "@im=none", false },
+        { "the module wins over the modifiers", "simple", "@im=ibus", false },
+    };
+    const QByteArray savedModule = qgetenv("QT_IM_MODULE");
+    const QByteArray savedModifiers = qgetenv("XMODIFIERS");
+    CWindowFacility facility;
+    for (const Row &row : rows) {
+        row.module ? qputenv("QT_IM_MODULE", row.module) : qunsetenv("QT_IM_MODULE");
+        row.modifiers ? qputenv("XMODIFIERS", row.modifiers) : qunsetenv("XMODIFIERS");
+        EXPECT_EQ(facility.isImeKeyboardLayout(), row.composes) << row.name;
+    }
+    savedModule.isNull() ? qunsetenv("QT_IM_MODULE") : qputenv("QT_IM_MODULE", savedModule);
+    savedModifiers.isNull() ? qunsetenv("XMODIFIERS") : qputenv("XMODIFIERS", savedModifiers);
+}

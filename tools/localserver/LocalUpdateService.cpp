@@ -269,21 +269,26 @@ void CLocalUpdateService::answerInstaller(
         QByteArray bytes = m_installer;
         if (m_failures.tamper && !bytes.isEmpty())
             bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x5a);
-        static const QRegularExpression range(QStringLiteral("^bytes=([0-9]{1,18})-$"));
+        static const QRegularExpression range(
+            QStringLiteral("^bytes=([0-9]{1,18})-([0-9]{0,18})$"));
         const QRegularExpressionMatch ranged = range.match(QString::fromLatin1(fetch.range));
         const qint64 size = bytes.size();
         if (ranged.hasMatch() && m_failures.ranges != Ranges::Ignore) {
             const qint64 from = ranged.captured(1).toLongLong();
-            if (m_failures.ranges == Ranges::Refuse416 || from >= size) {
+            // "n-m" ends at m (or the installer's end), "n-" at the installer's end.
+            const qint64 last = ranged.captured(2).isEmpty()
+                ? size - 1
+                : qMin(ranged.captured(2).toLongLong(), size - 1);
+            if (m_failures.ranges == Ranges::Refuse416 || from >= size || last < from) {
                 reply.status = 416;
                 reply.contentType = "text/html";
                 reply.body = "<html><body><h1>416 Range Not Satisfiable</h1></body></html>";
                 reply.headers = "Content-Range: bytes */" + QByteArray::number(size) + "\r\n";
             } else {
                 reply.status = 206;
-                reply.body = bytes.mid(int(from));
+                reply.body = bytes.mid(int(from), int(last - from + 1));
                 reply.headers = "Content-Range: bytes " + QByteArray::number(from) + '-'
-                    + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n";
+                    + QByteArray::number(last) + '/' + QByteArray::number(size) + "\r\n";
             }
         } else {
             reply.body = bytes;

@@ -28,7 +28,8 @@ class LocalHttpRequest;
 //   HTTP status}.
 // The check, <any prefix>/app/checkupdate?accessToken=..., needs a fixture user's access token
 // (else code 401) and records the "lang" header. The installer host answers "Range: bytes=n-"
-// with 206 (416 from n on the installer's end). Its code is its own, never the updater's.
+// and "Range: bytes=n-m" with 206 (416 from n on the installer's end, or for m before n). Its
+// code is its own, never the updater's.
 class CLocalUpdateService
 {
 public:

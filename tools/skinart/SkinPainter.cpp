@@ -396,6 +396,21 @@ const std::map<QString, Glyph> &glyphs()
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStar(p, c, QPointF(50, 53), 44);
             } },
+        { QStringLiteral("gear"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                for (int i = 0; i < 8; ++i) {
+                    p.save();
+                    p.translate(50, 50);
+                    p.rotate(i * 45);
+                    p.drawRoundedRect(QRectF(-9, -46, 18, 22), 4, 4);
+                    p.restore();
+                }
+                p.drawEllipse(QPointF(50, 50), 32, 32);
+                p.setBrush(hole);
+                p.drawEllipse(QPointF(50, 50), 13, 13);
+            } },
         { QStringLiteral("grid"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 p.setPen(Qt::NoPen);
@@ -480,6 +495,104 @@ const std::map<QString, Glyph> &glyphs()
                     q.drawLine(QPointF(50, 50), QPointF(66, 60));
                 });
             } },
+        // Title-bar buttons: thin strokes, drawn small in their square.
+        { QStringLiteral("winmin"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.drawLine(QPointF(34, 52), QPointF(66, 52));
+            } },
+        { QStringLiteral("winmax"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(35, 35, 30, 30));
+            } },
+        { QStringLiteral("winrestore"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolyline(QPolygonF({ QPointF(40, 33), QPointF(67, 33), QPointF(67, 60) }));
+                p.drawRect(QRectF(33, 40, 27, 27));
+            } },
+        { QStringLiteral("winclose"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.drawLine(QPointF(36, 36), QPointF(64, 64));
+                p.drawLine(QPointF(64, 36), QPointF(36, 64));
+            } },
+        { QStringLiteral("pin"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 5));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolygon(QPolygonF({ QPointF(42, 30), QPointF(58, 30), QPointF(56, 48),
+                    QPointF(64, 56), QPointF(36, 56), QPointF(44, 48) }));
+                p.drawLine(QPointF(50, 56), QPointF(50, 72));
+            } },
+        // The client's mark: a speech bubble.
+        { QStringLiteral("logo"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                QPainterPath bubble;
+                bubble.addRoundedRect(QRectF(6, 10, 88, 64), 22, 22);
+                bubble.moveTo(24, 70);
+                bubble.lineTo(18, 94);
+                bubble.lineTo(44, 72);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(bubble.simplified());
+                p.setBrush(hole);
+                for (int i = 0; i < 3; ++i)
+                    p.drawEllipse(QPointF(30 + i * 20, 42), 7, 7);
+            } },
+        // The small chevrons of drop-down buttons, centred in their picture.
+        { QStringLiteral("chevrondown"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 44), QPointF(50, 58), QPointF(64, 44) }));
+            } },
+        { QStringLiteral("chevronup"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 7));
+                p.drawPolyline(QPolygonF({ QPointF(36, 56), QPointF(50, 42), QPointF(64, 56) }));
+            } },
+        { QStringLiteral("search"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(QPen(c, 10));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(QRectF(14, 14, 52, 52));
+                p.setPen(strokePen(c, 12));
+                p.drawLine(QPointF(60, 60), QPointF(86, 86));
+            } },
+        { QStringLiteral("useradd"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                drawPerson(p, c, QRectF(0, 10, 76, 86));
+                p.setPen(strokePen(c, 9));
+                p.drawLine(QPointF(80, 16), QPointF(80, 46));
+                p.drawLine(QPointF(65, 31), QPointF(95, 31));
+            } },
+        { QStringLiteral("radiooff"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setBrush(hole);
+                p.setPen(QPen(c, 8));
+                p.drawEllipse(QRectF(8, 8, 84, 84));
+            } },
+        { QStringLiteral("radioon"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setBrush(hole);
+                p.setPen(QPen(c, 8));
+                p.drawEllipse(QRectF(8, 8, 84, 84));
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(28, 28, 44, 44));
+            } },
+        // The colour picker's cursor: a white ring with a dark edge, seen on every colour.
+        { QStringLiteral("target"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(QColor(0, 0, 0, 160), 24));
+                p.drawEllipse(QRectF(16, 16, 68, 68));
+                p.setPen(QPen(c, 12));
+                p.drawEllipse(QRectF(16, 16, 68, 68));
+            } },
         { QStringLiteral("dotcross"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 drawStatus(p, c, [](QPainter &q) {
@@ -487,6 +600,59 @@ const std::map<QString, Glyph> &glyphs()
                     q.drawLine(QPointF(36, 36), QPointF(64, 64));
                     q.drawLine(QPointF(64, 36), QPointF(36, 64));
                 });
+            } },
+        // The screen capture's tools.
+        { QStringLiteral("arrowdiag"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 9));
+                p.drawLine(QPointF(20, 80), QPointF(70, 30));
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(84, 16), QPointF(78, 50), QPointF(50, 22) }));
+            } },
+        { QStringLiteral("pencil"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF(
+                    { QPointF(64, 14), QPointF(86, 36), QPointF(38, 84), QPointF(16, 62) }));
+                p.drawPolygon(QPolygonF({ QPointF(14, 68), QPointF(32, 86), QPointF(10, 90) }));
+                p.setBrush(QColor(255, 255, 255));
+                p.drawPolygon(QPolygonF(
+                    { QPointF(58, 20), QPointF(64, 26), QPointF(26, 64), QPointF(20, 58) }));
+            } },
+        { QStringLiteral("lettert"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRect(QRectF(16, 14, 68, 14));
+                p.drawRect(QRectF(43, 14, 14, 72));
+                p.drawRect(QRectF(34, 76, 32, 10));
+            } },
+        { QStringLiteral("undo"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(strokePen(c, 10));
+                p.setBrush(Qt::NoBrush);
+                QPainterPath turn;
+                turn.moveTo(30, 40);
+                turn.lineTo(62, 40);
+                turn.cubicTo(92, 40, 92, 84, 62, 84);
+                turn.lineTo(36, 84);
+                p.drawPath(turn);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(10, 40), QPointF(38, 18), QPointF(38, 62) }));
+            } },
+        { QStringLiteral("disk"),
+            [](QPainter &p, const QColor &c, const QColor &hole) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawRoundedRect(QRectF(12, 12, 76, 76), 8, 8);
+                p.setBrush(hole);
+                p.drawRect(QRectF(28, 12, 40, 24));
+                p.drawRoundedRect(QRectF(24, 52, 52, 30), 4, 4);
+                p.setBrush(c);
+                p.drawRect(QRectF(54, 16, 9, 16));
             } },
     };
     return table;
@@ -527,6 +693,16 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.setPen(QPen(c, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+        return true;
+    }
+    if (picture.kind == QLatin1String("shadow")) {
+        // A window's drop shadow in nine slices: it fades out over the outer 4 pixels; the
+        // window paints its body over the rest.
+        for (int i = 0; i < 4; ++i) {
+            p.setPen(QPen(QColor(c.red(), c.green(), c.blue(), 14 + 14 * i), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(i + 0.5, i + 0.5, w - 2 * i - 1, h - 2 * i - 1), 6 - i, 6 - i);
+        }
         return true;
     }
     // The frames of the message cards, sliced by the page's border image: a body with a tail
@@ -573,6 +749,50 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPath(corner);
+        return true;
+    }
+    if (picture.kind == QLatin1String("vline")) {
+        // A separator between buttons, fading out at both ends.
+        QLinearGradient fade(0, 0, 0, h);
+        fade.setColorAt(0, QColor(c.red(), c.green(), c.blue(), 0));
+        fade.setColorAt(0.25, c);
+        fade.setColorAt(0.75, c);
+        fade.setColorAt(1, QColor(c.red(), c.green(), c.blue(), 0));
+        p.fillRect(QRectF(0, 0, w, h), fade);
+        return true;
+    }
+    if (picture.kind == QLatin1String("frame")) {
+        // A one-pixel frame around a clear inside.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(c, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+        return true;
+    }
+    if (picture.kind == QLatin1String("stroke")) {
+        // A horizontal line whose thickness grows with the count, for the line-width buttons.
+        const qreal thick = h * (0.08 + 0.06 * picture.count);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(w * 0.15, (h - thick) / 2, w * 0.7, thick), thick / 2, thick / 2);
+        return true;
+    }
+    // The arrow of a pop-up bubble: a triangle whose base lies on the bubble's one-pixel edge,
+    // with the bubble's fill on the far side of the base, so it covers the edge it opens.
+    if (picture.kind == QLatin1String("pointerdown") || picture.kind == QLatin1String("pointerup")) {
+        const bool down = picture.kind == QLatin1String("pointerdown");
+        const qreal tip = w / 2;
+        const qreal base = down ? h - tip - 0.5 : tip + 0.5;
+        const QColor fill = picture.background.isValid() ? picture.background : QColor(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRect(down ? QRectF(0, 0, w, base) : QRectF(0, base, w, h - base));
+        const QPolygonF triangle = down
+            ? QPolygonF({ QPointF(0, base), QPointF(w / 2, h - 0.5), QPointF(w, base) })
+            : QPolygonF({ QPointF(0, base), QPointF(w / 2, 0.5), QPointF(w, base) });
+        p.drawPolygon(triangle);
+        p.setPen(QPen(c, 1));
+        p.drawPolyline(triangle);
         return true;
     }
     if (picture.kind == QLatin1String("bar")) {

@@ -56,7 +56,10 @@ CAppVersion::CAppVersion(CMainApp &app)
             m_downloadDir.clear();
         }
     }
-    CDownloaderManager::GetInstance(app.DataDir(), 20, 3)->AddListener(this);
+    CDownloaderManager *manager = CDownloaderManager::GetInstance(app.DataDir(), 20, 3);
+    if (const CUpdateSettings *settings = app.Settings())
+        manager->SetDownloadSettings(settings->Downloads());
+    manager->AddListener(this);
 }
 
 CAppVersion::~CAppVersion()

@@ -100,11 +100,7 @@ bool CProfileParser::Build(CXmlReader &reader, const QString &file)
         const QString text = CXmlReader::ToString(reader.ElementText(index));
         if (isText(text))
             object->SetText(text);
-        CXmlReaderNode node(index, &reader);
-        const int count = node.GetAttributeCount();
-        for (int i = 0; i < count; ++i)
-            object->SetAttribute(CXmlReader::ToString(node.GetAttributeName(i)),
-                CXmlReader::ToString(node.GetAttributeValue(i)));
+        CXmlReaderNode(index, &reader).ApplyAttributes(object);
         return object;
     };
 

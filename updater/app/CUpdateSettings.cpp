@@ -1,5 +1,8 @@
 #include "updater/app/CUpdateSettings.h"
 
+#include "updater/app/DownloadHelpers.h"
+#include "updater/app/UpdaterLog.h"
+
 #include "platform/CPrivateProfile.h"
 #include "platform/KxPlatform.h"
 
@@ -36,6 +39,26 @@ CUpdateSettings::CUpdateSettings(const QString &exeDir, const QString &dataDir)
     m_serverIp = read(file, "ServerIP", m_serverIp);
     m_publisherKey = readPath(file, "PublisherKey", exeDir);
     m_caCertificates = readPath(file, "CACertificates", exeDir);
+    readDownloads(file);
+}
+
+void CUpdateSettings::readDownloads(const QString &file)
+{
+    const QString section = QLatin1String(kSection);
+    // Absent: the built-in cookie; present and empty: no retry.
+    m_downloads.RetryCookie
+        = CPrivateProfile::getString(file, section, QStringLiteral("DownloadCookie"),
+            QLatin1String(DownloadSettings::kDefaultCookie), kPathBuffer);
+    m_downloads.User = CPrivateProfile::getString(
+        file, section, QStringLiteral("DownloadUser"), QString(), kPathBuffer);
+    m_downloads.Password = CPrivateProfile::getString(
+        file, section, QStringLiteral("DownloadPassword"), QString(), kPathBuffer);
+    UpdaterLog::addSecret(m_downloads.RetryCookie);
+    UpdaterLog::addSecret(m_downloads.Password);
+    if (DownloadHelpers::HasControlCharacter(m_downloads.RetryCookie)) {
+        qCWarning(lcLiftgate, "the download cookie holds a control character; no retry with it");
+        m_downloads.RetryCookie.clear();
+    }
 }
 
 bool CUpdateSettings::Save() const

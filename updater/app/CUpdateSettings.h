@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/app/DownloadSettings.h"
+
 #include <QString>
 
 // The updater's settings, section "Setting" of "update.ini": read from the program folder when
@@ -8,7 +10,10 @@
 // installation and are never written back: "PublisherKey", the PEM public key every installer
 // must be signed with (none: every installer is refused), and "CACertificates", the PEM
 // certificates the update service's certificate must chain to (none: the system's). A relative
-// path in either is taken from the program folder.
+// path in either is taken from the program folder. Three more are the download manager's and
+// are never written back or logged: "DownloadCookie" (the cookie a refused HTTP answer is
+// retried with; without the key the built-in one, an empty value turns the retry off),
+// "DownloadUser" and "DownloadPassword" (empty by default).
 class CUpdateSettings
 {
 public:
@@ -33,6 +38,7 @@ public:
     // Absolute paths, or empty when the file does not name them.
     QString PublisherKey() const { return m_publisherKey; }
     QString CaCertificates() const { return m_caCertificates; }
+    const DownloadSettings &Downloads() const { return m_downloads; }
 
     static constexpr const char *kFileName = "update.ini";
     static constexpr const char *kSection = "Setting";
@@ -42,6 +48,8 @@ public:
     static constexpr int kPathBuffer = 4096;
 
 private:
+    void readDownloads(const QString &file);
+
     QString m_fileServer;
     QString m_language;
     QString m_skin = QStringLiteral("Liftgate");
@@ -50,5 +58,6 @@ private:
     bool m_forceUpdate = false;
     QString m_publisherKey;
     QString m_caCertificates;
+    DownloadSettings m_downloads;
     QString m_dataDir;
 };

@@ -105,11 +105,7 @@ IXmlObject *CCmlParser::LoadTree(const QString &path)
         if (!object)
             return nullptr;
         object->Initialize(name, parent);
-        CXmlReaderNode node(index, &reader);
-        const int count = node.GetAttributeCount();
-        for (int i = 0; i < count; ++i)
-            object->SetAttribute(CXmlReader::ToString(node.GetAttributeName(i)),
-                CXmlReader::ToString(node.GetAttributeValue(i)));
+        CXmlReaderNode(index, &reader).ApplyAttributes(object);
         return object;
     };
     IXmlObject *root = make(1, nullptr);

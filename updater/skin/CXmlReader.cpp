@@ -1,5 +1,7 @@
 #include "updater/skin/CXmlReader.h"
 
+#include "updater/skin/IXmlObject.h"
+
 #include <QFile>
 
 #include <new>
@@ -448,4 +450,12 @@ const QChar *CXmlReaderNode::GetAttributeName(int index)
 const QChar *CXmlReaderNode::GetAttributeValue(int index)
 {
     return Attribute(index, 1);
+}
+
+void CXmlReaderNode::ApplyAttributes(IXmlObject *object)
+{
+    const int count = GetAttributeCount();
+    for (int i = 0; i < count; ++i)
+        object->SetAttribute(
+            CXmlReader::ToString(GetAttributeName(i)), CXmlReader::ToString(GetAttributeValue(i)));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CXmlReaderNode;
+class IXmlObject;
 
 // The skin's small XML reader. A whole file is read, converted to UTF-16 and cut up in place:
 // names, attribute values and texts end with NUL characters written into the one buffer, and
@@ -104,6 +105,8 @@ public:
     // outside the attributes.
     const QChar *GetAttributeName(int index);
     const QChar *GetAttributeValue(int index);
+    // Hands every attribute, in document order, to the object's SetAttribute.
+    void ApplyAttributes(IXmlObject *object);
 
 private:
     const QChar *Attribute(int index, int part);

@@ -4,8 +4,80 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>分组：</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>添加自定义表情</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>添加到表情</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_TITLE</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>取消置顶</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SENDFROM</source>
+        <translation>发布人：%1</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SYSTEM</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_Image_Rotate</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_Button_No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>IDS_Button_OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>是</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -32,12 +104,40 @@
         <translation>撤销</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
+        <translation>撤回</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
+        <translation>另存为...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
+        <translation>以上是历史消息</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>确定删除该分组及其中的所有表情吗？</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>退出管理</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -58,6 +158,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>人物</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>图片超过2MB，无法添加。</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -92,16 +200,84 @@
         <translation>已发送</translation>
     </message>
     <message>
+        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
+        <translation>文件不存在，可能已被移动或删除。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>分组名称：</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>分组名称不合法。</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>请输入搜索关键字</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
+    </message>
+    <message>
+        <source>IDS_LOAD_MORE_MESSAGE</source>
+        <translation>查看更多消息</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>添加为联系人</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_FAVORATE</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>@TA</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>表情设置</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>管理表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RESENDMSG</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
+        <translation>正在接收</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -116,12 +292,36 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO</source>
+        <translation>[红包，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>移动到</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>全部已读</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_MYSHARE_MESSAGE_BODY</source>
+        <translation>[分享内容，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>该分组已存在。</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
+        <translation>更早的消息请</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
+        <translation>打开消息记录</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -132,6 +332,14 @@
         <translation>未读</translation>
     </message>
     <message>
+        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
+        <translation>图片%1</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>个性签名不能超过%1个字符。</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>另存为</translation>
     </message>
@@ -140,8 +348,32 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>截图%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>截图无法保存为 %1。</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>搜索联系人、群组、组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>搜索联系人、组织架构</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>请输入个性签名</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>皮肤颜色</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -152,12 +384,40 @@
         <translation>服务号助手</translation>
     </message>
     <message>
+        <source>IDS_TASKMNG_TEXT_VIEW</source>
+        <translation>查看</translation>
+    </message>
+    <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
         <translation>[有人@我]</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TOOLBAR</source>
+        <translation>有人@了你</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>请勿打扰</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>离开</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>IDS_UNREAD_MESSAGE_TIPS</source>
+        <translation>%1条新消息</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
@@ -178,106 +438,6 @@
     <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>退出全屏</translation>
-    </message>
-    <message>
-        <source>IDS_TIP_ATME_TOOLBAR</source>
-        <translation>有人@了你</translation>
-    </message>
-    <message>
-        <source>IDS_UNREAD_MESSAGE_TIPS</source>
-        <translation>%1条新消息</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
-        <translation>以上是历史消息</translation>
-    </message>
-    <message>
-        <source>IDS_LOAD_MORE_MESSAGE</source>
-        <translation>查看更多消息</translation>
-    </message>
-    <message>
-        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
-        <translation>更早的消息请</translation>
-    </message>
-    <message>
-        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
-        <translation>打开消息记录</translation>
-    </message>
-    <message>
-        <source>IDS_ANNOUNCE_TITLE</source>
-        <translation>公告</translation>
-    </message>
-    <message>
-        <source>IDS_BULLETIN_SENDFROM</source>
-        <translation>发布人：%1</translation>
-    </message>
-    <message>
-        <source>IDS_BULLETIN_SYSTEM</source>
-        <translation>系统</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_RESENDMSG</source>
-        <translation>重新发送</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
-        <translation>复制</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
-        <translation>撤回</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ADD_FAVORATE</source>
-        <translation>收藏</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
-        <translation>另存为...</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_CHAT</source>
-        <translation>发送消息</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ADDFRIEND</source>
-        <translation>添加为联系人</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ATMEMBER</source>
-        <translation>@TA</translation>
-    </message>
-    <message>
-        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
-        <translation>图片%1</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
-        <translation>文件不存在，可能已被移动或删除。</translation>
-    </message>
-    <message>
-        <source>IDS_TASKMNG_TEXT_VIEW</source>
-        <translation>查看</translation>
-    </message>
-    <message>
-        <source>IDS_MYSHARE_MESSAGE_BODY</source>
-        <translation>[分享内容，请在手机上查看]</translation>
-    </message>
-    <message>
-        <source>IDS_MESSAGE_SEND_HONGBAO</source>
-        <translation>[红包，请在手机上查看]</translation>
-    </message>
-    <message>
-        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
-        <translation>正在接收</translation>
-    </message>
-    <message>
-        <source>IDS_BUTTON_Image_Rotate</source>
-        <translation>旋转</translation>
     </message>
 </context>
 </TS>

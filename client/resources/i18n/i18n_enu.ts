@@ -4,8 +4,80 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
+        <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_CUSTOM_EXPRESSION</source>
+        <translation>Add Custom Expression</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_NEW_GROUP</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>Add to Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_TITLE</source>
+        <translation>Announcement</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSE_TOOLTIP</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MAXIMIZE_TOOLTIP</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MINIMIZE_TOOLTIP</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOTOPMOST_TOOLTIP</source>
+        <translation>Do not keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE</source>
+        <translation>Restore Default</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTORE_TOOLTIP</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_TOPMOST_TOOLTIP</source>
+        <translation>Keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SENDFROM</source>
+        <translation>From: %1</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_Image_Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_Button_No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_Button_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Button_Yes</source>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -32,12 +104,40 @@
         <translation>Undo</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
+        <translation>Withdraw</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
+        <translation>Above are history messages</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_GROUP_WARN</source>
+        <translation>Delete this group and all its expressions?</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_MANAGER</source>
+        <translation>Done</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -58,6 +158,14 @@
     <message>
         <source>IDS_EXPRESSION_DEFAULT</source>
         <translation>People</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FAVOURITE</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>IDS_EXPRESSION_FILE_ERROR</source>
+        <translation>The picture is larger than 2 MB and cannot be added.</translation>
     </message>
     <message>
         <source>IDS_FAILED_TO_FIND_MAIL_CLIENT</source>
@@ -92,16 +200,84 @@
         <translation>Sent</translation>
     </message>
     <message>
+        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
+        <translation>The file does not exist; it may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MYDISCUSSION</source>
+        <translation>Discussion group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME</source>
+        <translation>Name of the group:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_NAME_ERROR</source>
+        <translation>This group name cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_INPUT_SEARCHKEY</source>
+        <translation>Enter a search keyword</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>Group Notifications</translation>
+    </message>
+    <message>
+        <source>IDS_LOAD_MORE_MESSAGE</source>
+        <translation>Load more messages</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>Add as contact</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_EXPRESSION</source>
+        <translation>Add Expression</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_FAVORATE</source>
+        <translation>Add to favorites</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>Mention</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>Del Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EXPRESSION_SETTING</source>
+        <translation>Expression Settings</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_MANAGER_EXPRESSION</source>
+        <translation>Manage Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RESENDMSG</source>
+        <translation>Resend</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
+        <translation>Receiving</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -116,12 +292,36 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO</source>
+        <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MOVE_TO</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>All read</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_MYSHARE_MESSAGE_BODY</source>
+        <translation>[Shared content, view it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
+        <translation>A group of this name exists already.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
+        <translation>For older messages, </translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
+        <translation>open the message history</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -132,6 +332,14 @@
         <translation>Unread</translation>
     </message>
     <message>
+        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
+        <translation>Picture %1</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
+        <translation>The signature may have at most %1 characters.</translation>
+    </message>
+    <message>
         <source>IDS_RECEIVE_SAVEAS_FILE</source>
         <translation>Save as</translation>
     </message>
@@ -140,8 +348,32 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>Screenshot%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>The screenshot could not be saved as %1.</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
+        <translation>Search contacts, groups, organization</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
+        <translation>Search contacts, organization</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
+        <translation>Write your signature</translation>
+    </message>
+    <message>
+        <source>IDS_SKINCOLOR_TITLE</source>
+        <translation>Skin Color</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
@@ -152,12 +384,40 @@
         <translation>Service Number Assistant</translation>
     </message>
     <message>
+        <source>IDS_TASKMNG_TEXT_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
         <translation>[Mentioned you]</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TOOLBAR</source>
+        <translation>Someone mentioned you</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_BUSY</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_DISTORTED</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_LEAVE</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_STATE_ONLINE</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>IDS_UNREAD_MESSAGE_TIPS</source>
+        <translation>%1 new messages</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
@@ -178,106 +438,6 @@
     <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>Exit</translation>
-    </message>
-    <message>
-        <source>IDS_TIP_ATME_TOOLBAR</source>
-        <translation>Someone mentioned you</translation>
-    </message>
-    <message>
-        <source>IDS_UNREAD_MESSAGE_TIPS</source>
-        <translation>%1 new messages</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
-        <translation>Above are history messages</translation>
-    </message>
-    <message>
-        <source>IDS_LOAD_MORE_MESSAGE</source>
-        <translation>Load more messages</translation>
-    </message>
-    <message>
-        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
-        <translation>For older messages, </translation>
-    </message>
-    <message>
-        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
-        <translation>open the message history</translation>
-    </message>
-    <message>
-        <source>IDS_ANNOUNCE_TITLE</source>
-        <translation>Announcement</translation>
-    </message>
-    <message>
-        <source>IDS_BULLETIN_SENDFROM</source>
-        <translation>From: %1</translation>
-    </message>
-    <message>
-        <source>IDS_BULLETIN_SYSTEM</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_RESENDMSG</source>
-        <translation>Resend</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
-        <translation>Withdraw</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ADD_FAVORATE</source>
-        <translation>Add to favorites</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
-        <translation>Save as...</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_CHAT</source>
-        <translation>Send message</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ADDFRIEND</source>
-        <translation>Add as contact</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_ATMEMBER</source>
-        <translation>Mention</translation>
-    </message>
-    <message>
-        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
-        <translation>Picture %1</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
-        <translation>The file does not exist; it may have been moved or deleted.</translation>
-    </message>
-    <message>
-        <source>IDS_TASKMNG_TEXT_VIEW</source>
-        <translation>View</translation>
-    </message>
-    <message>
-        <source>IDS_MYSHARE_MESSAGE_BODY</source>
-        <translation>[Shared content, view it on the phone]</translation>
-    </message>
-    <message>
-        <source>IDS_MESSAGE_SEND_HONGBAO</source>
-        <translation>[Red packet, open it on the phone]</translation>
-    </message>
-    <message>
-        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
-        <translation>Receiving</translation>
-    </message>
-    <message>
-        <source>IDS_BUTTON_Image_Rotate</source>
-        <translation>Rotate</translation>
     </message>
 </context>
 </TS>

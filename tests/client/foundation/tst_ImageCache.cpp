@@ -22,7 +22,21 @@ struct Listed
 {
     QString resourcePath;
     QSize size;
+    // A mark that lies small in a picture of its button's size, on nothing (the title bar's
+    // system buttons, the drop-down arrows).
+    bool sparse = false;
 };
+
+bool isSparseMark(const QStringList &words)
+{
+    static const QStringList marks { QStringLiteral("winmin"), QStringLiteral("winmax"),
+        QStringLiteral("winrestore"), QStringLiteral("winclose"), QStringLiteral("pin"),
+        QStringLiteral("chevrondown"), QStringLiteral("chevronup") };
+    for (const QString &word : words)
+        if (word.startsWith(QLatin1String("bg=")) && word != QLatin1String("bg=none"))
+            return false;
+    return marks.contains(words.value(3));
+}
 
 QList<Listed> listedPictures()
 {
@@ -43,13 +57,15 @@ QList<Listed> listedPictures()
         for (const QString &word : words)
             if (word.startsWith(QLatin1String("at=")))
                 path = word.mid(3);
-        pictures.append({ path, QSize(size.value(0).toInt(), size.value(1).toInt()) });
+        pictures.append({ path, QSize(size.value(0).toInt(), size.value(1).toInt()),
+            isSparseMark(words) });
     }
     return pictures;
 }
 
-// Something one can make out: enough visible pixels, more than one colour.
-void expectRecognisable(const QImage &image, const QString &path)
+// Something one can make out: enough visible pixels (a tenth, a fiftieth for a sparse mark),
+// more than one colour.
+void expectRecognisable(const QImage &image, const QString &path, bool sparse = false)
 {
     SCOPED_TRACE(path.toStdString());
     ASSERT_FALSE(image.isNull());
@@ -64,7 +80,7 @@ void expectRecognisable(const QImage &image, const QString &path)
         }
     }
     EXPECT_GE(colours.size(), 2);
-    EXPECT_GE(visible * 10, argb.width() * argb.height());
+    EXPECT_GE(visible * (sparse ? 50 : 10), argb.width() * argb.height());
 }
 
 QByteArray pixelsOf(const QImage &image)
@@ -203,6 +219,6 @@ TEST(ClientPictures, EveryListedPictureLoads)
             continue;
         const QImage image(picture.resourcePath);
         EXPECT_EQ(image.size(), picture.size) << picture.resourcePath.toStdString();
-        expectRecognisable(image, picture.resourcePath);
+        expectRecognisable(image, picture.resourcePath, picture.sparse);
     }
 }

@@ -423,9 +423,14 @@ TEST_F(AppInstanceTest, SendMailInBatchesWithoutLosingAnAddress)
 TEST_F(AppInstanceTest, SendMailReportsAMissingMailProgramOnce)
 {
     m_shell->setSucceeds(false);
-    kxtest::MessageCapture log;
+    kxclienttest::BoxAnswers answers(10);
     app()->sendMail(manyAddresses());
     EXPECT_EQ(m_shell->requests().size(), 1); // the other batches are dropped
-    EXPECT_EQ(log.text().count(QStringLiteral("No mail program was found")), 1)
-        << log.text().toStdString();
+    // The notice: a box of its own with one OK button, 344 x 178, modal.
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(
+        answers.seen.first().text, QStringLiteral("No mail program was found to write the mail."));
+    EXPECT_FALSE(answers.seen.first().yesNo);
+    EXPECT_TRUE(answers.seen.first().modal);
+    EXPECT_EQ(answers.seen.first().size, QSize(344, 178));
 }

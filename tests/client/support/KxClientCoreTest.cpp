@@ -1,6 +1,9 @@
 #include "KxClientCoreTest.h"
 
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
 #include "foundation/Localizer.h"
+#include "lifecycle/CIMPostLoginSteps.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "resources/KxClientResources.h"
@@ -30,7 +33,30 @@ const char kTeamFixture[] = R"({
   ]
 })";
 
-void ClientCoreTest::startClient(const char *fixtureJson, const char *user, const char *password)
+const char kClientFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
+     "profile": {"uid": "alice", "name": "Alice Liddell"}, "sign": "first words"},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
+     "profile": {"uid": "bob", "name": "Bob Builder"}},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
+  ],
+  "teams": [
+    {"team_id": "1000000000000001", "name": "Ops", "type": "group", "join_mode": "needVerify",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]},
+    {"team_id": "1000000000000003", "name": "Other", "type": "group",
+     "members": [{"account": "bob", "role": 1}]}
+  ]
+})";
+
+ClientCoreTest::ClientCoreTest() = default;
+
+ClientCoreTest::~ClientCoreTest() = default;
+
+void ClientCoreTest::startClientCore(const char *fixtureJson)
 {
     startCore(fixtureJson);
     if (HasFatalFailure())
@@ -43,13 +69,41 @@ void ClientCoreTest::startClient(const char *fixtureJson, const char *user, cons
     // The directory is not under test: message events wait only for the team list.
     CIMEventBus::GetInstance()->setOrgFetchedCheck([] { return true; });
     KxInitClientResources();
+}
+
+void ClientCoreTest::startClient(const char *fixtureJson, const char *user, const char *password)
+{
+    startClientCore(fixtureJson);
+    if (HasFatalFailure())
+        return;
     signIn(user, password);
 }
 
 void ClientCoreTest::TearDown()
 {
+    if (m_postLogin) {
+        // The directory's transfers end before the core does: none is cut off mid-way.
+        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 10000);
+        m_postLogin.reset();
+    }
     Localizer::Release();
     kxtest::LocalCoreTest::TearDown();
+}
+
+void ClientCoreTest::runPostLoginSteps()
+{
+    m_postLogin = std::make_unique<CIMPostLoginSteps>();
+    m_postLogin->setRunAfterLogin(true);
+}
+
+void ClientCoreTest::login(const char *user, const char *password)
+{
+    signIn(user, password);
+    if (HasFatalFailure() || !m_postLogin)
+        return;
+    ASSERT_TRUE(kxtest::waitUntil(
+        [this] { return m_postLogin->refreshes() > 0 && CIMPostLoginSteps::isSettled(); }, 10000))
+        << "the directory's first refresh after the sign-in did not end";
 }
 
 bool ClientCoreTest::waitForMembers(const QString &teamId, int count)
@@ -75,6 +129,18 @@ void ClientCoreTest::signInToTeams(const char *user, const char *password)
 QString ClientCoreTest::programDir() const
 {
     return install.folders()->applicationDir();
+}
+
+CLocalTeamServer &ClientCoreTest::teamServer() const
+{
+    return servers->imServer()->teams();
+}
+
+bool ClientCoreTest::isTeamMember(const QString &teamId, const QString &user) const
+{
+    CLocalTeamServer &teams = teamServer();
+    CLocalTeamServer::Team *team = teams.team(teamId);
+    return team && teams.member(*team, user) != nullptr;
 }
 
 } // namespace kxclienttest

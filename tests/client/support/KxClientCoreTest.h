@@ -2,12 +2,17 @@
 
 // A client test over one core in this process, signed in to the in-process local server: the
 // client's translations and emoji pictures beside the installation's program, the client's
-// localizer in English, the teams and their members fetched.
+// localizer in English, the user settings in a private folder.
 
 #include "KxClientTestSupport.h"
 #include "KxLocalCoreTest.h"
+#include "LocalTeamServer.h"
 
 #include <QString>
+
+#include <memory>
+
+class CIMPostLoginSteps;
 
 namespace kxclienttest {
 
@@ -17,19 +22,44 @@ extern const char kTeamFixture[];
 inline const QString OPS = QStringLiteral("1000000000000001");
 inline const QString CHAT = QStringLiteral("10000000000000002");
 
+// alice (owner of Ops, team 1000000000000001, which needs verification to join, with bob) and
+// bob (owner of Other, 1000000000000003), carol who belongs to nothing; alice and bob have
+// profiles, alice a signature.
+extern const char kClientFixture[];
+constexpr char TEAM_OPS[] = "1000000000000001";
+constexpr char TEAM_OTHER[] = "1000000000000003";
+
 class ClientCoreTest : public kxtest::LocalCoreTest
 {
 protected:
-    // Starts the core on the fixture and signs the user in; a failure fails the test (check
-    // HasFatalFailure).
+    ClientCoreTest();
+    ~ClientCoreTest() override;
+
+    // Starts the core on the fixture with the client's translations, localizer and resources,
+    // nobody signed in; a failure fails the test (check HasFatalFailure).
+    void startClientCore(const char *fixtureJson);
+    // startClientCore, then signs the user in.
     void startClient(const char *fixtureJson, const char *user, const char *password);
     void TearDown() override;
+
+    // Runs the directory's post-login steps after every sign-in from here on, as the client does.
+    void runPostLoginSteps();
+    // Signs in; with the post-login steps running, waits for their first refresh to end.
+    void login(const char *user, const char *password);
 
     // Waits until the group model holds `count` members of the team.
     bool waitForMembers(const QString &teamId, int count);
     // startClient on the team fixture, then waits for the members of Ops.
     void signInToTeams(const char *user, const char *password);
     QString programDir() const;
+
+    CLocalTeamServer &teamServer() const;
+    // Whether the user is a member of the team on the server.
+    bool isTeamMember(const QString &teamId, const QString &user) const;
+
+private:
+    kxtest::PrivateSettings m_settings;
+    std::unique_ptr<CIMPostLoginSteps> m_postLogin;
 };
 
 } // namespace kxclienttest

@@ -1,5 +1,6 @@
 #include "KxClientTestSupport.h"
 
+#include "foundation/CKxMessageBox.h"
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "store/CUserAccount.h"
@@ -74,6 +75,29 @@ bool ClientInstallation::useLanguage(int language)
     Localizer *localizer = Localizer::GetInstance();
     localizer->SetLanguage(language);
     return localizer->InitApplication(QCoreApplication::instance());
+}
+
+BoxAnswers::BoxAnswers(int answer)
+    : m_answer(answer)
+{
+    m_previous = CKxMessageBox::SetAnswerer([this](CKxMessageBox *box) {
+        Seen s;
+        s.title = box->GetTitleText();
+        s.text = box->GetText();
+        s.yesNo = box->HasYesNo();
+        s.buttonsHidden = box->IsButtonsHidden();
+        s.size = box->size();
+        s.modal = box->isModal();
+        seen.append(s);
+        if (m_look)
+            m_look(box);
+        return m_queue.isEmpty() ? m_answer : m_queue.takeFirst();
+    });
+}
+
+BoxAnswers::~BoxAnswers()
+{
+    CKxMessageBox::SetAnswerer(m_previous);
 }
 
 } // namespace kxclienttest

@@ -6,9 +6,15 @@
 #include "KxTestSupport.h"
 
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+class CKxMessageBox;
 
 namespace kxclienttest {
 
@@ -42,6 +48,40 @@ public:
 private:
     kxtest::PrivateSettings m_settings;
     bool m_ready = false;
+};
+
+// Answers the client's message boxes in place of the user while it lives (the boxes' answerer
+// seam), and remembers each box it saw. Each box gets the next of the queued codes, then the
+// default (10 OK or Yes, 11 No, 12 Cancel, 0 the close button, -1 leaves it open).
+class BoxAnswers
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        bool yesNo = false;
+        bool buttonsHidden = false;
+        QSize size;
+        bool modal = false;
+    };
+
+    explicit BoxAnswers(int answer = 10);
+    ~BoxAnswers();
+    BoxAnswers(const BoxAnswers &) = delete;
+    BoxAnswers &operator=(const BoxAnswers &) = delete;
+
+    void queue(const QList<int> &answers) { m_queue += answers; }
+    // Called with each box before it is answered (a grab, a nested box, ...).
+    void onBox(std::function<void(CKxMessageBox *)> look) { m_look = std::move(look); }
+
+    QList<Seen> seen;
+
+private:
+    int m_answer;
+    QList<int> m_queue;
+    std::function<void(CKxMessageBox *)> m_look;
+    std::function<int(CKxMessageBox *)> m_previous;
 };
 
 } // namespace kxclienttest

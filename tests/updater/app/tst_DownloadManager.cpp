@@ -4,6 +4,8 @@
 
 #include "updater/app/CDownloaderManager.h"
 
+#include <QTemporaryDir>
+
 using kxtest::EngineTest;
 
 namespace {
@@ -24,7 +26,10 @@ TEST(DownloadManager, KeepsEachListenerOnceAndEndsOnStop)
     EXPECT_EQ(CDownloaderManager::Current(), nullptr);
     CDownloaderManager::StopInstance(); // nothing to stop
 
-    CDownloaderManager *manager = CDownloaderManager::GetInstance(QStringLiteral("/d/"), 20, 3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    CDownloaderManager *manager = CDownloaderManager::GetInstance(folder, 20, 3);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(CDownloaderManager::GetInstance(QString(), 1, 1), manager);
     Listener a;
@@ -49,7 +54,7 @@ TEST(DownloadManager, KeepsEachListenerOnceAndEndsOnStop)
     asInterface->Stop();
     EXPECT_EQ(CDownloaderManager::Current(), nullptr);
     CDownloaderManager::StopInstance();
-    CDownloaderManager *fresh = CDownloaderManager::GetInstance(QStringLiteral("/d/"), 20, 3);
+    CDownloaderManager *fresh = CDownloaderManager::GetInstance(folder, 20, 3);
     EXPECT_TRUE(fresh->Listeners().empty());
     EXPECT_TRUE(fresh->CheckUrl().isEmpty());
     fresh->Stop();

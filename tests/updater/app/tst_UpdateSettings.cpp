@@ -2,6 +2,7 @@
 #include "UpdaterAppTest.h"
 
 #include "updater/app/CUpdateSettings.h"
+#include "updater/app/UpdaterLog.h"
 
 using kxtest::UpdaterAppTest;
 
@@ -127,4 +128,54 @@ TEST_F(UpdaterAppTest, TheInstallationsKeysAreReadAsPathsAndNeverWrittenBack)
         EXPECT_FALSE(written.contains("PublisherKey")) << row.row;
         EXPECT_FALSE(written.contains("CACertificates")) << row.row;
     }
+}
+
+TEST_F(UpdaterAppTest, TheDownloadersCookieAndLoginAreReadAndNeverShown)
+{
+    const QString exeDir = programDir();
+    const QString dataDir = root() + QStringLiteral("/data/");
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    const struct
+    {
+        const char *row;
+        QByteArray content;
+        QString cookie;
+        QString user;
+        QString password;
+    } rows[] = {
+        { "none: the built-in cookie", "[Setting]\nSkin=Blue\n",
+            QLatin1String(DownloadSettings::kDefaultCookie), QString(), QString() },
+        { "an empty cookie turns the retry off", "[Setting]\nDownloadCookie=\n", QString(),
+            QString(), QString() },
+        { "an own cookie and a login",
+            "[Setting]\nDownloadCookie=site=abc\nDownloadUser=mirror\nDownloadPassword=pa55\n",
+            QStringLiteral("site=abc"), QStringLiteral("mirror"), QStringLiteral("pa55") },
+        { "a control character turns the retry off",
+            "[Setting]\nDownloadCookie=a=b\x01"
+            "c\n",
+            QString(), QString(), QString() },
+    };
+    for (const auto &row : rows) {
+        UpdaterLog::clearSecrets();
+        ASSERT_TRUE(kxtest::writeFile(exeDir + QStringLiteral("update.ini"), row.content));
+        QFile::remove(dataDir + QStringLiteral("update.ini"));
+        CUpdateSettings settings(exeDir, dataDir);
+        EXPECT_EQ(settings.Downloads().RetryCookie, row.cookie) << row.row;
+        EXPECT_EQ(settings.Downloads().User, row.user) << row.row;
+        EXPECT_EQ(settings.Downloads().Password, row.password) << row.row;
+        // Neither the cookie nor the password reaches a log line, nor the written file.
+        if (!row.cookie.isEmpty()) {
+            EXPECT_FALSE(UpdaterLog::masked(QStringLiteral("x ") + row.cookie).contains(row.cookie))
+                << row.row;
+        }
+        if (!row.password.isEmpty()) {
+            EXPECT_FALSE(
+                UpdaterLog::masked(QStringLiteral("x ") + row.password).contains(row.password))
+                << row.row;
+        }
+        EXPECT_TRUE(settings.Save()) << row.row;
+        EXPECT_FALSE(kxtest::readFile(dataDir + QStringLiteral("update.ini")).contains("Download"))
+            << row.row;
+    }
+    UpdaterLog::clearSecrets();
 }

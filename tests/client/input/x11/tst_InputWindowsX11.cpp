@@ -8,6 +8,7 @@
 #include "KxGrab.h"
 #include "LocalHttpServer.h"
 #include "LocalServerSet.h"
+#include "ScreenProbes.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTreelist.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace chatedittest;
+using inputscreen::showsPicture;
 using kxclienttest::OPS;
 
 namespace {
@@ -49,58 +51,13 @@ QRect imageRect(CKXChatEdit *edit, int position, QSize size)
     return QRect(edit->viewport()->mapTo(edit, inViewport), size);
 }
 
-// Whether the grab shows the picture in its rectangle: nearly every opaque pixel of the
-// picture, scaled to the rectangle, is found within a pixel of its place in the grab (the
-// painter's sampling and the scaling here may differ by one).
-bool showsPicture(const QImage &grab, const QRect &rect, const QImage &picture, QString *why)
-{
-    const QImage scaled = picture.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                              .convertToFormat(QImage::Format_ARGB32);
-    const auto near = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue())
-            <= 60;
-    };
-    int opaque = 0;
-    int found = 0;
-    QString first;
-    for (int y = 0; y < scaled.height(); ++y)
-        for (int x = 0; x < scaled.width(); ++x) {
-            const QColor want = scaled.pixelColor(x, y);
-            if (want.alpha() < 255)
-                continue;
-            ++opaque;
-            bool match = false;
-            for (int dy = -1; dy <= 1 && !match; ++dy)
-                for (int dx = -1; dx <= 1 && !match; ++dx) {
-                    const QPoint at = rect.topLeft() + QPoint(x + dx, y + dy);
-                    match = grab.rect().contains(at) && near(grab.pixelColor(at), want);
-                }
-            if (match)
-                ++found;
-            else if (first.isEmpty())
-                first = QStringLiteral("%1,%2 is not %3").arg(x).arg(y).arg(want.name());
-        }
-    if (opaque < 4 || found * 100 < opaque * 95) {
-        *why = QStringLiteral("%1 of %2 opaque pixels of %3x%4 found; %5")
-                   .arg(found)
-                   .arg(opaque)
-                   .arg(rect.width())
-                   .arg(rect.height())
-                   .arg(first);
-        return false;
-    }
-    return true;
-}
-
 class InputWindowsX11 : public kxclienttest::ClientCoreTest
 {
 protected:
     void SetUp() override
     {
-        m_factor
-            = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->size().height());
-        KxClient::setUIFactor(m_factor);
-        CKxControls::setUIFactor(m_factor);
+        m_screen = std::make_unique<inputscreen::ScreenFactor>();
+        m_factor = m_screen->factor();
         signInToTeams("alice", "alice-pass");
     }
     void TearDown() override
@@ -110,8 +67,7 @@ protected:
         CKXChatEdit::ReleaseHtmlPage();
         CUrlDownloader::Release();
         kxclienttest::ClientCoreTest::TearDown();
-        KxClient::setUIFactor(1.0);
-        CKxControls::setUIFactor(1.0);
+        m_screen.reset();
     }
     int scaled(int n) const { return int(n * m_factor); }
     // A group input of Ops on view, with the keyboard focus.
@@ -125,6 +81,7 @@ protected:
         return kxtest::waitUntil([&] { return edit->isVisible(); });
     }
 
+    std::unique_ptr<inputscreen::ScreenFactor> m_screen;
     double m_factor = 1.0;
     std::unique_ptr<CKXChatEdit> edit;
 };

@@ -17,15 +17,14 @@
 #include "tools/CKxVNCDialog.h"
 #include "tools/CKxVNCHostDlg.h"
 #include "tools/CKxVNCHostWindow.h"
+#include "tools/CTestVNCDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -309,11 +308,14 @@ TEST_F(VncWindowsTest, theWindowsLayoutAtBothFactors)
         const QImage picture
             = kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-%1").arg(factor));
         ASSERT_FALSE(picture.isNull());
-        // The title band in the skin colour, the rest white; the buttons in the skin colour.
+        // Inside the drop shadow: the band of title and buttons in the skin colour, the rest
+        // white; the buttons on the band.
         const QColor skin = CSkinStyle::parseColor(CSkinStyle::defaultSkinColor());
-        EXPECT_EQ(QColor(picture.pixel(2, 2)), skin);
-        EXPECT_EQ(
-            QColor(picture.pixel(picture.width() / 2, picture.height() - 3)), QColor(Qt::white));
+        const int shadow = f(8) - f(4);
+        EXPECT_EQ(QColor(picture.pixel(shadow + 2, shadow + 2)), skin);
+        EXPECT_EQ(QColor(picture.pixel(shadow + 2, shadow + f(80) - 2)), skin);
+        EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() - shadow - 3)),
+            QColor(Qt::white));
         const QPoint inButton = row[3]->mapTo(dialog.get(), QPoint(2, row[3]->height() - 3));
         EXPECT_EQ(QColor(picture.pixel(inButton * picture.devicePixelRatio())), skin);
         dialog.reset();
@@ -339,15 +341,11 @@ TEST_F(VncWindowsTest, theChineseWindowAndTheNoticeBox)
     EXPECT_FALSE(kxtest::grabToFile(dialog.get(), QStringLiteral("vnc-dialog-chinese")).isNull());
 
     // An engine's failure as the user meets it: the notice box, answered when it shows.
-    QString title, text;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    kxclienttest::BoxAnswers answers(10);
     EXPECT_EQ(ShowVncMessageBox(QStringLiteral("Failed to connect server")), 10);
-    EXPECT_EQ(title, QString::fromUtf8("提示"));
-    EXPECT_EQ(text, QStringLiteral("Failed to connect server"));
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(answers.seen.first().title, QString::fromUtf8("提示"));
+    EXPECT_EQ(answers.seen.first().text, QStringLiteral("Failed to connect server"));
+    EXPECT_FALSE(answers.seen.first().yesNo);
+    EXPECT_EQ(answers.seen.first().size, QSize(344, 178));
 }

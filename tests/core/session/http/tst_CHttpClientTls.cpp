@@ -221,8 +221,10 @@ TEST_F(HttpsClientTest, ServerOfAnUnknownCaIsRefused)
         CHttpClient::setCaBundlePath(bundle.bundle);
         for (const ModeRow &mode : kModes) {
             SCOPED_TRACE(std::string(bundle.name) + " / " + mode.name);
-            const Outcome result = runRequest(
+            // The wait is as generous as the limits: a bound against hangs, nothing more.
+            Pending pending = startRequest(
                 mode.start(tls(QStringLiteral("/test/bytes?size=10")), localPath(target())));
+            const Outcome result = finish(pending, 240000);
             EXPECT_EQ(result.signalCount, 1);
             EXPECT_NE(result.code, 0);
             EXPECT_EQ(result.error, CHttpError::Tls);
