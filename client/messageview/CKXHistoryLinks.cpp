@@ -2,13 +2,14 @@
 #include "messageview/CKXHistoryCommon.h"
 
 #include "controls/CKxMenu.h"
+#include "foundation/CKxMessageBox.h"
+#include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "messageview/CKXImageViewer.h"
 #include "messageview/MessageViewLog.h"
 #include "messageview/transfer/CChatFileDownloader.h"
 #include "messageview/transfer/KxSaveFolders.h"
 #include "models/hub/CIMModels.h"
-#include "platform/IMessageBox.h"
 #include "platform/IShellOpen.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSystemSettings.h"
@@ -204,9 +205,10 @@ void CKXHistoryCommon::openFileLink(const QString &argument)
         return;
     }
     Localizer *texts = Localizer::GetInstance();
-    KxPlatform::messageBox()->show(nullptr,
-        texts->Translate(QStringLiteral("IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND")),
-        texts->Translate(QStringLiteral("IDS_SEND_NOFITY_DIALOG_TITLE")), IMessageBox::Ok);
+    const double factor = KxClient::uiFactor();
+    ShowMessageBox(texts->Translate(QStringLiteral("IDS_SEND_NOFITY_DIALOG_TITLE")),
+        texts->Translate(QStringLiteral("IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND")), nullptr, 0, 0,
+        int(344 * factor), int(178 * factor));
 }
 
 void CKXHistoryCommon::locateFileLink(const QString &argument)

@@ -2,10 +2,11 @@
 // file links only for files the view drew, web links only over http and https.
 #include "HistoryViewFixture.h"
 
+#include "KxClientTestSupport.h"
 #include "KxTestFiles.h"
+#include "foundation/Localizer.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
-#include "platform/fakes/FakeMessageBox.h"
 #include "platform/fakes/FakeShellOpen.h"
 #include "runtime/CUtil.h"
 #include "shell/IMainDialog.h"
@@ -30,7 +31,6 @@ protected:
     {
         HistoryViewTest::SetUp();
         m_oldShell = KxPlatform::setShellOpen(m_shell);
-        m_oldBox = KxPlatform::setMessageBox(m_box);
         m_oldBrowser = KxPlatform::setDefaultBrowser(std::make_shared<FakeDefaultBrowser>());
         IMainDialog::install(&m_main);
         CKXHistoryCommon::setImageViewerOpener(
@@ -55,7 +55,6 @@ protected:
         CKXHistoryCommon::setImageViewerOpener(nullptr);
         IMainDialog::install(nullptr);
         KxPlatform::setShellOpen(m_oldShell);
-        KxPlatform::setMessageBox(m_oldBox);
         KxPlatform::setDefaultBrowser(m_oldBrowser);
         HistoryViewTest::TearDown();
     }
@@ -89,9 +88,8 @@ protected:
     }
 
     std::shared_ptr<FakeShellOpen> m_shell = std::make_shared<FakeShellOpen>();
-    std::shared_ptr<FakeMessageBox> m_box = std::make_shared<FakeMessageBox>();
+    kxclienttest::BoxAnswers m_boxes;
     std::shared_ptr<IShellOpen> m_oldShell;
-    std::shared_ptr<IMessageBox> m_oldBox;
     std::shared_ptr<IDefaultBrowser> m_oldBrowser;
     RecordingMainDialog m_main;
     RecordingView m_view;
@@ -152,16 +150,22 @@ TEST_F(LinkCommandsTest, DesktopActionsByTable)
     };
     for (const Row &row : rows) {
         m_shell->clear();
-        const int boxesBefore = m_box->shown().size();
+        const int boxesBefore = m_boxes.seen.size();
         const LinkClickInfo info = click(row.link);
         EXPECT_EQ(desktop(), row.desktop) << row.name;
-        EXPECT_EQ(m_box->shown().size() - boxesBefore, row.boxes) << row.name;
+        EXPECT_EQ(m_boxes.seen.size() - boxesBefore, row.boxes) << row.name;
         EXPECT_TRUE(info.strJID.isEmpty() && info.strVoiceID.isEmpty() && !info.bLoadMore
             && !info.bViewHistory && info.strSaveFileMsgID.isEmpty())
             << row.name;
     }
-    EXPECT_EQ(m_box->shown().last().text,
+    ASSERT_FALSE(m_boxes.seen.isEmpty());
+    const kxclienttest::BoxAnswers::Seen &missing = m_boxes.seen.last();
+    EXPECT_EQ(missing.text,
         QStringLiteral("The file does not exist; it may have been moved or deleted."));
+    EXPECT_EQ(missing.title, Localizer::GetInstance()->Translate("IDS_SEND_NOFITY_DIALOG_TITLE"));
+    EXPECT_FALSE(missing.yesNo);
+    EXPECT_TRUE(missing.modal);
+    EXPECT_EQ(missing.size, QSize(344, 178));
 }
 
 TEST_F(LinkCommandsTest, RecordAndViewActionsByTable)
