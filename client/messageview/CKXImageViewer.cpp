@@ -8,6 +8,7 @@
 #include "controls/CKxToolButton.h"
 #include "filetransfer/CIMFileTaskParam.h"
 #include "filetransfer/CIMFileTransferManager.h"
+#include "foundation/CKxScrollArea.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
@@ -28,8 +29,6 @@
 #include <QImage>
 #include <QMovie>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QWheelEvent>
 
 CKXImageViewer *CKXImageViewer::m_pInstance = nullptr;
@@ -111,7 +110,7 @@ CKXImageViewer::CKXImageViewer()
             .arg(m_pContentFrame->objectName()));
     m_pContentFrame->SetMovable(true);
 
-    m_pScrollArea = new QScrollArea(m_pContentFrame);
+    m_pScrollArea = new CKxScrollArea(m_pContentFrame);
     m_pScrollArea->setAlignment(Qt::AlignCenter);
     m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -356,6 +355,7 @@ void CKXImageViewer::showFile(const QString &path)
     m_pNextButton->move(w - F(46) - F(22), h / 2);
     move(screen.center() - QPoint(w / 2, h / 2));
     m_pPicture->resize(m_sizeDisplay);
+    m_pScrollArea->setDragScroll(false);
     m_bGif = m_bLoaded && CKXAnimateTextEdit::CheckIfGifFile(m_strCurrentFile);
     if (m_bGif) {
         m_pMovie = new QMovie(m_strCurrentFile);
@@ -383,6 +383,9 @@ void CKXImageViewer::redisplay()
         m_pPicture->setPixmap(
             m_pixDisplayed.scaled(m_sizeDisplay, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_pPicture->resize(m_sizeDisplay);
+    // Dragging pans a picture larger than the window.
+    m_pScrollArea->setDragScroll(m_sizeDisplay.width() > m_sizeWindow.width()
+        || m_sizeDisplay.height() > m_sizeWindow.height());
 }
 
 void CKXImageViewer::ShowOnCursorScreen()
@@ -493,20 +496,6 @@ bool CKXImageViewer::eventFilter(QObject *watched, QEvent *event)
             NextImageView();
         else if (key == Qt::Key_Escape)
             close();
-    } else if (event->type() == QEvent::MouseMove && watched == m_pPicture
-        && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)
-        && (m_sizeDisplay.width() > m_sizeWindow.width()
-            || m_sizeDisplay.height() > m_sizeWindow.height())) {
-        // Dragging pans a picture larger than the window.
-        const QPoint now = static_cast<QMouseEvent *>(event)->globalPos();
-        const QPoint delta = now - m_posPress;
-        m_posPress = now;
-        m_pScrollArea->horizontalScrollBar()->setValue(
-            m_pScrollArea->horizontalScrollBar()->value() - delta.x());
-        m_pScrollArea->verticalScrollBar()->setValue(
-            m_pScrollArea->verticalScrollBar()->value() - delta.y());
-    } else if (event->type() == QEvent::MouseButtonPress && watched == m_pPicture) {
-        m_posPress = static_cast<QMouseEvent *>(event)->globalPos();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ class CKxPushButton;
 class CKxToolButton;
 class QLabel;
 class QMovie;
-class QScrollArea;
+class CKxScrollArea;
 
 // The one window that shows a picture of a conversation at large size: a frameless, translucent
 // tool window with the picture centred on a dark frame, previous and next over the image list of
@@ -85,7 +85,7 @@ private:
     static CKXImageViewer *m_pInstance;
 
     CKXFrame *m_pContentFrame = nullptr;
-    QScrollArea *m_pScrollArea = nullptr;
+    CKxScrollArea *m_pScrollArea = nullptr;
     CKxLabel *m_pPicture = nullptr;
     CKxPushButton *m_pCloseButton = nullptr;
     CKxPushButton *m_pPreviousButton = nullptr;

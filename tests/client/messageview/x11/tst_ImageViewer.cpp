@@ -1,16 +1,23 @@
 // The image viewer on an X server of its own: previous and next over the list, zoom steps and
-// bounds, the process-wide rotation, the full-size download and its failure, keys, pixels.
+// bounds, the process-wide rotation, the full-size download and its failure, keys, dragging, adding
+// to the custom expressions, pixels.
 #include "WebViewFixture.h"
 
 #include "filetransfer/CIMFileTaskParam.h"
 #include "filetransfer/CIMFileTransferManager.h"
+#include "foundation/CKxScrollArea.h"
+#include "input/CKXEmotionToolbar.h"
+#include "input/CKXGroupSelectDlg.h"
 #include "messageview/CKXImageViewer.h"
 #include "messageview/transfer/KxSaveFolders.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMovie>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 using namespace webviewtest;
@@ -203,4 +210,57 @@ TEST_F(ImageViewerTest, ThePictureIsDrawnInTheMiddleAndToolsShowOnEnter)
     QApplication::sendEvent(viewer, &leave);
     EXPECT_FALSE(viewer->toolBar()->isVisible());
     kxtest::grabToFile(viewer, QStringLiteral("viewer"));
+}
+
+TEST_F(ImageViewerTest, DraggingPansOnlyAPictureLargerThanTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(kxclienttest::solidImage(QSize(2000, 1200), qRgb(0, 120, 200)).save(big, "PNG"));
+    CKXImageViewer *viewer = open(big, {});
+    auto *area = viewer->findChild<CKxScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    const auto drag = [area](int dx) {
+        const QPoint from = area->mapToGlobal(QPoint(200, 200));
+        const QPoint to = from + QPoint(dx, 0);
+        const auto send = [area](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(area->mapFromGlobal(global)), QPointF(global),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(area, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+    // Fitted into the window: nothing to pan.
+    ASSERT_TRUE(viewer->isLoaded());
+    EXPECT_FALSE(area->isDragScroll());
+    // One step up makes it wider than the window; dragging left shows more of its right side.
+    wheel(viewer, 120);
+    ASSERT_GT(viewer->displaySize().width(), area->width());
+    EXPECT_TRUE(area->isDragScroll());
+    const int before = area->horizontalScrollBar()->value();
+    drag(-100);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), before + 100);
+    // Back inside the window, and after opening another picture, dragging is off again.
+    wheel(viewer, -120);
+    EXPECT_FALSE(area->isDragScroll());
+    wheel(viewer, 120);
+    ASSERT_TRUE(area->isDragScroll());
+    viewer->LoadImage(big);
+    EXPECT_FALSE(area->isDragScroll());
+}
+
+TEST_F(ImageViewerTest, AddingToTheExpressionsOffersThePictureToThePickersGroups)
+{
+    CKXImageViewer *viewer = open(m_items[1], m_items);
+    ASSERT_TRUE(viewer->isLoaded());
+    viewer->SLOT_AddIntoExpressionAction();
+    CKXGroupSelectDlg *chooser = CKXEmotionToolbar::GetInstance()->groupChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(kxtest::waitUntil([chooser] { return chooser->isVisible(); }));
+    EXPECT_EQ(chooser->sourceFile(), KxSaveFolders::fileIn(KxSaveFolders::Images, "full1", "_org"));
+    CKXEmotionToolbar::Release();
 }
