@@ -102,7 +102,9 @@ CKXHistoryCommon::ImageViewerOpener &CKXHistoryCommon::imageViewerOpener()
 
 CKXHistoryCommon::ExpressionAdder &CKXHistoryCommon::expressionAdder()
 {
-    static ExpressionAdder adder;
+    // The shared picker's group chooser takes the picture.
+    static ExpressionAdder adder
+        = [](const QString &path) { CKXEmotionToolbar::GetInstance()->AddCustomExpression(path); };
     return adder;
 }
 

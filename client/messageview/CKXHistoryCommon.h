@@ -155,8 +155,8 @@ public:
     // returns to CKXImageViewer. For tests.
     using ImageViewerOpener = std::function<void(const QStringList &list, const QString &item)>;
     static void setImageViewerOpener(ImageViewerOpener opener);
-    // Where "add to expressions" hands a picture; nothing takes it until the custom
-    // expressions exist, which is logged.
+    // Where "add to expressions" hands a picture: the emotion picker's custom expressions
+    // unless replaced (tests); an empty function drops it with a log line.
     using ExpressionAdder = std::function<void(const QString &path)>;
     static void setExpressionAdder(ExpressionAdder adder);
     static void addToExpressions(const QString &path);
