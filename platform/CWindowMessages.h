@@ -24,6 +24,7 @@ public:
         const QString &title, WindowMessageHandler handler) override;
     quint32 findWindow(const QString &title) override;
     bool isWindow(quint32 window) override;
+    bool isWindowOfThisSession(quint32 window) override;
     bool sendMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam,
         qint64 *result = nullptr) override;
     bool postMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam) override;

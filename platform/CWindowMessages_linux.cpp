@@ -138,6 +138,27 @@ quint32 idOfSocketName(const QString &name)
     return ok ? id : 0;
 }
 
+// The process of a window, from the id's upper bits.
+pid_t processOfWindow(quint32 id)
+{
+    return pid_t(id >> 9);
+}
+
+// The audit login session of a process; false when the system records none (no audit, or the
+// process was started outside any login).
+bool loginSession(const QString &procDir, quint32 *session)
+{
+    QFile file(procDir + QStringLiteral("/sessionid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const quint32 value = QByteArray(file.readAll()).trimmed().toUInt(&ok);
+    if (!ok || value == 0xffffffffu)
+        return false;
+    *session = value;
+    return true;
+}
+
 bool peerUid(qintptr descriptor, uid_t *uid)
 {
     struct ucred cred = {};
@@ -426,6 +447,30 @@ quint32 CWindowMessages::findWindow(const QString &title)
         }
     }
     return 0;
+}
+
+bool CWindowMessages::isWindowOfThisSession(quint32 window)
+{
+    if (!isWindow(window))
+        return false;
+    if (m_shared->localInThisThread(window))
+        return true;
+    const QString procDir = QStringLiteral("/proc/%1").arg(processOfWindow(window));
+    struct stat info = {};
+    if (::stat(QFile::encodeName(procDir).constData(), &info) != 0
+        || info.st_uid != uid_t(m_shared->peerUid.load())) {
+        qWarning("window %u: its process is gone or not this user's", window);
+        return false;
+    }
+    quint32 own = 0;
+    quint32 theirs = 0;
+    if (!loginSession(QStringLiteral("/proc/self"), &own))
+        return true;
+    if (!loginSession(procDir, &theirs) || theirs != own) {
+        qWarning("window %u: its process runs in another login session", window);
+        return false;
+    }
+    return true;
 }
 
 bool CWindowMessages::isWindow(quint32 window)

@@ -64,6 +64,9 @@ public:
     // A live window with exactly this title; 0 when there is none.
     virtual quint32 findWindow(const QString &title) = 0;
     virtual bool isWindow(quint32 window) = 0;
+    // A live window whose process runs as this user and, where the system records login
+    // sessions, in this process's session.
+    virtual bool isWindowOfThisSession(quint32 window) { return isWindow(window); }
     // Delivers a registered message and waits until the window has handled it; false when the
     // window is not there, refused it or did not answer in time. *result: the handler's answer.
     virtual bool sendMessage(quint32 window, unsigned int message, quint64 wParam, qint64 lParam,

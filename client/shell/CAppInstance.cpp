@@ -17,6 +17,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CMapDownloader.h"
+#include "shell/CSsoTokenClient.h"
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
 
@@ -26,6 +27,10 @@
 #include <QUrl>
 
 CAppInstance *CAppInstance::m_pInstance = nullptr;
+
+namespace {
+void (*s_settingsWindowRelease)() = nullptr;
+} // namespace
 
 namespace {
 
@@ -51,7 +56,7 @@ CAppInstance::CAppInstance()
     CKXChatEdit::setExpressionAdder([](const QString &file) {
         CKXEmotionToolbar::GetInstance()->AddCustomExpression(file);
     });
-    // The single-sign-on token client is created here once it exists (CSsoTokenClient).
+    m_ssoTokenClient = new CSsoTokenClient();
 }
 
 CAppInstance::~CAppInstance()
@@ -60,10 +65,12 @@ CAppInstance::~CAppInstance()
     // The shared picker goes before the models its pages and groups read.
     CKXEmotionToolbar::Release();
     CKXChatEdit::setExpressionAdder(nullptr);
-    // The settings window's singleton is closed and released here once it exists.
+    if (s_settingsWindowRelease)
+        s_settingsWindowRelease();
     CIMModels::Release();
     CIMBussHandlers::Release();
-    // The single-sign-on token client is deleted here once it exists.
+    delete m_ssoTokenClient;
+    m_ssoTokenClient = nullptr;
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance 2"));
     KxClient::releaseImageCache();
     if (m_updaterProcess) {
@@ -76,6 +83,11 @@ CAppInstance::~CAppInstance()
     CUrlDownloader::Release();
     KxClient::releaseSkinStyle();
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance end"));
+}
+
+void CAppInstance::setSettingsWindowRelease(void (*release)())
+{
+    s_settingsWindowRelease = release;
 }
 
 CAppInstance *CAppInstance::GetInstance()

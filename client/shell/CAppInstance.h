@@ -11,6 +11,7 @@
 class CImageCache;
 class CKxGeneralDialog;
 class CSkinStyle;
+class CSsoTokenClient;
 class QWidget;
 class QProcess;
 class QUrl;
@@ -21,7 +22,11 @@ class CAppInstance : public CIMLocalizer
 {
 public:
     static CAppInstance *GetInstance();
+    static CAppInstance *instanceIfCreated() { return m_pInstance; }
     static void Release();
+    // What closes and releases the settings window, which lives in a library above this one;
+    // the window installs it when it is made, and the destructor calls it first.
+    static void setSettingsWindowRelease(void (*release)());
 
     // The core's texts: the key's translation, empty when it has none.
     QString translate(const QString &key) override;
@@ -43,6 +48,8 @@ public:
 
     CImageCache *getImageCache();
     CSkinStyle *getSkinStyle();
+    // The single-sign-on token client, made with the application object.
+    CSsoTokenClient *getSsoTokenClient() const { return m_ssoTokenClient; }
 
     QString getUserName() const { return m_userName; }
     void setUserName(const QString &name) { m_userName = name; }
@@ -104,4 +111,5 @@ private:
     QProcess *m_updaterProcess = nullptr;
     bool m_lastStartByUser = true;
     QString m_startArgument;
+    CSsoTokenClient *m_ssoTokenClient = nullptr;
 };

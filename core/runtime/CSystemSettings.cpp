@@ -33,6 +33,8 @@ const QString portal = QStringLiteral("https://portal.velka.example");
 const QString appPlatform = QStringLiteral("https://map.velka.example");
 const QString webMail = QStringLiteral("https://mail.velka.example");
 const QString sso = QStringLiteral("https://idm.velka.example");
+// The target namespace of the single-sign-on service's description.
+const QString ssoNamespace = QStringLiteral("http://sumwebservice.velkaidm.velka.example/");
 const QString netDisk = QStringLiteral("https://disk.velka.example");
 const QString internalWeb = QStringLiteral("https://web.velka.example");
 const QString imWeb = QStringLiteral("https://im.velka.example");
@@ -176,6 +178,8 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
                 .taken(kept),
             F::text(kZev, "4AToken", &C::m_str4AToken,
                 deploy::sso + QStringLiteral("/velkaidm-ssows/sumwebservice/accessServiceImpl/"))
+                .taken(kept),
+            F::text(kZev, "4ATokenNamespace", &C::m_str4ATokenNamespace, deploy::ssoNamespace)
                 .taken(kept),
             F::text(kZev, "MAPUrl", &C::m_strMapUrl, deploy::appPlatform + QStringLiteral("/"))
                 .taken(kept),

@@ -93,7 +93,12 @@ public:
     QString getZevIndexUrl() const { return m_strZevIndexUrl; }
     QString getUserInfoUrl() const { return m_strUserInfoUrl; }
     QString getRV7300Url() const { return m_strRV7300Url; }
+    void setRV7300Url(const QString &url) { m_strRV7300Url = url; }
     QString get4AToken() const { return m_str4AToken; }
+    void set4AToken(const QString &url) { m_str4AToken = url; }
+    // The target namespace of the single-sign-on service's messages.
+    QString get4ATokenNamespace() const { return m_str4ATokenNamespace; }
+    void set4ATokenNamespace(const QString &uri) { m_str4ATokenNamespace = uri; }
     QString getMapUrl() const { return m_strMapUrl; }
     QString getNetDiskApiUrl() const { return m_strNetDiskApi; }
     QString getNetDiskApiTokenName() const { return m_strNetDiskTokenName; }
@@ -218,6 +223,7 @@ private:
     QString m_strUserInfoUrl;
     QString m_strRV7300Url;
     QString m_str4AToken;
+    QString m_str4ATokenNamespace;
     QString m_strMapUrl;
     QString m_strNetDiskApi;
     QString m_strNetDiskTokenName;

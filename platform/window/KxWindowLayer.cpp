@@ -1,5 +1,6 @@
 #include "platform/window/KxWindowLayer.h"
 
+#include "platform/window/CMediaTimers.h"
 #include "platform/window/CSystemValues.h"
 #include "platform/window/CWindowTimers.h"
 
@@ -12,6 +13,7 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<ISystemValues> g_systemValues;
 std::shared_ptr<IWindowTimers> g_timers;
+std::shared_ptr<IMediaTimers> g_mediaTimers;
 std::map<std::pair<KxWin::HINSTANCE, UINT>, QString> g_strings;
 
 template <class I, class Default> std::shared_ptr<I> current(std::shared_ptr<I> &slot)
@@ -52,6 +54,16 @@ std::shared_ptr<IWindowTimers> windowTimers()
 std::shared_ptr<IWindowTimers> setWindowTimers(std::shared_ptr<IWindowTimers> timers)
 {
     return replace(g_timers, std::move(timers));
+}
+
+std::shared_ptr<IMediaTimers> mediaTimers()
+{
+    return current<IMediaTimers, CMediaTimers>(g_mediaTimers);
+}
+
+std::shared_ptr<IMediaTimers> setMediaTimers(std::shared_ptr<IMediaTimers> timers)
+{
+    return replace(g_mediaTimers, std::move(timers));
 }
 
 } // namespace KxWindowLayer

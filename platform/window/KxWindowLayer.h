@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/window/IMediaTimers.h"
 #include "platform/window/ISystemValues.h"
 #include "platform/window/IWindowTimers.h"
 #include "platform/window/WindowTypes.h"
@@ -17,6 +18,9 @@ std::shared_ptr<ISystemValues> setSystemValues(std::shared_ptr<ISystemValues> va
 
 std::shared_ptr<IWindowTimers> windowTimers();
 std::shared_ptr<IWindowTimers> setWindowTimers(std::shared_ptr<IWindowTimers> timers);
+
+std::shared_ptr<IMediaTimers> mediaTimers();
+std::shared_ptr<IMediaTimers> setMediaTimers(std::shared_ptr<IMediaTimers> timers);
 
 } // namespace KxWindowLayer
 

@@ -20,6 +20,8 @@
 #include "updater/app/CProfileParser.h"
 #include "updater/app/UpdateReply.h"
 #include <QtEndian>
+
+#include <initializer_list>
 #include "input/EmojiText.h"
 
 #include <QDir>
@@ -401,6 +403,25 @@ void downloadSeeds()
     seed("download_record", "count-17", record(10, { { 0, 10, 0 } }, 17));
 }
 
+// Requests of local programs to the token bridge: little-endian words, then a key.
+void tokenBridgeSeeds()
+{
+    const auto words = [](std::initializer_list<qint32> values) {
+        QByteArray bytes;
+        for (const qint32 value : values) {
+            char le[4];
+            qToLittleEndian<qint32>(value, le);
+            bytes.append(le, 4);
+        }
+        return bytes;
+    };
+    seed("token_bridge", "are-you-there", words({ 0, 0, 0, 0, 0 }));
+    seed("token_bridge", "ping", words({ 1 }));
+    seed("token_bridge", "username", words({ 2, 0, 0, 42, 0 }) + QByteArray("username", 9));
+    seed("token_bridge", "cleartoken", words({ 2, 0, 0, 7, 0 }) + QByteArray("ClearToken", 11));
+    seed("token_bridge", "unknown-code", words({ 7, 0, 0, 0, 0 }));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -422,5 +443,6 @@ int main(int argc, char **argv)
     updateReplySeeds();
     downloadSeeds();
     pastedMarkupSeeds();
+    tokenBridgeSeeds();
     return g_failures == 0 ? 0 : 1;
 }

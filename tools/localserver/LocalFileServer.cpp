@@ -727,7 +727,7 @@ void CLocalFileServer::relayBlock(CLocalFileConnection *c, const CLocalFileMessa
                 .arg(expected));
         return;
     }
-    if (relay->downloader)
+    if (relay->downloader && !m_failures.holdRelayedBlocks)
         relay->downloader->sendMessage(m.seq, m);
 }
 
@@ -759,11 +759,13 @@ void CLocalFileServer::onFileState(CLocalFileConnection *c, const CLocalFileMess
     } else if (online) {
         auto relay = m_relays.find(c->m_strTaskId);
         if (relay != m_relays.end() && state == StateStop) {
-            c->sendMessage(m.seq, rsp);
-            CLocalFileConnection *peer
-                = relay->uploader == c ? relay->downloader.data() : relay->uploader.data();
+            // The relay goes before the answer: a send can end the connection and run
+            // onClosed at once, which walks and erases the relays itself.
+            const QPointer<CLocalFileConnection> peer
+                = relay->uploader == c ? relay->downloader : relay->uploader;
             m_relays.erase(relay);
             c->m_eRole = CLocalFileConnection::Ended;
+            c->sendMessage(m.seq, rsp);
             if (peer) {
                 peer->m_eRole = CLocalFileConnection::Ended;
                 peer->close();

@@ -44,6 +44,7 @@ struct CLocalFileFailures
     bool refuseStop = false; // a stop (state 1 or 3) gets no answer and the transfer goes on
     bool windowOutOfOrder = false; // block answers of one read are sent last first
     bool repeatBlock = false; // the first block answer of a download is sent twice
+    bool holdRelayedBlocks = false; // an online sender's blocks are not passed on: it stalls
 };
 
 // One client connection of the file listener.

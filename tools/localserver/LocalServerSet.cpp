@@ -7,9 +7,11 @@
 #include "LocalTaskmngService.h"
 #include "LocalTeamPortraits.h"
 #include "LocalServiceNumbers.h"
+#include "LocalSsoService.h"
 #include "LocalRoamingService.h"
 #include "LocalUpdateService.h"
 #include "LocalUserService.h"
+#include "LocalWebPages.h"
 #include "LocalVncRepeater.h"
 
 CLocalServerSet::CLocalServerSet(QObject *parent) : QObject(parent) {}
@@ -75,6 +77,10 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
     m_pHttpServer->addService(m_pTeamPortraits.get());
     m_pTaskmng = std::make_unique<CLocalTaskmngService>(tokenOwner);
     m_pHttpServer->addService(m_pTaskmng.get());
+    m_pSso = std::make_unique<CLocalSsoService>(fixture);
+    m_pHttpServer->addService(m_pSso.get());
+    m_pWebPages = std::make_unique<CLocalWebPages>();
+    m_pHttpServer->addService(m_pWebPages.get());
     // Before the user service too: the update check sits below the app management's path.
     m_pUpdate = std::make_unique<CLocalUpdateService>(fixture, tokenOwner);
     if (!m_pUpdate->loadError().isEmpty()) {

@@ -14,9 +14,11 @@ class CLocalImServer;
 class CLocalTaskmngService;
 class CLocalTeamPortraits;
 class CLocalServiceNumbers;
+class CLocalSsoService;
 class CLocalRoamingService;
 class CLocalUpdateService;
 class CLocalUserService;
+class CLocalWebPages;
 class CLocalVncRepeater;
 class LocalHttpServer;
 
@@ -58,6 +60,10 @@ public:
     // The service-number web service and the portal's jump page.
     CLocalServiceNumbers *serviceNumbers() const { return m_pServiceNumbers.get(); }
     CLocalRoamingService *roamingService() const { return m_pRoaming.get(); }
+    // The single-sign-on service's LoggedIn, on the HTTPS listener.
+    CLocalSsoService *ssoService() const { return m_pSso.get(); }
+    // Web pages for the client's browsers, under /web/.
+    CLocalWebPages *webPages() const { return m_pWebPages.get(); }
     // The updater's update service and installer host.
     CLocalUpdateService *updateService() const { return m_pUpdate.get(); }
     // The remote-help repeater.
@@ -82,6 +88,8 @@ private:
     std::unique_ptr<CLocalTaskmngService> m_pTaskmng;
     std::unique_ptr<CLocalServiceNumbers> m_pServiceNumbers;
     std::unique_ptr<CLocalRoamingService> m_pRoaming;
+    std::unique_ptr<CLocalSsoService> m_pSso;
+    std::unique_ptr<CLocalWebPages> m_pWebPages;
     std::unique_ptr<CLocalUpdateService> m_pUpdate;
     CLocalVncRepeater *m_pVncRepeater = nullptr;
 };

@@ -262,21 +262,24 @@ void CxSkinCtrl::RefreshLanguage(bool byKey)
     }
 }
 
+QSize CxSkinCtrl::MeasureOwnText()
+{
+    if (m_text.isEmpty())
+        return QSize();
+    const CDrawFont font(m_fontFamily, m_fontSize, m_fontStyle, Draw::Unit(m_fontUnit));
+    CDrawDC *dc = GetDC();
+    if (dc && dc->GetBitmap()) {
+        CDrawGraphics graphics(dc);
+        return MeasureTextString(&graphics, m_text, &font, 5);
+    }
+    CDrawImage scratch(1, 1);
+    CDrawGraphics graphics(&scratch);
+    return MeasureTextString(&graphics, m_text, &font, 5);
+}
+
 void CxSkinCtrl::AutoSize()
 {
-    QSize size;
-    if (!m_text.isEmpty()) {
-        const CDrawFont font(m_fontFamily, m_fontSize, m_fontStyle, Draw::Unit(m_fontUnit));
-        CDrawImage scratch(1, 1);
-        CDrawDC *dc = GetDC();
-        if (dc && dc->GetBitmap()) {
-            CDrawGraphics graphics(dc);
-            size = MeasureTextString(&graphics, m_text, &font, 5);
-        } else {
-            CDrawGraphics graphics(&scratch);
-            size = MeasureTextString(&graphics, m_text, &font, 5);
-        }
-    }
+    const QSize size = MeasureOwnText();
     m_designWidth = size.width();
     m_designHeight = size.height();
     SkinRect rect = m_rect;

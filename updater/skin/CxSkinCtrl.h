@@ -82,6 +82,8 @@ public:
     virtual void RefreshLanguage(bool byKey);
     virtual QString GetText() { return m_text; }
     virtual void AutoSize();
+    // The text's extent in the control's font, as automatic sizing measures it.
+    QSize MeasureOwnText();
     virtual void ShowHoverCursor(bool show);
 
     // The skin object's part.
@@ -114,6 +116,10 @@ public:
         m_skewX = x;
         m_skewY = y;
     }
+    double GetSkewX() const { return m_skewX; }
+    double GetSkewY() const { return m_skewY; }
+    double GetOriginX() const { return m_originX; }
+    double GetOriginY() const { return m_originY; }
     void SetTransformOrigin(double x, double y)
     {
         m_originX = x;
@@ -133,6 +139,7 @@ public:
     void SetAutoSizeFlag(bool on) { m_autoSize = on ? 1 : 0; }
     bool IsFrozen() const { return m_freeze != 0; }
     bool HasBackground() const { return m_hasBackground != 0; }
+    void ClearBackground() { m_hasBackground = 0; }
     Draw::Argb GetBackground() const { return m_backColor; }
     Draw::Argb GetForeground() const { return m_foreColor; }
     Draw::Argb GetForegroundDisabled() const { return m_disabledColor; }
@@ -149,6 +156,14 @@ public:
     void SetTranslatable(bool on) { m_translatable = on ? 1 : 0; }
     bool IsTranslatable() const { return m_translatable != 0; }
     int GetFontUnit() const { return m_fontUnit; }
+    // The halo around the text ("TextLighting"), 0 for none.
+    int GetTextGlowSize() const { return m_textGlowSize; }
+    void SetTextGlowSize(int size) { m_textGlowSize = size; }
+    // Tag-formatted text ("TextHtml") and anti-aliased text ("AntiAliasDrawing").
+    bool IsTextHtml() const { return m_textHtml != 0; }
+    void SetTextHtml(bool on) { m_textHtml = on ? 1 : 0; }
+    bool IsAntiAliasDrawing() const { return m_antiAlias != 0; }
+    void SetAntiAliasDrawing(bool on) { m_antiAlias = on ? 1 : 0; }
     void SetFontUnit(int unit) { m_fontUnit = unit; }
 
 protected:
@@ -196,4 +211,7 @@ protected:
     int m_extra2 = 0;
     int m_extra3 = 1;
     int m_fontUnit = 2;
+    int m_textGlowSize = 0;
+    int m_textHtml = 0;
+    int m_antiAlias = 1;
 };

@@ -368,6 +368,206 @@
         <translation>Notice</translation>
     </message>
     <message>
+        <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>
+        <translation>Sign out when idle</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_BTN_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_BTN_RESTORE</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_BTN_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CHATDLG</source>
+        <translation>Chat Window</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_COMBINEDLG</source>
+        <translation>Combine chat windows</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_DISPLAY_PANEL_AUDOHIDE</source>
+        <translation>Hide the main panel at the screen edge</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_FILEMANAGER</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_FILEMANAGER_QUICKREPLYPHRASE</source>
+        <translation>Quick Reply</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LANGUAGE</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LANGUAGE_CHS</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LANGUAGE_ENU</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LANGUAGE_JP</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LANGUAGE_WARNINGMSG</source>
+        <translation>The new language takes effect the next time the program starts.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_LOGIN</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL</source>
+        <translation>Main Panel</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL_CLOSE_EXIT</source>
+        <translation>Exit the program</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL_CLOSE_HIDE</source>
+        <translation>Minimise to the tray</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL_CLOSE_TIP</source>
+        <translation>When the main panel is closed:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL_POPUP_PROMPT</source>
+        <translation>Pop up on new messages</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_PANEL_TOP</source>
+        <translation>Keep the main panel on top</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_QUICK_REPLY_PHRASE_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_QUICK_REPLY_PHRASE_PROMPT</source>
+        <translation>Phrases for quick replies:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_QUICK_REPLY_PHRASE_REMOVE</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SAVE_FAILED</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SAVE_SUCCESS</source>
+        <translation>Settings saved.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY_CHANGE_WEBBROWSER</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY_OPEN_WEBBROWSER</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY_SET_IE</source>
+        <translation>Default Browser</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY_WEBBROWSER</source>
+        <translation>Browser:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SECURITY_WEBBROWSER_ERROR</source>
+        <translation>The web browser program does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHORTCUT</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHORTCUT_OPENSESSION</source>
+        <translation>Open messages:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHORTCUT_SCREENCAPTURE</source>
+        <translation>Screen capture:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SHORTCUT_SENDMESSAGE</source>
+        <translation>Send message:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND_1</source>
+        <translation>Sound 1</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND_2</source>
+        <translation>Sound 2</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND_3</source>
+        <translation>Sound 3</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND_4</source>
+        <translation>Sound 4</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SOUND_ENABLE</source>
+        <translation>Play a sound on new messages</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_STORAGE_PATH_ERROR</source>
+        <translation>The save folder does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TITLE</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TREE_SYSTEM_GENERAL_STARTUP</source>
+        <translation>Start when the computer starts</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TREE_USER_SHORTCUT_OPENLOG</source>
+        <translation>Log on or off:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TREE_USER_STORAGE_CHANGEPATH</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TREE_USER_STORAGE_OPENPATH</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_TREE_USER_STORAGE_PATH</source>
+        <translation>Save to:</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_VIBRATE_IGNORE</source>
+        <translation>Ignore window shakes</translation>
+    </message>
+    <message>
         <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
         <translation>Write your signature</translation>
     </message>

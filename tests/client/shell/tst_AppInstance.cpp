@@ -107,6 +107,21 @@ TEST_F(AppInstanceTest, ReleasesTheUrlDownloaderAtTheEnd)
     EXPECT_TRUE(downloader.isNull());
 }
 
+int g_settingsWindowReleases = 0;
+
+TEST_F(AppInstanceTest, ReleasesTheSettingsWindowFirst)
+{
+    CAppInstance::setSettingsWindowRelease([] {
+        // Before the model hub goes: the window's controls still reach their settings.
+        EXPECT_NE(CIMModels::instanceIfCreated(), nullptr);
+        ++g_settingsWindowReleases;
+    });
+    app();
+    CAppInstance::Release();
+    CAppInstance::setSettingsWindowRelease(nullptr);
+    EXPECT_EQ(g_settingsWindowReleases, 1);
+}
+
 TEST(HeadImage, MaskByWidth)
 {
     struct Row

@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 #include "KxTestSupport.h"
 #include "LocalFileServer.h"
+#include "LocalFileWire.h"
 #include "filetransfer/CIMFileSession.h"
 #include "session/json/CJsonParam.h"
 #include "session/net/CIMMsgSession.h"
@@ -247,8 +248,21 @@ TEST_F(EndToEndTest, onlineFileIsRelayedBetweenTwoSessions)
 
 TEST_F(EndToEndTest, stoppingAnOnlineTransferClosesThePeer)
 {
-    for (const bool stopUploader : { true, false }) {
-        SCOPED_TRACE(stopUploader ? "the sender stops" : "the receiver stops");
+    const struct
+    {
+        const char *name;
+        bool stopUploader;
+        // The server's answer to the stop ends the stopping side's connection as it is sent.
+        bool answerEndsConnection;
+    } cases[] = {
+        { "the sender stops", true, false },
+        { "the receiver stops", false, false },
+        { "the sender stops and the answer ends its connection", true, true },
+        { "the receiver stops and the answer ends its connection", false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->failures() = CLocalFileFailures();
         TransferDriver *up = begin(
             TransferDriver::OnlineUpload, "alice",
             [&](TransferDriver &d) {
@@ -257,6 +271,7 @@ TEST_F(EndToEndTest, stoppingAnOnlineTransferClosesThePeer)
             },
             false);
         ASSERT_TRUE(kxtest::waitUntil([&] { return !up->taskId.isEmpty(); }));
+        CLocalFileConnection *upConnection = server->lastConnection();
         CIMFileSession *upSession = sessions.back().get();
         SessionLog *upLog = logs.back().get();
         TransferDriver *down = begin(TransferDriver::OnlineDownload, "bob",
@@ -264,14 +279,30 @@ TEST_F(EndToEndTest, stoppingAnOnlineTransferClosesThePeer)
         CIMFileSession *downSession = sessions.back().get();
         SessionLog *downLog = logs.back().get();
         ASSERT_TRUE(kxtest::waitUntil([&] { return up->answered() > 0; }));
+        CLocalFileConnection *downConnection = server->lastConnection();
+        ASSERT_NE(upConnection, downConnection);
 
-        CIMFileSession *stopper = stopUploader ? upSession : downSession;
-        SessionLog *peerLog = stopUploader ? downLog : upLog;
-        TransferDriver *stopping = stopUploader ? up : down;
+        CIMFileSession *stopper = c.stopUploader ? upSession : downSession;
+        SessionLog *stopperLog = c.stopUploader ? upLog : downLog;
+        SessionLog *peerLog = c.stopUploader ? downLog : upLog;
+        TransferDriver *stopping = c.stopUploader ? up : down;
+        CLocalFileConnection *stopperConnection = c.stopUploader ? upConnection : downConnection;
+        if (c.answerEndsConnection) {
+            // Armed as the stop arrives: its answer is the next write and crosses the limit.
+            QObject::connect(stopperConnection, &CLocalFileConnection::messageReceived,
+                stopperConnection, [this, stopperConnection](const CLocalFileMessage &m) {
+                    if (m.command == LocalFile::FileState)
+                        server->failures().dropAfterBytes = stopperConnection->bytesWritten() + 1;
+                });
+        }
         stopper->SendFileState(CFileStateParam(CLIENT_FILE_STATE_STOP, "x", up->taskId));
-        ASSERT_TRUE(kxtest::waitUntil(
-            [&] { return stopping->stateAnswer.eState == CLIENT_FILE_STATE_STOP; }));
-        EXPECT_EQ(stopping->stateAnswer.nResultCode, 0);
+        if (c.answerEndsConnection) {
+            EXPECT_TRUE(kxtest::waitUntil([&] { return stopperLog->count("disconnected") == 1; }));
+        } else {
+            ASSERT_TRUE(kxtest::waitUntil(
+                [&] { return stopping->stateAnswer.eState == CLIENT_FILE_STATE_STOP; }));
+            EXPECT_EQ(stopping->stateAnswer.nResultCode, 0);
+        }
         EXPECT_TRUE(kxtest::waitUntil([&] { return peerLog->count("disconnected") == 1; }));
     }
 }

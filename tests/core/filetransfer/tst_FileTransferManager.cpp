@@ -268,6 +268,8 @@ TEST_F(ManagerTest, OnlineStopPausesTheStoppingSideAndEndsTheOther)
         { "the receiver stops", false, "FileTaskError" },
     };
     manager->setSessionTickInterval(20);
+    // However fast the machine, the transfer is still under way when the stop comes.
+    server->failures().holdRelayedBlocks = true;
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

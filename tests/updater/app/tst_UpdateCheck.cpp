@@ -1,5 +1,6 @@
 // The check against the update service and the comparison of versions.
 #include "EngineTest.h"
+#include "KxTestLoop.h"
 
 #include "updater/app/CDownloaderManager.h"
 #include "updater/app/UpdaterLog.h"
@@ -248,7 +249,8 @@ TEST_F(EngineTest, AFailedOrUnusableCheckListsNoNewerVersion)
         EXPECT_EQ(engine->ServerVersion(), QLatin1String(row.version)) << row.row;
         EXPECT_EQ(engine->HasNewVersion(true, false), *row.version != '\0') << row.row;
     }
-    EXPECT_GT(server.http().tlsFailures(), 0);
+    // The client gives up on the certificate before the server has read the alert it sent.
+    EXPECT_TRUE(kxtest::waitUntil([&] { return server.http().tlsFailures() > 0; }));
 }
 
 TEST_F(EngineTest, HasNewVersionChecksOnceUnlessToldToUseTheLastResult)

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class CKxHistoryController;
+class CKxTreelist;
+class CUserSettingLanguage;
+class CUserSettingQuickReplyPhrase;
+class CUserSettingSecurity;
+class CUserSettingStorage;
+class QCheckBox;
+class QKeySequenceEdit;
+class QModelIndex;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+// The settings window: one scrolled page of nine sections with their names in a menu at the
+// left; a menu click scrolls to its section and scrolling moves the menu's selection. The
+// controls are read once, when the window is made, from the installation's and the user's
+// settings; Save checks the two paths, writes both files, registers the user's hot keys again
+// and confirms. One window per process; closing only hides it. GUI thread.
+class CSimpleSettingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Section {
+        SectionLogin,
+        SectionPanel,
+        SectionSound,
+        SectionShortcut,
+        SectionFileManager,
+        SectionQuickReply,
+        SectionSecurity,
+        SectionLanguage,
+        SectionChatWindow,
+        SectionCount
+    };
+    static constexpr int kMenuWidth = 134;
+    static constexpr int kPageHeight = 409;
+    // The result of Close: Qt's standard Cancel button.
+    static constexpr int kCloseResult = 4194304;
+
+    static CSimpleSettingDialog *GetInstance();
+    static CSimpleSettingDialog *instanceIfCreated() { return s_instance; }
+    // Rejects the window and deletes it later.
+    static void Release();
+    // What registers the user's global hot keys again after a save (the login form's).
+    static void setUserHotKeyRegistration(std::function<void()> registration);
+
+    ~CSimpleSettingDialog() override;
+
+    virtual void RetranslateUi();
+
+    // The scroll position each section starts at, and how many of them the scroll tracking
+    // follows.
+    const std::array<int, SectionCount> &sectionPositions() const { return m_positions; }
+    int sectionCount() const { return m_sectionCount; }
+    // The menu's selected row; -1 without one.
+    int selectedSection() const;
+
+    CKxTreelist *menu() const { return m_menu; }
+    QScrollArea *pageArea() const { return m_pageArea; }
+    QWidget *sectionWidget(int section) const { return m_sections.at(size_t(section)); }
+    QCheckBox *startupBox() const { return m_startup; }
+    QCheckBox *autoLogoutBox() const { return m_autoLogout; }
+    QCheckBox *topMostBox() const { return m_topMost; }
+    QCheckBox *popupBox() const { return m_popup; }
+    QCheckBox *autoHideBox() const { return m_autoHide; }
+    QCheckBox *ignoreShakeBox() const { return m_ignoreShake; }
+    QRadioButton *closeHidesRadio() const { return m_closeHides; }
+    QRadioButton *closeExitsRadio() const { return m_closeExits; }
+    QCheckBox *soundBox() const { return m_sound; }
+    QRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
+    QRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
+    QRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
+    QKeySequenceEdit *captureEdit() const { return m_captureEdit; }
+    QKeySequenceEdit *openSessionEdit() const { return m_openSessionEdit; }
+    QKeySequenceEdit *openLogEdit() const { return m_openLogEdit; }
+    CUserSettingStorage *storagePage() const { return m_storage; }
+    CUserSettingQuickReplyPhrase *quickReplyPage() const { return m_quickReply; }
+    CUserSettingSecurity *securityPage() const { return m_security; }
+    CUserSettingLanguage *languagePage() const { return m_language; }
+    QCheckBox *combineBox() const { return m_combine; }
+    QPushButton *restoreButton() const { return m_restore; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *closeButton() const { return m_close; }
+
+signals:
+    // Declared for the main window, which connects to it; the window never emits it.
+    void buttonSave();
+
+public slots:
+    void OnButtonRestore();
+    void OnButtonSave();
+    void OnButtonClose();
+    void listMenuClick(const QModelIndex &index);
+    void loadMenuListFinish();
+    void onScrollPosChanged(int nPos);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    CSimpleSettingDialog();
+    void buildMenu();
+    QWidget *buildPage();
+    QWidget *section(int index, const char *titleKey, QWidget *contents, bool line);
+    void readControls();
+    void selectSection(int row);
+    // A notice over this window with an OK button.
+    void showNotice(const char *key);
+
+    static CSimpleSettingDialog *s_instance;
+
+    CKxHistoryController *m_menuController = nullptr;
+    CKxTreelist *m_menu = nullptr;
+    QScrollArea *m_pageArea = nullptr;
+    QCheckBox *m_startup = nullptr;
+    QCheckBox *m_autoLogout = nullptr;
+    QCheckBox *m_topMost = nullptr;
+    QCheckBox *m_popup = nullptr;
+    QCheckBox *m_autoHide = nullptr;
+    QCheckBox *m_ignoreShake = nullptr;
+    QRadioButton *m_closeHides = nullptr;
+    QRadioButton *m_closeExits = nullptr;
+    QCheckBox *m_sound = nullptr;
+    std::array<QRadioButton *, 4> m_soundRadios {};
+    QRadioButton *m_sendCtrlEnter = nullptr;
+    QRadioButton *m_sendEnter = nullptr;
+    QKeySequenceEdit *m_captureEdit = nullptr;
+    QKeySequenceEdit *m_openSessionEdit = nullptr;
+    QKeySequenceEdit *m_openLogEdit = nullptr;
+    CUserSettingStorage *m_storage = nullptr;
+    CUserSettingQuickReplyPhrase *m_quickReply = nullptr;
+    CUserSettingSecurity *m_security = nullptr;
+    CUserSettingLanguage *m_language = nullptr;
+    QCheckBox *m_combine = nullptr;
+    std::array<int, SectionCount> m_positions {};
+    int m_sectionCount = 5;
+    std::array<QWidget *, SectionCount> m_sections {};
+    QPushButton *m_restore = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_close = nullptr;
+};
+
+// Shows the widget, restored from the minimised state, as the active window.
+void ActivateWindow(QWidget *widget);

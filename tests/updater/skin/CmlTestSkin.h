@@ -1,0 +1,153 @@
+#pragma once
+
+// A small skin folder for the markup tests: a resource dictionary, pictures drawn here in plain
+// colours, a handler that records what the controls report, and the hooks that resolve skin
+// paths into the folder.
+#include "SkinTestControls.h"
+#include "TestHandler.h"
+
+#include "updater/skin/CCmlController.h"
+#include "updater/skin/CDynamicClass.h"
+#include "updater/skin/ICmlObject.h"
+#include "updater/skin/IHandler.h"
+#include "updater/skin/SkinHooks.h"
+#include "updater/skin/SkinImageCache.h"
+
+#include "KxTestFiles.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cmltest {
+
+// Everything the controls below a window or canvas report, in order.
+class RecordingHandler : public TestHandler
+{
+public:
+    static inline QStringList *journal = nullptr;
+    static inline int alive = 0;
+    // A slider value the handler does not allow.
+    static inline float refused = -1e9f;
+    RecordingHandler() { ++alive; }
+    ~RecordingHandler() override { --alive; }
+
+    void note(const QString &event)
+    {
+        if (journal)
+            *journal << event;
+    }
+    int OnClick(const QString &name) override
+    {
+        note(QStringLiteral("click ") + name);
+        return 0;
+    }
+    int OnRightClick(const QString &name) override
+    {
+        note(QStringLiteral("rclick ") + name);
+        return 0;
+    }
+    int OnDoubleClick(const QString &name) override
+    {
+        note(QStringLiteral("dblclick ") + name);
+        return 0;
+    }
+    int OnSliderPosChanged(const QString &name, float value, int final) override
+    {
+        note(QStringLiteral("slider %1 %2 %3").arg(name).arg(double(value)).arg(final));
+        return 0;
+    }
+    int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
+    void OnPanelScroll(bool vertical, int offset) override
+    {
+        note(QStringLiteral("scroll %1 %2").arg(vertical ? 1 : 0).arg(offset));
+    }
+    QString GetName() override { return QStringLiteral("MainWindow"); }
+    void SetRootCtrl(CLayerWnd *layer) override
+    {
+        root = layer;
+        note(QStringLiteral("root"));
+    }
+    bool OnCreateElement(
+        const QString &name, ICmlObject *parent, const SkinRect &rect, bool visible) override
+    {
+        note(QStringLiteral("embed %1 %2,%3,%4,%5 %6 %7")
+                 .arg(name)
+                 .arg(rect.left)
+                 .arg(rect.top)
+                 .arg(rect.right)
+                 .arg(rect.bottom)
+                 .arg(visible ? 1 : 0)
+                 .arg(parent ? parent->GetTypeName() : QString()));
+        return true;
+    }
+    void UpdateUI() override { note(QStringLiteral("updateui")); }
+
+    CLayerWnd *root = nullptr;
+};
+
+// The control painted alone on a transparent picture of its size: the pixel at (x, y).
+inline QRgb paintedAt(CxSkinCtrl *ctrl, int x, int y)
+{
+    const SkinRect rect = ctrl->GetRect();
+    CDrawImage picture(rect.Width(), rect.Height());
+    CDrawDC dc(&picture);
+    ctrl->Draw(&dc, nullptr);
+    Draw::Argb argb = 0;
+    picture.GetPixel(x, y, &argb);
+    return argb;
+}
+
+// The skin folder and the hooks into it, for one test.
+class SkinFolder
+{
+public:
+    SkinFolder()
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        s_base = m_dir.path() + QLatin1Char('/');
+        SkinHooks hooks;
+        hooks.skinFilePath = [](const QString &path) {
+            return path.startsWith(QLatin1Char('/')) ? path : s_base + path;
+        };
+        hooks.translateText = [](const QString &text) {
+            return text == QLatin1String("ml_ok") ? QStringLiteral("OK") : text;
+        };
+        SkinHooks::Install(hooks);
+        write(QStringLiteral("DesignDictResource.cml"), "<ResourceDictionary/>");
+        // A registry of its own for each test: the recording handler is "MainWindow".
+        CDynamicClass::ReleaseClassMap();
+        CDynamicClass::Register<RecordingHandler>(QStringLiteral("MainWindow"));
+    }
+    ~SkinFolder()
+    {
+        CDynamicClass::ReleaseClassMap();
+        ReleaseSkinImageCache();
+        SkinHooks::Install(SkinHooks());
+    }
+    QString path(const QString &relative) const { return s_base + relative; }
+    QString write(const QString &relative, const QByteArray &bytes) const
+    {
+        EXPECT_TRUE(kxtest::writeFile(path(relative), bytes));
+        return path(relative);
+    }
+    // A picture in one colour, or split in two colours left and right.
+    QString picture(const QString &name, int width, int height, QRgb colour, QRgb right = 0) const
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, right && x >= width / 2 ? right : colour);
+        EXPECT_TRUE(image.save(path(name), "PNG"));
+        return path(name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    static inline QString s_base;
+};
+
+} // namespace cmltest

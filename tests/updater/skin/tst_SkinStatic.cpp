@@ -1,0 +1,168 @@
+// The static text and image from markup: which of "Width" and "Source" wins, what counts as a
+// GIF, the room a lit text takes, text that never shrinks it, and frames that advance by their
+// own delays on a clock of the test's.
+#include "CmlTestSkin.h"
+
+#include "updater/skin/CxSkinStatic2.h"
+
+#include "platform/window/KxWindowLayer.h"
+#include "platform/window/fakes/ManualMediaTimers.h"
+
+#include "KxTestGif.h"
+
+namespace {
+
+class SkinStaticTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_controller = CreateCmlController();
+        ASSERT_TRUE(m_controller);
+        m_dialog = makeDialog(300, 200);
+        ASSERT_TRUE(m_dialog);
+        m_timers = std::make_shared<ManualMediaTimers>();
+        m_previous = KxWindowLayer::setMediaTimers(m_timers);
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        m_controller->Release();
+        KxWindowLayer::setMediaTimers(m_previous);
+    }
+    CxSkinStatic2 *load(const QByteArray &element)
+    {
+        EXPECT_EQ(m_controller->LoadWindow(
+                      m_skin.write(QStringLiteral("w.cml"), "<Window>" + element + "</Window>"),
+                      m_dialog.get(), nullptr),
+            1);
+        return m_dialog->GetChildCount() == 1
+            ? dynamic_cast<CxSkinStatic2 *>(m_dialog->GetChildAt(0))
+            : nullptr;
+    }
+    // A GIF of three frames with the delays (hundredths of a second) patched into each
+    // frame's control block.
+    QString gif(const QString &name, const QList<int> &delays)
+    {
+        QByteArray bytes = kxtest::makeGif(
+            QSize(6, 4), { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }, 10);
+        int from = 0;
+        for (int delay : delays) {
+            const int block = bytes.indexOf(QByteArray("\x21\xF9\x04", 3), from);
+            EXPECT_GE(block, 0);
+            if (block < 0)
+                break;
+            bytes[block + 4] = char(delay & 0xFF);
+            bytes[block + 5] = char(delay >> 8);
+            from = block + 8;
+        }
+        return m_skin.write(name, bytes);
+    }
+
+    cmltest::SkinFolder m_skin;
+    ICmlController *m_controller = nullptr;
+    std::unique_ptr<CxSkinDialog> m_dialog;
+    std::shared_ptr<ManualMediaTimers> m_timers;
+    std::shared_ptr<IMediaTimers> m_previous;
+};
+
+} // namespace
+
+TEST_F(SkinStaticTest, SourceSizesOnlyWhatComesBeforeIt)
+{
+    m_skin.picture(QStringLiteral("pic.png"), 30, 12, 0xFF4080C0);
+    CxSkinStatic2 *before = load("<Image Width=\"50\" Source=\"pic.png\"/>");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->GetRect(), (SkinRect { 0, 0, 30, 12 }));
+    m_dialog = makeDialog(300, 200);
+    CxSkinStatic2 *after = load("<Image Source=\"pic.png\" Width=\"50\"/>");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->GetRect(), (SkinRect { 0, 0, 50, 12 }));
+}
+
+TEST_F(SkinStaticTest, OnlyTwoSpellingsMakeAGif)
+{
+    struct Row
+    {
+        const char *file;
+        bool gif;
+    };
+    for (const Row &row :
+        { Row { "a.gif", true }, Row { "b.GIF", true }, Row { "c.Gif", false } }) {
+        gif(QLatin1String(row.file), { 10, 20, 30 });
+        m_dialog = makeDialog(300, 200);
+        CxSkinStatic2 *image = load("<Image Source=\"" + QByteArray(row.file) + "\"/>");
+        ASSERT_TRUE(image) << row.file;
+        EXPECT_EQ(image->IsGif(), row.gif) << row.file;
+        EXPECT_EQ(image->GetStillImage() != nullptr, !row.gif) << row.file;
+        EXPECT_EQ(image->GetRect(), (SkinRect { 0, 0, 6, 4 })) << row.file;
+    }
+}
+
+TEST_F(SkinStaticTest, LitTextTakesRoomAroundIt)
+{
+    CxSkinStatic2 *plain = load("<TextBlock Left=\"20\" Top=\"30\" Text=\"Ab\"/>");
+    ASSERT_TRUE(plain);
+    const QSize text = plain->MeasureOwnText();
+    ASSERT_GT(text.width(), 0);
+    EXPECT_EQ(plain->GetRect(), (SkinRect { 20, 30, 20 + text.width(), 30 + text.height() }));
+    m_dialog = makeDialog(300, 200);
+    CxSkinStatic2 *lit = load("<TextBlock Left=\"20\" Top=\"30\" TextLighting=\"4\" Text=\"Ab\"/>");
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(lit->GetRect(), (SkinRect { 17, 27, 17 + text.width() + 6, 27 + text.height() + 6 }));
+}
+
+TEST_F(SkinStaticTest, TextNeverShrinksAnAutomaticSize)
+{
+    CxSkinStatic2 *label = load("<TextBlock Text=\"Medium text\"/>");
+    ASSERT_TRUE(label);
+    const SkinRect first = label->GetRect();
+    label->SetText(QStringLiteral("A"));
+    EXPECT_EQ(label->GetRect(), first);
+    label->SetText(QStringLiteral("A much longer text than before"));
+    EXPECT_GT(label->GetRect().Width(), first.Width());
+    const SkinRect grown = label->GetRect();
+    // A size set by hand is kept.
+    label->SetWidth(0);
+    label->SetText(QStringLiteral("An even longer text than the longer one before it"));
+    EXPECT_EQ(label->GetRect(), grown);
+}
+
+TEST_F(SkinStaticTest, FramesAdvanceByTheirOwnDelays)
+{
+    gif(QStringLiteral("spin.gif"), { 10, 20, 30 });
+    CxSkinStatic2 *image = load("<Image Source=\"spin.gif\"/>");
+    ASSERT_TRUE(image);
+    // Still until started.
+    EXPECT_EQ(m_timers->Advance(1000), 0);
+    image->StartAnimation();
+    EXPECT_EQ(image->GetShownFrame(), 0);
+    struct Step
+    {
+        qint64 advance;
+        int frame;
+    };
+    const Step steps[]
+        = { { 99, 0 }, { 1, 1 }, { 199, 1 }, { 1, 2 }, { 299, 2 }, { 1, 0 }, { 100, 1 } };
+    for (const Step &step : steps) {
+        m_timers->Advance(step.advance);
+        EXPECT_EQ(image->GetShownFrame(), step.frame) << "at " << m_timers->Now();
+    }
+    // Stopping is immediate: no frame moves afterwards, and starting again goes on from there.
+    image->StopAnimation();
+    EXPECT_FALSE(image->IsAnimating());
+    EXPECT_EQ(m_timers->Running(), 0);
+    EXPECT_EQ(m_timers->Advance(5000), 0);
+    EXPECT_EQ(image->GetShownFrame(), 1);
+    image->StartAnimation();
+    EXPECT_EQ(image->GetShownFrame(), 2);
+    EXPECT_EQ(m_timers->Running(), 1);
+    // A new picture, or the end of the control, stops the frames.
+    image->SetImage(QString(), false);
+    EXPECT_EQ(m_timers->Running(), 0);
+    image->SetImage(m_skin.path(QStringLiteral("spin.gif")), false);
+    image->StartAnimation();
+    EXPECT_EQ(m_timers->Running(), 1);
+    m_dialog.reset();
+    EXPECT_EQ(m_timers->Running(), 0);
+}
