@@ -167,6 +167,12 @@ const std::map<QString, Glyph> &glyphs()
                 p.setBrush(c);
                 p.drawPolygon(QPolygonF({ QPointF(30, 15), QPointF(80, 50), QPointF(30, 85) }));
             } },
+        { QStringLiteral("arrowleft"),
+            [](QPainter &p, const QColor &c, const QColor &) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPolygon(QPolygonF({ QPointF(70, 15), QPointF(20, 50), QPointF(70, 85) }));
+            } },
         { QStringLiteral("arrowdown"),
             [](QPainter &p, const QColor &c, const QColor &) {
                 p.setPen(Qt::NoPen);

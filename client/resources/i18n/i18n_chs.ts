@@ -20,6 +20,10 @@
         <translation>添加到表情</translation>
     </message>
     <message>
+        <source>IDS_ANNOUNCE_TITLE</source>
+        <translation>公告</translation>
+    </message>
+    <message>
         <source>IDS_BTN_CLOSE_TOOLTIP</source>
         <translation>关闭</translation>
     </message>
@@ -46,6 +50,18 @@
     <message>
         <source>IDS_BTN_TOPMOST_TOOLTIP</source>
         <translation>置顶</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SENDFROM</source>
+        <translation>发布人：%1</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SYSTEM</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_Image_Rotate</source>
+        <translation>旋转</translation>
     </message>
     <message>
         <source>IDS_Button_Cancel</source>
@@ -90,6 +106,22 @@
     <message>
         <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
+        <translation>撤回</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
+        <translation>另存为...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
+        <translation>以上是历史消息</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -168,6 +200,10 @@
         <translation>已发送</translation>
     </message>
     <message>
+        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
+        <translation>文件不存在，可能已被移动或删除。</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>
@@ -188,12 +224,32 @@
         <translation>群通知</translation>
     </message>
     <message>
+        <source>IDS_LOAD_MORE_MESSAGE</source>
+        <translation>查看更多消息</translation>
+    </message>
+    <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>添加为联系人</translation>
+    </message>
+    <message>
         <source>IDS_MENU_ADD_EXPRESSION</source>
         <translation>添加表情</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_FAVORATE</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>@TA</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>发送消息</translation>
     </message>
     <message>
         <source>IDS_MENU_DEL_GROUP</source>
@@ -216,6 +272,14 @@
         <translation>新建分组</translation>
     </message>
     <message>
+        <source>IDS_MENU_RESENDMSG</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
+        <translation>正在接收</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
         <translation>发送失败</translation>
     </message>
@@ -226,6 +290,10 @@
     <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO</source>
+        <translation>[红包，请在手机上查看]</translation>
     </message>
     <message>
         <source>IDS_MOVE_TO</source>
@@ -240,8 +308,20 @@
         <translation>%1人未读</translation>
     </message>
     <message>
+        <source>IDS_MYSHARE_MESSAGE_BODY</source>
+        <translation>[分享内容，请在手机上查看]</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>该分组已存在。</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
+        <translation>更早的消息请</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
+        <translation>打开消息记录</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -250,6 +330,10 @@
     <message>
         <source>IDS_P2PMSG_UNREADED</source>
         <translation>未读</translation>
+    </message>
+    <message>
+        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
+        <translation>图片%1</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -500,8 +584,16 @@
         <translation>服务号助手</translation>
     </message>
     <message>
+        <source>IDS_TASKMNG_TEXT_VIEW</source>
+        <translation>查看</translation>
+    </message>
+    <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
         <translation>[有人@我]</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_ATME_TOOLBAR</source>
+        <translation>有人@了你</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
@@ -522,6 +614,10 @@
     <message>
         <source>IDS_TRAY_STATE_ONLINE</source>
         <translation>在线</translation>
+    </message>
+    <message>
+        <source>IDS_UNREAD_MESSAGE_TIPS</source>
+        <translation>%1条新消息</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>

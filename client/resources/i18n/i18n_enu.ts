@@ -20,6 +20,10 @@
         <translation>Add to Expressions</translation>
     </message>
     <message>
+        <source>IDS_ANNOUNCE_TITLE</source>
+        <translation>Announcement</translation>
+    </message>
+    <message>
         <source>IDS_BTN_CLOSE_TOOLTIP</source>
         <translation>Close</translation>
     </message>
@@ -46,6 +50,18 @@
     <message>
         <source>IDS_BTN_TOPMOST_TOOLTIP</source>
         <translation>Keep on top</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SENDFROM</source>
+        <translation>From: %1</translation>
+    </message>
+    <message>
+        <source>IDS_BULLETIN_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_Image_Rotate</source>
+        <translation>Rotate</translation>
     </message>
     <message>
         <source>IDS_Button_Cancel</source>
@@ -90,6 +106,22 @@
     <message>
         <source>IDS_CHAT_HISTORY_DIALOG_DELETE</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
+        <translation>Withdraw</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_SEPARATOR</source>
+        <translation>Above are history messages</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -168,6 +200,10 @@
         <translation>Sent</translation>
     </message>
     <message>
+        <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
+        <translation>The file does not exist; it may have been moved or deleted.</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>
@@ -188,12 +224,32 @@
         <translation>Group Notifications</translation>
     </message>
     <message>
+        <source>IDS_LOAD_MORE_MESSAGE</source>
+        <translation>Load more messages</translation>
+    </message>
+    <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>Add as contact</translation>
+    </message>
+    <message>
         <source>IDS_MENU_ADD_EXPRESSION</source>
         <translation>Add Expression</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ADD_FAVORATE</source>
+        <translation>Add to favorites</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>Mention</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>Send message</translation>
     </message>
     <message>
         <source>IDS_MENU_DEL_GROUP</source>
@@ -216,6 +272,14 @@
         <translation>New Group</translation>
     </message>
     <message>
+        <source>IDS_MENU_RESENDMSG</source>
+        <translation>Resend</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
+        <translation>Receiving</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
         <translation>Sending failed</translation>
     </message>
@@ -226,6 +290,10 @@
     <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO</source>
+        <translation>[Red packet, open it on the phone]</translation>
     </message>
     <message>
         <source>IDS_MOVE_TO</source>
@@ -240,8 +308,20 @@
         <translation>%1 unread</translation>
     </message>
     <message>
+        <source>IDS_MYSHARE_MESSAGE_BODY</source>
+        <translation>[Shared content, view it on the phone]</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>A group of this name exists already.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
+        <translation>For older messages, </translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_MORE_HISTORY_TAIL</source>
+        <translation>open the message history</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -250,6 +330,10 @@
     <message>
         <source>IDS_P2PMSG_UNREADED</source>
         <translation>Unread</translation>
+    </message>
+    <message>
+        <source>IDS_PICTURE_SAVEAS_FILENAME</source>
+        <translation>Picture %1</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -500,8 +584,16 @@
         <translation>Service Number Assistant</translation>
     </message>
     <message>
+        <source>IDS_TASKMNG_TEXT_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
         <translation>[Mentioned you]</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_ATME_TOOLBAR</source>
+        <translation>Someone mentioned you</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
@@ -522,6 +614,10 @@
     <message>
         <source>IDS_TRAY_STATE_ONLINE</source>
         <translation>Online</translation>
+    </message>
+    <message>
+        <source>IDS_UNREAD_MESSAGE_TIPS</source>
+        <translation>%1 new messages</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
