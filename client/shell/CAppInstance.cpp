@@ -5,6 +5,7 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "foundation/MainWindowLink.h"
+#include "lifecycle/KxCore.h"
 #include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IDefaultBrowser.h"
@@ -15,6 +16,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CMapDownloader.h"
+#include "session/user/CIMUserHandler.h"
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
 
@@ -104,12 +106,16 @@ QString CAppInstance::productName()
 
 int CAppInstance::init()
 {
-    CIMModels *models = CIMModels::GetInstance();
-    if (!models->init(applicationName(), productName(), getVersion()))
+    KxCoreConfig config;
+    config.applicationName = applicationName();
+    config.productName = productName();
+    config.version = getVersion();
+    config.localizer = this;
+    if (!KxCore::start(config))
         return -1;
-    models->SetLocalizer(this);
-    // The login page link is asked for here (CIMUserHandler::fetchLoginHref) once the user
-    // handler exists; its answer is event 409.
+    // The login page link; its answer is event 409.
+    if (CIMUserHandler *users = CIMBussHandlers::GetInstance()->GetUserHandler())
+        users->fetchLoginHref();
     return 0;
 }
 
