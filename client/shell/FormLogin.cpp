@@ -74,6 +74,8 @@ FormLogin::FormLogin(QWidget *parent)
             [this](const WindowMessage &message) { return handleWindowMessage(message); });
         if (!m_endpoint || m_endpoint->windowId() == 0)
             qCWarning(lcKxShell, "the login form cannot be reached by other programs");
+        else
+            CAppInstance::GetInstance()->setUpdaterWindowId(m_endpoint->windowId());
     }
 
     subscribeEvent(IMEVENT_LOGIN_RESULT);
