@@ -51,7 +51,7 @@ bool CPrivateDir::ensurePrivate(const QString &path, OpenFolder openFolder)
     const FdGuard dir { ::open(native.constData(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC) };
     if (dir.fd < 0) {
         qWarning("private folder %s is not a folder of its own (a link or a file); not used",
-            native.constData());
+                 native.constData());
         return false;
     }
     struct stat st;

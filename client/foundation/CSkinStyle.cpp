@@ -4,8 +4,8 @@
 #include "models/hub/CIMModels.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
-#include "store/CUserAccount.h"
 #include "store/messages/CKXXMLParser.h"
+#include "store/CUserAccount.h"
 
 #include <QApplication>
 #include <QFont>
