@@ -107,6 +107,8 @@ public:
     void forgetUpdaterProcess();
     QProcess *updaterProcess() const { return m_updaterProcess; }
     void setUpdaterWindowId(quint32 id) { m_updaterWindowId = id; }
+    // The folder the updater lies below; empty (the default): the program's own folder.
+    void setUpdaterProgramDir(const QString &dir) { m_updaterProgramDir = dir; }
     // "<program dir>/Liftgate/Liftgate".
     static QString updaterPath(const QString &programDir);
     // "/chs" for simplified Chinese, "/ja" for Japanese, "/enu" for any other language.
@@ -137,4 +139,5 @@ private:
     FormLogin *m_loginForm = nullptr;
     CSystemTray *m_systemTray = nullptr;
     quint32 m_updaterWindowId = 0;
+    QString m_updaterProgramDir;
 };

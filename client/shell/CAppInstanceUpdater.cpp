@@ -76,7 +76,9 @@ void CAppInstance::startUpdater(bool afterLogin, bool byUser, bool timed)
     if (!byUser && !timed && !m_lastStartByUser)
         return;
     removeOldUpdaters();
-    const QString program = updaterPath(QCoreApplication::applicationDirPath());
+    const QString program
+        = updaterPath(m_updaterProgramDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                    : m_updaterProgramDir);
     if (!QFileInfo(program).isFile()) {
         qCInfo(lcKxShell).noquote() << "no updater at" << program;
         return;
