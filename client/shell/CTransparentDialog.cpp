@@ -471,9 +471,14 @@ void CTransparentDialog::showCapsLockHint(bool show)
 
 void CTransparentDialog::slot_timerHideCaplock()
 {
-    if (m_pCapsLockHint->isVisible() && m_capsShown.isValid()
-        && m_capsShown.elapsed() >= kCapsLockHintMs)
+    if (!m_pCapsLockHint->isVisible() || !m_capsShown.isValid())
+        return;
+    const qint64 left = kCapsLockHintMs - m_capsShown.elapsed();
+    if (left <= 0)
         m_pCapsLockHint->hide();
+    else
+        // A timer may come a moment early: the hint still goes once its time is up.
+        QTimer::singleShot(int(left) + 1, this, &CTransparentDialog::slot_timerHideCaplock);
 }
 
 void CTransparentDialog::slot_timerHandleCapkey()

@@ -6,12 +6,17 @@
 #include "foundation/Localizer.h"
 #include "input/NativeDialogList.h"
 #include "models/hub/CIMModels.h"
+#include "platform/CGlobalHotKeys.h"
+#include "platform/CSessionLockWatcher.h"
 #include "platform/IWindowMessages.h"
 #include "platform/KxPlatform.h"
+#include "runtime/CSettingItem.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/CUtil.h"
 #include "runtime/IMEventType.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/command/CIMConnectHandler.h"
 #include "session/command/CIMDisconnectEvent.h"
 #include "session/command/CIMLoginResultEvent.h"
 #include "session/user/UserEvents.h"
@@ -24,6 +29,7 @@
 #include "store/CAccountManager.h"
 #include "store/CUserAccount.h"
 
+#include <QKeySequence>
 #include <QTimer>
 
 FormLogin *FormLogin::s_instance = nullptr;
@@ -78,6 +84,13 @@ FormLogin::FormLogin(QWidget *parent)
             CAppInstance::GetInstance()->setUpdaterWindowId(m_endpoint->windowId());
     }
 
+    m_hotKeys = new CGlobalHotKeys(this);
+    connect(m_hotKeys, &CGlobalHotKeys::hotKeyPressed, this, &FormLogin::onHotKey);
+    if (CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings()) {
+        if (settings->isOpenLogHotKey())
+            registerOpenLogHotKey();
+    }
+
     subscribeEvent(IMEVENT_LOGIN_RESULT);
     subscribeEvent(IMEVENT_DISCONNECT);
     subscribeEvent(IMEVENT_USER_PORTRAIT_UPLOADED);
@@ -86,6 +99,12 @@ FormLogin::FormLogin(QWidget *parent)
 
 FormLogin::~FormLogin()
 {
+    delete m_lockWatcher;
+    m_lockWatcher = nullptr;
+    if (m_captureHotKeyId)
+        m_hotKeys->unregisterHotKey(m_captureHotKeyId);
+    if (m_openDialogHotKeyId)
+        m_hotKeys->unregisterHotKey(m_openDialogHotKeyId);
     m_endpoint.reset();
     if (m_deleteTimer)
         slot_TimerDeleteMainDialog();
@@ -181,6 +200,7 @@ void FormLogin::onLoginSucceeded(bool reconnecting)
     m_signedIn = true;
     if (tray && user)
         tray->setPresence(user->getUserPresenceStatus());
+    registerUserHotKeys();
     if (m_loginDialog)
         m_loginDialog->dialogManager()->closeAllDialogs();
 
@@ -202,6 +222,12 @@ void FormLogin::onLoginSucceeded(bool reconnecting)
     showLoginForm(false);
     if (tray)
         tray->updateToolTip(true);
+    // The lock and unlock of the desktop session, for this log-on only.
+    if (!m_lockWatcher) {
+        m_lockWatcher = new CSessionLockWatcher(this);
+        connect(
+            m_lockWatcher, &CSessionLockWatcher::lockChanged, this, &FormLogin::onSessionLocked);
+    }
 }
 
 void FormLogin::onLoggedOut(int reason, bool reconnecting)
@@ -326,4 +352,103 @@ qint64 FormLogin::handleWindowMessage(const WindowMessage &message)
         return 1;
     }
     return 0;
+}
+
+bool FormLogin::convertHotKey(const QString &text, int *modifiers, int *keyCode)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::NativeText);
+    const int combination = sequence.isEmpty() ? 0 : sequence[0];
+    if (combination == 0)
+        return false;
+    const int qtModifiers = combination & 0x1E000000;
+    int key = combination & ~0x1E000000;
+    // Qt's F1 to F30 become the desktop's key codes from 0x70.
+    if (key > 0x100002F && key <= 0x100004D)
+        key = 0x70 + (key - Qt::Key_F1);
+    int mods = 0;
+    if (qtModifiers & Qt::ControlModifier)
+        mods |= CGlobalHotKeys::ModControl;
+    if (qtModifiers & Qt::AltModifier)
+        mods |= CGlobalHotKeys::ModAlt;
+    if (qtModifiers & Qt::ShiftModifier)
+        mods |= CGlobalHotKeys::ModShift;
+    *modifiers = mods;
+    *keyCode = key;
+    return true;
+}
+
+void FormLogin::registerOpenLogHotKey()
+{
+    CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
+    int modifiers = 0;
+    int key = 0;
+    if (!settings || !convertHotKey(settings->getOpenLogHotKey(), &modifiers, &key))
+        return;
+    if (m_openLogHotKeyId)
+        m_hotKeys->unregisterHotKey(m_openLogHotKeyId);
+    m_openLogHotKeyId
+        = int(IWindowMessages::registerMessage(QStringLiteral("RivodAvuvezizuZidOviDuviDiz")));
+    if (!m_hotKeys->registerHotKey(m_openLogHotKeyId, modifiers, key))
+        qCInfo(lcKxShell) << "the open-log hot key" << settings->getOpenLogHotKey() << "is taken";
+}
+
+bool FormLogin::registerCaptureHotKey(int modifiers, int keyCode)
+{
+    if (m_captureHotKeyId)
+        m_hotKeys->unregisterHotKey(m_captureHotKeyId);
+    m_captureHotKeyId
+        = int(IWindowMessages::registerMessage(QStringLiteral("ZuvidOdivurevaZuvAruDeduvod")));
+    return m_hotKeys->registerHotKey(m_captureHotKeyId, modifiers, keyCode);
+}
+
+bool FormLogin::registerOpenDialogHotKey(int modifiers, int keyCode)
+{
+    if (m_openDialogHotKeyId)
+        m_hotKeys->unregisterHotKey(m_openDialogHotKeyId);
+    m_openDialogHotKeyId
+        = int(IWindowMessages::registerMessage(QStringLiteral("VeklaConnectorHotKeyOpenDialog")));
+    return m_hotKeys->registerHotKey(m_openDialogHotKeyId, modifiers, keyCode);
+}
+
+void FormLogin::registerUserHotKeys()
+{
+    CUserAccount *user = account();
+    CUserSettings *settings = user ? user->getUserSettings() : nullptr;
+    if (!settings)
+        return;
+    int modifiers = 0;
+    int key = 0;
+    if (CSettingItem *open = settings->getShortcutItem(SHORTCUT_OPENSESSION)) {
+        if (convertHotKey(open->getValue(), &modifiers, &key)
+            && !registerOpenDialogHotKey(modifiers, key))
+            qCInfo(lcKxShell) << "the hot key" << open->getValue() << "is taken";
+    }
+    if (CSettingItem *capture = settings->getShortcutItem(SHORTCUT_SCREENCAPTURE)) {
+        if (convertHotKey(capture->getValue(), &modifiers, &key)
+            && !registerCaptureHotKey(modifiers, key))
+            qCInfo(lcKxShell) << "the hot key" << capture->getValue() << "is taken";
+    }
+}
+
+void FormLogin::onHotKey(int id)
+{
+    if (id == 0)
+        return;
+    if (id == m_openDialogHotKeyId) {
+        if (CSystemTray *tray = CSystemTray::instance())
+            tray->activateFromHotKey(true);
+    } else if (id == m_openLogHotKeyId) {
+        CIMBussHandlers::SetLogOpen(!CIMBussHandlers::GetLogOpen());
+    } else if (id == m_captureHotKeyId) {
+        // The screen capture answers it once its window exists; nothing without a main window.
+        if (m_screenCapturing || !m_mainDialog)
+            return;
+        qCInfo(lcKxShell, "the screen-capture hot key waits for the capture window");
+    }
+}
+
+void FormLogin::onSessionLocked(bool locked)
+{
+    if (CIMConnectHandler *connect = CIMBussHandlers::GetInstance()->GetConnectHandler())
+        connect->OnSystemLocked(locked);
 }

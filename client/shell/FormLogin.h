@@ -9,6 +9,8 @@
 #include <memory>
 
 class CFlashWidget;
+class CGlobalHotKeys;
+class CSessionLockWatcher;
 class IMainDialog;
 class IWindowEndpoint;
 class QTimer;
@@ -37,6 +39,24 @@ public:
     void showLoginForm(bool show);
     void closeMainDialog();
     void setScreenCapturing(bool capturing) { m_screenCapturing = capturing; }
+
+    // A key text of the settings ("Ctrl+Alt+P") as the desktop's hot key: the modifiers
+    // (Control 2, Alt 1, Shift 4; Meta dropped) and the key code (F1 to F30 as 0x70 up, any
+    // other key as Qt gives it). False for an empty text.
+    static bool convertHotKey(const QString &text, int *modifiers, int *keyCode);
+
+    void registerOpenLogHotKey();
+    bool registerCaptureHotKey(int modifiers, int keyCode);
+    bool registerOpenDialogHotKey(int modifiers, int keyCode);
+    void registerUserHotKeys();
+    int captureHotKeyId() const { return m_captureHotKeyId; }
+    int openDialogHotKeyId() const { return m_openDialogHotKeyId; }
+    int openLogHotKeyId() const { return m_openLogHotKeyId; }
+    // A registered hot key was pressed.
+    void onHotKey(int id);
+    // The desktop session was locked or unlocked.
+    void onSessionLocked(bool locked);
+    CSessionLockWatcher *lockWatcher() const { return m_lockWatcher; }
 
     // What other programs send to this window; returns the answer of a sent message.
     qint64 handleWindowMessage(const WindowMessage &message);
@@ -72,4 +92,9 @@ private:
     bool m_updaterStarted = false;
     bool m_signedIn = false;
     std::unique_ptr<IWindowEndpoint> m_endpoint;
+    CGlobalHotKeys *m_hotKeys = nullptr;
+    CSessionLockWatcher *m_lockWatcher = nullptr;
+    int m_captureHotKeyId = 0;
+    int m_openDialogHotKeyId = 0;
+    int m_openLogHotKeyId = 0;
 };

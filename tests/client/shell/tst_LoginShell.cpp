@@ -11,6 +11,8 @@
 #include "foundation/Localizer.h"
 #include "mainwindow/CKxInputEdit.h"
 #include "models/hub/CIMModels.h"
+#include "platform/CGlobalHotKeys.h"
+#include "platform/CSessionLockWatcher.h"
 #include "platform/IWindowMessages.h"
 #include "runtime/CServerInfo.h"
 #include "runtime/CSystemSettings.h"
@@ -25,6 +27,7 @@
 #include "store/CAccountManager.h"
 #include "store/CLoginAccountItem.h"
 #include "store/CUserAccount.h"
+#include <QLabel>
 
 #include <QAction>
 #include <QPointer>
@@ -459,3 +462,75 @@ TEST_F(LoginShellTest, TheHourlyCheckWhileSignedOutStartsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HotKeyConversion, ShortcutTextsBecomeDesktopHotKeys)
+{
+    struct Row
+    {
+        const char *text;
+        bool ok;
+        int modifiers;
+        int key;
+    };
+    const Row rows[] = {
+        { "Ctrl+Alt+P", true, CGlobalHotKeys::ModControl | CGlobalHotKeys::ModAlt, 0x50 },
+        { "Ctrl+Shift+Z", true, CGlobalHotKeys::ModControl | CGlobalHotKeys::ModShift, 0x5A },
+        { "F5", true, 0, 0x74 },
+        { "Alt+F1", true, CGlobalHotKeys::ModAlt, 0x70 },
+        { "Meta+Ctrl+A", true, CGlobalHotKeys::ModControl, 0x41 },
+        { "", false, 0, 0 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        int modifiers = -1;
+        int key = -1;
+        EXPECT_EQ(
+            FormLogin::convertHotKey(QString::fromLatin1(row.text), &modifiers, &key), row.ok);
+        if (!row.ok)
+            continue;
+        EXPECT_EQ(modifiers, row.modifiers);
+        EXPECT_EQ(key, row.key);
+    }
+}
+
+TEST(HotKeyConversion, DesktopKeyCodesHaveTheirKeySymbols)
+{
+    EXPECT_EQ(CGlobalHotKeys::keysymOfVirtualKey(0x50), 0x70ul); // XK_p
+    EXPECT_EQ(CGlobalHotKeys::keysymOfVirtualKey(0x74), 0xffc2ul); // XK_F5
+    EXPECT_EQ(CGlobalHotKeys::keysymOfVirtualKey(0x35), 0x35ul); // XK_5
+    EXPECT_EQ(CGlobalHotKeys::keysymOfVirtualKey(0xE7), 0ul);
+}
+
+TEST(SessionLock, LogindSessionPathsAreEscaped)
+{
+    EXPECT_EQ(CSessionLockWatcher::sessionPath(QStringLiteral("3")),
+        QStringLiteral("/org/freedesktop/login1/session/_33"));
+    EXPECT_EQ(CSessionLockWatcher::sessionPath(QStringLiteral("c2")),
+        QStringLiteral("/org/freedesktop/login1/session/c2"));
+    EXPECT_EQ(CSessionLockWatcher::sessionPath(QStringLiteral("a-b")),
+        QStringLiteral("/org/freedesktop/login1/session/a_2db"));
+}
+
+} // namespace
+
+TEST_F(LoginShellTest, TheCapsLockHintShowsOnFocusAndGoesAfterItsTime)
+{
+    bool caps = true;
+    openLoginForm();
+    dialog->setCapsLockSource([&caps] { return caps; });
+    dialog->pwdEditFocus();
+    EXPECT_TRUE(dialog->capsLockHint()->isVisibleTo(dialog));
+    // Leaving the field hides it at once; coming back with Caps Lock off shows nothing.
+    dialog->pwdEditFocusOut();
+    EXPECT_FALSE(dialog->capsLockHint()->isVisibleTo(dialog));
+    caps = false;
+    dialog->pwdEditFocus();
+    EXPECT_FALSE(dialog->capsLockHint()->isVisibleTo(dialog));
+    // Shown again, the hint goes by itself once its 2000 ms passed.
+    caps = true;
+    dialog->pwdEditFocus();
+    ASSERT_TRUE(dialog->capsLockHint()->isVisibleTo(dialog));
+    ASSERT_TRUE(waitUntil([this] { return !dialog->capsLockHint()->isVisibleTo(dialog); }, 10000));
+}

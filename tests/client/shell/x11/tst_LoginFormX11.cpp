@@ -3,16 +3,22 @@
 #include "KxClientCoreTest.h"
 #include "KxClientWindows.h"
 #include "KxGrab.h"
+#include "KxX11Input.h"
 #include "foundation/CKxHeadPhoto.h"
 #include "foundation/CUIPushButton.h"
 #include "mainwindow/CKxInputEdit.h"
+#include "models/hub/CIMModels.h"
+#include "runtime/CUserSettings.h"
 #include "shell/CAppInstance.h"
 #include "shell/CFlashWidget.h"
 #include "shell/CHiddenWindow.h"
 #include "shell/CTransparentDialog.h"
 #include "shell/FormLogin.h"
+#include "store/CUserAccount.h"
 
 #include <QWindow>
+
+#include <X11/keysym.h>
 
 #include <memory>
 
@@ -71,4 +77,21 @@ TEST_F(LoginFormX11, TheLayersCoverEachOtherAndThePartsFitTheDialog)
         = dialog->loginButton()->mapTo(dialog, dialog->loginButton()->rect().center());
     const QColor face = QColor(kxtest::pixelAt(picture, button + QPoint(f(-60), 0)));
     EXPECT_GT(face.blue(), face.red() + 60) << qPrintable(face.name());
+}
+
+TEST_F(LoginFormX11, TheUsersOpenHotKeyShowsTheTraysWindow)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    m_hidden = std::make_unique<CHiddenWindow>();
+    FormLogin *form = m_hidden->loginForm();
+    signIn("alice", "alice-pass");
+    ASSERT_TRUE(kxtest::waitUntil([&] { return form->isSignedIn() && !form->isVisible(); }));
+    CUserSettings *user = hub()->getUserAccount()->getUserSettings();
+    user->setShortcutItem(SHORTCUT_OPENSESSION, QStringLiteral("Ctrl+Alt+P"));
+    form->registerUserHotKeys();
+    ASSERT_NE(form->openDialogHotKeyId(), 0);
+    // Without a main window the tray's window is the login form: the hot key shows it.
+    input.tapKey(XK_p, { XK_Control_L, XK_Alt_L });
+    EXPECT_TRUE(kxtest::waitUntil([&] { return form->isVisible(); }));
 }
