@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -620,4 +621,17 @@ void CTransparentDialog::slot_autoLoginToggled(bool checked)
 {
     if (checked && !m_pRememberBox->isChecked())
         m_pRememberBox->setChecked(true);
+}
+
+void CTransparentDialog::paintEvent(QPaintEvent *event)
+{
+    CKxStickyDialog::paintEvent(event);
+    // The start-up benchmark asks when the login was first on the screen.
+    if (!m_bPainted) {
+        m_bPainted = true;
+        if (qEnvironmentVariableIsSet("KX_REPORT_FIRST_PAINT")) {
+            std::fputs("kx-first-paint\n", stdout);
+            std::fflush(stdout);
+        }
+    }
 }

@@ -107,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -149,6 +150,7 @@ private:
     QString m_strBusyText;
     int m_nDots = 0;
     bool m_bBusy = false;
+    bool m_bPainted = false;
     QElapsedTimer m_capsShown;
     std::function<bool()> m_capsLock;
 };
