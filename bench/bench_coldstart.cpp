@@ -1,6 +1,7 @@
 // The client's cold start: from the start of the process to the first paint of the login (no
 // saved login), beside a bare Qt program that shows an empty frameless QDialog, alternated on
 // one X server of its own in the same run. The ratio of the medians is the figure.
+#include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
 
 #include <QCoreApplication>
@@ -148,17 +149,7 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--bare-dialog") == 0)
             return runBareDialog(argc, argv);
     // A display of its own, shared by both programs.
-    if (!qEnvironmentVariableIsSet("KX_BENCH_COLDSTART_DISPLAY")) {
-        qputenv("KX_BENCH_COLDSTART_DISPLAY", "1");
-        std::vector<char *> arguments { const_cast<char *>(KX_RUN_XVFB),
-            const_cast<char *>("1280x1024") };
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execv(KX_RUN_XVFB, arguments.data());
-        std::perror("bench_coldstart: run-xvfb.sh");
-        return 1;
-    }
+    kxbench::onDisplayOfItsOwn(argc, argv, KX_RUN_XVFB, "KX_BENCH_COLDSTART_DISPLAY", "1280x1024");
     QCoreApplication app(argc, argv);
     self = QCoreApplication::applicationFilePath();
     return kxbench::runBenchmarks(argc, argv,

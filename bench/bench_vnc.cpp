@@ -4,6 +4,7 @@
 // (the same MIT-SHM grabber woken by the same DAMAGE hint, the whole screen marked) and a bare
 // libvncclient client with the same encodings. The program runs itself on an X server of its
 // own of that size.
+#include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
 #include "platform/vnc/VncEngineBlocks.h"
 #include "platform/vnc/VncServerEngine.h"
@@ -353,17 +354,7 @@ BENCHMARK(BM_BarePair)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // A display of its own, of the size the goal names.
-    if (!qEnvironmentVariableIsSet("KX_BENCH_VNC_DISPLAY")) {
-        qputenv("KX_BENCH_VNC_DISPLAY", "1");
-        std::vector<char *> arguments { const_cast<char *>(KX_RUN_XVFB),
-            const_cast<char *>("1280x1024") };
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execv(KX_RUN_XVFB, arguments.data());
-        std::perror("bench_vnc: run-xvfb.sh");
-        return 1;
-    }
+    kxbench::onDisplayOfItsOwn(argc, argv, KX_RUN_XVFB, "KX_BENCH_VNC_DISPLAY", "1280x1024");
     QApplication app(argc, argv);
     if (!screen().open()) {
         std::fprintf(stderr, "bench_vnc: no X display\n");
