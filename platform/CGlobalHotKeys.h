@@ -20,8 +20,8 @@ public:
     explicit CGlobalHotKeys(QObject *parent = nullptr);
     ~CGlobalHotKeys() override;
 
-    // Grabs the key under an id of the caller's; false when the display has no such key or
-    // another program owns the combination (or there is no X display).
+    // Grabs the key under an id of the caller's; false when the display has no such key, when
+    // another id or another program holds the combination, or there is no X display.
     bool registerHotKey(int id, int modifiers, int virtualKey);
     bool unregisterHotKey(int id);
     bool isRegistered(int id) const { return m_keys.contains(id); }

@@ -110,6 +110,10 @@ bool CGlobalHotKeys::registerHotKey(int id, int modifiers, int virtualKey)
     if (keycode == 0)
         return false;
     const unsigned int mods = xModifiers(modifiers);
+    // As the desktop's registration: a combination is one hot key, the first one's.
+    for (const Grab &held : qAsConst(m_keys))
+        if (held.keycode == keycode && held.modifiers == mods)
+            return false;
     const Window root = DefaultRootWindow(display);
     XSync(display, False);
     s_grabError = 0;

@@ -17,6 +17,7 @@
 #include "store/CUserAccount.h"
 
 #include <QWindow>
+#include <QX11Info>
 
 #include <X11/keysym.h>
 
@@ -88,10 +89,17 @@ TEST_F(LoginFormX11, TheUsersOpenHotKeyShowsTheTraysWindow)
     signIn("alice", "alice-pass");
     ASSERT_TRUE(kxtest::waitUntil([&] { return form->isSignedIn() && !form->isVisible(); }));
     CUserSettings *user = hub()->getUserAccount()->getUserSettings();
-    user->setShortcutItem(SHORTCUT_OPENSESSION, QStringLiteral("Ctrl+Alt+P"));
+    // The capture's default, Ctrl+Alt+P, is one hot key: a second one on it is refused.
+    int modifiers = 0;
+    int key = 0;
+    ASSERT_TRUE(FormLogin::convertHotKey(QStringLiteral("Ctrl+Alt+P"), &modifiers, &key));
+    EXPECT_FALSE(form->registerOpenDialogHotKey(modifiers, key));
+    user->setShortcutItem(SHORTCUT_OPENSESSION, QStringLiteral("Ctrl+Alt+K"));
     form->registerUserHotKeys();
     ASSERT_NE(form->openDialogHotKeyId(), 0);
-    // Without a main window the tray's window is the login form: the hot key shows it.
-    input.tapKey(XK_p, { XK_Control_L, XK_Alt_L });
+    // Without a main window the tray's window is the login form: the hot key shows it. The
+    // keyboard is the desktop's (no window of the client has it), as a hot key is used.
+    input.focus(QX11Info::appRootWindow());
+    input.tapKey(XK_k, { XK_Control_L, XK_Alt_L });
     EXPECT_TRUE(kxtest::waitUntil([&] { return form->isVisible(); }));
 }
