@@ -120,7 +120,7 @@ CTransparentDialog::~CTransparentDialog()
     delete m_pDialogManager;
 }
 
-int CTransparentDialog::px(double value) const
+int CTransparentDialog::px(double value)
 {
     return KxClient::scaled(value);
 }

@@ -117,7 +117,7 @@ private:
     void showCapsLockHint(bool show);
     void slideFinished();
     QString tr2(const char *key) const;
-    int px(double value) const;
+    static int px(double value);
 
     CKxHeadPhoto *m_pHeadPhoto = nullptr;
     CKxInputEdit *m_pAccountEdit = nullptr;

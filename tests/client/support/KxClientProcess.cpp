@@ -3,8 +3,8 @@
 #include "KxClientTestSupport.h"
 #include "KxTestFiles.h"
 #include "KxTestLoop.h"
+#include "platform/CWindowMessages.h"
 #include "platform/IWindowMessages.h"
-#include "platform/KxPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +70,13 @@ bool ClientProcess::install(const Servers &servers, QString *error)
                   .toUtf8());
     for (const char *folder : { "/config", "/data", "/cache", "/Documents" })
         QDir().mkpath(homeDir() + QLatin1String(folder));
+    // The client's private runtime folders, made here as it makes them: the owner's alone.
+    if (!m_runtime.isValid())
+        return fail(QStringLiteral("no runtime folder"));
+    QDir().mkpath(runtimeDir() + QStringLiteral("/velkaconnect/windows"));
+    for (const char *folder : { "", "/velkaconnect", "/velkaconnect/windows" })
+        QFile::setPermissions(runtimeDir() + QLatin1String(folder),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
 }
 
@@ -80,9 +87,19 @@ QProcessEnvironment ClientProcess::environment() const
     env.insert(QStringLiteral("XDG_DATA_HOME"), homeDir() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), homeDir() + QStringLiteral("/cache"));
     env.insert(QStringLiteral("HOME"), homeDir());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     // A window of its own on the test's display.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
+}
+
+IWindowMessages &ClientProcess::messages()
+{
+    // The folder the client's CWindowMessages uses below its runtime folder.
+    if (!m_messages)
+        m_messages = std::make_unique<CWindowMessages>(
+            runtimeDir() + QStringLiteral("/velkaconnect/windows"));
+    return *m_messages;
 }
 
 bool ClientProcess::seedLogin(const QString &user, const QString &password, bool autoLogin)
@@ -120,7 +137,7 @@ quint32 ClientProcess::waitForLoginWindow(int ms)
     quint32 window = 0;
     kxtest::waitUntil(
         [&] {
-            window = KxPlatform::windowMessages()->findWindow(kLoginTitle);
+            window = messages().findWindow(kLoginTitle);
             return window != 0 || m_process.state() == QProcess::NotRunning;
         },
         ms);
@@ -136,9 +153,9 @@ bool ClientProcess::quit(int ms)
 {
     if (m_process.state() == QProcess::NotRunning)
         return true;
-    const quint32 window = KxPlatform::windowMessages()->findWindow(kLoginTitle);
+    const quint32 window = messages().findWindow(kLoginTitle);
     if (window != 0)
-        KxPlatform::windowMessages()->postMessage(
+        messages().postMessage(
             window, IWindowMessages::registerMessage(QStringLiteral("notify_app_quit")), 0, 0);
     if (window != 0 && waitForExit(ms))
         return true;

@@ -2,13 +2,18 @@
 
 // The client program as a process of its own: copied with what lies beside it into a temporary
 // install tree whose settings/sys_prod.ini names the given servers and CA, with XDG folders of
-// its own (the runtime folder stays the test's, so the test reaches its windows), a saved login
-// seeded on request, ended by "notify_app_quit" and killed by PID past a bound.
+// its own (its runtime folder too, so a lookup by title finds this client and no other of the
+// user's; messages() reaches its windows), a saved login seeded on request, ended by
+// "notify_app_quit" and killed by PID past a bound.
+
+#include "platform/IWindowMessages.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace kxclienttest {
 
@@ -44,6 +49,9 @@ public:
     bool waitForExit(int ms = 20000);
     void kill();
 
+    // The window messages of this client's runtime folder.
+    IWindowMessages &messages();
+
     QString programDir() const { return m_dir.path() + QStringLiteral("/program"); }
     QString homeDir() const { return m_dir.path() + QStringLiteral("/home"); }
     QProcess &process() { return m_process; }
@@ -53,7 +61,12 @@ public:
 private:
     QProcessEnvironment environment() const;
 
+    QString runtimeDir() const { return m_runtime.path(); }
+
     QTemporaryDir m_dir;
+    // Short: the window sockets below it must fit a socket address.
+    QTemporaryDir m_runtime { QStringLiteral("/tmp/kxr-XXXXXX") };
+    std::unique_ptr<IWindowMessages> m_messages;
     QProcess m_process;
     QString m_output;
 };

@@ -7,7 +7,6 @@
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "platform/IWindowMessages.h"
-#include "platform/KxPlatform.h"
 
 #include <QFile>
 
@@ -84,9 +83,8 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     m_updaterPid = read(folder + "pid").trimmed().toLongLong();
     ASSERT_GT(m_updaterPid, 0);
 
-    const std::shared_ptr<IWindowMessages> messages = KxPlatform::windowMessages();
     qint64 answer = 0;
-    ASSERT_TRUE(messages->sendMessage(window,
+    ASSERT_TRUE(client.messages().sendMessage(window,
         IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));
     EXPECT_EQ(answer, 1) << "the signed-in user's setting was switched off and saved";
     ASSERT_TRUE(client.quit());
