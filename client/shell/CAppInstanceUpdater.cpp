@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 
 namespace {
@@ -62,8 +63,11 @@ void CAppInstance::forgetUpdaterProcess()
 {
     if (!m_updaterProcess)
         return;
-    // Let go: its pipes are the process's, it outlives the client.
+    // Let go: never deleted (its destructor would end the updater), it outlives the client.
+    // Held here to the end of the process, so a leak check does not count it.
+    static auto *letGo = new QList<QProcess *>();
     m_updaterProcess->setParent(nullptr);
+    letGo->append(m_updaterProcess);
     m_updaterProcess = nullptr;
 }
 
