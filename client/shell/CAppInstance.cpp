@@ -7,6 +7,7 @@
 #include "input/CKXChatEdit.h"
 #include "input/CKXEmotionToolbar.h"
 #include "foundation/MainWindowLink.h"
+#include "lifecycle/KxCore.h"
 #include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/IDefaultBrowser.h"
@@ -17,6 +18,7 @@
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CMapDownloader.h"
+#include "session/user/CIMUserHandler.h"
 #include "shell/CSsoTokenClient.h"
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
@@ -125,12 +127,16 @@ QString CAppInstance::productName()
 
 int CAppInstance::init()
 {
-    CIMModels *models = CIMModels::GetInstance();
-    if (!models->init(applicationName(), productName(), getVersion()))
+    KxCoreConfig config;
+    config.applicationName = applicationName();
+    config.productName = productName();
+    config.version = getVersion();
+    config.localizer = this;
+    if (!KxCore::start(config))
         return -1;
-    models->SetLocalizer(this);
-    // The login page link is asked for here (CIMUserHandler::fetchLoginHref) once the user
-    // handler exists; its answer is event 409.
+    // The login page link; its answer is event 409.
+    if (CIMUserHandler *users = CIMBussHandlers::GetInstance()->GetUserHandler())
+        users->fetchLoginHref();
     return 0;
 }
 

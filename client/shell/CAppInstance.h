@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class CImageCache;
+class CSystemTray;
+class FormLogin;
 class CKxGeneralDialog;
 class CSkinStyle;
 class CSsoTokenClient;
@@ -94,6 +96,36 @@ public:
     // The smb:// place of "\\host\share\...", an invalid URL for anything else.
     static QUrl sharePlace(const QString &text);
 
+    // The login form and the tray (the login form makes and deletes it); null when none.
+    FormLogin *getLoginForm() const { return m_loginForm; }
+    void setLoginForm(FormLogin *form) { m_loginForm = form; }
+    CSystemTray *getSystemTray() const { return m_systemTray; }
+    // Deletes a tray there is and makes one for the login form (none for null); whether one
+    // was made.
+    bool createSystemTray(FormLogin *loginForm);
+    // The tray went by itself.
+    void forgetSystemTray() { m_systemTray = nullptr; }
+
+    // The updater: started after the first login, hourly and by the user (exactly one flag
+    // set); its answers come to the login form's window, whose id it gets.
+    void startUpdater(bool afterLogin, bool byUser, bool timed);
+    void removeOldUpdaters();
+    // The updater asked the client to end: it is let go, not stopped with the client.
+    void forgetUpdaterProcess();
+    QProcess *updaterProcess() const { return m_updaterProcess; }
+    void setUpdaterWindowId(quint32 id) { m_updaterWindowId = id; }
+    // The folder the updater lies below; empty (the default): the program's own folder.
+    void setUpdaterProgramDir(const QString &dir) { m_updaterProgramDir = dir; }
+    // "<program dir>/Liftgate/Liftgate".
+    static QString updaterPath(const QString &programDir);
+    // "/chs" for simplified Chinese, "/ja" for Japanese, "/enu" for any other language.
+    static QString updaterLanguageSwitch(int language);
+    // 0 asked by the user, 1 after login, 2 timed.
+    static int updaterMode(bool afterLogin, bool byUser);
+    // The arguments after the program; the token travels on standard input ("-").
+    static QStringList updaterArguments(const QString &version, const QString &languageSwitch,
+        quint32 windowId, int mode, const QString &serverUrl);
+
     CAppInstance(const CAppInstance &) = delete;
     CAppInstance &operator=(const CAppInstance &) = delete;
 
@@ -112,4 +144,8 @@ private:
     bool m_lastStartByUser = true;
     QString m_startArgument;
     CSsoTokenClient *m_ssoTokenClient = nullptr;
+    FormLogin *m_loginForm = nullptr;
+    CSystemTray *m_systemTray = nullptr;
+    quint32 m_updaterWindowId = 0;
+    QString m_updaterProgramDir;
 };

@@ -1,8 +1,18 @@
 #include "shell/IMainDialog.h"
 
+IMainDialog::~IMainDialog() = default;
+
 namespace {
+
 IMainDialog *g_installed = nullptr;
+
+KxShell::MainDialogFactory &factoryStore()
+{
+    static KxShell::MainDialogFactory factory;
+    return factory;
 }
+
+} // namespace
 
 IMainDialog *IMainDialog::installed()
 {
@@ -12,4 +22,14 @@ IMainDialog *IMainDialog::installed()
 void IMainDialog::install(IMainDialog *dialog)
 {
     g_installed = dialog;
+}
+
+void KxShell::setMainDialogFactory(MainDialogFactory factory)
+{
+    factoryStore() = std::move(factory);
+}
+
+const KxShell::MainDialogFactory &KxShell::mainDialogFactory()
+{
+    return factoryStore();
 }

@@ -795,6 +795,38 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
         p.drawPolyline(triangle);
         return true;
     }
+    // The login screen: a band of the foreground colour over the upper part with the client's
+    // mark, and the background colour below.
+    if (picture.kind == QLatin1String("loginbg")) {
+        const QColor lower = picture.background.isValid() ? picture.background : QColor(Qt::white);
+        const qreal band = h * 178.0 / 338.0;
+        p.fillRect(QRectF(0, 0, w, h), lower);
+        QLinearGradient sky(0, 0, 0, band);
+        sky.setColorAt(0, c.lighter(125));
+        sky.setColorAt(1, c);
+        p.fillRect(QRectF(0, 0, w, band), sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 28));
+        p.drawEllipse(QPointF(w * 0.85, band * 0.2), w * 0.22, w * 0.22);
+        p.drawEllipse(QPointF(w * 0.1, band * 0.95), w * 0.16, w * 0.16);
+        // The mark, as the "logo" glyph draws it, in white on the band.
+        const qreal size = band * 0.42;
+        p.save();
+        p.translate(w / 2 - size / 2, band * 0.22);
+        p.scale(size / 100.0, size / 100.0);
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(6, 10, 88, 64), 22, 22);
+        bubble.moveTo(24, 70);
+        bubble.lineTo(18, 94);
+        bubble.lineTo(44, 72);
+        p.setBrush(QColor(255, 255, 255));
+        p.drawPath(bubble.simplified());
+        p.setBrush(c);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(30 + i * 20, 42), 7, 7);
+        p.restore();
+        return true;
+    }
     if (picture.kind == QLatin1String("bar")) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);

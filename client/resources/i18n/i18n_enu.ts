@@ -639,5 +639,149 @@
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>IDS_LOGIN_USERNAME</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_REMEMBER_PASSWORD</source>
+        <translation>Remember password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_AUTO_LOGIN</source>
+        <translation>Sign in automatically</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_FIND_PASSWORD</source>
+        <translation>Forgot password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_LOGIN_NOW</source>
+        <translation>Signing in</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_CAPLOCKS</source>
+        <translation>Caps Lock is on</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_TITLE</source>
+        <translation>Server settings</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_DOMAIN</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_TESTBUTTON</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_DLGTITLE</source>
+        <translation>Connection test</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Unconnected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_HostLookup</source>
+        <translation>Looking up the server</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ConnectedState</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_BoundState</source>
+        <translation>Bound</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ClosingState</source>
+        <translation>Closing</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_ConnectionRefused</source>
+        <translation>The server refused the connection</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_RemoteHostClosed</source>
+        <translation>The server closed the connection</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_HostNotFound</source>
+        <translation>The server was not found</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_SocketAccess</source>
+        <translation>The connection is not allowed</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_Network</source>
+        <translation>The network is unreachable</translation>
+    </message>
+    <message>
+        <source>IDS_Button_GoBack</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
+        <translation>The network is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_ACCOUNT</source>
+        <translation>The account or password is wrong.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NAME_PASSWORD_EMPTY</source>
+        <translation>Please enter your account and password.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_KICKED</source>
+        <translation>Your account signed in elsewhere; you were signed out here.</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_SHOW</source>
+        <translation>Open VelkaConnect</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_UPDATE</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMENU_RELOGIN</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_ABOUT</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_LOGOUT</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_QUIT</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_TOOLTIP</source>
+        <translation>VelkaConnect</translation>
+    </message>
 </context>
 </TS>

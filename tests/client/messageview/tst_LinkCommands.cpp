@@ -21,6 +21,13 @@ class RecordingMainDialog : public IMainDialog
 {
 public:
     void showMessageConfirm(const QString &msgId) override { confirms << msgId; }
+    // The rest belongs to the login form's and the tray's side.
+    QWidget *widget() override { return nullptr; }
+    void ShowMainDialog() override { }
+    void initUserInfo() override { }
+    void updateMyHeadPhoto() override { }
+    void deleteDialogManager() override { }
+    void openChat(const QString &) override { }
     QStringList confirms;
 };
 

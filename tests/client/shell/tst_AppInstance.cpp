@@ -2,6 +2,7 @@
 #include "foundation/CImageCache.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "lifecycle/KxCore.h"
 #include "messageview/transfer/CUrlDownloader.h"
 #include "models/hub/CIMModels.h"
 #include "platform/fakes/FakeDefaultBrowser.h"
@@ -40,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        KxCore::shutdown();
         CAppInstance::Release();
         Localizer::Release();
         KxClient::setUIFactor(1.0);
@@ -70,6 +72,7 @@ TEST(AppInstanceInit, FailsWithoutAnAppKey)
 {
     kxtest::TempInstallation installation;
     EXPECT_EQ(CAppInstance::GetInstance()->init(), -1);
+    KxCore::shutdown();
     CAppInstance::Release();
 }
 
