@@ -4,6 +4,14 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_ALREADY_ADD</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_TITLE</source>
+        <translation>添加好友</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>添加到表情</translation>
     </message>
@@ -80,8 +88,20 @@
         <translation>[表情]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYFRIEND</source>
+        <translation>我的好友</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
+    </message>
+    <message>
+        <source>IDS_DEPARTMENT</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
+        <translation>服务号</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -140,12 +160,72 @@
         <translation>讨论组</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYGROUP</source>
+        <translation>我的群组</translation>
+    </message>
+    <message>
+        <source>IDS_IM_CONSOLE</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_CHANGE_PHOTO</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_SETTING</source>
+        <translation>个人设置</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_DEPARTMENT</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_EMAIL</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_JOB_NUMBER</source>
+        <translation>工号</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_MOBILE</source>
+        <translation>手机</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_POSITION</source>
+        <translation>职位</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_SIP</source>
+        <translation>SIP电话</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_VELKA_NUM</source>
+        <translation>Velka号码</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKADDRESS</source>
+        <translation>办公地址</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKPHONE</source>
+        <translation>办公电话</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>请输入搜索关键字</translation>
     </message>
     <message>
+        <source>IDS_Initiate_Conversation</source>
+        <translation>发起会话</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
+    </message>
+    <message>
+        <source>IDS_MAINUI_SEARCH_CLEAR</source>
+        <translation>清空搜索记录</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
@@ -174,6 +254,14 @@
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_LOADING_TEXT</source>
+        <translation>正在加载...</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_TITLE</source>
+        <translation>组织架构</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -212,6 +300,10 @@
         <translation>搜索联系人、组织架构</translation>
     </message>
     <message>
+        <source>IDS_SEND_EMAIL</source>
+        <translation>发送邮件</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
     </message>
@@ -236,8 +328,20 @@
         <translation>[有人@我]</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TRAYDIALOG</source>
+        <translation>[有人@我]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_CHECK_ALL</source>
+        <translation>全部查看</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_IGNORE_ALL</source>
+        <translation>全部忽略</translation>
     </message>
     <message>
         <source>IDS_TRAY_STATE_BUSY</source>
@@ -254,6 +358,10 @@
     <message>
         <source>IDS_TRAY_STATE_ONLINE</source>
         <translation>在线</translation>
+    </message>
+    <message>
+        <source>IDS_USER_WANT_INPUT</source>
+        <translation>最近搜索</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>

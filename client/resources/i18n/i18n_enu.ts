@@ -4,6 +4,14 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDFRIEND_ALREADY_ADD</source>
+        <translation>Already a contact</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_TITLE</source>
+        <translation>Add as contact</translation>
+    </message>
+    <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>Add to Expressions</translation>
     </message>
@@ -80,8 +88,20 @@
         <translation>[Emoji]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYFRIEND</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
+    </message>
+    <message>
+        <source>IDS_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
+        <translation>Service numbers</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -140,12 +160,72 @@
         <translation>Discussion group</translation>
     </message>
     <message>
+        <source>IDS_GROUP_MYGROUP</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_IM_CONSOLE</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_CHANGE_PHOTO</source>
+        <translation>Change the photo</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_SETTING</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_EMAIL</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_JOB_NUMBER</source>
+        <translation>Job number</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_MOBILE</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_POSITION</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_SIP</source>
+        <translation>SIP phone</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_VELKA_NUM</source>
+        <translation>Velka number</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKADDRESS</source>
+        <translation>Work address</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKPHONE</source>
+        <translation>Work phone</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>Enter a search keyword</translation>
     </message>
     <message>
+        <source>IDS_Initiate_Conversation</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>Group Notifications</translation>
+    </message>
+    <message>
+        <source>IDS_MAINUI_SEARCH_CLEAR</source>
+        <translation>Clear the search history</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
@@ -174,6 +254,14 @@
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_LOADING_TEXT</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_TITLE</source>
+        <translation>Organisation</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -212,6 +300,10 @@
         <translation>Search contacts, organization</translation>
     </message>
     <message>
+        <source>IDS_SEND_EMAIL</source>
+        <translation>Send an e-mail</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
     </message>
@@ -236,8 +328,20 @@
         <translation>[Mentioned you]</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TRAYDIALOG</source>
+        <translation>[Mentioned you]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_CHECK_ALL</source>
+        <translation>Open all</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_IGNORE_ALL</source>
+        <translation>Ignore all</translation>
     </message>
     <message>
         <source>IDS_TRAY_STATE_BUSY</source>
@@ -254,6 +358,10 @@
     <message>
         <source>IDS_TRAY_STATE_ONLINE</source>
         <translation>Online</translation>
+    </message>
+    <message>
+        <source>IDS_USER_WANT_INPUT</source>
+        <translation>Recent searches</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
