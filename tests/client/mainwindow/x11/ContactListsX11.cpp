@@ -1,7 +1,9 @@
 #include "ContactListsX11.h"
 
+#include "LocalHttpServer.h"
 #include "controls/CKxMenu.h"
 #include "foundation/Localizer.h"
+#include "runtime/CSystemSettings.h"
 
 #include <QAction>
 
@@ -32,7 +34,14 @@ const char kListsFixture[] = R"({
                  {"account": "carol", "role": 2}]},
     {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
      "members": [{"account": "bob", "role": 1}, {"account": "alice"}, {"account": "carol"}]}
-  ]
+  ],
+  "serviceNumbers": {
+    "numbers": [
+      {"sid": 7, "title": "News Desk", "icon": "xpm",
+       "iconText": "/* XPM */\nstatic char *desk[] = {\"4 4 1 1\", \"a c #FF0000\", \"aaaa\", \"aaaa\", \"aaaa\", \"aaaa\"};\n"}
+    ],
+    "subscriptions": {"alice": [7]}
+  }
 })";
 
 void ContactListsX11::SetUp()
@@ -42,6 +51,7 @@ void ContactListsX11::SetUp()
         return;
     CKxControls::setFontName(KxClient::skinStyle()->getFontName());
     CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
+    settings->setSNServerUrl(servers->httpServer()->httpsUrl(QStringLiteral("/mpm-api")));
     login("alice", "alice-pass");
     if (HasFatalFailure())
         return;

@@ -280,3 +280,34 @@ TEST_F(ContactsListX11, AContactRemovedFromItsMenuIsGoneFromServerAndRows)
     ASSERT_TRUE(waitForRows(list, 2, partners));
     EXPECT_TRUE(waitForRows(list, 0, friends));
 }
+
+TEST_F(ContactsListX11, AServiceNumbersIconFromTheServerReachesItsRow)
+{
+    CKxContactsController contacts;
+    contacts.setAllGroups(true);
+    CKxTreelist *list = bind(&contacts);
+    RosterRouting routing(&contacts);
+    contacts.reloadRoot();
+    ASSERT_TRUE(waitForRows(list, 4));
+    // The subscriptions make group -2 (event 306 puts its row last) and fetch the icon
+    // (event 1215).
+    handlers()->GetSNHandler()->fetchMySNList();
+    kxtest::waitUntil([&] { return handlers()->GetSNHandler()->isMySNListLoaded(); });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return contacts.findGroupIndex(-2).isValid(); }));
+    EXPECT_EQ(jids(list).last(), "-2");
+    const QModelIndex numbers = contacts.findGroupIndex(-2);
+    contacts.itemActivated(numbers);
+    ASSERT_TRUE(waitForRows(list, 1, numbers));
+    auto *desk = dynamic_cast<CKxContactsTreeListData *>(row(list, 0, numbers));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(desk->getJID(), "service_no_7");
+    EXPECT_EQ(desk->getDataType(), 16);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return desk->getHeadPhotoUserDefineImg().width() > 0; }));
+
+    // Menus: the group offers a new group only, the number its unsubscribe and settings.
+    contacts.prepareMenu(numbers);
+    EXPECT_EQ(menuTexts(&contacts), translated({ "IDS_MENU_NEW_GROUP" }));
+    contacts.prepareMenu(list->treeModel()->index(0, 0, numbers));
+    EXPECT_EQ(menuTexts(&contacts),
+        translated({ "IDS_SN_BUTTON_UNSUB", "IDS_SETTING_SERVICENO_HELPER" }));
+}
