@@ -16,6 +16,7 @@
 #include "mainwindow/CBasicControllerItem.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListConfirm.h"
 #include "mainwindow/TreeItemFactory.h"
 #include "models/IMJidType.h"
 #include "models/hub/CIMModels.h"
@@ -558,29 +559,13 @@ void CKxConversationController::actionRenameDiscussion()
         ops->showSubjectEditDialog(jid);
 }
 
-bool CKxConversationController::confirm(const QString &textKey)
-{
-    const double f = CAppInstance::GetInstance()->getUIFactor();
-    IMainWindowOps *ops = mainWindowOps();
-    QPointer<CKxMessageBoxEx> box = new CKxMessageBoxEx(ids("IDS_SEND_NOFITY_DIALOG_TITLE"),
-        Localizer::GetInstance()->Translate(textKey), ops ? ops->mainWindowWidget() : nullptr,
-        KX_MESSAGEBOX_YESNO, 0, int(344 * f), int(178 * f), true);
-    QPointer<CDialogManager> registry = KxClient::mainDialogRegistry(KxClient::HelperPageRegistry);
-    if (registry)
-        registry->registerMessageBox(box, QString());
-    const int result = box->exec();
-    if (registry && box)
-        registry->removeDialog(box);
-    return result == KX_MESSAGEBOX_YES;
-}
-
 void CKxConversationController::leaveOrDismiss(const QString &textKey, bool dismiss)
 {
     const QString jid = currentJid();
     IMainWindowOps *ops = mainWindowOps();
     if (jid.isEmpty() || !ops || !ops->checkOnline())
         return;
-    if (!confirm(textKey))
+    if (!confirmListAction(ops, textKey))
         return;
     CIMGroupHandler *teams = CIMBussHandlers::GetInstance()->GetGroupHandler();
     if (!teams)

@@ -80,8 +80,6 @@ private:
     void queueSession(CRecentSessionItem *session, int kind);
     void buildSessionRow(const CGenDataJob &job);
     QString currentJid() const;
-    // Asks with a Yes/No box registered in the main window's registry; true on Yes.
-    bool confirm(const QString &textKey);
     void leaveOrDismiss(const QString &textKey, bool dismiss);
 
     QAction *m_chat = nullptr;

@@ -33,7 +33,11 @@ const char kListsFixture[] = R"({
      "members": [{"account": "bob", "role": 1}, {"account": "alice"},
                  {"account": "carol", "role": 2}]},
     {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
-     "members": [{"account": "bob", "role": 1}, {"account": "alice"}, {"account": "carol"}]}
+     "members": [{"account": "bob", "role": 1}, {"account": "alice"}, {"account": "carol"}]},
+    {"team_id": "10000000000000004", "name": "Talk", "type": "discussion",
+     "members": [{"account": "alice", "role": 1}, {"account": "carol"}]},
+    {"team_id": "10000000000000005", "name": "", "type": "discussion",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
   ],
   "serviceNumbers": {
     "numbers": [

@@ -35,11 +35,14 @@ namespace kxliststest {
 
 // alice: groups Friends (11: bob, carol), Partners (12: dora@partner) and Empty (13); she owns
 // Ops (bob administrator, carol member), belongs to Other (bob's, carol administrator) and to
-// the discussion Chat (alice, bob, carol).
+// the discussions Chat (bob's, with alice and carol), Talk and an unnamed one (alice's).
 extern const char kListsFixture[];
 inline const QString OPS = QStringLiteral("1000000000000001");
 inline const QString OTHER = QStringLiteral("1000000000000003");
 inline const QString CHAT = QStringLiteral("10000000000000002");
+// Talk, alice's own discussion with carol, and a discussion without a name.
+inline const QString TALK = QStringLiteral("10000000000000004");
+inline const QString UNNAMED = QStringLiteral("10000000000000005");
 
 class ContactListsX11 : public kxclienttest::ClientCoreTest
 {
