@@ -8,6 +8,10 @@
         <translation>新建讨论组</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>加入</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_TITLE</source>
         <translation>添加联系人</translation>
     </message>
@@ -358,6 +362,10 @@
     <message>
         <source>IDS_P2PMSG_UNREADED</source>
         <translation>未读</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>管理员人数已达上限。</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>

@@ -8,6 +8,10 @@
         <translation>New Discussion</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>Join</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_TITLE</source>
         <translation>Add Contact</translation>
     </message>
@@ -358,6 +362,10 @@
     <message>
         <source>IDS_P2PMSG_UNREADED</source>
         <translation>Unread</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>The group has as many administrators as it may have.</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
