@@ -127,8 +127,9 @@ TEST_F(GroupListX11, MembersOwnerFirstWithBadgesAndAdministration)
     const double scale = f.factor() > 1 ? f.factor() * 0.7 : f.factor();
     EXPECT_EQ(roleBadge(1)->size(), QSize(int(80 * scale), int(34 * scale)));
     EXPECT_EQ(roleBadge(3)->size(), QSize(int(80 * scale), int(33 * scale)));
-    if (f.factor() == 1.5)
+    if (f.factor() == 1.5) {
         EXPECT_EQ(roleBadge(1)->size(), QSize(84, 35));
+    }
 
     struct Row
     {
