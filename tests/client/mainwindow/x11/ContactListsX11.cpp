@@ -48,11 +48,19 @@ const char kListsFixture[] = R"({
   }
 })";
 
+QByteArray ContactListsX11::fixture() const
+{
+    return QByteArray(kListsFixture);
+}
+
 void ContactListsX11::SetUp()
 {
-    startClientCore(kListsFixture);
+    m_fixture = fixture();
+    startClientCore(m_fixture.constData());
     if (HasFatalFailure())
         return;
+    if (withDirectory())
+        runPostLoginSteps();
     CKxControls::setFontName(KxClient::skinStyle()->getFontName());
     CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
     settings->setSNServerUrl(servers->httpServer()->httpsUrl(QStringLiteral("/mpm-api")));

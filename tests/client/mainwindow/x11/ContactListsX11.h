@@ -49,6 +49,10 @@ class ContactListsX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The server's data; the directory's suites add theirs.
+    virtual QByteArray fixture() const;
+    // Whether the directory is downloaded after the sign-in, as the client does.
+    virtual bool withDirectory() const { return false; }
 
     // A tree list in the test window, bound to the controller, with the recording main window.
     CKxTreelist *bind(CKxBasicController *controller, int mode = 0);
@@ -71,6 +75,7 @@ protected:
     kxclienttest::ScreenFactor f;
     kxclienttest::RecordingMainWindow ops;
     std::unique_ptr<QWidget> window;
+    QByteArray m_fixture;
 };
 
 } // namespace kxliststest
