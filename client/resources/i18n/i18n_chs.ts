@@ -4,12 +4,28 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDDISCUSSION</source>
+        <translation>新建讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>加入</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
         <translation>已添加</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_TITLE</source>
-        <translation>添加好友</translation>
+        <translation>添加联系人</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP</source>
+        <translation>创建群组</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_ORGANIZATION_TO_FRIEND</source>
+        <translation>添加部门到联系人</translation>
     </message>
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
@@ -60,6 +76,18 @@
         <translation>是</translation>
     </message>
     <message>
+        <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
+        <translation>管理员</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
+        <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
+        <translation>群设置</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
     </message>
@@ -88,6 +116,10 @@
         <translation>[表情]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
+        <translation>分组名称不能超过30个字符。</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>我的好友</translation>
     </message>
@@ -96,12 +128,60 @@
         <translation>我的手机</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_UNNAME</source>
+        <translation>未命名分组</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND</source>
+        <translation>删除联系人</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND_PROMPT</source>
+        <translation>确定要删除该联系人吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELGROUP</source>
+        <translation>解散群组</translation>
+    </message>
+    <message>
+        <source>IDS_DEL_CONTACGTS_GROUP_TIP</source>
+        <translation>确定要删除该分组吗？</translation>
+    </message>
+    <message>
         <source>IDS_DEPARTMENT</source>
         <translation>部门</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
         <translation>服务号</translation>
+    </message>
+    <message>
+        <source>IDS_DISMISS_GROUP_QUESTION</source>
+        <translation>确定要解散该群组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOLVE_DISCUSS_QUESTION</source>
+        <translation>确定要解散该讨论组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOVLEDISCUSSION</source>
+        <translation>解散讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_EXITDISCUSSION</source>
+        <translation>退出讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_EXITGROUP</source>
+        <translation>退出群组</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_DISCUSS_QUESTION</source>
+        <translation>确定要退出该讨论组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_GROUP_QUESTION</source>
+        <translation>确定要退出该群组吗？</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -140,6 +220,10 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_REFRESH</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>打开文件夹</translation>
     </message>
@@ -156,12 +240,32 @@
         <translation>已发送</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ADDMEMBER</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_CANCEL_ADMIN</source>
+        <translation>取消管理员</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>
     <message>
         <source>IDS_GROUP_MYGROUP</source>
         <translation>我的群组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MY_CREATE</source>
+        <translation>我创建的群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_OTHER_CREATE</source>
+        <translation>我加入的群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
+        <translation>设为管理员</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -224,6 +328,10 @@
         <translation>群通知</translation>
     </message>
     <message>
+        <source>IDS_KICKDISCUSSION</source>
+        <translation>移除成员</translation>
+    </message>
+    <message>
         <source>IDS_MAINUI_SEARCH_CLEAR</source>
         <translation>清空搜索记录</translation>
     </message>
@@ -232,8 +340,68 @@
         <translation>无法连接服务器</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>添加为联系人</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>@TA</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_REMOVE</source>
+        <translation>从最近会话中删除</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_TOP</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DISCUSSION_MODIFY_SUBJECT</source>
+        <translation>修改主题</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
+        <translation>消息设置</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_SEARCH</source>
+        <translation>查找群组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HISTROY</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>查看资料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_DISCUSSION</source>
+        <translation>发起讨论</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_REFRESH_ORGANIZAION</source>
+        <translation>刷新组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RENAME</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SEND_FILE</source>
+        <translation>发送文件</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -248,12 +416,20 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MOVE_CONTACTS_TO</source>
+        <translation>移动联系人至</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>全部已读</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_ADD_DISCUSSION_MEMBER</source>
+        <translation>添加成员</translation>
     </message>
     <message>
         <source>IDS_ORGANIZATION_LOADING_TEXT</source>
@@ -272,6 +448,10 @@
         <translation>未读</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>管理员人数已达上限。</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
         <translation>个性签名不能超过%1个字符。</translation>
     </message>
@@ -282,14 +462,6 @@
     <message>
         <source>IDS_RECEIVE_SAVE_FILE</source>
         <translation>接收</translation>
-    </message>
-    <message>
-        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
-        <translation>截图%1.png</translation>
-    </message>
-    <message>
-        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
-        <translation>截图无法保存为 %1。</translation>
     </message>
     <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
@@ -308,12 +480,40 @@
         <translation>提示</translation>
     </message>
     <message>
+        <source>IDS_SETTING_GROUP_MUTE_HELPER</source>
+        <translation>收入群助手</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NO</source>
+        <translation>接收并提醒</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NOALARM</source>
+        <translation>接收不提醒</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_HELPER</source>
+        <translation>服务号消息设置</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_MUTE_HELPER</source>
+        <translation>收入服务号助手</translation>
+    </message>
+    <message>
         <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
         <translation>请输入个性签名</translation>
     </message>
     <message>
         <source>IDS_SKINCOLOR_TITLE</source>
         <translation>皮肤颜色</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_UNSUB</source>
+        <translation>取消关注</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_HISTORY</source>
+        <translation>聊天记录</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>

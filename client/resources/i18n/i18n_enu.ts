@@ -4,12 +4,28 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDDISCUSSION</source>
+        <translation>New Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>Join</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
         <translation>Already a contact</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_TITLE</source>
-        <translation>Add as contact</translation>
+        <translation>Add Contact</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_ORGANIZATION_TO_FRIEND</source>
+        <translation>Add Department to Contacts</translation>
     </message>
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
@@ -60,6 +76,18 @@
         <translation>Yes</translation>
     </message>
     <message>
+        <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
+        <translation>Group Settings</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
     </message>
@@ -88,6 +116,10 @@
         <translation>[Emoji]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
+        <translation>The group name may have at most 30 characters.</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>Contacts</translation>
     </message>
@@ -96,12 +128,60 @@
         <translation>My Phone</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_UNNAME</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND</source>
+        <translation>Delete Contact</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND_PROMPT</source>
+        <translation>Do you want to delete this contact?</translation>
+    </message>
+    <message>
+        <source>IDS_DELGROUP</source>
+        <translation>Dismiss Group</translation>
+    </message>
+    <message>
+        <source>IDS_DEL_CONTACGTS_GROUP_TIP</source>
+        <translation>Do you want to delete this contact group?</translation>
+    </message>
+    <message>
         <source>IDS_DEPARTMENT</source>
         <translation>Department</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
         <translation>Service numbers</translation>
+    </message>
+    <message>
+        <source>IDS_DISMISS_GROUP_QUESTION</source>
+        <translation>Do you want to dismiss this group?</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOLVE_DISCUSS_QUESTION</source>
+        <translation>Do you want to dissolve this discussion?</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOVLEDISCUSSION</source>
+        <translation>Dissolve Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_EXITDISCUSSION</source>
+        <translation>Leave Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_EXITGROUP</source>
+        <translation>Leave Group</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_DISCUSS_QUESTION</source>
+        <translation>Do you want to leave this discussion?</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_GROUP_QUESTION</source>
+        <translation>Do you want to leave this group?</translation>
     </message>
     <message>
         <source>IDS_EXPRESSION_1</source>
@@ -140,6 +220,10 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_REFRESH</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>Open folder</translation>
     </message>
@@ -156,12 +240,32 @@
         <translation>Sent</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ADDMEMBER</source>
+        <translation>Add Members</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_CANCEL_ADMIN</source>
+        <translation>Remove Administrator</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>
     <message>
         <source>IDS_GROUP_MYGROUP</source>
         <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MY_CREATE</source>
+        <translation>Groups I Created</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_OTHER_CREATE</source>
+        <translation>Groups I Joined</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
+        <translation>Make Administrator</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -224,6 +328,10 @@
         <translation>Group Notifications</translation>
     </message>
     <message>
+        <source>IDS_KICKDISCUSSION</source>
+        <translation>Remove Member</translation>
+    </message>
+    <message>
         <source>IDS_MAINUI_SEARCH_CLEAR</source>
         <translation>Clear the search history</translation>
     </message>
@@ -232,8 +340,68 @@
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MENU_ADDFRIEND</source>
+        <translation>Add as Contact</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_ATMEMBER</source>
+        <translation>Mention</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CHAT</source>
+        <translation>Send Message</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_REMOVE</source>
+        <translation>Remove from Recent</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_TOP</source>
+        <translation>Pin to Top</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DEL_GROUP</source>
+        <translation>Delete Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DISCUSSION_MODIFY_SUBJECT</source>
+        <translation>Change Subject</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
+        <translation>Message Settings</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_SEARCH</source>
+        <translation>Find Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HISTROY</source>
+        <translation>Chat History</translation>
+    </message>
+    <message>
         <source>IDS_MENU_INFORMATION</source>
         <translation>View Profile</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_DISCUSSION</source>
+        <translation>New Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_NEW_GROUP</source>
+        <translation>New Contact Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_REFRESH_ORGANIZAION</source>
+        <translation>Refresh Directory</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RENAME</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SEND_FILE</source>
+        <translation>Send File</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDFAILED</source>
@@ -248,12 +416,20 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MOVE_CONTACTS_TO</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>All read</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_ADD_DISCUSSION_MEMBER</source>
+        <translation>Add Members</translation>
     </message>
     <message>
         <source>IDS_ORGANIZATION_LOADING_TEXT</source>
@@ -272,6 +448,10 @@
         <translation>Unread</translation>
     </message>
     <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>The group has as many administrators as it may have.</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
         <translation>The signature may have at most %1 characters.</translation>
     </message>
@@ -284,14 +464,6 @@
         <translation>Receive</translation>
     </message>
     <message>
-        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
-        <translation>Screenshot%1.png</translation>
-    </message>
-    <message>
-        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
-        <translation>The screenshot could not be saved as %1.</translation>
-    </message>
-    <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
         <translation>Search contacts, groups, organization</translation>
     </message>
@@ -301,11 +473,31 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>Send an e-mail</translation>
+        <translation>Send E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_HELPER</source>
+        <translation>Collect in Group Helper</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NO</source>
+        <translation>Receive and Alert</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NOALARM</source>
+        <translation>Receive without Alert</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_HELPER</source>
+        <translation>Service Number Messages</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_MUTE_HELPER</source>
+        <translation>Collect in Service Number Helper</translation>
     </message>
     <message>
         <source>IDS_SIGN_PLEASE_INPUT_SIGN</source>
@@ -314,6 +506,14 @@
     <message>
         <source>IDS_SKINCOLOR_TITLE</source>
         <translation>Skin Color</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_UNSUB</source>
+        <translation>Unsubscribe</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_HISTORY</source>
+        <translation>Chat History</translation>
     </message>
     <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>

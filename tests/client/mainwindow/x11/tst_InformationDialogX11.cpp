@@ -107,7 +107,7 @@ TEST_F(InformationDialogX11, OwnAndColleaguesLayoutsWithTheServersCards)
     EXPECT_EQ(dialog->label(CInformationDialog::JobNumber)->text(), QStringLiteral("Job number"));
     EXPECT_EQ(
         dialog->label(CInformationDialog::WorkAddress)->text(), QStringLiteral("Work address"));
-    EXPECT_EQ(dialog->friendButton()->text(), QStringLiteral("Add as contact"));
+    EXPECT_EQ(dialog->friendButton()->text(), QStringLiteral("Add Contact"));
     EXPECT_EQ(dialog->friendButton()->colorType(), 0);
 
     // The conversation button opens the chat through the main window and closes the window.
