@@ -63,6 +63,11 @@ public:
     virtual void ignoreNewMessages(int mode) = 0;
     // Opens every sender with unread messages of the kinds in mode.
     virtual void openAllNewMessages(int mode, int extra) = 0;
+    // The main tab widget's current index, -1 without a tab widget; 4 is the search page.
+    virtual int mainTabIndex() = 0;
+    virtual void setMainTabIndex(int index) = 0;
+    // The double-click on a search result: stores the search and opens the result.
+    virtual void searchResultDoubleClick(const QModelIndex &index) = 0;
 
     // The main window installed, or null. GUI thread.
     static IMainWindowOps *installed();

@@ -115,6 +115,18 @@ public:
     {
         calls << QStringLiteral("openAllNewMessages(%1,%2)").arg(mode).arg(extra);
     }
+    int mainTabIndex() override { return tabIndex; }
+    void setMainTabIndex(int index) override
+    {
+        calls << QStringLiteral("setMainTabIndex(%1)").arg(index);
+        tabIndex = index;
+    }
+    void searchResultDoubleClick(const QModelIndex &index) override
+    {
+        row("searchResultDoubleClick", index);
+    }
+    // The main tab widget's index; -1: none.
+    int tabIndex = 0;
 
     QStringList calls;
     QWidget window;
