@@ -464,6 +464,14 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>截图%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>截图无法保存为 %1。</translation>
+    </message>
+    <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
         <translation>搜索联系人、群组、组织架构</translation>
     </message>

@@ -464,6 +464,14 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_SCREEN_CAPTURE_FILENAME</source>
+        <translation>Screenshot%1.png</translation>
+    </message>
+    <message>
+        <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
+        <translation>The screenshot could not be saved as %1.</translation>
+    </message>
+    <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
         <translation>Search contacts, groups, organization</translation>
     </message>
