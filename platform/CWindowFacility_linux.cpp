@@ -1,5 +1,7 @@
 #include "platform/CWindowFacility.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <QX11Info>
 
@@ -72,4 +74,37 @@ bool CWindowFacility::isImeKeyboardLayout()
     }
     return !module.isEmpty() && module != QLatin1String("none")
         && module != QLatin1String("compose") && module != QLatin1String("simple");
+}
+
+TaskbarPlace TaskbarPlace::fromScreen(const QRect &screen, const QRect &available)
+{
+    TaskbarPlace place;
+    place.workArea = available;
+    if (available.top() > screen.top()) {
+        place.edge = Top;
+        place.rect
+            = QRect(screen.left(), screen.top(), screen.width(), available.top() - screen.top());
+    } else if (available.left() > screen.left()) {
+        place.edge = Left;
+        place.rect
+            = QRect(screen.left(), screen.top(), available.left() - screen.left(), screen.height());
+    } else if (available.right() < screen.right()) {
+        place.edge = Right;
+        place.rect = QRect(available.right() + 1, screen.top(), screen.right() - available.right(),
+            screen.height());
+    } else {
+        // Also a screen without a panel: an empty bar just below it.
+        place.edge = Bottom;
+        place.rect = QRect(screen.left(), available.bottom() + 1, screen.width(),
+            screen.bottom() - available.bottom());
+    }
+    return place;
+}
+
+TaskbarPlace IWindowFacility::taskbarPlace()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return TaskbarPlace();
+    return TaskbarPlace::fromScreen(screen->geometry(), screen->availableGeometry());
 }

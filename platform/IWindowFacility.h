@@ -2,7 +2,23 @@
 
 #include "platform/KxPlatformGlobal.h"
 
+#include <QRect>
+
 class QWindow;
+
+// Where the desktop's taskbar lies: the screen edge it lines, its rectangle and the work area
+// the rest of the screen leaves.
+struct KXPLATFORM_EXPORT TaskbarPlace
+{
+    enum Edge { Left, Top, Right, Bottom };
+    Edge edge = Bottom;
+    QRect rect;
+    QRect workArea;
+
+    // The place on a screen from its whole and its available geometry: the side the available
+    // area leaves free; the bottom, with an empty rectangle below the screen, when none does.
+    static TaskbarPlace fromScreen(const QRect &screen, const QRect &available);
+};
 
 // What the widgets ask of the desktop for their top-level windows. Each operation takes the
 // widget's native window (QWidget::windowHandle()); a null window is ignored.
@@ -25,4 +41,6 @@ public:
     // Whether the keyboard input goes through an input method that composes text (the
     // layouts of Chinese input, for one); false when that cannot be told.
     virtual bool isImeKeyboardLayout();
+    // The taskbar of the primary screen (a default place without one).
+    virtual TaskbarPlace taskbarPlace();
 };

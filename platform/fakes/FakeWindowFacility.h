@@ -49,6 +49,15 @@ public:
     bool compositing = false;
     bool isCompositingManagerRunning() override { return compositing; }
 
+    // What taskbarPlace reports: the place of the taskbar edges' table a test sets, else the
+    // real screen's.
+    bool taskbarSet = false;
+    TaskbarPlace taskbar;
+    TaskbarPlace taskbarPlace() override
+    {
+        return taskbarSet ? taskbar : IWindowFacility::taskbarPlace();
+    }
+
     const QList<Call> &calls() const { return m_calls; }
     int count(const QString &what) const
     {

@@ -119,3 +119,29 @@ TEST(WindowFacility, InputMethodLayoutByTheStartedModule)
     savedModule.isNull() ? qunsetenv("QT_IM_MODULE") : qputenv("QT_IM_MODULE", savedModule);
     savedModifiers.isNull() ? qunsetenv("XMODIFIERS") : qputenv("XMODIFIERS", savedModifiers);
 }
+
+TEST(WindowFacility, TheTaskbarIsWhatTheWorkAreaLeaves)
+{
+    struct Row
+    {
+        const char *name;
+        QRect available;
+        TaskbarPlace::Edge edge;
+        QRect bar;
+    };
+    const QRect screen(0, 0, 1920, 1080);
+    const Row rows[] = {
+        { "bottom", QRect(0, 0, 1920, 1040), TaskbarPlace::Bottom, QRect(0, 1040, 1920, 40) },
+        { "top", QRect(0, 30, 1920, 1050), TaskbarPlace::Top, QRect(0, 0, 1920, 30) },
+        { "left", QRect(60, 0, 1860, 1080), TaskbarPlace::Left, QRect(0, 0, 60, 1080) },
+        { "right", QRect(0, 0, 1860, 1080), TaskbarPlace::Right, QRect(1860, 0, 60, 1080) },
+        // No panel: an empty bar under the screen.
+        { "none", screen, TaskbarPlace::Bottom, QRect(0, 1080, 1920, 0) },
+    };
+    for (const Row &row : rows) {
+        const TaskbarPlace place = TaskbarPlace::fromScreen(screen, row.available);
+        EXPECT_EQ(place.edge, row.edge) << row.name;
+        EXPECT_EQ(place.rect, row.bar) << row.name;
+        EXPECT_EQ(place.workArea, row.available) << row.name;
+    }
+}

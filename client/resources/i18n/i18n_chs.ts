@@ -4,8 +4,28 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDDISCUSSION</source>
+        <translation>新建讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>加入</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_ALREADY_ADD</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
         <translation>分组：</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_TITLE</source>
+        <translation>添加联系人</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP</source>
+        <translation>创建群组</translation>
     </message>
     <message>
         <source>IDS_ADD_CUSTOM_EXPRESSION</source>
@@ -14,6 +34,10 @@
     <message>
         <source>IDS_ADD_NEW_GROUP</source>
         <translation>新建分组</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_ORGANIZATION_TO_FRIEND</source>
+        <translation>添加部门到联系人</translation>
     </message>
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
@@ -68,6 +92,10 @@
         <translation>取消</translation>
     </message>
     <message>
+        <source>IDS_Button_GoBack</source>
+        <translation>返回</translation>
+    </message>
+    <message>
         <source>IDS_Button_No</source>
         <translation>否</translation>
     </message>
@@ -78,6 +106,18 @@
     <message>
         <source>IDS_Button_Yes</source>
         <translation>是</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
+        <translation>管理员</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
+        <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
+        <translation>群设置</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -128,12 +168,76 @@
         <translation>[表情]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
+        <translation>分组名称不能超过30个字符。</translation>
+    </message>
+    <message>
+        <source>IDS_CONTACTS_MYFRIEND</source>
+        <translation>我的好友</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>我的手机</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_UNNAME</source>
+        <translation>未命名分组</translation>
+    </message>
+    <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>确定删除该分组及其中的所有表情吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND</source>
+        <translation>删除联系人</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND_PROMPT</source>
+        <translation>确定要删除该联系人吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELGROUP</source>
+        <translation>解散群组</translation>
+    </message>
+    <message>
+        <source>IDS_DEL_CONTACGTS_GROUP_TIP</source>
+        <translation>确定要删除该分组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DEPARTMENT</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
+        <translation>服务号</translation>
+    </message>
+    <message>
+        <source>IDS_DISMISS_GROUP_QUESTION</source>
+        <translation>确定要解散该群组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOLVE_DISCUSS_QUESTION</source>
+        <translation>确定要解散该讨论组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOVLEDISCUSSION</source>
+        <translation>解散讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_EXITDISCUSSION</source>
+        <translation>退出讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_EXITGROUP</source>
+        <translation>退出群组</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_DISCUSS_QUESTION</source>
+        <translation>确定要退出该讨论组吗？</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_GROUP_QUESTION</source>
+        <translation>确定要退出该群组吗？</translation>
     </message>
     <message>
         <source>IDS_EXIT_MANAGER</source>
@@ -184,6 +288,10 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_REFRESH</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>打开文件夹</translation>
     </message>
@@ -204,8 +312,24 @@
         <translation>文件不存在，可能已被移动或删除。</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ADDMEMBER</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_CANCEL_ADMIN</source>
+        <translation>取消管理员</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MYGROUP</source>
+        <translation>我的群组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MY_CREATE</source>
+        <translation>我创建的群</translation>
     </message>
     <message>
         <source>IDS_GROUP_NAME</source>
@@ -216,20 +340,144 @@
         <translation>分组名称不合法。</translation>
     </message>
     <message>
+        <source>IDS_GROUP_OTHER_CREATE</source>
+        <translation>我加入的群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
+        <translation>设为管理员</translation>
+    </message>
+    <message>
+        <source>IDS_IM_CONSOLE</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_CHANGE_PHOTO</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_SETTING</source>
+        <translation>个人设置</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_DEPARTMENT</source>
+        <translation>部门</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_EMAIL</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_JOB_NUMBER</source>
+        <translation>工号</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_MOBILE</source>
+        <translation>手机</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_POSITION</source>
+        <translation>职位</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_SIP</source>
+        <translation>SIP电话</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_VELKA_NUM</source>
+        <translation>Velka号码</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKADDRESS</source>
+        <translation>办公地址</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKPHONE</source>
+        <translation>办公电话</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>请输入搜索关键字</translation>
+    </message>
+    <message>
+        <source>IDS_Initiate_Conversation</source>
+        <translation>发起会话</translation>
     </message>
     <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>群通知</translation>
     </message>
     <message>
+        <source>IDS_KICKDISCUSSION</source>
+        <translation>移除成员</translation>
+    </message>
+    <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>查看更多消息</translation>
     </message>
     <message>
+        <source>IDS_LOGIN</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_AUTO_LOGIN</source>
+        <translation>自动登录</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_FIND_PASSWORD</source>
+        <translation>找回密码</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_LOGIN_NOW</source>
+        <translation>正在登录</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_PASSWORD</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_REMEMBER_PASSWORD</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_DOMAIN</source>
+        <translation>服务器</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_PORT</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_TITLE</source>
+        <translation>服务器设置</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_USERNAME</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>IDS_MAINUI_SEARCH_CLEAR</source>
+        <translation>清空搜索记录</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_KICKED</source>
+        <translation>您的账号已在别处登录，您已被迫下线。</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_ACCOUNT</source>
+        <translation>账号或密码错误。</translation>
+    </message>
+    <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NAME_PASSWORD_EMPTY</source>
+        <translation>请输入账号和密码。</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
+        <translation>网络未连接。</translation>
     </message>
     <message>
         <source>IDS_MENU_ADDFRIEND</source>
@@ -252,12 +500,36 @@
         <translation>发送消息</translation>
     </message>
     <message>
+        <source>IDS_MENU_CONVERSATION_REMOVE</source>
+        <translation>从最近会话中删除</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_TOP</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
         <source>IDS_MENU_DEL_GROUP</source>
         <translation>删除分组</translation>
     </message>
     <message>
+        <source>IDS_MENU_DISCUSSION_MODIFY_SUBJECT</source>
+        <translation>修改主题</translation>
+    </message>
+    <message>
         <source>IDS_MENU_EXPRESSION_SETTING</source>
         <translation>表情设置</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
+        <translation>消息设置</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_SEARCH</source>
+        <translation>查找群组</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HISTROY</source>
+        <translation>聊天记录</translation>
     </message>
     <message>
         <source>IDS_MENU_INFORMATION</source>
@@ -268,12 +540,28 @@
         <translation>管理表情</translation>
     </message>
     <message>
+        <source>IDS_MENU_NEW_DISCUSSION</source>
+        <translation>发起讨论</translation>
+    </message>
+    <message>
         <source>IDS_MENU_NEW_GROUP</source>
         <translation>新建分组</translation>
     </message>
     <message>
+        <source>IDS_MENU_REFRESH_ORGANIZAION</source>
+        <translation>刷新组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RENAME</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
         <source>IDS_MENU_RESENDMSG</source>
         <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SEND_FILE</source>
+        <translation>发送文件</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
@@ -296,6 +584,10 @@
         <translation>[红包，请在手机上查看]</translation>
     </message>
     <message>
+        <source>IDS_MOVE_CONTACTS_TO</source>
+        <translation>移动联系人至</translation>
+    </message>
+    <message>
         <source>IDS_MOVE_TO</source>
         <translation>移动到</translation>
     </message>
@@ -312,6 +604,62 @@
         <translation>[分享内容，请在手机上查看]</translation>
     </message>
     <message>
+        <source>IDS_NETWORK_TEST_DLGTITLE</source>
+        <translation>网络测试</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_ConnectionRefused</source>
+        <translation>服务器拒绝连接</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_HostNotFound</source>
+        <translation>找不到服务器</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_Network</source>
+        <translation>网络不可用</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_RemoteHostClosed</source>
+        <translation>服务器关闭了连接</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_SocketAccess</source>
+        <translation>没有连接权限</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_BoundState</source>
+        <translation>已绑定</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ClosingState</source>
+        <translation>正在关闭</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ConnectedState</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Connecting</source>
+        <translation>正在连接</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_HostLookup</source>
+        <translation>正在查找服务器</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Unconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_TESTBUTTON</source>
+        <translation>网络测试</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_ADD_DISCUSSION_MEMBER</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>该分组已存在。</translation>
     </message>
@@ -324,6 +672,14 @@
         <translation>打开消息记录</translation>
     </message>
     <message>
+        <source>IDS_ORGANIZATION_LOADING_TEXT</source>
+        <translation>正在加载...</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_TITLE</source>
+        <translation>组织架构</translation>
+    </message>
+    <message>
         <source>IDS_P2PMSG_READED</source>
         <translation>已读</translation>
     </message>
@@ -334,6 +690,10 @@
     <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>图片%1</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>管理员人数已达上限。</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -362,6 +722,10 @@
     <message>
         <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
         <translation>搜索联系人、组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_EMAIL</source>
+        <translation>发送邮件</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -402,6 +766,18 @@
     <message>
         <source>IDS_SETTING_FILEMANAGER_QUICKREPLYPHRASE</source>
         <translation>快捷回复</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_HELPER</source>
+        <translation>收入群助手</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NO</source>
+        <translation>接收并提醒</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NOALARM</source>
+        <translation>接收不提醒</translation>
     </message>
     <message>
         <source>IDS_SETTING_LANGUAGE</source>
@@ -496,6 +872,14 @@
         <translation>浏览器程序不存在。</translation>
     </message>
     <message>
+        <source>IDS_SETTING_SERVICENO_HELPER</source>
+        <translation>服务号消息设置</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_MUTE_HELPER</source>
+        <translation>收入服务号助手</translation>
+    </message>
+    <message>
         <source>IDS_SETTING_SHORTCUT</source>
         <translation>快捷键</translation>
     </message>
@@ -576,6 +960,14 @@
         <translation>皮肤颜色</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_UNSUB</source>
+        <translation>取消关注</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_HISTORY</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>群助手</translation>
     </message>
@@ -596,8 +988,40 @@
         <translation>有人@了你</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TRAYDIALOG</source>
+        <translation>[有人@我]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMENU_RELOGIN</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_CHECK_ALL</source>
+        <translation>全部查看</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_IGNORE_ALL</source>
+        <translation>全部忽略</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_ABOUT</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_LOGOUT</source>
+        <translation>注销</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_QUIT</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_SHOW</source>
+        <translation>打开主面板</translation>
     </message>
     <message>
         <source>IDS_TRAY_STATE_BUSY</source>
@@ -616,8 +1040,20 @@
         <translation>在线</translation>
     </message>
     <message>
+        <source>IDS_TRAY_TOOLTIP</source>
+        <translation>VelkaConnect</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_UPDATE</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
         <source>IDS_UNREAD_MESSAGE_TIPS</source>
         <translation>%1条新消息</translation>
+    </message>
+    <message>
+        <source>IDS_USER_WANT_INPUT</source>
+        <translation>最近搜索</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
@@ -640,148 +1076,8 @@
         <translation>退出全屏</translation>
     </message>
     <message>
-        <source>IDS_LOGIN_USERNAME</source>
-        <translation>账号</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_PASSWORD</source>
-        <translation>密码</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_REMEMBER_PASSWORD</source>
-        <translation>记住密码</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_AUTO_LOGIN</source>
-        <translation>自动登录</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_FIND_PASSWORD</source>
-        <translation>找回密码</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN</source>
-        <translation>登录</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_LOGIN_NOW</source>
-        <translation>正在登录</translation>
-    </message>
-    <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>大写锁定已打开</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_TITLE</source>
-        <translation>服务器设置</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_DOMAIN</source>
-        <translation>服务器</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_PORT</source>
-        <translation>端口</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_TESTBUTTON</source>
-        <translation>网络测试</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_DLGTITLE</source>
-        <translation>网络测试</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_Unconnected</source>
-        <translation>未连接</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_HostLookup</source>
-        <translation>正在查找服务器</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_Connecting</source>
-        <translation>正在连接</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_ConnectedState</source>
-        <translation>已连接</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_BoundState</source>
-        <translation>已绑定</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_ClosingState</source>
-        <translation>正在关闭</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_ConnectionRefused</source>
-        <translation>服务器拒绝连接</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_RemoteHostClosed</source>
-        <translation>服务器关闭了连接</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_HostNotFound</source>
-        <translation>找不到服务器</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_SocketAccess</source>
-        <translation>没有连接权限</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_Network</source>
-        <translation>网络不可用</translation>
-    </message>
-    <message>
-        <source>IDS_Button_GoBack</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
-        <translation>网络未连接。</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_ACCOUNT</source>
-        <translation>账号或密码错误。</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_NAME_PASSWORD_EMPTY</source>
-        <translation>请输入账号和密码。</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_KICKED</source>
-        <translation>您的账号已在别处登录，您已被迫下线。</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_SHOW</source>
-        <translation>打开主面板</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_UPDATE</source>
-        <translation>检查更新</translation>
-    </message>
-    <message>
-        <source>IDS_TRAYMENU_RELOGIN</source>
-        <translation>重新登录</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_ABOUT</source>
-        <translation>关于</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_LOGOUT</source>
-        <translation>注销</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_QUIT</source>
-        <translation>退出</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_TOOLTIP</source>
-        <translation>VelkaConnect</translation>
     </message>
 </context>
 </TS>

@@ -4,8 +4,28 @@
 <context>
     <name>DUX-client</name>
     <message>
+        <source>IDS_ADDDISCUSSION</source>
+        <translation>New Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_ALREADY_ADD</source>
+        <translation>Already a contact</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
         <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_TITLE</source>
+        <translation>Add Contact</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP</source>
+        <translation>New Group</translation>
     </message>
     <message>
         <source>IDS_ADD_CUSTOM_EXPRESSION</source>
@@ -14,6 +34,10 @@
     <message>
         <source>IDS_ADD_NEW_GROUP</source>
         <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_ADD_ORGANIZATION_TO_FRIEND</source>
+        <translation>Add Department to Contacts</translation>
     </message>
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
@@ -68,6 +92,10 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>IDS_Button_GoBack</source>
+        <translation>Back</translation>
+    </message>
+    <message>
         <source>IDS_Button_No</source>
         <translation>No</translation>
     </message>
@@ -78,6 +106,18 @@
     <message>
         <source>IDS_Button_Yes</source>
         <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
+        <translation>Group Settings</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -128,12 +168,76 @@
         <translation>[Emoji]</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
+        <translation>The group name may have at most 30 characters.</translation>
+    </message>
+    <message>
+        <source>IDS_CONTACTS_MYFRIEND</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYPHONE</source>
         <translation>My Phone</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_UNNAME</source>
+        <translation>New Group</translation>
+    </message>
+    <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>Delete this group and all its expressions?</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND</source>
+        <translation>Delete Contact</translation>
+    </message>
+    <message>
+        <source>IDS_DELFRIEND_PROMPT</source>
+        <translation>Do you want to delete this contact?</translation>
+    </message>
+    <message>
+        <source>IDS_DELGROUP</source>
+        <translation>Dismiss Group</translation>
+    </message>
+    <message>
+        <source>IDS_DEL_CONTACGTS_GROUP_TIP</source>
+        <translation>Do you want to delete this contact group?</translation>
+    </message>
+    <message>
+        <source>IDS_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
+        <translation>Service numbers</translation>
+    </message>
+    <message>
+        <source>IDS_DISMISS_GROUP_QUESTION</source>
+        <translation>Do you want to dismiss this group?</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOLVE_DISCUSS_QUESTION</source>
+        <translation>Do you want to dissolve this discussion?</translation>
+    </message>
+    <message>
+        <source>IDS_DISSOVLEDISCUSSION</source>
+        <translation>Dissolve Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_EXITDISCUSSION</source>
+        <translation>Leave Discussion</translation>
+    </message>
+    <message>
+        <source>IDS_EXITGROUP</source>
+        <translation>Leave Group</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_DISCUSS_QUESTION</source>
+        <translation>Do you want to leave this discussion?</translation>
+    </message>
+    <message>
+        <source>IDS_EXIT_GROUP_QUESTION</source>
+        <translation>Do you want to leave this group?</translation>
     </message>
     <message>
         <source>IDS_EXIT_MANAGER</source>
@@ -184,6 +288,10 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_REFRESH</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>Open folder</translation>
     </message>
@@ -204,8 +312,24 @@
         <translation>The file does not exist; it may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ADDMEMBER</source>
+        <translation>Add Members</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_CANCEL_ADMIN</source>
+        <translation>Remove Administrator</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MYGROUP</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MY_CREATE</source>
+        <translation>Groups I Created</translation>
     </message>
     <message>
         <source>IDS_GROUP_NAME</source>
@@ -216,24 +340,148 @@
         <translation>This group name cannot be used.</translation>
     </message>
     <message>
+        <source>IDS_GROUP_OTHER_CREATE</source>
+        <translation>Groups I Joined</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
+        <translation>Make Administrator</translation>
+    </message>
+    <message>
+        <source>IDS_IM_CONSOLE</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_CHANGE_PHOTO</source>
+        <translation>Change the photo</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATION_SETTING</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_EMAIL</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_JOB_NUMBER</source>
+        <translation>Job number</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_MOBILE</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_POSITION</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_SIP</source>
+        <translation>SIP phone</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_VELKA_NUM</source>
+        <translation>Velka number</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKADDRESS</source>
+        <translation>Work address</translation>
+    </message>
+    <message>
+        <source>IDS_INFORMATON_WORKPHONE</source>
+        <translation>Work phone</translation>
+    </message>
+    <message>
         <source>IDS_INPUT_SEARCHKEY</source>
         <translation>Enter a search keyword</translation>
+    </message>
+    <message>
+        <source>IDS_Initiate_Conversation</source>
+        <translation>Chat</translation>
     </message>
     <message>
         <source>IDS_JID_GROUPNOTIFY</source>
         <translation>Group Notifications</translation>
     </message>
     <message>
+        <source>IDS_KICKDISCUSSION</source>
+        <translation>Remove Member</translation>
+    </message>
+    <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>Load more messages</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_AUTO_LOGIN</source>
+        <translation>Sign in automatically</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_FIND_PASSWORD</source>
+        <translation>Forgot password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_LOGIN_NOW</source>
+        <translation>Signing in</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_REMEMBER_PASSWORD</source>
+        <translation>Remember password</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_DOMAIN</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_SETTING_TITLE</source>
+        <translation>Server settings</translation>
+    </message>
+    <message>
+        <source>IDS_LOGIN_USERNAME</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>IDS_MAINUI_SEARCH_CLEAR</source>
+        <translation>Clear the search history</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_KICKED</source>
+        <translation>Your account signed in elsewhere; you were signed out here.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_ACCOUNT</source>
+        <translation>The account or password is wrong.</translation>
     </message>
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_HOST</source>
         <translation>The server cannot be reached</translation>
     </message>
     <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NAME_PASSWORD_EMPTY</source>
+        <translation>Please enter your account and password.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
+        <translation>The network is not connected.</translation>
+    </message>
+    <message>
         <source>IDS_MENU_ADDFRIEND</source>
-        <translation>Add as contact</translation>
+        <translation>Add as Contact</translation>
     </message>
     <message>
         <source>IDS_MENU_ADD_EXPRESSION</source>
@@ -249,15 +497,39 @@
     </message>
     <message>
         <source>IDS_MENU_CHAT</source>
-        <translation>Send message</translation>
+        <translation>Send Message</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_REMOVE</source>
+        <translation>Remove from Recent</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERSATION_TOP</source>
+        <translation>Pin to Top</translation>
     </message>
     <message>
         <source>IDS_MENU_DEL_GROUP</source>
-        <translation>Del Group</translation>
+        <translation>Delete Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DISCUSSION_MODIFY_SUBJECT</source>
+        <translation>Change Subject</translation>
     </message>
     <message>
         <source>IDS_MENU_EXPRESSION_SETTING</source>
         <translation>Expression Settings</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
+        <translation>Message Settings</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_SEARCH</source>
+        <translation>Find Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HISTROY</source>
+        <translation>Chat History</translation>
     </message>
     <message>
         <source>IDS_MENU_INFORMATION</source>
@@ -268,12 +540,28 @@
         <translation>Manage Expressions</translation>
     </message>
     <message>
+        <source>IDS_MENU_NEW_DISCUSSION</source>
+        <translation>New Discussion</translation>
+    </message>
+    <message>
         <source>IDS_MENU_NEW_GROUP</source>
-        <translation>New Group</translation>
+        <translation>New Contact Group</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_REFRESH_ORGANIZAION</source>
+        <translation>Refresh Directory</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_RENAME</source>
+        <translation>Rename</translation>
     </message>
     <message>
         <source>IDS_MENU_RESENDMSG</source>
         <translation>Resend</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SEND_FILE</source>
+        <translation>Send File</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
@@ -296,6 +584,10 @@
         <translation>[Red packet, open it on the phone]</translation>
     </message>
     <message>
+        <source>IDS_MOVE_CONTACTS_TO</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
         <source>IDS_MOVE_TO</source>
         <translation>Move to</translation>
     </message>
@@ -312,6 +604,62 @@
         <translation>[Shared content, view it on the phone]</translation>
     </message>
     <message>
+        <source>IDS_NETWORK_TEST_DLGTITLE</source>
+        <translation>Connection test</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_ConnectionRefused</source>
+        <translation>The server refused the connection</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_HostNotFound</source>
+        <translation>The server was not found</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_Network</source>
+        <translation>The network is unreachable</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_RemoteHostClosed</source>
+        <translation>The server closed the connection</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_ERROR_SocketAccess</source>
+        <translation>The connection is not allowed</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_BoundState</source>
+        <translation>Bound</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ClosingState</source>
+        <translation>Closing</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_ConnectedState</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_HostLookup</source>
+        <translation>Looking up the server</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_STATE_Unconnected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_TEST_TESTBUTTON</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_ADD_DISCUSSION_MEMBER</source>
+        <translation>Add Members</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>A group of this name exists already.</translation>
     </message>
@@ -324,6 +672,14 @@
         <translation>open the message history</translation>
     </message>
     <message>
+        <source>IDS_ORGANIZATION_LOADING_TEXT</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>IDS_ORGANIZATION_TITLE</source>
+        <translation>Organisation</translation>
+    </message>
+    <message>
         <source>IDS_P2PMSG_READED</source>
         <translation>Read</translation>
     </message>
@@ -334,6 +690,10 @@
     <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>Picture %1</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
+        <translation>The group has as many administrators as it may have.</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -362,6 +722,10 @@
     <message>
         <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
         <translation>Search contacts, organization</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_EMAIL</source>
+        <translation>Send E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -402,6 +766,18 @@
     <message>
         <source>IDS_SETTING_FILEMANAGER_QUICKREPLYPHRASE</source>
         <translation>Quick Reply</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_HELPER</source>
+        <translation>Collect in Group Helper</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NO</source>
+        <translation>Receive and Alert</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_GROUP_MUTE_NOALARM</source>
+        <translation>Receive without Alert</translation>
     </message>
     <message>
         <source>IDS_SETTING_LANGUAGE</source>
@@ -496,6 +872,14 @@
         <translation>The web browser program does not exist.</translation>
     </message>
     <message>
+        <source>IDS_SETTING_SERVICENO_HELPER</source>
+        <translation>Service Number Messages</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_SERVICENO_MUTE_HELPER</source>
+        <translation>Collect in Service Number Helper</translation>
+    </message>
+    <message>
         <source>IDS_SETTING_SHORTCUT</source>
         <translation>Shortcuts</translation>
     </message>
@@ -576,6 +960,14 @@
         <translation>Skin Color</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_UNSUB</source>
+        <translation>Unsubscribe</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_HISTORY</source>
+        <translation>Chat History</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>Group Assistant</translation>
     </message>
@@ -596,8 +988,40 @@
         <translation>Someone mentioned you</translation>
     </message>
     <message>
+        <source>IDS_TIP_ATME_TRAYDIALOG</source>
+        <translation>[Mentioned you]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMENU_RELOGIN</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_CHECK_ALL</source>
+        <translation>Open all</translation>
+    </message>
+    <message>
+        <source>IDS_TRAYMESSAGE_IGNORE_ALL</source>
+        <translation>Ignore all</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_ABOUT</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_LOGOUT</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_QUIT</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_SHOW</source>
+        <translation>Open VelkaConnect</translation>
     </message>
     <message>
         <source>IDS_TRAY_STATE_BUSY</source>
@@ -616,8 +1040,20 @@
         <translation>Online</translation>
     </message>
     <message>
+        <source>IDS_TRAY_TOOLTIP</source>
+        <translation>VelkaConnect</translation>
+    </message>
+    <message>
+        <source>IDS_TRAY_UPDATE</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
         <source>IDS_UNREAD_MESSAGE_TIPS</source>
         <translation>%1 new messages</translation>
+    </message>
+    <message>
+        <source>IDS_USER_WANT_INPUT</source>
+        <translation>Recent searches</translation>
     </message>
     <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
@@ -640,148 +1076,8 @@
         <translation>Exit</translation>
     </message>
     <message>
-        <source>IDS_LOGIN_USERNAME</source>
-        <translation>Account</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_PASSWORD</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_REMEMBER_PASSWORD</source>
-        <translation>Remember password</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_AUTO_LOGIN</source>
-        <translation>Sign in automatically</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_FIND_PASSWORD</source>
-        <translation>Forgot password</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN</source>
-        <translation>Sign in</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_LOGIN_NOW</source>
-        <translation>Signing in</translation>
-    </message>
-    <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>Caps Lock is on</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_TITLE</source>
-        <translation>Server settings</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_DOMAIN</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>IDS_LOGIN_SETTING_PORT</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_TESTBUTTON</source>
-        <translation>Test connection</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_DLGTITLE</source>
-        <translation>Connection test</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_Unconnected</source>
-        <translation>Not connected</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_HostLookup</source>
-        <translation>Looking up the server</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_Connecting</source>
-        <translation>Connecting</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_ConnectedState</source>
-        <translation>Connected</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_BoundState</source>
-        <translation>Bound</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_STATE_ClosingState</source>
-        <translation>Closing</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_ConnectionRefused</source>
-        <translation>The server refused the connection</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_RemoteHostClosed</source>
-        <translation>The server closed the connection</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_HostNotFound</source>
-        <translation>The server was not found</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_SocketAccess</source>
-        <translation>The connection is not allowed</translation>
-    </message>
-    <message>
-        <source>IDS_NETWORK_TEST_ERROR_Network</source>
-        <translation>The network is unreachable</translation>
-    </message>
-    <message>
-        <source>IDS_Button_GoBack</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
-        <translation>The network is not connected.</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_ACCOUNT</source>
-        <translation>The account or password is wrong.</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_LOGIN_FAILED_NAME_PASSWORD_EMPTY</source>
-        <translation>Please enter your account and password.</translation>
-    </message>
-    <message>
-        <source>IDS_MEMBER_KICKED</source>
-        <translation>Your account signed in elsewhere; you were signed out here.</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_SHOW</source>
-        <translation>Open VelkaConnect</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_UPDATE</source>
-        <translation>Check for updates</translation>
-    </message>
-    <message>
-        <source>IDS_TRAYMENU_RELOGIN</source>
-        <translation>Sign in again</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_ABOUT</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_LOGOUT</source>
-        <translation>Sign out</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_QUIT</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>IDS_TRAY_TOOLTIP</source>
-        <translation>VelkaConnect</translation>
     </message>
 </context>
 </TS>

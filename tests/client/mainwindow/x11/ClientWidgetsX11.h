@@ -30,13 +30,15 @@ class ClientWidgetsX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        startClientCore(kxclienttest::kClientFixture);
+        startClientCore(fixture());
         if (HasFatalFailure())
             return;
         runPostLoginSteps();
         CKxControls::setFontName(KxClient::skinStyle()->getFontName());
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
     }
+    // The data the local server starts with.
+    virtual const char *fixture() const { return kxclienttest::kClientFixture; }
     void TearDown() override
     {
         host.reset();
