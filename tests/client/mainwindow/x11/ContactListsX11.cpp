@@ -6,6 +6,9 @@
 #include "runtime/CSystemSettings.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace kxliststest {
 
@@ -51,6 +54,22 @@ const char kListsFixture[] = R"({
 QByteArray ContactListsX11::fixture() const
 {
     return QByteArray(kListsFixture);
+}
+
+QByteArray DirectoryListsX11::fixture() const
+{
+    QJsonObject root = QJsonDocument::fromJson(kListsFixture).object();
+    root.insert("directory",
+        QJsonObject { { "generate", QJsonObject { { "departments", 600 }, { "users", 20000 } } },
+            { "departments",
+                QJsonArray { QJsonObject { { "departmentNumber", "0" },
+                    { "departmentName", "Velka" }, { "displayName", "Velka" }, { "parentId", "" },
+                    { "isRoot", "1" }, { "displayId", 0 } } } },
+            { "users",
+                QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
+                    { "departmentnumber", "13" }, { "departmentname", "部门2_部门13" },
+                    { "positionname", "Tester" }, { "empstatus", "1" } } } } });
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 void ContactListsX11::SetUp()
