@@ -283,8 +283,9 @@ void CKxOrganizationController::HandleEvent(CIMEvent *event)
     if (auto *roles = dynamic_cast<CIMOrgRoleGetUsersEvent *>(event)) {
         if (!takeRequest(answer->getUserParam(), &parent))
             return;
+        std::shared_ptr<const RowInputs> shared;
         for (const CIMOrgUserParam &user : roles->getOrgUserList())
-            queueUser(user, parent);
+            queueUser(user, parent, &shared);
         const CKxTreeListData *row = rowData(parent);
         if (CIMOrgModel *model = orgModel())
             model->fetchOrgGroup(QString(), request(row ? row->getJID() : QString()));
@@ -296,8 +297,9 @@ void CKxOrganizationController::HandleEvent(CIMEvent *event)
     } else if (auto *users = dynamic_cast<CIMOrgGetUserListEvent *>(event)) {
         if (!takeRequest(answer->getUserParam(), &parent))
             return;
+        std::shared_ptr<const RowInputs> shared;
         for (const CIMOrgUserParam &user : users->getOrgUserList())
-            queueUser(user, parent);
+            queueUser(user, parent, &shared);
     }
 }
 
@@ -370,14 +372,26 @@ void CKxOrganizationController::queueDepartment(
     queueJob(job);
 }
 
-void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QModelIndex &parent)
+void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QModelIndex &parent,
+    std::shared_ptr<const RowInputs> *shared)
 {
-    auto in = std::make_shared<RowInputs>(*inputsFor(parent, false));
-    in->hidden = hiddenItems().contains(user.uid());
-    in->preselected = preselectedItems().contains(user.uid());
-    if (user.cn().isEmpty())
-        in->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
-            user.uid(), JID_TYPE_UNKNOWN, false, true);
+    // The users of one answer share the parent's inputs; a user that differs gets a copy.
+    std::shared_ptr<const RowInputs> common
+        = shared && *shared ? *shared : inputsFor(parent, false);
+    if (shared)
+        *shared = common;
+    const bool hidden = hiddenItems().contains(user.uid());
+    const bool preselected = preselectedItems().contains(user.uid());
+    std::shared_ptr<const RowInputs> inputs = common;
+    if (hidden || preselected || user.cn().isEmpty()) {
+        auto own = std::make_shared<RowInputs>(*common);
+        own->hidden = hidden;
+        own->preselected = preselected;
+        if (user.cn().isEmpty())
+            own->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
+                user.uid(), JID_TYPE_UNKNOWN, false, true);
+        inputs = own;
+    }
     CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
     CGenDataJob job;
     job.kind = GENDATA_JOB_ORG_USER;
@@ -385,7 +399,7 @@ void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QMo
     job.card = cards ? cards->getUserVCardInfo(user.uid(), false) : nullptr;
     job.extra = new bool(false);
     job.parent = parent;
-    job.inputs = in;
+    job.inputs = inputs;
     queueJob(job);
 }
 
