@@ -4,6 +4,7 @@
 #include "controls/CKxMenu.h"
 #include "foundation/Localizer.h"
 #include "runtime/CSystemSettings.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -118,6 +119,9 @@ CKxTreelist *ContactListsX11::bind(CKxBasicController *controller, int mode)
 
 void ContactListsX11::fetchRoster()
 {
+    // The subscriptions the sign-in fetched come first, so that the group list, which leaves
+    // the service-number group out, is the last word.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return handlers()->GetSNHandler()->isMySNListLoaded(); }));
     events->record<CIMRosterGroupListFetechedEvent>(IMEVENT_ROSTER_GROUP_LIST_FETECHED);
     handlers()->GetRosterHandler()->fetchGroupList();
     ASSERT_TRUE(events->waitFor<CIMRosterGroupListFetechedEvent>());
