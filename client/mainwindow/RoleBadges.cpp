@@ -5,19 +5,23 @@
 #include "shell/CAppInstance.h"
 
 #include <QColor>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSize>
 
+#include <map>
+#include <memory>
+
 QImage *roleBadge(int role)
 {
     static QMutex mutex;
-    static QHash<int, QImage *> badges;
+    // Held for the whole run; the images go only with the process, so no row's pointer dangles.
+    static std::map<int, std::unique_ptr<QImage>> badges;
     const int key = role == 1 || role == 2 ? role : 3;
     QMutexLocker lock(&mutex);
-    if (QImage *known = badges.value(key))
-        return known;
+    const auto known = badges.find(key);
+    if (known != badges.end())
+        return known->second.get();
     const double f = CAppInstance::GetInstance()->getUIFactor();
     // The pills would crowd the rows at the larger factors: 80 x 34 is 84 x 35 at 1.5.
     const auto px = [f](double pixels) { return int(f > 1 ? pixels * 0.7 * f : pixels * f); };
@@ -31,6 +35,6 @@ QImage *roleBadge(int role)
     const QString text
         = textKey ? Localizer::GetInstance()->Translate(QString::fromLatin1(textKey)) : QString();
     QImage *badge = createTagImage(colour, size, text, px(18));
-    badges.insert(key, badge);
+    badges[key].reset(badge);
     return badge;
 }
