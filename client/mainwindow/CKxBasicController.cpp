@@ -373,6 +373,20 @@ void CKxBasicController::showCurrentItemInformation()
         ops->showInformationDialog(row->getJID());
 }
 
+QString CKxBasicController::currentRowJid() const
+{
+    const CKxTreeListData *row = m_treeList ? rowData(m_treeList->currentIndex()) : nullptr;
+    return row ? row->getJID() : QString();
+}
+
+void CKxBasicController::forCurrentRow(void (IMainWindowOps::*operation)(const QString &))
+{
+    const QString jid = currentRowJid();
+    IMainWindowOps *ops = mainWindowOps();
+    if (ops && !jid.isEmpty())
+        (ops->*operation)(jid);
+}
+
 bool CKxBasicController::expandItem(const QModelIndex &index, bool force)
 {
     if (!m_treeList)

@@ -98,6 +98,10 @@ public:
     void clearMenu();
     CKxMenu *menu() const { return m_menu; }
     void showCurrentItemInformation();
+    // The jid of the tree list's current row; empty without one.
+    QString currentRowJid() const;
+    // Calls the main window's operation with the current row's jid, when there are both.
+    void forCurrentRow(void (IMainWindowOps::*operation)(const QString &));
 
     int listMode() const { return m_listMode; }
     void setListMode(int mode) { m_listMode = mode; }

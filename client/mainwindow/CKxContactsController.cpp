@@ -13,6 +13,7 @@
 #include "mainwindow/CBasicControllerItem.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListActions.h"
 #include "mainwindow/TreeItemFactory.h"
 #include "mainwindow/TreeListHelpers.h"
 #include "models/hub/CIMModels.h"
@@ -38,16 +39,6 @@ constexpr int kMyDeviceGroup = -1;
 constexpr int kServiceGroup = -2;
 constexpr int kGroupRow = 13;
 
-CKxTreeListData *rowData(const QModelIndex &index)
-{
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
 CIMRosterModel *roster()
 {
     return CIMModels::GetInstance()->GetRosterModel();
@@ -64,11 +55,25 @@ QString ownUserId()
     return account ? account->getUserId() : QString();
 }
 
-// The slots of the menu's actions, in the order they are made.
-const char *const kActionSlots[] = { "actionAdd", "actionRemove", "actionChat",
-    "acitonAddFriendFromStranger", "actionHistory", "actionInformation", "actionSendFile",
-    "actionCreateDiscussion", "actionAddDiscussion", "actionRename", "actionDelGroup",
-    "actionSendNotice", "actionSendEmail", "actionSubSerialNO", "actionNewGroup" };
+// The menu's actions by their slots, in the order they are made; the actions of
+// actionAddDiscussion and actionSendNotice have no text, as no menu of the list shows them.
+const ListActionTable kActions = {
+    { "actionAdd", "IDS_ADDFRIEND_TITLE" },
+    { "actionRemove", "IDS_DELFRIEND" },
+    { "actionChat", "IDS_MENU_CHAT" },
+    { "acitonAddFriendFromStranger", "IDS_MENU_ADDFRIEND" },
+    { "actionHistory", "IDS_TAB_HISTORY" },
+    { "actionInformation", "IDS_MENU_INFORMATION" },
+    { "actionSendFile", "IDS_MENU_SEND_FILE" },
+    { "actionCreateDiscussion", "IDS_MENU_NEW_DISCUSSION" },
+    { "actionAddDiscussion", nullptr },
+    { "actionRename", "IDS_MENU_RENAME" },
+    { "actionDelGroup", "IDS_MENU_DEL_GROUP" },
+    { "actionSendNotice", nullptr },
+    { "actionSendEmail", "IDS_SEND_EMAIL" },
+    { "actionSubSerialNO", "IDS_SN_BUTTON_UNSUB" },
+    { "actionNewGroup", "IDS_MENU_NEW_GROUP" },
+};
 
 } // namespace
 
@@ -165,7 +170,7 @@ void CKxContactsController::itemActivated(const QModelIndex &index)
 
 void CKxContactsController::loadGroupContacts(const QModelIndex &index)
 {
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     CIMRosterModel *model = roster();
     if (!row || !model || !treeList())
         return;
@@ -401,7 +406,7 @@ void CKxContactsController::updateContactPresence(const QString &jid)
     if (!item || jid == ownUserId())
         return;
     const QModelIndex index = findContactIndex(jid, item->getGroupId());
-    CKxTreeListData *row = rowData(index);
+    CKxTreeListData *row = listRowData(index);
     // Every contact is shown online.
     if (!row || row->getOnlineType() == 1)
         return;
@@ -445,7 +450,7 @@ bool CKxContactsController::isContactsGroupNameUsed(const QString &name) const
 
 QString CKxContactsController::proposedGroupName() const
 {
-    QString name = ids("IDS_CONTACTS_UNNAME");
+    QString name = listText("IDS_CONTACTS_UNNAME");
     while (isContactsGroupNameUsed(name))
         name += QStringLiteral("_1");
     return name;
@@ -455,8 +460,8 @@ void CKxContactsController::addContactsGroup(const QString &name, bool startEdit
 {
     if (name.size() > 30) {
         const double f = CAppInstance::GetInstance()->getUIFactor();
-        ShowMessageBox(QStringLiteral("error"), ids("IDS_CONTACTS_GROUP_NAME_TOO_LONG"), nullptr, 0,
-            0, int(344 * f), int(178 * f));
+        ShowMessageBox(QStringLiteral("error"), listText("IDS_CONTACTS_GROUP_NAME_TOO_LONG"),
+            nullptr, 0, 0, int(344 * f), int(178 * f));
         return;
     }
     if (CIMRosterHandler *handler = rosterHandler())
@@ -521,7 +526,7 @@ void CKxContactsController::getGroupContacts(QStringList &result, int groupId, b
     for (const QString &uid : groupContactIds(groupId)) {
         result << uid;
         const QModelIndex index = findItemIndex(uid, group);
-        if (CKxTreeListData *row = rowData(index)) {
+        if (CKxTreeListData *row = listRowData(index)) {
             row->setCheck(checked);
             updateTreeList(index);
         }
@@ -535,7 +540,7 @@ void CKxContactsController::updateContactItem(const QString &jid, bool checked)
     if (!item)
         return;
     const QModelIndex index = findContactIndex(jid, item->getGroupId());
-    if (CKxTreeListData *row = rowData(index)) {
+    if (CKxTreeListData *row = listRowData(index)) {
         row->setCheck(checked);
         updateTreeList(index);
     }
@@ -566,12 +571,7 @@ void CKxContactsController::createMenuActions()
     CKxTreelist *list = treeList();
     if (!list || !m_actions.isEmpty())
         return;
-    for (const char *slot : kActionSlots) {
-        auto *created = new QAction(list);
-        m_actions.insert(QString::fromLatin1(slot), created);
-        const QByteArray signature = QByteArray("1") + slot + "()";
-        connect(created, SIGNAL(triggered()), this, signature.constData());
-    }
+    m_actions = createListActions(list, this, kActions);
     const QString background = CAppInstance::GetInstance()->getSkinPath(
         QStringLiteral(":/Menu"), QStringLiteral("/menu/menu2.png"));
     m_moveMenu = new CKxMenu(list, false);
@@ -593,28 +593,12 @@ void CKxContactsController::retranslateMenu()
 {
     if (m_actions.isEmpty())
         return;
-    const std::pair<const char *, const char *> texts[] = {
-        { "actionAdd", "IDS_ADDFRIEND_TITLE" },
-        { "actionRemove", "IDS_DELFRIEND" },
-        { "actionChat", "IDS_MENU_CHAT" },
-        { "acitonAddFriendFromStranger", "IDS_MENU_ADDFRIEND" },
-        { "actionHistory", "IDS_TAB_HISTORY" },
-        { "actionInformation", "IDS_MENU_INFORMATION" },
-        { "actionSendFile", "IDS_MENU_SEND_FILE" },
-        { "actionCreateDiscussion", "IDS_MENU_NEW_DISCUSSION" },
-        { "actionRename", "IDS_MENU_RENAME" },
-        { "actionDelGroup", "IDS_MENU_DEL_GROUP" },
-        { "actionSendEmail", "IDS_SEND_EMAIL" },
-        { "actionSubSerialNO", "IDS_SN_BUTTON_UNSUB" },
-        { "actionNewGroup", "IDS_MENU_NEW_GROUP" },
-    };
-    for (const auto &text : texts)
-        action(text.first)->setText(ids(text.second));
-    m_moveMenu->setTitle(ids("IDS_MOVE_CONTACTS_TO"));
-    m_muteMenu->setTitle(ids("IDS_MENU_GROUP_MESSAGE_SETTING"));
-    m_mute[0]->setText(ids("IDS_SETTING_GROUP_MUTE_NO"));
-    m_mute[1]->setText(ids("IDS_SETTING_GROUP_MUTE_NOALARM"));
-    m_mute[2]->setText(ids("IDS_SETTING_GROUP_MUTE_HELPER"));
+    retranslateListActions(m_actions, kActions);
+    m_moveMenu->setTitle(listText("IDS_MOVE_CONTACTS_TO"));
+    m_muteMenu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
+    m_mute[0]->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
+    m_mute[1]->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
+    m_mute[2]->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
 }
 
 void CKxContactsController::prepareMenu(const QModelIndex &index)
@@ -623,7 +607,7 @@ void CKxContactsController::prepareMenu(const QModelIndex &index)
     CKxMenu *menu = this->menu();
     if (!menu || m_actions.isEmpty())
         return;
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     if (!row) {
         menu->addAction(action("actionNewGroup"));
         return;
@@ -645,8 +629,8 @@ void CKxContactsController::prepareMenu(const QModelIndex &index)
     }
     if (CIMSNModel::isServiceJID(jid)) {
         menu->addAction(action("actionSubSerialNO"));
-        m_muteMenu->setTitle(ids("IDS_SETTING_SERVICENO_HELPER"));
-        m_mute[2]->setText(ids("IDS_SETTING_SERVICENO_MUTE_HELPER"));
+        m_muteMenu->setTitle(listText("IDS_SETTING_SERVICENO_HELPER"));
+        m_mute[2]->setText(listText("IDS_SETTING_SERVICENO_MUTE_HELPER"));
         const CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
         const int type = account ? int(account->GetServiceNoMuteType(jid)) : 0;
         for (int i = 0; i < 3; ++i)
@@ -686,7 +670,7 @@ void CKxContactsController::prepareMenu(const QModelIndex &index)
 QString CKxContactsController::currentJid(int *dataType) const
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     if (dataType)
         *dataType = row ? row->getDataType() : -1;
     return row ? row->getJID() : QString();
@@ -726,16 +710,12 @@ void CKxContactsController::actionChat()
 
 void CKxContactsController::acitonAddFriendFromStranger()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->addFriend(jid);
+    forCurrentRow(&IMainWindowOps::addFriend);
 }
 
 void CKxContactsController::actionHistory()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->locateChatHistory(jid);
+    forCurrentRow(&IMainWindowOps::locateChatHistory);
 }
 
 void CKxContactsController::actionInformation()
@@ -746,9 +726,7 @@ void CKxContactsController::actionInformation()
 
 void CKxContactsController::actionSendFile()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->sendFileTo(jid);
+    forCurrentRow(&IMainWindowOps::sendFileTo);
 }
 
 void CKxContactsController::actionCreateDiscussion()

@@ -16,6 +16,7 @@
 #include "mainwindow/CBasicControllerItem.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListActions.h"
 #include "mainwindow/ListConfirm.h"
 #include "mainwindow/TreeItemFactory.h"
 #include "models/IMJidType.h"
@@ -43,16 +44,6 @@ namespace {
 
 const QString kGroupHelper = QStringLiteral("group_helper_notice");
 const QString kSnHelper = QStringLiteral("serviceNo_helper_notice");
-
-CKxTreeListData *rowData(const QModelIndex &index)
-{
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
 
 CRecentSessionManager *sessions()
 {
@@ -302,10 +293,10 @@ void CKxConversationController::updateSession(const QString &jid)
     CTreeModel *model = list->treeModel();
     const QModelIndex root = rootIndex();
     const int rows = childCount(root);
-    const QString word = ids("IDS_CHAT_REPLACE_EMOTION");
+    const QString word = listText("IDS_CHAT_REPLACE_EMOTION");
     for (int i = 0; i < rows; ++i) {
         const QModelIndex index = model->index(i, 0, root);
-        auto *row = dynamic_cast<CKxConversationTreeListData *>(rowData(index));
+        auto *row = dynamic_cast<CKxConversationTreeListData *>(listRowData(index));
         if (!row) {
             model->setDataChange(index);
             continue;
@@ -354,7 +345,7 @@ void CKxConversationController::updateGroupHeadPhoto(
     const QString &groupJid, const QString &headInformation)
 {
     const QModelIndex index = findItemIndex(groupJid, rootIndex());
-    auto *row = dynamic_cast<CKxContactsTreeListData *>(rowData(index));
+    auto *row = dynamic_cast<CKxContactsTreeListData *>(listRowData(index));
     if (!row)
         return;
     QImage *headPhoto = nullptr;
@@ -425,27 +416,27 @@ void CKxConversationController::retranslateMenu()
 {
     if (!m_chat)
         return;
-    m_chat->setText(ids("IDS_MENU_CHAT"));
-    m_history->setText(ids("IDS_TAB_HISTORY"));
-    m_information->setText(ids("IDS_MENU_INFORMATION"));
-    m_addFriend->setText(ids("IDS_MENU_ADDFRIEND"));
-    m_top->setText(ids("IDS_MENU_CONVERSATION_TOP"));
-    m_delFromRecently->setText(ids("IDS_MENU_CONVERSATION_REMOVE"));
-    m_exitDiscussion->setText(ids("IDS_EXITDISCUSSION"));
-    m_exitGroup->setText(ids("IDS_EXITGROUP"));
-    m_removeGroup->setText(ids("IDS_DELGROUP"));
-    m_renameDiscussion->setText(ids("IDS_MENU_DISCUSSION_MODIFY_SUBJECT"));
-    m_muteMenu->setTitle(ids("IDS_MENU_GROUP_MESSAGE_SETTING"));
-    m_muteNo->setText(ids("IDS_SETTING_GROUP_MUTE_NO"));
-    m_muteNoAlarm->setText(ids("IDS_SETTING_GROUP_MUTE_NOALARM"));
-    m_muteHelper->setText(ids("IDS_SETTING_GROUP_MUTE_HELPER"));
+    m_chat->setText(listText("IDS_MENU_CHAT"));
+    m_history->setText(listText("IDS_TAB_HISTORY"));
+    m_information->setText(listText("IDS_MENU_INFORMATION"));
+    m_addFriend->setText(listText("IDS_MENU_ADDFRIEND"));
+    m_top->setText(listText("IDS_MENU_CONVERSATION_TOP"));
+    m_delFromRecently->setText(listText("IDS_MENU_CONVERSATION_REMOVE"));
+    m_exitDiscussion->setText(listText("IDS_EXITDISCUSSION"));
+    m_exitGroup->setText(listText("IDS_EXITGROUP"));
+    m_removeGroup->setText(listText("IDS_DELGROUP"));
+    m_renameDiscussion->setText(listText("IDS_MENU_DISCUSSION_MODIFY_SUBJECT"));
+    m_muteMenu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
+    m_muteNo->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
+    m_muteNoAlarm->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
+    m_muteHelper->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
 }
 
 void CKxConversationController::prepareMenu(const QModelIndex &index)
 {
     clearMenu();
     CKxMenu *menu = this->menu();
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     if (!menu || !row || !m_chat)
         return;
     CUserAccount *user = account();
@@ -457,10 +448,10 @@ void CKxConversationController::prepareMenu(const QModelIndex &index)
         m_muteNo->setChecked(type == 0);
         m_muteNoAlarm->setChecked(type == 1);
         m_muteHelper->setChecked(type == 2);
-        m_muteHelper->setText(
-            ids(service ? "IDS_SETTING_SERVICENO_MUTE_HELPER" : "IDS_SETTING_GROUP_MUTE_HELPER"));
+        m_muteHelper->setText(listText(
+            service ? "IDS_SETTING_SERVICENO_MUTE_HELPER" : "IDS_SETTING_GROUP_MUTE_HELPER"));
         m_muteMenu->setTitle(
-            ids(service ? "IDS_SETTING_SERVICENO_HELPER" : "IDS_MENU_GROUP_MESSAGE_SETTING"));
+            listText(service ? "IDS_SETTING_SERVICENO_HELPER" : "IDS_MENU_GROUP_MESSAGE_SETTING"));
         menu->addMenu(m_muteMenu);
     };
     switch (row->getDataType()) {
@@ -510,7 +501,7 @@ void CKxConversationController::prepareMenu(const QModelIndex &index)
 QString CKxConversationController::currentJid() const
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     return row ? row->getJID() : QString();
 }
 
@@ -523,9 +514,7 @@ void CKxConversationController::actionChat()
 
 void CKxConversationController::actionHistory()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->locateChatHistory(jid);
+    forCurrentRow(&IMainWindowOps::locateChatHistory);
 }
 
 void CKxConversationController::actionInformation()
@@ -536,9 +525,7 @@ void CKxConversationController::actionInformation()
 
 void CKxConversationController::actionAddFriend()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->addFriend(jid);
+    forCurrentRow(&IMainWindowOps::addFriend);
 }
 
 void CKxConversationController::actionDelFromRecently()
@@ -554,9 +541,7 @@ void CKxConversationController::actionDelFromRecently()
 
 void CKxConversationController::actionRenameDiscussion()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->showSubjectEditDialog(jid);
+    forCurrentRow(&IMainWindowOps::showSubjectEditDialog);
 }
 
 void CKxConversationController::leaveOrDismiss(const QString &textKey, bool dismiss)

@@ -13,6 +13,7 @@
 #include "mainwindow/CBasicControllerItem.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListActions.h"
 #include "mainwindow/ListConfirm.h"
 #include "mainwindow/RoleBadges.h"
 #include "mainwindow/TreeItemFactory.h"
@@ -33,23 +34,13 @@
 
 namespace {
 
-CKxTreeListData *rowData(const QModelIndex &index)
-{
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
 QString ownUserId()
 {
     const CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
     return account ? account->getUserId() : QString();
 }
 
-const std::pair<const char *, const char *> kActions[] = {
+const ListActionTable kActions = {
     { "actionRefresh", "IDS_FILESHARE_BTN_REFRESH" },
     { "actionAdd", "IDS_ADDDISCUSSION" },
     { "actionRemove", "IDS_EXITDISCUSSION" },
@@ -110,7 +101,7 @@ bool CKxDiscusstionController::expandItem(const QModelIndex &parent, bool force)
         if (record->m_name.isEmpty())
             record->m_name = record->m_jid;
         if (record->m_name.isEmpty())
-            record->m_name = ids("IDS_GROUP_MYDISCUSSION");
+            record->m_name = listText("IDS_GROUP_MYDISCUSSION");
         record->m_headInfo = groupHeadReference(record->m_jid, 4, QString());
         CGenDataJob job;
         job.kind = GENDATA_JOB_DISCUSSION;
@@ -226,7 +217,7 @@ void CKxDiscusstionController::updateMemberPresence(
 void CKxDiscusstionController::updateMember(
     const QString &discussionId, const QString &uid, const QModelIndex &parent)
 {
-    CKxTreeListData *row = rowData(findItemIndex(uid, parent));
+    CKxTreeListData *row = listRowData(findItemIndex(uid, parent));
     if (!row || row->getOnlineType() == 1)
         return;
     row->setOnlineType(1);
@@ -243,20 +234,13 @@ void CKxDiscusstionController::createMenuActions()
     CKxTreelist *list = treeList();
     if (!list || !m_actions.isEmpty())
         return;
-    for (const auto &entry : kActions) {
-        auto *created = new QAction(list);
-        m_actions.insert(QString::fromLatin1(entry.first), created);
-        const QByteArray slot = QByteArray("1") + entry.first + "()";
-        connect(created, SIGNAL(triggered()), this, slot.constData());
-    }
+    m_actions = createListActions(list, this, kActions);
     retranslateMenu();
 }
 
 void CKxDiscusstionController::retranslateMenu()
 {
-    for (const auto &entry : kActions)
-        if (QAction *known = action(entry.first))
-            known->setText(ids(entry.second));
+    retranslateListActions(m_actions, kActions);
 }
 
 bool CKxDiscusstionController::isOwner(const QString &discussionId) const
@@ -271,7 +255,7 @@ void CKxDiscusstionController::prepareMenu(const QModelIndex &index)
     CKxMenu *menu = this->menu();
     if (!menu || m_actions.isEmpty())
         return;
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     if (memberListFlag()) {
         if (!row)
             return;
@@ -306,7 +290,7 @@ void CKxDiscusstionController::prepareMenu(const QModelIndex &index)
 QString CKxDiscusstionController::currentJid() const
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     return row ? row->getJID() : QString();
 }
 
@@ -350,23 +334,17 @@ void CKxDiscusstionController::actionChat()
 
 void CKxDiscusstionController::actionRename()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->showSubjectEditDialog(jid);
+    forCurrentRow(&IMainWindowOps::showSubjectEditDialog);
 }
 
 void CKxDiscusstionController::actionHistory()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->locateChatHistory(jid);
+    forCurrentRow(&IMainWindowOps::locateChatHistory);
 }
 
 void CKxDiscusstionController::actionAddFriend()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->addFriend(jid);
+    forCurrentRow(&IMainWindowOps::addFriend);
 }
 
 void CKxDiscusstionController::actionRemove()

@@ -14,6 +14,7 @@
 #include "mainwindow/CTeamSearchRecord.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListActions.h"
 #include "mainwindow/ListConfirm.h"
 #include "mainwindow/RoleBadges.h"
 #include "mainwindow/TreeItemFactory.h"
@@ -37,16 +38,6 @@ const QString CKxGroupController::OtherGroupsJid = QStringLiteral("&&othercreate
 
 namespace {
 
-CKxTreeListData *rowData(const QModelIndex &index)
-{
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
 QString ownUserId()
 {
     const CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
@@ -63,7 +54,7 @@ CIMGroupHandler *teamHandler()
     return CIMBussHandlers::GetInstance()->GetGroupHandler();
 }
 
-const std::pair<const char *, const char *> kActions[] = {
+const ListActionTable kActions = {
     { "actionAdd", "IDS_ADDGROUP" },
     { "actionRefresh", "IDS_FILESHARE_BTN_REFRESH" },
     { "actionRemove", "IDS_DELGROUP" },
@@ -152,8 +143,8 @@ bool CKxGroupController::expandItem(const QModelIndex &parent, bool force)
     if (!m_myGroups.isValid() || !m_otherGroups.isValid()) {
         if (CKxBasicController::expandItem(parent, force))
             return true;
-        appendSection(MyGroupsJid, ids("IDS_GROUP_MY_CREATE"), parent);
-        appendSection(OtherGroupsJid, ids("IDS_GROUP_OTHER_CREATE"), parent);
+        appendSection(MyGroupsJid, listText("IDS_GROUP_MY_CREATE"), parent);
+        appendSection(OtherGroupsJid, listText("IDS_GROUP_OTHER_CREATE"), parent);
         m_myGroups = findItemIndex(MyGroupsJid, parent);
         m_otherGroups = findItemIndex(OtherGroupsJid, parent);
     }
@@ -229,7 +220,7 @@ void CKxGroupController::loadGroups(const QList<CTeamParam> &teams, const QModel
         auto in = std::make_shared<MemberInputs>();
         in->style = teamStyle();
         in->mode = listMode();
-        in->name = ids("IDS_ADDFRIENDDIALOG_GROUP_ADD");
+        in->name = listText("IDS_ADDFRIENDDIALOG_GROUP_ADD");
         CGenDataJob job;
         job.kind = GENDATA_JOB_TEAM_SEARCH;
         job.payload = record;
@@ -431,7 +422,7 @@ void CKxGroupController::updateMemberRole(
     const QString &teamId, const QString &uid, const QModelIndex &parent)
 {
     const QModelIndex index = findItemIndex(uid, parent);
-    auto *row = dynamic_cast<CKxContactsTreeListDataEx *>(rowData(index));
+    auto *row = dynamic_cast<CKxContactsTreeListDataEx *>(listRowData(index));
     CIMGroupModel *groups = groupModel();
     CTeamMemberParam member;
     if (!row || !groups || !groups->findGroupMember(teamId, uid, member))
@@ -449,7 +440,7 @@ void CKxGroupController::setMemberRoleIcon(
     const QString &, const QString &uid, int role, const QModelIndex &parent)
 {
     const QModelIndex index = findItemIndex(uid, parent);
-    auto *row = dynamic_cast<CKxContactsTreeListDataEx *>(rowData(index));
+    auto *row = dynamic_cast<CKxContactsTreeListDataEx *>(listRowData(index));
     if (!row)
         return;
     QImage *badge = roleBadge(role);
@@ -475,7 +466,7 @@ void CKxGroupController::moveGroupToTop(const QString &teamId)
     CTreeModel *model = treeList()->treeModel();
     const int rows = qMin(int(listed.size()), childCount(section));
     for (int i = 0; i < rows; ++i) {
-        const CKxTreeListData *row = rowData(model->index(i, 0, section));
+        const CKxTreeListData *row = listRowData(model->index(i, 0, section));
         if (row && row->getJID() == teamId) {
             if (i > 0)
                 model->moveRows(section, i, 1, section, 0);
@@ -489,7 +480,7 @@ void CKxGroupController::updateGroupHeadPhoto(const QString &teamId, const QStri
     QModelIndex index = findItemIndex(teamId, m_myGroups);
     if (!index.isValid())
         index = findItemIndex(teamId, m_otherGroups);
-    auto *row = dynamic_cast<CKxContactsTreeListData *>(rowData(index));
+    auto *row = dynamic_cast<CKxContactsTreeListData *>(listRowData(index));
     if (!row)
         return;
     QImage *headPhoto = nullptr;
@@ -523,12 +514,7 @@ void CKxGroupController::createMenuActions()
     CKxTreelist *list = treeList();
     if (!list || !m_actions.isEmpty())
         return;
-    for (const auto &entry : kActions) {
-        auto *created = new QAction(list);
-        m_actions.insert(QString::fromLatin1(entry.first), created);
-        const QByteArray slot = QByteArray("1") + entry.first + "()";
-        connect(created, SIGNAL(triggered()), this, slot.constData());
-    }
+    m_actions = createListActions(list, this, kActions);
     m_removeAdmin = new QAction(list);
     connect(m_removeAdmin, &QAction::triggered, this, &CKxGroupController::actionGroupMemberAdmin);
     m_muteMenu = new CKxMenu(list, false);
@@ -546,13 +532,12 @@ void CKxGroupController::retranslateMenu()
 {
     if (m_actions.isEmpty())
         return;
-    for (const auto &entry : kActions)
-        action(entry.first)->setText(ids(entry.second));
-    m_removeAdmin->setText(ids("IDS_GROUP_CANCEL_ADMIN"));
-    m_muteMenu->setTitle(ids("IDS_MENU_GROUP_MESSAGE_SETTING"));
-    m_mute[0]->setText(ids("IDS_SETTING_GROUP_MUTE_NO"));
-    m_mute[1]->setText(ids("IDS_SETTING_GROUP_MUTE_NOALARM"));
-    m_mute[2]->setText(ids("IDS_SETTING_GROUP_MUTE_HELPER"));
+    retranslateListActions(m_actions, kActions);
+    m_removeAdmin->setText(listText("IDS_GROUP_CANCEL_ADMIN"));
+    m_muteMenu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
+    m_mute[0]->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
+    m_mute[1]->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
+    m_mute[2]->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
 }
 
 void CKxGroupController::prepareMenu(const QModelIndex &index)
@@ -561,7 +546,7 @@ void CKxGroupController::prepareMenu(const QModelIndex &index)
     CKxMenu *menu = this->menu();
     if (!menu || m_actions.isEmpty())
         return;
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     CIMGroupModel *groups = groupModel();
     const QString me = ownUserId();
     if (memberListFlag()) {
@@ -618,7 +603,7 @@ void CKxGroupController::prepareMenu(const QModelIndex &index)
 QString CKxGroupController::currentJid(QString *extra) const
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     if (extra)
         *extra = row ? row->getExtraString() : QString();
     return row ? row->getJID() : QString();
@@ -688,9 +673,7 @@ void CKxGroupController::actionChat()
 
 void CKxGroupController::actionHistory()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->locateChatHistory(jid);
+    forCurrentRow(&IMainWindowOps::locateChatHistory);
 }
 
 void CKxGroupController::actionGroupAddMember()
@@ -702,22 +685,18 @@ void CKxGroupController::actionGroupAddMember()
 
 void CKxGroupController::actionGroupSetting()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->showGroupSettingDialog(jid);
+    forCurrentRow(&IMainWindowOps::showGroupSettingDialog);
 }
 
 void CKxGroupController::actionAddFriend()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->addFriend(jid);
+    forCurrentRow(&IMainWindowOps::addFriend);
 }
 
 void CKxGroupController::actionAtMember()
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     if (!row)
         return;
     QString id = row->getJID();
@@ -746,7 +725,7 @@ void CKxGroupController::actionGroupMemberAdmin()
     if (max != 0 && uint(groups->getAdminCounts(teamId)) >= max) {
         const double f = CAppInstance::GetInstance()->getUIFactor();
         IMainWindowOps *ops = mainWindowOps();
-        ShowMessageBox(QString(), ids("IDS_PROMPT_GROUP_ADMIN_TOOMANY"),
+        ShowMessageBox(QString(), listText("IDS_PROMPT_GROUP_ADMIN_TOOMANY"),
             ops ? ops->mainWindowWidget() : nullptr, 0, 0, int(344 * f), int(178 * f));
         return;
     }

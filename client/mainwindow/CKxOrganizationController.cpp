@@ -17,6 +17,7 @@
 #include "mainwindow/CBasicControllerItem.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "mainwindow/ListActions.h"
 #include "mainwindow/TreeItemFactory.h"
 #include "mainwindow/TreeListHelpers.h"
 #include "models/IMJidType.h"
@@ -40,16 +41,6 @@ constexpr int kUserRow = 7;
 // A locate gives up after this many ticks without progress.
 constexpr int kLocateRetries = 60;
 
-CKxTreeListData *rowData(const QModelIndex &index)
-{
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)) : nullptr;
-}
-
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
 const CUserAccount *account()
 {
     return CIMModels::GetInstance()->getUserAccount();
@@ -68,7 +59,7 @@ quint64 nextRequestNumber()
     return ++last;
 }
 
-const std::pair<const char *, const char *> kActions[] = {
+const ListActionTable kActions = {
     { "actionRefresh", "IDS_MENU_REFRESH_ORGANIZAION" },
     { "actionChat", "IDS_MENU_CHAT" },
     { "actionAddFriend", "IDS_MENU_ADDFRIEND" },
@@ -243,7 +234,7 @@ void CKxOrganizationController::clearChildren(const QModelIndex &parent)
 
 void CKxOrganizationController::forgetRequestsUnder(const QModelIndex &parent)
 {
-    const CKxTreeListData *row = rowData(parent);
+    const CKxTreeListData *row = listRowData(parent);
     const QString id = row ? row->getJID() : QString();
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (!it.value().isEmpty() && it.value() == id)
@@ -258,7 +249,7 @@ void CKxOrganizationController::itemActivated(const QModelIndex &index)
     if (!treeList() || !index.isValid())
         return;
     ensureThread();
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     if (!row || row->getDataType() != kDepartmentRow)
         return;
     const QString number = row->getJID();
@@ -283,9 +274,10 @@ void CKxOrganizationController::HandleEvent(CIMEvent *event)
     if (auto *roles = dynamic_cast<CIMOrgRoleGetUsersEvent *>(event)) {
         if (!takeRequest(answer->getUserParam(), &parent))
             return;
+        std::shared_ptr<const RowInputs> shared;
         for (const CIMOrgUserParam &user : roles->getOrgUserList())
-            queueUser(user, parent);
-        const CKxTreeListData *row = rowData(parent);
+            queueUser(user, parent, &shared);
+        const CKxTreeListData *row = listRowData(parent);
         if (CIMOrgModel *model = orgModel())
             model->fetchOrgGroup(QString(), request(row ? row->getJID() : QString()));
     } else if (auto *depts = dynamic_cast<CIMOrgGetDeptListEvent *>(event)) {
@@ -296,8 +288,9 @@ void CKxOrganizationController::HandleEvent(CIMEvent *event)
     } else if (auto *users = dynamic_cast<CIMOrgGetUserListEvent *>(event)) {
         if (!takeRequest(answer->getUserParam(), &parent))
             return;
+        std::shared_ptr<const RowInputs> shared;
         for (const CIMOrgUserParam &user : users->getOrgUserList())
-            queueUser(user, parent);
+            queueUser(user, parent, &shared);
     }
 }
 
@@ -309,7 +302,7 @@ std::shared_ptr<const CKxOrganizationController::RowInputs> CKxOrganizationContr
     auto in = std::make_shared<RowInputs>();
     in->mode = listMode();
     in->departmentCheck = m_departmentCheck;
-    const CKxTreeListData *above = rowData(parent);
+    const CKxTreeListData *above = listRowData(parent);
     const int parentIndent = above ? above->getIndentation() : 0;
     if (department) {
         in->style = self->firstStyle();
@@ -370,14 +363,26 @@ void CKxOrganizationController::queueDepartment(
     queueJob(job);
 }
 
-void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QModelIndex &parent)
+void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QModelIndex &parent,
+    std::shared_ptr<const RowInputs> *shared)
 {
-    auto in = std::make_shared<RowInputs>(*inputsFor(parent, false));
-    in->hidden = hiddenItems().contains(user.uid());
-    in->preselected = preselectedItems().contains(user.uid());
-    if (user.cn().isEmpty())
-        in->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
-            user.uid(), JID_TYPE_UNKNOWN, false, true);
+    // The users of one answer share the parent's inputs; a user that differs gets a copy.
+    std::shared_ptr<const RowInputs> common
+        = shared && *shared ? *shared : inputsFor(parent, false);
+    if (shared)
+        *shared = common;
+    const bool hidden = hiddenItems().contains(user.uid());
+    const bool preselected = preselectedItems().contains(user.uid());
+    std::shared_ptr<const RowInputs> inputs = common;
+    if (hidden || preselected || user.cn().isEmpty()) {
+        auto own = std::make_shared<RowInputs>(*common);
+        own->hidden = hidden;
+        own->preselected = preselected;
+        if (user.cn().isEmpty())
+            own->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
+                user.uid(), JID_TYPE_UNKNOWN, false, true);
+        inputs = own;
+    }
     CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
     CGenDataJob job;
     job.kind = GENDATA_JOB_ORG_USER;
@@ -385,7 +390,7 @@ void CKxOrganizationController::queueUser(const CIMOrgUserParam &user, const QMo
     job.card = cards ? cards->getUserVCardInfo(user.uid(), false) : nullptr;
     job.extra = new bool(false);
     job.parent = parent;
-    job.inputs = in;
+    job.inputs = inputs;
     queueJob(job);
 }
 
@@ -562,7 +567,7 @@ void CKxOrganizationController::updateUserItem(const CIMVCardParam *card, const 
     const QString photoPath = card->photo();
     postToGui(parent, [this, uid, text, name, mode, photoPath](const QModelIndex &now) {
         const QModelIndex index = findItemIndex(uid, now);
-        CKxTreeListData *row = rowData(index);
+        CKxTreeListData *row = listRowData(index);
         if (!row)
             return;
         if (mode == 0) {
@@ -616,7 +621,7 @@ void CKxOrganizationController::setUsersChecked(const QStringList &jids, bool ch
         QModelIndex index = userIndex(jid);
         if (!index.isValid())
             index = departmentIndex(jid);
-        if (CKxTreeListData *row = rowData(index)) {
+        if (CKxTreeListData *row = listRowData(index)) {
             row->setCheck(checked);
             updateTreeList(index);
         }
@@ -629,14 +634,14 @@ void CKxOrganizationController::setUserChecked(const QString &jid, bool checked)
         const auto user = m_userParents.constFind(id);
         const QPersistentModelIndex under
             = user != m_userParents.constEnd() ? user.value() : m_deptParents.value(id);
-        const CKxTreeListData *row = rowData(under);
+        const CKxTreeListData *row = listRowData(under);
         return row ? row->getJID() : QString();
     };
     QString at = parentOf(jid);
     // Up to the top level, a cycle in the records ending it.
     for (int guard = 0; !at.isEmpty() && guard < 1000; ++guard) {
         const QModelIndex index = departmentIndex(at);
-        CKxTreeListData *row = rowData(index);
+        CKxTreeListData *row = listRowData(index);
         if (!row)
             break;
         row->setCheck(checked);
@@ -691,10 +696,10 @@ void CKxOrganizationController::resetLocate()
         return;
     list->collapseAll();
     for (auto it = m_deptParents.constBegin(); it != m_deptParents.constEnd(); ++it)
-        if (CKxTreeListData *row = rowData(it.value()))
+        if (CKxTreeListData *row = listRowData(it.value()))
             row->setExpand(false);
     for (auto it = m_userParents.constBegin(); it != m_userParents.constEnd(); ++it)
-        if (CKxTreeListData *row = rowData(it.value()))
+        if (CKxTreeListData *row = listRowData(it.value()))
             row->setExpand(false);
 }
 
@@ -718,7 +723,7 @@ void CKxOrganizationController::slot_jumpToMember()
     if (!m_chain.isEmpty() || !m_users.contains(m_target)) {
         const QModelIndex index
             = m_chain.isEmpty() ? QModelIndex() : departmentIndex(m_chain.first());
-        if (CKxTreeListData *row = rowData(index)) {
+        if (CKxTreeListData *row = listRowData(index)) {
             row->setExpand(true);
             list->setExpanded(index, true);
             itemActivated(index);
@@ -736,7 +741,7 @@ void CKxOrganizationController::slot_jumpToMember()
         QScrollBar *bar = list->verticalScrollBar();
         bar->setValue(bar->value() + 20);
         if (list->horizontalScrollBar() && list->treeDelegate())
-            if (const CKxTreeListData *row = rowData(target))
+            if (const CKxTreeListData *row = listRowData(target))
                 list->treeDelegate()->setHorScrollValue(qMax(0, row->getIndentation() - 20));
         updateTreeList(target);
         list->setCurrentIndex(target);
@@ -754,20 +759,13 @@ void CKxOrganizationController::createMenuActions()
     CKxTreelist *list = treeList();
     if (!list || !m_actions.isEmpty())
         return;
-    for (const auto &entry : kActions) {
-        auto *created = new QAction(list);
-        m_actions.insert(QString::fromLatin1(entry.first), created);
-        const QByteArray slot = QByteArray("1") + entry.first + "()";
-        connect(created, SIGNAL(triggered()), this, slot.constData());
-    }
+    m_actions = createListActions(list, this, kActions);
     retranslateMenu();
 }
 
 void CKxOrganizationController::retranslateMenu()
 {
-    for (const auto &entry : kActions)
-        if (QAction *known = action(entry.first))
-            known->setText(ids(entry.second));
+    retranslateListActions(m_actions, kActions);
 }
 
 void CKxOrganizationController::prepareMenu(const QModelIndex &index)
@@ -776,7 +774,7 @@ void CKxOrganizationController::prepareMenu(const QModelIndex &index)
     CKxMenu *menu = this->menu();
     if (!menu || m_actions.isEmpty())
         return;
-    const CKxTreeListData *row = rowData(index);
+    const CKxTreeListData *row = listRowData(index);
     if (!row) {
         menu->addAction(action("actionRefresh"));
         return;
@@ -807,7 +805,7 @@ void CKxOrganizationController::prepareMenu(const QModelIndex &index)
 QString CKxOrganizationController::currentJid(int *dataType) const
 {
     CKxTreelist *list = treeList();
-    const CKxTreeListData *row = list ? rowData(list->currentIndex()) : nullptr;
+    const CKxTreeListData *row = list ? listRowData(list->currentIndex()) : nullptr;
     if (dataType)
         *dataType = row ? row->getDataType() : -1;
     return row ? row->getJID() : QString();
@@ -828,9 +826,7 @@ void CKxOrganizationController::actionChat()
 
 void CKxOrganizationController::actionAddFriend()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->addFriend(jid);
+    forCurrentRow(&IMainWindowOps::addFriend);
 }
 
 void CKxOrganizationController::actionInformation()
@@ -841,9 +837,7 @@ void CKxOrganizationController::actionInformation()
 
 void CKxOrganizationController::actionHistory()
 {
-    const QString jid = currentJid();
-    if (IMainWindowOps *ops = mainWindowOps(); ops && !jid.isEmpty())
-        ops->locateChatHistory(jid);
+    forCurrentRow(&IMainWindowOps::locateChatHistory);
 }
 
 void CKxOrganizationController::actionNewDiscussion()
@@ -861,7 +855,7 @@ void CKxOrganizationController::actionAddOrgToContacts()
     IMainWindowOps *ops = mainWindowOps();
     if (type != kDepartmentRow || !ops)
         return;
-    QString name = rowData(treeList()->currentIndex())->getText();
+    QString name = listRowData(treeList()->currentIndex())->getText();
     auto used = [roster](const QString &candidate) {
         if (!roster)
             return false;

@@ -58,6 +58,9 @@ public:
     // The row of a user or a department now in the tree; invalid when there is none.
     QModelIndex userIndex(const QString &uid) const;
     QModelIndex departmentIndex(const QString &departmentNumber) const;
+    // A request number for a directory answer the owner asks for itself: the answer's rows go
+    // under the department's row (the top level for an empty number).
+    void *directoryRequest(const QString &departmentNumber) { return request(departmentNumber); }
     // How many directory answers the controller still waits for.
     int pendingRequests() const { return int(m_pending.size()); }
     QAction *action(const char *slotName) const;
@@ -84,7 +87,8 @@ private:
     bool takeRequest(void *context, QModelIndex *parent);
     void forgetRequestsUnder(const QModelIndex &parent);
     void queueDepartment(const CIMOrgDeptParam &dept, const QModelIndex &parent);
-    void queueUser(const CIMOrgUserParam &user, const QModelIndex &parent);
+    void queueUser(const CIMOrgUserParam &user, const QModelIndex &parent,
+        std::shared_ptr<const RowInputs> *shared);
     std::shared_ptr<const RowInputs> inputsFor(const QModelIndex &parent, bool department) const;
     void buildDepartment(
         const CIMOrgDeptParam *dept, const QModelIndex &parent, const RowInputs &in);

@@ -4,8 +4,12 @@
 #include "controls/CKxMenu.h"
 #include "foundation/Localizer.h"
 #include "runtime/CSystemSettings.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace kxliststest {
 
@@ -51,6 +55,22 @@ const char kListsFixture[] = R"({
 QByteArray ContactListsX11::fixture() const
 {
     return QByteArray(kListsFixture);
+}
+
+QByteArray DirectoryListsX11::fixture() const
+{
+    QJsonObject root = QJsonDocument::fromJson(kListsFixture).object();
+    root.insert("directory",
+        QJsonObject { { "generate", QJsonObject { { "departments", 600 }, { "users", 20000 } } },
+            { "departments",
+                QJsonArray { QJsonObject { { "departmentNumber", "0" },
+                    { "departmentName", "Velka" }, { "displayName", "Velka" }, { "parentId", "" },
+                    { "isRoot", "1" }, { "displayId", 0 } } } },
+            { "users",
+                QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
+                    { "departmentnumber", "13" }, { "departmentname", "部门2_部门13" },
+                    { "positionname", "Tester" }, { "empstatus", "1" } } } } });
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 void ContactListsX11::SetUp()
@@ -99,6 +119,9 @@ CKxTreelist *ContactListsX11::bind(CKxBasicController *controller, int mode)
 
 void ContactListsX11::fetchRoster()
 {
+    // The subscriptions the sign-in fetched come first, so that the group list, which leaves
+    // the service-number group out, is the last word.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return handlers()->GetSNHandler()->isMySNListLoaded(); }));
     events->record<CIMRosterGroupListFetechedEvent>(IMEVENT_ROSTER_GROUP_LIST_FETECHED);
     handlers()->GetRosterHandler()->fetchGroupList();
     ASSERT_TRUE(events->waitFor<CIMRosterGroupListFetechedEvent>());

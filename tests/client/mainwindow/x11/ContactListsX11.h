@@ -78,4 +78,13 @@ protected:
     QByteArray m_fixture;
 };
 
+// The same with a directory of 20,000 generated users downloaded after the sign-in: the
+// listed top department 0 > 1 > 2 > 13 (generated) hold alice four levels down.
+class DirectoryListsX11 : public ContactListsX11
+{
+protected:
+    QByteArray fixture() const override;
+    bool withDirectory() const override { return true; }
+};
+
 } // namespace kxliststest

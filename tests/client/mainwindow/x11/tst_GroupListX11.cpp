@@ -124,9 +124,10 @@ TEST_F(GroupListX11, MembersOwnerFirstWithBadgesAndAdministration)
     EXPECT_EQ(row(list, 0)->getRowHeight(), f(24));
     EXPECT_TRUE(texts(list).at(1).endsWith("(bob)"));
     // The badges' sizes: 80 x 34 times the factor, times 0.7 above 1 (84 x 35 at 1.5).
-    const double scale = f.factor() > 1 ? f.factor() * 0.7 : f.factor();
-    EXPECT_EQ(roleBadge(1)->size(), QSize(int(80 * scale), int(34 * scale)));
-    EXPECT_EQ(roleBadge(3)->size(), QSize(int(80 * scale), int(33 * scale)));
+    const auto px
+        = [&](double v) { return int(f.factor() > 1 ? v * 0.7 * f.factor() : v * f.factor()); };
+    EXPECT_EQ(roleBadge(1)->size(), QSize(px(80), px(34)));
+    EXPECT_EQ(roleBadge(3)->size(), QSize(px(80), px(33)));
     if (f.factor() == 1.5) {
         EXPECT_EQ(roleBadge(1)->size(), QSize(84, 35));
     }

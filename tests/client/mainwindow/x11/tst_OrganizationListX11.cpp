@@ -23,28 +23,9 @@ CKxTreeListData *rowData(const QModelIndex &index)
     return index.isValid() ? CKxTreeListItem::listItemData(index.data()) : nullptr;
 }
 
-// Departments 0 (the top, listed) > 1 > 2 > 13 (generated) hold alice four levels down.
-class OrganizationListX11 : public ContactListsX11
+class OrganizationListX11 : public DirectoryListsX11
 {
 protected:
-    QByteArray fixture() const override
-    {
-        QJsonObject root = QJsonDocument::fromJson(kListsFixture).object();
-        root.insert("directory",
-            QJsonObject {
-                { "generate", QJsonObject { { "departments", 600 }, { "users", 20000 } } },
-                { "departments",
-                    QJsonArray { QJsonObject { { "departmentNumber", "0" },
-                        { "departmentName", "Velka" }, { "displayName", "Velka" },
-                        { "parentId", "" }, { "isRoot", "1" }, { "displayId", 0 } } } },
-                { "users",
-                    QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
-                        { "departmentnumber", "13" }, { "departmentname", "部门2_部门13" },
-                        { "positionname", "Tester" }, { "empstatus", "1" } } } } });
-        return QJsonDocument(root).toJson(QJsonDocument::Compact);
-    }
-    bool withDirectory() const override { return true; }
-
     // Opens a department row and waits until its rows are in.
     void open(
         CKxOrganizationController &org, CKxTreelist *list, const QString &number, int hidden = 0)

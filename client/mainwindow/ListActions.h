@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+class QAction;
+class QModelIndex;
+class QObject;
+class CKxTreeListData;
+
+// The context-menu actions of a list by their slots: a table of (slot name, text key).
+using ListActionTable = std::initializer_list<std::pair<const char *, const char *>>;
+
+// One action per row of the table, parented to `parent`, its triggered() connected to the
+// receiver's slot of that name; keyed by the slot name.
+QHash<QString, QAction *> createListActions(
+    QObject *parent, QObject *receiver, ListActionTable table);
+// Gives each action of the table its translated text.
+void retranslateListActions(const QHash<QString, QAction *> &actions, ListActionTable table);
+// The row data of an index; null for an invalid index.
+CKxTreeListData *listRowData(const QModelIndex &index);
+// The translation of an IDS key.
+QString listText(const char *key);
