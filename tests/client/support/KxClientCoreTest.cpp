@@ -79,11 +79,17 @@ void ClientCoreTest::startClient(const char *fixtureJson, const char *user, cons
     signIn(user, password);
 }
 
+namespace {
+// A bound against hangs, not a measure: a test's own directory of 20,000 users takes a good
+// while to import under the sanitizers on a busy machine.
+constexpr int kPostLoginBoundMs = 120000;
+} // namespace
+
 void ClientCoreTest::TearDown()
 {
     if (m_postLogin) {
         // The directory's transfers end before the core does: none is cut off mid-way.
-        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 10000);
+        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, kPostLoginBoundMs);
         m_postLogin.reset();
     }
     Localizer::Release();
@@ -102,7 +108,8 @@ void ClientCoreTest::login(const char *user, const char *password)
     if (HasFatalFailure() || !m_postLogin)
         return;
     ASSERT_TRUE(kxtest::waitUntil(
-        [this] { return m_postLogin->refreshes() > 0 && CIMPostLoginSteps::isSettled(); }, 10000))
+        [this] { return m_postLogin->refreshes() > 0 && CIMPostLoginSteps::isSettled(); },
+        kPostLoginBoundMs))
         << "the directory's first refresh after the sign-in did not end";
 }
 
