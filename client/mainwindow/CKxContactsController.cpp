@@ -579,12 +579,7 @@ void CKxContactsController::createMenuActions()
     m_mapper = new QSignalMapper;
     connect(
         m_mapper, &QSignalMapper::mappedString, this, &CKxContactsController::actionMoveContacts);
-    m_muteMenu = new CKxMenu(list, false);
-    m_muteMenu->setBgImage(background);
-    for (QAction *&mute : m_mute) {
-        mute = m_muteMenu->addAction(QString());
-        mute->setCheckable(true);
-    }
+    m_muteMenu = createMuteMenu(list, m_mute);
     connect(m_muteMenu, &QMenu::triggered, this, &CKxContactsController::actionMuteGroup);
     retranslateMenu();
 }
@@ -595,10 +590,7 @@ void CKxContactsController::retranslateMenu()
         return;
     retranslateListActions(m_actions, kActions);
     m_moveMenu->setTitle(listText("IDS_MOVE_CONTACTS_TO"));
-    m_muteMenu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
-    m_mute[0]->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
-    m_mute[1]->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
-    m_mute[2]->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
+    retranslateMuteMenu(m_muteMenu, m_mute);
 }
 
 void CKxContactsController::prepareMenu(const QModelIndex &index)

@@ -517,13 +517,7 @@ void CKxGroupController::createMenuActions()
     m_actions = createListActions(list, this, kActions);
     m_removeAdmin = new QAction(list);
     connect(m_removeAdmin, &QAction::triggered, this, &CKxGroupController::actionGroupMemberAdmin);
-    m_muteMenu = new CKxMenu(list, false);
-    m_muteMenu->setBgImage(CAppInstance::GetInstance()->getSkinPath(
-        QStringLiteral(":/Menu"), QStringLiteral("/menu/menu2.png")));
-    for (QAction *&mute : m_mute) {
-        mute = m_muteMenu->addAction(QString());
-        mute->setCheckable(true);
-    }
+    m_muteMenu = createMuteMenu(list, m_mute);
     connect(m_muteMenu, &QMenu::triggered, this, &CKxGroupController::actionMuteGroup);
     retranslateMenu();
 }
@@ -534,10 +528,7 @@ void CKxGroupController::retranslateMenu()
         return;
     retranslateListActions(m_actions, kActions);
     m_removeAdmin->setText(listText("IDS_GROUP_CANCEL_ADMIN"));
-    m_muteMenu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
-    m_mute[0]->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
-    m_mute[1]->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
-    m_mute[2]->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
+    retranslateMuteMenu(m_muteMenu, m_mute);
 }
 
 void CKxGroupController::prepareMenu(const QModelIndex &index)

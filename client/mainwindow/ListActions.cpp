@@ -1,8 +1,10 @@
 #include "mainwindow/ListActions.h"
 
+#include "controls/CKxMenu.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
 #include "foundation/Localizer.h"
+#include "shell/CAppInstance.h"
 
 #include <QAction>
 #include <QModelIndex>
@@ -36,4 +38,24 @@ CKxTreeListData *listRowData(const QModelIndex &index)
 QString listText(const char *key)
 {
     return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
+}
+
+CKxMenu *createMuteMenu(QWidget *list, QAction *(&choices)[3])
+{
+    auto *menu = new CKxMenu(list, false);
+    menu->setBgImage(CAppInstance::GetInstance()->getSkinPath(
+        QStringLiteral(":/Menu"), QStringLiteral("/menu/menu2.png")));
+    for (QAction *&choice : choices) {
+        choice = menu->addAction(QString());
+        choice->setCheckable(true);
+    }
+    return menu;
+}
+
+void retranslateMuteMenu(CKxMenu *menu, QAction *const (&choices)[3])
+{
+    menu->setTitle(listText("IDS_MENU_GROUP_MESSAGE_SETTING"));
+    choices[0]->setText(listText("IDS_SETTING_GROUP_MUTE_NO"));
+    choices[1]->setText(listText("IDS_SETTING_GROUP_MUTE_NOALARM"));
+    choices[2]->setText(listText("IDS_SETTING_GROUP_MUTE_HELPER"));
 }

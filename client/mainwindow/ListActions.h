@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+class CKxMenu;
 class QAction;
+class QWidget;
 class QModelIndex;
 class QObject;
 class CKxTreeListData;
@@ -24,3 +26,9 @@ void retranslateListActions(const QHash<QString, QAction *> &actions, ListAction
 CKxTreeListData *listRowData(const QModelIndex &index);
 // The translation of an IDS key.
 QString listText(const char *key);
+
+// The message-setting submenu of a team row: three checkable choices (no mute, no alarm, to the
+// helper), in that order, on the lists' menu picture.
+CKxMenu *createMuteMenu(QWidget *list, QAction *(&choices)[3]);
+// Its title and the choices' texts.
+void retranslateMuteMenu(CKxMenu *menu, QAction *const (&choices)[3]);
