@@ -23,6 +23,7 @@
 #include "platform/KxPlatform.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/CZevService.h"
+#include "shell/TrayPopupHooks.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CMessageNotificationManager.h"
 #include "store/CUserAccount.h"
@@ -202,6 +203,21 @@ void CKxTrayMessageDlg::showNearTray(const QRect &trayIconRect, const QRect &kee
     applySkinColors();
     show();
     KxPlatform::windowFacility()->bringToFront(windowHandle());
+}
+
+void CKxTrayMessageDlg::installInTray()
+{
+    KxShell::TrayPopupHooks hooks;
+    hooks.create = []() -> QWidget * { return new CKxTrayMessageDlg(); };
+    hooks.showNearTray = [](QWidget *popup, const QRect &icon, const QRect &bridge) {
+        if (auto *dialog = qobject_cast<CKxTrayMessageDlg *>(popup))
+            dialog->showNearTray(icon, bridge);
+    };
+    hooks.refresh = [](QWidget *popup) {
+        if (auto *dialog = qobject_cast<CKxTrayMessageDlg *>(popup))
+            dialog->refresh();
+    };
+    KxShell::setTrayPopupHooks(std::move(hooks));
 }
 
 void CKxTrayMessageDlg::refresh()

@@ -47,6 +47,8 @@ public:
     int skinApplications() const { return m_nSkinApplications; }
     // Forgets the colour applied last, shared by all pop-ups (as at start).
     static void resetAppliedSkinColor();
+    // Gives the system tray this pop-up for its hover and refresh calls.
+    static void installInTray();
 
 public slots:
     void ignoreButtonClick();

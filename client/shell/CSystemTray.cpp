@@ -10,6 +10,7 @@
 #include "input/NativeDialogList.h"
 #include "models/IMJidType.h"
 #include "models/hub/CIMModels.h"
+#include "platform/KxPlatform.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMConnectHandler.h"
 #include "shell/CAppInstance.h"
@@ -22,9 +23,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,6 +88,7 @@ CSystemTray::~CSystemTray()
         CAppInstance::GetInstance()->forgetSystemTray();
     delete m_aboutBox;
     delete m_menu;
+    delete m_messagePopup;
 }
 
 QIcon CSystemTray::loadIcon(const char *file) const
@@ -253,15 +257,63 @@ void CSystemTray::FlashIcon()
 
 void CSystemTray::checkMouseEnter()
 {
-    // The unread-message pop-up shows here once it exists; until then the hover checks only
-    // count.
-    if (++m_hoverMisses >= kHoverMissesToHide)
+    const KxShell::TrayPopupHooks &hooks = KxShell::trayPopupHooks();
+    if (!m_messagePopup && hooks.create) {
+        CUserAccount *user = account();
+        if (user && user->getLogin())
+            m_messagePopup = hooks.create();
+    }
+    if (!m_messagePopup)
+        return;
+    const QRect popup = m_messagePopup->frameGeometry();
+    const QRect icon = getTrayGeometry();
+    // The way from the icon to the pop-up, so crossing it does not count as leaving.
+    QRect bridge = icon;
+    if (!icon.isEmpty()) {
+        switch (KxPlatform::windowFacility()->taskbarPlace().edge) {
+        case TaskbarPlace::Left:
+            bridge.setRight(std::max(icon.right(), popup.right()));
+            break;
+        case TaskbarPlace::Top:
+            bridge.setBottom(std::max(icon.bottom(), popup.bottom()));
+            break;
+        case TaskbarPlace::Right:
+            bridge.setLeft(std::min(icon.left(), popup.left()));
+            break;
+        case TaskbarPlace::Bottom:
+            bridge.setTop(std::min(icon.top(), popup.top()));
+            break;
+        }
+    }
+    const QPoint pointer = QCursor::pos();
+    if (icon.contains(pointer)) {
         m_hoverMisses = 0;
+        if (!m_messagePopup->isVisible() && hooks.showNearTray)
+            hooks.showNearTray(m_messagePopup, icon, bridge);
+        return;
+    }
+    if (popup.contains(pointer) || bridge.contains(pointer)) {
+        m_hoverMisses = 0;
+        return;
+    }
+    if (++m_hoverMisses >= kHoverMissesToHide) {
+        m_hoverMisses = 0;
+        m_messagePopup->hide();
+    }
+}
+
+void CSystemTray::hidePopup()
+{
+    if (m_messagePopup)
+        m_messagePopup->hide();
 }
 
 void CSystemTray::OnMessageNotificationAdded(const CMessageNotificationItem *, const QString &)
 {
     updateNewMessageIcon();
+    const KxShell::TrayPopupHooks &hooks = KxShell::trayPopupHooks();
+    if (m_messagePopup && m_messagePopup->isVisible() && hooks.refresh)
+        hooks.refresh(m_messagePopup);
 }
 
 void CSystemTray::OnMessageNotificationRemoved(const QString &)
@@ -285,6 +337,7 @@ void CSystemTray::iconActivated(QSystemTrayIcon::ActivationReason reason)
         return;
     if (hasUnread()) {
         emit firstNewMessageRead();
+        hidePopup();
         return;
     }
     showMainWindow();
@@ -350,6 +403,7 @@ void CSystemTray::doLogout()
 
 void CSystemTray::returnToLoginForm()
 {
+    hidePopup();
     if (m_loginForm && m_window != m_loginForm) {
         m_loginForm->showLoginForm(true);
         m_loginForm->closeMainDialog();

@@ -2,6 +2,7 @@
 
 #include "foundation/CUIEventListener.h"
 #include "runtime/CIMEventHandler.h"
+#include "shell/TrayPopupHooks.h"
 
 #include <QIcon>
 #include <QObject>
@@ -45,6 +46,8 @@ public:
     void setMainDialog(QWidget *mainDialog) { m_window = mainDialog; }
     QWidget *window() const { return m_window; }
     QRect getTrayGeometry() const;
+    // The unread-message pop-up, null until the first hover while signed in.
+    QWidget *messagePopup() const { return m_messagePopup; }
 
     // What the menu and icon show, for the tray's callers and tests.
     CKxMenu *menu() const { return m_menu; }
@@ -83,7 +86,10 @@ private:
     bool hasUnread() const;
     QIcon loadIcon(const char *file) const;
 
+    void hidePopup();
+
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_messagePopup;
     FormLogin *m_loginForm;
     QString m_flashSource;
     QIcon m_offlineIcon;

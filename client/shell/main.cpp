@@ -5,6 +5,7 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "lifecycle/KxCore.h"
+#include "mainwindow/CKxTrayMessageDlg.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CTerminationSignal.h"
 #include "runtime/CFirewallController.h"
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
         [](QSessionManager &) { exitThroughTray(); });
 
+    CKxTrayMessageDlg::installInTray();
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 
 #include <QAction>
+#include <QCursor>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -90,6 +91,7 @@ protected:
     {
         m_hidden.reset();
         KxShell::setMainDialogFactory({});
+        KxShell::setTrayPopupHooks({});
         kxclienttest::ClientCoreTest::TearDown();
         CAppInstance::Release();
     }
@@ -370,6 +372,56 @@ TEST_F(LoginShellTest, TheTraySignsOutAndTheFormComesBack)
     typeLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
     ASSERT_TRUE(waitSignedIn());
     EXPECT_TRUE(form->isUpdaterStarted());
+}
+
+// The pop-up the main window's side installs: made on the first hover while signed in, kept
+// while the pointer is on it, hidden at the fourth check with the pointer away, refreshed on a
+// new unread message only while shown.
+TEST_F(LoginShellTest, TheTrayHoverDrivesTheInstalledPopup)
+{
+    int made = 0;
+    int refreshes = 0;
+    KxShell::TrayPopupHooks hooks;
+    hooks.create = [&made]() -> QWidget * {
+        ++made;
+        auto *popup = new QWidget(nullptr, Qt::ToolTip);
+        popup->setGeometry(400, 300, 120, 80);
+        return popup;
+    };
+    hooks.refresh = [&refreshes](QWidget *) { ++refreshes; };
+    KxShell::setTrayPopupHooks(std::move(hooks));
+
+    openLoginForm();
+    tray->checkMouseEnter();
+    EXPECT_EQ(made, 0) << "no pop-up before a user is signed in";
+    EXPECT_EQ(tray->messagePopup(), nullptr);
+
+    typeLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+    ASSERT_TRUE(waitSignedIn());
+    tray->checkMouseEnter();
+    ASSERT_EQ(made, 1);
+    QWidget *popup = tray->messagePopup();
+    ASSERT_NE(popup, nullptr);
+    tray->OnMessageNotificationAdded(nullptr, QString());
+    EXPECT_EQ(refreshes, 0) << "a hidden pop-up is not rebuilt";
+
+    popup->show();
+    tray->OnMessageNotificationAdded(nullptr, QString());
+    EXPECT_EQ(refreshes, 1);
+
+    QCursor::setPos(popup->frameGeometry().center());
+    for (int i = 0; i < 6; ++i)
+        tray->checkMouseEnter();
+    EXPECT_TRUE(popup->isVisible()) << "the pointer rests on the pop-up";
+    EXPECT_EQ(made, 1);
+
+    QCursor::setPos(popup->frameGeometry().bottomRight() + QPoint(200, 200));
+    for (int i = 0; i < 3; ++i)
+        tray->checkMouseEnter();
+    EXPECT_TRUE(popup->isVisible()) << "three misses keep it";
+    tray->checkMouseEnter();
+    EXPECT_FALSE(popup->isVisible()) << "the fourth miss hides it";
+    EXPECT_EQ(tray->messagePopup(), popup);
 }
 
 TEST_F(LoginShellTest, ALoginWhileTheOldMainWindowWaitsDeletesItAtOnce)
