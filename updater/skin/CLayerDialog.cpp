@@ -126,11 +126,8 @@ void CLayerDialog::BuildBackground(
     std::lock_guard<CxCriticalSection> guard(m_repaintLock);
     m_windowWidth = w;
     m_windowHeight = h;
-    if (m_backgroundCache.Create(&m_bufferDC, w, h)) {
-        CDrawGraphics cache(m_backgroundCache.GetDC());
-        cache.SetCompositingMode(Draw::CompositingSourceCopy);
-        cache.DrawImage(m_composed, QPointF(0, 0));
-    }
+    // The cache and the buffer start as the composed pixels; each copies them only when painted.
+    m_backgroundCache.Create(&m_bufferDC, m_composed->Pixels());
     auto *buffer = new (std::nothrow) CDrawImage(m_composed->Pixels());
     if (buffer && !buffer->IsNull()) {
         CDrawImage *replaced = m_bufferDC.SelectBitmap(buffer);
