@@ -146,6 +146,10 @@ bool CDrawDC::BitBlt(
         || height <= 0)
         return false;
     const QRect from(QPoint(sx, sy) + source->m_origin, QSize(width, height));
+    // Pixels still shared with the source (one key means one unwritten copy) are already there.
+    if (QPoint(x, y) + m_origin == from.topLeft()
+        && source->m_bitmap->Pixels().cacheKey() == m_bitmap->Pixels().cacheKey())
+        return true;
     // A copy within one bitmap reads what was there before the copy.
     const QImage pixels = source->m_bitmap == m_bitmap ? source->m_bitmap->Pixels().copy(from)
                                                        : source->m_bitmap->Pixels();

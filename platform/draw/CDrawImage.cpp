@@ -24,8 +24,11 @@ QImage CDrawImage::ToLayerFormat(const QImage &image)
     if (image.isNull())
         return image;
     QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    converted.setDotsPerMeterX(Draw::kDotsPerMeter);
-    converted.setDotsPerMeterY(Draw::kDotsPerMeter);
+    // Setting the resolution detaches, which would copy pixels that are already right.
+    if (converted.dotsPerMeterX() != Draw::kDotsPerMeter)
+        converted.setDotsPerMeterX(Draw::kDotsPerMeter);
+    if (converted.dotsPerMeterY() != Draw::kDotsPerMeter)
+        converted.setDotsPerMeterY(Draw::kDotsPerMeter);
     return converted;
 }
 

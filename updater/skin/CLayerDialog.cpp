@@ -88,8 +88,13 @@ void CLayerDialog::BuildBackground(
     if (m_backgroundImage) {
         w = w == 0 ? m_backgroundImage->GetWidth() : w;
         h = h == 0 ? m_backgroundImage->GetHeight() : h;
-        m_composed = new (std::nothrow) CDrawImage(w, h);
-        if (m_composed && !m_composed->IsNull()) {
+        // A picture of the window's own size with no outline or corners would be drawn unscaled
+        // over transparency, which gives its very pixels: share them instead.
+        const bool asIs = !clipPath && m_cornerWidth == 0 && m_cornerHeight == 0
+            && w == m_backgroundImage->GetWidth() && h == m_backgroundImage->GetHeight();
+        m_composed = asIs ? new (std::nothrow) CDrawImage(m_backgroundImage->Pixels())
+                          : new (std::nothrow) CDrawImage(w, h);
+        if (!asIs && m_composed && !m_composed->IsNull()) {
             CDrawGraphics graphics(m_composed);
             graphics.SetInterpolationMode(Draw::InterpolationHighQualityBicubic);
             graphics.SetSmoothingMode(Draw::SmoothingAntiAlias);
@@ -126,11 +131,8 @@ void CLayerDialog::BuildBackground(
     std::lock_guard<CxCriticalSection> guard(m_repaintLock);
     m_windowWidth = w;
     m_windowHeight = h;
-    if (m_backgroundCache.Create(&m_bufferDC, w, h)) {
-        CDrawGraphics cache(m_backgroundCache.GetDC());
-        cache.SetCompositingMode(Draw::CompositingSourceCopy);
-        cache.DrawImage(m_composed, QPointF(0, 0));
-    }
+    // The cache and the buffer start as the composed pixels; each copies them only when painted.
+    m_backgroundCache.Create(&m_bufferDC, m_composed->Pixels());
     auto *buffer = new (std::nothrow) CDrawImage(m_composed->Pixels());
     if (buffer && !buffer->IsNull()) {
         CDrawImage *replaced = m_bufferDC.SelectBitmap(buffer);

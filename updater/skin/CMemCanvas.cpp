@@ -9,8 +9,19 @@ bool CMemCanvas::Create(CDrawDC *dc, int width, int height)
 {
     if (!dc)
         return false;
+    return adopt(new (std::nothrow) CDrawImage(width, height));
+}
+
+bool CMemCanvas::Create(CDrawDC *dc, const QImage &pixels)
+{
+    if (!dc)
+        return false;
+    return adopt(new (std::nothrow) CDrawImage(pixels));
+}
+
+bool CMemCanvas::adopt(CDrawImage *bitmap)
+{
     Release();
-    auto *bitmap = new (std::nothrow) CDrawImage(width, height);
     if (!bitmap || bitmap->IsNull()) {
         delete bitmap;
         return false;

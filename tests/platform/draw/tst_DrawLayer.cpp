@@ -326,3 +326,28 @@ TEST(DrawLayer, BrushesAndPens)
     EXPECT_EQ(at(image, 50, 0), 0xFF00FF00u);
     EXPECT_NE(at(image, 50, 1), 0xFF00FF00u);
 }
+
+TEST(DrawLayer, ACopyOntoPixelsSharedWithTheSourceStillLandsOnceEitherSidePaints)
+{
+    CDrawImage source(8, 8);
+    fill(source, 0x80FF0000);
+    CDrawImage target(source.Pixels());
+    CDrawDC from(&source);
+    CDrawDC to(&target);
+    ASSERT_TRUE(to.BitBlt(0, 0, 8, 8, &from, 0, 0));
+    EXPECT_EQ(at(target, 3, 3), 0x80FF0000u);
+    // Painted, the target has pixels of its own, and the next copy puts the source back.
+    CDrawGraphics graphics(&to);
+    const CDrawBrush green(0xFF00FF00);
+    graphics.FillRectangle(&green, QRectF(0, 0, 8, 8));
+    EXPECT_EQ(at(source, 3, 3), 0x80FF0000u);
+    ASSERT_TRUE(to.BitBlt(0, 0, 8, 8, &from, 0, 0));
+    EXPECT_EQ(at(target, 3, 3), 0x80FF0000u);
+    // Shared pixels copied to another place still move.
+    source.SetPixel(0, 0, 0xFF0000FF);
+    CDrawImage again(source.Pixels());
+    CDrawDC onto(&again);
+    ASSERT_TRUE(onto.BitBlt(1, 1, 2, 2, &from, 0, 0));
+    EXPECT_EQ(at(again, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(at(again, 0, 0), 0xFF0000FFu);
+}

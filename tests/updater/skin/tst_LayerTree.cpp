@@ -7,6 +7,7 @@
 #include "KxTestLoop.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <thread>
 
@@ -260,4 +261,32 @@ TEST(LayerTree, ARepaintAskedFromAnotherThreadRunsOnTheUiThread)
     late.join();
     dialog.reset();
     QCoreApplication::processEvents();
+}
+
+TEST(LayerDialogBackground, APictureOfTheWindowsSizeLandsAsItIsAndPaintingLeavesItAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Half opaque, half translucent, so a blend over anything would show.
+    QImage picture(60, 40, QImage::Format_ARGB32);
+    picture.fill(QColor::fromRgba(0xFF3080C0));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 30; x < 60; ++x)
+            picture.setPixel(x, y, 0x80C04020);
+    const QString path = folder.filePath(QStringLiteral("own-size.png"));
+    ASSERT_TRUE(picture.save(path));
+    const QImage expected = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    auto first = makeDialog(60, 40, 0, path);
+    ASSERT_TRUE(first && first->GetBufferBitmap());
+    EXPECT_EQ(first->GetBufferBitmap()->Pixels(), expected);
+    addCtrl(first.get(), SkinRect { 5, 5, 25, 25 }, 0xFF20A040);
+    first->RepaintBuffer(first->CLayerWnd::GetClientRect(), true);
+    EXPECT_EQ(bufferPixel(*first, 10, 10), 0xFF20A040u);
+    // The cache and the cached picture keep the background the control was painted over.
+    EXPECT_EQ(first->GetBackgroundCache().GetBitmap()->Pixels(), expected);
+    auto second = makeDialog(60, 40, 0, path);
+    ASSERT_TRUE(second && second->GetBufferBitmap());
+    EXPECT_EQ(second->GetBufferBitmap()->Pixels(), expected);
+    first->DestroyChildren();
 }
