@@ -1,13 +1,14 @@
 #include "shell/settings/CSimpleSettingDialog.h"
 
 #include "controls/CKxTreelist.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
+#include "foundation/MainWindowLink.h"
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
 #include "mainwindow/IMainWindowOps.h"
 #include "models/hub/CIMModels.h"
-#include "platform/IMessageBox.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSettingItem.h"
 #include "runtime/CSystemSettings.h"
@@ -142,13 +143,11 @@ void CSimpleSettingDialog::setUserHotKeyRegistration(std::function<void()> regis
 }
 
 CSimpleSettingDialog::CSimpleSettingDialog()
-    : QDialog(nullptr)
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_MINIMIZE | KX_SYSTEM_BUTTON_CLOSE, nullptr, scaled(702),
+        scaled(517), QString(), true, scaled(kHeaderHeight), scaled(kFooterHeight), 0, true)
 {
+    SetTitle(translated("IDS_SETTING_TITLE"));
     setWindowTitle(translated("IDS_SETTING_TITLE"));
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // The dialog base draws a header of 42 above this; here the window's own title bar is it.
-    setFixedSize(scaled(702), scaled(517 - 42));
 
     const bool highDpi = KxClient::uiFactor() > 1.0;
     m_positions = highDpi ? kHighDpiPositions : kPositions;
@@ -195,8 +194,9 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     connect(m_save, &QPushButton::clicked, this, &CSimpleSettingDialog::OnButtonSave);
     connect(m_close, &QPushButton::clicked, this, &CSimpleSettingDialog::OnButtonClose);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout;
+    // The title bar is shorter than the header band; the page starts below the band.
+    layout->setContentsMargins(0, scaled(kHeaderHeight) - scaled(kTitleBarHeight), 0, 0);
     layout->setSpacing(0);
     layout->addLayout(middle);
     layout->addStretch();
@@ -205,6 +205,7 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     layout->addLayout(buttons);
     layout->addStretch();
 
+    SetContentLayout(layout, true, true);
     readControls();
     RetranslateUi();
 }
@@ -459,7 +460,7 @@ void CSimpleSettingDialog::RetranslateUi()
 
 void CSimpleSettingDialog::changeEvent(QEvent *event)
 {
-    QDialog::changeEvent(event);
+    CKxGeneralDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         RetranslateUi();
 }
@@ -502,19 +503,19 @@ void CSimpleSettingDialog::onScrollPosChanged(int nPos)
     }
 }
 
-void CSimpleSettingDialog::showNotice(const char *key)
+void CSimpleSettingDialog::showError(const char *key)
 {
-    KxPlatform::messageBox()->show(this, translated(key), QString(), IMessageBox::Ok);
+    ShowMessageBox(QString(), translated(key), this, 0, 0, scaled(344), scaled(178));
 }
 
 void CSimpleSettingDialog::OnButtonSave()
 {
     if (!m_storage->isPathValid()) {
-        showNotice("IDS_SETTING_STORAGE_PATH_ERROR");
+        showError("IDS_SETTING_STORAGE_PATH_ERROR");
         return;
     }
     if (!m_security->isPathValid()) {
-        showNotice("IDS_SETTING_SECURITY_WEBBROWSER_ERROR");
+        showError("IDS_SETTING_SECURITY_WEBBROWSER_ERROR");
         return;
     }
     bool written = true;
@@ -575,7 +576,11 @@ void CSimpleSettingDialog::OnButtonSave()
         }
     }
     // A write that failed is not confirmed as saved; the controls keep what the user chose.
-    showNotice(written ? "IDS_SETTING_SAVE_SUCCESS" : "IDS_SETTING_SAVE_FAILED");
+    // Deleted when its loop ends; the window stays open.
+    auto *box = new CKxMessageBoxEx(QString(),
+        translated(written ? "IDS_SETTING_SAVE_SUCCESS" : "IDS_SETTING_SAVE_FAILED"), this, 0, 0,
+        scaled(344), scaled(178), true);
+    KxClient::execDialog(box);
 }
 
 void CSimpleSettingDialog::OnButtonRestore()

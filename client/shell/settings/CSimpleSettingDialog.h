@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/CKxGeneralDialog.h"
 
 #include <array>
 #include <functional>
@@ -23,7 +23,7 @@ class QScrollArea;
 // controls are read once, when the window is made, from the installation's and the user's
 // settings; Save checks the two paths, writes both files, registers the user's hot keys again
 // and confirms. One window per process; closing only hides it. GUI thread.
-class CSimpleSettingDialog : public QDialog
+class CSimpleSettingDialog : public CKxGeneralDialog
 {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     };
     static constexpr int kMenuWidth = 134;
     static constexpr int kPageHeight = 409;
+    static constexpr int kHeaderHeight = 42;
+    static constexpr int kFooterHeight = 66;
+    static constexpr int kTitleBarHeight = 30;
     // The result of Close: Qt's standard Cancel button.
     static constexpr int kCloseResult = 4194304;
 
@@ -112,7 +115,8 @@ private:
     void readControls();
     void selectSection(int row);
     // A notice over this window with an OK button.
-    void showNotice(const char *key);
+    // The boxes of Save: an empty title, the text and OK, 344 x 178 times the UI factor.
+    void showError(const char *key);
 
     static CSimpleSettingDialog *s_instance;
 

@@ -2,6 +2,7 @@
 // own: the menu and the page by geometry, Save and Restore read back from the files, and the
 // four pages.
 #include "KxClientCoreTest.h"
+#include "KxClientTestSupport.h"
 #include "KxGrab.h"
 #include "KxRecordingMainWindow.h"
 #include "KxTestLoop.h"
@@ -13,7 +14,6 @@
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
-#include "platform/fakes/FakeMessageBox.h"
 #include "runtime/CSettingItem.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
@@ -51,8 +51,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_folders.isValid());
-        m_boxes = std::make_shared<FakeMessageBox>();
-        m_previousBoxes = KxPlatform::setMessageBox(m_boxes);
+        m_boxes = std::make_unique<kxclienttest::BoxAnswers>();
         // A save folder and a browser program that exist.
         user()->setLocalSavePath(m_folders.path());
         m_browser = QDir(m_folders.path()).filePath(QStringLiteral("browser"));
@@ -68,8 +67,7 @@ protected:
         CSimpleSettingDialog::setUserHotKeyRegistration(nullptr);
         closeWindow();
         KxClient::setUIFactor(1.0);
-        if (m_previousBoxes)
-            KxPlatform::setMessageBox(m_previousBoxes);
+        m_boxes.reset();
         ClientCoreTest::TearDown();
     }
 
@@ -146,8 +144,7 @@ protected:
 
     QTemporaryDir m_folders;
     QString m_browser;
-    std::shared_ptr<FakeMessageBox> m_boxes;
-    std::shared_ptr<IMessageBox> m_previousBoxes;
+    std::unique_ptr<kxclienttest::BoxAnswers> m_boxes;
     int m_registrations = 0;
 };
 
@@ -219,11 +216,12 @@ TEST_F(SettingsWindowTest, SaveIsRefusedForAMissingFolderOrBrowser)
         const QString missing = QDir(m_folders.path()).filePath(QStringLiteral("gone"));
         (row.badFolder ? dialog->storagePage()->pathEdit() : dialog->securityPage()->browserEdit())
             ->setText(missing);
-        const int shown = m_boxes->shown().size();
+        const int shown = m_boxes->seen.size();
         dialog->saveButton()->click();
-        ASSERT_EQ(m_boxes->shown().size(), shown + 1);
-        EXPECT_EQ(m_boxes->shown().last().text, tr(row.notice));
-        EXPECT_EQ(m_boxes->shown().last().parent, dialog);
+        ASSERT_EQ(m_boxes->seen.size(), shown + 1);
+        EXPECT_EQ(m_boxes->seen.last().text, tr(row.notice));
+        EXPECT_FALSE(m_boxes->seen.last().yesNo);
+        EXPECT_EQ(m_boxes->seen.last().size, QSize(344, 178));
         EXPECT_EQ(userFromFile().isPromptPopup(), popup);
         EXPECT_EQ(user()->isPromptPopup(), popup);
         EXPECT_EQ(m_registrations, 0);
@@ -254,8 +252,10 @@ TEST_F(SettingsWindowTest, SaveWritesBothFilesAndRegistersTheHotKeys)
     dialog->storagePage()->pathEdit()->setText(saved);
 
     dialog->saveButton()->click();
-    ASSERT_FALSE(m_boxes->shown().isEmpty());
-    EXPECT_EQ(m_boxes->shown().last().text, tr("IDS_SETTING_SAVE_SUCCESS"));
+    ASSERT_FALSE(m_boxes->seen.isEmpty());
+    EXPECT_EQ(m_boxes->seen.last().text, tr("IDS_SETTING_SAVE_SUCCESS"));
+    EXPECT_EQ(m_boxes->seen.last().size, QSize(344, 178));
+    EXPECT_TRUE(m_boxes->seen.last().modal);
     EXPECT_EQ(m_registrations, 1);
     EXPECT_TRUE(dialog->isVisible());
 
@@ -309,7 +309,7 @@ TEST_F(SettingsWindowTest, RestoreThenCloseChangesNoSetting)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
     EXPECT_FALSE(user()->isPromptPopup());
-    EXPECT_TRUE(m_boxes->shown().isEmpty());
+    EXPECT_TRUE(m_boxes->seen.isEmpty());
 }
 
 TEST_F(SettingsWindowTest, TheDefaultVoiceByItsSoundRadio)
