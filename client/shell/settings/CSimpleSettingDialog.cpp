@@ -3,6 +3,8 @@
 #include "controls/CKxTreelist.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/MainWindowLink.h"
 #include "mainwindow/CHistoryItemData.h"
@@ -22,14 +24,11 @@
 #include "store/CUserAccount.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -58,6 +57,9 @@ constexpr std::array<int, CSimpleSettingDialog::SectionCount> kHighDpiPositions
     = { 0, 78, 299, 399, 520, 540, 560, 580, 600 };
 // The scroll tracking follows the first five sections.
 constexpr int kTrackedSections = 5;
+// The controls' text size before the UI factor, and the buttons' light blue-grey look.
+constexpr int kControlFontSize = 12;
+constexpr int kButtonColorType = 1;
 
 const QString kCtrlEnter = QStringLiteral("Ctrl+Enter");
 const QString kEnter = QStringLiteral("Enter");
@@ -71,17 +73,15 @@ std::function<void()> &hotKeyRegistration()
     return registration;
 }
 
-QCheckBox *checkBox(QWidget *parent)
+CUICheckBox *checkBox(QWidget *parent)
 {
-    auto *box = new QCheckBox(parent);
-    box->setStyleSheet(QStringLiteral("QCheckBox { color: #000000; }"));
+    auto *box = new CUICheckBox(parent, QStringLiteral("#000000"), scaled(kControlFontSize));
     return box;
 }
 
-QRadioButton *radio(QWidget *parent)
+CUIRadioButton *radio(QWidget *parent)
 {
-    auto *r = new QRadioButton(parent);
-    r->setStyleSheet(QStringLiteral("QRadioButton { color: #303030; }"));
+    auto *r = new CUIRadioButton(parent, QStringLiteral("#303030"), scaled(kControlFontSize));
     return r;
 }
 
@@ -177,11 +177,11 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     line->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; }")
                             .arg(line->objectName(), QStringLiteral("rgb(204,212,227)")));
 
-    m_restore = new QPushButton(this);
+    m_restore = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_restore->setFixedSize(scaled(98), scaled(24));
-    m_save = new QPushButton(this);
+    m_save = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_save->setFixedSize(scaled(63), scaled(24));
-    m_close = new QPushButton(this);
+    m_close = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_close->setFixedSize(scaled(63), scaled(24));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, scaled(15), 0);
@@ -298,7 +298,7 @@ QWidget *CSimpleSettingDialog::buildPage()
     m_autoHide = checkBox(panel);
     m_autoLogout = checkBox(panel);
     m_ignoreShake = checkBox(panel);
-    for (QCheckBox *box : { m_topMost, m_popup, m_autoHide, m_autoLogout, m_ignoreShake })
+    for (CUICheckBox *box : { m_topMost, m_popup, m_autoHide, m_autoLogout, m_ignoreShake })
         c->addWidget(box);
     c->addWidget(plainLabel(panel, translated("IDS_SETTING_PANEL_CLOSE_TIP")));
     m_closeHides = radio(panel);
@@ -314,6 +314,7 @@ QWidget *CSimpleSettingDialog::buildPage()
     m_sound = checkBox(sound);
     c->addWidget(m_sound);
     auto *soundRow = new QHBoxLayout;
+    soundRow->setSpacing(scaled(12));
     auto *soundGroup = new QButtonGroup(sound);
     for (size_t i = 0; i < m_soundRadios.size(); ++i) {
         m_soundRadios[i] = radio(sound);

@@ -11,11 +11,11 @@ class CUserSettingLanguage;
 class CUserSettingQuickReplyPhrase;
 class CUserSettingSecurity;
 class CUserSettingStorage;
-class QCheckBox;
+class CUICheckBox;
 class QKeySequenceEdit;
 class QModelIndex;
-class QPushButton;
-class QRadioButton;
+class CUIPushButton;
+class CUIRadioButton;
 class QScrollArea;
 
 // The settings window: one scrolled page of nine sections with their names in a menu at the
@@ -68,18 +68,18 @@ public:
     CKxTreelist *menu() const { return m_menu; }
     QScrollArea *pageArea() const { return m_pageArea; }
     QWidget *sectionWidget(int section) const { return m_sections.at(size_t(section)); }
-    QCheckBox *startupBox() const { return m_startup; }
-    QCheckBox *autoLogoutBox() const { return m_autoLogout; }
-    QCheckBox *topMostBox() const { return m_topMost; }
-    QCheckBox *popupBox() const { return m_popup; }
-    QCheckBox *autoHideBox() const { return m_autoHide; }
-    QCheckBox *ignoreShakeBox() const { return m_ignoreShake; }
-    QRadioButton *closeHidesRadio() const { return m_closeHides; }
-    QRadioButton *closeExitsRadio() const { return m_closeExits; }
-    QCheckBox *soundBox() const { return m_sound; }
-    QRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
-    QRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
-    QRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
+    CUICheckBox *startupBox() const { return m_startup; }
+    CUICheckBox *autoLogoutBox() const { return m_autoLogout; }
+    CUICheckBox *topMostBox() const { return m_topMost; }
+    CUICheckBox *popupBox() const { return m_popup; }
+    CUICheckBox *autoHideBox() const { return m_autoHide; }
+    CUICheckBox *ignoreShakeBox() const { return m_ignoreShake; }
+    CUIRadioButton *closeHidesRadio() const { return m_closeHides; }
+    CUIRadioButton *closeExitsRadio() const { return m_closeExits; }
+    CUICheckBox *soundBox() const { return m_sound; }
+    CUIRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
+    CUIRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
+    CUIRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
     QKeySequenceEdit *captureEdit() const { return m_captureEdit; }
     QKeySequenceEdit *openSessionEdit() const { return m_openSessionEdit; }
     QKeySequenceEdit *openLogEdit() const { return m_openLogEdit; }
@@ -87,10 +87,10 @@ public:
     CUserSettingQuickReplyPhrase *quickReplyPage() const { return m_quickReply; }
     CUserSettingSecurity *securityPage() const { return m_security; }
     CUserSettingLanguage *languagePage() const { return m_language; }
-    QCheckBox *combineBox() const { return m_combine; }
-    QPushButton *restoreButton() const { return m_restore; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *closeButton() const { return m_close; }
+    CUICheckBox *combineBox() const { return m_combine; }
+    CUIPushButton *restoreButton() const { return m_restore; }
+    CUIPushButton *saveButton() const { return m_save; }
+    CUIPushButton *closeButton() const { return m_close; }
 
 signals:
     // Declared for the main window, which connects to it; the window never emits it.
@@ -123,18 +123,18 @@ private:
     CKxHistoryController *m_menuController = nullptr;
     CKxTreelist *m_menu = nullptr;
     QScrollArea *m_pageArea = nullptr;
-    QCheckBox *m_startup = nullptr;
-    QCheckBox *m_autoLogout = nullptr;
-    QCheckBox *m_topMost = nullptr;
-    QCheckBox *m_popup = nullptr;
-    QCheckBox *m_autoHide = nullptr;
-    QCheckBox *m_ignoreShake = nullptr;
-    QRadioButton *m_closeHides = nullptr;
-    QRadioButton *m_closeExits = nullptr;
-    QCheckBox *m_sound = nullptr;
-    std::array<QRadioButton *, 4> m_soundRadios {};
-    QRadioButton *m_sendCtrlEnter = nullptr;
-    QRadioButton *m_sendEnter = nullptr;
+    CUICheckBox *m_startup = nullptr;
+    CUICheckBox *m_autoLogout = nullptr;
+    CUICheckBox *m_topMost = nullptr;
+    CUICheckBox *m_popup = nullptr;
+    CUICheckBox *m_autoHide = nullptr;
+    CUICheckBox *m_ignoreShake = nullptr;
+    CUIRadioButton *m_closeHides = nullptr;
+    CUIRadioButton *m_closeExits = nullptr;
+    CUICheckBox *m_sound = nullptr;
+    std::array<CUIRadioButton *, 4> m_soundRadios {};
+    CUIRadioButton *m_sendCtrlEnter = nullptr;
+    CUIRadioButton *m_sendEnter = nullptr;
     QKeySequenceEdit *m_captureEdit = nullptr;
     QKeySequenceEdit *m_openSessionEdit = nullptr;
     QKeySequenceEdit *m_openLogEdit = nullptr;
@@ -142,13 +142,13 @@ private:
     CUserSettingQuickReplyPhrase *m_quickReply = nullptr;
     CUserSettingSecurity *m_security = nullptr;
     CUserSettingLanguage *m_language = nullptr;
-    QCheckBox *m_combine = nullptr;
+    CUICheckBox *m_combine = nullptr;
     std::array<int, SectionCount> m_positions {};
     int m_sectionCount = 5;
     std::array<QWidget *, SectionCount> m_sections {};
-    QPushButton *m_restore = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_close = nullptr;
+    CUIPushButton *m_restore = nullptr;
+    CUIPushButton *m_save = nullptr;
+    CUIPushButton *m_close = nullptr;
 };
 
 // Shows the widget, restored from the minimised state, as the active window.

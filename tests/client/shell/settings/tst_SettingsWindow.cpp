@@ -10,6 +10,8 @@
 #include "LocalServerSet.h"
 
 #include "controls/CKxTreelist.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
