@@ -9,7 +9,10 @@
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 
+#include "controls/CKxLabel.h"
 #include "controls/CKxTreelist.h"
+#include "foundation/CKxLineEdit.h"
+#include "foundation/CKxTextEdit.h"
 #include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
@@ -174,6 +177,7 @@ TEST_F(SettingsWindowTest, AMenuClickScrollsToItsSection)
         // A later row scrolls to its position too.
         clickMenuRow(dialog, 8);
         EXPECT_EQ(dialog->pageArea()->verticalScrollBar()->value(), dialog->sectionPositions()[8]);
+        kxtest::grabToFile(dialog, QStringLiteral("settings-pages-%1").arg(factor));
         dialog->pageArea()->verticalScrollBar()->setValue(0);
         kxtest::grabToFile(dialog, QStringLiteral("settings-%1").arg(factor));
         closeWindow();
