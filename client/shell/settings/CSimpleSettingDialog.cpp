@@ -2,6 +2,7 @@
 
 #include "controls/CKxTreelist.h"
 #include "foundation/CKxMessageBox.h"
+#include "foundation/CKxShortcutEdit.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
@@ -27,7 +28,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequenceEdit>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,17 +86,24 @@ CUIRadioButton *radio(QWidget *parent)
     return r;
 }
 
-QKeySequenceEdit *hotKeyEdit(QWidget *parent)
+CKxShortcutEdit *hotKeyEdit(QWidget *parent)
 {
-    auto *edit = new QKeySequenceEdit(parent);
+    auto *edit = new CKxShortcutEdit(parent);
     edit->setFixedSize(scaled(162), scaled(30));
     edit->setStyleSheet(QStringLiteral("border-color: rgb(203, 207, 214);"));
     return edit;
 }
 
-QString keyText(const QKeySequenceEdit *edit)
+QString keyText(const CKxShortcutEdit *edit)
 {
-    return edit->keySequence().toString(QKeySequence::PortableText);
+    return edit->text();
+}
+
+// Stored keys are shown in the edit's own portable form.
+void showKeys(CKxShortcutEdit *edit, const QString &keys)
+{
+    edit->setText(
+        QKeySequence(keys, QKeySequence::PortableText).toString(QKeySequence::PortableText));
 }
 
 QLabel *plainLabel(QWidget *parent, const QString &text)
@@ -401,8 +409,7 @@ void CSimpleSettingDialog::readControls()
 
     m_startup->setChecked(system && system->isAutoStartup());
     m_startup->setEnabled(system && system->isEnableAutoStartup());
-    m_openLogEdit->setKeySequence(
-        QKeySequence(system ? system->getOpenLogHotKey() : QString(), QKeySequence::PortableText));
+    showKeys(m_openLogEdit, system ? system->getOpenLogHotKey() : QString());
     m_ignoreShake->setChecked(account && account->getUserCacheInfo().getVibrateIgnore());
     if (!user) {
         m_closeHides->setChecked(true);
@@ -429,10 +436,8 @@ void CSimpleSettingDialog::readControls()
     (send && send->getValue() == kCtrlEnter ? m_sendCtrlEnter : m_sendEnter)->setChecked(true);
     const CSettingItem *capture = user->getShortcutItem(SHORTCUT_SCREENCAPTURE);
     const CSettingItem *open = user->getShortcutItem(SHORTCUT_OPENSESSION);
-    m_captureEdit->setKeySequence(
-        QKeySequence(capture ? capture->getValue() : QString(), QKeySequence::PortableText));
-    m_openSessionEdit->setKeySequence(
-        QKeySequence(open ? open->getValue() : QString(), QKeySequence::PortableText));
+    showKeys(m_captureEdit, capture ? capture->getValue() : QString());
+    showKeys(m_openSessionEdit, open ? open->getValue() : QString());
     m_combine->setChecked(user->isCombineChatDialog());
 }
 
@@ -595,10 +600,9 @@ void CSimpleSettingDialog::OnButtonRestore()
     m_sound->setChecked(false);
     m_soundRadios[0]->setChecked(true);
     m_sendEnter->setChecked(true);
-    m_captureEdit->setKeySequence(QKeySequence(kCaptureDefault, QKeySequence::PortableText));
-    m_openSessionEdit->setKeySequence(
-        QKeySequence(kOpenSessionDefault, QKeySequence::PortableText));
-    m_openLogEdit->setKeySequence(QKeySequence(kOpenLogDefault, QKeySequence::PortableText));
+    showKeys(m_captureEdit, kCaptureDefault);
+    showKeys(m_openSessionEdit, kOpenSessionDefault);
+    showKeys(m_openLogEdit, kOpenLogDefault);
     m_combine->setChecked(true);
     update();
 }

@@ -12,7 +12,7 @@ class CUserSettingQuickReplyPhrase;
 class CUserSettingSecurity;
 class CUserSettingStorage;
 class CUICheckBox;
-class QKeySequenceEdit;
+class CKxShortcutEdit;
 class QModelIndex;
 class CUIPushButton;
 class CUIRadioButton;
@@ -80,9 +80,9 @@ public:
     CUIRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
     CUIRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
     CUIRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
-    QKeySequenceEdit *captureEdit() const { return m_captureEdit; }
-    QKeySequenceEdit *openSessionEdit() const { return m_openSessionEdit; }
-    QKeySequenceEdit *openLogEdit() const { return m_openLogEdit; }
+    CKxShortcutEdit *captureEdit() const { return m_captureEdit; }
+    CKxShortcutEdit *openSessionEdit() const { return m_openSessionEdit; }
+    CKxShortcutEdit *openLogEdit() const { return m_openLogEdit; }
     CUserSettingStorage *storagePage() const { return m_storage; }
     CUserSettingQuickReplyPhrase *quickReplyPage() const { return m_quickReply; }
     CUserSettingSecurity *securityPage() const { return m_security; }
@@ -135,9 +135,9 @@ private:
     std::array<CUIRadioButton *, 4> m_soundRadios {};
     CUIRadioButton *m_sendCtrlEnter = nullptr;
     CUIRadioButton *m_sendEnter = nullptr;
-    QKeySequenceEdit *m_captureEdit = nullptr;
-    QKeySequenceEdit *m_openSessionEdit = nullptr;
-    QKeySequenceEdit *m_openLogEdit = nullptr;
+    CKxShortcutEdit *m_captureEdit = nullptr;
+    CKxShortcutEdit *m_openSessionEdit = nullptr;
+    CKxShortcutEdit *m_openLogEdit = nullptr;
     CUserSettingStorage *m_storage = nullptr;
     CUserSettingQuickReplyPhrase *m_quickReply = nullptr;
     CUserSettingSecurity *m_security = nullptr;

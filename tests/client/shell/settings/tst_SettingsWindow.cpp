@@ -12,6 +12,7 @@
 #include "controls/CKxLabel.h"
 #include "controls/CKxTreelist.h"
 #include "foundation/CKxLineEdit.h"
+#include "foundation/CKxShortcutEdit.h"
 #include "foundation/CKxTextEdit.h"
 #include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
@@ -32,7 +33,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -129,10 +129,7 @@ protected:
         }
         return n;
     }
-    static void setKeys(QKeySequenceEdit *edit, const QString &keys)
-    {
-        edit->setKeySequence(QKeySequence(keys, QKeySequence::PortableText));
-    }
+    static void setKeys(CKxShortcutEdit *edit, const QString &keys) { edit->setText(keys); }
     static void clickMenuRow(CSimpleSettingDialog *dialog, int row)
     {
         CKxTreelist *menu = dialog->menu();
@@ -303,9 +300,9 @@ TEST_F(SettingsWindowTest, RestoreThenCloseChangesNoSetting)
     EXPECT_TRUE(dialog->sendWithEnterRadio()->isChecked());
     EXPECT_TRUE(dialog->closeHidesRadio()->isChecked());
     EXPECT_TRUE(dialog->soundRadio(0)->isChecked());
-    EXPECT_EQ(dialog->captureEdit()->keySequence().toString(), QStringLiteral("Ctrl+Alt+P"));
-    EXPECT_EQ(dialog->openSessionEdit()->keySequence().toString(), QStringLiteral("Ctrl+Shift+Z"));
-    EXPECT_EQ(dialog->openLogEdit()->keySequence().toString(), QStringLiteral("Ctrl+Shift+D"));
+    EXPECT_EQ(dialog->captureEdit()->text(), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(dialog->openSessionEdit()->text(), QStringLiteral("Ctrl+Shift+Z"));
+    EXPECT_EQ(dialog->openLogEdit()->text(), QStringLiteral("Ctrl+Shift+D"));
     dialog->closeButton()->click();
     EXPECT_EQ(dialog->result(), CSimpleSettingDialog::kCloseResult);
     EXPECT_FALSE(dialog->isVisible());
