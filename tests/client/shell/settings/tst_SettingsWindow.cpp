@@ -245,7 +245,9 @@ TEST_F(SettingsWindowTest, SaveWritesBothFilesAndRegistersTheHotKeys)
     dialog->soundBox()->setChecked(true);
     dialog->soundRadio(2)->setChecked(true);
     dialog->sendWithEnterRadio()->setChecked(true);
-    setKeys(dialog->captureEdit(), QStringLiteral("Ctrl+Alt+Q"));
+    // The capture keys as the user presses them.
+    QTest::keyClick(dialog->captureEdit(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(dialog->captureEdit()->text(), QStringLiteral("Ctrl+Alt+Q"));
     setKeys(dialog->openSessionEdit(), QStringLiteral("Ctrl+Shift+X"));
     setKeys(dialog->openLogEdit(), QStringLiteral("Ctrl+Shift+L"));
     dialog->combineBox()->setChecked(false);
