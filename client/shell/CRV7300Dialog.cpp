@@ -11,11 +11,12 @@
 #include <QWebView>
 
 CRV7300Dialog::CRV7300Dialog(QWidget *parent)
-    : QDialog(parent)
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_MINIMIZE | KX_SYSTEM_BUTTON_CLOSE, parent, kWidth, kHeight,
+        QString(), true, kHeaderHeight, 0, 0, true)
 {
-    setWindowTitle(QStringLiteral("RV7300"));
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kWidth, kHeight);
+    const QString title = QStringLiteral("RV7300");
+    SetTitle(title);
+    setWindowTitle(title);
 
     m_webView = new QWebView(this);
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -23,7 +24,7 @@ CRV7300Dialog::CRV7300Dialog(QWidget *parent)
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_webView);
 
@@ -32,6 +33,7 @@ CRV7300Dialog::CRV7300Dialog(QWidget *parent)
         qCWarning(lcKxShell, "service desk: no page to show (no address or no jump URL)");
     else
         m_webView->load(QUrl(url, QUrl::TolerantMode));
+    SetContentLayout(layout, true, true);
 }
 
 CRV7300Dialog::~CRV7300Dialog() = default;

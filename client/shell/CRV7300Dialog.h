@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/CKxGeneralDialog.h"
 
 class QWebView;
 
 // The enterprise's IT service desk inside the client: its page, reached through the portal's
-// jump URL so that the user arrives signed in, in Qt's own web view. The main window runs it
-// modally and destroys it. Its sizes are fixed, whatever the UI factor.
-class CRV7300Dialog : public QDialog
+// jump URL so that the user arrives signed in, in Qt's own web view, under the client's title
+// with minimise and close. The main window runs it modally and destroys it. Its sizes are
+// fixed, whatever the UI factor.
+class CRV7300Dialog : public CKxGeneralDialog
 {
     Q_OBJECT
 public:

@@ -1,13 +1,17 @@
 #include "shell/settings/CSimpleSettingDialog.h"
 
 #include "controls/CKxTreelist.h"
+#include "foundation/CKxMessageBox.h"
+#include "foundation/CKxShortcutEdit.h"
 #include "foundation/CSkinStyle.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
+#include "foundation/MainWindowLink.h"
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
 #include "mainwindow/IMainWindowOps.h"
 #include "models/hub/CIMModels.h"
-#include "platform/IMessageBox.h"
 #include "platform/KxPlatform.h"
 #include "runtime/CSettingItem.h"
 #include "runtime/CSystemSettings.h"
@@ -21,14 +25,11 @@
 #include "store/CUserAccount.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequenceEdit>
+#include <QKeySequence>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -57,6 +58,9 @@ constexpr std::array<int, CSimpleSettingDialog::SectionCount> kHighDpiPositions
     = { 0, 78, 299, 399, 520, 540, 560, 580, 600 };
 // The scroll tracking follows the first five sections.
 constexpr int kTrackedSections = 5;
+// The controls' text size before the UI factor, and the buttons' light blue-grey look.
+constexpr int kControlFontSize = 12;
+constexpr int kButtonColorType = 1;
 
 const QString kCtrlEnter = QStringLiteral("Ctrl+Enter");
 const QString kEnter = QStringLiteral("Enter");
@@ -70,31 +74,36 @@ std::function<void()> &hotKeyRegistration()
     return registration;
 }
 
-QCheckBox *checkBox(QWidget *parent)
+CUICheckBox *checkBox(QWidget *parent)
 {
-    auto *box = new QCheckBox(parent);
-    box->setStyleSheet(QStringLiteral("QCheckBox { color: #000000; }"));
+    auto *box = new CUICheckBox(parent, QStringLiteral("#000000"), scaled(kControlFontSize));
     return box;
 }
 
-QRadioButton *radio(QWidget *parent)
+CUIRadioButton *radio(QWidget *parent)
 {
-    auto *r = new QRadioButton(parent);
-    r->setStyleSheet(QStringLiteral("QRadioButton { color: #303030; }"));
+    auto *r = new CUIRadioButton(parent, QStringLiteral("#303030"), scaled(kControlFontSize));
     return r;
 }
 
-QKeySequenceEdit *hotKeyEdit(QWidget *parent)
+CKxShortcutEdit *hotKeyEdit(QWidget *parent)
 {
-    auto *edit = new QKeySequenceEdit(parent);
+    auto *edit = new CKxShortcutEdit(parent);
     edit->setFixedSize(scaled(162), scaled(30));
     edit->setStyleSheet(QStringLiteral("border-color: rgb(203, 207, 214);"));
     return edit;
 }
 
-QString keyText(const QKeySequenceEdit *edit)
+QString keyText(const CKxShortcutEdit *edit)
 {
-    return edit->keySequence().toString(QKeySequence::PortableText);
+    return edit->text();
+}
+
+// Stored keys are shown in the edit's own portable form.
+void showKeys(CKxShortcutEdit *edit, const QString &keys)
+{
+    edit->setText(
+        QKeySequence(keys, QKeySequence::PortableText).toString(QKeySequence::PortableText));
 }
 
 QLabel *plainLabel(QWidget *parent, const QString &text)
@@ -142,13 +151,11 @@ void CSimpleSettingDialog::setUserHotKeyRegistration(std::function<void()> regis
 }
 
 CSimpleSettingDialog::CSimpleSettingDialog()
-    : QDialog(nullptr)
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_MINIMIZE | KX_SYSTEM_BUTTON_CLOSE, nullptr, scaled(702),
+        scaled(517), QString(), true, scaled(kHeaderHeight), scaled(kFooterHeight), 0, true)
 {
+    SetTitle(translated("IDS_SETTING_TITLE"));
     setWindowTitle(translated("IDS_SETTING_TITLE"));
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // The dialog base draws a header of 42 above this; here the window's own title bar is it.
-    setFixedSize(scaled(702), scaled(517 - 42));
 
     const bool highDpi = KxClient::uiFactor() > 1.0;
     m_positions = highDpi ? kHighDpiPositions : kPositions;
@@ -178,11 +185,11 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     line->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; }")
                             .arg(line->objectName(), QStringLiteral("rgb(204,212,227)")));
 
-    m_restore = new QPushButton(this);
+    m_restore = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_restore->setFixedSize(scaled(98), scaled(24));
-    m_save = new QPushButton(this);
+    m_save = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_save->setFixedSize(scaled(63), scaled(24));
-    m_close = new QPushButton(this);
+    m_close = new CUIPushButton(this, kButtonColorType, scaled(kControlFontSize));
     m_close->setFixedSize(scaled(63), scaled(24));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, scaled(15), 0);
@@ -195,8 +202,9 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     connect(m_save, &QPushButton::clicked, this, &CSimpleSettingDialog::OnButtonSave);
     connect(m_close, &QPushButton::clicked, this, &CSimpleSettingDialog::OnButtonClose);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout;
+    // The title bar is shorter than the header band; the page starts below the band.
+    layout->setContentsMargins(0, scaled(kHeaderHeight) - scaled(kTitleBarHeight), 0, 0);
     layout->setSpacing(0);
     layout->addLayout(middle);
     layout->addStretch();
@@ -205,6 +213,7 @@ CSimpleSettingDialog::CSimpleSettingDialog()
     layout->addLayout(buttons);
     layout->addStretch();
 
+    SetContentLayout(layout, true, true);
     readControls();
     RetranslateUi();
 }
@@ -297,7 +306,7 @@ QWidget *CSimpleSettingDialog::buildPage()
     m_autoHide = checkBox(panel);
     m_autoLogout = checkBox(panel);
     m_ignoreShake = checkBox(panel);
-    for (QCheckBox *box : { m_topMost, m_popup, m_autoHide, m_autoLogout, m_ignoreShake })
+    for (CUICheckBox *box : { m_topMost, m_popup, m_autoHide, m_autoLogout, m_ignoreShake })
         c->addWidget(box);
     c->addWidget(plainLabel(panel, translated("IDS_SETTING_PANEL_CLOSE_TIP")));
     m_closeHides = radio(panel);
@@ -313,6 +322,7 @@ QWidget *CSimpleSettingDialog::buildPage()
     m_sound = checkBox(sound);
     c->addWidget(m_sound);
     auto *soundRow = new QHBoxLayout;
+    soundRow->setSpacing(scaled(12));
     auto *soundGroup = new QButtonGroup(sound);
     for (size_t i = 0; i < m_soundRadios.size(); ++i) {
         m_soundRadios[i] = radio(sound);
@@ -399,8 +409,7 @@ void CSimpleSettingDialog::readControls()
 
     m_startup->setChecked(system && system->isAutoStartup());
     m_startup->setEnabled(system && system->isEnableAutoStartup());
-    m_openLogEdit->setKeySequence(
-        QKeySequence(system ? system->getOpenLogHotKey() : QString(), QKeySequence::PortableText));
+    showKeys(m_openLogEdit, system ? system->getOpenLogHotKey() : QString());
     m_ignoreShake->setChecked(account && account->getUserCacheInfo().getVibrateIgnore());
     if (!user) {
         m_closeHides->setChecked(true);
@@ -427,10 +436,8 @@ void CSimpleSettingDialog::readControls()
     (send && send->getValue() == kCtrlEnter ? m_sendCtrlEnter : m_sendEnter)->setChecked(true);
     const CSettingItem *capture = user->getShortcutItem(SHORTCUT_SCREENCAPTURE);
     const CSettingItem *open = user->getShortcutItem(SHORTCUT_OPENSESSION);
-    m_captureEdit->setKeySequence(
-        QKeySequence(capture ? capture->getValue() : QString(), QKeySequence::PortableText));
-    m_openSessionEdit->setKeySequence(
-        QKeySequence(open ? open->getValue() : QString(), QKeySequence::PortableText));
+    showKeys(m_captureEdit, capture ? capture->getValue() : QString());
+    showKeys(m_openSessionEdit, open ? open->getValue() : QString());
     m_combine->setChecked(user->isCombineChatDialog());
 }
 
@@ -459,7 +466,7 @@ void CSimpleSettingDialog::RetranslateUi()
 
 void CSimpleSettingDialog::changeEvent(QEvent *event)
 {
-    QDialog::changeEvent(event);
+    CKxGeneralDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         RetranslateUi();
 }
@@ -502,19 +509,19 @@ void CSimpleSettingDialog::onScrollPosChanged(int nPos)
     }
 }
 
-void CSimpleSettingDialog::showNotice(const char *key)
+void CSimpleSettingDialog::showError(const char *key)
 {
-    KxPlatform::messageBox()->show(this, translated(key), QString(), IMessageBox::Ok);
+    ShowMessageBox(QString(), translated(key), this, 0, 0, scaled(344), scaled(178));
 }
 
 void CSimpleSettingDialog::OnButtonSave()
 {
     if (!m_storage->isPathValid()) {
-        showNotice("IDS_SETTING_STORAGE_PATH_ERROR");
+        showError("IDS_SETTING_STORAGE_PATH_ERROR");
         return;
     }
     if (!m_security->isPathValid()) {
-        showNotice("IDS_SETTING_SECURITY_WEBBROWSER_ERROR");
+        showError("IDS_SETTING_SECURITY_WEBBROWSER_ERROR");
         return;
     }
     bool written = true;
@@ -575,7 +582,11 @@ void CSimpleSettingDialog::OnButtonSave()
         }
     }
     // A write that failed is not confirmed as saved; the controls keep what the user chose.
-    showNotice(written ? "IDS_SETTING_SAVE_SUCCESS" : "IDS_SETTING_SAVE_FAILED");
+    // Deleted when its loop ends; the window stays open.
+    auto *box = new CKxMessageBoxEx(QString(),
+        translated(written ? "IDS_SETTING_SAVE_SUCCESS" : "IDS_SETTING_SAVE_FAILED"), this, 0, 0,
+        scaled(344), scaled(178), true);
+    KxClient::execDialog(box);
 }
 
 void CSimpleSettingDialog::OnButtonRestore()
@@ -589,10 +600,9 @@ void CSimpleSettingDialog::OnButtonRestore()
     m_sound->setChecked(false);
     m_soundRadios[0]->setChecked(true);
     m_sendEnter->setChecked(true);
-    m_captureEdit->setKeySequence(QKeySequence(kCaptureDefault, QKeySequence::PortableText));
-    m_openSessionEdit->setKeySequence(
-        QKeySequence(kOpenSessionDefault, QKeySequence::PortableText));
-    m_openLogEdit->setKeySequence(QKeySequence(kOpenLogDefault, QKeySequence::PortableText));
+    showKeys(m_captureEdit, kCaptureDefault);
+    showKeys(m_openSessionEdit, kOpenSessionDefault);
+    showKeys(m_openLogEdit, kOpenLogDefault);
     m_combine->setChecked(true);
     update();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/CKxGeneralDialog.h"
 
 #include <array>
 #include <functional>
@@ -11,11 +11,11 @@ class CUserSettingLanguage;
 class CUserSettingQuickReplyPhrase;
 class CUserSettingSecurity;
 class CUserSettingStorage;
-class QCheckBox;
-class QKeySequenceEdit;
+class CUICheckBox;
+class CKxShortcutEdit;
 class QModelIndex;
-class QPushButton;
-class QRadioButton;
+class CUIPushButton;
+class CUIRadioButton;
 class QScrollArea;
 
 // The settings window: one scrolled page of nine sections with their names in a menu at the
@@ -23,7 +23,7 @@ class QScrollArea;
 // controls are read once, when the window is made, from the installation's and the user's
 // settings; Save checks the two paths, writes both files, registers the user's hot keys again
 // and confirms. One window per process; closing only hides it. GUI thread.
-class CSimpleSettingDialog : public QDialog
+class CSimpleSettingDialog : public CKxGeneralDialog
 {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     };
     static constexpr int kMenuWidth = 134;
     static constexpr int kPageHeight = 409;
+    static constexpr int kHeaderHeight = 42;
+    static constexpr int kFooterHeight = 66;
+    static constexpr int kTitleBarHeight = 30;
     // The result of Close: Qt's standard Cancel button.
     static constexpr int kCloseResult = 4194304;
 
@@ -65,29 +68,29 @@ public:
     CKxTreelist *menu() const { return m_menu; }
     QScrollArea *pageArea() const { return m_pageArea; }
     QWidget *sectionWidget(int section) const { return m_sections.at(size_t(section)); }
-    QCheckBox *startupBox() const { return m_startup; }
-    QCheckBox *autoLogoutBox() const { return m_autoLogout; }
-    QCheckBox *topMostBox() const { return m_topMost; }
-    QCheckBox *popupBox() const { return m_popup; }
-    QCheckBox *autoHideBox() const { return m_autoHide; }
-    QCheckBox *ignoreShakeBox() const { return m_ignoreShake; }
-    QRadioButton *closeHidesRadio() const { return m_closeHides; }
-    QRadioButton *closeExitsRadio() const { return m_closeExits; }
-    QCheckBox *soundBox() const { return m_sound; }
-    QRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
-    QRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
-    QRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
-    QKeySequenceEdit *captureEdit() const { return m_captureEdit; }
-    QKeySequenceEdit *openSessionEdit() const { return m_openSessionEdit; }
-    QKeySequenceEdit *openLogEdit() const { return m_openLogEdit; }
+    CUICheckBox *startupBox() const { return m_startup; }
+    CUICheckBox *autoLogoutBox() const { return m_autoLogout; }
+    CUICheckBox *topMostBox() const { return m_topMost; }
+    CUICheckBox *popupBox() const { return m_popup; }
+    CUICheckBox *autoHideBox() const { return m_autoHide; }
+    CUICheckBox *ignoreShakeBox() const { return m_ignoreShake; }
+    CUIRadioButton *closeHidesRadio() const { return m_closeHides; }
+    CUIRadioButton *closeExitsRadio() const { return m_closeExits; }
+    CUICheckBox *soundBox() const { return m_sound; }
+    CUIRadioButton *soundRadio(int i) const { return m_soundRadios.at(size_t(i)); }
+    CUIRadioButton *sendWithCtrlEnterRadio() const { return m_sendCtrlEnter; }
+    CUIRadioButton *sendWithEnterRadio() const { return m_sendEnter; }
+    CKxShortcutEdit *captureEdit() const { return m_captureEdit; }
+    CKxShortcutEdit *openSessionEdit() const { return m_openSessionEdit; }
+    CKxShortcutEdit *openLogEdit() const { return m_openLogEdit; }
     CUserSettingStorage *storagePage() const { return m_storage; }
     CUserSettingQuickReplyPhrase *quickReplyPage() const { return m_quickReply; }
     CUserSettingSecurity *securityPage() const { return m_security; }
     CUserSettingLanguage *languagePage() const { return m_language; }
-    QCheckBox *combineBox() const { return m_combine; }
-    QPushButton *restoreButton() const { return m_restore; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *closeButton() const { return m_close; }
+    CUICheckBox *combineBox() const { return m_combine; }
+    CUIPushButton *restoreButton() const { return m_restore; }
+    CUIPushButton *saveButton() const { return m_save; }
+    CUIPushButton *closeButton() const { return m_close; }
 
 signals:
     // Declared for the main window, which connects to it; the window never emits it.
@@ -112,39 +115,40 @@ private:
     void readControls();
     void selectSection(int row);
     // A notice over this window with an OK button.
-    void showNotice(const char *key);
+    // The boxes of Save: an empty title, the text and OK, 344 x 178 times the UI factor.
+    void showError(const char *key);
 
     static CSimpleSettingDialog *s_instance;
 
     CKxHistoryController *m_menuController = nullptr;
     CKxTreelist *m_menu = nullptr;
     QScrollArea *m_pageArea = nullptr;
-    QCheckBox *m_startup = nullptr;
-    QCheckBox *m_autoLogout = nullptr;
-    QCheckBox *m_topMost = nullptr;
-    QCheckBox *m_popup = nullptr;
-    QCheckBox *m_autoHide = nullptr;
-    QCheckBox *m_ignoreShake = nullptr;
-    QRadioButton *m_closeHides = nullptr;
-    QRadioButton *m_closeExits = nullptr;
-    QCheckBox *m_sound = nullptr;
-    std::array<QRadioButton *, 4> m_soundRadios {};
-    QRadioButton *m_sendCtrlEnter = nullptr;
-    QRadioButton *m_sendEnter = nullptr;
-    QKeySequenceEdit *m_captureEdit = nullptr;
-    QKeySequenceEdit *m_openSessionEdit = nullptr;
-    QKeySequenceEdit *m_openLogEdit = nullptr;
+    CUICheckBox *m_startup = nullptr;
+    CUICheckBox *m_autoLogout = nullptr;
+    CUICheckBox *m_topMost = nullptr;
+    CUICheckBox *m_popup = nullptr;
+    CUICheckBox *m_autoHide = nullptr;
+    CUICheckBox *m_ignoreShake = nullptr;
+    CUIRadioButton *m_closeHides = nullptr;
+    CUIRadioButton *m_closeExits = nullptr;
+    CUICheckBox *m_sound = nullptr;
+    std::array<CUIRadioButton *, 4> m_soundRadios {};
+    CUIRadioButton *m_sendCtrlEnter = nullptr;
+    CUIRadioButton *m_sendEnter = nullptr;
+    CKxShortcutEdit *m_captureEdit = nullptr;
+    CKxShortcutEdit *m_openSessionEdit = nullptr;
+    CKxShortcutEdit *m_openLogEdit = nullptr;
     CUserSettingStorage *m_storage = nullptr;
     CUserSettingQuickReplyPhrase *m_quickReply = nullptr;
     CUserSettingSecurity *m_security = nullptr;
     CUserSettingLanguage *m_language = nullptr;
-    QCheckBox *m_combine = nullptr;
+    CUICheckBox *m_combine = nullptr;
     std::array<int, SectionCount> m_positions {};
     int m_sectionCount = 5;
     std::array<QWidget *, SectionCount> m_sections {};
-    QPushButton *m_restore = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_close = nullptr;
+    CUIPushButton *m_restore = nullptr;
+    CUIPushButton *m_save = nullptr;
+    CUIPushButton *m_close = nullptr;
 };
 
 // Shows the widget, restored from the minimised state, as the active window.

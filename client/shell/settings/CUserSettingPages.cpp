@@ -13,6 +13,12 @@
 #include "shell/ShellLog.h"
 #include "store/CUserAccount.h"
 
+#include "controls/CKxLabel.h"
+#include "foundation/CKxLineEdit.h"
+#include "foundation/CKxTextEdit.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -34,25 +40,25 @@ bool pathExists(const QString &text)
     return !text.isEmpty() && QFileInfo::exists(text);
 }
 
-QPushButton *button(QWidget *parent, int width, int height)
+CUIPushButton *button(QWidget *parent, int width, int height)
 {
-    auto *b = new QPushButton(parent);
+    auto *b = new CUIPushButton(parent, 1, SettingPages::scaled(12));
     b->setFixedSize(SettingPages::scaled(width), SettingPages::scaled(height));
     return b;
 }
 
-QLineEdit *lineEdit(QWidget *parent, const QString &text)
+CKxLineEdit *lineEdit(QWidget *parent, const QString &text)
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new CKxLineEdit(parent);
     edit->setStyleSheet(QString::fromLatin1(kEditStyle));
     edit->setText(text);
     edit->setCursorPosition(0);
     return edit;
 }
 
-QLabel *label(QWidget *parent, int width)
+CKxLabel *label(QWidget *parent, int width)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new CKxLabel(parent);
     l->setStyleSheet(SettingPages::labelStyle(SettingPages::scaled(12)));
     l->setFixedWidth(SettingPages::scaled(width));
     return l;
@@ -168,9 +174,9 @@ CUserSettingQuickReplyPhrase::CUserSettingQuickReplyPhrase(QWidget *parent)
     : QWidget(parent)
 {
     m_label = label(this, 200);
-    m_phraseList = new QComboBox(this);
+    m_phraseList = new CUIComboBox(this);
     m_phraseList->setFixedWidth(scaled(120));
-    m_phraseEdit = new QTextEdit(this);
+    m_phraseEdit = new CKxTextEdit(this);
     m_phraseEdit->setAcceptRichText(false);
     m_phraseEdit->setFixedSize(scaled(200), scaled(80));
     m_phraseEdit->setStyleSheet(
@@ -341,13 +347,12 @@ void CUserSettingSecurity::OnButtonSetIE()
 CUserSettingLanguage::CUserSettingLanguage(QWidget *parent)
     : QWidget(parent)
 {
-    m_chinese = new QRadioButton(this);
-    m_english = new QRadioButton(this);
-    m_japanese = new QRadioButton(this);
+    m_chinese = new CUIRadioButton(this, QStringLiteral("#303030"), SettingPages::scaled(12));
+    m_english = new CUIRadioButton(this, QStringLiteral("#303030"), SettingPages::scaled(12));
+    m_japanese = new CUIRadioButton(this, QStringLiteral("#303030"), SettingPages::scaled(12));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QRadioButton *radio : { m_chinese, m_english, m_japanese }) {
-        radio->setStyleSheet(QStringLiteral("QRadioButton { color: #303030; }"));
+    for (CUIRadioButton *radio : { m_chinese, m_english, m_japanese }) {
         layout->addWidget(radio);
     }
     layout->addStretch();

@@ -4,12 +4,12 @@
 
 class CSystemSettings;
 class CUserSettings;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTextEdit;
+class CKxLabel;
+class CKxLineEdit;
+class CKxTextEdit;
+class CUIComboBox;
+class CUIPushButton;
+class CUIRadioButton;
 
 // The four sections of the settings window that are widgets of their own. Each reads its
 // setting when it is built; the storage, security and language pages store theirs only when
@@ -27,17 +27,17 @@ public:
     // Whether a file or folder of the edit's text exists (relative to the current folder).
     bool isPathValid() const;
     void saveSettings();
-    QLineEdit *pathEdit() const { return m_pathEdit; }
+    CKxLineEdit *pathEdit() const { return m_pathEdit; }
 
 public slots:
     void OnButtonChangePath();
     void OnButtonOpenPath();
 
 private:
-    QLabel *m_label = nullptr;
-    QLineEdit *m_pathEdit = nullptr;
-    QPushButton *m_changeButton = nullptr;
-    QPushButton *m_openButton = nullptr;
+    CKxLabel *m_label = nullptr;
+    CKxLineEdit *m_pathEdit = nullptr;
+    CUIPushButton *m_changeButton = nullptr;
+    CUIPushButton *m_openButton = nullptr;
 };
 
 // The quick-reply phrases: at most ten, each added trimmed and only once.
@@ -48,10 +48,10 @@ public:
     explicit CUserSettingQuickReplyPhrase(QWidget *parent = nullptr);
 
     virtual void RetranslateUi();
-    QComboBox *phraseList() const { return m_phraseList; }
-    QTextEdit *phraseEdit() const { return m_phraseEdit; }
-    QPushButton *addButton() const { return m_addButton; }
-    QPushButton *removeButton() const { return m_removeButton; }
+    CUIComboBox *phraseList() const { return m_phraseList; }
+    CKxTextEdit *phraseEdit() const { return m_phraseEdit; }
+    CUIPushButton *addButton() const { return m_addButton; }
+    CUIPushButton *removeButton() const { return m_removeButton; }
 
 public slots:
     void onComboChanged(int nIndex);
@@ -59,11 +59,11 @@ public slots:
     void OnButtonRemove();
 
 private:
-    QLabel *m_label = nullptr;
-    QComboBox *m_phraseList = nullptr;
-    QTextEdit *m_phraseEdit = nullptr;
-    QPushButton *m_addButton = nullptr;
-    QPushButton *m_removeButton = nullptr;
+    CKxLabel *m_label = nullptr;
+    CUIComboBox *m_phraseList = nullptr;
+    CKxTextEdit *m_phraseEdit = nullptr;
+    CUIPushButton *m_addButton = nullptr;
+    CUIPushButton *m_removeButton = nullptr;
 };
 
 // The web browser program links open in.
@@ -76,7 +76,7 @@ public:
     virtual void RetranslateUi();
     bool isPathValid() const;
     void saveSettings();
-    QLineEdit *browserEdit() const { return m_browserEdit; }
+    CKxLineEdit *browserEdit() const { return m_browserEdit; }
 
 public slots:
     void OnButtonChange();
@@ -86,11 +86,11 @@ public slots:
     void OnButtonSetIE();
 
 private:
-    QLabel *m_label = nullptr;
-    QLineEdit *m_browserEdit = nullptr;
-    QPushButton *m_changeButton = nullptr;
-    QPushButton *m_openButton = nullptr;
-    QPushButton *m_ieButton = nullptr;
+    CKxLabel *m_label = nullptr;
+    CKxLineEdit *m_browserEdit = nullptr;
+    CUIPushButton *m_changeButton = nullptr;
+    CUIPushButton *m_openButton = nullptr;
+    CUIPushButton *m_ieButton = nullptr;
 };
 
 // The interface language, taken at the next start: 0 Chinese, 1 English, 2 Japanese.
@@ -102,14 +102,14 @@ public:
 
     virtual void RetranslateUi();
     void saveSettings();
-    QRadioButton *chineseRadio() const { return m_chinese; }
-    QRadioButton *englishRadio() const { return m_english; }
-    QRadioButton *japaneseRadio() const { return m_japanese; }
+    CUIRadioButton *chineseRadio() const { return m_chinese; }
+    CUIRadioButton *englishRadio() const { return m_english; }
+    CUIRadioButton *japaneseRadio() const { return m_japanese; }
 
 private:
-    QRadioButton *m_chinese = nullptr;
-    QRadioButton *m_english = nullptr;
-    QRadioButton *m_japanese = nullptr;
+    CUIRadioButton *m_chinese = nullptr;
+    CUIRadioButton *m_english = nullptr;
+    CUIRadioButton *m_japanese = nullptr;
 };
 
 // Shared by the settings window and its pages.

@@ -62,10 +62,22 @@ TEST_F(ServiceDeskTest, OpensTheDeskThroughTheJumpPageSignedIn)
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(600, 496));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("RV7300"));
-    EXPECT_EQ(dialog.webView()->geometry(), dialog.rect());
+    // The page fills the content area below the client's title, inside the painted frame.
+    const QRect view(dialog.webView()->mapTo(&dialog, QPoint()), dialog.webView()->size());
+    // The frame's margin is the same on the left, the right and the bottom.
+    const int margin = view.left();
+    EXPECT_LT(margin, 10);
+    EXPECT_EQ(dialog.width() - view.right() - 1, margin);
+    EXPECT_EQ(dialog.height() - view.bottom() - 1, margin);
+    EXPECT_GE(view.top(), CRV7300Dialog::kHeaderHeight);
+    ASSERT_NE(dialog.GetMinButton(), nullptr);
+    ASSERT_NE(dialog.GetCloseButton(), nullptr);
+    EXPECT_EQ(dialog.GetMaxButton(), nullptr);
+    EXPECT_EQ(dialog.GetPinButton(), nullptr);
     ASSERT_TRUE(kxtest::waitUntil(
         [&] { return pageText(dialog).contains(QStringLiteral("alice")); }, 30000))
         << pageText(dialog).toStdString();
+    kxtest::grabToFile(&dialog, QStringLiteral("service-desk-1.5"));
     // The jump page took the user's token and the desk's address.
     EXPECT_TRUE(pageText(dialog).contains(desk)) << pageText(dialog).toStdString();
     const QUrl asked(CRV7300Dialog::pageUrl());

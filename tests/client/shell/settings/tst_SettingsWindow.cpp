@@ -2,18 +2,24 @@
 // own: the menu and the page by geometry, Save and Restore read back from the files, and the
 // four pages.
 #include "KxClientCoreTest.h"
+#include "KxClientTestSupport.h"
 #include "KxGrab.h"
 #include "KxRecordingMainWindow.h"
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 
+#include "controls/CKxLabel.h"
 #include "controls/CKxTreelist.h"
+#include "foundation/CKxLineEdit.h"
+#include "foundation/CKxShortcutEdit.h"
+#include "foundation/CKxTextEdit.h"
+#include "foundation/CUIControls.h"
+#include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
-#include "platform/fakes/FakeMessageBox.h"
 #include "runtime/CSettingItem.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
@@ -27,7 +33,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -51,8 +56,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_folders.isValid());
-        m_boxes = std::make_shared<FakeMessageBox>();
-        m_previousBoxes = KxPlatform::setMessageBox(m_boxes);
+        m_boxes = std::make_unique<kxclienttest::BoxAnswers>();
         // A save folder and a browser program that exist.
         user()->setLocalSavePath(m_folders.path());
         m_browser = QDir(m_folders.path()).filePath(QStringLiteral("browser"));
@@ -68,8 +72,7 @@ protected:
         CSimpleSettingDialog::setUserHotKeyRegistration(nullptr);
         closeWindow();
         KxClient::setUIFactor(1.0);
-        if (m_previousBoxes)
-            KxPlatform::setMessageBox(m_previousBoxes);
+        m_boxes.reset();
         ClientCoreTest::TearDown();
     }
 
@@ -126,10 +129,7 @@ protected:
         }
         return n;
     }
-    static void setKeys(QKeySequenceEdit *edit, const QString &keys)
-    {
-        edit->setKeySequence(QKeySequence(keys, QKeySequence::PortableText));
-    }
+    static void setKeys(CKxShortcutEdit *edit, const QString &keys) { edit->setText(keys); }
     static void clickMenuRow(CSimpleSettingDialog *dialog, int row)
     {
         CKxTreelist *menu = dialog->menu();
@@ -146,8 +146,7 @@ protected:
 
     QTemporaryDir m_folders;
     QString m_browser;
-    std::shared_ptr<FakeMessageBox> m_boxes;
-    std::shared_ptr<IMessageBox> m_previousBoxes;
+    std::unique_ptr<kxclienttest::BoxAnswers> m_boxes;
     int m_registrations = 0;
 };
 
@@ -175,6 +174,7 @@ TEST_F(SettingsWindowTest, AMenuClickScrollsToItsSection)
         // A later row scrolls to its position too.
         clickMenuRow(dialog, 8);
         EXPECT_EQ(dialog->pageArea()->verticalScrollBar()->value(), dialog->sectionPositions()[8]);
+        kxtest::grabToFile(dialog, QStringLiteral("settings-pages-%1").arg(factor));
         dialog->pageArea()->verticalScrollBar()->setValue(0);
         kxtest::grabToFile(dialog, QStringLiteral("settings-%1").arg(factor));
         closeWindow();
@@ -219,11 +219,12 @@ TEST_F(SettingsWindowTest, SaveIsRefusedForAMissingFolderOrBrowser)
         const QString missing = QDir(m_folders.path()).filePath(QStringLiteral("gone"));
         (row.badFolder ? dialog->storagePage()->pathEdit() : dialog->securityPage()->browserEdit())
             ->setText(missing);
-        const int shown = m_boxes->shown().size();
+        const int shown = m_boxes->seen.size();
         dialog->saveButton()->click();
-        ASSERT_EQ(m_boxes->shown().size(), shown + 1);
-        EXPECT_EQ(m_boxes->shown().last().text, tr(row.notice));
-        EXPECT_EQ(m_boxes->shown().last().parent, dialog);
+        ASSERT_EQ(m_boxes->seen.size(), shown + 1);
+        EXPECT_EQ(m_boxes->seen.last().text, tr(row.notice));
+        EXPECT_FALSE(m_boxes->seen.last().yesNo);
+        EXPECT_EQ(m_boxes->seen.last().size, QSize(344, 178));
         EXPECT_EQ(userFromFile().isPromptPopup(), popup);
         EXPECT_EQ(user()->isPromptPopup(), popup);
         EXPECT_EQ(m_registrations, 0);
@@ -244,7 +245,9 @@ TEST_F(SettingsWindowTest, SaveWritesBothFilesAndRegistersTheHotKeys)
     dialog->soundBox()->setChecked(true);
     dialog->soundRadio(2)->setChecked(true);
     dialog->sendWithEnterRadio()->setChecked(true);
-    setKeys(dialog->captureEdit(), QStringLiteral("Ctrl+Alt+Q"));
+    // The capture keys as the user presses them.
+    QTest::keyClick(dialog->captureEdit(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(dialog->captureEdit()->text(), QStringLiteral("Ctrl+Alt+Q"));
     setKeys(dialog->openSessionEdit(), QStringLiteral("Ctrl+Shift+X"));
     setKeys(dialog->openLogEdit(), QStringLiteral("Ctrl+Shift+L"));
     dialog->combineBox()->setChecked(false);
@@ -254,8 +257,10 @@ TEST_F(SettingsWindowTest, SaveWritesBothFilesAndRegistersTheHotKeys)
     dialog->storagePage()->pathEdit()->setText(saved);
 
     dialog->saveButton()->click();
-    ASSERT_FALSE(m_boxes->shown().isEmpty());
-    EXPECT_EQ(m_boxes->shown().last().text, tr("IDS_SETTING_SAVE_SUCCESS"));
+    ASSERT_FALSE(m_boxes->seen.isEmpty());
+    EXPECT_EQ(m_boxes->seen.last().text, tr("IDS_SETTING_SAVE_SUCCESS"));
+    EXPECT_EQ(m_boxes->seen.last().size, QSize(344, 178));
+    EXPECT_TRUE(m_boxes->seen.last().modal);
     EXPECT_EQ(m_registrations, 1);
     EXPECT_TRUE(dialog->isVisible());
 
@@ -297,9 +302,9 @@ TEST_F(SettingsWindowTest, RestoreThenCloseChangesNoSetting)
     EXPECT_TRUE(dialog->sendWithEnterRadio()->isChecked());
     EXPECT_TRUE(dialog->closeHidesRadio()->isChecked());
     EXPECT_TRUE(dialog->soundRadio(0)->isChecked());
-    EXPECT_EQ(dialog->captureEdit()->keySequence().toString(), QStringLiteral("Ctrl+Alt+P"));
-    EXPECT_EQ(dialog->openSessionEdit()->keySequence().toString(), QStringLiteral("Ctrl+Shift+Z"));
-    EXPECT_EQ(dialog->openLogEdit()->keySequence().toString(), QStringLiteral("Ctrl+Shift+D"));
+    EXPECT_EQ(dialog->captureEdit()->text(), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(dialog->openSessionEdit()->text(), QStringLiteral("Ctrl+Shift+Z"));
+    EXPECT_EQ(dialog->openLogEdit()->text(), QStringLiteral("Ctrl+Shift+D"));
     dialog->closeButton()->click();
     EXPECT_EQ(dialog->result(), CSimpleSettingDialog::kCloseResult);
     EXPECT_FALSE(dialog->isVisible());
@@ -309,7 +314,7 @@ TEST_F(SettingsWindowTest, RestoreThenCloseChangesNoSetting)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
     EXPECT_FALSE(user()->isPromptPopup());
-    EXPECT_TRUE(m_boxes->shown().isEmpty());
+    EXPECT_TRUE(m_boxes->seen.isEmpty());
 }
 
 TEST_F(SettingsWindowTest, TheDefaultVoiceByItsSoundRadio)
