@@ -35,6 +35,9 @@ public:
 
     // Lays out the install tree; false (with *error) when something cannot be written.
     bool install(const Servers &servers, QString *error = nullptr);
+    // Runs in the runtime folder of another client, as a second client of the same user does
+    // (both windows then sit side by side in one folder); before install().
+    void shareRuntimeWith(const ClientProcess &other) { m_sharedRuntime = other.runtimeDir(); }
     // Saves a login as a successful sign-in would (password kept); before start().
     bool seedLogin(const QString &user, const QString &password, bool autoLogin);
     // Puts a program at <program dir>/<relative path> (the updater, for example).
@@ -60,12 +63,17 @@ public:
 
 private:
     QProcessEnvironment environment() const;
+    quint32 ownLoginWindow() const;
 
-    QString runtimeDir() const { return m_runtime.path(); }
+    QString runtimeDir() const
+    {
+        return m_sharedRuntime.isEmpty() ? m_runtime.path() : m_sharedRuntime;
+    }
 
     QTemporaryDir m_dir;
     // Short: the window sockets below it must fit a socket address.
     QTemporaryDir m_runtime { QStringLiteral("/tmp/kxr-XXXXXX") };
+    QString m_sharedRuntime;
     std::unique_ptr<IWindowMessages> m_messages;
     QProcess m_process;
     QString m_output;

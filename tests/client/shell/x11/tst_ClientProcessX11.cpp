@@ -16,14 +16,25 @@ namespace {
 
 using kxtest::waitUntil;
 
+const QString kLoginTitle = QStringLiteral("VelkaConnect_login_form");
+
+// The fake updater records what it got, its pid, and stays.
+const QByteArray kFakeUpdater = "#!/bin/sh\n"
+                                "out=\"$(dirname \"$0\")\"\n"
+                                "echo $$ > \"$out/pid\"\n"
+                                "cat > \"$out/stdin\"\n"
+                                "printf '%s\\n' \"$@\" > \"$out/args.tmp\"\n"
+                                "mv \"$out/args.tmp\" \"$out/args\"\n"
+                                "exec sleep 600\n";
+
 class ClientProcessX11 : public kxclienttest::ClientCoreTest
 {
 protected:
     void SetUp() override { startClientCore(kxclienttest::kClientFixture); }
     void TearDown() override
     {
-        if (m_updaterPid > 0)
-            ::kill(pid_t(m_updaterPid), SIGKILL);
+        for (const qint64 pid : m_updaterPids)
+            ::kill(pid_t(pid), SIGKILL);
         kxclienttest::ClientCoreTest::TearDown();
     }
     kxclienttest::ClientProcess::Servers ours() const
@@ -39,7 +50,18 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    qint64 m_updaterPid = 0;
+    // The updater's arguments once the client started it (signed in), and its pid kept for
+    // the tear-down.
+    QStringList waitForUpdater(kxclienttest::ClientProcess &client)
+    {
+        const QString folder = client.programDir() + QStringLiteral("/Liftgate/");
+        if (!waitUntil([&] { return QFile::exists(folder + "args"); }, 30000))
+            return {};
+        if (const qint64 pid = read(folder + "pid").trimmed().toLongLong(); pid > 0)
+            m_updaterPids << pid;
+        return read(folder + "args").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QList<qint64> m_updaterPids;
 };
 
 } // namespace
@@ -51,14 +73,7 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
     ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
     // The fake updater records what it got, its pid, and stays.
-    ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"),
-        "#!/bin/sh\n"
-        "out=\"$(dirname \"$0\")\"\n"
-        "echo $$ > \"$out/pid\"\n"
-        "cat > \"$out/stdin\"\n"
-        "printf '%s\\n' \"$@\" > \"$out/args.tmp\"\n"
-        "mv \"$out/args.tmp\" \"$out/args\"\n"
-        "exec sleep 600\n"));
+    ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"), kFakeUpdater));
     ASSERT_TRUE(client.start());
     const quint32 window = client.waitForLoginWindow();
     ASSERT_NE(window, 0u) << client.output().toStdString();
@@ -80,8 +95,9 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     const QString token = read(folder + "stdin").trimmed();
     EXPECT_FALSE(token.isEmpty());
     EXPECT_FALSE(read(folder + "args").contains(token));
-    m_updaterPid = read(folder + "pid").trimmed().toLongLong();
-    ASSERT_GT(m_updaterPid, 0);
+    const qint64 updaterPid = read(folder + "pid").trimmed().toLongLong();
+    ASSERT_GT(updaterPid, 0);
+    m_updaterPids << updaterPid;
 
     qint64 answer = 0;
     ASSERT_TRUE(client.messages().sendMessage(window,
@@ -90,5 +106,54 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     ASSERT_TRUE(client.quit());
     EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
-    EXPECT_EQ(::kill(pid_t(m_updaterPid), 0), 0) << "the updater outlives the client";
+    EXPECT_EQ(::kill(pid_t(updaterPid), 0), 0) << "the updater outlives the client";
+}
+
+// Two clients of one user share its runtime folder: both sign in, each window keeps its own id,
+// and once one dies leaving its socket behind, a lookup by title still answers the live one.
+TEST_F(ClientProcessX11, TwoClientsOfOneUserSignInSideBySide)
+{
+    kxclienttest::ClientProcess first;
+    kxclienttest::ClientProcess second;
+    second.shareRuntimeWith(first);
+    const struct
+    {
+        kxclienttest::ClientProcess &client;
+        const char *user;
+        const char *password;
+    } rows[] = { { first, "alice", "alice-pass" }, { second, "bob", "bob-pass" } };
+    quint32 windows[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].user);
+        auto &client = rows[i].client;
+        QString error;
+        ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+        ASSERT_TRUE(client.seedLogin(
+            QString::fromLatin1(rows[i].user), QString::fromLatin1(rows[i].password), true));
+        ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"), kFakeUpdater));
+        ASSERT_TRUE(client.start());
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].user);
+        auto &client = rows[i].client;
+        windows[i] = client.waitForLoginWindow();
+        ASSERT_NE(windows[i], 0u) << client.output().toStdString();
+        const QStringList args = waitForUpdater(client);
+        ASSERT_EQ(args.size(), 8) << "not signed in: " << client.output().toStdString();
+        EXPECT_EQ(args.at(4), QString::number(windows[i])) << "the updater answers its own client";
+    }
+    ASSERT_NE(windows[0], windows[1]);
+
+    const quint32 found = second.messages().findWindow(kLoginTitle);
+    EXPECT_TRUE(found == windows[0] || found == windows[1]) << found;
+
+    first.kill();
+    EXPECT_EQ(second.messages().findWindow(kLoginTitle), windows[1])
+        << "a killed client leaves its socket; the lookup passes over it";
+    qint64 answer = 0;
+    ASSERT_TRUE(second.messages().sendMessage(windows[1],
+        IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));
+    EXPECT_EQ(answer, 1);
+    ASSERT_TRUE(second.quit());
+    EXPECT_EQ(second.exitCode(), 0) << second.output().toStdString();
 }
