@@ -91,6 +91,8 @@ QProcessEnvironment ClientProcess::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     // A window of its own on the test's display.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (auto it = m_extraEnv.cbegin(); it != m_extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 

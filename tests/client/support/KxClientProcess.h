@@ -8,6 +8,7 @@
 
 #include "platform/IWindowMessages.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     // Puts a program at <program dir>/<relative path> (the updater, for example).
     bool addProgram(const QString &relativePath, const QByteArray &script);
 
+    // An environment variable of the client (a session bus of the test, for example).
+    void setEnvironment(const QString &name, const QString &value) { m_extraEnv[name] = value; }
+
     bool start(const QStringList &arguments = {});
     // The login form's window id once it is open; 0 before (waits up to the bound).
     quint32 waitForLoginWindow(int ms = 20000);
@@ -74,6 +78,7 @@ private:
     // Short: the window sockets below it must fit a socket address.
     QTemporaryDir m_runtime { QStringLiteral("/tmp/kxr-XXXXXX") };
     QString m_sharedRuntime;
+    QMap<QString, QString> m_extraEnv;
     std::unique_ptr<IWindowMessages> m_messages;
     QProcess m_process;
     QString m_output;

@@ -9,6 +9,7 @@
 #include "platform/IWindowMessages.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -156,4 +157,70 @@ TEST_F(ClientProcessX11, TwoClientsOfOneUserSignInSideBySide)
     EXPECT_EQ(answer, 1);
     ASSERT_TRUE(second.quit());
     EXPECT_EQ(second.exitCode(), 0) << second.output().toStdString();
+}
+
+// The desktop's lock, told by a screen saver on a bus of the test's own: a client set to sign
+// out when away closes its session while the desktop is locked and signs in again once it is
+// unlocked.
+TEST_F(ClientProcessX11, TheDesktopsLockClosesTheSessionAndItsUnlockReopensIt)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    const QString sender = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (daemon.isEmpty() || sender.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon or dbus-send";
+    QProcess bus;
+    bus.start(daemon,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address=1") });
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    QString address;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (bus.canReadLine())
+                address = QString::fromUtf8(bus.readLine()).trimmed();
+            return !address.isEmpty() || bus.state() == QProcess::NotRunning;
+        },
+        10000));
+    ASSERT_FALSE(address.isEmpty()) << bus.readAllStandardError().toStdString();
+    const auto screenSaver = [&](bool active) {
+        QProcess::execute(sender,
+            { QStringLiteral("--bus=") + address, QStringLiteral("--type=signal"),
+                QStringLiteral("/org/freedesktop/ScreenSaver"),
+                QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
+                active ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false") });
+    };
+
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    QFile settings(client.programDir() + QStringLiteral("/settings/user.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[mainpanel]\nAutoLogoutWhenIdelNew=1\n");
+    settings.close();
+    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    client.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    ASSERT_TRUE(client.start());
+    ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
+    const auto online = [&] { return servers->imServer()->isOnline(QStringLiteral("alice")); };
+    ASSERT_TRUE(waitUntil(online, 30000)) << client.output().toStdString();
+
+    // The watcher starts listening once the login is handled: the signal is repeated until
+    // the session goes (a lock already seen is not reported again).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screenSaver(true);
+            return !online();
+        },
+        30000))
+        << client.output().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screenSaver(false);
+            return online();
+        },
+        60000))
+        << client.output().toStdString();
+    EXPECT_TRUE(client.quit());
+    bus.kill();
+    bus.waitForFinished(10000);
 }
