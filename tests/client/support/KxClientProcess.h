@@ -59,6 +59,8 @@ public:
     // The window messages of this client's runtime folder.
     IWindowMessages &messages();
 
+    // Where its window sockets are: "<window id>-<title key>".
+    QString windowsFolder() const { return runtimeDir() + QStringLiteral("/velkaconnect/windows"); }
     QString programDir() const { return m_dir.path() + QStringLiteral("/program"); }
     QString homeDir() const { return m_dir.path() + QStringLiteral("/home"); }
     QProcess &process() { return m_process; }

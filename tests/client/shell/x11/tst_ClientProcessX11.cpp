@@ -6,12 +6,20 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "platform/CWindowMessageFrame.h"
+#include "platform/CWindowMessages.h"
 #include "platform/IWindowMessages.h"
 
 #include <QFile>
 #include <QStandardPaths>
 
 #include <csignal>
+
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,4 +231,57 @@ TEST_F(ClientProcessX11, TheDesktopsLockClosesTheSessionAndItsUnlockReopensIt)
     EXPECT_TRUE(client.quit());
     bus.kill();
     bus.waitForFinished(10000);
+}
+
+// The login form takes messages only from its own user, by the peer's credentials: a process of
+// another uid asking it to quit is refused and the client goes on.
+TEST_F(ClientProcessX11, AQuitFromAnotherUidIsRefusedByItsCredentials)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "a child of another uid needs root";
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    ASSERT_TRUE(client.start());
+    const quint32 window = client.waitForLoginWindow();
+    ASSERT_NE(window, 0u) << client.output().toStdString();
+
+    WindowMessage m;
+    m.kind = WindowMessage::Sent;
+    m.name = QStringLiteral("notify_app_quit");
+    const QByteArray frame = CWindowMessageFrame::encode(m);
+    const QByteArray path = QFile::encodeName(client.windowsFolder() + QLatin1Char('/')
+        + QString::number(window) + QLatin1Char('-') + CWindowMessages::titleKey(kLoginTitle));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another effective user (the one the peer's credentials name), who may still reach the
+        // root-owned folder through the file system user.
+        if (::seteuid(65534) != 0)
+            ::_exit(3);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size())
+            ::_exit(5);
+        char answer[8];
+        // 0: the window closed the connection without an answer.
+        ::_exit(::read(fd, answer, sizeof(answer)) > 0 ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Connections are taken in order: once this one is answered, the other was refused.
+    qint64 answer = -1;
+    EXPECT_TRUE(client.messages().sendMessage(window,
+        IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));
+    EXPECT_EQ(client.process().state(), QProcess::Running) << client.output().toStdString();
+    ASSERT_TRUE(client.quit());
+    EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
 }
