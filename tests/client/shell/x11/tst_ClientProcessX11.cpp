@@ -3,6 +3,7 @@
 // updater's messages and ends when asked, leaving the updater running.
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
+#include "KxOtherUser.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
@@ -14,12 +15,6 @@
 #include <QStandardPaths>
 
 #include <csignal>
-
-#include <sys/fsuid.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -249,33 +244,10 @@ TEST_F(ClientProcessX11, AQuitFromAnotherUidIsRefusedByItsCredentials)
     WindowMessage m;
     m.kind = WindowMessage::Sent;
     m.name = QStringLiteral("notify_app_quit");
-    const QByteArray frame = CWindowMessageFrame::encode(m);
-    const QByteArray path = QFile::encodeName(client.windowsFolder() + QLatin1Char('/')
-        + QString::number(window) + QLatin1Char('-') + CWindowMessages::titleKey(kLoginTitle));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Another effective user (the one the peer's credentials name), who may still reach the
-        // root-owned folder through the file system user.
-        if (::seteuid(65534) != 0)
-            ::_exit(3);
-        ::setfsuid(0);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
-            ::_exit(4);
-        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size())
-            ::_exit(5);
-        char answer[8];
-        // 0: the window closed the connection without an answer.
-        ::_exit(::read(fd, answer, sizeof(answer)) > 0 ? 1 : 0);
-    }
-    int status = -1;
-    ASSERT_TRUE(waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const QString path = client.windowsFolder() + QLatin1Char('/') + QString::number(window)
+        + QLatin1Char('-') + CWindowMessages::titleKey(kLoginTitle);
+    EXPECT_EQ(kxtest::writeAsOtherUid(path, CWindowMessageFrame::encode(m)), 0)
+        << "closed without an answer";
 
     // Connections are taken in order: once this one is answered, the other was refused.
     qint64 answer = -1;
