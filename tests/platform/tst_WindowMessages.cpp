@@ -1,6 +1,7 @@
 // Window messages between programs of one user: over real local sockets in a private folder,
 // senders on threads of their own (as another program would be), the receiving windows on the
 // test's thread while it spins its event loop.
+#include "KxOtherUser.h"
 #include "KxTestFiles.h"
 #include "KxTestLoop.h"
 
@@ -22,10 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -377,34 +376,8 @@ TEST_F(WindowMessagesTest, AProcessOfAnotherUidIsRefusedByItsCredentials)
     WindowMessage m;
     m.kind = WindowMessage::Sent;
     m.name = QStringLiteral("kx_test_ping");
-    const QByteArray frame = CWindowMessageFrame::encode(m);
-    const QByteArray native = QFile::encodeName(path);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Another effective user (the one the peer's credentials name), who may still reach the
-        // root-owned folder through the file system user.
-        if (::seteuid(65534) != 0)
-            ::_exit(3);
-        ::setfsuid(0);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, native.constData(), sizeof(address.sun_path));
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
-            ::_exit(4);
-        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size())
-            ::_exit(5);
-        char answer[8];
-        // 0: the window closed the connection without an answer.
-        ::_exit(::read(fd, answer, sizeof(answer)) > 0 ? 1 : 0);
-    }
-    int status = -1;
-    ASSERT_TRUE(
-        kxtest::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // 0: the window closed the connection without an answer.
+    EXPECT_EQ(kxtest::writeAsOtherUid(path, CWindowMessageFrame::encode(m)), 0);
     EXPECT_TRUE(received.messages.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/IWindowMessages.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -90,6 +91,8 @@ QProcessEnvironment ClientProcess::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     // A window of its own on the test's display.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (auto it = m_extraEnv.cbegin(); it != m_extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 
@@ -132,12 +135,31 @@ bool ClientProcess::start(const QStringList &arguments)
     return m_process.waitForStarted(10000);
 }
 
+quint32 ClientProcess::ownLoginWindow() const
+{
+    // A window's socket is "<id>-<title key>" and its id carries the pid in its upper bits:
+    // with another client in the same folder, a lookup by title may answer that one's.
+    const qint64 pid = m_process.processId();
+    if (pid <= 0)
+        return 0;
+    QDirIterator it(runtimeDir() + QStringLiteral("/velkaconnect/windows"),
+        { QStringLiteral("*-") + CWindowMessages::titleKey(kLoginTitle) },
+        QDir::Files | QDir::System);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        const quint32 id = name.left(name.indexOf(QLatin1Char('-'))).toUInt();
+        if (id != 0 && qint64(id >> 9) == pid)
+            return id;
+    }
+    return 0;
+}
+
 quint32 ClientProcess::waitForLoginWindow(int ms)
 {
     quint32 window = 0;
     kxtest::waitUntil(
         [&] {
-            window = messages().findWindow(kLoginTitle);
+            window = ownLoginWindow();
             return window != 0 || m_process.state() == QProcess::NotRunning;
         },
         ms);
@@ -153,7 +175,7 @@ bool ClientProcess::quit(int ms)
 {
     if (m_process.state() == QProcess::NotRunning)
         return true;
-    const quint32 window = messages().findWindow(kLoginTitle);
+    const quint32 window = ownLoginWindow();
     if (window != 0)
         messages().postMessage(
             window, IWindowMessages::registerMessage(QStringLiteral("notify_app_quit")), 0, 0);

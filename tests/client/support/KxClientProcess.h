@@ -8,6 +8,7 @@
 
 #include "platform/IWindowMessages.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,10 +36,16 @@ public:
 
     // Lays out the install tree; false (with *error) when something cannot be written.
     bool install(const Servers &servers, QString *error = nullptr);
+    // Runs in the runtime folder of another client, as a second client of the same user does
+    // (both windows then sit side by side in one folder); before install().
+    void shareRuntimeWith(const ClientProcess &other) { m_sharedRuntime = other.runtimeDir(); }
     // Saves a login as a successful sign-in would (password kept); before start().
     bool seedLogin(const QString &user, const QString &password, bool autoLogin);
     // Puts a program at <program dir>/<relative path> (the updater, for example).
     bool addProgram(const QString &relativePath, const QByteArray &script);
+
+    // An environment variable of the client (a session bus of the test, for example).
+    void setEnvironment(const QString &name, const QString &value) { m_extraEnv[name] = value; }
 
     bool start(const QStringList &arguments = {});
     // The login form's window id once it is open; 0 before (waits up to the bound).
@@ -52,6 +59,8 @@ public:
     // The window messages of this client's runtime folder.
     IWindowMessages &messages();
 
+    // Where its window sockets are: "<window id>-<title key>".
+    QString windowsFolder() const { return runtimeDir() + QStringLiteral("/velkaconnect/windows"); }
     QString programDir() const { return m_dir.path() + QStringLiteral("/program"); }
     QString homeDir() const { return m_dir.path() + QStringLiteral("/home"); }
     QProcess &process() { return m_process; }
@@ -60,12 +69,18 @@ public:
 
 private:
     QProcessEnvironment environment() const;
+    quint32 ownLoginWindow() const;
 
-    QString runtimeDir() const { return m_runtime.path(); }
+    QString runtimeDir() const
+    {
+        return m_sharedRuntime.isEmpty() ? m_runtime.path() : m_sharedRuntime;
+    }
 
     QTemporaryDir m_dir;
     // Short: the window sockets below it must fit a socket address.
     QTemporaryDir m_runtime { QStringLiteral("/tmp/kxr-XXXXXX") };
+    QString m_sharedRuntime;
+    QMap<QString, QString> m_extraEnv;
     std::unique_ptr<IWindowMessages> m_messages;
     QProcess m_process;
     QString m_output;

@@ -3,12 +3,16 @@
 // updater's messages and ends when asked, leaving the updater running.
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
+#include "KxOtherUser.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "platform/CWindowMessageFrame.h"
+#include "platform/CWindowMessages.h"
 #include "platform/IWindowMessages.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -16,14 +20,25 @@ namespace {
 
 using kxtest::waitUntil;
 
+const QString kLoginTitle = QStringLiteral("VelkaConnect_login_form");
+
+// The fake updater records what it got, its pid, and stays.
+const QByteArray kFakeUpdater = "#!/bin/sh\n"
+                                "out=\"$(dirname \"$0\")\"\n"
+                                "echo $$ > \"$out/pid\"\n"
+                                "cat > \"$out/stdin\"\n"
+                                "printf '%s\\n' \"$@\" > \"$out/args.tmp\"\n"
+                                "mv \"$out/args.tmp\" \"$out/args\"\n"
+                                "exec sleep 600\n";
+
 class ClientProcessX11 : public kxclienttest::ClientCoreTest
 {
 protected:
     void SetUp() override { startClientCore(kxclienttest::kClientFixture); }
     void TearDown() override
     {
-        if (m_updaterPid > 0)
-            ::kill(pid_t(m_updaterPid), SIGKILL);
+        for (const qint64 pid : m_updaterPids)
+            ::kill(pid_t(pid), SIGKILL);
         kxclienttest::ClientCoreTest::TearDown();
     }
     kxclienttest::ClientProcess::Servers ours() const
@@ -39,7 +54,18 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    qint64 m_updaterPid = 0;
+    // The updater's arguments once the client started it (signed in), and its pid kept for
+    // the tear-down.
+    QStringList waitForUpdater(kxclienttest::ClientProcess &client)
+    {
+        const QString folder = client.programDir() + QStringLiteral("/Liftgate/");
+        if (!waitUntil([&] { return QFile::exists(folder + "args"); }, 30000))
+            return {};
+        if (const qint64 pid = read(folder + "pid").trimmed().toLongLong(); pid > 0)
+            m_updaterPids << pid;
+        return read(folder + "args").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QList<qint64> m_updaterPids;
 };
 
 } // namespace
@@ -51,14 +77,7 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
     ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
     // The fake updater records what it got, its pid, and stays.
-    ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"),
-        "#!/bin/sh\n"
-        "out=\"$(dirname \"$0\")\"\n"
-        "echo $$ > \"$out/pid\"\n"
-        "cat > \"$out/stdin\"\n"
-        "printf '%s\\n' \"$@\" > \"$out/args.tmp\"\n"
-        "mv \"$out/args.tmp\" \"$out/args\"\n"
-        "exec sleep 600\n"));
+    ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"), kFakeUpdater));
     ASSERT_TRUE(client.start());
     const quint32 window = client.waitForLoginWindow();
     ASSERT_NE(window, 0u) << client.output().toStdString();
@@ -80,8 +99,9 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     const QString token = read(folder + "stdin").trimmed();
     EXPECT_FALSE(token.isEmpty());
     EXPECT_FALSE(read(folder + "args").contains(token));
-    m_updaterPid = read(folder + "pid").trimmed().toLongLong();
-    ASSERT_GT(m_updaterPid, 0);
+    const qint64 updaterPid = read(folder + "pid").trimmed().toLongLong();
+    ASSERT_GT(updaterPid, 0);
+    m_updaterPids << updaterPid;
 
     qint64 answer = 0;
     ASSERT_TRUE(client.messages().sendMessage(window,
@@ -90,5 +110,150 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     ASSERT_TRUE(client.quit());
     EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
-    EXPECT_EQ(::kill(pid_t(m_updaterPid), 0), 0) << "the updater outlives the client";
+    EXPECT_EQ(::kill(pid_t(updaterPid), 0), 0) << "the updater outlives the client";
+}
+
+// Two clients of one user share its runtime folder: both sign in, each window keeps its own id,
+// and once one dies leaving its socket behind, a lookup by title still answers the live one.
+TEST_F(ClientProcessX11, TwoClientsOfOneUserSignInSideBySide)
+{
+    kxclienttest::ClientProcess first;
+    kxclienttest::ClientProcess second;
+    second.shareRuntimeWith(first);
+    const struct
+    {
+        kxclienttest::ClientProcess &client;
+        const char *user;
+        const char *password;
+    } rows[] = { { first, "alice", "alice-pass" }, { second, "bob", "bob-pass" } };
+    quint32 windows[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].user);
+        auto &client = rows[i].client;
+        QString error;
+        ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+        ASSERT_TRUE(client.seedLogin(
+            QString::fromLatin1(rows[i].user), QString::fromLatin1(rows[i].password), true));
+        ASSERT_TRUE(client.addProgram(QStringLiteral("Liftgate/Liftgate"), kFakeUpdater));
+        ASSERT_TRUE(client.start());
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].user);
+        auto &client = rows[i].client;
+        windows[i] = client.waitForLoginWindow();
+        ASSERT_NE(windows[i], 0u) << client.output().toStdString();
+        const QStringList args = waitForUpdater(client);
+        ASSERT_EQ(args.size(), 8) << "not signed in: " << client.output().toStdString();
+        EXPECT_EQ(args.at(4), QString::number(windows[i])) << "the updater answers its own client";
+    }
+    ASSERT_NE(windows[0], windows[1]);
+
+    const quint32 found = second.messages().findWindow(kLoginTitle);
+    EXPECT_TRUE(found == windows[0] || found == windows[1]) << found;
+
+    first.kill();
+    EXPECT_EQ(second.messages().findWindow(kLoginTitle), windows[1])
+        << "a killed client leaves its socket; the lookup passes over it";
+    qint64 answer = 0;
+    ASSERT_TRUE(second.messages().sendMessage(windows[1],
+        IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));
+    EXPECT_EQ(answer, 1);
+    ASSERT_TRUE(second.quit());
+    EXPECT_EQ(second.exitCode(), 0) << second.output().toStdString();
+}
+
+// The desktop's lock, told by a screen saver on a bus of the test's own: a client set to sign
+// out when away closes its session while the desktop is locked and signs in again once it is
+// unlocked.
+TEST_F(ClientProcessX11, TheDesktopsLockClosesTheSessionAndItsUnlockReopensIt)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    const QString sender = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (daemon.isEmpty() || sender.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon or dbus-send";
+    QProcess bus;
+    bus.start(daemon,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address=1") });
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    QString address;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (bus.canReadLine())
+                address = QString::fromUtf8(bus.readLine()).trimmed();
+            return !address.isEmpty() || bus.state() == QProcess::NotRunning;
+        },
+        10000));
+    ASSERT_FALSE(address.isEmpty()) << bus.readAllStandardError().toStdString();
+    const auto screenSaver = [&](bool active) {
+        QProcess::execute(sender,
+            { QStringLiteral("--bus=") + address, QStringLiteral("--type=signal"),
+                QStringLiteral("/org/freedesktop/ScreenSaver"),
+                QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
+                active ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false") });
+    };
+
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    QFile settings(client.programDir() + QStringLiteral("/settings/user.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[mainpanel]\nAutoLogoutWhenIdelNew=1\n");
+    settings.close();
+    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    client.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    ASSERT_TRUE(client.start());
+    ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
+    const auto online = [&] { return servers->imServer()->isOnline(QStringLiteral("alice")); };
+    ASSERT_TRUE(waitUntil(online, 30000)) << client.output().toStdString();
+
+    // The watcher starts listening once the login is handled: the signal is repeated until
+    // the session goes (a lock already seen is not reported again).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screenSaver(true);
+            return !online();
+        },
+        30000))
+        << client.output().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            screenSaver(false);
+            return online();
+        },
+        60000))
+        << client.output().toStdString();
+    EXPECT_TRUE(client.quit());
+    bus.kill();
+    bus.waitForFinished(10000);
+}
+
+// The login form takes messages only from its own user, by the peer's credentials: a process of
+// another uid asking it to quit is refused and the client goes on.
+TEST_F(ClientProcessX11, AQuitFromAnotherUidIsRefusedByItsCredentials)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "a child of another uid needs root";
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    ASSERT_TRUE(client.start());
+    const quint32 window = client.waitForLoginWindow();
+    ASSERT_NE(window, 0u) << client.output().toStdString();
+
+    WindowMessage m;
+    m.kind = WindowMessage::Sent;
+    m.name = QStringLiteral("notify_app_quit");
+    const QString path = client.windowsFolder() + QLatin1Char('/') + QString::number(window)
+        + QLatin1Char('-') + CWindowMessages::titleKey(kLoginTitle);
+    EXPECT_EQ(kxtest::writeAsOtherUid(path, CWindowMessageFrame::encode(m)), 0)
+        << "closed without an answer";
+
+    // Connections are taken in order: once this one is answered, the other was refused.
+    qint64 answer = -1;
+    EXPECT_TRUE(client.messages().sendMessage(window,
+        IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));
+    EXPECT_EQ(client.process().state(), QProcess::Running) << client.output().toStdString();
+    ASSERT_TRUE(client.quit());
+    EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
 }
