@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
+#include <QSemaphore>
 
 #include <atomic>
 #include <memory>
@@ -141,12 +141,12 @@ namespace {
 struct PoolMarker : CTask
 {
     std::shared_ptr<std::atomic<int>> started;
-    std::shared_ptr<std::atomic<bool>> release;
+    // Blocks the marker until the test has seen every thread hold one.
+    std::shared_ptr<QSemaphore> release;
     void run() override
     {
         ++*started;
-        while (!*release)
-            QThread::msleep(1);
+        release->acquire();
     }
 };
 
@@ -159,7 +159,7 @@ bool drainFilePool()
     CMyThreadPool *pool = CMyThreadPool::GetFileInstance();
     const int threads = pool->getThreadCount();
     auto started = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<QSemaphore>(0);
     for (int i = 0; i < threads; ++i) {
         auto *marker = new PoolMarker;
         marker->started = started;
@@ -168,7 +168,7 @@ bool drainFilePool()
             return false;
     }
     const bool drained = kxtest::waitUntil([&] { return *started == threads; }, 30000);
-    *release = true;
+    release->release(threads);
     return drained;
 }
 
