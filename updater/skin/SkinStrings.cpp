@@ -65,7 +65,7 @@ QString FormatStringArgs(const QString &format, const SkinFormatArg *args, int c
             out.append(QLatin1Char('%'));
             continue;
         }
-        // The conversion as a narrow printf specification, rebuilt from its parts.
+        // The conversion rebuilt piece by piece as a narrow printf format.
         QByteArray spec("%");
         bool leftAlign = false;
         while (i < n && QByteArray("-+ #0").contains(char(format.at(i).unicode()))) {
