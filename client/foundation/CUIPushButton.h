@@ -23,6 +23,8 @@ public:
     virtual void ApplySkinColors();
 
     int colorType() const { return m_nColorType; }
+    // Takes effect at the next ApplySkinColors.
+    void setColorType(int type) { m_nColorType = type; }
 
 private:
     int m_nColorType;

@@ -47,6 +47,7 @@ public:
 
     bool isSearchPending() const { return m_pSearchTimer != nullptr; }
     CKxOrganizationController *organizationController() const { return m_pOrgController; }
+    CKxContactsController *contactsController() const { return m_pContactsController; }
     // The id this box's requests carry; answers to other boxes are not shown.
     const CIMAskerId &askerId() const { return m_asker; }
 

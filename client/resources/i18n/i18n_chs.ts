@@ -8,6 +8,14 @@
         <translation>新建讨论组</translation>
     </message>
     <message>
+        <source>IDS_ADDDISCUSSION_MEMBER_COUNT_ERROR</source>
+        <translation>讨论组成员不能超过1000人。</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_CONTACTS</source>
+        <translation>联系人</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
         <translation>加入</translation>
     </message>
@@ -26,6 +34,10 @@
     <message>
         <source>IDS_ADDGROUP</source>
         <translation>创建群组</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP_MEMBER_COUNT_ERROR</source>
+        <translation>群成员不能超过1000人。</translation>
     </message>
     <message>
         <source>IDS_ADD_CUSTOM_EXPRESSION</source>
@@ -148,6 +160,10 @@
         <translation>删除</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_SEARCH</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
         <translation>撤回</translation>
     </message>
@@ -184,6 +200,10 @@
         <translation>未命名分组</translation>
     </message>
     <message>
+        <source>IDS_CREATE</source>
+        <translation>创建</translation>
+    </message>
+    <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>确定删除该分组及其中的所有表情吗？</translation>
     </message>
@@ -210,6 +230,10 @@
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
         <translation>服务号</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_ADDMEMBER</source>
+        <translation>添加讨论组成员</translation>
     </message>
     <message>
         <source>IDS_DISMISS_GROUP_QUESTION</source>
@@ -342,6 +366,10 @@
     <message>
         <source>IDS_GROUP_OTHER_CREATE</source>
         <translation>我加入的群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>添加</translation>
     </message>
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
@@ -604,6 +632,10 @@
         <translation>[分享内容，请在手机上查看]</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_TRANSFER</source>
+        <translation>转发</translation>
+    </message>
+    <message>
         <source>IDS_NETWORK_TEST_DLGTITLE</source>
         <translation>网络测试</translation>
     </message>
@@ -660,6 +692,58 @@
         <translation>添加成员</translation>
     </message>
     <message>
+        <source>IDS_NEWDISCUSSION_FAIL</source>
+        <translation>讨论组创建失败。</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_SUBJECT</source>
+        <translation>讨论组主题</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_SUCCESS</source>
+        <translation>讨论组创建成功。</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUPDAILOG_COUNT</source>
+        <translation>人</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ADDGROUP_INVITETYPE</source>
+        <translation>成员邀请</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ADDGROUP_VERIFICATION</source>
+        <translation>加群验证</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ALLOW_EVERYONE</source>
+        <translation>允许任何人加入</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ALLOW_INVITE</source>
+        <translation>允许成员邀请他人</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_FORIBIDEN</source>
+        <translation>群创建失败。</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_GROUP_NAME</source>
+        <translation>群名称</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NEED_VERIFICATION</source>
+        <translation>需要验证</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NOT_ALLOW</source>
+        <translation>不允许任何人加入</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_SUCCESS</source>
+        <translation>群创建成功。</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>该分组已存在。</translation>
     </message>
@@ -692,8 +776,20 @@
         <translation>图片%1</translation>
     </message>
     <message>
+        <source>IDS_PLEASE_SELECT_USER</source>
+        <translation>请选择人员</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
         <translation>管理员人数已达上限。</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_MEMBER_TOOLITTLE</source>
+        <translation>群成员至少需要%1人（包括您自己）。</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_NAME_TOOLONG</source>
+        <translation>群名称不能超过%1个字符。</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -722,6 +818,10 @@
     <message>
         <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
         <translation>搜索联系人、组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_SELECTED_MEMBER</source>
+        <translation>已选成员</translation>
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
@@ -964,6 +1064,10 @@
         <translation>取消关注</translation>
     </message>
     <message>
+        <source>IDS_SN_MENU_SENDTOFRIEND</source>
+        <translation>发送给朋友</translation>
+    </message>
+    <message>
         <source>IDS_TAB_HISTORY</source>
         <translation>聊天记录</translation>
     </message>
@@ -1074,6 +1178,14 @@
     <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
+        <translation>该用户不属于可添加的范围，无法添加。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER_SOMEONE</source>
+        <translation>部分用户不属于可添加的范围，未能添加。</translation>
     </message>
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>

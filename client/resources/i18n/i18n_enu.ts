@@ -8,6 +8,14 @@
         <translation>New Discussion</translation>
     </message>
     <message>
+        <source>IDS_ADDDISCUSSION_MEMBER_COUNT_ERROR</source>
+        <translation>A discussion can have at most 1000 members.</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_CONTACTS</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_ADD</source>
         <translation>Join</translation>
     </message>
@@ -26,6 +34,10 @@
     <message>
         <source>IDS_ADDGROUP</source>
         <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP_MEMBER_COUNT_ERROR</source>
+        <translation>A group can have at most 1000 members.</translation>
     </message>
     <message>
         <source>IDS_ADD_CUSTOM_EXPRESSION</source>
@@ -148,6 +160,10 @@
         <translation>Delete</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_SEARCH</source>
+        <translation>Search</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
         <translation>Withdraw</translation>
     </message>
@@ -184,6 +200,10 @@
         <translation>New Group</translation>
     </message>
     <message>
+        <source>IDS_CREATE</source>
+        <translation>Create</translation>
+    </message>
+    <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>Delete this group and all its expressions?</translation>
     </message>
@@ -210,6 +230,10 @@
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
         <translation>Service numbers</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_ADDMEMBER</source>
+        <translation>Add Discussion Members</translation>
     </message>
     <message>
         <source>IDS_DISMISS_GROUP_QUESTION</source>
@@ -342,6 +366,10 @@
     <message>
         <source>IDS_GROUP_OTHER_CREATE</source>
         <translation>Groups I Joined</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>Add</translation>
     </message>
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
@@ -604,6 +632,10 @@
         <translation>[Shared content, view it on the phone]</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_TRANSFER</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
         <source>IDS_NETWORK_TEST_DLGTITLE</source>
         <translation>Connection test</translation>
     </message>
@@ -660,6 +692,58 @@
         <translation>Add Members</translation>
     </message>
     <message>
+        <source>IDS_NEWDISCUSSION_FAIL</source>
+        <translation>The discussion could not be created.</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_SUBJECT</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>IDS_NEWDISCUSSION_SUCCESS</source>
+        <translation>The discussion was created.</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUPDAILOG_COUNT</source>
+        <translation> people</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ADDGROUP_INVITETYPE</source>
+        <translation>Inviting members</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ADDGROUP_VERIFICATION</source>
+        <translation>Joining the group</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ALLOW_EVERYONE</source>
+        <translation>Anyone may join</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_ALLOW_INVITE</source>
+        <translation>Members may invite others</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_FORIBIDEN</source>
+        <translation>The group could not be created.</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_GROUP_NAME</source>
+        <translation>Group name</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NEED_VERIFICATION</source>
+        <translation>Approval needed</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NOT_ALLOW</source>
+        <translation>Nobody may join</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_SUCCESS</source>
+        <translation>The group was created.</translation>
+    </message>
+    <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>A group of this name exists already.</translation>
     </message>
@@ -692,8 +776,20 @@
         <translation>Picture %1</translation>
     </message>
     <message>
+        <source>IDS_PLEASE_SELECT_USER</source>
+        <translation>Choose People</translation>
+    </message>
+    <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
         <translation>The group has as many administrators as it may have.</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_MEMBER_TOOLITTLE</source>
+        <translation>A group needs at least %1 members, you included.</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_GROUP_NAME_TOOLONG</source>
+        <translation>A group name can have at most %1 characters.</translation>
     </message>
     <message>
         <source>IDS_PROMPT_USERSIGN_TOOLONG</source>
@@ -722,6 +818,10 @@
     <message>
         <source>IDS_SEARCH_COTACTS_ORGANZIATION</source>
         <translation>Search contacts, organization</translation>
+    </message>
+    <message>
+        <source>IDS_SELECTED_MEMBER</source>
+        <translation>Chosen</translation>
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
@@ -964,6 +1064,10 @@
         <translation>Unsubscribe</translation>
     </message>
     <message>
+        <source>IDS_SN_MENU_SENDTOFRIEND</source>
+        <translation>Send to Contacts</translation>
+    </message>
+    <message>
         <source>IDS_TAB_HISTORY</source>
         <translation>Chat History</translation>
     </message>
@@ -1074,6 +1178,14 @@
     <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
+        <translation>This person is outside your organisation and cannot be added.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER_SOMEONE</source>
+        <translation>Some people are outside your organisation and were not added.</translation>
     </message>
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
