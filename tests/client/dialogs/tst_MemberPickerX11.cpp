@@ -1,0 +1,231 @@
+// The member picker's selection against a core signed in to the local server: single picks,
+// whole contact groups and departments, the rebuilt selected list and the check marks.
+#include "PickerTestSupport.h"
+
+#include "KxTestLoop.h"
+#include "dialogs/CNewGroupDialog.h"
+#include "foundation/CUIPushButton.h"
+#include "mainwindow/CKxContactsController.h"
+#include "mainwindow/CKxInputEdit.h"
+#include "mainwindow/CKxOrganizationController.h"
+#include "mainwindow/TreeListHelpers.h"
+#include "directory/types/CIMOrgEvents.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <functional>
+
+using namespace pickertest;
+
+namespace {
+
+class MemberPickerX11 : public PickerTest
+{
+protected:
+    CNewGroupDialog *newGroup(int mode = 0, bool create = true, const QString &group = QString())
+    {
+        return show(new CNewGroupDialog(nullptr, mode, create, group));
+    }
+};
+
+} // namespace
+
+TEST_F(MemberPickerX11, SinglePicksToggleByIdWhateverTheList)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(CNewGroupDialog *)> act;
+        QStringList selected;
+        QStringList boxes;
+    };
+    const std::vector<Row> rows = {
+        { "a contact click picks, a second click drops",
+            [&](CNewGroupDialog *p) {
+                const QModelIndex friends = openContactGroup(p, FRIENDS);
+                p->listContactsClick(find(p->contactsList(), "bob", friends));
+                EXPECT_TRUE(row(find(p->contactsList(), "bob", friends))->getCheck());
+                p->listContactsClick(find(p->contactsList(), "carol", friends));
+                p->listContactsClick(find(p->contactsList(), "bob", friends));
+                EXPECT_FALSE(row(find(p->contactsList(), "bob", friends))->getCheck());
+            },
+            { "carol" }, {} },
+        { "picked as a contact, dropped from the directory",
+            [&](CNewGroupDialog *p) {
+                const QModelIndex friends = openContactGroup(p, FRIENDS);
+                p->listContactsClick(find(p->contactsList(), "bob", friends));
+                openDirectory(p);
+                CKxOrganizationController *org = p->organizationController();
+                org->itemActivated(org->departmentIndex(STAFF));
+                ASSERT_TRUE(kxtest::waitUntil([&] { return org->userIndex("bob").isValid(); }));
+                p->listOrgClick(org->userIndex("bob"));
+                p->listOrgClick(org->userIndex("erin"));
+            },
+            { "erin" }, {} },
+        { "an outside user is refused with its warning",
+            [&](CNewGroupDialog *p) {
+                const QModelIndex partners = openContactGroup(p, PARTNERS);
+                p->listContactsClick(find(p->contactsList(), OUTSIDER, partners));
+                EXPECT_FALSE(row(find(p->contactsList(), OUTSIDER, partners))->getCheck());
+                p->listContactsClick(find(p->contactsList(), CROSS_APP, partners));
+            },
+            { CROSS_APP }, { text("IDS_WARNING_CANNOT_ADDGROUPMEMBER") } },
+        { "the own row keeps its remove control to itself",
+            [&](CNewGroupDialog *p) {
+                p->SetSelectedMembers({ "alice", "bob", "carol" }, false);
+                p->onRemoveSelectedClick(find(p->selectedList(), "alice"));
+                p->onRemoveSelectedClick(find(p->selectedList(), "bob"));
+            },
+            { "alice", "carol" }, {} },
+        { "the section rows of the search results do nothing",
+            [&](CNewGroupDialog *p) {
+                CKxTreelist *results = p->searchList();
+                auto *title = new CKxContactsTreeListDataEx;
+                title->setJID(CMemberPickerDialog::contactsTitleJid());
+                auto *org = new CKxContactsTreeListDataEx;
+                org->setJID(CMemberPickerDialog::organizationTitleJid());
+                results->treeModel()->insertRows(0, 2);
+                setRowItemData(results->treeModel(), title, 0, QModelIndex());
+                setRowItemData(results->treeModel(), org, 1, QModelIndex());
+                p->listSearchClick(results->treeModel()->index(0, 0));
+                p->listSearchClick(results->treeModel()->index(1, 0));
+            },
+            {}, {} },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CNewGroupDialog *picker = newGroup();
+        r.act(picker);
+        EXPECT_EQ(selection(picker), r.selected);
+        EXPECT_EQ(selectedRows(picker), r.selected);
+        EXPECT_EQ(takeBoxes(), r.boxes);
+        EXPECT_EQ(picker->countLabel()->text(),
+            QStringLiteral("( %1%2 )").arg(r.selected.size()).arg(text("IDS_NEWGROUPDAILOG_COUNT")));
+        EXPECT_EQ(picker->okButton()->isEnabled(), !r.selected.isEmpty());
+        EXPECT_EQ(picker->okButton()->colorType(), r.selected.isEmpty() ? 1 : 0);
+        delete picker;
+    }
+}
+
+TEST_F(MemberPickerX11, ContactGroupChecksApplyAsOneBatch)
+{
+    struct Row
+    {
+        const char *name;
+        bool create;
+        int group;
+        QStringList preset;
+        QStringList selected;
+        QStringList boxes;
+    };
+    const std::vector<Row> rows = {
+        { "a new group takes the whole group", true, FRIENDS, {}, { "bob", "carol", "dave" },
+            {} },
+        { "adding to Ops skips its members", false, FRIENDS, {}, { "carol", "dave" }, {} },
+        { "outside users are left out with one warning", true, PARTNERS, { "bob" },
+            { "bob", "erin", CROSS_APP }, { text("IDS_WARNING_CANNOT_ADDGROUPMEMBER_SOMEONE") } },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CNewGroupDialog *picker = newGroup(0, r.create, r.create ? QString() : OPS);
+        if (!r.preset.isEmpty())
+            picker->SetSelectedMembers(QVector<QString>(r.preset.begin(), r.preset.end()), true);
+        const QModelIndex group = openContactGroup(picker, r.group);
+        clickCheckBox(picker->contactsList(), group);
+        EXPECT_EQ(selection(picker), r.selected);
+        bool allContacts = false;
+        EXPECT_EQ(selectedRows(picker, &allContacts), r.selected);
+        EXPECT_TRUE(allContacts);
+        EXPECT_EQ(takeBoxes(), r.boxes);
+        // Unchecking takes the group's people out again.
+        clickCheckBox(picker->contactsList(), group);
+        EXPECT_EQ(selection(picker), r.preset);
+        EXPECT_EQ(takeBoxes(), QStringList());
+        delete picker;
+    }
+}
+
+TEST_F(MemberPickerX11, DepartmentChecksKeepToTheLimit)
+{
+    struct Row
+    {
+        const char *name;
+        QString department;
+        QStringList preset;
+        int selected; // after the answer
+        bool requested;
+        QStringList boxes;
+    };
+    const std::vector<Row> rows = {
+        { "exactly 1000 are taken", BIG, {}, 1000, true, {} },
+        { "1001 are refused", BIGGER, {}, 0, false, { text("IDS_ADDGROUP_MEMBER_COUNT_ERROR") } },
+        { "1000 with one chosen before are refused", BIG, { "bob" }, 1, false,
+            { text("IDS_ADDGROUP_MEMBER_COUNT_ERROR") } },
+        { "a small one", STAFF, {}, 5, true, {} },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CNewGroupDialog *picker = newGroup();
+        if (!r.preset.isEmpty())
+            picker->SetSelectedMembers(QVector<QString>(r.preset.begin(), r.preset.end()), false);
+        openDirectory(picker);
+        if (HasFatalFailure())
+            return;
+        const QModelIndex index = picker->organizationController()->departmentIndex(r.department);
+        ASSERT_TRUE(row(index)->getEnableCheck());
+        clickCheckBox(picker->organizationList(), index);
+        EXPECT_EQ(picker->pendingDepartmentRequests(), r.requested ? 1 : 0);
+        ASSERT_TRUE(waitForAnswers(picker));
+        EXPECT_EQ(picker->selectedCount(), r.selected);
+        EXPECT_EQ(row(index)->getCheck(), r.requested);
+        EXPECT_EQ(takeBoxes(), r.boxes);
+        bool allContacts = false;
+        const QStringList listed = selectedRows(picker, &allContacts);
+        EXPECT_EQ(listed, selection(picker));
+        EXPECT_TRUE(allContacts);
+        // The name suggestion follows the department while the input still holds its name.
+        if (r.requested) {
+            EXPECT_EQ(picker->nameInput()->text(), row(index)->getText());
+            clickCheckBox(picker->organizationList(), index);
+            ASSERT_TRUE(waitForAnswers(picker));
+            EXPECT_EQ(picker->nameInput()->text(), QString());
+            EXPECT_EQ(selection(picker), r.preset);
+        } else {
+            EXPECT_EQ(picker->nameInput()->text(), QString());
+        }
+        delete picker;
+    }
+}
+
+TEST_F(MemberPickerX11, DepartmentAnswersGoOnlyToTheWindowThatAsked)
+{
+    events->record<CIMOrgGetAllUserListEvent>(IMEVENT_ORG_GET_ALL_USER_LIST);
+    CNewGroupDialog *asking = newGroup();
+    CNewGroupDialog *other = newGroup(1);
+    openDirectory(asking);
+    if (HasFatalFailure())
+        return;
+    clickCheckBox(asking->organizationList(),
+        asking->organizationController()->departmentIndex(STAFF));
+    ASSERT_TRUE(waitForAnswers(asking));
+    EXPECT_EQ(asking->selectedCount(), 5);
+    EXPECT_EQ(other->selectedCount(), 0);
+
+    // A window closed before its answer came: nobody takes it, and a new window (perhaps at
+    // the old one's address) starts empty.
+    CNewGroupDialog *closing = newGroup();
+    openDirectory(closing);
+    if (HasFatalFailure())
+        return;
+    clickCheckBox(closing->organizationList(),
+        closing->organizationController()->departmentIndex(STAFF));
+    ASSERT_EQ(closing->pendingDepartmentRequests(), 1);
+    closing->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CNewGroupDialog *next = newGroup();
+    ASSERT_TRUE(events->waitFor<CIMOrgGetAllUserListEvent>(2, 20000));
+    EXPECT_EQ(next->selectedCount(), 0);
+    EXPECT_EQ(other->selectedCount(), 0);
+    EXPECT_EQ(asking->selectedCount(), 5);
+}
