@@ -2,6 +2,7 @@
 
 #include "controls/CKxDragWidget.h"
 #include "controls/CKxMutiClrBgWidget.h"
+#include "controls/CKxPushButton.h"
 #include "controls/CKxTabWidget.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -78,6 +79,8 @@ CMemberPickerDialog::CMemberPickerDialog(
     m_pContactsCtrl = new CKxContactsController;
     m_pOrgCtrl = new CKxOrganizationController;
     m_pSelContactsCtrl = new CKxContactsController;
+    // The user's own row shows the user, not the phone entry.
+    m_pSelContactsCtrl->setMyPhoneImage(false);
     m_pSelOrgCtrl = new CKxOrganizationController;
     m_pContactsCtrl->setListMode(1);
     m_pContactsCtrl->setTreelist(m_pContactsList);
@@ -169,14 +172,24 @@ void CMemberPickerDialog::buildSourcePane()
     searchLayout->setContentsMargins(0, 0, 0, 0);
     searchLayout->setSpacing(0);
     m_pSearchEdit = new CKxRosterSearchEdit(searchPage, 6);
+    // Kind 6 has no picture for the button at the end.
+    m_pSearchEdit->button()->hide();
     m_pSearchList = new CKxTreelist(searchPage);
     m_pSearchEdit->setResultList(m_pSearchList);
     searchLayout->addWidget(m_pSearchEdit);
     searchLayout->addWidget(m_pSearchList, 1);
-    m_pTabWidget->AddTab(translated("IDS_ADDFRIENDDIALOG_CONTACTS"), m_pContactsList);
-    m_pTabWidget->AddTab(translated("IDS_ORGANIZATION_TITLE"), m_pOrgList);
-    m_pTabWidget->AddTab(translated("IDS_CHAT_HISTORY_DIALOG_SEARCH"), searchPage);
+    m_pTabWidget->AddTab(QString(), m_pContactsList);
+    m_pTabWidget->AddTab(QString(), m_pOrgList);
+    m_pTabWidget->AddTab(QString(), searchPage);
+    setTabTitles();
     createTabs();
+}
+
+void CMemberPickerDialog::setTabTitles()
+{
+    m_pTabWidget->setText(0, translated("IDS_ADDFRIENDDIALOG_CONTACTS"));
+    m_pTabWidget->setText(1, translated("IDS_ORGANIZATION_TITLE"));
+    m_pTabWidget->setText(2, translated("IDS_CHAT_HISTORY_DIALOG_SEARCH"));
 }
 
 void CMemberPickerDialog::createTabs()
@@ -198,6 +211,10 @@ void CMemberPickerDialog::createTabs()
         m_pTabWidget->SetTextColorAndSize(i, VL_BTN_NORMAL, QStringLiteral("rgb(0,0,0)"), fontSize);
         m_pTabWidget->SetTextColorAndSize(
             i, VL_BTN_CHECKED, QStringLiteral("rgb(46,167,242)"), fontSize);
+        // The bar's colour shows through; without a border the native bevel would.
+        for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_CHECKED })
+            m_pTabWidget->SetButtonBGStyleSheet(
+                i, state, QStringLiteral("background-color: rgba(0,0,0,0); border: none;"));
         m_pTabWidget->SetStyleToControl(i);
     }
 }

@@ -173,6 +173,7 @@ private:
 
     void buildSourcePane();
     void buildSelectedPane();
+    void setTabTitles();
     void createTabs();
     void departmentChecked(const QModelIndex &index);
     void applyDepartmentAnswer(CIMEvent *event);

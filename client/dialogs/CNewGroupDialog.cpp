@@ -1,6 +1,7 @@
 #include "dialogs/CNewGroupDialog.h"
 
 #include "controls/CKxLabel.h"
+#include "controls/CKxPushButton.h"
 #include "dialogs/DialogsLog.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIControls.h"
@@ -74,7 +75,8 @@ QWidget *CNewGroupDialog::createGroupOptionsArea()
     column->addWidget(m_pNameLabel);
     column->addSpacing(scaled(2));
     auto *name = new CKxInputEdit(area, 4);
-    name->setFixedHeight(scaled(30));
+    // Kinds 4 and 5 have no picture for the button at the end.
+    name->button()->hide();
     setNameEdit(name);
     column->addWidget(name);
     column->addSpacing(scaled(16));
@@ -123,6 +125,7 @@ QWidget *CNewGroupDialog::createDiscussionNameArea()
     column->addWidget(m_pNameLabel);
     column->addSpacing(scaled(4));
     auto *name = new CKxInputEdit(area, 5);
+    name->button()->hide();
     setNameEdit(name);
     column->addWidget(name);
     return area;

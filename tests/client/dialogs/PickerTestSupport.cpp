@@ -57,12 +57,12 @@ const char kFixture[] = R"({
 QJsonObject department(const QString &number, const QString &name, const QString &parent)
 {
     return QJsonObject { { "departmentNumber", number }, { "departmentName", name },
-        { "displayName", name }, { "parentId", parent },
-        { "isRoot", parent.isEmpty() ? "1" : "0" }, { "displayId", number.toInt() } };
+        { "displayName", name }, { "parentId", parent }, { "isRoot", parent.isEmpty() ? "1" : "0" },
+        { "displayId", number.toInt() } };
 }
 
-QJsonObject user(const QString &uid, const QString &name, const QString &number,
-    const QString &departmentName)
+QJsonObject user(
+    const QString &uid, const QString &name, const QString &number, const QString &departmentName)
 {
     return QJsonObject { { "uid", uid }, { "cn", name }, { "departmentnumber", number },
         { "departmentname", departmentName }, { "positionname", "Staff" }, { "empstatus", "1" } };
@@ -73,9 +73,8 @@ QJsonObject user(const QString &uid, const QString &name, const QString &number,
 QByteArray PickerTest::fixture()
 {
     QJsonObject root = QJsonDocument::fromJson(kFixture).object();
-    QJsonArray departments { department("0", "Velka", QString()),
-        department(BIG, "Big", "0"), department(BIGGER, "Bigger", "0"),
-        department(STAFF, "Staff", "0") };
+    QJsonArray departments { department("0", "Velka", QString()), department(BIG, "Big", "0"),
+        department(BIGGER, "Bigger", "0"), department(STAFF, "Staff", "0") };
     QJsonArray users;
     for (int i = 0; i < 1000; ++i)
         users.append(user(QStringLiteral("big%1").arg(i, 4, 10, QLatin1Char('0')),

@@ -57,8 +57,8 @@ protected:
     static bool waitForAnswers(CMemberPickerDialog *picker);
 
     static CKxTreeListData *row(const QModelIndex &index);
-    static QModelIndex find(CKxTreelist *list, const QString &jid,
-        const QModelIndex &parent = QModelIndex());
+    static QModelIndex find(
+        CKxTreelist *list, const QString &jid, const QModelIndex &parent = QModelIndex());
     static QStringList selection(const CMemberPickerDialog *picker);
     // The ids of the selected list in row order, and whether every row is a contact row.
     static QStringList selectedRows(const CMemberPickerDialog *picker, bool *allContacts = nullptr);

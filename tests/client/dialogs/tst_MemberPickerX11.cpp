@@ -4,12 +4,12 @@
 
 #include "KxTestLoop.h"
 #include "dialogs/CNewGroupDialog.h"
+#include "directory/types/CIMOrgEvents.h"
 #include "foundation/CUIPushButton.h"
 #include "mainwindow/CKxContactsController.h"
 #include "mainwindow/CKxInputEdit.h"
 #include "mainwindow/CKxOrganizationController.h"
 #include "mainwindow/TreeListHelpers.h"
-#include "directory/types/CIMOrgEvents.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -101,7 +101,9 @@ TEST_F(MemberPickerX11, SinglePicksToggleByIdWhateverTheList)
         EXPECT_EQ(selectedRows(picker), r.selected);
         EXPECT_EQ(takeBoxes(), r.boxes);
         EXPECT_EQ(picker->countLabel()->text(),
-            QStringLiteral("( %1%2 )").arg(r.selected.size()).arg(text("IDS_NEWGROUPDAILOG_COUNT")));
+            QStringLiteral("( %1%2 )")
+                .arg(r.selected.size())
+                .arg(text("IDS_NEWGROUPDAILOG_COUNT")));
         EXPECT_EQ(picker->okButton()->isEnabled(), !r.selected.isEmpty());
         EXPECT_EQ(picker->okButton()->colorType(), r.selected.isEmpty() ? 1 : 0);
         delete picker;
@@ -120,8 +122,7 @@ TEST_F(MemberPickerX11, ContactGroupChecksApplyAsOneBatch)
         QStringList boxes;
     };
     const std::vector<Row> rows = {
-        { "a new group takes the whole group", true, FRIENDS, {}, { "bob", "carol", "dave" },
-            {} },
+        { "a new group takes the whole group", true, FRIENDS, {}, { "bob", "carol", "dave" }, {} },
         { "adding to Ops skips its members", false, FRIENDS, {}, { "carol", "dave" }, {} },
         { "outside users are left out with one warning", true, PARTNERS, { "bob" },
             { "bob", "erin", CROSS_APP }, { text("IDS_WARNING_CANNOT_ADDGROUPMEMBER_SOMEONE") } },
@@ -206,8 +207,8 @@ TEST_F(MemberPickerX11, DepartmentAnswersGoOnlyToTheWindowThatAsked)
     openDirectory(asking);
     if (HasFatalFailure())
         return;
-    clickCheckBox(asking->organizationList(),
-        asking->organizationController()->departmentIndex(STAFF));
+    clickCheckBox(
+        asking->organizationList(), asking->organizationController()->departmentIndex(STAFF));
     ASSERT_TRUE(waitForAnswers(asking));
     EXPECT_EQ(asking->selectedCount(), 5);
     EXPECT_EQ(other->selectedCount(), 0);
@@ -218,8 +219,8 @@ TEST_F(MemberPickerX11, DepartmentAnswersGoOnlyToTheWindowThatAsked)
     openDirectory(closing);
     if (HasFatalFailure())
         return;
-    clickCheckBox(closing->organizationList(),
-        closing->organizationController()->departmentIndex(STAFF));
+    clickCheckBox(
+        closing->organizationList(), closing->organizationController()->departmentIndex(STAFF));
     ASSERT_EQ(closing->pendingDepartmentRequests(), 1);
     closing->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
