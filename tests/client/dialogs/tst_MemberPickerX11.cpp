@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <functional>
 
@@ -229,4 +230,60 @@ TEST_F(MemberPickerX11, DepartmentAnswersGoOnlyToTheWindowThatAsked)
     EXPECT_EQ(next->selectedCount(), 0);
     EXPECT_EQ(other->selectedCount(), 0);
     EXPECT_EQ(asking->selectedCount(), 5);
+}
+
+TEST_F(MemberPickerX11, TimerChecksTheRowsInViewOncePerChange)
+{
+    CNewGroupDialog *picker = newGroup();
+    picker->checkTimer()->stop();
+    const QModelIndex friends = openContactGroup(picker, FRIENDS);
+    // Two people no server knows: their cards stay unknown, so every look at their rows
+    // asks again.
+    picker->SetSelectedMembers({ "bob", "ghost1", "ghost2" }, false);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+    ASSERT_FALSE(row(find(picker->contactsList(), "bob", friends))->getCheck());
+    ASSERT_TRUE(settle());
+    const int before = cardRequests();
+
+    picker->slot_timerUpdateCheckMember();
+    // The rows in view follow the selection.
+    EXPECT_TRUE(row(find(picker->contactsList(), "bob", friends))->getCheck());
+    ASSERT_TRUE(settle());
+    const int first = cardRequests();
+    EXPECT_GE(first - before, 2);
+
+    // Nothing moved: neither list is looked at again, however many ticks come.
+    for (int tick = 0; tick < 3; ++tick)
+        picker->slot_timerUpdateCheckMember();
+    // A second picker keeps its own record.
+    CNewGroupDialog *second = newGroup();
+    second->checkTimer()->stop();
+    second->SetSelectedMembers({ "ghost3" }, false);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return second->isVisible(); }));
+    second->slot_timerUpdateCheckMember();
+    ASSERT_TRUE(settle());
+    const int withSecond = cardRequests();
+    for (int tick = 0; tick < 3; ++tick) {
+        picker->slot_timerUpdateCheckMember();
+        second->slot_timerUpdateCheckMember();
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cardRequests(), withSecond);
+
+    // A change in view is looked at once more; a hidden window does nothing.
+    picker->SetSelectedMembers({ "bob", "ghost1", "ghost2", "ghost4" }, false);
+    ASSERT_TRUE(settle());
+    const int rebuilt = cardRequests();
+    picker->slot_timerUpdateCheckMember();
+    ASSERT_TRUE(settle());
+    EXPECT_GT(cardRequests(), rebuilt);
+    const int shown = cardRequests();
+    picker->SetSelectedMembers({ "ghost5" }, false);
+    picker->hide();
+    ASSERT_TRUE(settle());
+    const int hidden = cardRequests();
+    picker->slot_timerUpdateCheckMember();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cardRequests(), hidden);
+    EXPECT_GE(hidden, shown);
 }
