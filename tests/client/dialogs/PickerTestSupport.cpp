@@ -109,9 +109,15 @@ void PickerTest::SetUp()
     handlers()->GetRosterHandler()->fetchGroupList();
     ASSERT_TRUE(events->waitFor<CIMRosterGroupListFetechedEvent>());
     IMainWindowOps::install(&ops);
+    // Questions and warnings are answered as their user would; the notices that hide
+    // themselves are left to do so.
     CKxMessageBox::SetAnswerer([this](CKxMessageBox *box) {
+        if (box->IsButtonsHidden()) {
+            m_notices << box->GetText();
+            return -1;
+        }
         m_boxes << box->GetText();
-        return KX_MESSAGEBOX_OK;
+        return int(KX_MESSAGEBOX_OK);
     });
 }
 

@@ -72,6 +72,8 @@ protected:
     kxclienttest::ScreenFactor f;
     kxclienttest::RecordingMainWindow ops;
     QStringList m_boxes;
+    // The texts of the notices shown (they close themselves).
+    QStringList m_notices;
     QList<QPointer<QWidget>> m_windows;
 };
 

@@ -3,16 +3,24 @@
 #include "PickerTestSupport.h"
 
 #include "KxTestLoop.h"
+#include "LocalTeamServer.h"
 #include "dialogs/CNewGroupDialog.h"
 #include "directory/types/CIMOrgEvents.h"
+#include "foundation/CDialogManager.h"
+#include "foundation/CKxMessageBox.h"
+#include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
 #include "mainwindow/CKxContactsController.h"
 #include "mainwindow/CKxInputEdit.h"
 #include "mainwindow/CKxOrganizationController.h"
 #include "mainwindow/TreeListHelpers.h"
+#include "teams/TeamEvents.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -286,4 +294,175 @@ TEST_F(MemberPickerX11, TimerChecksTheRowsInViewOncePerChange)
     ASSERT_TRUE(settle());
     EXPECT_EQ(cardRequests(), hidden);
     EXPECT_GE(hidden, shown);
+}
+
+namespace {
+
+QVector<QString> ids(const QString &prefix, int count)
+{
+    QVector<QString> out;
+    for (int i = 0; i < count; ++i)
+        out.append(QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0')));
+    return out;
+}
+
+} // namespace
+
+TEST_F(MemberPickerX11, OkInEachMode)
+{
+    struct Row
+    {
+        const char *name;
+        int mode;
+        bool create;
+        QString group;
+        QVector<QString> selected;
+        QString groupName;
+        std::function<void(CNewGroupDialog *)> options;
+        bool online;
+        const char *command; // the team command sent, or null
+        QStringList boxes;
+        bool hidden;
+    };
+    const QVector<QString> thousandOthers = ids("big", 1000) << "alice";
+    const QVector<QString> tooMany = ids("big", 1000) << "bob";
+    const std::vector<Row> rows = {
+        { "a group of two others and a name of 15", 0, true, {}, { "bob", "carol" },
+            "fifteen letters", {}, true, "create_team", {}, true },
+        { "a name of 16 is refused", 0, true, {}, { "bob", "carol" }, "sixteen letters!", {}, true,
+            nullptr, { text("IDS_PROMPT_GROUP_NAME_TOOLONG").arg(15) }, false },
+        { "the user and one other are too few", 0, true, {}, { "alice", "bob" }, {}, {}, true,
+            nullptr, { text("IDS_PROMPT_GROUP_MEMBER_TOOLITTLE").arg(3) }, false },
+        { "1000 others pass", 0, true, {}, thousandOthers, {},
+            [](CNewGroupDialog *p) {
+                p->verifyOption()->setChecked(true);
+                p->allowInviteBox()->setChecked(false);
+            },
+            true, "create_team", {}, true },
+        { "1001 others are refused", 0, true, {}, tooMany, {}, {}, true, nullptr,
+            { text("IDS_ADDGROUP_MEMBER_COUNT_ERROR") }, false },
+        { "members added to Ops", 0, false, OPS, { "carol" }, {}, {}, true, "add_team_members", {},
+            true },
+        { "a discussion with one person and no name", 1, true, {}, { "bob" }, {}, {}, true,
+            "create_team", {}, true },
+        { "a discussion of 1001 is refused", 1, true, {}, tooMany, {}, {}, true, nullptr,
+            { text("IDS_ADDDISCUSSION_MEMBER_COUNT_ERROR") }, false },
+        { "recipients handed on", 2, true, {}, { "carol", "bob" }, {}, {}, true, nullptr, {},
+            true },
+        { "offline, a group", 0, true, {}, { "bob", "carol" }, {}, {}, false, nullptr, {}, false },
+        { "offline, a discussion", 1, true, {}, { "bob" }, {}, {}, false, nullptr, {}, false },
+        { "offline, recipients", 2, true, {}, { "bob" }, {}, {}, false, nullptr, {}, false },
+    };
+    clock.setDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CNewGroupDialog *picker = newGroup(r.mode, r.create, r.group);
+        QSignalSpy handed(picker, &CNewGroupDialog::selectedMember);
+        picker->SetSelectedMembers(r.selected, false);
+        if (picker->nameInput())
+            picker->nameInput()->setText(r.groupName);
+        if (r.options)
+            r.options(picker);
+        ops.online = r.online;
+        ops.calls.clear();
+        const int creates = teamServer().receivedOf("create_team").size();
+        const int invites = teamServer().receivedOf("add_team_members").size();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+        picker->OnclickCreate();
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(ops.calls.contains("checkOnline()"));
+        EXPECT_EQ(takeBoxes(), r.boxes);
+        EXPECT_EQ(picker->isHidden(), r.hidden);
+        const QList<CLocalTeamServer::Request> created = teamServer().receivedOf("create_team");
+        const QList<CLocalTeamServer::Request> added = teamServer().receivedOf("add_team_members");
+        const QString command = r.command ? QString::fromLatin1(r.command) : QString();
+        EXPECT_EQ(created.size() - creates, command == "create_team" ? 1 : 0);
+        EXPECT_EQ(added.size() - invites, command == "add_team_members" ? 1 : 0);
+        QStringList sorted;
+        for (const QString &id : r.selected)
+            sorted << id;
+        sorted.sort();
+        if (command == "create_team") {
+            const QJsonObject team = created.last().data.value("team").toObject();
+            const bool discussion = r.mode == 1;
+            EXPECT_EQ(team.value("type").toString(), discussion ? "discussion" : "group");
+            EXPECT_EQ(team.value("level").toInt(), 1000);
+            EXPECT_EQ(team.value("team_id").toString(),
+                discussion ? QString() : QStringLiteral("260304050607"));
+            if (discussion) {
+                EXPECT_EQ(team.value("name").toString(), text("IDS_GROUP_MYDISCUSSION"));
+                EXPECT_EQ(team.value("join_mode").toString(), "noVerify");
+                EXPECT_FALSE(team.value("enable_member_invite").toBool());
+            } else if (r.options) {
+                EXPECT_EQ(team.value("join_mode").toString(), "needVerify");
+                EXPECT_FALSE(team.value("enable_member_invite").toBool());
+            } else {
+                EXPECT_EQ(team.value("name").toString(), r.groupName);
+                EXPECT_EQ(team.value("join_mode").toString(), "noVerify");
+                EXPECT_TRUE(team.value("enable_member_invite").toBool());
+            }
+        }
+        if (!command.isEmpty()) {
+            const QJsonObject data = (command == "create_team" ? created : added).last().data;
+            QStringList accounts;
+            for (const QJsonValue &v : data.value("accounts").toArray())
+                accounts << v.toString();
+            EXPECT_EQ(accounts, sorted);
+        }
+        if (r.mode == 2 && r.online) {
+            ASSERT_EQ(handed.size(), 1);
+            EXPECT_EQ(handed.at(0).at(0).value<QVector<QString>>(),
+                QVector<QString>(sorted.begin(), sorted.end()));
+        } else {
+            EXPECT_EQ(handed.size(), 0);
+        }
+        delete picker;
+    }
+    ops.online = true;
+}
+
+TEST_F(MemberPickerX11, OneCreationNoticePerGroupId)
+{
+    CNewGroupDialog *picker = newGroup();
+    picker->hide();
+    const auto created = [&](const char *group, int code, bool discussion) {
+        CIMGroupCreateEvent event;
+        event.setGroupId(group);
+        event.setErrorCode(code);
+        event.setIsDisscussion(discussion);
+        picker->HandleEvent(&event);
+    };
+    struct Row
+    {
+        const char *name;
+        const char *group;
+        int code;
+        bool discussion;
+        int notices;
+        const char *text;
+    };
+    const Row rows[] = {
+        { "a group made", "g1", 0, false, 1, "IDS_NEWGROUP_SUCCESS" },
+        { "the same id again replaces it", "g1", 0, false, 1, "IDS_NEWGROUP_SUCCESS" },
+        { "a discussion refused", "d1", 200, true, 2, "IDS_NEWDISCUSSION_FAIL" },
+        { "a group refused", "g2", 200, false, 3, "IDS_NEWGROUP_FORIBIDEN" },
+        { "a discussion made", "d2", 0, true, 4, "IDS_NEWDISCUSSION_SUCCESS" },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        created(r.group, r.code, r.discussion);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CDialogManager *notices = picker->noticeManager();
+        int open = 0;
+        for (const QString &key : notices->keys())
+            if (notices->dialogOf(key))
+                ++open;
+        EXPECT_EQ(open, r.notices);
+        auto *box = qobject_cast<CKxMessageBoxEx *>(
+            notices->dialogOf(CDialogManager::makeKey(r.group, 12)));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), text(r.text));
+        EXPECT_TRUE(box->IsButtonsHidden());
+        EXPECT_TRUE(box->IsHideTimerRunning());
+    }
 }
