@@ -64,6 +64,21 @@ CNewGroupDialog::CNewGroupDialog(QWidget *parent, int mode, bool create, const Q
 
 CNewGroupDialog::~CNewGroupDialog() = default;
 
+CNewGroupDialog *CNewGroupDialog::open(int mode, const QVector<QString> &members,
+    const QVector<QString> &fixedMembers, bool create, const QString &groupId, bool addSelf)
+{
+    auto *picker = new CNewGroupDialog(nullptr, mode, create, groupId);
+    QVector<QString> preset = members;
+    const QString own = ownUserId();
+    if (addSelf && !own.isEmpty() && !preset.contains(own))
+        preset.prepend(own);
+    picker->SetSelectedMembers(preset, true);
+    if (mode == 0)
+        picker->SetFixedMembers(fixedMembers);
+    picker->show();
+    return picker;
+}
+
 QWidget *CNewGroupDialog::createGroupOptionsArea()
 {
     auto *area = new QWidget;

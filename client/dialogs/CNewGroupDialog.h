@@ -18,6 +18,14 @@ public:
     CNewGroupDialog(QWidget *parent, int mode, bool create, const QString &groupId);
     ~CNewGroupDialog() override;
 
+    // What the main window's showNewGroupDialog (mode 0) and showNewDiscussionDialog (mode 1)
+    // do once they have closed their open picker of the mode: a new picker without parent,
+    // preset with the members (the signed-in user first when addSelf and missing; the
+    // contacts loaded), in mode 0 with the fixed members, and shown. The opener keeps it and
+    // forgets it on sigDelete.
+    static CNewGroupDialog *open(int mode, const QVector<QString> &members,
+        const QVector<QString> &fixedMembers, bool create, const QString &groupId, bool addSelf);
+
     // People shown as already chosen (the signed-in user always among them); the selection is
     // left as it is.
     void SetFixedMembers(const QVector<QString> &ids);

@@ -146,6 +146,8 @@ void CMemberPickerDialog::SetSelectedMembers(const QVector<QString> &ids, bool e
 {
     m_listPhotoPending.clear();
     m_mapSelected.clear();
+    // The directory records of rows picked one by one go with their rows.
+    m_pSelOrgCtrl->clearRoot();
     m_pSelContactsCtrl->clearRoot();
     CIMVCardModel *model = cards();
     for (const QString &id : ids) {

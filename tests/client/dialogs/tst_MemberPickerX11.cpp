@@ -466,3 +466,36 @@ TEST_F(MemberPickerX11, OneCreationNoticePerGroupId)
         EXPECT_TRUE(box->IsHideTimerRunning());
     }
 }
+
+TEST_F(MemberPickerX11, OpenedAsTheMainWindowOpensIt)
+{
+    struct Row
+    {
+        const char *name;
+        int mode;
+        bool addSelf;
+        QStringList selected;
+        bool carolShown; // carol is a fixed member: shown in the tree only without fixed ones
+    };
+    const Row rows[] = {
+        { "a group with the user added and carol fixed", 0, true, { "alice", "bob" }, false },
+        { "a group without the user", 0, false, { "bob" }, false },
+        { "a discussion keeps no fixed members", 1, true, { "alice", "bob" }, true },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CNewGroupDialog *picker
+            = CNewGroupDialog::open(r.mode, { "bob" }, { "carol" }, true, QString(), r.addSelf);
+        m_windows.append(picker);
+        EXPECT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+        EXPECT_EQ(selection(picker), r.selected);
+        EXPECT_EQ(selectedRows(picker), r.selected);
+        const QModelIndex friends = openContactGroup(picker, FRIENDS);
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] { return find(picker->contactsList(), "dave", friends).isValid(); }));
+        EXPECT_EQ(find(picker->contactsList(), "carol", friends).isValid(), r.carolShown);
+        // Rows built after the preset show it.
+        EXPECT_TRUE(row(find(picker->contactsList(), "bob", friends))->getCheck());
+        delete picker;
+    }
+}
