@@ -3,7 +3,9 @@
 #include "PickerTestSupport.h"
 
 #include "KxTestLoop.h"
+#include "KxX11Input.h"
 #include "LocalTeamServer.h"
+#include "controls/CKxTreelistDelegate.h"
 #include "dialogs/CNewGroupDialog.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "foundation/CDialogManager.h"
@@ -497,5 +499,74 @@ TEST_F(MemberPickerX11, OpenedAsTheMainWindowOpensIt)
         // Rows built after the preset show it.
         EXPECT_TRUE(row(find(picker->contactsList(), "bob", friends))->getCheck());
         delete picker;
+    }
+}
+
+TEST_F(MemberPickerX11, RealClicksPickAndRemove)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    CNewGroupDialog *picker = newGroup();
+    picker->move(40, 40);
+    const QModelIndex friends = openContactGroup(picker, FRIENDS);
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return picker->isVisible() && find(picker->contactsList(), "carol", friends).isValid();
+    }));
+    const auto clickAt = [&](CKxTreelist *list, const QModelIndex &index, int fromRight) {
+        const QRect rect = list->visualRect(index);
+        const QPoint local(
+            fromRight > 0 ? rect.right() - fromRight : rect.center().x(), rect.center().y());
+        input.moveTo(list->viewport()->mapToGlobal(local));
+        input.press();
+        input.release();
+    };
+    clickAt(picker->contactsList(), find(picker->contactsList(), "carol", friends), 0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return picker->selectedCount() == 1; }));
+    EXPECT_EQ(selection(picker), QStringList({ "carol" }));
+    // The remove control at the right end of carol's chosen row.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return find(picker->selectedList(), "carol").isValid(); }));
+    const QModelIndex chosen = find(picker->selectedList(), "carol");
+    auto *delegate = qobject_cast<CKxTreelistDelegate *>(picker->selectedList()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    // The painter keeps where it drew the control, from the row's top.
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        picker->selectedList()->viewport()->repaint();
+        return !delegate->getContactsExRect().isEmpty();
+    }));
+    const QRect control = delegate->getContactsExRect();
+    const QRect rowRect = picker->selectedList()->visualRect(chosen);
+    input.moveTo(picker->selectedList()->viewport()->mapToGlobal(
+        QPoint(control.center().x(), rowRect.top() + control.center().y())));
+    input.press();
+    input.release();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return picker->selectedCount() == 0; }));
+    EXPECT_FALSE(row(find(picker->contactsList(), "carol", friends))->getCheck());
+}
+
+TEST_F(MemberPickerX11, JoinModeOptionsAreExclusive)
+{
+    CNewGroupDialog *picker = newGroup();
+    struct Row
+    {
+        const char *name;
+        CUICheckBox *clicked;
+        int joinMode;
+    };
+    const Row rows[] = {
+        { "approval", picker->verifyOption(), 0 },
+        { "approval again stays", picker->verifyOption(), 0 },
+        { "nobody", picker->notAllowOption(), 2 },
+        { "anyone", picker->everyoneOption(), 1 },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        r.clicked->click();
+        EXPECT_EQ(picker->joinMode(), r.joinMode);
+        int checked = 0;
+        for (CUICheckBox *option :
+            { picker->everyoneOption(), picker->verifyOption(), picker->notAllowOption() })
+            checked += option->isChecked() ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+        EXPECT_TRUE(r.clicked->isChecked());
     }
 }
