@@ -156,12 +156,12 @@ void CMemberPickerDialog::SetSelectedMembers(const QVector<QString> &ids, bool e
         CIMRosterItem item;
         item.setUID(id);
         item.setName(card && !card->cn().isEmpty() ? card->cn() : id);
+        // Drawn without the photo now; fetched once its row comes into view. A person without
+        // a card is fetched then too (checkVisibleRows): a department of a thousand is not a
+        // thousand requests at once.
         if (card) {
-            // Drawn without the photo now; fetched once its row comes into view.
             card->setPhoto(QString());
             m_listPhotoPending.append(id);
-        } else if (model) {
-            model->fetchUserVCardInfo(id);
         }
         m_pSelContactsCtrl->createContactItem(
             -1, &item, card.get(), QModelIndex(), CKxBasicController::INSERT_ROW);

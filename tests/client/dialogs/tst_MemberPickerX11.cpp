@@ -186,9 +186,14 @@ TEST_F(MemberPickerX11, DepartmentChecksKeepToTheLimit)
             return;
         const QModelIndex index = picker->organizationController()->departmentIndex(r.department);
         ASSERT_TRUE(row(index)->getEnableCheck());
+        ASSERT_TRUE(settle());
+        const int cards = cardRequests();
         clickCheckBox(picker->organizationList(), index);
         EXPECT_EQ(picker->pendingDepartmentRequests(), r.requested ? 1 : 0);
         ASSERT_TRUE(waitForAnswers(picker));
+        // The cards of the people are asked for as their rows come into view, not all at once.
+        ASSERT_TRUE(settle());
+        EXPECT_LT(cardRequests() - cards, 50);
         EXPECT_EQ(picker->selectedCount(), r.selected);
         EXPECT_EQ(row(index)->getCheck(), r.requested);
         EXPECT_EQ(takeBoxes(), r.boxes);
