@@ -1,5 +1,7 @@
 #include "dialogs/AddFriendDialog.h"
 
+#include "controls/CCustomTabButton.h"
+#include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -25,6 +27,7 @@
 #include "session/group/CIMGroupHandler.h"
 #include "teams/TeamEvents.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +80,8 @@ AddFriendDialog::AddFriendDialog(QWidget *parent)
     m_pTabs->setTabBarHeight(scaled(31));
     m_pTabs->AddTab(translated("IDS_DIALOG_NUMBER_SERVICE_ID"), buildServicePage());
     m_pTabs->AddTab(translated("IDS_HISTORY_DIALOG_TAB_GROUP"), buildGroupPage());
+    m_pTabs->setText(0, translated("IDS_DIALOG_NUMBER_SERVICE_ID"));
+    m_pTabs->setText(1, translated("IDS_HISTORY_DIALOG_TAB_GROUP"));
     m_pTabs->addStretch(1);
     const QSize iconSize(scaled(16), scaled(20));
     const QString tabFolder = QStringLiteral(":/Tab");
@@ -91,8 +96,15 @@ AddFriendDialog::AddFriendDialog(QWidget *parent)
                 : groupIcon,
             state, iconSize);
     }
-    for (int i = 0; i < 2; ++i)
-        m_pTabs->setTabSize(i, QSizeF(scaled(83), scaled(31)));
+    // 83 wide, or wider where a translation would not fit beside the icon.
+    QFont tabFont(KxClient::skinStyle()->getFontName());
+    tabFont.setPixelSize(scaled(14));
+    const QFontMetrics metrics(tabFont);
+    for (int i = 0; i < 2; ++i) {
+        const int needed = metrics.horizontalAdvance(m_pTabs->tabAt(i)->getButton()->text())
+            + iconSize.width() + scaled(20);
+        m_pTabs->setTabSize(i, QSizeF(qMax(scaled(83), needed), scaled(31)));
+    }
     connect(m_pTabs, &CKxTabWidget::tabClicked, this, &AddFriendDialog::tabIndexChange);
     m_pTabs->SetCurrentIndex(0);
 
@@ -170,7 +182,7 @@ QWidget *AddFriendDialog::buildServicePage()
                                  .arg(kBorderColor, separator->objectName()));
     separator->setFixedSize(1, scaled(30));
     searchRow->addWidget(separator);
-    m_pServiceSearch = new CUIPushButtonEx(search, 0, KxClient::skinStyle()->getFontSize());
+    m_pServiceSearch = new CUIPushButtonEx(search, 1, KxClient::skinStyle()->getFontSize());
     m_pServiceSearch->setFixedSize(scaled(64), scaled(24));
     m_pServiceSearch->setText(translated("IDS_CHAT_HISTORY_DIALOG_SEARCH"));
     const QIcon icon(KxClient::skinPath(
@@ -178,10 +190,6 @@ QWidget *AddFriendDialog::buildServicePage()
     for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED })
         m_pServiceSearch->SetButtonIcon(state, icon);
     m_pServiceSearch->setIconSize(QSize(scaled(14), scaled(13)));
-    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED })
-        m_pServiceSearch->SetTextColorAndSize(state, QStringLiteral("rgb(0,0,0)"),
-            KxClient::skinStyle()->getFontSize(), false);
-    m_pServiceSearch->SetStyleToControl();
     searchRow->addWidget(m_pServiceSearch);
     connect(m_pServiceSearch, &QAbstractButton::clicked, this,
         &AddFriendDialog::numberServiceSearch);
@@ -238,7 +246,8 @@ QWidget *AddFriendDialog::buildGroupPage()
     nameRow->addWidget(blank);
     m_pGroupEdit = new CKxLineEdit(name);
     m_pGroupEdit->setStyleSheet(
-        QStringLiteral("QLineEdit {background:rgb(255, 255, 255); border: none;}"));
+        QStringLiteral("QLineEdit {background:rgb(255, 255, 255); border: none;font-size: %1px;}")
+            .arg(scaled(12)));
     m_pGroupEdit->setFixedHeight(scaled(24));
     m_pGroupEdit->setPlaceholderText(translated("IDS_SEARCH_GROUP_INPUT_GROUP_NAME"));
     nameRow->addWidget(m_pGroupEdit, 1);
@@ -248,7 +257,7 @@ QWidget *AddFriendDialog::buildGroupPage()
     layout->addSpacing(scaled(18));
 
     const int radius = scaled(30) / 2;
-    m_pGroupSearch = new CUIPushButton(page, 0, 14, QRect(radius, radius, radius, radius));
+    m_pGroupSearch = new CUIPushButton(page, 0, scaled(14), QRect(radius, radius, radius, radius));
     m_pGroupSearch->setFixedSize(scaled(217), scaled(30));
     m_pGroupSearch->setText(translated("IDS_ADDFRIEND_SEARCH"));
     connect(m_pGroupSearch, &QAbstractButton::clicked, this, &AddFriendDialog::groupSearch);
@@ -306,6 +315,9 @@ void AddFriendDialog::applySkinColors()
         m_pTabs->SetStyleToControl(i);
     }
     m_pServiceSearch->ApplySkinColors();
+    m_pServiceSearch->SetTextColorAndSize(
+        VL_BTN_NORMAL, QStringLiteral("rgb(0,0,0)"), style->getFontSize(), false);
+    m_pServiceSearch->SetStyleToControl();
     m_pGroupSearch->ApplySkinColors();
     CKxGeneralDialog::UpdateSkinColors();
 }
@@ -409,10 +421,14 @@ void AddFriendDialog::onServiceNumbersFound(CIMEvent *event)
     growTo(kServiceNumbersHeight);
     CIMModels *hub = CIMModels::GetInstance();
     CIMSNModel *subscribed = hub ? hub->getSNModel() : nullptr;
+    QFont font(KxClient::skinStyle()->getFontName());
+    font.setPixelSize(scaled(12));
     for (const CSNListItemInfo &info : found->getResultItems()) {
         const QString title = QString::fromStdString(info.getTitle());
         const QString summary = QString::fromStdString(info.getSummary());
         auto *item = new QStandardItem(summary.isEmpty() ? title : title + '\n' + summary);
+        item->setSizeHint(QSize(scaled(280), scaled(70)));
+        item->setFont(font);
         item->setData(info.getSid(), SidRole);
         item->setData(summary, SummaryRole);
         CSNListItemInfo known;
