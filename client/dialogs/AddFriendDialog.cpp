@@ -62,9 +62,9 @@ QString roundFrameStyle(const QString &name, int radius)
 } // namespace
 
 AddFriendDialog::AddFriendDialog(QWidget *parent)
-    : CKxGeneralDialog(KX_SYSTEM_BUTTON_MINIMIZE | KX_SYSTEM_BUTTON_MAXIMIZE
-            | KX_SYSTEM_BUTTON_CLOSE,
-        parent, scaled(460), scaled(kFirstHeight), QString(), true, scaled(74), 0, 0, true)
+    : CKxGeneralDialog(
+        KX_SYSTEM_BUTTON_MINIMIZE | KX_SYSTEM_BUTTON_MAXIMIZE | KX_SYSTEM_BUTTON_CLOSE, parent,
+        scaled(460), scaled(kFirstHeight), QString(), true, scaled(74), 0, 0, true)
     , m_pNotices(new CDialogManager(true, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -191,8 +191,8 @@ QWidget *AddFriendDialog::buildServicePage()
         m_pServiceSearch->SetButtonIcon(state, icon);
     m_pServiceSearch->setIconSize(QSize(scaled(14), scaled(13)));
     searchRow->addWidget(m_pServiceSearch);
-    connect(m_pServiceSearch, &QAbstractButton::clicked, this,
-        &AddFriendDialog::numberServiceSearch);
+    connect(
+        m_pServiceSearch, &QAbstractButton::clicked, this, &AddFriendDialog::numberServiceSearch);
     layout->addWidget(search);
     layout->addSpacing(scaled(30));
 
@@ -362,8 +362,8 @@ void AddFriendDialog::groupSearch()
         return;
     const QString name = m_pGroupEdit->text().trimmed();
     if (name.isEmpty()) {
-        ShowMessageBox(QString(), translated("IDS_ADDGROUP_INFO_EMPTY"), this, 0, 0, scaled(344),
-            scaled(178));
+        ShowMessageBox(
+            QString(), translated("IDS_ADDGROUP_INFO_EMPTY"), this, 0, 0, scaled(344), scaled(178));
         return;
     }
     m_pGroupController->clearRoot();

@@ -11,6 +11,7 @@
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMRosterModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QList>
 #include <QPixmap>
@@ -45,8 +46,14 @@ CAddFriendRequestDialog::CAddFriendRequestDialog(QWidget *parent)
     groupRow->addWidget(m_pGroups, 1);
     groupRow->addSpacing(scaled(20));
     m_pNewGroup = new CKxPushButton(content);
-    m_pNewGroup->setFixedSize(scaled(80), scaled(25));
     m_pNewGroup->setText(translated("IDS_MENU_NEW_GROUP"));
+    // 80 wide, or as wide as a longer translation needs.
+    QFont buttonFont = m_pNewGroup->font();
+    buttonFont.setPixelSize(KxClient::skinStyle()->getFontSize());
+    m_pNewGroup->setFixedSize(
+        qMax(scaled(80),
+            QFontMetrics(buttonFont).horizontalAdvance(m_pNewGroup->text()) + scaled(6)),
+        scaled(25));
     groupRow->addWidget(m_pNewGroup);
     column->addLayout(groupRow);
 
@@ -77,8 +84,8 @@ CAddFriendRequestDialog::CAddFriendRequestDialog(QWidget *parent)
     setWindowTitle(title);
     applyNewGroupColor();
 
-    connect(m_pNewGroup, &QAbstractButton::clicked, this,
-        &CAddFriendRequestDialog::OnNewContactsGroup);
+    connect(
+        m_pNewGroup, &QAbstractButton::clicked, this, &CAddFriendRequestDialog::OnNewContactsGroup);
     connect(m_pOk, &QAbstractButton::clicked, this, &CAddFriendRequestDialog::OnclickOk);
     connect(m_pCancel, &QAbstractButton::clicked, this, &CAddFriendRequestDialog::OnclickClose);
     LoadContactGroups();
@@ -138,6 +145,12 @@ void CAddFriendRequestDialog::applyNewGroupColor()
     const int size = KxClient::skinStyle()->getFontSize();
     for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED })
         m_pNewGroup->SetTextColorAndSize(state, text.name(), size, false);
+    m_pNewGroup->SetButtonBGStyleSheet(
+        VL_BTN_NORMAL, QStringLiteral("background-color: transparent; border: none;"));
+    m_pNewGroup->SetButtonBGStyleSheet(
+        VL_BTN_HOVER, QStringLiteral("background-color: transparent; border: none;"));
+    m_pNewGroup->SetButtonBGStyleSheet(
+        VL_BTN_PRESSED, QStringLiteral("background-color: transparent; border: none;"));
     m_pNewGroup->SetIconPadding(0);
     m_pNewGroup->SetStyleToControl();
 }

@@ -90,8 +90,7 @@ void CBulletinEditDlg::OnButtonConfirm()
 {
     const QString text = m_pEdit->toPlainText();
     if (textLength(text) > MaxLength) {
-        ShowMessageBox(QString(),
-            translated("IDS_ANNOUNCE_EDIT_LIMIT").arg(MaxLength), this, 0, 0,
+        ShowMessageBox(QString(), translated("IDS_ANNOUNCE_EDIT_LIMIT").arg(MaxLength), this, 0, 0,
             KxClient::scaled(344), KxClient::scaled(178));
         return;
     }

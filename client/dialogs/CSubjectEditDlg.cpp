@@ -1,5 +1,6 @@
 #include "dialogs/CSubjectEditDlg.h"
 
+#include "controls/CKxPushButton.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/DialogsLog.h"
 #include "foundation/CKxMessageBox.h"
@@ -41,15 +42,17 @@ CSubjectEditDlg::CSubjectEditDlg(QWidget *parent, const QString &text, const QSt
 {
     Q_UNUSED(text);
     using KxClient::scaled;
-    const QString title = translated(
-        kind == 0 ? "IDS_MENU_DISCUSSION_MODIFY_SUBJECT" : "IDS_MENU_NEW_GROUP");
+    const QString title
+        = translated(kind == 0 ? "IDS_MENU_DISCUSSION_MODIFY_SUBJECT" : "IDS_MENU_NEW_GROUP");
     SetTitle(title);
     setWindowTitle(title);
 
     const int fontSize = KxClient::skinStyle()->getFontSize();
     m_pPrompt = new CUILabel(this, QStringLiteral("#303030"), fontSize, false);
     m_pEdit = new CKxInputEdit(this, 4);
-    m_pEdit->setFixedHeight(scaled(26));
+    // A plain name field: the style's embedded button has nothing to do here.
+    m_pEdit->SetButtonSize(QSize(0, 0));
+    m_pEdit->button()->hide();
     m_pEdit->setText(initialText);
     const int radius = scaled(24) / 2;
     const QRect radii(radius, radius, radius, radius);

@@ -60,8 +60,7 @@ TEST(GroupCmdErrorText, TextsByCommandAndCode)
     ASSERT_TRUE(install.useLanguage(Localizer::English));
     for (const Row &row : kRows) {
         const CIMAlertCmdErrorEvent event = refusal(row.type, row.code);
-        EXPECT_EQ(GetGroupCmdErrorText(&event).toStdString(), row.text ? row.text : "")
-            << row.name;
+        EXPECT_EQ(GetGroupCmdErrorText(&event).toStdString(), row.text ? row.text : "") << row.name;
     }
     EXPECT_TRUE(GetGroupCmdErrorText(nullptr).isEmpty()) << "a null event";
 }

@@ -5,13 +5,13 @@
 #include "controls/CKxControls.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientServices.h"
-#include "runtime/CSystemSettings.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMRosterModel.h"
+#include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/user/CIMRosterHandler.h"
 #include "session/user/RosterEvents.h"
-#include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "store/CUserAccount.h"
 
 #include <QApplication>
@@ -143,8 +143,8 @@ void GroupDialogsX11::grab(QWidget *window, const QString &name)
 {
     ASSERT_TRUE(kxtest::waitUntil([&] { return window->isVisible(); }));
     QApplication::processEvents();
-    const QImage image = kxtest::grabToFile(
-        window, QStringLiteral("%1_%2").arg(name).arg(int(f->factor() * 10)));
+    const QImage image
+        = kxtest::grabToFile(window, QStringLiteral("%1_%2").arg(name).arg(int(f->factor() * 10)));
     EXPECT_EQ(image.size(), window->size() * window->devicePixelRatioF()) << name.toStdString();
 }
 

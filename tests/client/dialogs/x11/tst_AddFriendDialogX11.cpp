@@ -156,8 +156,7 @@ TEST_F(KX_ADDFRIEND_SUITE, GroupSearchAsTheServerReceivesItAndItsRows)
     EXPECT_TRUE(dialog->groupStrip()->isVisible());
     EXPECT_FALSE(dialog->groupSearching()->isVisible());
     EXPECT_EQ(dialog->size(), QSize((*f)(460), (*f)(320)));
-    const CKxTreeListData *first
-        = CKxTreeListItem::listItemData(groupRow(OPS).data());
+    const CKxTreeListData *first = CKxTreeListItem::listItemData(groupRow(OPS).data());
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->getText().startsWith("Ops")) << first->getText().toStdString();
     grab(dialog, QStringLiteral("addfriend_groups"));
@@ -318,7 +317,8 @@ TEST_F(KX_ADDFRIEND_SUITE, JoinRequestsWithTheirNotices)
     ASSERT_NE(firstNotice, nullptr);
     emit dialog->groupList()->contactsExClicked(groupRow(KITCHEN));
     ASSERT_TRUE(kxtest::waitUntil([&] { return applies() == 2; }));
-    EXPECT_EQ(teamServer().receivedOf(QStringLiteral("apply_team")).at(0).data.value("id"), KITCHEN);
+    EXPECT_EQ(
+        teamServer().receivedOf(QStringLiteral("apply_team")).at(0).data.value("id"), KITCHEN);
     ASSERT_TRUE(kxtest::waitUntil([&] { return !firstNotice || !firstNotice->isVisible(); }));
     CKxMessageBoxEx *notice = dialog->lastNotice();
     ASSERT_NE(notice, nullptr);

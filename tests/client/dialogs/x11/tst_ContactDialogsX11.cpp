@@ -15,14 +15,14 @@
 #include "mainwindow/CKxInputEdit.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
-#include "runtime/registry/CIMBussHandlers.h"
 #include "models/people/CIMRosterModel.h"
+#include "runtime/registry/CIMBussHandlers.h"
 #include "session/user/CIMRosterHandler.h"
 #include "teams/CTeamParam.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,7 +58,8 @@ protected:
     QStringList serverGroupMembers(const QString &name) const
     {
         QStringList out;
-        for (const QJsonValue &g : servers->userService()->contactGroupsOf(QStringLiteral("alice"))) {
+        for (const QJsonValue &g :
+            servers->userService()->contactGroupsOf(QStringLiteral("alice"))) {
             const QJsonObject group = g.toObject();
             if (group.value("name").toString() != name)
                 continue;
@@ -124,8 +125,11 @@ TEST_F(KX_CONTACTS_SUITE, DiscussionSubjectSentAsTypedAndOnlyWhenChanged)
         ++expected;
         ASSERT_TRUE(kxtest::waitUntil([&] { return updates() >= expected; }));
         EXPECT_EQ(updates(), expected);
-        const QJsonObject sent
-            = teamServer().receivedOf(QStringLiteral("update_team")).last().data.value("team").toObject();
+        const QJsonObject sent = teamServer()
+                                     .receivedOf(QStringLiteral("update_team"))
+                                     .last()
+                                     .data.value("team")
+                                     .toObject();
         EXPECT_EQ(sent.value("name").toString(), row.text);
         EXPECT_EQ(sent.value("team_id").toString(), CHAT);
         // The server's notice renames it in the model the lists are built from.
@@ -196,8 +200,7 @@ TEST_F(KX_CONTACTS_SUITE, ContactGroupNameCheckedAndAddedTrimmed)
     } rows[] = {
         { "a free name, added trimmed", QStringLiteral("  Team A  "),
             { "addContactsGroup(Team A)" }, nullptr },
-        { "a name in use", QStringLiteral("Partners"), {},
-            "A group of this name exists already." },
+        { "a name in use", QStringLiteral("Partners"), {}, "A group of this name exists already." },
         { "in use once trimmed", QStringLiteral(" Partners "), {},
             "A group of this name exists already." },
         { "the empty name in use", QStringLiteral("  "), {},
@@ -247,8 +250,7 @@ TEST_F(KX_CONTACTS_SUITE, FriendRequestOffersTheRosterGroupsAndReportsTheChoice)
         names << hub()->GetRosterModel()->getGroupName(id);
         idTexts << QString::number(id);
     }
-    ASSERT_TRUE(names.contains("Partners"))
-        << names.join(',').toStdString();
+    ASSERT_TRUE(names.contains("Partners")) << names.join(',').toStdString();
 
     QPointer<CAddFriendRequestDialog> dialog = new CAddFriendRequestDialog;
     dialog->m_strJid = QStringLiteral("carol");
@@ -311,9 +313,8 @@ TEST_F(KX_CONTACTS_SUITE, ANewContactFiledIntoAGroupNamedInTheEditor)
 
     // Cancel keeps the choice and names nothing.
     {
-        OnShow cancel("CSubjectEditDlg", [](QWidget *w) {
-            static_cast<CSubjectEditDlg *>(w)->OnclickCancel();
-        });
+        OnShow cancel("CSubjectEditDlg",
+            [](QWidget *w) { static_cast<CSubjectEditDlg *>(w)->OnclickCancel(); });
         QTest::mouseClick(dialog->newGroupButton(), Qt::LeftButton);
         EXPECT_EQ(cancel.count, 1);
     }
@@ -345,7 +346,8 @@ TEST_F(KX_CONTACTS_SUITE, ANewContactFiledIntoAGroupNamedInTheEditor)
     }
     EXPECT_TRUE(mainWindow->calls.contains("addContactsGroup(Suppliers)"));
     EXPECT_EQ(dialog->groupBox()->currentIndex(), 0);
-    ASSERT_TRUE(kxtest::waitUntil([&] { return contactGroupId(QStringLiteral("Suppliers")) >= 0; }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return contactGroupId(QStringLiteral("Suppliers")) >= 0; }));
     // The main window refills on the roster's change: the first group is current again.
     dialog->LoadContactGroups();
     EXPECT_EQ(dialog->groupBox()->currentIndex(), 0);
@@ -458,10 +460,12 @@ TEST_F(KX_CONTACTS_SUITE, ABulletinReachesAnotherMember)
     ASSERT_TRUE(bob.start(o));
     ASSERT_EQ(bob.waitForEvent(50, 20000).value("code").toInt(-1), 0) << bob.errors().toStdString();
     // bob has the team's members before the bulletin comes: its owner must have sent it.
-    ASSERT_FALSE(bob.waitFor([](const QJsonObject &line) {
-                        return line.value("event").toInt() == 109
-                            && line.value("team").toString() == OPS;
-                    }, 20000)
+    ASSERT_FALSE(bob.waitFor(
+                        [](const QJsonObject &line) {
+                            return line.value("event").toInt() == 109
+                                && line.value("team").toString() == OPS;
+                        },
+                        20000)
                      .isEmpty());
 
     const QString text = QStringLiteral("Fire drill <today> & tomorrow\nbring shoes");
