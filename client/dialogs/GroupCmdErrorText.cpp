@@ -1,5 +1,7 @@
 #include "dialogs/GroupCmdErrorText.h"
 
+#include "foundation/CKxMessageBox.h"
+#include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
 #include "runtime/CIMCmdErrorEvent.h"
 
@@ -65,4 +67,14 @@ QString GetGroupCmdErrorText(const CIMAlertCmdErrorEvent *event)
     // code reads as the shared-file text.
     const char *key = teamErrorKey(code);
     return key ? translated(key) : QString();
+}
+
+bool ShowGroupCmdErrorBox(const CIMAlertCmdErrorEvent *event)
+{
+    const QString text = GetGroupCmdErrorText(event);
+    if (text.isEmpty())
+        return false;
+    ShowMessageBox(QStringLiteral("error"), text, nullptr, 0, 0, KxClient::scaled(344),
+        KxClient::scaled(178));
+    return true;
 }

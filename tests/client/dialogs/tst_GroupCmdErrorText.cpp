@@ -65,6 +65,26 @@ TEST(GroupCmdErrorText, TextsByCommandAndCode)
     EXPECT_TRUE(GetGroupCmdErrorText(nullptr).isEmpty()) << "a null event";
 }
 
+TEST(GroupCmdErrorText, TheBoxShowsOnlyATextAndIsTitledError)
+{
+    kxclienttest::ClientInstallation install;
+    ASSERT_TRUE(install.isReady());
+    ASSERT_TRUE(install.useLanguage(Localizer::English));
+    kxclienttest::BoxAnswers answers(10);
+    const CIMAlertCmdErrorEvent silent = refusal(8, 10);
+    EXPECT_FALSE(ShowGroupCmdErrorBox(&silent));
+    EXPECT_FALSE(ShowGroupCmdErrorBox(nullptr));
+    EXPECT_TRUE(answers.seen.isEmpty());
+    const CIMAlertCmdErrorEvent full = refusal(13, 8);
+    EXPECT_TRUE(ShowGroupCmdErrorBox(&full));
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(answers.seen[0].title, "error");
+    EXPECT_EQ(answers.seen[0].text, "The group is full.");
+    EXPECT_FALSE(answers.seen[0].yesNo);
+    EXPECT_TRUE(answers.seen[0].modal);
+    EXPECT_EQ(answers.seen[0].size, QSize(344, 178));
+}
+
 TEST(GroupCmdErrorText, WithoutTranslationsTeamTextsAreEmpty)
 {
     // The localizer has no file loaded: every key's text is the empty default.
