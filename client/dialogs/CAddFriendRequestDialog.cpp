@@ -3,6 +3,7 @@
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButton.h"
 #include "dialogs/CSubjectEditDlg.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DialogServices.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIControls.h"
@@ -57,15 +58,9 @@ CAddFriendRequestDialog::CAddFriendRequestDialog(QWidget *parent)
     groupRow->addWidget(m_pNewGroup);
     column->addLayout(groupRow);
 
-    const int fontSize = KxClient::skinStyle()->getFontSize();
-    const int radius = scaled(30) / 2;
-    const QRect radii(radius, radius, radius, radius);
-    m_pOk = new CUIPushButton(content, 0, fontSize, radii);
-    m_pOk->setFixedSize(scaled(90), scaled(30));
-    m_pOk->setText(translated("IDS_Button_OK"));
-    m_pCancel = new CUIPushButton(content, 2, fontSize, radii);
-    m_pCancel->setFixedSize(scaled(90), scaled(30));
-    m_pCancel->setText(translated("IDS_Button_Cancel"));
+    const QSize buttonSize(scaled(90), scaled(30));
+    m_pOk = KxDialogs::makeRoundButton(content, 0, buttonSize, translated("IDS_Button_OK"));
+    m_pCancel = KxDialogs::makeRoundButton(content, 2, buttonSize, translated("IDS_Button_Cancel"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(scaled(10));
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "dialogs/CBulletinEditDlg.h"
 
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DialogsLog.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/CKxTextEdit.h"
@@ -55,13 +56,9 @@ CBulletinEditDlg::CBulletinEditDlg(const QString &groupJid, const QString &text,
     layout->addWidget(m_pEdit);
     layout->addSpacing(scaled(10));
 
-    const int fontSize = KxClient::skinStyle()->getFontSize();
-    const int radius = scaled(24) / 2;
-    const QRect radii(radius, radius, radius, radius);
-    m_pConfirm = new CUIPushButton(this, 0, fontSize, radii);
-    m_pConfirm->setFixedSize(scaled(69), scaled(24));
-    m_pClose = new CUIPushButton(this, 2, fontSize, radii);
-    m_pClose->setFixedSize(scaled(69), scaled(24));
+    const QSize buttonSize(scaled(69), scaled(24));
+    m_pConfirm = KxDialogs::makeRoundButton(this, 0, buttonSize, QString());
+    m_pClose = KxDialogs::makeRoundButton(this, 2, buttonSize, QString());
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(3);
     buttons->addStretch();

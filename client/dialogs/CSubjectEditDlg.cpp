@@ -1,6 +1,7 @@
 #include "dialogs/CSubjectEditDlg.h"
 
 #include "controls/CKxPushButton.h"
+#include "dialogs/DialogButtons.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/DialogsLog.h"
 #include "foundation/CKxMessageBox.h"
@@ -54,14 +55,9 @@ CSubjectEditDlg::CSubjectEditDlg(QWidget *parent, const QString &text, const QSt
     m_pEdit->SetButtonSize(QSize(0, 0));
     m_pEdit->button()->hide();
     m_pEdit->setText(initialText);
-    const int radius = scaled(24) / 2;
-    const QRect radii(radius, radius, radius, radius);
-    m_pOk = new CUIPushButton(this, 0, fontSize, radii);
-    m_pOk->setFixedSize(scaled(69), scaled(24));
-    m_pOk->setText(translated("IDS_Button_OK"));
-    m_pCancel = new CUIPushButton(this, 2, fontSize, radii);
-    m_pCancel->setFixedSize(scaled(69), scaled(24));
-    m_pCancel->setText(translated("IDS_Button_Cancel"));
+    const QSize buttonSize(scaled(69), scaled(24));
+    m_pOk = KxDialogs::makeRoundButton(this, 0, buttonSize, translated("IDS_Button_OK"));
+    m_pCancel = KxDialogs::makeRoundButton(this, 2, buttonSize, translated("IDS_Button_Cancel"));
 
     auto *layout = new QVBoxLayout;
     layout->setContentsMargins(scaled(20), scaled(12), scaled(20), scaled(8));

@@ -74,7 +74,7 @@ bool ShowGroupCmdErrorBox(const CIMAlertCmdErrorEvent *event)
     const QString text = GetGroupCmdErrorText(event);
     if (text.isEmpty())
         return false;
-    ShowMessageBox(QStringLiteral("error"), text, nullptr, 0, 0, KxClient::scaled(344),
-        KxClient::scaled(178));
+    ShowMessageBox(
+        QStringLiteral("error"), text, nullptr, 0, 0, KxClient::scaled(344), KxClient::scaled(178));
     return true;
 }
