@@ -463,8 +463,11 @@ void AddFriendDialog::onAddGroupClick(const QModelIndex &index)
     // The model holds only the user's own groups: for one found by the search its record
     // comes from the search.
     CTeamParam team;
-    const bool known = (groups && groups->findGroupByID(groupId, team))
-        || (m_foundTeams.contains(groupId) && (team = m_foundTeams.value(groupId), true));
+    bool known = groups && groups->findGroupByID(groupId, team);
+    if (!known && m_foundTeams.contains(groupId)) {
+        team = m_foundTeams.value(groupId);
+        known = true;
+    }
     if (known && team.getInviteRule() == CTeamParam::JOIN_REJECT_ALL) {
         showNotice("IDS_MESSAGE_GROUP_REJECTALL");
         return;
@@ -472,7 +475,10 @@ void AddFriendDialog::onAddGroupClick(const QModelIndex &index)
     CIMGroupHandler *teams = CIMBussHandlers::GetInstance()->GetGroupHandler();
     if (!teams)
         return;
-    teams->applyAddGoup(groupId);
+    if (teams->applyAddGoup(groupId) == 0) {
+        qCWarning(lcKxDialogs) << "the request to join" << groupId << "could not be sent";
+        return;
+    }
     auto *box = new CKxMessageBoxEx(
         QString(), translated("IDS_REQUEST_SEND"), this, 0, 0, scaled(344), scaled(178), true);
     box->SetAutoHide(true);

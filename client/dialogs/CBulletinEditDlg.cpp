@@ -92,8 +92,11 @@ void CBulletinEditDlg::OnButtonConfirm()
         return;
     }
     CIMGroupBulletinHandler *handler = CIMBussHandlers::GetInstance()->GetGroupBulletinHandler();
-    if (!handler || handler->addBulletin(m_strGroupJid, QString(), text, QString()) == 0)
-        qCWarning(lcKxDialogs) << "the bulletin of" << m_strGroupJid << "was not sent";
+    if (!handler || handler->addBulletin(m_strGroupJid, QString(), text, QString()) == 0) {
+        // Not sent: the editor stays open with the text rather than closing as if it were.
+        qCWarning(lcKxDialogs) << "the bulletin of" << m_strGroupJid << "could not be sent";
+        return;
+    }
     done(QMessageBox::Ok);
 }
 
