@@ -6,12 +6,17 @@
 #include "LocalImServer.h"
 #include "LocalUserService.h"
 #include "controls/CKxPushButton.h"
+#include "controls/CKxTreeListData.h"
+#include "controls/CKxTreeListItem.h"
+#include "controls/CKxTreelist.h"
+#include "controls/CTreeModel.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CBulletinEditDlg.h"
 #include "dialogs/CSubjectEditDlg.h"
 #include "foundation/CKxTextEdit.h"
 #include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
+#include "mainwindow/CKxDiscusstionController.h"
 #include "mainwindow/CKxInputEdit.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
@@ -104,6 +109,7 @@ TEST_F(KX_CONTACTS_SUITE, DiscussionSubjectSentAsTypedAndOnlyWhenChanged)
         { "surrounding blanks stay", QStringLiteral(" chat "), true, true },
         { "unchanged with its blanks", QStringLiteral(" chat "), true, false },
         { "blanks only", QStringLiteral("   "), true, true },
+        { "a new name", QStringLiteral("Planning"), true, true },
     };
     int expected = updates();
     for (const auto &row : rows) {
@@ -136,6 +142,19 @@ TEST_F(KX_CONTACTS_SUITE, DiscussionSubjectSentAsTypedAndOnlyWhenChanged)
         ASSERT_TRUE(kxtest::waitUntil([&] { return discussionName() == row.text; }))
             << discussionName().toStdString();
     }
+    // The discussion list built from the model shows the new name.
+    CKxTreelist list;
+    CKxDiscusstionController discussions;
+    discussions.setListMode(5);
+    discussions.setMainWindowOps(mainWindow.get());
+    discussions.setTreelist(&list);
+    discussions.reloadRoot();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return list.treeModel()->rowCount(QModelIndex()) == 1; }));
+    const CKxTreeListData *row
+        = CKxTreeListItem::listItemData(list.treeModel()->index(0, 0, QModelIndex()).data());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getJID(), CHAT);
+    EXPECT_EQ(row->getText(), "Planning");
     mainWindow->online = true;
 }
 
