@@ -11,6 +11,7 @@
 #include "controls/CTreeModel.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/GroupCmdErrorText.h"
+#include "dialogs/GroupDialogOpeners.h"
 #include "foundation/CDialogManager.h"
 #include "foundation/CKxLineEdit.h"
 #include "foundation/CKxMessageBox.h"
@@ -45,12 +46,16 @@ protected:
     }
     AddFriendDialog *open(int tab, bool show = true)
     {
-        dialog = new AddFriendDialog;
-        dialog->setCurrentTab(tab);
-        if (show) {
-            dialog->show();
-            EXPECT_TRUE(kxtest::waitUntil([&] { return dialog->isVisible(); }));
+        if (!show) {
+            dialog = new AddFriendDialog;
+            dialog->setCurrentTab(tab);
+            return dialog;
         }
+        // As the main window's opener makes it.
+        dialog = KxDialogs::openAddFriendDialog(tab);
+        EXPECT_EQ(dialog->tabs()->CurrentIndex(), tab);
+        EXPECT_TRUE(kxtest::waitUntil([&] { return dialog->isVisible(); }));
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
         return dialog;
     }
     QStringList groupRows() const

@@ -13,6 +13,7 @@
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CBulletinEditDlg.h"
 #include "dialogs/CSubjectEditDlg.h"
+#include "dialogs/GroupDialogOpeners.h"
 #include "foundation/CKxTextEdit.h"
 #include "foundation/CUIControls.h"
 #include "foundation/CUIPushButton.h"
@@ -162,13 +163,18 @@ TEST_F(KX_CONTACTS_SUITE, ADiscussionTheModelDoesNotHoldGetsNoWindow)
 {
     signInAlice();
     ASSERT_FALSE(HasFatalFailure());
-    CSubjectEditDlg dialog(nullptr, QString(), QString(), 0, (*f)(344), (*f)(178));
-    dialog.InitDiscussionSubject(QStringLiteral("10000000000000099"));
+    // As the main window's opener makes it: a discussion it holds shows at once.
+    std::unique_ptr<CSubjectEditDlg> known(KxDialogs::openSubjectEditDialog(CHAT));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return known->isVisible(); }));
+    EXPECT_EQ(known->GetText(), "Chat");
+    EXPECT_EQ(known->kind(), 0);
+    std::unique_ptr<CSubjectEditDlg> missing(
+        KxDialogs::openSubjectEditDialog(QStringLiteral("10000000000000099")));
     QApplication::processEvents();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.subjectId().isEmpty());
+    EXPECT_FALSE(missing->isVisible());
+    EXPECT_TRUE(missing->subjectId().isEmpty());
     // OK on such a window sends nothing.
-    dialog.OnclickOk();
+    missing->OnclickOk();
     ASSERT_TRUE(settle());
     EXPECT_EQ(updates(), 0);
 }
@@ -271,8 +277,10 @@ TEST_F(KX_CONTACTS_SUITE, FriendRequestOffersTheRosterGroupsAndReportsTheChoice)
     }
     ASSERT_TRUE(names.contains("Partners")) << names.join(',').toStdString();
 
-    QPointer<CAddFriendRequestDialog> dialog = new CAddFriendRequestDialog;
-    dialog->m_strJid = QStringLiteral("carol");
+    QPointer<CAddFriendRequestDialog> dialog
+        = KxDialogs::newFriendRequestDialog(QStringLiteral("carol"));
+    EXPECT_EQ(dialog->m_strJid, "carol");
+    EXPECT_FALSE(dialog->isVisible()) << "the main window's registry shows it";
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), "Add Contact");
     EXPECT_EQ(dialog->size(), QSize((*f)(300), (*f)(150)));
