@@ -20,6 +20,14 @@
         <translation>加入</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
+        <translation>查找群组和服务号</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
+        <translation>正在搜索...</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
         <translation>已添加</translation>
     </message>
@@ -28,12 +36,20 @@
         <translation>分组：</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIEND_SEARCH</source>
+        <translation>查找</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_TITLE</source>
         <translation>添加联系人</translation>
     </message>
     <message>
         <source>IDS_ADDGROUP</source>
         <translation>创建群组</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP_INFO_EMPTY</source>
+        <translation>请输入要查找的群组名称。</translation>
     </message>
     <message>
         <source>IDS_ADDGROUP_MEMBER_COUNT_ERROR</source>
@@ -54,6 +70,14 @@
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>添加到表情</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_EDIT</source>
+        <translation>编辑群公告</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_EDIT_LIMIT</source>
+        <translation>群公告最多%1个字。</translation>
     </message>
     <message>
         <source>IDS_ANNOUNCE_TITLE</source>
@@ -344,6 +368,54 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ERR_NO_ACCOUNT</source>
+        <translation>账号不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_NO_APPKEY</source>
+        <translation>企业标识无效。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_NO_RIGHT</source>
+        <translation>您没有权限进行此操作。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_BULLETIN_ADD</source>
+        <translation>群公告发布失败。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_BULLETIN_NOT_EXISTS</source>
+        <translation>群公告不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_MEMBER_FULL</source>
+        <translation>群组成员已满。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_MEMBER_NOT_EXISTS</source>
+        <translation>该成员不在群组中。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_NOT_EXISTS</source>
+        <translation>群组不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_PARAM_ERROR</source>
+        <translation>请求参数错误。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_REJECT_ADD_MEMBER</source>
+        <translation>该群组拒绝添加成员。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_SHAREFILE_ADD</source>
+        <translation>共享文件添加失败。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_SHAREFILE_NOT_EXISTS</source>
+        <translation>共享文件不存在。</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>
@@ -374,6 +446,10 @@
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>设为管理员</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
+        <translation>群组</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -604,6 +680,10 @@
         <translation>正在发送</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUP_REJECTALL</source>
+        <translation>该群组不允许任何人加入。</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>回复：</translation>
     </message>
@@ -748,6 +828,10 @@
         <translation>该分组已存在。</translation>
     </message>
     <message>
+        <source>IDS_NEW_CONTACTS_GROUP_NAME_EMPTY</source>
+        <translation>分组名称不能为空。</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -774,6 +858,10 @@
     <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>图片%1</translation>
+    </message>
+    <message>
+        <source>IDS_PLEASE_INPUT_GROUP_NAME</source>
+        <translation>请输入分组名称：</translation>
     </message>
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
@@ -804,6 +892,10 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_REQUEST_SEND</source>
+        <translation>请求已发送。</translation>
+    </message>
+    <message>
         <source>IDS_SCREEN_CAPTURE_FILENAME</source>
         <translation>截图%1.png</translation>
     </message>
@@ -820,8 +912,16 @@
         <translation>搜索联系人、组织架构</translation>
     </message>
     <message>
+        <source>IDS_SEARCH_GROUP_INPUT_GROUP_NAME</source>
+        <translation>请输入群组名称</translation>
+    </message>
+    <message>
         <source>IDS_SELECTED_MEMBER</source>
         <translation>已选成员</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT_CONTACTS_GROUP</source>
+        <translation>请选择联系人分组：</translation>
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
@@ -1094,6 +1194,14 @@
     <message>
         <source>IDS_TIP_ATME_TRAYDIALOG</source>
         <translation>[有人@我]</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_CHANGE_DISCUSSION_SUBJECT</source>
+        <translation>请输入讨论组的新主题：</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>
+        <translation>您已经是该群组的成员。</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>

@@ -20,6 +20,14 @@
         <translation>Join</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
+        <translation>Find Groups and Service Numbers</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
         <translation>Already a contact</translation>
     </message>
@@ -28,12 +36,20 @@
         <translation>Group:</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIEND_SEARCH</source>
+        <translation>Search</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_TITLE</source>
         <translation>Add Contact</translation>
     </message>
     <message>
         <source>IDS_ADDGROUP</source>
         <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_ADDGROUP_INFO_EMPTY</source>
+        <translation>Please enter the name of the group to find.</translation>
     </message>
     <message>
         <source>IDS_ADDGROUP_MEMBER_COUNT_ERROR</source>
@@ -54,6 +70,14 @@
     <message>
         <source>IDS_ADD_TO_EXPRESSION</source>
         <translation>Add to Expressions</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_EDIT</source>
+        <translation>Edit Announcement</translation>
+    </message>
+    <message>
+        <source>IDS_ANNOUNCE_EDIT_LIMIT</source>
+        <translation>An announcement holds at most %1 characters.</translation>
     </message>
     <message>
         <source>IDS_ANNOUNCE_TITLE</source>
@@ -344,6 +368,54 @@
         <translation>Remove Administrator</translation>
     </message>
     <message>
+        <source>IDS_GROUP_ERR_NO_ACCOUNT</source>
+        <translation>The account does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_NO_APPKEY</source>
+        <translation>The enterprise key is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_NO_RIGHT</source>
+        <translation>You have no right to do this.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_BULLETIN_ADD</source>
+        <translation>The announcement could not be published.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_BULLETIN_NOT_EXISTS</source>
+        <translation>The announcement does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_MEMBER_FULL</source>
+        <translation>The group is full.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_MEMBER_NOT_EXISTS</source>
+        <translation>The member is not in the group.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_NOT_EXISTS</source>
+        <translation>The group does not exist.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_PARAM_ERROR</source>
+        <translation>The request was not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_REJECT_ADD_MEMBER</source>
+        <translation>The group refuses new members.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_SHAREFILE_ADD</source>
+        <translation>The shared file could not be added.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_ERR_TEAM_SHAREFILE_NOT_EXISTS</source>
+        <translation>The shared file does not exist.</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>
@@ -374,6 +446,10 @@
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>Make Administrator</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
+        <translation>Groups</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -604,6 +680,10 @@
         <translation>Sending</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUP_REJECTALL</source>
+        <translation>This group does not accept new members.</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>Reply:</translation>
     </message>
@@ -748,6 +828,10 @@
         <translation>A group of this name exists already.</translation>
     </message>
     <message>
+        <source>IDS_NEW_CONTACTS_GROUP_NAME_EMPTY</source>
+        <translation>The name of a contact group cannot be empty.</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -774,6 +858,10 @@
     <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>Picture %1</translation>
+    </message>
+    <message>
+        <source>IDS_PLEASE_INPUT_GROUP_NAME</source>
+        <translation>Enter the name of the contact group:</translation>
     </message>
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
@@ -804,6 +892,10 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_REQUEST_SEND</source>
+        <translation>Your request has been sent.</translation>
+    </message>
+    <message>
         <source>IDS_SCREEN_CAPTURE_FILENAME</source>
         <translation>Screenshot%1.png</translation>
     </message>
@@ -820,8 +912,16 @@
         <translation>Search contacts, organization</translation>
     </message>
     <message>
+        <source>IDS_SEARCH_GROUP_INPUT_GROUP_NAME</source>
+        <translation>Enter a group name</translation>
+    </message>
+    <message>
         <source>IDS_SELECTED_MEMBER</source>
         <translation>Chosen</translation>
+    </message>
+    <message>
+        <source>IDS_SELECT_CONTACTS_GROUP</source>
+        <translation>Choose the contact group:</translation>
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
@@ -1094,6 +1194,14 @@
     <message>
         <source>IDS_TIP_ATME_TRAYDIALOG</source>
         <translation>[Mentioned you]</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_CHANGE_DISCUSSION_SUBJECT</source>
+        <translation>Enter the new subject of the discussion:</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>
+        <translation>You are already a member of this group.</translation>
     </message>
     <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
