@@ -297,7 +297,9 @@ void CKXChatHistory::resizeEvent(QResizeEvent *event)
             QTextImageFormat format;
         };
         QList<Span> spans;
-        const double limit = event->size().width() * 0.8;
+        // The viewport's resizes come here too, with the viewport's size: the limit is the
+        // widget's own width either way.
+        const double limit = width() * 0.8;
         for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
             if (!block.layout() || block.layout()->lineCount() < 1)
                 continue;

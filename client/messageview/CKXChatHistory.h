@@ -20,8 +20,8 @@ class CKXChatHistory : public CKXAnimateTextEdit, public CKXHistoryCommon
 {
     Q_OBJECT
 public:
-    CKXChatHistory(const QString &ownJid, bool mergeSameSender, bool autoDownload,
-        bool showPrompts, QWidget *parent = nullptr);
+    CKXChatHistory(const QString &ownJid, bool mergeSameSender, bool autoDownload, bool showPrompts,
+        QWidget *parent = nullptr);
     ~CKXChatHistory() override;
 
     // --- The drawing operations ---

@@ -175,8 +175,8 @@ void CKXChatHistory::InsertLink(const QString &text, const QString &address)
     const QTextCharFormat current = currentCharFormat();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text,
-        linkFormat(current, QStringLiteral("@KXLINK:openbrowser:%1").arg(n), true));
+    cursor.insertText(
+        text, linkFormat(current, QStringLiteral("@KXLINK:openbrowser:%1").arg(n), true));
     cursor.setCharFormat(current);
 }
 
@@ -277,7 +277,8 @@ void CKXChatHistory::InsertHistorySeparator()
 
 // --- Media state ---
 
-void CKXChatHistory::SetVoiceItemState(bool success, const QString &key, const QString &, const QString &)
+void CKXChatHistory::SetVoiceItemState(
+    bool success, const QString &key, const QString &, const QString &)
 {
     const auto found = m_mapVoiceItems.constFind(key);
     if (found == m_mapVoiceItems.constEnd())
@@ -380,8 +381,8 @@ void CKXChatHistory::insertOpenLinks(
         linkFormat(base, QStringLiteral("@KXLINK:locatefile:") + encoded, true));
 }
 
-void CKXChatHistory::InsertFileItem(CMessageItem *item, const QString &msgId,
-    const QString &taskId, const QString &name, bool redraw)
+void CKXChatHistory::InsertFileItem(CMessageItem *item, const QString &msgId, const QString &taskId,
+    const QString &name, bool redraw)
 {
     if (!item)
         return;
@@ -431,7 +432,8 @@ void CKXChatHistory::InsertFileItem(CMessageItem *item, const QString &msgId,
                 grey);
         else
             cursor.insertText(
-                shortName + translated("IDS_FILETRANSFER_SEND_TIPS") + QStringLiteral("\r\n"), grey);
+                shortName + translated("IDS_FILETRANSFER_SEND_TIPS") + QStringLiteral("\r\n"),
+                grey);
         // A saved file's path is one of this computer: its links may open it.
         RememberDrawnFile(item->m_strFileName);
         insertOpenLinks(cursor, item->m_strFileName, grey);
@@ -454,9 +456,8 @@ void CKXChatHistory::InsertFileItem(CMessageItem *item, const QString &msgId,
     const int shift = end - oldEnd;
     if (shift == 0)
         return;
-    auto moved = [oldEnd, shift](int position) {
-        return position >= oldEnd ? position + shift : position;
-    };
+    auto moved = [oldEnd, shift](
+                     int position) { return position >= oldEnd ? position + shift : position; };
     QMap<int, QString> images;
     for (auto it = m_mapImageItems.cbegin(); it != m_mapImageItems.cend(); ++it)
         images.insert(moved(it.key()), it.value());

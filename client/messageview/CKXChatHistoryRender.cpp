@@ -103,8 +103,8 @@ void CKXChatHistory::insertNotice(const QString &senderJid, const QString &time,
 }
 
 void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &timeText,
-    QList<CMessageObj *> &objects, const QString &msgId, int, const QString &text6,
-    bool sendFailed, int jidType, const QString &, int, int, CMessageItem *item, int, bool)
+    QList<CMessageObj *> &objects, const QString &msgId, int, const QString &text6, bool sendFailed,
+    int jidType, const QString &, int, int, CMessageItem *item, int, bool)
 {
     // Online files are shown by the file-transfer list, not here.
     for (CMessageObj *object : objects) {
@@ -204,8 +204,8 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
             return;
         }
         const int slash = senderJid.indexOf(QLatin1Char('/'));
-        const QString header = !byDisplayName && slash > 0 ? senderJid.mid(slash + 1)
-                                                           : displayName(senderJid);
+        const QString header
+            = !byDisplayName && slash > 0 ? senderJid.mid(slash + 1) : displayName(senderJid);
         InsertSenderName(header + QLatin1Char(' ') + time, QString(), nameFormat, QString());
     };
     if (m_bMergeSameSender) {
@@ -275,8 +275,8 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
                 m_strLastSender = senderJid;
                 const int n = m_nNextLinkIndex++;
                 m_mapLinkUrls.insert(n, fromUtf8(share.getUrl()));
-                QTextCharFormat link = linkOf(
-                    currentCharFormat(), QStringLiteral("@KXLINK:openbrowser:%1").arg(n));
+                QTextCharFormat link
+                    = linkOf(currentCharFormat(), QStringLiteral("@KXLINK:openbrowser:%1").arg(n));
                 link.setFontPointSize(9);
                 QTextCursor cursor(document());
                 cursor.movePosition(QTextCursor::End);
@@ -309,20 +309,19 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
         }
         case MSG_OBJ_REMIND: {
             const auto *remind = static_cast<CMessageRemindObj *>(object);
-            InsertRichText(fromUtf8(remind->getText()),
-                plainFormat(QStringLiteral("微软雅黑"), 50));
+            InsertRichText(
+                fromUtf8(remind->getText()), plainFormat(QStringLiteral("微软雅黑"), 50));
             break;
         }
         case MSG_OBJ_IMAGE: {
-            const QString taskId
-                = fromUtf8(static_cast<CMessageImageObj *>(object)->getTaskId());
+            const QString taskId = fromUtf8(static_cast<CMessageImageObj *>(object)->getTaskId());
             const QString key = msgId + QLatin1Char('|') + taskId;
             // Only a plain name inside "images" names a picture; anything else is expired.
             const QString path = KxSaveFolders::fileIn(KxSaveFolders::Images, taskId);
             m_mapImageItems.insert(endPosition(), key);
             imageKeys << key;
-            const int state
-                = path.isEmpty() ? CChatFileDownloader::FILE_MISSING : downloader->GetFileState(path);
+            const int state = path.isEmpty() ? CChatFileDownloader::FILE_MISSING
+                                             : downloader->GetFileState(path);
             MessageRenderInfo info;
             if (state == CChatFileDownloader::FILE_PRESENT && QFileInfo(path).isFile()) {
                 info.strSource = fileSourceOf(path);
@@ -349,8 +348,8 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
             const QString path = KxSaveFolders::fileIn(KxSaveFolders::Voice, taskId);
             const int position = endPosition();
             m_mapVoiceItems.insert(key, position);
-            const int state
-                = path.isEmpty() ? CChatFileDownloader::FILE_MISSING : downloader->GetFileState(path);
+            const int state = path.isEmpty() ? CChatFileDownloader::FILE_MISSING
+                                             : downloader->GetFileState(path);
             MessageRenderInfo info;
             if (state == CChatFileDownloader::FILE_PRESENT && QFileInfo(path).isFile()) {
                 m_mapPlayableVoices.insert(key, position);
@@ -378,8 +377,8 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
             const auto *file = static_cast<CMessageFileObj *>(object);
             // The file's state lives in the stored message: nothing to draw without it.
             if (item)
-                InsertFileItem(item, msgId, fromUtf8(file->getTaskId()),
-                    fromUtf8(file->getFileName()), false);
+                InsertFileItem(
+                    item, msgId, fromUtf8(file->getTaskId()), fromUtf8(file->getFileName()), false);
             break;
         }
         case MSG_OBJ_LOCATION: {
@@ -401,8 +400,8 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
                 info.bViewLink = true;
                 info.strPositionArg = navigation;
             } else if (m_bAutoDownload) {
-                maps->GetMapImage(location->getLatitude(), location->getLogitude(), msgId,
-                    mapPath, L(300), L(200), navigation, description);
+                maps->GetMapImage(location->getLatitude(), location->getLogitude(), msgId, mapPath,
+                    L(300), L(200), navigation, description);
                 info.strSource = chatPicture("ShareLoading.gif");
             } else {
                 info.strSource = chatPicture("LocationFailed.png");
