@@ -74,7 +74,9 @@ TEST_F(GroupFileFetcherTest, ListsTheGroupsFilesFromTheServer)
     fetcher.Fetch(kxclienttest::OPS, true); // busy: ignored
     fetcher.Fetch(kxclienttest::CHAT, false); // busy: ignored, even from the model
     ASSERT_TRUE(kxtest::waitUntil([&] { return fetched.size() >= 1; }));
-    ASSERT_TRUE(settle());
+    // Requests go out in order on one connection: a second one would have reached the server
+    // before the first was answered.
+    ASSERT_TRUE(events->drain());
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_EQ(listRequests(), before + 1);
     EXPECT_EQ(fetcher.groupId(), kxclienttest::OPS);
