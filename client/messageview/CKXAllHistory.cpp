@@ -53,11 +53,12 @@ CMessageHistoryManager *history()
 
 QString transparent(const QString &name)
 {
-    return QStringLiteral("QFrame#%1 { background-color: %2;}").arg(name, QStringLiteral("rgba(0,0,0,0)"));
+    return QStringLiteral("QFrame#%1 { background-color: %2;}")
+        .arg(name, QStringLiteral("rgba(0,0,0,0)"));
 }
 
-CKxPushButtonEx *toolButton(QWidget *parent, QSize size, const QStringList &pictures,
-    const QString &tooltip, bool border)
+CKxPushButtonEx *toolButton(
+    QWidget *parent, QSize size, const QStringList &pictures, const QString &tooltip, bool border)
 {
     auto *button = new CKxPushButtonEx(parent);
     button->setFixedSize(L(size.width()), L(size.height()));
@@ -88,8 +89,8 @@ void CKXAllHistory::setRoamingChooser(RoamingChooser chooser)
     roamingChooser() = std::move(chooser);
 }
 
-CKXAllHistory::CKXAllHistory(const QString &viewText, const QString &jid, int chatKind,
-    QObject *owner, QWidget *parent)
+CKXAllHistory::CKXAllHistory(
+    const QString &viewText, const QString &jid, int chatKind, QObject *owner, QWidget *parent)
     : QFrame(parent)
     , m_strJid(jid)
     , m_strViewText(viewText)
@@ -173,8 +174,8 @@ void CKXAllHistory::buildTypeBar()
         record.button->SetButtonBGColor(VL_BTN_CHECKED, QStringLiteral("rgb(47,154,245)"), L(3));
         record.button->SetTextColorAndSize(VL_BTN_CHECKED, QStringLiteral("#FFFFFF"), L(12), false);
         record.button->SetStyleToControl();
-        connect(record.button, &QPushButton::clicked, m_pTypeMapper,
-            qOverload<>(&QSignalMapper::map));
+        connect(
+            record.button, &QPushButton::clicked, m_pTypeMapper, qOverload<>(&QSignalMapper::map));
         m_pTypeMapper->setMapping(record.button, i);
         row->addWidget(record.button);
         m_listTypes.append(record);
@@ -201,13 +202,15 @@ void CKXAllHistory::buildSearchPanel()
     row->addWidget(m_pRangeBox);
     row->addWidget(new QLabel(translated("IDS_SEARCH_HISTORY_CONTENT_TITLE"), m_pSearchFrame));
     m_pSearchEdit = new CKxLineEdit(m_pSearchFrame);
-    connect(m_pSearchEdit, &QLineEdit::returnPressed, this, &CKXAllHistory::SLOT_StartSearchBtnClick);
+    connect(
+        m_pSearchEdit, &QLineEdit::returnPressed, this, &CKXAllHistory::SLOT_StartSearchBtnClick);
     row->addWidget(m_pSearchEdit, 1);
     m_pStartSearchBtn = new CUIPushButton(m_pSearchFrame, 0, L(12));
     m_pStartSearchBtn->setText(translated("IDS_SEARCH_HISTORY_BTN_TITLE"));
     m_pStartSearchBtn->setFixedHeight(L(22));
     m_pStartSearchBtn->setMinimumWidth(L(50));
-    connect(m_pStartSearchBtn, &QPushButton::clicked, this, &CKXAllHistory::SLOT_StartSearchBtnClick);
+    connect(
+        m_pStartSearchBtn, &QPushButton::clicked, this, &CKXAllHistory::SLOT_StartSearchBtnClick);
     row->addWidget(m_pStartSearchBtn);
     m_pSearchFrame->hide();
 }
@@ -543,8 +546,8 @@ void CKXAllHistory::HandleEvent(CIMEvent *event)
         roamingIds(from, to, session, group);
         const int maximum = m_nRoamingCount != 0 ? m_nRoamingCount : counts->getMsgCounts();
         CIMRoamingMsgHandler *roaming = CIMBussHandlers::GetInstance()->GetRoamingHandler();
-        m_nRoamingCmdId = roaming ? roaming->getRoamingMsgList(from, to, session, QString(),
-                                        QString(), maximum, 0, 1, group ? 1 : 0)
+        m_nRoamingCmdId = roaming ? roaming->getRoamingMsgList(
+                              from, to, session, QString(), QString(), maximum, 0, 1, group ? 1 : 0)
                                   : 0;
         if (m_nRoamingCmdId == 0) {
             finishRoaming();

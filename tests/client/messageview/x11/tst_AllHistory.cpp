@@ -102,7 +102,8 @@ protected:
                 item.m_strBody = R"({"type":"audio","taskId":"clip42","duration":125000})";
             } else if (i == 43) {
                 item.m_nSubType = 7;
-                item.m_strBody = R"({"type":"file","fName":"plan.pdf","fSize":2048,"taskId":"f43"})";
+                item.m_strBody
+                    = R"({"type":"file","fName":"plan.pdf","fSize":2048,"taskId":"f43"})";
                 item.m_strFileName = QStringLiteral("/home/alice/Downloads/plan.pdf");
             }
             const QDateTime at(firstDay().addDays(i / 15), QTime(9, 0).addSecs(60 * (i % 15)));
@@ -166,10 +167,12 @@ TEST_F(AllHistoryTest, PagesOfTwentyAndThePageBox)
         QString label;
         int first; // the first message number shown
     } steps[] = {
-        { "next on the last page does nothing", [pane] { pane->SLOT_PageNextBtnClick(); }, "3/3", 25 },
+        { "next on the last page does nothing", [pane] { pane->SLOT_PageNextBtnClick(); }, "3/3",
+            25 },
         { "previous shows page 2", [pane] { pane->SLOT_PagePreviousBtnClick(); }, "2/3", 5 },
         { "begin shows page 1", [pane] { pane->SLOT_PageBeginBtnClick(); }, "1/3", 0 },
-        { "previous on page 1 does nothing", [pane] { pane->SLOT_PagePreviousBtnClick(); }, "1/3", 0 },
+        { "previous on page 1 does nothing", [pane] { pane->SLOT_PagePreviousBtnClick(); }, "1/3",
+            0 },
         { "typing 3 on page 1 shows page 3", [this] { typePage("3"); }, "3/3", 25 },
         { "typing 4 does nothing", [this] { typePage("4"); }, "3/3", 25 },
         { "typing 0 is refused", [this] { typePage("0"); }, "3/3", 25 },
