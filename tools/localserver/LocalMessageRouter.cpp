@@ -62,8 +62,7 @@ void CLocalMessageRouter::sync(const QString &user)
         deliver(user, QStringLiteral("offMsg"), items);
 }
 
-void CLocalMessageRouter::deliver(
-    const QString &user, const QString &cid, const QList<Queued> &items)
+void CLocalMessageRouter::deliver(const QString &user, const QString &cid, const QList<Queued> &items)
 {
     QJsonArray msgs;
     QJsonArray tids;

@@ -27,20 +27,18 @@ void refuse(LocalHttpServer::Reply &reply, int code, const char *why)
 
 } // namespace
 
-CLocalRoamingService::CLocalRoamingService(
-    QString appKey, const CLocalMessageRouter *messages, TokenOwner owner)
+CLocalRoamingService::CLocalRoamingService(QString appKey, const CLocalMessageRouter *messages,
+                                           TokenOwner owner)
     : m_strAppKey(std::move(appKey))
     , m_pMessages(messages)
     , m_fnTokenOwner(std::move(owner))
 {
 }
 
-bool CLocalRoamingService::handle(
-    const LocalHttpRequest &request, bool, LocalHttpServer::Reply &reply)
+bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHttpServer::Reply &reply)
 {
     const QString path = request.normalPath();
-    const bool counts
-        = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessageCountWithUid");
+    const bool counts = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessageCountWithUid");
     const bool list = path == QLatin1String("/imm-api/apiv2/roaming/queryRoamingMessagesWithUid");
     if (!counts && !list)
         return false;
@@ -70,11 +68,11 @@ bool CLocalRoamingService::handle(
         refuse(reply, 403, "not a party of the conversation");
         return true;
     }
-    const QList<QJsonObject> messages = range(
-        from, to, params.value(QStringLiteral("beginId")), params.value(QStringLiteral("endId")));
+    const QList<QJsonObject> messages = range(from, to, params.value(QStringLiteral("beginId")),
+                                              params.value(QStringLiteral("endId")));
     ++m_nAnswered;
     if (counts) {
-        reply.setAnswer(1, QJsonObject { { "count", messages.size() } }, QStringLiteral("ok"));
+        reply.setAnswer(1, QJsonObject{ { "count", messages.size() } }, QStringLiteral("ok"));
         return true;
     }
     bool hasMax = false;
@@ -87,8 +85,8 @@ bool CLocalRoamingService::handle(
     return true;
 }
 
-QList<QJsonObject> CLocalRoamingService::range(
-    const QString &from, const QString &to, const QString &beginId, const QString &endId) const
+QList<QJsonObject> CLocalRoamingService::range(const QString &from, const QString &to,
+                                               const QString &beginId, const QString &endId) const
 {
     QList<QJsonObject> conversation;
     for (const QJsonObject &m : m_pMessages->log()) {
@@ -125,7 +123,7 @@ QList<QJsonObject> CLocalRoamingService::range(
 QJsonObject CLocalRoamingService::record(const QJsonObject &m) const
 {
     const QString to = m.value("toId").toString();
-    return QJsonObject {
+    return QJsonObject{
         { "_id", m.value("mid").toString() },
         { "app_key", appKeyPart(to, m_strAppKey) },
         { "fApp", m_strAppKey },

@@ -42,8 +42,8 @@ public:
 
     // The stored messages of the conversation between the bounds (exclusive, empty: open; an id
     // not in the conversation: nothing), in the log's order.
-    QList<QJsonObject> range(
-        const QString &from, const QString &to, const QString &beginId, const QString &endId) const;
+    QList<QJsonObject> range(const QString &from, const QString &to, const QString &beginId,
+                             const QString &endId) const;
     // A logged message as the service sends it.
     QJsonObject record(const QJsonObject &message) const;
 
