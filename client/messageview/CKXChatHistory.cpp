@@ -44,7 +44,9 @@ QTextCharFormat viewFormat(int pointSize, const QColor &color)
 {
     QTextCharFormat format;
     format.setFontFamily(CSkinStyle::getFontName());
-    format.setFontPointSize(pointSize);
+    // Point sizes grow with the factor too, as the web view's do, so text keeps its place
+    // beside the pictures.
+    format.setFontPointSize(int(pointSize * KxClient::uiFactor()));
     format.setForeground(color);
     return format;
 }

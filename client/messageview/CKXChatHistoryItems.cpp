@@ -424,7 +424,7 @@ void CKXChatHistory::InsertFileItem(CMessageItem *item, const QString &msgId, co
         QTextCharFormat grey = saved;
         grey.setFontFamily(QStringLiteral("Tahoma"));
         grey.setForeground(QColor(136, 136, 136));
-        grey.setFontPointSize(9);
+        grey.setFontPointSize(int(9 * KxClient::uiFactor()));
         const QString shortName = CUtil::getShortFileName(name);
         if (!m_bOwnSide)
             cursor.insertText(shortName + translated("IDS_FILETRANSFER_SAVE_TIPS")

@@ -44,7 +44,7 @@ QTextCharFormat runFormat(const CMessageTextObj *text)
     QTextCharFormat format;
     const QString font = fromUtf8(text->getFontName());
     format.setFontFamily(font.isEmpty() ? CSkinStyle::getFontName() : font);
-    format.setFontPointSize(10);
+    format.setFontPointSize(int(10 * KxClient::uiFactor()));
     format.setFontWeight(text->getBold() ? 75 : 50);
     format.setFontItalic(text->getItalic() != 0);
     format.setFontUnderline(text->getUnderline() != 0);
@@ -56,7 +56,7 @@ QTextCharFormat plainFormat(const QString &family, int weight)
 {
     QTextCharFormat format;
     format.setFontFamily(family);
-    format.setFontPointSize(10);
+    format.setFontPointSize(int(10 * KxClient::uiFactor()));
     format.setForeground(QColor(0, 0, 0));
     format.setFontWeight(weight);
     format.setFontItalic(false);
@@ -128,7 +128,7 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
     QTextCharFormat grey = currentCharFormat();
     grey.setFontFamily(QStringLiteral("Tahoma"));
     grey.setForeground(QColor(136, 136, 136));
-    grey.setFontPointSize(9);
+    grey.setFontPointSize(int(9 * KxClient::uiFactor()));
 
     // --- Notices ---
     if (item) {
@@ -277,7 +277,7 @@ void CKXChatHistory::InsertMessage(const QString &senderJid, const QString &time
                 m_mapLinkUrls.insert(n, fromUtf8(share.getUrl()));
                 QTextCharFormat link
                     = linkOf(currentCharFormat(), QStringLiteral("@KXLINK:openbrowser:%1").arg(n));
-                link.setFontPointSize(9);
+                link.setFontPointSize(int(9 * KxClient::uiFactor()));
                 QTextCursor cursor(document());
                 cursor.movePosition(QTextCursor::End);
                 cursor.insertText(translated("IDS_NETDISK_BTN_VIEWSHARE"), link);

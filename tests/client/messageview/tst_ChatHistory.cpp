@@ -658,3 +658,13 @@ TEST_F(ChatHistoryTest, StaysAtItsEndWhileMessagesAreAdded)
     draw(view, more.get());
     EXPECT_EQ(bar->value(), 0) << "a reader scrolled up is left where he is";
 }
+
+TEST_F(ChatHistoryTest, TextGrowsWithTheFactor)
+{
+    KxClient::setUIFactor(1.5);
+    CKXChatHistory *view = makeView();
+    auto item = chat("f", 1, "scaled");
+    draw(view, item.get());
+    EXPECT_EQ(runs().value(0).format.fontPointSize(), 13); // 9 × 1.5, truncated
+    EXPECT_EQ(textRun("scaled").format.fontPointSize(), 15);
+}
