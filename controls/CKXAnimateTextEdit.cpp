@@ -76,7 +76,10 @@ bool CKXAnimateTextEdit::CheckIfGifFile(const QString &path)
 {
     if (isQrcName(path))
         return path.lastIndexOf(QLatin1String(".gif")) > 0;
-    QFile file(fileOfName(path));
+    const QString name = fileOfName(path);
+    if (name.isEmpty())
+        return false;
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() <= 9)

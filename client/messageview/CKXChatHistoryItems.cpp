@@ -72,8 +72,11 @@ QString fileSource(const QString &path)
 
 QString CKXChatHistory::chatPicture(const char *name)
 {
-    return CAppInstance::GetInstance()->getSkinPath(
-        QStringLiteral(":/ChatDialog"), QStringLiteral("/ChatDialog/") + QLatin1String(name));
+    // As a "qrc:" URL: a bare ":/" name is no valid URL, and the animated view would not find
+    // the GIF it names.
+    return QStringLiteral("qrc")
+        + CAppInstance::GetInstance()->getSkinPath(
+            QStringLiteral(":/ChatDialog"), QStringLiteral("/ChatDialog/") + QLatin1String(name));
 }
 
 QString CKXChatHistory::expiredPicture() const

@@ -6,6 +6,7 @@
 #include "runtime/CUtil.h"
 #include "session/messages/CMessageObj.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -197,8 +198,13 @@ TEST_F(ChatHistoryTest, KindsAndNoticesByTable)
             names << r.name();
         ASSERT_EQ(names.size(), row.pictures.size())
             << row.name << ": " << names.join(' ').toStdString();
-        for (int i = 0; i < names.size(); ++i)
+        for (int i = 0; i < names.size(); ++i) {
             EXPECT_TRUE(names.at(i).endsWith(row.pictures.at(i))) << row.name;
+            // Every picture name is a URL the browser and the animation both read.
+            EXPECT_TRUE(QUrl(names.at(i)).isValid()) << row.name;
+            EXPECT_TRUE(names.at(i).startsWith("qrc:/") || names.at(i).startsWith("file:"))
+                << row.name << ": " << names.at(i).toStdString();
+        }
         EXPECT_EQ(anchors(), row.links) << row.name << ": " << anchors().join(' ').toStdString();
         if (row.cancel == 1) {
             EXPECT_TRUE(text.contains(item->getCanceledText())) << row.name;
@@ -337,6 +343,26 @@ TEST_F(ChatHistoryTest, PicturesFittedLinkedAndListedOnce)
             (QList<int> { pictures.at(0).position, pictures.at(1).position }))
             << row.name;
     }
+}
+
+TEST_F(ChatHistoryTest, TheLoadingPictureIsAnAnimatedGif)
+{
+    CKXChatHistory *view = makeView();
+    MessageRenderInfo loading;
+    loading.strSource = QStringLiteral("qrc:/ChatDialog/skin/ChatDialog/ShareLoading.gif");
+    view->InsertImage(loading, false);
+    ASSERT_EQ(images().size(), 1);
+    EXPECT_TRUE(CKXAnimateTextEdit::CheckIfGifFile(images().at(0).name()));
+    QImage shown = view->document()
+                       ->resource(QTextDocument::ImageResource, QUrl(images().at(0).name()))
+                       .value<QPixmap>()
+                       .toImage();
+    view->document()->documentLayout()->documentSize();
+    shown = view->document()
+                ->resource(QTextDocument::ImageResource, QUrl(images().at(0).name()))
+                .value<QPixmap>()
+                .toImage();
+    EXPECT_FALSE(shown.isNull()) << "the built-in picture loads";
 }
 
 TEST_F(ChatHistoryTest, MergeModeDrawsOneSenderLineWithinThirtySeconds)
