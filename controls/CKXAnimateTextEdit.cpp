@@ -19,6 +19,15 @@ bool isQrcName(const QString &name)
     return name.startsWith(kQrcScheme);
 }
 
+// The file a resource name stands for: a "file:" URL by its local path, a "qrc:" name by its
+// resource path, anything else as it is (percent-encoding undone).
+QString fileOfName(const QString &name)
+{
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(name).toLocalFile();
+    return QUrl::fromPercentEncoding((isQrcName(name) ? name.mid(3) : name).toUtf8());
+}
+
 // Calls f(position, image name) for every image character of the block whose position lies in
 // [from, to).
 template <class F> void forEachImage(const QTextBlock &block, int from, int to, F &&f)
@@ -67,7 +76,10 @@ bool CKXAnimateTextEdit::CheckIfGifFile(const QString &path)
 {
     if (isQrcName(path))
         return path.lastIndexOf(QLatin1String(".gif")) > 0;
-    QFile file(QUrl::fromPercentEncoding(path.toUtf8()));
+    const QString name = fileOfName(path);
+    if (name.isEmpty())
+        return false;
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() <= 9)
@@ -90,8 +102,7 @@ QMovie *CKXAnimateTextEdit::startMovieFor(const QUrl &name)
     if (!CheckIfGifFile(text))
         return nullptr;
     // "qrc:/x.gif" is the resource file ":/x.gif"; the document keeps the whole name.
-    const QString file = QUrl::fromPercentEncoding((isQrcName(text) ? text.mid(3) : text).toUtf8());
-    auto *movie = new QMovie(file, QByteArray(), this);
+    auto *movie = new QMovie(fileOfName(text), QByteArray(), this);
     registerMovie(movie, name);
     return movie;
 }
@@ -162,6 +173,15 @@ void CKXAnimateTextEdit::showEvent(QShowEvent *event)
 {
     m_pUpdateTimer->start(0);
     QTextBrowser::showEvent(event);
+}
+
+void CKXAnimateTextEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    // A new size lays the text out anew while the scroll range may stay as it was: the visible
+    // span is found again at the next refresh.
+    m_bBoundaryDirty = true;
+    emit visiblePositionBoundaryChanged();
 }
 
 void CKXAnimateTextEdit::onAnimationFrameChanged()

@@ -24,8 +24,9 @@ public:
     explicit CKXAnimateTextEdit(QWidget *parent = nullptr);
     ~CKXAnimateTextEdit() override;
 
-    // Whether a resource name is a GIF picture: a "qrc:" name by its ".gif", a file by its
-    // first bytes (a file of 9 bytes or less is none). The name may be percent-encoded.
+    // Whether a resource name is a GIF picture: a "qrc:" name by its ".gif", a file (a path or
+    // a "file:" URL) by its first bytes (a file of 9 bytes or less is none). The name may be
+    // percent-encoded.
     static bool CheckIfGifFile(const QString &path);
 
     // The shortest time between two refreshes of the pictures.
@@ -41,6 +42,7 @@ signals:
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     // The current frame of the URL's movie; a string resource names the file to make it from,
     // bytes are the picture itself. Any other resource gives an empty pixmap and no movie.

@@ -56,12 +56,13 @@ struct MessageRenderInfo
     QString strClass;
 };
 
-// A drawn file item of the text view: its link argument and document range.
+// A drawn file offer of the text view: its key (message id, "|", task id) and its document
+// range, from its first character to the character after it.
 struct FileItemRange
 {
-    QString strItemId;
-    int nFirst = 0;
-    int nLast = 0;
+    QString strKey;
+    int nStart = 0;
+    int nEnd = 0;
 };
 
 // The logic every message view shares, whatever draws the messages: the messages of one

@@ -5,6 +5,7 @@
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
 #include "input/NativeDialogList.h"
+#include "messageview/CKXCalendar.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CGlobalHotKeys.h"
 #include "platform/CSessionLockWatcher.h"
@@ -110,6 +111,8 @@ FormLogin::~FormLogin()
         slot_TimerDeleteMainDialog();
     delete m_mainDialog;
     m_mainDialog = nullptr;
+    // The shared pop-ups go with the form.
+    CKXCalendar::Release();
     CAppInstance::GetInstance()->createSystemTray(nullptr);
     CAppInstance::GetInstance()->setLoginForm(nullptr);
     if (s_instance == this)

@@ -168,6 +168,9 @@ TEST(AnimateTextEditGif, TellsGifPicturesApart)
         { "a missing file", {}, {}, dir.filePath(QStringLiteral("missing.gif")), false },
         { "a percent-encoded path", QStringLiteral("a b%c.gif"), gif,
             dir.filePath(QStringLiteral("a%20b%25c.gif")), true },
+        { "a file URL names the file", QStringLiteral("url face.gif"), gif,
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("url face.gif"))).toString(), true },
+        { "a file URL of a PNG", {}, {}, QUrl::fromLocalFile(pngPath).toString(), false },
     };
     for (const auto &c : cases) {
         if (!c.file.isEmpty()) {
@@ -226,6 +229,43 @@ TEST_F(AnimateTextEdit, PictureBelowTheViewWaitsUntilScrolledIn)
     const QPair<int, int> visible = view->visiblePositionBoundary();
     EXPECT_LE(visible.first, position);
     EXPECT_GE(visible.second, position);
+    expectOneRefreshShowing(movie, QUrl(path));
+}
+
+TEST_F(AnimateTextEdit, FileUrlPictureAnimates)
+{
+    watchRefreshes();
+    const QUrl name = QUrl::fromLocalFile(gif(QStringLiteral("as url.gif")));
+    QMovie *movie = insertAtStart(name.toString());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->isValid());
+    EXPECT_EQ(view->positionsOf(name), QList<int> { 0 });
+    expectOneRefreshShowing(movie, name);
+}
+
+TEST_F(AnimateTextEdit, ResizeKeepingTheScrollRangeFindsTheVisibleSpanAgain)
+{
+    // One unwrapped line with the picture at its far end: widening the view brings the picture
+    // into view while the vertical scroll range stays 0.
+    view->setLineWrapMode(QTextEdit::NoWrap);
+    view->resize(150, 100);
+    watchRefreshes();
+    QTextCursor cursor(view->document());
+    cursor.insertText(QString(80, QLatin1Char('m')));
+    const QString path = gif(QStringLiteral("far.gif"));
+    cursor.insertImage(path);
+    layOut(*view);
+    QCoreApplication::processEvents();
+    QMovie *movie = view->movieOf(QUrl(path));
+    ASSERT_NE(movie, nullptr);
+    const int position = view->findUrlPositions(QUrl(path)).value(0, -1);
+    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0);
+    ASSERT_LT(view->visiblePositionBoundary().second, position);
+
+    view->resize(2000, 100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(view->visiblePositionBoundary().second, position);
     expectOneRefreshShowing(movie, QUrl(path));
 }
 

@@ -29,6 +29,16 @@ QJsonObject CLocalMessageRouter::send(const QString &user, QJsonObject message)
     return message;
 }
 
+QJsonObject CLocalMessageRouter::logOnly(const QString &user, QJsonObject message, qint64 timestamp)
+{
+    message.insert("mid", QStringLiteral("srv-%1").arg(m_nNextMid++));
+    message.insert("fId", user);
+    message.remove("fApp");
+    message.insert("timestamp", timestamp);
+    m_log.append(message);
+    return message;
+}
+
 void CLocalMessageRouter::receipt(const QString &user, const QJsonArray &tids)
 {
     auto found = m_queue.find(user);

@@ -26,6 +26,10 @@ public:
 
     // A message sent by user; returns the message as stored (with "mid", "fId", "timestamp").
     QJsonObject send(const QString &user, QJsonObject message);
+    // Puts a message of user into the log only, stamped with the given time (seconds since
+    // 1970) and with its id, as if it had been sent and delivered then: the history service
+    // answers with it, no client is told. Returns the message as logged.
+    QJsonObject logOnly(const QString &user, QJsonObject message, qint64 timestamp);
     // The receipt of user for these transfer ids: the messages they name are delivered.
     void receipt(const QString &user, const QJsonArray &tids);
     // The user asked for what was kept: every message not yet acknowledged goes out again as

@@ -44,9 +44,22 @@ bool CLocalRoamingService::handle(const LocalHttpRequest &request, bool, LocalHt
         return false;
     const QMap<QString, QString> params = request.params();
 
+    if (m_eMode == Mode::Silent) {
+        reply.silent = true;
+        return true;
+    }
+    if (m_eMode == Mode::Refuse) {
+        refuse(reply, m_nRefusalCode, "refused by the test switch");
+        return true;
+    }
     const QString user = m_fnTokenOwner(params.value(QStringLiteral("accessToken")));
-    const QString from = bare(params.value(QStringLiteral("fId")));
-    const QString to = bare(params.value(QStringLiteral("toId")));
+    QString from = bare(params.value(QStringLiteral("fId")));
+    QString to = bare(params.value(QStringLiteral("toId")));
+    const QStringList session = params.value(QStringLiteral("sId")).split(QLatin1Char('|'));
+    if (from.isEmpty() && to.isEmpty() && session.size() == 2) {
+        from = bare(session.at(0));
+        to = bare(session.at(1));
+    }
     if (user.isEmpty()) {
         refuse(reply, 401, "invalid access token");
         return true;

@@ -72,6 +72,26 @@
         <translation>添加到表情</translation>
     </message>
     <message>
+        <source>IDS_ALLHISTORY_BEGIN_TOOLTIP</source>
+        <translation>首页</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_END_TOOLTIP</source>
+        <translation>末页</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_NEXT_TOOLTIP</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_PAGECOUNT</source>
+        <translation>0/0</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_PREVIOUS_TOOLTIP</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>编辑群公告</translation>
     </message>
@@ -192,12 +212,20 @@
         <translation>撤回</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_MENU_CLEAR</source>
+        <translation>清屏</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_COPY</source>
         <translation>复制</translation>
     </message>
     <message>
         <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
         <translation>另存为...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SELECTALL</source>
+        <translation>全选</translation>
     </message>
     <message>
         <source>IDS_CHAT_HISTORY_SEPARATOR</source>
@@ -688,8 +716,28 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_NEW_BULLETIN</source>
+        <translation>%1发布了新公告</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[红包，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_ALL</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_FILE</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_IMAGE</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>IDS_MOREHISTORY_TOOLTIP</source>
+        <translation>更多消息记录</translation>
     </message>
     <message>
         <source>IDS_MOVE_CONTACTS_TO</source>
@@ -710,6 +758,10 @@
     <message>
         <source>IDS_MYSHARE_MESSAGE_BODY</source>
         <translation>[分享内容，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_BTN_VIEWSHARE</source>
+        <translation>查看</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -832,6 +884,10 @@
         <translation>分组名称不能为空。</translation>
     </message>
     <message>
+        <source>IDS_NOTIFY_SUBJECT_TITLE</source>
+        <translation>主题：</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -896,12 +952,24 @@
         <translation>请求已发送。</translation>
     </message>
     <message>
+        <source>IDS_ROMAMSG_TIP_ROAMING</source>
+        <translation>正在获取漫游消息...</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_TITLE</source>
+        <translation>获取漫游消息</translation>
+    </message>
+    <message>
         <source>IDS_SCREEN_CAPTURE_FILENAME</source>
         <translation>截图%1.png</translation>
     </message>
     <message>
         <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
         <translation>截图无法保存为 %1。</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCHHISTORY_TOOLTIP</source>
+        <translation>搜索消息记录</translation>
     </message>
     <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
@@ -914,6 +982,34 @@
     <message>
         <source>IDS_SEARCH_GROUP_INPUT_GROUP_NAME</source>
         <translation>请输入群组名称</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_BTN_TITLE</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_CONTENT_TITLE</source>
+        <translation>内容：</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_1MONTH</source>
+        <translation>最近一个月</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_1YEAR</source>
+        <translation>最近一年</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_3MONTH</source>
+        <translation>最近三个月</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_ALL</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_TITLE</source>
+        <translation>范围：</translation>
     </message>
     <message>
         <source>IDS_SELECTED_MEMBER</source>

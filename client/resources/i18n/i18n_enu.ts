@@ -72,6 +72,26 @@
         <translation>Add to Expressions</translation>
     </message>
     <message>
+        <source>IDS_ALLHISTORY_BEGIN_TOOLTIP</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_END_TOOLTIP</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_NEXT_TOOLTIP</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_PAGECOUNT</source>
+        <translation>0/0</translation>
+    </message>
+    <message>
+        <source>IDS_ALLHISTORY_PREVIOUS_TOOLTIP</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>Edit Announcement</translation>
     </message>
@@ -192,12 +212,20 @@
         <translation>Withdraw</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_MENU_CLEAR</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_COPY</source>
         <translation>Copy</translation>
     </message>
     <message>
         <source>IDS_CHAT_HISTORY_MENU_SAVEAS</source>
         <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_HISTORY_MENU_SELECTALL</source>
+        <translation>Select all</translation>
     </message>
     <message>
         <source>IDS_CHAT_HISTORY_SEPARATOR</source>
@@ -688,8 +716,28 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_NEW_BULLETIN</source>
+        <translation>%1 published a new bulletin</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_ALL</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_FILE</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_IMAGE</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>IDS_MOREHISTORY_TOOLTIP</source>
+        <translation>More history</translation>
     </message>
     <message>
         <source>IDS_MOVE_CONTACTS_TO</source>
@@ -710,6 +758,10 @@
     <message>
         <source>IDS_MYSHARE_MESSAGE_BODY</source>
         <translation>[Shared content, view it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_BTN_VIEWSHARE</source>
+        <translation>View</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -832,6 +884,10 @@
         <translation>The name of a contact group cannot be empty.</translation>
     </message>
     <message>
+        <source>IDS_NOTIFY_SUBJECT_TITLE</source>
+        <translation>Subject: </translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -896,12 +952,24 @@
         <translation>Your request has been sent.</translation>
     </message>
     <message>
+        <source>IDS_ROMAMSG_TIP_ROAMING</source>
+        <translation>Fetching roaming messages...</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_TITLE</source>
+        <translation>Fetch roaming messages</translation>
+    </message>
+    <message>
         <source>IDS_SCREEN_CAPTURE_FILENAME</source>
         <translation>Screenshot%1.png</translation>
     </message>
     <message>
         <source>IDS_SCREEN_CAPTURE_SAVE_FAILED</source>
         <translation>The screenshot could not be saved as %1.</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCHHISTORY_TOOLTIP</source>
+        <translation>Search the history</translation>
     </message>
     <message>
         <source>IDS_SEARCH_COTACTS_GROUP_ORGANZIATION</source>
@@ -914,6 +982,34 @@
     <message>
         <source>IDS_SEARCH_GROUP_INPUT_GROUP_NAME</source>
         <translation>Enter a group name</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_BTN_TITLE</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_CONTENT_TITLE</source>
+        <translation>Content:</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_1MONTH</source>
+        <translation>Last month</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_1YEAR</source>
+        <translation>Last year</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_3MONTH</source>
+        <translation>Last three months</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_ALL</source>
+        <translation>All time</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_HISTORY_RANGE_TITLE</source>
+        <translation>Range:</translation>
     </message>
     <message>
         <source>IDS_SELECTED_MEMBER</source>
