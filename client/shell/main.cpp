@@ -19,6 +19,7 @@
 #include "shell/EmbeddedBrowserSetup.h"
 #include "shell/FormLogin.h"
 #include "shell/ShellLog.h"
+#include "shell/settings/CSimpleSettingDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
         [](QSessionManager &) { exitThroughTray(); });
 
     CKxTrayMessageDlg::installInTray();
+    CSimpleSettingDialog::installInApplication();
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
     // The embedded browser once the login is on the screen: its engine is not among what the
