@@ -2,10 +2,8 @@
 // login dialog and the tray through sign-in, failures, kicks, lost connections and sign-out.
 #include "KxClientCoreTest.h"
 #include "KxServerThread.h"
-#include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
-#include "LocalSsoService.h"
 #include "TestCertificateAuthority.h"
 #include "controls/CKxCheckBox.h"
 #include "controls/CKxMenu.h"
@@ -385,20 +383,13 @@ TEST_F(LoginShellTest, ASignOutForgetsTheSingleSignOnTokens)
 {
     // The service on a thread of its own: the token call blocks this one.
     kxtest::ServerThread sso;
-    QString error;
-    const TestCertificateAuthority *ca = TestCertificateAuthority::shared(&error);
-    ASSERT_TRUE(ca) << error.toStdString();
-    CLocalServerOptions options;
-    options.tlsCertPath = ca->serverCertPath();
-    options.tlsKeyPath = ca->serverKeyPath();
-    ASSERT_TRUE(sso.start(kxclienttest::kClientFixture, options, &error)) << error.toStdString();
     QString endpoint;
-    sso.run([&] {
-        endpoint = sso.servers()->httpServer()->httpsUrl(sso.servers()->ssoService()->path());
-    });
+    QString error;
+    ASSERT_TRUE(kxclienttest::startSsoService(sso, kxclienttest::kClientFixture, &endpoint, &error))
+        << error.toStdString();
     CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
     settings->set4AToken(endpoint);
-    settings->setCaCertificatesFile(ca->caPath());
+    settings->setCaCertificatesFile(TestCertificateAuthority::shared(&error)->caPath());
 
     openLoginForm();
     CSsoTokenClient *tokens = CAppInstance::GetInstance()->getSsoTokenClient();
