@@ -5,6 +5,7 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/MainWindowLink.h"
 #include "foundation/NativeFileDialogs.h"
+#include "input/CKXChatEdit.h"
 #include "input/CKXEMotionPanel.h"
 #include "input/CKXEMotionTab.h"
 #include "input/CKXGroupSelectDlg.h"
@@ -116,6 +117,18 @@ void CKXEmotionToolbar::Release()
 {
     delete m_pInstance;
     m_pInstance = nullptr;
+}
+
+void CKXEmotionToolbar::attachToChatInput()
+{
+    CKXChatEdit::setExpressionAdder(
+        [](const QString &file) { GetInstance()->AddCustomExpression(file); });
+}
+
+void CKXEmotionToolbar::detachFromChatInput()
+{
+    Release();
+    CKXChatEdit::setExpressionAdder(nullptr);
 }
 
 void CKXEmotionToolbar::resetFirstMenuShowForTests()

@@ -31,6 +31,10 @@ public:
     static CKXEmotionToolbar *instanceIfCreated() { return m_pInstance; }
     // Deletes the picker, if any (sign-out and exit).
     static void Release();
+    // Pictures the chat input adds to the custom expressions go to the picker's group chooser;
+    // detaching releases the picker and forgets the link.
+    static void attachToChatInput();
+    static void detachFromChatInput();
 
     // The picture URL of a code; empty for a code outside the emoji table.
     static QString GetEmotionPath(const QString &code);

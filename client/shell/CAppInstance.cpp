@@ -4,8 +4,6 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
-#include "input/CKXChatEdit.h"
-#include "input/CKXEmotionToolbar.h"
 #include "foundation/MainWindowLink.h"
 #include "lifecycle/KxCore.h"
 #include "messageview/transfer/CUrlDownloader.h"
@@ -32,6 +30,7 @@ CAppInstance *CAppInstance::m_pInstance = nullptr;
 
 namespace {
 void (*s_settingsWindowRelease)() = nullptr;
+void (*s_chatInputRelease)() = nullptr;
 } // namespace
 
 namespace {
@@ -54,19 +53,15 @@ CAppInstance::CAppInstance()
     // The logon name, as the system gives it to the program.
     m_userName = qEnvironmentVariable("USER").left(255);
     KxInitClientResources();
-    // Pictures the chat input adds to the custom expressions go to the picker's group chooser.
-    CKXChatEdit::setExpressionAdder([](const QString &file) {
-        CKXEmotionToolbar::GetInstance()->AddCustomExpression(file);
-    });
     m_ssoTokenClient = new CSsoTokenClient();
 }
 
 CAppInstance::~CAppInstance()
 {
     CKxLog::KX_LOG(QStringLiteral("CAppInstance::~CAppInstance"));
-    // The shared picker goes before the models its pages and groups read.
-    CKXEmotionToolbar::Release();
-    CKXChatEdit::setExpressionAdder(nullptr);
+    // The chat input's shared picker goes before the models its pages and groups read.
+    if (s_chatInputRelease)
+        s_chatInputRelease();
     if (s_settingsWindowRelease)
         s_settingsWindowRelease();
     CIMModels::Release();
@@ -90,6 +85,11 @@ CAppInstance::~CAppInstance()
 void CAppInstance::setSettingsWindowRelease(void (*release)())
 {
     s_settingsWindowRelease = release;
+}
+
+void CAppInstance::setChatInputRelease(void (*release)())
+{
+    s_chatInputRelease = release;
 }
 
 CAppInstance *CAppInstance::GetInstance()

@@ -29,6 +29,10 @@ public:
     // What closes and releases the settings window, which lives in a library above this one;
     // the window installs it when it is made, and the destructor calls it first.
     static void setSettingsWindowRelease(void (*release)());
+    // The same for the chat input's shared emotion picker, installed with the chat input
+    // (CKXEmotionToolbar::attachToChatInput): the sign-in shell starts without the chat side and
+    // the web engines it brings.
+    static void setChatInputRelease(void (*release)());
 
     // The core's texts: the key's translation, empty when it has none.
     QString translate(const QString &key) override;

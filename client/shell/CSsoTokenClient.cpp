@@ -117,6 +117,11 @@ void CSsoTokenClient::clearToken()
     m_impl->oamId.clear();
 }
 
+bool CSsoTokenClient::hasCachedToken() const
+{
+    return !m_impl->sessionToken.isEmpty();
+}
+
 int CSsoTokenClient::fetchToken(QString &sessionToken, QString &oamId)
 {
     sessionToken.clear();

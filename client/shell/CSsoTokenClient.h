@@ -32,6 +32,8 @@ public:
     QString getLoginJson();
     // Forgets both tokens (the next answer fetches them anew); the fetch time stays.
     void clearToken();
+    // Whether a session token is cached (stale or not).
+    bool hasCachedToken() const;
 
     // One LoggedIn call: 0 on success (sessionToken and oamId filled from the reply), the
     // service's code when it refused, -1 when the call failed or was not made (no https

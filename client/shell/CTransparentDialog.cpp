@@ -633,5 +633,6 @@ void CTransparentDialog::paintEvent(QPaintEvent *event)
             std::fputs("kx-first-paint\n", stdout);
             std::fflush(stdout);
         }
+        emit firstPainted();
     }
 }

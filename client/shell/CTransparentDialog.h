@@ -80,6 +80,11 @@ public:
     static constexpr int kCapsLockCheckMs = 500;
     static constexpr int kCapsLockHintMs = 2000;
 
+signals:
+    // Once, when the login is first on the screen: what waits for the start-up to be over
+    // (the embedded browser) starts then.
+    void firstPainted();
+
 public slots:
     void SLOT_MinBtnClick();
     void SLOT_CloseBtnClick();

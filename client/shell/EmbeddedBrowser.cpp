@@ -5,10 +5,6 @@
 #include "shell/QCefClientApp.h"
 #include "shell/ShellLog.h"
 
-#include <QCoreApplication>
-
-#include <unistd.h>
-
 namespace {
 
 QCefClientApp *g_app = nullptr;
@@ -18,18 +14,6 @@ QCefClientApp *g_app = nullptr;
 QCefClientApp *QCefClientApp::instance()
 {
     return g_app;
-}
-
-void prepareEmbeddedBrowser()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-logging"))
-        flags += flags.isEmpty() ? "--disable-logging" : " --disable-logging";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    // Chromium refuses to start its sandbox as root; anyone else keeps it.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 void fillBrowserSettings(BrowserSettings &settings)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/EmbeddedBrowserSetup.h"
+
 #include <QString>
 
 // The engine's process-wide settings, as the client chooses them. The engine is QtWebEngine:
@@ -15,10 +17,6 @@ struct BrowserSettings
     bool ignoreCertificateErrors = false;
 };
 
-// What must hold before the application object exists: the GL contexts shared, Chromium's
-// switches (no log), and the sandbox off only when the process runs as root, which Chromium
-// requires. Program entry and the browser's test main call it first.
-void prepareEmbeddedBrowser();
 // Starts the engine once with the client's settings (after the application object, before the
 // event loop). Returns -1, which the caller does not look at: a start that fails leaves the
 // views without a browser.

@@ -23,6 +23,7 @@
 #include "session/user/UserEvents.h"
 #include "shell/CAppInstance.h"
 #include "shell/CFlashWidget.h"
+#include "shell/CSsoTokenClient.h"
 #include "shell/CSystemTray.h"
 #include "shell/CTransparentDialog.h"
 #include "shell/IMainDialog.h"
@@ -268,6 +269,9 @@ void FormLogin::onLoggedOut(int reason, bool reconnecting)
         m_signedIn = false;
     if (reason == EVENT_DISCONNECT_KICKED && m_loginDialog)
         m_loginDialog->showMessage(text("IDS_MEMBER_KICKED"), CTransparentDialog::InputMessage);
+    // A user who signs in later in this process never gets the tokens of this one.
+    if (CSsoTokenClient *tokens = CAppInstance::GetInstance()->getSsoTokenClient())
+        tokens->clearToken();
 }
 
 void FormLogin::showLoginMessage(const QString &message, int kind)

@@ -13,8 +13,13 @@
 #include "runtime/CSystemSettings.h"
 #include "shell/CAppInstance.h"
 #include "shell/CHiddenWindow.h"
+#include "shell/CSsoTokenClient.h"
 #include "shell/CSystemTray.h"
+#include "shell/CTransparentDialog.h"
+#include "shell/EmbeddedBrowserSetup.h"
+#include "shell/FormLogin.h"
 #include "shell/ShellLog.h"
+#include "shell/settings/CSimpleSettingDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +92,7 @@ int main(int argc, char *argv[])
     if (argc > 1 && argv[1])
         qCDebug(lcKxShell, "argument: %s", argv[1]);
 
+    prepareEmbeddedBrowser();
     QApplication application(argc, argv);
     g_application = &application;
     setUpFirewall(QCoreApplication::applicationFilePath());
@@ -134,11 +140,25 @@ int main(int argc, char *argv[])
         [](QSessionManager &) { exitThroughTray(); });
 
     CKxTrayMessageDlg::installInTray();
+    CSimpleSettingDialog::installInApplication();
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
+    // The embedded browser once the login is on the screen: its engine is not among what the
+    // login waits for.
+    if (CTransparentDialog *dialog = g_hiddenWindow->loginForm()->loginDialog()) {
+        QObject::connect(
+            dialog, &CTransparentDialog::firstPainted, &application,
+            [] {
+                KxShell::startEmbeddedBrowserModule(QCoreApplication::applicationDirPath()
+                    + QLatin1Char('/') + KxShell::embeddedBrowserModuleName());
+            },
+            Qt::QueuedConnection);
+    }
 
     const int status = application.exec();
 
+    if (CSsoTokenClient *tokens = app->getSsoTokenClient())
+        tokens->clearToken();
     application.removeNativeEventFilter(g_hiddenWindow);
     delete g_hiddenWindow;
     g_hiddenWindow = nullptr;
@@ -146,6 +166,7 @@ int main(int argc, char *argv[])
     CAppInstance::Release();
     Localizer::Release();
     CUIEventInstance::Release();
+    KxShell::endEmbeddedBrowserModule();
     curl_global_cleanup();
     g_application = nullptr;
     return status;

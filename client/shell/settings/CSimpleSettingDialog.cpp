@@ -20,6 +20,8 @@
 #include "session/messages/CSetCacheParam.h"
 #include "session/user/CIMUserHandler.h"
 #include "shell/CAppInstance.h"
+#include "shell/FormLogin.h"
+#include "shell/SettingsWindowLink.h"
 #include "shell/ShellLog.h"
 #include "shell/settings/CUserSettingPages.h"
 #include "store/CUserAccount.h"
@@ -148,6 +150,19 @@ void CSimpleSettingDialog::Release()
 void CSimpleSettingDialog::setUserHotKeyRegistration(std::function<void()> registration)
 {
     hotKeyRegistration() = std::move(registration);
+}
+
+void CSimpleSettingDialog::installInApplication()
+{
+    setUserHotKeyRegistration([] {
+        if (FormLogin *form = CAppInstance::GetInstance()->getLoginForm())
+            form->registerUserHotKeys();
+    });
+    KxShell::setSettingsWindowOpener([]() -> QWidget * {
+        CSimpleSettingDialog *window = GetInstance();
+        ActivateWindow(window);
+        return window;
+    });
 }
 
 CSimpleSettingDialog::CSimpleSettingDialog()

@@ -53,6 +53,9 @@ public:
     static void Release();
     // What registers the user's global hot keys again after a save (the login form's).
     static void setUserHotKeyRegistration(std::function<void()> registration);
+    // The program's links to the window: the main window opens it through the shell's opener,
+    // and Save registers the login form's hot keys again (FormLogin::registerUserHotKeys).
+    static void installInApplication();
 
     ~CSimpleSettingDialog() override;
 

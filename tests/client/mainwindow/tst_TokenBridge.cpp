@@ -90,21 +90,13 @@ protected:
             return;
         // The single-sign-on service on a thread of its own: the token call blocks this one.
         QString error;
-        const TestCertificateAuthority *ca = TestCertificateAuthority::shared(&error);
-        ASSERT_TRUE(ca) << error.toStdString();
-        CLocalServerOptions options;
-        options.tlsCertPath = ca->serverCertPath();
-        options.tlsKeyPath = ca->serverKeyPath();
-        ASSERT_TRUE(m_sso.start(kxclienttest::kTeamFixture, options, &error))
-            << error.toStdString();
         QString endpoint;
-        m_sso.run([&] {
-            endpoint
-                = m_sso.servers()->httpServer()->httpsUrl(m_sso.servers()->ssoService()->path());
-        });
+        ASSERT_TRUE(
+            kxclienttest::startSsoService(m_sso, kxclienttest::kTeamFixture, &endpoint, &error))
+            << error.toStdString();
         CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
         settings->set4AToken(endpoint);
-        settings->setCaCertificatesFile(ca->caPath());
+        settings->setCaCertificatesFile(TestCertificateAuthority::shared(&error)->caPath());
         m_tokens.setAddressLookup(
             [] { return QList<QHostAddress> { QHostAddress(QStringLiteral("10.1.2.3")) }; });
         m_tokens.setTimeouts(10000, 10000, 10000);

@@ -1,8 +1,10 @@
 // The sign-in shell over a core in this process and the local server: the login form, the
 // login dialog and the tray through sign-in, failures, kicks, lost connections and sign-out.
 #include "KxClientCoreTest.h"
+#include "KxServerThread.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "TestCertificateAuthority.h"
 #include "controls/CKxCheckBox.h"
 #include "controls/CKxMenu.h"
 #include "foundation/CDialogManager.h"
@@ -20,6 +22,7 @@
 #include "session/command/CIMLoginResultEvent.h"
 #include "shell/CAppInstance.h"
 #include "shell/CHiddenWindow.h"
+#include "shell/CSsoTokenClient.h"
 #include "shell/CSystemTray.h"
 #include "shell/CTransparentDialog.h"
 #include "shell/FormLogin.h"
@@ -372,6 +375,33 @@ TEST_F(LoginShellTest, TheTraySignsOutAndTheFormComesBack)
     typeLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
     ASSERT_TRUE(waitSignedIn());
     EXPECT_TRUE(form->isUpdaterStarted());
+}
+
+// A sign-out forgets the single-sign-on tokens, so a user who signs in next in this process
+// never gets the previous one's.
+TEST_F(LoginShellTest, ASignOutForgetsTheSingleSignOnTokens)
+{
+    // The service on a thread of its own: the token call blocks this one.
+    kxtest::ServerThread sso;
+    QString endpoint;
+    QString error;
+    ASSERT_TRUE(kxclienttest::startSsoService(sso, kxclienttest::kClientFixture, &endpoint, &error))
+        << error.toStdString();
+    CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
+    settings->set4AToken(endpoint);
+    settings->setCaCertificatesFile(TestCertificateAuthority::shared(&error)->caPath());
+
+    openLoginForm();
+    CSsoTokenClient *tokens = CAppInstance::GetInstance()->getSsoTokenClient();
+    tokens->setTimeouts(10000, 10000, 10000);
+    typeLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+    ASSERT_TRUE(waitSignedIn());
+    EXPECT_TRUE(tokens->getLoginJson().contains(QStringLiteral("oamtoken")));
+    ASSERT_TRUE(tokens->hasCachedToken());
+
+    tray->logoutAction()->trigger();
+    ASSERT_TRUE(waitUntil([this] { return form->isVisible(); }, 15000));
+    EXPECT_FALSE(tokens->hasCachedToken());
 }
 
 // The pop-up the main window's side installs: made on the first hover while signed in, kept

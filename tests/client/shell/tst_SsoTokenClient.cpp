@@ -1,5 +1,6 @@
 // The single-sign-on token client against the local server's LoggedIn service over HTTPS (the
 // server on a thread of its own: the call blocks this one), on the fake clock.
+#include "KxClientCoreTest.h"
 #include "KxClientTestSupport.h"
 #include "KxServerThread.h"
 #include "LocalHttpServer.h"
@@ -37,20 +38,11 @@ protected:
         ASSERT_TRUE(m_installation.isReady());
         ASSERT_TRUE(m_installation.startHub());
         QString error;
-        const TestCertificateAuthority *ca = TestCertificateAuthority::shared(&error);
-        ASSERT_TRUE(ca) << error.toStdString();
-        CLocalServerOptions options;
-        options.tlsCertPath = ca->serverCertPath();
-        options.tlsKeyPath = ca->serverKeyPath();
-        ASSERT_TRUE(m_server.start(kFixture, options, &error)) << error.toStdString();
-        m_server.run([&] {
-            m_endpoint = m_server.servers()->httpServer()->httpsUrl(
-                m_server.servers()->ssoService()->path());
-            m_httpEndpoint = m_server.servers()->httpServer()->httpUrl(
-                m_server.servers()->ssoService()->path());
-        });
+        ASSERT_TRUE(
+            kxclienttest::startSsoService(m_server, kFixture, &m_endpoint, &error, &m_httpEndpoint))
+            << error.toStdString();
         settings()->set4AToken(m_endpoint);
-        settings()->setCaCertificatesFile(ca->caPath());
+        settings()->setCaCertificatesFile(TestCertificateAuthority::shared(&error)->caPath());
         m_client.setAddressLookup(
             [] { return QList<QHostAddress> { QHostAddress(QStringLiteral("10.20.30.40")) }; });
         m_client.setTimeouts(5000, 5000, 5000);

@@ -1,7 +1,11 @@
 #include "KxClientCoreTest.h"
 
+#include "KxServerThread.h"
+#include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "LocalSsoService.h"
+#include "TestCertificateAuthority.h"
 #include "foundation/Localizer.h"
 #include "lifecycle/CIMPostLoginSteps.h"
 #include "models/hub/CIMModels.h"
@@ -148,6 +152,27 @@ bool ClientCoreTest::isTeamMember(const QString &teamId, const QString &user) co
     CLocalTeamServer &teams = teamServer();
     CLocalTeamServer::Team *team = teams.team(teamId);
     return team && teams.member(*team, user) != nullptr;
+}
+
+bool startSsoService(kxtest::ServerThread &thread, const char *fixtureJson, QString *httpsUrl,
+    QString *error, QString *httpUrl)
+{
+    const TestCertificateAuthority *ca = TestCertificateAuthority::shared(error);
+    if (!ca)
+        return false;
+    CLocalServerOptions options;
+    options.tlsCertPath = ca->serverCertPath();
+    options.tlsKeyPath = ca->serverKeyPath();
+    if (!thread.start(fixtureJson, options, error))
+        return false;
+    thread.run([&] {
+        LocalHttpServer *http = thread.servers()->httpServer();
+        const QString path = thread.servers()->ssoService()->path();
+        *httpsUrl = http->httpsUrl(path);
+        if (httpUrl)
+            *httpUrl = http->httpUrl(path);
+    });
+    return true;
 }
 
 } // namespace kxclienttest

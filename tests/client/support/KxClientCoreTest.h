@@ -14,7 +14,17 @@
 
 class CIMPostLoginSteps;
 
+namespace kxtest {
+class ServerThread;
+}
+
 namespace kxclienttest {
+
+// Starts local servers on the fixture on a thread of their own, HTTPS on the test CA's
+// certificate, for the single-sign-on service, whose call blocks the calling thread.
+// *httpsUrl (and *httpUrl) is the service's endpoint. False with *error when they do not start.
+bool startSsoService(kxtest::ServerThread &thread, const char *fixtureJson, QString *httpsUrl,
+    QString *error, QString *httpUrl = nullptr);
 
 // alice owns Ops, bob manages it; eight members in all, in this order. Chat is a discussion of
 // alice and bob.

@@ -57,6 +57,10 @@ bool ClientProcess::install(const Servers &servers, QString *error)
     if (!installTranslations(program))
         return fail(QStringLiteral("cannot copy the translations"));
     QFile::link(emotionPicturesDir(), program + QStringLiteral("/emotion"));
+    // The embedded browser's module lies beside the program, where it loads it from.
+    QFile::link(QStringLiteral(KX_CLIENT_BROWSER_MODULE),
+        program + QLatin1Char('/')
+            + QFileInfo(QStringLiteral(KX_CLIENT_BROWSER_MODULE)).fileName());
     QFile ini(program + QStringLiteral("/settings/sys_prod.ini"));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("cannot write sys_prod.ini"));

@@ -6,6 +6,7 @@
 #include "KxGrab.h"
 #include "KxRecordingMainWindow.h"
 #include "KxTestLoop.h"
+#include "KxX11Input.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 
@@ -24,6 +25,9 @@
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
 #include "session/messages/CSetCacheParam.h"
+#include "shell/CHiddenWindow.h"
+#include "shell/FormLogin.h"
+#include "shell/SettingsWindowLink.h"
 #include "shell/settings/CSimpleSettingDialog.h"
 #include "shell/settings/CUserSettingPages.h"
 #include "store/CUserAccount.h"
@@ -42,6 +46,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QX11Info>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -463,3 +470,38 @@ TEST_F(SettingsWindowTest, LanguageAndPathPages)
 }
 
 } // namespace
+
+// The program's links: the shell's opener shows the window in front, and Save registers the
+// login form's hot keys again, so the new open key works at once.
+TEST_F(SettingsWindowTest, TheProgramsOpenerShowsItAndSaveRegistersTheLoginsHotKeys)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    CSimpleSettingDialog::installInApplication();
+    auto hidden = std::make_unique<CHiddenWindow>();
+    FormLogin *form = hidden->loginForm();
+
+    QWidget *opened = KxShell::openSettingsWindow();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened, CSimpleSettingDialog::instanceIfCreated());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return opened->isVisible() && opened->isActiveWindow(); }));
+    EXPECT_EQ(KxShell::openSettingsWindow(), opened) << "one window";
+
+    auto *dialog = static_cast<CSimpleSettingDialog *>(opened);
+    setKeys(dialog->openSessionEdit(), QStringLiteral("Ctrl+Alt+K"));
+    dialog->saveButton()->click();
+    ASSERT_FALSE(m_boxes->seen.isEmpty());
+    EXPECT_EQ(m_boxes->seen.last().text, tr("IDS_SETTING_SAVE_SUCCESS"));
+    ASSERT_NE(form->openDialogHotKeyId(), 0);
+
+    // Without a main window the key shows the login form; the keyboard is the desktop's.
+    form->hide();
+    dialog->hide();
+    input.focus(QX11Info::appRootWindow());
+    input.tapKey(XK_k, { XK_Control_L, XK_Alt_L });
+    EXPECT_TRUE(kxtest::waitUntil([&] { return form->isVisible(); }));
+
+    KxShell::setSettingsWindowOpener({});
+    closeWindow();
+    hidden.reset();
+}

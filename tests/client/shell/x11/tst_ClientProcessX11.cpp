@@ -103,6 +103,12 @@ TEST_F(ClientProcessX11, SignsInStartsTheUpdaterAndEndsWhenItAsks)
     ASSERT_GT(updaterPid, 0);
     m_updaterPids << updaterPid;
 
+    // The embedded browser's module, loaded once the login showed, found every symbol it takes
+    // from the program.
+    EXPECT_TRUE(
+        waitUntil([&] { return client.output().contains("the embedded browser started"); }, 30000))
+        << client.output().toStdString();
+
     qint64 answer = 0;
     ASSERT_TRUE(client.messages().sendMessage(window,
         IWindowMessages::registerMessage(QStringLiteral("notify_check_update")), 0, 0, &answer));

@@ -1,0 +1,80 @@
+#include "shell/EmbeddedBrowserSetup.h"
+
+#include "shell/ShellLog.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+#include <unistd.h>
+
+namespace {
+
+using BrowserEntry = int (*)();
+
+bool g_started = false;
+BrowserEntry g_end = nullptr;
+
+} // namespace
+
+void prepareEmbeddedBrowser()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-logging"))
+        flags += flags.isEmpty() ? "--disable-logging" : " --disable-logging";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // Chromium refuses to start its sandbox as root; anyone else keeps it.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+namespace KxShell {
+
+QString embeddedBrowserModuleName()
+{
+    return QStringLiteral("libVelkaConnectBrowser.so");
+}
+
+bool startEmbeddedBrowserModule(const QString &modulePath)
+{
+    if (g_started)
+        return true;
+    // Loaded once, never unloaded: the engine's threads run to the end of the process.
+    static QLibrary module;
+    if (!module.isLoaded()) {
+        module.setFileName(modulePath);
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!module.load()) {
+            qCWarning(lcKxShell, "the embedded browser cannot be loaded: %s",
+                qPrintable(module.errorString()));
+            return false;
+        }
+    }
+    const auto start = reinterpret_cast<BrowserEntry>(module.resolve("kxStartEmbeddedBrowser"));
+    g_end = reinterpret_cast<BrowserEntry>(module.resolve("kxEndEmbeddedBrowser"));
+    if (!start || !g_end) {
+        qCWarning(lcKxShell, "the embedded browser module %s lacks its entry points",
+            qPrintable(modulePath));
+        g_end = nullptr;
+        return false;
+    }
+    start();
+    g_started = true;
+    qCInfo(lcKxShell, "the embedded browser started");
+    return true;
+}
+
+bool isEmbeddedBrowserModuleStarted()
+{
+    return g_started;
+}
+
+void endEmbeddedBrowserModule()
+{
+    if (!g_started)
+        return;
+    g_end();
+    g_started = false;
+}
+
+} // namespace KxShell
