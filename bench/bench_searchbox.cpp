@@ -156,7 +156,7 @@ public:
         return contacts && desk && waitForMembers(QStringLiteral("1000000000000021"), 2);
     }
     void stop() { TearDown(); }
-    void TestBody() override {}
+    void TestBody() override { }
 };
 
 // The rows of the statements searchByKey runs for the key, each prepared, bound, stepped and
@@ -221,7 +221,10 @@ void BM_SearchAsYouType(benchmark::State &state)
     const QString key = QString::fromUtf8(prefix.key);
     QWidget window;
     window.resize(300, 600);
+    // Sees every answer before the box does: the split between the search and the rows.
+    AnswerProbe arrival(nullptr);
     auto *edit = new CKxRosterSearchEdit(&window, 2);
+    arrival.m_box = edit;
     auto *list = new CKxTreelist(&window);
     list->setGeometry(0, 40, 280, 540);
     edit->setResultList(list);
@@ -245,7 +248,9 @@ void BM_SearchAsYouType(benchmark::State &state)
         // The plain way: the same statements on the C API, the same number of rows built
         // beforehand inserted into a tree model.
         std::vector<std::pair<std::string, std::string>> found;
+        const Clock::time_point plainStart = Clock::now();
         rawSearch(g_raw, g_columns, prefix, &found);
+        double plain = msSince(plainStart);
         CKxTreelist plainList;
         CTreeModel *model = plainList.treeModel();
         std::vector<CKxTreeListData *> prebuilt;
@@ -259,20 +264,22 @@ void BM_SearchAsYouType(benchmark::State &state)
             info.m_dataType = 7;
             prebuilt.push_back(createTreeListData(14, &info, look));
         }
-        const Clock::time_point plainStart = Clock::now();
-        benchmark::DoNotOptimize(rawSearch(g_raw, g_columns, prefix, nullptr));
+        const Clock::time_point insertStart = Clock::now();
         for (CKxTreeListData *row : prebuilt) {
             const int at = model->rowCount(QModelIndex());
             model->insertRows(at, 1, QModelIndex());
             model->setData(model->index(at, 0, QModelIndex()),
                 QVariant::fromValue(static_cast<void *>(row)), Qt::DisplayRole);
         }
-        const double plain = msSince(plainStart);
+        plain += msSince(insertStart);
         g_box[state.range(0)].push_back(box);
         g_plain[state.range(0)].push_back(plain);
         g_rows[state.range(0)] = rows;
         state.SetIterationTime(box / 1000.0);
         state.counters["rows"] = rows;
+        // The part of the box's time spent making the rows from the answer.
+        state.counters["rows_ms"]
+            = std::chrono::duration<double, std::milli>(probe.at - arrival.at).count();
         state.counters["plain_ms"] = plain;
         state.counters["ratio"] = box / plain;
     }
