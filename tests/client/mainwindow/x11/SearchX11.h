@@ -49,7 +49,8 @@ inline QByteArray searchFixture()
                          "displayId": 0}],
         "users": [
           {"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "3",
-           "departmentname": "Platform", "positionname": "Lead", "empstatus": "1"},
+           "departmentname": "Platform", "positionname": "Lead",
+           "mail": "alice@example.com", "empstatus": "1"},
           {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "3",
            "departmentname": "Platform Services", "positionname": "Engineer",
            "mail": "bob@example.com", "empstatus": "1"},
