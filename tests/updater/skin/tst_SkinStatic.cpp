@@ -8,8 +8,6 @@
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
 
-#include "KxTestGif.h"
-
 namespace {
 
 class SkinStaticTest : public ::testing::Test
@@ -40,23 +38,11 @@ protected:
             ? dynamic_cast<CxSkinStatic2 *>(m_dialog->GetChildAt(0))
             : nullptr;
     }
-    // A GIF of three frames with the delays (hundredths of a second) patched into each
-    // frame's control block.
-    QString gif(const QString &name, const QList<int> &delays)
+    // The three-frame GIF of the build's test skin (red, green and blue for 100, 200 and
+    // 300 ms) under the name.
+    QString gif(const QString &name)
     {
-        QByteArray bytes = kxtest::makeGif(
-            QSize(6, 4), { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }, 10);
-        int from = 0;
-        for (int delay : delays) {
-            const int block = bytes.indexOf(QByteArray("\x21\xF9\x04", 3), from);
-            EXPECT_GE(block, 0);
-            if (block < 0)
-                break;
-            bytes[block + 4] = char(delay & 0xFF);
-            bytes[block + 5] = char(delay >> 8);
-            from = block + 8;
-        }
-        return m_skin.write(name, bytes);
+        return m_skin.builtPicture(QStringLiteral("spin.gif"), name);
     }
 
     cmltest::SkinFolder m_skin;
@@ -89,7 +75,7 @@ TEST_F(SkinStaticTest, OnlyTwoSpellingsMakeAGif)
     };
     for (const Row &row :
         { Row { "a.gif", true }, Row { "b.GIF", true }, Row { "c.Gif", false } }) {
-        gif(QLatin1String(row.file), { 10, 20, 30 });
+        gif(QLatin1String(row.file));
         m_dialog = makeDialog(300, 200);
         CxSkinStatic2 *image = load("<Image Source=\"" + QByteArray(row.file) + "\"/>");
         ASSERT_TRUE(image) << row.file;
@@ -130,7 +116,7 @@ TEST_F(SkinStaticTest, TextNeverShrinksAnAutomaticSize)
 
 TEST_F(SkinStaticTest, FramesAdvanceByTheirOwnDelays)
 {
-    gif(QStringLiteral("spin.gif"), { 10, 20, 30 });
+    gif(QStringLiteral("spin.gif"));
     CxSkinStatic2 *image = load("<Image Source=\"spin.gif\"/>");
     ASSERT_TRUE(image);
     // Still until started.
