@@ -117,6 +117,9 @@ public:
         hooks.translateText = [](const QString &text) {
             return text == QLatin1String("ml_ok") ? QStringLiteral("OK") : text;
         };
+        hooks.lookupLanguageString = [](const QString &text, bool byKey) {
+            return s_lookup ? s_lookup(text, byKey) : QString();
+        };
         SkinHooks::Install(hooks);
         write(QStringLiteral("DesignDictResource.cml"), "<ResourceDictionary/>");
         // A registry of its own for each test: the recording handler is "MainWindow".
@@ -125,11 +128,14 @@ public:
     }
     ~SkinFolder()
     {
+        s_lookup = nullptr;
         CDynamicClass::ReleaseClassMap();
         ReleaseSkinImageCache();
         SkinHooks::Install(SkinHooks());
     }
     QString path(const QString &relative) const { return s_base + relative; }
+    // The language look-up the controls get while this folder lives; null finds nothing.
+    static void setLookup(QString (*lookup)(const QString &text, bool byKey)) { s_lookup = lookup; }
     QString write(const QString &relative, const QByteArray &bytes) const
     {
         EXPECT_TRUE(kxtest::writeFile(path(relative), bytes));
@@ -164,6 +170,7 @@ public:
 private:
     QTemporaryDir m_dir;
     static inline QString s_base;
+    static inline QString (*s_lookup)(const QString &, bool) = nullptr;
 };
 
 } // namespace cmltest
