@@ -161,7 +161,14 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
     createSectionControllers();
     m_pOrgController->clearRoot();
     const QModelIndex root;
-    const QList<CIMRosterItem> contacts = result.GetUserResultObj();
+    // A picker leaves its hidden users out; a section they would leave empty gets no title.
+    const bool picker = kind() == 6;
+    QList<CIMRosterItem> contacts = result.GetUserResultObj();
+    if (picker)
+        contacts.erase(
+            std::remove_if(contacts.begin(), contacts.end(),
+                [this](const CIMRosterItem &c) { return m_hidden.contains(c.getUID()); }),
+            contacts.end());
     if (!contacts.isEmpty()) {
         m_pGroupController->addGroupRow(
             QStringLiteral("@/contacts_title/"), tr_("IDS_CONTACTS_MYFRIEND"), root);
@@ -179,7 +186,11 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
             m_pGroupController->createGroupItem(&record, root, -1);
         }
     }
-    const QList<CIMOrgUserParam> users = result.GetOrgResultObj();
+    QList<CIMOrgUserParam> users = result.GetOrgResultObj();
+    if (picker)
+        users.erase(std::remove_if(users.begin(), users.end(),
+                        [this](const CIMOrgUserParam &u) { return m_hidden.contains(u.uid()); }),
+            users.end());
     if (!users.isEmpty()) {
         m_pGroupController->addGroupRow(
             QStringLiteral("@/organization_title/"), tr_("IDS_ORGANIZATION_TITLE"), root);

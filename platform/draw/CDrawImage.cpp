@@ -4,16 +4,30 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <new>
 
 QImage CDrawImage::MakePixels(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // A transparent premultiplied pixel is all zero bits, and zeroed memory from calloc needs
+    // no clearing: the pages of a large picture (a window's surface) are only touched once
+    // something is drawn on them.
+    const size_t stride = size_t(width) * 4;
+    if (stride > size_t(std::numeric_limits<int>::max()) || size_t(height) > SIZE_MAX / stride)
+        return QImage();
+    void *bits = std::calloc(stride, size_t(height));
+    if (!bits)
+        return QImage();
+    QImage image(static_cast<uchar *>(bits), width, height, int(stride),
+        QImage::Format_ARGB32_Premultiplied, [](void *block) { std::free(block); }, bits);
+    if (image.isNull()) {
+        std::free(bits);
         return image;
-    image.fill(Qt::transparent);
+    }
     image.setDotsPerMeterX(Draw::kDotsPerMeter);
     image.setDotsPerMeterY(Draw::kDotsPerMeter);
     return image;

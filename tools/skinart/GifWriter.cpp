@@ -92,6 +92,16 @@ QByteArray GifWriter::compress(const QByteArray &indexes, int minCodeSize)
 bool GifWriter::encode(
     const QList<QImage> &frames, int delayCentiseconds, QByteArray &gif, QString &error)
 {
+    return encode(frames, QList<int> { delayCentiseconds }, gif, error);
+}
+
+bool GifWriter::encode(const QList<QImage> &frames, const QList<int> &delaysCentiseconds,
+    QByteArray &gif, QString &error)
+{
+    if (delaysCentiseconds.isEmpty()) {
+        error = QStringLiteral("no delays");
+        return false;
+    }
     if (frames.isEmpty()) {
         error = QStringLiteral("no frames");
         return false;
@@ -152,10 +162,11 @@ bool GifWriter::encode(
     gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
     putShort(gif, 0);
     gif.append(char(0));
-    for (const QByteArray &indexes : qAsConst(pixels)) {
+    for (int frame = 0; frame < pixels.size(); ++frame) {
+        const QByteArray &indexes = pixels.at(frame);
         gif.append("\x21\xf9\x04", 3);
         gif.append(char(0x09)); // restore to background, transparent index given
-        putShort(gif, delayCentiseconds);
+        putShort(gif, delaysCentiseconds.value(frame, delaysCentiseconds.last()));
         gif.append(char(0)); // transparent index
         gif.append(char(0));
         gif.append(char(0x2c));

@@ -13,6 +13,9 @@ class GifWriter
 public:
     static bool encode(
         const QList<QImage> &frames, int delayCentiseconds, QByteArray &gif, QString &error);
+    // Each frame with its own delay; the last delay stands for frames beyond the list.
+    static bool encode(const QList<QImage> &frames, const QList<int> &delaysCentiseconds,
+        QByteArray &gif, QString &error);
 
     // The LZW code stream of GIF for indexes below 2^minCodeSize, in sub-blocks.
     static QByteArray compress(const QByteArray &indexes, int minCodeSize);

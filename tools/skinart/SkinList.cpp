@@ -86,6 +86,21 @@ bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString
                     || value.contains(QLatin1String("..")) || value.endsWith(QLatin1Char('/')))
                     return fail(QStringLiteral("bad resource path %1").arg(value));
                 picture.at = value;
+            } else if (key == QLatin1String("frames")) {
+                for (const QString &colour : value.split(QLatin1Char(','))) {
+                    QColor c;
+                    if (!parseColor(colour, c) || !c.isValid())
+                        return fail(QStringLiteral("bad colour %1").arg(colour));
+                    picture.frameColors.append(c);
+                }
+            } else if (key == QLatin1String("delays")) {
+                for (const QString &delay : value.split(QLatin1Char(','))) {
+                    bool ok = false;
+                    const int d = delay.toInt(&ok);
+                    if (!ok || d < 0 || d > 65535)
+                        return fail(QStringLiteral("bad delay %1").arg(delay));
+                    picture.delays.append(d);
+                }
             } else {
                 return fail(QStringLiteral("unknown key %1").arg(key));
             }

@@ -19,6 +19,10 @@ struct SkinPicture
     int count = 1; // kinds that draw several things ("mosaic": persons)
     // A resource path of its own outside the skin folders (":/icon/file"); empty: the skin's.
     QString at;
+    // The colours of the frames of "frames" and their delays in hundredths of a second (the
+    // last delay stands for the frames after it).
+    QList<QColor> frameColors;
+    QList<int> delays;
 
     // The resource path: ":/Contacts/skin/contacts/default_headphoto_1.png", or the own one.
     QString resourcePath() const
@@ -37,5 +41,6 @@ struct SkinPicture
 };
 
 // Reads the list. A line is "<prefix> <path> <width>x<height> <kind> [key=value ...]" with the
-// keys fg, bg, shape, count and at; a line starting with '#' is a comment. Errors name the line.
+// keys fg, bg, shape, count, at, frames (colours, comma-separated) and delays (numbers); a line
+// starting with '#' is a comment. Errors name the line.
 bool readSkinList(const QString &fileName, QList<SkinPicture> &pictures, QString &error);

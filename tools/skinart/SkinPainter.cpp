@@ -678,6 +678,16 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
     const qreal w = picture.size.width();
     const qreal h = picture.size.height();
     const QColor &c = picture.foreground;
+    if (picture.kind == QLatin1String("fill")) {
+        // One colour, or the foreground on the left half and the background on the right.
+        p.fillRect(QRectF(0, 0, w, h), c);
+        if (picture.background.isValid()) {
+            const int half = picture.size.width() / 2;
+            p.fillRect(QRect(half, 0, picture.size.width() - half, picture.size.height()),
+                picture.background);
+        }
+        return true;
+    }
     if (picture.kind == QLatin1String("hline")) {
         QLinearGradient fade(0, 0, w, 0);
         fade.setColorAt(0, QColor(c.red(), c.green(), c.blue(), 0));
@@ -779,7 +789,8 @@ bool drawStrip(QPainter &p, const SkinPicture &picture)
     }
     // The arrow of a pop-up bubble: a triangle whose base lies on the bubble's one-pixel edge,
     // with the bubble's fill on the far side of the base, so it covers the edge it opens.
-    if (picture.kind == QLatin1String("pointerdown") || picture.kind == QLatin1String("pointerup")) {
+    if (picture.kind == QLatin1String("pointerdown")
+        || picture.kind == QLatin1String("pointerup")) {
         const bool down = picture.kind == QLatin1String("pointerdown");
         const qreal tip = w / 2;
         const qreal base = down ? h - tip - 0.5 : tip + 0.5;
@@ -849,7 +860,7 @@ QImage blank(const QSize &size)
 
 bool SkinPainter::isAnimated(const SkinPicture &picture)
 {
-    return picture.kind == QLatin1String("spinner");
+    return picture.kind == QLatin1String("spinner") || picture.kind == QLatin1String("frames");
 }
 
 QImage SkinPainter::draw(const SkinPicture &picture, QString &error)
@@ -896,6 +907,17 @@ QList<QImage> SkinPainter::drawFrames(const SkinPicture &picture, QString &error
     QList<QImage> frames;
     if (!isAnimated(picture)) {
         error = QStringLiteral("%1 is not an animation").arg(picture.resourcePath());
+        return frames;
+    }
+    if (picture.kind == QLatin1String("frames")) {
+        // One colour a frame.
+        if (picture.frameColors.isEmpty())
+            error = QStringLiteral("%1 lists no frames").arg(picture.resourcePath());
+        for (const QColor &colour : picture.frameColors) {
+            QImage image = blank(picture.size);
+            image.fill(colour);
+            frames.append(image);
+        }
         return frames;
     }
     // A ring of dots whose brightest dot moves one place per frame; drawn without smoothing so

@@ -90,7 +90,8 @@ int main(int argc, char **argv)
         QByteArray data;
         if (SkinPainter::isAnimated(picture)) {
             const QList<QImage> frames = SkinPainter::drawFrames(picture, error);
-            if (frames.isEmpty() || !GifWriter::encode(frames, 10, data, error))
+            const QList<int> delays = picture.delays.isEmpty() ? QList<int> { 10 } : picture.delays;
+            if (frames.isEmpty() || !GifWriter::encode(frames, delays, data, error))
                 return fail(picture.resourcePath() + QStringLiteral(": ") + error);
             drawn.append(frames.first());
         } else {

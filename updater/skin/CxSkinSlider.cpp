@@ -627,16 +627,17 @@ void CxSkinSlider::showValueTip()
         }
     }
     m_tip->SetText(FormatValueTip());
-    QRect tip;
-    m_tip->GetWindowRect(&tip);
+    // The size SetText gave: the window itself has none before its first show.
+    const int width = m_tip->m_width;
+    const int height = m_tip->m_height;
     QPoint anchor(
         (m_thumbRect.left + m_thumbRect.right) / 2, (m_thumbRect.top + m_thumbRect.bottom) / 2);
     if (m_orientation == 1) {
-        anchor.setY(m_thumbRect.top - tip.height() - 2);
-        anchor.setX(anchor.x() + tip.width() / 2);
+        anchor.setY(m_thumbRect.top - height - 2);
+        anchor.setX(anchor.x() + width / 2);
     } else {
         anchor.setX(m_thumbRect.left - 2);
-        anchor.setY(anchor.y() - tip.height() / 2);
+        anchor.setY(anchor.y() - height / 2);
     }
     ClientToScreen(&anchor);
     m_tip->SetPosition(anchor.x(), anchor.y());

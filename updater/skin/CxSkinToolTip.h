@@ -65,8 +65,8 @@ public:
     // The status-bar font, or height 15, weight 500 and the kit's default family.
     static DrawLogFont SystemFont();
 
-    virtual void AdjustTipRect(SkinRect *out, const QPoint &point, CxSkinToolTipInfo *tool,
-        const SkinRect &rect);
+    virtual void AdjustTipRect(
+        SkinRect *out, const QPoint &point, CxSkinToolTipInfo *tool, const SkinRect &rect);
     virtual SkinRect CalcTipRect(const QString &text, int maxWidth);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -101,6 +101,14 @@ public:
     bool UsesSystemFont() const { return m_systemFont != 0; }
     int GetElapsed() const { return m_elapsed; }
     size_t GetToolCount() const { return m_tools.size(); }
+    // The text the layer's tool shows; empty when the layer has none.
+    QString GetToolText(const CLayerWnd *layer) const
+    {
+        for (const CxSkinToolTipInfo *tool : m_tools)
+            if (tool->layer == layer)
+                return tool->text;
+        return QString();
+    }
     int GetDrawFlags() const { return m_drawFlags; }
     // The tool whose layer lies under the point (the dialog's client coordinates), or null.
     CxSkinToolTipInfo *ToolFromPoint(const QPoint &point) const;

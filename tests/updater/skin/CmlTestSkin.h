@@ -1,8 +1,8 @@
 #pragma once
 
-// A small skin folder for the markup tests: a resource dictionary, pictures drawn here in plain
-// colours, a handler that records what the controls report, and the hooks that resolve skin
-// paths into the folder.
+// A small skin folder for the markup tests: a resource dictionary, the test suite's pictures
+// (drawn in plain colours by kx-skinart at build time from testskin.list), a handler that
+// records what the controls report, and the hooks that resolve skin paths into the folder.
 #include "SkinTestControls.h"
 #include "TestHandler.h"
 
@@ -16,6 +16,7 @@
 #include "KxTestFiles.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -116,6 +117,9 @@ public:
         hooks.translateText = [](const QString &text) {
             return text == QLatin1String("ml_ok") ? QStringLiteral("OK") : text;
         };
+        hooks.lookupLanguageString = [](const QString &text, bool byKey) {
+            return s_lookup ? s_lookup(text, byKey) : QString();
+        };
         SkinHooks::Install(hooks);
         write(QStringLiteral("DesignDictResource.cml"), "<ResourceDictionary/>");
         // A registry of its own for each test: the recording handler is "MainWindow".
@@ -124,30 +128,49 @@ public:
     }
     ~SkinFolder()
     {
+        s_lookup = nullptr;
         CDynamicClass::ReleaseClassMap();
         ReleaseSkinImageCache();
         SkinHooks::Install(SkinHooks());
     }
     QString path(const QString &relative) const { return s_base + relative; }
+    // The language look-up the controls get while this folder lives; null finds nothing.
+    static void setLookup(QString (*lookup)(const QString &text, bool byKey)) { s_lookup = lookup; }
     QString write(const QString &relative, const QByteArray &bytes) const
     {
         EXPECT_TRUE(kxtest::writeFile(path(relative), bytes));
         return path(relative);
     }
-    // A picture in one colour, or split in two colours left and right.
+    // The test suite's picture of that name from the build's test skin, in one colour or split
+    // in two colours left and right: the list and the test must agree on its size and colours.
     QString picture(const QString &name, int width, int height, QRgb colour, QRgb right = 0) const
     {
-        QImage image(width, height, QImage::Format_ARGB32);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, right && x >= width / 2 ? right : colour);
-        EXPECT_TRUE(image.save(path(name), "PNG"));
-        return path(name);
+        const QString to = builtPicture(name);
+        const QImage image(to);
+        EXPECT_EQ(image.size(), QSize(width, height)) << name.toStdString();
+        if (image.size() == QSize(width, height)) {
+            EXPECT_EQ(image.pixel(0, 0), colour) << name.toStdString();
+            EXPECT_EQ(image.pixel(width - 1, height - 1), right ? right : colour)
+                << name.toStdString();
+        }
+        return to;
+    }
+    // Copies the test suite's built picture into the folder, under another name when given.
+    QString builtPicture(const QString &name, const QString &as = QString()) const
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString suite = test ? QString::fromLatin1(test->test_suite_name()) : QString();
+        const QString from = QStringLiteral(KX_TEST_SKIN_DIR "/%1/%2").arg(suite, name);
+        const QString to = path(as.isEmpty() ? name : as);
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString() << " is not in testskin.list";
+        return to;
     }
 
 private:
     QTemporaryDir m_dir;
     static inline QString s_base;
+    static inline QString (*s_lookup)(const QString &, bool) = nullptr;
 };
 
 } // namespace cmltest

@@ -3,6 +3,9 @@
 #include "CmlTestSkin.h"
 
 #include "updater/skin/CxSkinButton2.h"
+#include "updater/skin/CxSkinControlsException.h"
+#include "updater/skin/CxSkinDialog.h"
+#include "updater/skin/CxSkinToolTip.h"
 
 #include "platform/draw/CDrawDC.h"
 #include "platform/draw/CDrawFont.h"
@@ -210,4 +213,68 @@ TEST_F(SkinButtonTest, LitLongTextBreaksIntoTwoCentredLines)
         }
         EXPECT_EQ(bands, row.twoLines ? 2 : 1) << row.name;
     }
+}
+
+TEST_F(SkinButtonTest, TheContentImageStandsWhereItsAlignmentSays)
+{
+    struct Row
+    {
+        int align;
+        int left;
+    };
+    // A 40 x 20 button without a background picture: the icon of 8 x 8 in its client rectangle,
+    // 3 pixels in from the side it is aligned to, always (20 - 8 + 1) / 2 from the top.
+    const QRgb icon = 0xFF00FF00;
+    m_skin.picture(QStringLiteral("icon.png"), 8, 8, icon);
+    for (const Row &row :
+        { Row { 1, 3 }, Row { 3, 40 - 8 - 3 }, Row { 2, (40 - 8) / 2 }, Row { 0, (40 - 8) / 2 } }) {
+        SCOPED_TRACE(row.align);
+        m_dialog = makeDialog(300, 200);
+        CxSkinButton2 *b = button("Width=\"40\" Height=\"20\" Image.Content.Normal=\"icon.png\"");
+        ASSERT_TRUE(b);
+        b->SetContentImageAlign(row.align);
+        EXPECT_EQ(painted(b, row.left, 6), icon);
+        EXPECT_EQ(painted(b, row.left + 7, 13), icon);
+        EXPECT_NE(painted(b, row.left - 1, 6), icon);
+        EXPECT_NE(painted(b, row.left + 8, 6), icon);
+        EXPECT_NE(painted(b, row.left, 5), icon);
+        EXPECT_NE(painted(b, row.left, 14), icon);
+    }
+    m_dialog = makeDialog(300, 200);
+    CxSkinButton2 *b = button("Width=\"40\" Height=\"20\"");
+    ASSERT_TRUE(b);
+    EXPECT_THROW(b->SetContentImageAlign(4), CxSkinControlsException);
+    EXPECT_THROW(b->SetContentImageAlign(-1), CxSkinControlsException);
+}
+
+TEST_F(SkinButtonTest, TheCheckTooltipFollowsTheSelectionAndTheLanguage)
+{
+    SkinFolder::setLookup([](const QString &text, bool byKey) {
+        return byKey && text == QLatin1String("chosen") ? QStringLiteral("gewählt") : QString();
+    });
+    CxSkinButton2 *b = button("Image.Normal=\"normal.png\" Tooltip=\"plain\" "
+                              "Tooltip.Check=\"chosen\"");
+    ASSERT_TRUE(b);
+    CxSkinToolTip *tip = DialogToolTipOf(b);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->GetToolText(b), QStringLiteral("plain"));
+    b->SetSelected(true, false);
+    EXPECT_EQ(tip->GetToolText(b), QStringLiteral("chosen"));
+    b->SetSelected(false, false);
+    EXPECT_EQ(tip->GetToolText(b), QStringLiteral("plain"));
+    // A new language while selected: the check tooltip is translated and shown at once.
+    b->SetSelected(true, false);
+    b->RefreshLanguage(true);
+    EXPECT_EQ(tip->GetToolText(b), QStringLiteral("gewählt"));
+    b->SetSelected(false, false);
+    b->SetSelected(true, false);
+    EXPECT_EQ(tip->GetToolText(b), QStringLiteral("gewählt"));
+
+    // Without a tooltip of its own the check tooltip is never shown.
+    m_dialog = makeDialog(300, 200);
+    CxSkinButton2 *bare = button("Image.Normal=\"normal.png\" Tooltip.Check=\"chosen\"");
+    ASSERT_TRUE(bare);
+    bare->SetSelected(true, false);
+    tip = DialogToolTipOf(bare);
+    EXPECT_TRUE(!tip || tip->GetToolText(bare).isEmpty());
 }

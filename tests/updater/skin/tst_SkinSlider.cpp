@@ -4,6 +4,7 @@
 // image failing the whole load.
 #include "CmlTestSkin.h"
 
+#include "updater/skin/CIntelliTip2.h"
 #include "updater/skin/CxSkinControlsException.h"
 #include "updater/skin/CxSkinSlider.h"
 
@@ -316,4 +317,72 @@ TEST_F(SkinSliderTest, AnEmptyRangeKeepsTheThumbAtTheStart)
     EXPECT_EQ(s->GetPos(), 50.0f);
     EXPECT_EQ(m_timers->Running(), 0);
     EXPECT_EQ(painted(s, 3, 8), kThumb);
+}
+
+TEST_F(SkinSliderTest, TheValueTipStandsAboveTheThumbAndFollowsIt)
+{
+    CxSkinSlider *s = slider("Maximum=\"100\" Pos=\"40\" Tooltip.Show=\"True\"");
+    ASSERT_TRUE(s);
+    m_dialog->ShowWindow(SW_SHOWNOACTIVATE);
+    EXPECT_EQ(s->GetValueTip(), nullptr);
+    // Where the tip must stand: its right edge at the thumb's centre plus half its width, its
+    // bottom 2 pixels above the thumb, in screen coordinates.
+    const auto expected = [&] {
+        const CIntelliTip2 *tip = s->GetValueTip();
+        const SkinRect thumb = s->GetThumbRect();
+        QPoint anchor(
+            (thumb.left + thumb.right) / 2 + tip->m_width / 2, thumb.top - tip->m_height - 2);
+        s->ClientToScreen(&anchor);
+        return QRect(anchor.x() - tip->m_width, anchor.y(), tip->m_width, tip->m_height);
+    };
+    const auto shown = [&] {
+        QRect at;
+        s->GetValueTip()->GetWindowRect(&at);
+        return at;
+    };
+    const SkinRect thumb = s->GetThumbRect();
+    const int centre = (thumb.left + thumb.right) / 2;
+    // A press alone shows nothing; the drag shows the value above the thumb.
+    s->OnLButtonDown(MK_LBUTTON, centre, 8);
+    EXPECT_EQ(s->GetValueTip(), nullptr);
+    s->OnMouseMove(MK_LBUTTON, centre + 35, 8);
+    EXPECT_EQ(s->GetPos(), 75.0f);
+    ASSERT_NE(s->GetValueTip(), nullptr);
+    EXPECT_EQ(s->GetValueTip()->GetText(), QStringLiteral("75"));
+    EXPECT_TRUE(s->GetValueTip()->IsWindowVisible());
+    EXPECT_EQ(shown(), expected());
+    // Further: the text and the place follow the thumb.
+    s->OnMouseMove(MK_LBUTTON, centre + 55, 8);
+    EXPECT_EQ(s->GetValueTip()->GetText(), QStringLiteral("95"));
+    EXPECT_EQ(shown(), expected());
+    s->OnLButtonUp(0, centre + 55, 8);
+    // Leaving the slider takes the tip down.
+    s->OnMouseLeave(200, 200);
+    EXPECT_EQ(s->GetValueTip(), nullptr);
+}
+
+TEST_F(SkinSliderTest, AVerticalSlidersTipStandsLeftOfTheThumb)
+{
+    ASSERT_EQ(loadWindow("<Slider Name=\"v\" Left=\"40\" Top=\"20\" Width=\"16\" Height=\"110\" "
+                         "Orientation=\"Vertical\" Tooltip.Show=\"True\" "
+                         "Image.Bar.Normal=\"vbar.png\" Image.Thumb.Normal=\"vthumb.png\"/>"),
+        1);
+    auto *v = dynamic_cast<CxSkinSlider *>(m_dialog->GetChildAt(0));
+    ASSERT_TRUE(v);
+    m_dialog->ShowWindow(SW_SHOWNOACTIVATE);
+    v->SetPos(50, false);
+    const SkinRect start = v->GetThumbRect();
+    v->OnLButtonDown(MK_LBUTTON, 8, (start.top + start.bottom) / 2);
+    v->OnMouseMove(MK_LBUTTON, 8, (start.top + start.bottom) / 2 - 30);
+    const CIntelliTip2 *tip = v->GetValueTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetText(), QString::number(int(v->GetPos())));
+    // Its right edge 2 pixels left of the thumb, centred on the thumb's height.
+    const SkinRect thumb = v->GetThumbRect();
+    QPoint anchor(thumb.left - 2, (thumb.top + thumb.bottom) / 2 - tip->m_height / 2);
+    v->ClientToScreen(&anchor);
+    QRect at;
+    tip->GetWindowRect(&at);
+    EXPECT_EQ(at, QRect(anchor.x() - tip->m_width, anchor.y(), tip->m_width, tip->m_height));
+    v->OnLButtonUp(0, 8, 25);
 }

@@ -8,8 +8,6 @@
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
 
-#include "KxTestGif.h"
-
 namespace {
 
 class SkinStaticTest : public ::testing::Test
@@ -40,23 +38,11 @@ protected:
             ? dynamic_cast<CxSkinStatic2 *>(m_dialog->GetChildAt(0))
             : nullptr;
     }
-    // A GIF of three frames with the delays (hundredths of a second) patched into each
-    // frame's control block.
-    QString gif(const QString &name, const QList<int> &delays)
+    // The three-frame GIF of the build's test skin (red, green and blue for 100, 200 and
+    // 300 ms) under the name.
+    QString gif(const QString &name)
     {
-        QByteArray bytes = kxtest::makeGif(
-            QSize(6, 4), { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }, 10);
-        int from = 0;
-        for (int delay : delays) {
-            const int block = bytes.indexOf(QByteArray("\x21\xF9\x04", 3), from);
-            EXPECT_GE(block, 0);
-            if (block < 0)
-                break;
-            bytes[block + 4] = char(delay & 0xFF);
-            bytes[block + 5] = char(delay >> 8);
-            from = block + 8;
-        }
-        return m_skin.write(name, bytes);
+        return m_skin.builtPicture(QStringLiteral("spin.gif"), name);
     }
 
     cmltest::SkinFolder m_skin;
@@ -89,7 +75,7 @@ TEST_F(SkinStaticTest, OnlyTwoSpellingsMakeAGif)
     };
     for (const Row &row :
         { Row { "a.gif", true }, Row { "b.GIF", true }, Row { "c.Gif", false } }) {
-        gif(QLatin1String(row.file), { 10, 20, 30 });
+        gif(QLatin1String(row.file));
         m_dialog = makeDialog(300, 200);
         CxSkinStatic2 *image = load("<Image Source=\"" + QByteArray(row.file) + "\"/>");
         ASSERT_TRUE(image) << row.file;
@@ -130,7 +116,7 @@ TEST_F(SkinStaticTest, TextNeverShrinksAnAutomaticSize)
 
 TEST_F(SkinStaticTest, FramesAdvanceByTheirOwnDelays)
 {
-    gif(QStringLiteral("spin.gif"), { 10, 20, 30 });
+    gif(QStringLiteral("spin.gif"));
     CxSkinStatic2 *image = load("<Image Source=\"spin.gif\"/>");
     ASSERT_TRUE(image);
     // Still until started.
@@ -165,4 +151,62 @@ TEST_F(SkinStaticTest, FramesAdvanceByTheirOwnDelays)
     EXPECT_EQ(m_timers->Running(), 1);
     m_dialog.reset();
     EXPECT_EQ(m_timers->Running(), 0);
+}
+
+TEST_F(SkinStaticTest, BorderLinesAndTheSelectionAreDrawnOverTheControl)
+{
+    // The lines are drawn smoothed and fall half a pixel either side of their coordinate: a
+    // pixel they touch holds some of their colour and none of any other.
+    const auto only = [](QRgb pixel, bool red, bool blue) {
+        return qAlpha(pixel) > 0 && (qRed(pixel) > 0) == red && (qBlue(pixel) > 0) == blue
+            && qGreen(pixel) == 0;
+    };
+    struct Row
+    {
+        const char *lines;
+        bool left;
+    };
+    // Only the left line lies inside the client rectangle; any count but four changes nothing.
+    for (const Row &row : { Row { "1,0,0,0", true }, Row { "0,1,1,1", false },
+             Row { "1,0,0", false }, Row { "1,0,0,0,0", false } }) {
+        SCOPED_TRACE(row.lines);
+        m_dialog = makeDialog(300, 200);
+        CxSkinStatic2 *label = load("<Image Width=\"30\" Height=\"20\" BorderLine=\""
+            + QByteArray(row.lines) + "\" BorderLineColor=\"#FFFF00FF\"/>");
+        ASSERT_TRUE(label);
+        for (int y : { 0, 10 }) {
+            const QRgb pixel = cmltest::paintedAt(label, 0, y);
+            EXPECT_EQ(row.left ? only(pixel, true, true) : pixel == 0, true) << y;
+        }
+        EXPECT_EQ(cmltest::paintedAt(label, 1, 10), 0u);
+        EXPECT_EQ(cmltest::paintedAt(label, 15, 0), 0u);
+    }
+
+    // Selection mode: a drag spans a rectangle from the press, kept inside the control, drawn
+    // red with a blue one inside it.
+    m_dialog = makeDialog(300, 200);
+    CxSkinStatic2 *image = load("<Image Width=\"30\" Height=\"20\" MouseMove=\"True\"/>");
+    ASSERT_TRUE(image);
+    image->OnLButtonDown(MK_LBUTTON, 5, 4);
+    EXPECT_TRUE(image->IsSelectionShown());
+    EXPECT_EQ(image->GetSelection(), (SkinRect { 5, 4, 6, 5 }));
+    image->OnMouseMove(MK_LBUTTON, 60, 12);
+    image->OnLButtonUp(0, 60, 12);
+    const SkinRect selection = image->GetSelection();
+    EXPECT_EQ(selection.left, 5);
+    EXPECT_EQ(selection.top, 4);
+    EXPECT_EQ(selection.right, 29);
+    EXPECT_EQ(selection.bottom, 12);
+    EXPECT_TRUE(only(cmltest::paintedAt(image, 4, 8), true, false));
+    EXPECT_TRUE(only(cmltest::paintedAt(image, 5, 8), true, true));
+    EXPECT_TRUE(only(cmltest::paintedAt(image, 6, 8), false, true));
+    EXPECT_TRUE(only(cmltest::paintedAt(image, 28, 8), true, true));
+    EXPECT_TRUE(only(cmltest::paintedAt(image, 15, 4), true, true));
+    EXPECT_EQ(cmltest::paintedAt(image, 15, 8), 0u);
+    // Without selection mode a press selects nothing.
+    m_dialog = makeDialog(300, 200);
+    CxSkinStatic2 *plain = load("<Image Width=\"30\" Height=\"20\"/>");
+    ASSERT_TRUE(plain);
+    plain->OnLButtonDown(MK_LBUTTON, 5, 4);
+    EXPECT_FALSE(plain->IsSelectionShown());
 }

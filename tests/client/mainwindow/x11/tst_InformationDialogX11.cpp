@@ -13,6 +13,8 @@
 #include "foundation/CUIPushButton.h"
 #include "mainwindow/CInformationDialog.h"
 #include "models/people/CIMRosterModel.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeShellOpen.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/user/CIMRosterHandler.h"
 #include "session/user/CIMUserHandler.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace kxwidgettest;
 
@@ -262,4 +265,26 @@ TEST_F(InformationDialogX11, OnlyTheAreaOfTheCardsNumberIsShown)
     ASSERT_TRUE(events->waitFor<CIMPhoneAreaGotEvent>(before + 1));
     EXPECT_EQ(events->last<CIMPhoneAreaGotEvent>().getCity(), "Suzhou");
     EXPECT_EQ(d->value(CInformationDialog::Mobile)->text(), withArea);
+}
+
+TEST_F(InformationDialogX11, TheMailLinkWritesToTheColleague)
+{
+    auto shell = std::make_shared<FakeShellOpen>();
+    const std::shared_ptr<IShellOpen> previous = KxPlatform::setShellOpen(shell);
+    open(QStringLiteral("bob"));
+    ASSERT_TRUE(waitForCard(QStringLiteral("Bob Builder")));
+    CKxLineEdit *mail = dialog->value(CInformationDialog::Email);
+    ASSERT_EQ(mail->text(), QStringLiteral("bob@example.com"));
+    const auto at = [mail](int position) {
+        mail->setCursorPosition(position);
+        return mail->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    };
+    // Before the first character and after the last is no click on the link.
+    QTest::mouseClick(mail, Qt::LeftButton, Qt::NoModifier, at(0));
+    QTest::mouseClick(mail, Qt::LeftButton, Qt::NoModifier, at(mail->text().size()));
+    EXPECT_TRUE(shell->requests().isEmpty());
+    QTest::mouseClick(mail, Qt::LeftButton, Qt::NoModifier, at(5));
+    ASSERT_EQ(shell->requests().size(), 1);
+    EXPECT_EQ(shell->requests().first().url.toString(), QStringLiteral("mailto:bob@example.com;"));
+    KxPlatform::setShellOpen(previous);
 }

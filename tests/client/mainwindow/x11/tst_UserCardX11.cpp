@@ -2,14 +2,18 @@
 // panel, the name line and the placement beside the main window.
 #include "PopupsX11.h"
 
+#include "controls/CKxPushButton.h"
 #include "directory/org/CIMVCardModel.h"
 #include "foundation/CKxHeadPhoto.h"
 #include "foundation/CKxTextEdit.h"
 #include "mainwindow/CKxUserInformation.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeShellOpen.h"
 
 #include <QFrame>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 using namespace kxwidgettest;
 
@@ -151,4 +155,32 @@ TEST_F(UserCardX11, APressInTheMainWindowIsReported)
     QTest::mousePress(child, Qt::LeftButton);
     QTest::mouseRelease(child, Qt::LeftButton);
     EXPECT_GE(presses.size(), 1);
+}
+
+TEST_F(UserCardX11, TheMailButtonWritesToTheShownAddressOnly)
+{
+    auto shell = std::make_shared<FakeShellOpen>();
+    const std::shared_ptr<IShellOpen> previous = KxPlatform::setShellOpen(shell);
+    struct Row
+    {
+        const char *uid;
+        QStringList mails;
+    };
+    // carol's card has no mail: nothing is written to.
+    for (const Row &row :
+        { Row { "bob", { QStringLiteral("mailto:bob@example.com;") } }, Row { "carol", {} } }) {
+        SCOPED_TRACE(row.uid);
+        shell->clear();
+        storeCard(QString::fromLatin1(row.uid));
+        card->setUser(QString::fromLatin1(row.uid), true);
+        ASSERT_EQ(card->ShowPopup(false, QPointF(f(100), 300)), 0);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return card->windowHandle()->isExposed(); }));
+        QTest::mouseClick(card->mailButton(), Qt::LeftButton);
+        QStringList urls;
+        for (const FakeShellOpen::Request &r : shell->requests())
+            urls << r.url.toString();
+        EXPECT_EQ(urls, row.mails);
+        card->hide();
+    }
+    KxPlatform::setShellOpen(previous);
 }

@@ -12,8 +12,6 @@
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
 
-#include "KxTestGif.h"
-
 #include <QCoreApplication>
 #include <QDir>
 
@@ -93,8 +91,7 @@ TEST(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
     skin.picture(QStringLiteral("fill.png"), 100, 6, kFill);
     skin.picture(QStringLiteral("thumb.png"), 10, 16, kThumb);
     skin.picture(QStringLiteral("panel.png"), 150, 100, kPanel);
-    skin.write(QStringLiteral("spin.gif"),
-        kxtest::makeGif(QSize(6, 4), { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }, 10));
+    skin.builtPicture(QStringLiteral("spin.gif"));
     ICmlController *controller = CreateCmlController();
     ASSERT_TRUE(controller);
     {

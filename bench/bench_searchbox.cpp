@@ -1,0 +1,336 @@
+// Search as you type in the main window's search box over a core signed in to the in-process
+// local server, with a directory of 100,000 users downloaded, recent searches, a team and a
+// service number: from the last key, with the pause set to 0, until the sections' rows are in the
+// tree model, for a table of prefixes. Beside it in the same run the plain way: the statements
+// the directory's search runs for that key, on the SQLite C API against the same database file,
+// and the same number of rows built beforehand inserted into a tree model. Goal: within 1.5 times.
+//
+// The event bus delivers every pass of the event loop here (interval 0): its polling interval
+// (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
+#include "KxBenchRatios.h"
+#include "KxClientCoreTest.h"
+#include "controls/CKxTreeListData.h"
+#include "controls/CKxTreelist.h"
+#include "controls/CTreeModel.h"
+#include "directory/db/ImDbDatabase.h"
+#include "directory/db/tb_org_userTable.h"
+#include "directory/org/CIMSearchHistoryModel.h"
+#include "directory/org/CIMSearchResult.h"
+#include "directory/org/IDirectoryHost.h"
+#include "foundation/ClientGlobals.h"
+#include "mainwindow/CKxRosterSearchEdit.h"
+#include "mainwindow/CTreeItemInfo.h"
+#include "mainwindow/TreeItemFactory.h"
+#include "models/hub/CIMModels.h"
+#include "models/people/CIMRosterModel.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CSystemSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "servicenumbers/handler/CIMServiceNumberHandler.h"
+#include "session/user/CIMRosterHandler.h"
+#include "store/CUserAccount.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
+     "profile": {"uid": "alice", "cn": "Alice Liddell"},
+     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["carol"]}]},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token"},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token",
+     "profile": {"uid": "carol", "cn": "Carol"}}
+  ],
+  "teams": [
+    {"team_id": "1000000000000021", "name": "Car Pool", "type": "group",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
+  ],
+  "serviceNumbers": {
+    "numbers": [{"sid": 9, "title": "Car Desk"}],
+    "subscriptions": {"alice": [9]}
+  },
+  "directory": {
+    "generate": {"departments": 5000, "users": 100000},
+    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
+                     "parentId": "", "isRoot": "1", "displayId": 0}],
+    "users": [{"uid": "carol", "cn": "Carol", "departmentnumber": "4",
+               "departmentname": "Sales", "empstatus": "1"}]
+  }
+})";
+
+// The prefixes typed, and the statement each makes the directory run (after the exact uid
+// look-up every key without Chinese gets first).
+enum class Path { FullText, Like };
+struct Prefix
+{
+    const char *key;
+    Path path;
+};
+const Prefix kPrefixes[] = {
+    { "张伟", Path::FullText },
+    { "zhang", Path::Like },
+    { "u0543", Path::Like },
+    { "car", Path::Like },
+};
+
+// Answers of one box seen after the box handled them: it subscribed first, and the bus calls
+// handlers in the order they subscribed.
+class AnswerProbe : public CIMEventHandler
+{
+public:
+    explicit AnswerProbe(const CKxRosterSearchEdit *box)
+        : m_box(box)
+    {
+        subscribeEvent(IMEVENT_SEARCH_RESULT);
+    }
+    void HandleEvent(CIMEvent *event) override
+    {
+        const auto *answer = eventAs<CIMSearchResultEvent>(event);
+        if (answer && m_box->askerId().owns(answer->getUserParam())) {
+            at = Clock::now();
+            ++answers;
+        }
+    }
+    const CKxRosterSearchEdit *m_box;
+    Clock::time_point at;
+    int answers = 0;
+};
+
+// The core, signed in as alice, with the directory downloaded; made once for every run.
+class SearchCore : public kxclienttest::ClientCoreTest
+{
+public:
+    bool start()
+    {
+        SetUpTestSuite();
+        startClientCore(kFixture);
+        if (HasFatalFailure())
+            return false;
+        runPostLoginSteps();
+        settings->setSNServerUrl(servers->httpServer()->httpsUrl(QStringLiteral("/mpm-api")));
+        login("alice", "alice-pass");
+        if (HasFatalFailure())
+            return false;
+        handlers()->GetRosterHandler()->fetchGroupList();
+        const bool contacts = kxtest::waitUntil([] {
+            const CIMRosterModel *roster = CIMModels::GetInstance()->GetRosterModel();
+            return roster && roster->findItemByUID(QStringLiteral("carol"));
+        });
+        handlers()->GetSNHandler()->fetchMySNList();
+        const bool desk = kxtest::waitUntil([] {
+            const CIMRosterModel *roster = CIMModels::GetInstance()->GetRosterModel();
+            return roster && roster->findItemByUID(QStringLiteral("service_no_9"));
+        });
+        CIMSearchHistoryModel *history = hub()->getSearchHistoryModel();
+        const QString me = hub()->getUserAccount()->getUserId();
+        for (int i = 0; i < 20; ++i)
+            history->setSearchKey(
+                me, QStringLiteral("key %1").arg(i), SEARCHHISTORY_MODEL_TYPE_ORG);
+        CIMEventBus::GetInstance()->setDispatchInterval(0);
+        return contacts && desk && waitForMembers(QStringLiteral("1000000000000021"), 2);
+    }
+    void stop() { TearDown(); }
+    void TestBody() override { }
+};
+
+// The rows of the statements searchByKey runs for the key, each prepared, bound, stepped and
+// finalised, as (uid, cn).
+int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::string> &texts,
+    int limit, std::vector<std::pair<std::string, std::string>> *rows)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw statement: %s\n", sqlite3_errmsg(raw));
+        return 0;
+    }
+    int i = 1;
+    for (const std::string &t : texts)
+        sqlite3_bind_text(stmt, i++, t.data(), int(t.size()), SQLITE_STATIC);
+    if (limit >= 0)
+        sqlite3_bind_int(stmt, i, limit);
+    const int columns = sqlite3_column_count(stmt);
+    int n = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        if (rows)
+            rows->emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        ++n;
+    }
+    sqlite3_finalize(stmt);
+    return n;
+}
+
+int rawSearch(sqlite3 *raw, const std::string &columns, const Prefix &prefix,
+    std::vector<std::pair<std::string, std::string>> *rows)
+{
+    const std::string select = "select " + columns + " from tb_org_user where ";
+    const std::string key = prefix.key;
+    if (prefix.path == Path::FullText)
+        return rawStatement(raw,
+            select
+                + "uid in (select memberaccount from tb_org_search where membername match ? "
+                  "limit ?) order by py",
+            { "\"" + key + "*\"" }, 50, rows);
+    if (rawStatement(raw, select + "uid = ?", { key }, -1, rows) > 0)
+        return int(rows ? rows->size() : 1);
+    return rawStatement(raw,
+        select
+            + "dispFlag = 1 and (cn like ? escape '\\' or en like ? escape '\\' or uid like ? "
+              "escape '\\' or py like ? escape '\\' or mobile like ? escape '\\' or "
+              "telephonenumber like ? escape '\\') order by py limit ?",
+        std::vector<std::string>(6, "%" + key + "%"), 50, rows);
+}
+
+sqlite3 *g_raw = nullptr;
+std::string g_columns;
+std::vector<double> g_box[std::size(kPrefixes)];
+std::vector<double> g_plain[std::size(kPrefixes)];
+int g_rows[std::size(kPrefixes)];
+
+void BM_SearchAsYouType(benchmark::State &state)
+{
+    const Prefix &prefix = kPrefixes[state.range(0)];
+    const QString key = QString::fromUtf8(prefix.key);
+    QWidget window;
+    window.resize(300, 600);
+    // Sees every answer before the box does: the split between the search and the rows.
+    AnswerProbe arrival(nullptr);
+    auto *edit = new CKxRosterSearchEdit(&window, 2);
+    arrival.m_box = edit;
+    auto *list = new CKxTreelist(&window);
+    list->setGeometry(0, 40, 280, 540);
+    edit->setResultList(list);
+    edit->setSearchReady(true);
+    edit->setSearchPause(0);
+    window.show();
+    AnswerProbe probe(edit);
+    for (auto _ : state) {
+        // The box: the whole prefix lands at once, as its last key would after the earlier
+        // keys' answers; the field is emptied between runs, which searches nothing.
+        edit->clear();
+        QCoreApplication::processEvents();
+        const int before = probe.answers;
+        const Clock::time_point start = Clock::now();
+        edit->setText(key);
+        while (probe.answers == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double box = std::chrono::duration<double, std::milli>(probe.at - start).count();
+        const int rows = list->treeModel()->rowCount();
+
+        // The plain way: the same statements on the C API, the same number of rows built
+        // beforehand inserted into a tree model.
+        std::vector<std::pair<std::string, std::string>> found;
+        const Clock::time_point plainStart = Clock::now();
+        rawSearch(g_raw, g_columns, prefix, &found);
+        double plain = msSince(plainStart);
+        CKxTreelist plainList;
+        CTreeModel *model = plainList.treeModel();
+        std::vector<CKxTreeListData *> prebuilt;
+        const CTreeItemLook look = CTreeItemLook::current();
+        for (int i = 0; i < rows; ++i) {
+            CTreeItemInfo info;
+            const auto &row = found.empty() ? std::pair<std::string, std::string>("x", "x")
+                                            : found[size_t(i) % found.size()];
+            info.m_jid = QString::fromStdString(row.first);
+            info.m_name = QString::fromStdString(row.second);
+            info.m_dataType = 7;
+            prebuilt.push_back(createTreeListData(14, &info, look));
+        }
+        const Clock::time_point insertStart = Clock::now();
+        for (CKxTreeListData *row : prebuilt) {
+            const int at = model->rowCount(QModelIndex());
+            model->insertRows(at, 1, QModelIndex());
+            model->setData(model->index(at, 0, QModelIndex()),
+                QVariant::fromValue(static_cast<void *>(row)), Qt::DisplayRole);
+        }
+        plain += msSince(insertStart);
+        g_box[state.range(0)].push_back(box);
+        g_plain[state.range(0)].push_back(plain);
+        g_rows[state.range(0)] = rows;
+        state.SetIterationTime(box / 1000.0);
+        state.counters["rows"] = rows;
+        // The part of the box's time spent making the rows from the answer.
+        state.counters["rows_ms"]
+            = std::chrono::duration<double, std::milli>(probe.at - arrival.at).count();
+        state.counters["plain_ms"] = plain;
+        state.counters["ratio"] = box / plain;
+    }
+}
+BENCHMARK(BM_SearchAsYouType)
+    ->ArgName("prefix")
+    ->DenseRange(0, int(std::size(kPrefixes)) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    KxClient::setUIFactor(1.0);
+    auto core = std::make_unique<SearchCore>();
+    if (!core->start()) {
+        std::fprintf(stderr, "the core did not sign in with its directory\n");
+        return 1;
+    }
+    const QString path = kxdir::orgDatabase()->getDBPath();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &g_raw, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        std::fprintf(stderr, "the directory's database %s does not open\n", qPrintable(path));
+        return 1;
+    }
+    g_columns = kxdir::orgDatabase()->gettb_org_userTable()->columnList().toStdString();
+    kxbench::RatioOptions options;
+    options.runRatioWhat = "box / C API search and inserts (last iteration)";
+    options.runRatioGoal = 1.5;
+    options.printMore = [] {
+        for (size_t i = 0; i < std::size(kPrefixes); ++i)
+            kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
+                    + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians",
+                median(g_box[i]) / std::max(median(g_plain[i]), 1e-9), 1.5);
+    };
+    const int status = kxbench::runBenchmarks(argc, argv, {}, options);
+    sqlite3_close(g_raw);
+    core->stop();
+    core.reset();
+    return status;
+}
