@@ -60,6 +60,8 @@ TEST_F(ChatHistoryTest, SenderLinesByConversationAndSide)
             QColor(0, 0, 255), {}, {} },
         { "a leading slash is no resource", "/odd", JID_TYPE_USER, "/odd ", QColor(0, 0, 255), {},
             {} },
+        { "a sender that looks like markup stays text", "<img src=x>&amp;", JID_TYPE_USER,
+            "<img src=x>&amp; ", QColor(0, 0, 255), {}, {} },
         { "a group line links the user id up to its last @", "bob@velka@test", JID_TYPE_GROUP,
             "bob@velka(", QColor(0, 0, 255), "@KXLINK:openchatdialog:bob@velka@test", "bob@velka" },
         { "a discussion line links the whole id without @", "bob", JID_TYPE_DISCUSSION, "bob(",
