@@ -68,6 +68,10 @@ CKXCalendar::CKXCalendar(QWidget *parent)
     m_pCalendar->setMinimumDate(QDate(2000, 1, 1));
     m_pCalendar->setMaximumDate(QDate(2100, 1, 1));
     m_pCalendar->setGridVisible(true);
+    // Seven columns of days fit the popup's width only without the week numbers, headed by
+    // single letters.
+    m_pCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_pCalendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     connect(
         m_pCalendar, &QCalendarWidget::selectionChanged, this, &CKXCalendar::selectedDateChanged);
     inner->addWidget(m_pCalendar);

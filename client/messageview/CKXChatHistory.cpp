@@ -6,7 +6,6 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
-#include "messageview/CKXImageViewer.h"
 #include "messageview/CKXPromptToolbar.h"
 #include "messageview/MessageViewLog.h"
 #include "messageview/transfer/KxSaveFolders.h"
@@ -272,15 +271,7 @@ void CKXChatHistory::mouseDoubleClickEvent(QMouseEvent *event)
             const QString rest = anchor.mid(marker + 8);
             const int colon = rest.indexOf(QLatin1Char(':'));
             if (colon > 0 && rest.left(colon) == QLatin1String("viewimage")) {
-                const QString item = rest.mid(colon + 1);
-                if (const ImageViewerOpener &opener = imageViewerOpener()) {
-                    opener(m_listImages, item);
-                } else {
-                    CKXImageViewer *viewer = CKXImageViewer::GetInstance();
-                    viewer->SetImageList(m_listImages, item);
-                    viewer->LoadImage(item);
-                    viewer->ShowOnCursorScreen();
-                }
+                openImageViewer(rest.mid(colon + 1));
                 event->accept();
                 return;
             }

@@ -235,6 +235,8 @@ public:
 
 protected:
     static ImageViewerOpener &imageViewerOpener();
+    // Opens the image viewer on an item of m_listImages (the test opener when one is set).
+    void openImageViewer(const QString &item);
     static ExpressionAdder &expressionAdder();
 
 private:

@@ -132,14 +132,7 @@ void CKXHistoryCommon::HandleLinkClick(LinkClickInfo &info)
         QString item = argument;
         if (!query.isEmpty())
             item += QLatin1Char('?') + query;
-        if (const ImageViewerOpener &opener = imageViewerOpener()) {
-            opener(m_listImages, item);
-        } else {
-            CKXImageViewer *viewer = CKXImageViewer::GetInstance();
-            viewer->SetImageList(m_listImages, item);
-            viewer->LoadImage(item);
-            viewer->ShowOnCursorScreen();
-        }
+        openImageViewer(item);
         break;
     }
     case 6: {
@@ -190,6 +183,18 @@ void CKXHistoryCommon::HandleLinkClick(LinkClickInfo &info)
     default:
         break;
     }
+}
+
+void CKXHistoryCommon::openImageViewer(const QString &item)
+{
+    if (const ImageViewerOpener &opener = imageViewerOpener()) {
+        opener(m_listImages, item);
+        return;
+    }
+    CKXImageViewer *viewer = CKXImageViewer::GetInstance();
+    viewer->SetImageList(m_listImages, item);
+    viewer->LoadImage(item);
+    viewer->ShowOnCursorScreen();
 }
 
 void CKXHistoryCommon::openFileLink(const QString &argument)

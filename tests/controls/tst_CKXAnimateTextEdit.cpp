@@ -245,26 +245,39 @@ TEST_F(AnimateTextEdit, FileUrlPictureAnimates)
 
 TEST_F(AnimateTextEdit, ResizeKeepingTheScrollRangeFindsTheVisibleSpanAgain)
 {
-    // One unwrapped line with the picture at its far end: widening the view brings the picture
-    // into view while the vertical scroll range stays 0.
+    // Unwrapped lines, both scroll bars always there: a new width changes neither the heights
+    // nor the vertical scroll range. The picture stands at the far end of the last line in view,
+    // so only a wider view shows it.
     view->setLineWrapMode(QTextEdit::NoWrap);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->resize(150, 100);
     watchRefreshes();
     QTextCursor cursor(view->document());
-    cursor.insertText(QString(80, QLatin1Char('m')));
+    for (int i = 0; i < 30; ++i)
+        cursor.insertText(QStringLiteral("line %1\n").arg(i));
+    layOut(*view);
+    QCoreApplication::processEvents();
+    const QTextBlock last
+        = view->cursorForPosition(QPoint(1, view->viewport()->height() - 2)).block();
+    ASSERT_TRUE(last.isValid());
+    QTextCursor end(last);
+    end.movePosition(QTextCursor::EndOfBlock);
+    end.insertText(QString(80, QLatin1Char('m')));
     const QString path = gif(QStringLiteral("far.gif"));
-    cursor.insertImage(path);
+    end.insertImage(path);
     layOut(*view);
     QCoreApplication::processEvents();
     QMovie *movie = view->movieOf(QUrl(path));
     ASSERT_NE(movie, nullptr);
     const int position = view->findUrlPositions(QUrl(path)).value(0, -1);
-    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0);
+    const int range = view->verticalScrollBar()->maximum();
+    ASSERT_GT(range, 0);
     ASSERT_LT(view->visiblePositionBoundary().second, position);
 
     view->resize(2000, 100);
     QCoreApplication::processEvents();
-    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(view->verticalScrollBar()->maximum(), range);
     EXPECT_GE(view->visiblePositionBoundary().second, position);
     expectOneRefreshShowing(movie, QUrl(path));
 }

@@ -40,6 +40,9 @@ TEST_F(CalendarTest, TheLastWindowToShowItHearsThePicks)
     CKXCalendar *popup = CKXCalendar::GetInstance();
     EXPECT_EQ(CKXCalendar::GetInstance(), popup) << "one popup for the client";
     EXPECT_EQ(popup->size(), QSize(228, 276));
+    EXPECT_TRUE(popup->calendar()->isGridVisible());
+    EXPECT_EQ(popup->calendar()->font().pixelSize(), 12);
+    EXPECT_EQ(popup->calendar()->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
     Listener first;
     Listener second;
     const QDate min(2023, 3, 1);

@@ -60,6 +60,8 @@ TEST_F(ChatHistoryTest, SenderLinesByConversationAndSide)
             QColor(0, 0, 255), {}, {} },
         { "a leading slash is no resource", "/odd", JID_TYPE_USER, "/odd ", QColor(0, 0, 255), {},
             {} },
+        { "a sender that looks like markup stays text", "<img src=x>&amp;", JID_TYPE_USER,
+            "<img src=x>&amp; ", QColor(0, 0, 255), {}, {} },
         { "a group line links the user id up to its last @", "bob@velka@test", JID_TYPE_GROUP,
             "bob@velka(", QColor(0, 0, 255), "@KXLINK:openchatdialog:bob@velka@test", "bob@velka" },
         { "a discussion line links the whole id without @", "bob", JID_TYPE_DISCUSSION, "bob(",
@@ -693,4 +695,27 @@ TEST_F(ChatHistoryTest, TextGrowsWithTheFactor)
     draw(view, item.get());
     EXPECT_EQ(runs().value(0).format.fontPointSize(), 13); // 9 × 1.5, truncated
     EXPECT_EQ(textRun("scaled").format.fontPointSize(), 15);
+}
+
+TEST_F(ChatHistoryTest, ClosingTheMentionBarBringsBackTheUnreadCount)
+{
+    m_view = std::make_unique<CKXChatHistory>(kOwn, false, false, true, &m_host);
+    m_view->resize(500, 400);
+    m_view->show();
+    CKXChatHistory *view = m_view.get();
+    ASSERT_NE(view->m_pAtMePrompt, nullptr);
+    view->m_bCountingUnread = true;
+    view->m_nUnreadTipCount = 12;
+    view->m_strFirstUnreadId = "u1";
+    view->m_pAtMePrompt->show();
+    view->m_pAtMePrompt->OnCloseBtnClick();
+    EXPECT_TRUE(view->m_pUnreadTip->isVisibleTo(view));
+    EXPECT_TRUE(view->m_pUnreadTip->shownText().contains("12"))
+        << view->m_pUnreadTip->shownText().toStdString();
+    EXPECT_EQ(view->m_pUnreadTip->messageId(), "u1");
+    // Closing the unread tip ends the counting.
+    view->m_pUnreadTip->OnCloseBtnClick();
+    EXPECT_FALSE(view->m_bCountingUnread);
+    EXPECT_EQ(view->m_nUnreadTipCount, 0);
+    EXPECT_TRUE(view->m_strFirstUnreadId.isEmpty());
 }

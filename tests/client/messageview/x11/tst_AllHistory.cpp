@@ -369,5 +369,22 @@ TEST_F(AllHistoryTest, GrabsAtBothFactors)
         EXPECT_EQ(pane->typeBar()->height(), int(35 * factor));
         EXPECT_EQ(pane->typeButton(0)->size(), QSize(int(50 * factor), int(19 * factor)));
         EXPECT_EQ(label(), "3/3");
+
+        // The date picker over the calendar button, its arrow pointing at the button's top.
+        CKXCalendar::Release(); // made anew at this factor
+        pane->SLOT_CalendarBtnClick();
+        CKXCalendar *calendar = CKXCalendar::existing();
+        ASSERT_NE(calendar, nullptr);
+        ASSERT_TRUE(kxtest::waitUntil([calendar] { return calendar->isVisible(); }));
+        EXPECT_EQ(calendar->size(), QSize(int(228 * factor), int(276 * factor)));
+        const QPoint tip
+            = pane->calendarButton()->mapToGlobal(QPoint(pane->calendarButton()->width() / 2, 0));
+        EXPECT_LE(calendar->frameGeometry().bottom(), tip.y() + 1) << factor;
+        EXPECT_LE(qAbs(calendar->frameGeometry().center().x() - tip.x()), int(8 * factor))
+            << factor;
+        const QImage picker = kxtest::grabToFile(
+            calendar, QStringLiteral("calendar-%1").arg(factor == 1.0 ? "1.0" : "1.5"));
+        EXPECT_FALSE(picker.isNull());
+        calendar->close();
     }
 }
