@@ -133,8 +133,7 @@ TEST(SocketClient, SendsWholeCommandsAndRefusesBrokenOnes)
 // thread cancels it or sets the stop event.
 TEST(SocketClient, AStopOrACancelEndsAConnect)
 {
-    LoopbackPeer peer(LoopbackPeer::Handler(), 0);
-    peer.hold();
+    LoopbackPeer peer(LoopbackPeer::Handler(), 0, true);
     ASSERT_TRUE(peer.ok());
     const int first = knock(peer.port());
     const int second = knock(peer.port());

@@ -32,11 +32,12 @@ int LoopbackPeer::listenOn(quint16 *port, int backlog)
     return fd;
 }
 
-LoopbackPeer::LoopbackPeer(Handler handler, int backlog)
+LoopbackPeer::LoopbackPeer(Handler handler, int backlog, bool held)
     : m_handler(std::move(handler))
     , m_listen(listenOn(&m_port, backlog))
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
+    m_hold = held;
     if (m_listen >= 0 && m_wake >= 0)
         m_thread = std::thread([this] { run(); });
 }

@@ -45,8 +45,10 @@ public:
     };
     using Handler = std::function<void(Connection &)>;
 
-    // backlog: how many connections the system keeps waiting (0: one).
-    explicit LoopbackPeer(Handler handler = Handler(), int backlog = 16);
+    // backlog: how many connections the system keeps waiting (0: one). held: listen without ever
+    // taking a connection (to fill the backlog); set before the thread starts, so not even the
+    // first knock is taken.
+    explicit LoopbackPeer(Handler handler = Handler(), int backlog = 16, bool held = false);
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer &) = delete;
     LoopbackPeer &operator=(const LoopbackPeer &) = delete;
@@ -59,8 +61,6 @@ public:
     bool busy() const { return m_busy; }
     // Ends the waits of the handler and the thread; the destructor does it too.
     void stop();
-    // Listens without taking connections (to fill the backlog).
-    void hold() { m_hold = true; }
 
     // A listening socket on 127.0.0.1; its descriptor, or -1.
     static int listenOn(quint16 *port, int backlog);
