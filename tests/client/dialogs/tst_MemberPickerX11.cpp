@@ -375,8 +375,15 @@ TEST_F(MemberPickerX11, OkInEachMode)
         const int creates = teamServer().receivedOf("create_team").size();
         const int invites = teamServer().receivedOf("add_team_members").size();
         ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+        // A group of a thousand is only looked at, not made: making it would have the core
+        // fetch a thousand members and their cards, which shows nothing of the picker.
+        const bool refuse = r.selected.size() > 100;
+        if (refuse)
+            teamServer().setAnswer(
+                "create_team", QJsonObject { { "err", QJsonObject { { "code", 403 } } } });
         picker->OnclickCreate();
         ASSERT_TRUE(settle());
+        teamServer().clearAnswers();
         EXPECT_TRUE(ops.calls.contains("checkOnline()"));
         EXPECT_EQ(takeBoxes(), r.boxes);
         EXPECT_EQ(picker->isHidden(), r.hidden);
