@@ -69,7 +69,9 @@ TEST_F(MemberPickerX11, SinglePicksToggleByIdWhateverTheList)
                 openDirectory(p);
                 CKxOrganizationController *org = p->organizationController();
                 org->itemActivated(org->departmentIndex(STAFF));
-                ASSERT_TRUE(kxtest::waitUntil([&] { return org->userIndex("bob").isValid(); }));
+                ASSERT_TRUE(kxtest::waitUntil([&] {
+                    return org->userIndex("bob").isValid() && org->userIndex("erin").isValid();
+                }));
                 p->listOrgClick(org->userIndex("bob"));
                 p->listOrgClick(org->userIndex("erin"));
             },
