@@ -7,6 +7,7 @@
 #include "LocalTeamServer.h"
 #include "controls/CKxTreelistDelegate.h"
 #include "dialogs/CNewGroupDialog.h"
+#include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "foundation/CDialogManager.h"
 #include "foundation/CKxMessageBox.h"
@@ -583,4 +584,21 @@ TEST_F(MemberPickerX11, JoinModeOptionsAreExclusive)
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(r.clicked->isChecked());
     }
+}
+
+TEST_F(MemberPickerX11, CardsOfChosenRowsComeAsTheyAreSeen)
+{
+    CNewGroupDialog *picker = newGroup();
+    picker->checkTimer()->stop();
+    picker->SetSelectedMembers({ "carol" }, false);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+    // Built from what is known now; the card is asked for once the row is seen.
+    const QString before = row(find(picker->selectedList(), "carol"))->getText();
+    EXPECT_FALSE(before.startsWith("Carol Singer"));
+    events->record<CIMVCardEvent>(IMEVENT_VCARD);
+    picker->slot_timerUpdateCheckMember();
+    ASSERT_TRUE(events->waitFor<CIMVCardEvent>());
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return row(find(picker->selectedList(), "carol"))->getText().startsWith("Carol Singer");
+    })) << row(find(picker->selectedList(), "carol"))->getText().toStdString();
 }
