@@ -12,6 +12,8 @@
 #include "mainwindow/CKxContactsController.h"
 #include "mainwindow/CKxOrganizationController.h"
 #include "mainwindow/IMainWindowOps.h"
+#include "models/hub/CIMModels.h"
+#include "models/people/CIMRosterModel.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
@@ -138,7 +140,13 @@ void PickerTest::TearDown()
 
 CKxTreeListData *PickerTest::row(const QModelIndex &index)
 {
-    return index.isValid() ? CKxTreeListItem::listItemData(index.data()) : nullptr;
+    if (!index.isValid()) {
+        // A row a test expected is missing: a failure, not a crash.
+        ADD_FAILURE() << "no such row";
+        static CKxContactsTreeListDataEx missing;
+        return &missing;
+    }
+    return CKxTreeListItem::listItemData(index.data());
 }
 
 QModelIndex PickerTest::find(CKxTreelist *list, const QString &jid, const QModelIndex &parent)
@@ -162,7 +170,16 @@ QModelIndex PickerTest::openContactGroup(CMemberPickerDialog *picker, int groupI
     const QModelIndex group = find(list, id);
     if (list->treeModel()->rowCount(group) == 0)
         picker->listContactsClick(group);
-    EXPECT_TRUE(kxtest::waitUntil([&] { return list->treeModel()->rowCount(group) > 0; }));
+    // The rows come one by one from the controller's worker: all of them, but the fixed ones.
+    QVector<CIMRosterItem *> items;
+    hub()->GetRosterModel()->getGroupItems(groupId, items);
+    int expected = 0;
+    for (const CIMRosterItem *item : qAsConst(items))
+        if (!picker->contactsController()->hiddenItems().contains(item->getUID()))
+            ++expected;
+    EXPECT_TRUE(kxtest::waitUntil([&] { return list->treeModel()->rowCount(group) == expected; }))
+        << "contact group " << groupId << " has " << list->treeModel()->rowCount(group)
+        << " rows of " << expected;
     list->expand(group);
     return group;
 }

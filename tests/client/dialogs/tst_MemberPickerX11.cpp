@@ -7,6 +7,7 @@
 #include "LocalTeamServer.h"
 #include "controls/CKxTreelistDelegate.h"
 #include "dialogs/CNewGroupDialog.h"
+#include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "foundation/CDialogManager.h"
 #include "foundation/CKxMessageBox.h"
@@ -69,7 +70,9 @@ TEST_F(MemberPickerX11, SinglePicksToggleByIdWhateverTheList)
                 openDirectory(p);
                 CKxOrganizationController *org = p->organizationController();
                 org->itemActivated(org->departmentIndex(STAFF));
-                ASSERT_TRUE(kxtest::waitUntil([&] { return org->userIndex("bob").isValid(); }));
+                ASSERT_TRUE(kxtest::waitUntil([&] {
+                    return org->userIndex("bob").isValid() && org->userIndex("erin").isValid();
+                }));
                 p->listOrgClick(org->userIndex("bob"));
                 p->listOrgClick(org->userIndex("erin"));
             },
@@ -375,8 +378,15 @@ TEST_F(MemberPickerX11, OkInEachMode)
         const int creates = teamServer().receivedOf("create_team").size();
         const int invites = teamServer().receivedOf("add_team_members").size();
         ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+        // A group of a thousand is only looked at, not made: making it would have the core
+        // fetch a thousand members and their cards, which shows nothing of the picker.
+        const bool refuse = r.selected.size() > 100;
+        if (refuse)
+            teamServer().setAnswer(
+                "create_team", QJsonObject { { "err", QJsonObject { { "code", 403 } } } });
         picker->OnclickCreate();
         ASSERT_TRUE(settle());
+        teamServer().clearAnswers();
         EXPECT_TRUE(ops.calls.contains("checkOnline()"));
         EXPECT_EQ(takeBoxes(), r.boxes);
         EXPECT_EQ(picker->isHidden(), r.hidden);
@@ -574,4 +584,21 @@ TEST_F(MemberPickerX11, JoinModeOptionsAreExclusive)
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(r.clicked->isChecked());
     }
+}
+
+TEST_F(MemberPickerX11, CardsOfChosenRowsComeAsTheyAreSeen)
+{
+    CNewGroupDialog *picker = newGroup();
+    picker->checkTimer()->stop();
+    picker->SetSelectedMembers({ "carol" }, false);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return picker->isVisible(); }));
+    // Built from what is known now; the card is asked for once the row is seen.
+    const QString before = row(find(picker->selectedList(), "carol"))->getText();
+    EXPECT_FALSE(before.startsWith("Carol Singer"));
+    events->record<CIMVCardEvent>(IMEVENT_VCARD);
+    picker->slot_timerUpdateCheckMember();
+    ASSERT_TRUE(events->waitFor<CIMVCardEvent>());
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return row(find(picker->selectedList(), "carol"))->getText().startsWith("Carol Singer");
+    })) << row(find(picker->selectedList(), "carol"))->getText().toStdString();
 }
