@@ -4,13 +4,10 @@
 // into a bare QTextBrowser with a QTextCursor. Both end with the document laid out. The ratio
 // is printed at the end.
 #include "KxBenchRatios.h"
-#include "foundation/Localizer.h"
+#include "KxBenchSignedIn.h"
 #include "messageview/CKXChatHistory.h"
 #include "messageview/transfer/KxSaveFolders.h"
 #include "models/hub/CIMModels.h"
-#include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "resources/KxClientResources.h"
 #include "shell/CAppInstance.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
@@ -182,25 +179,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    KxInitClientResources();
     QTemporaryDir root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::setKnownFolders(folders);
-    const QString program = folders->applicationDir();
-    QDir().mkpath(program + QStringLiteral("/settings"));
-    QFile settings(program + QStringLiteral("/settings/sys_prod.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[sys]\r\nAppKey=benchapp\r\n") <= 0)
+    if (!kxbench::signInToTemporaryInstallation(root, KX_CLIENT_EMOTION_DIR, "bench_chathistory"))
         return 1;
-    settings.close();
-    QFile::link(QStringLiteral(KX_CLIENT_EMOTION_DIR), program + QStringLiteral("/emotion"));
-    if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
-            QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
-        std::fprintf(stderr, "bench_chathistory: the model hub did not start\n");
-        return 1;
-    }
-    CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
-        QStringLiteral("alice"), QStringLiteral("pw"), 1);
-    Localizer::GetInstance()->SetLanguage(Localizer::English);
     QTemporaryDir files;
     storeConversation(files.path());
 

@@ -7,6 +7,7 @@
 // The ratios are printed at the end.
 #include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
+#include "KxBenchSignedIn.h"
 #include "foundation/Localizer.h"
 #include "messageview/CKXWebPage.h"
 #include "messageview/CKXWebStyle.h"
@@ -248,26 +249,9 @@ int main(int argc, char **argv)
         return 1;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    KxInitClientResources();
-    // A signed-in user of a temporary installation, with the emoji pictures and the texts.
     QTemporaryDir root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::setKnownFolders(folders);
-    const QString program = folders->applicationDir();
-    QDir().mkpath(program + QStringLiteral("/settings"));
-    QFile settings(program + QStringLiteral("/settings/sys_prod.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[sys]\r\nAppKey=benchapp\r\n") <= 0)
+    if (!kxbench::signInToTemporaryInstallation(root, KX_CLIENT_EMOTION_DIR, "bench_messageview"))
         return 1;
-    settings.close();
-    QFile::link(QStringLiteral(KX_CLIENT_EMOTION_DIR), program + QStringLiteral("/emotion"));
-    if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
-            QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
-        std::fprintf(stderr, "bench_messageview: the model hub did not start\n");
-        return 1;
-    }
-    CIMModels::GetInstance()->getUserAccount()->changeCurrentAccount(
-        QStringLiteral("alice"), QStringLiteral("pw"), 1);
-    Localizer::GetInstance()->SetLanguage(Localizer::English);
     QTemporaryDir files;
     storeConversation(files.path());
 
