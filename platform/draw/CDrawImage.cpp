@@ -31,11 +31,12 @@ public:
     {
         void *block = nullptr;
         if (bytes >= kSmallest && bytes <= kLargest) {
-            QMutexLocker lock(&s_mutex);
-            for (auto it = s_kept.begin(); it != s_kept.end(); ++it) {
+            Kept &k = kept();
+            QMutexLocker lock(&k.mutex);
+            for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it) {
                 if (sizeOf(*it) == bytes) {
                     block = *it;
-                    s_kept.erase(it);
+                    k.blocks.erase(it);
                     break;
                 }
             }
@@ -56,9 +57,10 @@ public:
         void *block = static_cast<uchar *>(pixels) - kHeader;
         const size_t bytes = sizeOf(block);
         if (bytes >= kSmallest && bytes <= kLargest) {
-            QMutexLocker lock(&s_mutex);
-            if (s_kept.size() < kKept) {
-                s_kept.push_back(block);
+            Kept &k = kept();
+            QMutexLocker lock(&k.mutex);
+            if (k.blocks.size() < kKept) {
+                k.blocks.push_back(block);
                 return;
             }
         }
@@ -68,8 +70,17 @@ public:
 private:
     static size_t sizeOf(const void *block) { return *static_cast<const size_t *>(block); }
 
-    static inline QMutex s_mutex;
-    static inline std::vector<void *> s_kept;
+    // Never destroyed: pictures may go after the program's static objects did.
+    struct Kept
+    {
+        QMutex mutex;
+        std::vector<void *> blocks;
+    };
+    static Kept &kept()
+    {
+        static Kept *const blocks = new Kept;
+        return *blocks;
+    }
 };
 
 // A premultiplied picture on a block of PixelBlocks; null when the size does not fit.
