@@ -35,6 +35,9 @@ struct RatioOptions
 int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios,
     const RatioOptions &options = RatioOptions());
 
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values);
+
 // One ratio line in the form of the others: the label, the ratio and its goal with whether it
 // was met, or "no goal".
 void printRatio(const std::string &label, double ratio, double goal = 0);

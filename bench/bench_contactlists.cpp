@@ -164,14 +164,6 @@ void BM_OpenDepartment(benchmark::State &state)
 }
 BENCHMARK(BM_OpenDepartment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,7 +179,7 @@ int main(int argc, char **argv)
     options.runRatioGoal = 1.5;
     options.printMore = [] {
         kxbench::printRatio("department of 2,000 opened / C API read and inserts",
-            median(g_controller) / std::max(median(g_plain), 1e-9), 1.5);
+            kxbench::median(g_controller) / std::max(kxbench::median(g_plain), 1e-9), 1.5);
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     CAppInstance::Release();

@@ -291,14 +291,6 @@ BENCHMARK(BM_SearchAsYouType)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -326,7 +318,7 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < std::size(kPrefixes); ++i)
             kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
                     + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians",
-                median(g_box[i]) / std::max(median(g_plain[i]), 1e-9), 1.5);
+                kxbench::median(g_box[i]) / std::max(kxbench::median(g_plain[i]), 1e-9), 1.5);
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     sqlite3_close(g_raw);

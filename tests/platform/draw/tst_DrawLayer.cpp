@@ -351,3 +351,36 @@ TEST(DrawLayer, ACopyOntoPixelsSharedWithTheSourceStillLandsOnceEitherSidePaints
     EXPECT_EQ(at(again, 1, 1), 0xFF0000FFu);
     EXPECT_EQ(at(again, 0, 0), 0xFF0000FFu);
 }
+
+TEST(DrawLayer, ALargePictureOnAKeptBlockStartsTransparentAndSharesNothing)
+{
+    struct Row
+    {
+        const char *name;
+        int width;
+        int height;
+    };
+    // A window's size takes a block another picture of that size gave back; a small picture
+    // comes from the heap as it is.
+    for (const Row &row : { Row { "window", 800, 600 }, Row { "small", 40, 30 } }) {
+        SCOPED_TRACE(row.name);
+        const CDrawBrush red(0xFFFF0000);
+        {
+            CDrawImage first(row.width, row.height);
+            CDrawGraphics(&first).FillRectangle(&red, QRectF(0, 0, row.width, row.height));
+            ASSERT_EQ(at(first, row.width - 1, row.height - 1), 0xFFFF0000u);
+        }
+        CDrawImage second(row.width, row.height);
+        for (const QPoint p : { QPoint(0, 0), QPoint(row.width / 2, row.height / 2),
+                 QPoint(row.width - 1, row.height - 1) })
+            EXPECT_EQ(at(second, p.x(), p.y()), 0u) << p.x() << "," << p.y();
+
+        // Pixels shared with another picture are copied before the first change: the other
+        // keeps its own.
+        const QImage kept = second.Pixels();
+        CDrawGraphics(&second).FillRectangle(&red, QRectF(0, 0, 10, 10));
+        EXPECT_EQ(at(second, 5, 5), 0xFFFF0000u);
+        EXPECT_EQ(kept.pixel(5, 5), 0u);
+        EXPECT_EQ(at(second, row.width - 1, row.height - 1), 0u);
+    }
+}

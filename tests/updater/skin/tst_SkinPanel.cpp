@@ -239,3 +239,27 @@ TEST_F(SkinPanelTest, AClonedItemSharesItsPicturesSafely)
     copy->DestroyChildren();
     delete copy;
 }
+
+TEST_F(SkinPanelTest, StretchAndAnimationStyleFromMarkup)
+{
+    struct Row
+    {
+        const char *attributes;
+        int stretch;
+        int animate;
+    };
+    // An unknown stretch changes nothing; an unknown style is 0.
+    for (const Row &row : { Row { "", 0, 0 }, Row { "Stretch=\"None\"", 1, 0 },
+             Row { "Stretch=\"Uniform\" Animate.Style=\"2D\"", 2, 1 },
+             Row { "Stretch=\"UniformToFill\" Animate.Style=\"D3D\"", 3, 2 },
+             Row { "Stretch=\"Fill\" Animate.Style=\"3D\"", 0, 0 },
+             Row { "Stretch=\"uniform\" Animate.Style=\"d3d\"", 0, 0 } }) {
+        SCOPED_TRACE(row.attributes);
+        m_dialog = makeDialog(200, 200);
+        CxSkinPanel *panel
+            = load("<Canvas Width=\"100\" Height=\"50\" " + QByteArray(row.attributes) + "/>");
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->GetStretchMode(), row.stretch);
+        EXPECT_EQ(panel->GetAnimateStyle(), row.animate);
+    }
+}

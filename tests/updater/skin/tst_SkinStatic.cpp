@@ -5,6 +5,9 @@
 
 #include "updater/skin/CxSkinStatic2.h"
 
+#include "platform/draw/CDrawBrush.h"
+#include "platform/draw/CDrawDC.h"
+#include "platform/draw/CDrawGraphics.h"
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
 
@@ -209,4 +212,27 @@ TEST_F(SkinStaticTest, BorderLinesAndTheSelectionAreDrawnOverTheControl)
     ASSERT_TRUE(plain);
     plain->OnLButtonDown(MK_LBUTTON, 5, 4);
     EXPECT_FALSE(plain->IsSelectionShown());
+}
+
+TEST_F(SkinStaticTest, ASnapshotCopiesTheSavedBackgroundOnly)
+{
+    CxSkinStatic2 *image = load("<Image Left=\"10\" Top=\"5\" Width=\"30\" Height=\"20\"/>");
+    ASSERT_TRUE(image);
+    CDrawImage target(30, 20);
+    CDrawDC out(&target);
+    // Nothing saved yet: nothing to copy.
+    EXPECT_EQ(image->DrawSnapshot(&out), 0);
+    // A background with a green square where the control stands.
+    CDrawImage background(100, 60);
+    const CDrawBrush green(0xFF00C000);
+    CDrawGraphics(&background).FillRectangle(&green, QRectF(10, 5, 30, 20));
+    CDrawDC behind(&background);
+    image->SaveBackground(&behind);
+    EXPECT_EQ(image->DrawSnapshot(&out), 1);
+    Draw::Argb pixel = 0;
+    for (const QPoint p : { QPoint(0, 0), QPoint(29, 19) }) {
+        target.GetPixel(p.x(), p.y(), &pixel);
+        EXPECT_EQ(pixel, 0xFF00C000u) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(image->DrawSnapshot(nullptr), 0);
 }

@@ -27,6 +27,41 @@ namespace kxwidgettest {
 
 inline const char kSearchTeam[] = "1000000000000021";
 
+// The answers (event 600) among the recorded ones that went to the box.
+inline int searchAnswersFor(const kxtest::EventLog &events, const CKxRosterSearchEdit *edit)
+{
+    int n = 0;
+    for (const CIMSearchResultEvent &e : events.all<CIMSearchResultEvent>())
+        n += edit->askerId().owns(e.getUserParam()) ? 1 : 0;
+    return n;
+}
+
+// The jids of the list's top rows, in order; a row without data gives an empty one.
+inline QStringList resultJids(CKxTreelist *list)
+{
+    QStringList out;
+    CTreeModel *model = list->treeModel();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const CKxTreeListData *d = CKxTreeListItem::listItemData(model->index(i, 0).data());
+        out << (d ? d->getJID() : QString());
+    }
+    return out;
+}
+
+// A box of the kind above its result list in the window, both shown.
+inline CKxRosterSearchEdit *searchBoxIn(
+    QWidget *window, const kxclienttest::ScreenFactor &f, int kind, CKxTreelist **list)
+{
+    auto *edit = new CKxRosterSearchEdit(window, kind);
+    edit->setGeometry(0, 0, f(280), f(30));
+    *list = new CKxTreelist(window);
+    (*list)->setGeometry(0, f(40), f(280), f(340));
+    edit->setResultList(*list);
+    edit->show();
+    (*list)->show();
+    return edit;
+}
+
 inline QByteArray searchFixture()
 {
     QJsonObject root = QJsonDocument::fromJson(kxtest::peerFixtureWith(kPopupExtras)).object();
@@ -101,21 +136,9 @@ protected:
     }
     int answersFor(const CKxRosterSearchEdit *edit) const
     {
-        int n = 0;
-        for (const CIMSearchResultEvent &e : events->all<CIMSearchResultEvent>())
-            n += edit->askerId().owns(e.getUserParam()) ? 1 : 0;
-        return n;
+        return searchAnswersFor(*events, edit);
     }
-    static QStringList jids(CKxTreelist *list)
-    {
-        QStringList out;
-        CTreeModel *model = list->treeModel();
-        for (int i = 0; i < model->rowCount(); ++i) {
-            const CKxTreeListData *d = CKxTreeListItem::listItemData(model->index(i, 0).data());
-            out << (d ? d->getJID() : QString());
-        }
-        return out;
-    }
+    static QStringList jids(CKxTreelist *list) { return resultJids(list); }
     // Types the key and presses Enter; true once the box's answer is in the list, which ends
     // with `last`.
     bool search(

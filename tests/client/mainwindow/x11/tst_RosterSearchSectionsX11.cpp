@@ -19,16 +19,9 @@ class RosterSearchSectionsX11 : public SearchX11
 protected:
     CKxRosterSearchEdit *box(int kind, CKxTreelist **list)
     {
-        QWidget *window = hostWindow(QSize(f(300), f(400)));
-        auto *edit = new CKxRosterSearchEdit(window, kind);
-        edit->setGeometry(0, 0, f(280), f(30));
-        *list = new CKxTreelist(window);
-        (*list)->setGeometry(0, f(40), f(280), f(340));
-        edit->setResultList(*list);
+        CKxRosterSearchEdit *edit = searchBoxIn(hostWindow(QSize(f(300), f(400))), f, kind, list);
         edit->setSearchReady(true);
         edit->setSearchPause(60 * 60 * 1000);
-        edit->show();
-        (*list)->show();
         return edit;
     }
 };

@@ -1,7 +1,7 @@
 // The search box over the real core: one search after the pause, Enter at once, the sections of
 // the answer, the keys on the result list, the recent searches, the main tab widget and two
 // boxes that each show only their own answers.
-#include "PopupsX11.h"
+#include "SearchX11.h"
 
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -39,33 +39,13 @@ protected:
     // A box of the kind with its result list, in a window of its own.
     CKxRosterSearchEdit *box(int kind, CKxTreelist **list)
     {
-        QWidget *window = hostWindow(QSize(f(300), f(400)));
-        auto *edit = new CKxRosterSearchEdit(window, kind);
-        edit->setGeometry(0, 0, f(280), f(30));
-        *list = new CKxTreelist(window);
-        (*list)->setGeometry(0, f(40), f(280), f(340));
-        edit->setResultList(*list);
-        edit->show();
-        (*list)->show();
-        return edit;
+        return searchBoxIn(hostWindow(QSize(f(300), f(400))), f, kind, list);
     }
     int answersFor(const CKxRosterSearchEdit *edit) const
     {
-        int n = 0;
-        for (const CIMSearchResultEvent &e : events->all<CIMSearchResultEvent>())
-            n += edit->askerId().owns(e.getUserParam()) ? 1 : 0;
-        return n;
+        return searchAnswersFor(*events, edit);
     }
-    static QStringList jids(CKxTreelist *list)
-    {
-        QStringList out;
-        CTreeModel *model = list->treeModel();
-        for (int i = 0; i < model->rowCount(); ++i) {
-            const CKxTreeListData *d = CKxTreeListItem::listItemData(model->index(i, 0).data());
-            out << (d ? d->getJID() : QString());
-        }
-        return out;
-    }
+    static QStringList jids(CKxTreelist *list) { return resultJids(list); }
 };
 
 } // namespace
