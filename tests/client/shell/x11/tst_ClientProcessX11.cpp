@@ -4,6 +4,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxOtherUser.h"
+#include "KxX11Input.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QStandardPaths>
+
+#include <X11/keysym.h>
 
 #include <csignal>
 
@@ -262,4 +265,27 @@ TEST_F(ClientProcessX11, AQuitFromAnotherUidIsRefusedByItsCredentials)
     EXPECT_EQ(client.process().state(), QProcess::Running) << client.output().toStdString();
     ASSERT_TRUE(client.quit());
     EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
+}
+
+// An installation the application object cannot start on (no app key): the program shows its
+// warning, and once the user closes it ends with a failure's code, not 0.
+TEST_F(ClientProcessX11, AFailedStartShowsItsWarningAndExitsWithOne)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    kxclienttest::ClientProcess client;
+    kxclienttest::ClientProcess::Servers servers = ours();
+    servers.appKey.clear();
+    QString error;
+    ASSERT_TRUE(client.install(servers, &error)) << error.toStdString();
+    ASSERT_TRUE(client.start());
+    unsigned long box = 0;
+    ASSERT_TRUE(
+        waitUntil([&] { return (box = input.findWindow(QStringLiteral("Warning"))) != 0; }, 30000))
+        << client.output().toStdString();
+    input.focus(box);
+    input.tapKey(XK_Return);
+    ASSERT_TRUE(client.waitForExit());
+    EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 1) << client.output().toStdString();
 }
