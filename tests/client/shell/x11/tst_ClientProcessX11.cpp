@@ -289,3 +289,23 @@ TEST_F(ClientProcessX11, AFailedStartShowsItsWarningAndExitsWithOne)
     EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 1) << client.output().toStdString();
 }
+
+// The sign-in shell's start loads neither web engine: the embedded browser comes later, from
+// its module beside the program.
+TEST_F(ClientProcessX11, TheStartLoadsNoWebEngine)
+{
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader lists what the program needs at its start, and runs nothing of it.
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(env);
+    loader.start(client.programDir() + QStringLiteral("/VelkaConnect"), QStringList());
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libQt5Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebEngine"))) << libraries.toStdString();
+    EXPECT_TRUE(QFile::exists(client.programDir() + QStringLiteral("/libVelkaConnectBrowser.so")));
+}
