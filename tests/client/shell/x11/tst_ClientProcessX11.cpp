@@ -4,6 +4,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxOtherUser.h"
+#include "KxX11Input.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QStandardPaths>
+
+#include <X11/keysym.h>
 
 #include <csignal>
 
@@ -262,4 +265,47 @@ TEST_F(ClientProcessX11, AQuitFromAnotherUidIsRefusedByItsCredentials)
     EXPECT_EQ(client.process().state(), QProcess::Running) << client.output().toStdString();
     ASSERT_TRUE(client.quit());
     EXPECT_EQ(client.exitCode(), 0) << client.output().toStdString();
+}
+
+// An installation the application object cannot start on (no app key): the program shows its
+// warning, and once the user closes it ends with a failure's code, not 0.
+TEST_F(ClientProcessX11, AFailedStartShowsItsWarningAndExitsWithOne)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    kxclienttest::ClientProcess client;
+    kxclienttest::ClientProcess::Servers servers = ours();
+    servers.appKey.clear();
+    QString error;
+    ASSERT_TRUE(client.install(servers, &error)) << error.toStdString();
+    ASSERT_TRUE(client.start());
+    unsigned long box = 0;
+    ASSERT_TRUE(
+        waitUntil([&] { return (box = input.findWindow(QStringLiteral("Warning"))) != 0; }, 30000))
+        << client.output().toStdString();
+    input.focus(box);
+    input.tapKey(XK_Return);
+    ASSERT_TRUE(client.waitForExit());
+    EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 1) << client.output().toStdString();
+}
+
+// The sign-in shell's start loads neither web engine: the embedded browser comes later, from
+// its module beside the program.
+TEST_F(ClientProcessX11, TheStartLoadsNoWebEngine)
+{
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader lists what the program needs at its start, and runs nothing of it.
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(env);
+    loader.start(client.programDir() + QStringLiteral("/VelkaConnect"), QStringList());
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libQt5Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebEngine"))) << libraries.toStdString();
+    EXPECT_TRUE(QFile::exists(client.programDir() + QStringLiteral("/libVelkaConnectBrowser.so")));
 }
