@@ -6,12 +6,25 @@
 
 namespace kxtest {
 
+int waitFactor()
+{
+    static const int factor = [] {
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("KX_TEST_WAIT_FACTOR", &ok);
+        if (ok && fromEnvironment > 0)
+            return fromEnvironment;
+        return kSanitized ? 4 : 2;
+    }();
+    return factor;
+}
+
 bool waitUntil(const std::function<bool()> &cond, int timeoutMs)
 {
+    const qint64 bound = qint64(timeoutMs) * waitFactor();
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
-        if (timer.elapsed() >= timeoutMs)
+        if (timer.elapsed() >= bound)
             return cond();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

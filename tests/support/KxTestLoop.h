@@ -21,6 +21,8 @@ inline constexpr bool kSanitized = false;
 #endif
 
 // Spins the Qt event loop until cond() holds or timeoutMs passes; returns cond()'s last value.
+// timeoutMs only bounds a hang: it is stretched by waitFactor() so a busy or sanitized run that
+// is slow, not stuck, still passes.
 bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
 
 // Runs the event loop for at least ms milliseconds. Never to prove that something does NOT
@@ -28,5 +30,9 @@ bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
 // counted number of those passes (a session's passCount, a manager's tickCount, a marker through
 // the event bus) and check after them.
 void spinFor(int ms);
+
+// How much longer than asked waitUntil waits: KX_TEST_WAIT_FACTOR from the environment, else 4
+// under the sanitizers and 2 otherwise.
+int waitFactor();
 
 } // namespace kxtest
