@@ -4,6 +4,7 @@
 #include "controls/CKxMenu.h"
 #include "foundation/CSkinStyle.h"
 #include "input/CKXEmotionToolbar.h"
+#include "input/CKXGroupSelectDlg.h"
 #include "input/EmojiText.h"
 
 #include <QAction>
@@ -209,6 +210,33 @@ TEST_F(ChatEditTest, EmojiArePicturesWithoutLinkNotListed)
         QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &click);
     EXPECT_EQ(opened, 0);
+}
+
+// Attached to the chat input, the picker gets the pictures the chat input adds (made on the
+// first one); detached, the picker is released and the chat input adds nothing more.
+TEST_F(ChatEditTest, AnAttachedPickerTakesTheChatInputsPictures)
+{
+    const QString file = savePath() + QStringLiteral("/pictures/cat.png");
+    ASSERT_TRUE(writePicture(file, QSize(30, 30), "PNG", Qt::red));
+    CKXChatEdit *edit = makeEdit();
+    edit->insertPlainText(QStringLiteral("a"));
+    edit->InsertImage(file, 0, 0, true, -1);
+    edit->SLOT_SelectChanged();
+    QAction *addExpression = edit->contextMenu()->actions().at(4);
+    ASSERT_TRUE(addExpression->isEnabled());
+
+    CKXEmotionToolbar::attachToChatInput();
+    ASSERT_EQ(CKXEmotionToolbar::instanceIfCreated(), nullptr);
+    addExpression->trigger();
+    CKXEmotionToolbar *picker = CKXEmotionToolbar::instanceIfCreated();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker->groupChooser(), nullptr);
+    EXPECT_EQ(picker->groupChooser()->sourceFile(), file);
+
+    CKXEmotionToolbar::detachFromChatInput();
+    EXPECT_EQ(CKXEmotionToolbar::instanceIfCreated(), nullptr);
+    addExpression->trigger();
+    EXPECT_EQ(CKXEmotionToolbar::instanceIfCreated(), nullptr);
 }
 
 TEST_F(ChatEditTest, APlacedPictureOpensAndBecomesAnExpression)
