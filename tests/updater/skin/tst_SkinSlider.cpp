@@ -356,6 +356,9 @@ TEST_F(SkinSliderTest, TheValueTipStandsAboveTheThumbAndFollowsIt)
     EXPECT_EQ(s->GetValueTip()->GetText(), QStringLiteral("95"));
     EXPECT_EQ(shown(), expected());
     s->OnLButtonUp(0, centre + 55, 8);
+    // The thumb keeps its width through the drags.
+    EXPECT_EQ(s->GetThumbRect().Width(), thumb.Width());
+    EXPECT_EQ(painted(s, s->GetThumbRect().left + 1, 8), kThumb);
     // Leaving the slider takes the tip down.
     s->OnMouseLeave(200, 200);
     EXPECT_EQ(s->GetValueTip(), nullptr);
