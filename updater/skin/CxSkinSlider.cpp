@@ -642,13 +642,23 @@ void CxSkinSlider::showValueTip()
     }
     ClientToScreen(&anchor);
     m_tip->SetPosition(anchor.x(), anchor.y());
+    m_tipShowing = true;
     m_tip->Show();
+    m_tipShowing = false;
+    if (m_tipHideWaiting) {
+        m_tipHideWaiting = false;
+        hideValueTip();
+    }
 }
 
 void CxSkinSlider::hideValueTip()
 {
     if (!m_tipOn || !m_tip || !m_tip->GetSafeHwnd())
         return;
+    if (m_tipShowing) {
+        m_tipHideWaiting = true;
+        return;
+    }
     m_tip->SendMessage(WM_DESTROY);
     delete m_tip;
     m_tip = nullptr;
