@@ -344,10 +344,11 @@ void CxSkinSlider::dragTo(int x, int y)
         changed = true;
         const float f = (m_position - float(m_minimum)) / float(range());
         if (m_orientation == 1) {
+            // The width before the left edge moves: it is read from the rectangle.
+            const int w = thumbWidth();
             m_thumbRect.left = std::max(
-                int(f * float(m_trackRect.Width()) + float(m_trackRect.left)) - thumbWidth() / 2,
-                0);
-            m_thumbRect.right = m_thumbRect.left + thumbWidth();
+                int(f * float(m_trackRect.Width()) + float(m_trackRect.left)) - w / 2, 0);
+            m_thumbRect.right = m_thumbRect.left + w;
         } else {
             const float g = (float(m_maximum) - m_position) / float(range());
             const int h = thumbHeight();
@@ -641,13 +642,23 @@ void CxSkinSlider::showValueTip()
     }
     ClientToScreen(&anchor);
     m_tip->SetPosition(anchor.x(), anchor.y());
+    m_tipShowing = true;
     m_tip->Show();
+    m_tipShowing = false;
+    if (m_tipHideWaiting) {
+        m_tipHideWaiting = false;
+        hideValueTip();
+    }
 }
 
 void CxSkinSlider::hideValueTip()
 {
     if (!m_tipOn || !m_tip || !m_tip->GetSafeHwnd())
         return;
+    if (m_tipShowing) {
+        m_tipHideWaiting = true;
+        return;
+    }
     m_tip->SendMessage(WM_DESTROY);
     delete m_tip;
     m_tip = nullptr;

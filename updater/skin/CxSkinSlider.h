@@ -156,6 +156,10 @@ private:
     int m_repeatY = 0;
     int m_lastTipX = -1;
     int m_lastTipY = -1;
+    // Showing the tip may make the dialog report the pointer gone (its window comes up under
+    // it): a hide asked for meanwhile waits until the show returned.
+    bool m_tipShowing = false;
+    bool m_tipHideWaiting = false;
     IxSkinSliderListener *m_listener = nullptr;
     std::vector<int> m_ticks;
     unsigned m_factor = 1;

@@ -356,6 +356,21 @@ TEST_F(SkinSliderTest, TheValueTipStandsAboveTheThumbAndFollowsIt)
     EXPECT_EQ(s->GetValueTip()->GetText(), QStringLiteral("95"));
     EXPECT_EQ(shown(), expected());
     s->OnLButtonUp(0, centre + 55, 8);
+    // The thumb keeps its width through the drags.
+    EXPECT_EQ(s->GetThumbRect().Width(), thumb.Width());
+    EXPECT_EQ(painted(s, s->GetThumbRect().left + 1, 8), kThumb);
+    // Hovering: off the thumb the tip goes; back over it the tip is made anew. Showing it may
+    // make the dialog report the pointer gone (the offscreen platform activates every new
+    // window), which takes it down again: once its show has returned, never during it.
+    const SkinRect moved = s->GetThumbRect();
+    const int over = (moved.left + moved.right) / 2;
+    s->OnMouseMove(0, 2, 8);
+    EXPECT_EQ(s->GetValueTip(), nullptr);
+    s->OnMouseMove(0, over, 8);
+    if (s->GetValueTip()) {
+        EXPECT_EQ(s->GetValueTip()->GetText(), QStringLiteral("95"));
+        EXPECT_EQ(shown(), expected());
+    }
     // Leaving the slider takes the tip down.
     s->OnMouseLeave(200, 200);
     EXPECT_EQ(s->GetValueTip(), nullptr);

@@ -5,6 +5,7 @@
 #include "CmlTestSkin.h"
 #include "SkinX11.h"
 
+#include "updater/skin/CIntelliTip2.h"
 #include "updater/skin/CxSkinButton2.h"
 #include "updater/skin/CxSkinSlider.h"
 #include "updater/skin/CxSkinStatic2.h"
@@ -194,5 +195,69 @@ TEST(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
     }
     controller->Release();
     KxWindowLayer::setMediaTimers(previousTimers);
+    RecordingHandler::journal = nullptr;
+}
+
+TEST(SkinGalleryX11, TheSlidersValueTipFollowsTheRealPointer)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    kxtest::X11Input server;
+    ASSERT_TRUE(server.isValid());
+    cmltest::SkinFolder skin;
+    QStringList journal;
+    RecordingHandler::journal = &journal;
+    for (const char *name : { "bg.png", "btn.png", "over.png", "down.png", "off.png", "on.png",
+             "checked.png", "bar.png", "fill.png", "thumb.png", "panel.png", "spin.gif" })
+        skin.builtPicture(QLatin1String(name));
+    ICmlController *controller = CreateCmlController();
+    ASSERT_TRUE(controller);
+    {
+        skinx11::WatchedDialog dialog;
+        ASSERT_TRUE(dialog.Create(0, nullptr));
+        ASSERT_EQ(controller->LoadWindow(
+                      skin.write(QStringLiteral("Gallery.cml"), kGallery), &dialog, nullptr),
+            1);
+        CxSkinSlider *volume = nullptr;
+        for (int i = 0; i < dialog.GetChildCount(); ++i) {
+            auto *ctrl = dynamic_cast<CxSkinSlider *>(dialog.GetChildAt(i));
+            if (ctrl && ctrl->GetName() == QLatin1String("volume"))
+                volume = ctrl;
+        }
+        ASSERT_TRUE(volume);
+        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+        // Where the tip must stand: right edge at the thumb's centre plus half its width, bottom
+        // 2 pixels above the thumb, on the screen.
+        const auto placed = [&] {
+            const CIntelliTip2 *tip = volume->GetValueTip();
+            if (!tip || !tip->IsWindowVisible())
+                return false;
+            const SkinRect thumb = volume->GetThumbRect();
+            QPoint anchor(
+                (thumb.left + thumb.right) / 2 + tip->m_width / 2, thumb.top - tip->m_height - 2);
+            volume->ClientToScreen(&anchor);
+            QRect at;
+            tip->GetWindowRect(&at);
+            return at == QRect(anchor.x() - tip->m_width, anchor.y(), tip->m_width, tip->m_height);
+        };
+        // Dragging the thumb (at 0, left end of the bar) to the middle tick with the real
+        // pointer: the tip shows the value above the thumb.
+        const SkinRect start = volume->GetThumbRect();
+        const int rowY = 90 + (start.top + start.bottom) / 2;
+        ASSERT_TRUE(skinx11::pointAt(server, dialog, 10 + (start.left + start.right) / 2, rowY));
+        server.press(1);
+        ASSERT_TRUE(skinx11::pointAt(server, dialog, 65, rowY));
+        ASSERT_TRUE(kxtest::waitUntil([&] { return volume->GetPos() == 50.0f; }));
+        EXPECT_TRUE(kxtest::waitUntil(placed));
+        EXPECT_EQ(volume->GetValueTip()->GetText(), QStringLiteral("50"));
+        server.release(1);
+        // Off the thumb the tip goes; back over it, it stands above the thumb again.
+        ASSERT_TRUE(skinx11::pointAt(server, dialog, 300, 20));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return volume->GetValueTip() == nullptr; }));
+        const SkinRect thumb = volume->GetThumbRect();
+        ASSERT_TRUE(skinx11::pointAt(server, dialog, 10 + (thumb.left + thumb.right) / 2, rowY));
+        EXPECT_TRUE(kxtest::waitUntil(placed));
+        dialog.DestroyWindow();
+    }
+    controller->Release();
     RecordingHandler::journal = nullptr;
 }
