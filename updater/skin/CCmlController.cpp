@@ -4,6 +4,7 @@
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlEmbed.h"
+#include "updater/skin/CCmlMenu.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
@@ -56,6 +57,8 @@ int CCmlController::LoadWindow(const QString &path, IxSkinObject *owner, const S
     ICmlObject *top = nullptr;
     if (type == QLatin1String("Dialog"))
         top = CreateCmlWindow(owner);
+    else if (type == QLatin1String("SkinMenu"))
+        top = CCmlMenu::CreateOver(owner);
     else
         top = CCmlCanvas::CreateOver(owner);
     if (!top)
@@ -158,6 +161,8 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Embed", &make<CCmlEmbed> },
         { "RepeatButton", &make<CCmlRepeatButton> },
         { "TextBox", &make<CCmlTextbox> },
+        { "SkinMenu", &make<CCmlMenu> },
+        { "SkinMenuItem", &make<CCmlMenuItem> },
     };
     if (name.isEmpty())
         return nullptr;
