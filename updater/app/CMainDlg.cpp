@@ -52,7 +52,9 @@ bool CMainDlg::OnInitDialog()
     if (handler && controller && controller->LoadWindow(file, this, nullptr) == 1) {
         if (GetTransparency() != transparency)
             SetTransparency(transparency, false);
-        handler->OnInit();
+        // The markup's window name may have given the dialog a handler of its own.
+        if (IHandler *loaded = GetHandler())
+            loaded->OnInit();
         CLayerWnd::Invalidate(false);
     } else {
         qCWarning(lcLiftgate, "the main window's markup %s did not load; the updater ends",
