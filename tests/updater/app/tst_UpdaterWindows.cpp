@@ -4,8 +4,10 @@
 #include "LiftgateInstall.h"
 #include "UpdaterAppTest.h"
 
+#include "KxGrab.h"
 #include "KxTestLoop.h"
 
+#include "platform/draw/CDrawImage.h"
 #include "platform/fakes/FakeShellOpen.h"
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
@@ -17,6 +19,7 @@
 #include "updater/app/CMainDlg.h"
 #include "updater/app/CMainHandler.h"
 #include "updater/app/CUIDialog.h"
+#include "updater/app/CUpdateSettings.h"
 #include "updater/app/CWaitingDialog.h"
 #include "updater/app/UpdaterMessages.h"
 #include "updater/skin/CxSkinMenu.h"
@@ -481,3 +484,137 @@ TEST_F(UpdaterWindowsTest, EveryTextTheMarkupAndTheCodeNameIsInEveryProfile)
 }
 
 } // namespace
+
+namespace {
+
+// The back buffer of a skinned window, written under the build folder and read back.
+QImage grabBuffer(CxSkinDialog *dialog, const QString &name)
+{
+    CDrawImage *buffer = dialog ? dialog->GetBufferBitmap() : nullptr;
+    if (!buffer)
+        return QImage();
+    const QString path = kxtest::grabFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!buffer->Pixels().save(path, "PNG"))
+        return QImage();
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
+
+// How many rows of the area hold dark pixels (text), and how many separate bands they form.
+struct TextRows
+{
+    int rows = 0;
+    int bands = 0;
+};
+
+TextRows textRows(const QImage &image, const QRect &area, int darkBelow = 110)
+{
+    TextRows found;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int dark = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qAlpha(image.pixel(x, y)) > 200 && qGray(image.pixel(x, y)) < darkBelow ? 1 : 0;
+        const bool text = dark >= 2;
+        found.rows += text ? 1 : 0;
+        if (text && !inBand)
+            ++found.bands;
+        inBand = text;
+    }
+    return found;
+}
+
+bool near(QRgb pixel, QRgb colour, int tolerance = 12)
+{
+    return qAbs(qRed(pixel) - qRed(colour)) <= tolerance
+        && qAbs(qGreen(pixel) - qGreen(colour)) <= tolerance
+        && qAbs(qBlue(pixel) - qBlue(colour)) <= tolerance && qAlpha(pixel) > 240;
+}
+
+const QRgb kBlue = 0xFF3C6FB4;
+const QRgb kWhite = 0xFFFFFFFF;
+
+} // namespace
+
+TEST_F(UpdaterWindowsTest, TheWindowsAsTheUserSeesThem)
+{
+    // Up to date: the client's version and the prompt, no buttons.
+    CMainDlg *main = openMain();
+    ASSERT_TRUE(main);
+    main->Handler()->StartCheck(true);
+    QImage picture = grabBuffer(main, QStringLiteral("uptodate"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(near(picture.pixel(240, 6), kBlue));
+    EXPECT_TRUE(near(picture.pixel(300, 247), kWhite)) << "no install button";
+    EXPECT_GE(textRows(picture, QRect(96, 58, 360, 24)).rows, 8);
+    EXPECT_EQ(textRows(picture, QRect(96, 90, 360, 60)).bands, 1);
+    EXPECT_GE(textRows(picture, QRect(44, 236, 180, 22)).rows, 6) << "the check box's text";
+
+    // A newer version whose installer is there: the prompt with a two-line note.
+    CAppVersion *engine = app->Engine();
+    ASSERT_TRUE(engine->ParseReply(R"({"code":0,"isLatest":false,"data":{"latestVersion":)"
+                                   R"({"version":"1.0.3","releaseNote":"Faster start-up.\\nFixes )"
+                                   R"(the tray menu.","forceUpdate":false}}})"));
+    ASSERT_TRUE(QDir().mkpath(engine->DownloadDir()));
+    ASSERT_TRUE(kxtest::writeFile(engine->InstallerPath(), "#!/bin/sh\n"));
+    main->Handler()->StartCheck(true);
+    picture = grabBuffer(main, QStringLiteral("prompt-en-US"));
+    EXPECT_TRUE(near(picture.pixel(266, 236), kBlue)) << "the install button";
+    EXPECT_TRUE(near(picture.pixel(370, 236), 0xFFF2F4F7)) << "the later button";
+    EXPECT_EQ(textRows(picture, QRect(96, 90, 360, 60)).bands, 2);
+    EXPECT_FALSE(app->Settings()->ForceUpdate());
+
+    // The same prompt in Japanese.
+    main->DestroyWindow();
+    ASSERT_TRUE(app->LoadLanguage(QStringLiteral("ja")));
+    main = openMain();
+    ASSERT_TRUE(main);
+    main->Handler()->StartCheck(true);
+    picture = grabBuffer(main, QStringLiteral("prompt-ja"));
+    EXPECT_TRUE(near(picture.pixel(266, 236), kBlue));
+    EXPECT_GE(textRows(picture, QRect(16, 9, 200, 20), 256).rows, 1);
+    EXPECT_EQ(textRows(picture, QRect(96, 90, 360, 60)).bands, 2);
+    int white = 0;
+    for (int x = 262; x < 358; ++x)
+        white += near(picture.pixel(x, 247), kWhite, 40) ? 1 : 0;
+    EXPECT_GE(white, 4) << "the button's Japanese caption";
+
+    // The waiting dialog at 40 percent.
+    std::atomic<bool> go { false };
+    QImage waiting;
+    whenModal([&]() {
+        auto *dialog = dynamic_cast<CWaitingDialog *>(main->ChildDialogs().back());
+        ASSERT_TRUE(dialog);
+        dialog->SendMessage(WM_DOWNLOAD_PROGRESS, 40, 0);
+        waiting = grabBuffer(dialog, QStringLiteral("waiting"));
+        go = true;
+    });
+    engine->RunWithWaitingDialog(
+        app->GetLanguageString(QStringLiteral("ml_About_DownloadVersion")),
+        [&]() {
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        },
+        true);
+    ASSERT_FALSE(waiting.isNull());
+    // The bar is 300 wide from x 80 at y 74: filled to 40 percent.
+    EXPECT_TRUE(near(waiting.pixel(80 + 60, 81), 0xFFF0C419));
+    EXPECT_TRUE(near(waiting.pixel(80 + 250, 81), 0xFF1B2F4D));
+    EXPECT_GE(textRows(waiting, QRect(100, 20, 300, 40), 256).rows, 6);
+
+    // The error box over the main window.
+    QImage box;
+    whenModal([&]() {
+        CUIDialog *shown = lastChild();
+        ASSERT_TRUE(shown);
+        box = grabBuffer(shown, QStringLiteral("error-box"));
+        shown->GetHandler()->OnClick(QStringLiteral("BtnClose"));
+    });
+    ASSERT_TRUE(app->LoadLanguage(QStringLiteral("en-US")));
+    EXPECT_EQ(main->Handler()->ShowError(1), IDOK);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_GE(textRows(box, QRect(76, 40, 264, 22)).rows, 6) << "the title";
+    EXPECT_GE(textRows(box, QRect(76, 68, 264, 50)).rows, 6) << "the text";
+    EXPECT_TRUE(near(box.pixel(248, 140), kBlue)) << "the close button";
+    EXPECT_TRUE(near(box.pixel(144, 150), kWhite)) << "no yes button";
+}
