@@ -39,6 +39,9 @@ bool CMainDlg::OnInitDialog()
 {
     CUIDialog::OnInitDialog();
     CMainApp *app = CMainApp::GetApp();
+    // The engine's messages go to the window's widget, which exists from now on.
+    if (app)
+        app->SetMainDialog(this);
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     const int transparency = app && app->Settings() ? app->Settings()->Transparency() : 0;
     SetTransparency(transparency, false);
@@ -69,8 +72,9 @@ bool CMainDlg::OnInitDialog()
         m_endpoint = KxPlatform::windowMessages()->openEndpoint(
             app->UpdateName(), [self, activated](const WindowMessage &message) -> qint64 {
                 if (message.message == activated) {
-                    if (CWnd *window = CWnd::FromHandle(self))
-                        window->PostMessage(activated, WPARAM(message.wParam), 0);
+                    qCInfo(lcLiftgate, "another start asks the window to %s",
+                        message.wParam & 8 ? "close" : "come forward");
+                    CWnd::PostMessageTo(self, activated, WPARAM(message.wParam), 0);
                 }
                 return 0;
             });
