@@ -11,6 +11,34 @@
 #include "updater/skin/CDynamicClass.h"
 #include "updater/skin/ICmlController.h"
 
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+// Says once when the main window's widget is first painted (what a start is timed to).
+class FirstPaintMarker : public QObject
+{
+public:
+    explicit FirstPaintMarker(QObject *widget)
+        : QObject(widget)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_told) {
+            m_told = true;
+            qCInfo(lcLiftgate, "the main window is painted");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_told = false;
+};
+
+} // namespace
+
 CMainDlg::CMainDlg()
     : CUIDialog(102, nullptr)
 {
@@ -42,6 +70,8 @@ bool CMainDlg::OnInitDialog()
     // The engine's messages go to the window's widget, which exists from now on.
     if (app)
         app->SetMainDialog(this);
+    if (QWidget *widget = GetHostWidget())
+        widget->installEventFilter(new FirstPaintMarker(widget));
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
     const int transparency = app && app->Settings() ? app->Settings()->Transparency() : 0;
     SetTransparency(transparency, false);
