@@ -3,9 +3,9 @@
 #include "updater/app/CAppVersion.h"
 #include "updater/app/CDownloaderManager.h"
 #include "updater/app/CMainDlg.h"
-#include "updater/app/CUIDialog.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
+#include "updater/app/CUIDialog.h"
 #include "updater/app/CUpdateSettings.h"
 #include "updater/app/UpdaterLog.h"
 #include "updater/skin/CDynamicClass.h"
@@ -221,7 +221,12 @@ void CMainApp::InitPaths()
 
 QString CMainApp::BuildCheckUrl() const
 {
-    return m_serverUrl + QStringLiteral("app/checkupdate?accessToken=")
+    // The client hands over its service address as its login reply names it, with or without
+    // the closing separator; the check sits below it either way.
+    QString base = m_serverUrl;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("app/checkupdate?accessToken=")
         + QString::fromLatin1(QUrl::toPercentEncoding(m_accessToken));
 }
 
