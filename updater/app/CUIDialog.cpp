@@ -84,6 +84,12 @@ LRESULT CUIDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (handleShared(message, wParam, lParam, &result))
         return result;
+    if (message == WM_SHOWWINDOW && wParam) {
+        // Drawn while it was hidden, its picture was never shown: it is pushed now.
+        result = CxSkinDialog::WindowProc(message, wParam, lParam);
+        CLayerWnd::Invalidate(true);
+        return result;
+    }
     return CxSkinDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -175,6 +175,14 @@ LRESULT CWaitingDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         onDestroy();
         break;
+    case WM_SHOWWINDOW:
+        if (wParam) {
+            // Drawn while it was hidden, its picture was never shown: it is pushed now.
+            const LRESULT result = CxSkinDialog::WindowProc(message, wParam, lParam);
+            CLayerWnd::Invalidate(true);
+            return result;
+        }
+        break;
     default:
         break;
     }

@@ -298,6 +298,55 @@ TEST_F(LiftgateWindowX11, AFailedDownloadShowsTheErrorBox)
     EXPECT_FALSE(QFile::exists(startedFile()));
 }
 
+TEST_F(LiftgateWindowX11, ASlowDownloadShowsItsProgressInTheWaitingDialog)
+{
+    answer(false);
+    // The 200 kB installer takes about two seconds.
+    m_server.service().failures().throttle = 100000;
+    start(0);
+    const QRect area = window();
+    ASSERT_EQ(area.width(), 480) << qPrintable(output());
+    // The waiting dialog's own window, read from the X server while the bar fills.
+    QImage picture;
+    int percentRow = 0;
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            unsigned long waiting = 0;
+            for (const unsigned long id : m_input.stackingOrder()) {
+                if (m_input.windowGeometry(id).size() == QSize(460, 120))
+                    waiting = id;
+            }
+            if (!waiting)
+                return false;
+            picture = QGuiApplication::primaryScreen()->grabWindow(WId(waiting)).toImage();
+            if (picture.size() != QSize(460, 120))
+                return false;
+            // Filled at its start, still the groove at its end: mid-download.
+            const QRgb start = picture.pixel(82, 81);
+            const QRgb end = picture.pixel(376, 81);
+            percentRow = 0;
+            for (int x = 200; x < 260; ++x)
+                percentRow
+                    += qRed(picture.pixel(x, 80)) > 0x80 && qBlue(picture.pixel(x, 80)) < 0x60;
+            return qRed(start) > 0x80 && qBlue(start) < 0x60 && qRed(end) < 0x60;
+        },
+        30000))
+        << qPrintable(output());
+    picture.save(kxtest::grabFolder() + QStringLiteral("/waiting.png"));
+    EXPECT_GT(percentRow, 0) << "the percentage over the bar";
+    ASSERT_TRUE(shows(area, kInstallButton, kBlue)) << qPrintable(output());
+}
+
+TEST_F(LiftgateWindowX11, AUserTheServiceForcesIsUpdatedWithoutAsking)
+{
+    answer(false);
+    m_server.service().addForcedUser(QStringLiteral("alice"));
+    start(1);
+    ASSERT_TRUE(ended()) << qPrintable(output());
+    EXPECT_EQ(names(), QStringList { QStringLiteral("notify_app_quit") });
+    EXPECT_TRUE(QFile::exists(startedFile()));
+}
+
 TEST_F(LiftgateWindowX11, SelfActivationRestoresWithZeroAndClosesWithEight)
 {
     answer(false, QStringLiteral("1.0.2"));
