@@ -72,7 +72,8 @@ void CBaseHandler::destroyContextMenu()
     delete menu;
 }
 
-CxSkinCtrl *CBaseHandler::FindControlIn(CLayerWnd *parent, const QString &name)
+CxSkinCtrl *CBaseHandler::FindControlWhere(
+    CLayerWnd *parent, const std::function<bool(CxSkinCtrl *)> &accepts)
 {
     if (!parent)
         return nullptr;
@@ -80,14 +81,19 @@ CxSkinCtrl *CBaseHandler::FindControlIn(CLayerWnd *parent, const QString &name)
         auto *child = dynamic_cast<CxSkinCtrl *>(parent->GetChildAt(i));
         if (!child)
             continue;
-        if (child->GetName() == name)
+        if (accepts(child))
             return child;
         if (child->IsContainer()) {
-            if (CxSkinCtrl *found = FindControlIn(child, name))
+            if (CxSkinCtrl *found = FindControlWhere(child, accepts))
                 return found;
         }
     }
     return nullptr;
+}
+
+CxSkinCtrl *CBaseHandler::FindControlIn(CLayerWnd *parent, const QString &name)
+{
+    return FindControlWhere(parent, [&name](CxSkinCtrl *ctrl) { return ctrl->GetName() == name; });
 }
 
 CxSkinCtrl *CBaseHandler::FindControl(const QString &name) const

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CxSkinCtrl;
@@ -30,6 +31,9 @@ public:
     // Depth first, pre-order, below the root (or the parent); the first control of the name.
     CxSkinCtrl *FindControl(const QString &name) const;
     static CxSkinCtrl *FindControlIn(CLayerWnd *parent, const QString &name);
+    // The same search for the first control the test accepts.
+    static CxSkinCtrl *FindControlWhere(
+        CLayerWnd *parent, const std::function<bool(CxSkinCtrl *)> &accepts);
 
     // IHandler.
     void OnPanelScroll(bool, int) override { }

@@ -25,24 +25,6 @@ void consume(const QString &key)
         app->SetLanguageString(key, QString());
 }
 
-CxSkinCtrl *findById(CLayerWnd *parent, int id)
-{
-    if (!parent)
-        return nullptr;
-    for (int i = 0; i < parent->GetChildCount(); ++i) {
-        auto *child = dynamic_cast<CxSkinCtrl *>(parent->GetChildAt(i));
-        if (!child)
-            continue;
-        if (child->GetCtrlId() == id)
-            return child;
-        if (child->IsContainer()) {
-            if (CxSkinCtrl *found = findById(child, id))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void CDialogHandler::OnInit()
@@ -112,7 +94,8 @@ int CDialogHandler::OnClick(const QString &name)
 
 int CDialogHandler::OnControlCommand(int, int controlId, int)
 {
-    CxSkinCtrl *ctrl = findById(m_root, controlId);
+    CxSkinCtrl *ctrl = FindControlWhere(
+        m_root, [controlId](CxSkinCtrl *candidate) { return candidate->GetCtrlId() == controlId; });
     if (!ctrl)
         return -1;
     const QString name = ctrl->GetName();

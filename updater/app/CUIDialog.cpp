@@ -95,10 +95,15 @@ LRESULT CUIDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CUIDialog::Refresh()
 {
-    if (!IsWindowVisible())
+    RefreshInPlace(this);
+}
+
+void CUIDialog::RefreshInPlace(CxSkinDialog *dialog)
+{
+    if (!dialog || !dialog->IsWindowVisible())
         return;
     const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
-    SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_HIDEWINDOW);
-    SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
-    CLayerWnd::Invalidate(true);
+    dialog->SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_HIDEWINDOW);
+    dialog->SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
+    dialog->CLayerWnd::Invalidate(true);
 }

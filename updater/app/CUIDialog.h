@@ -27,6 +27,10 @@ public:
     int m_posX = -1;
     int m_posY = -1;
 
+    // Shows the dialog again in place without activation, then redraws it with erase (what
+    // Refresh does, for the updater's other dialogs too).
+    static void RefreshInPlace(CxSkinDialog *dialog);
+
 protected:
     // The part of WindowProc every updater dialog shares (true: handled, with *result).
     bool handleShared(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);

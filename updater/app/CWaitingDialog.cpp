@@ -3,6 +3,7 @@
 #include "platform/draw/CDrawImage.h"
 #include "updater/app/CMainApp.h"
 #include "updater/app/CMainDlg.h"
+#include "updater/app/CUIDialog.h"
 #include "updater/app/UpdaterMessageRelay.h"
 #include "updater/app/UpdaterMessages.h"
 #include "updater/skin/CxSkinSlider.h"
@@ -191,10 +192,5 @@ LRESULT CWaitingDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CWaitingDialog::Refresh()
 {
-    if (!IsWindowVisible())
-        return;
-    const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
-    SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_HIDEWINDOW);
-    SetWindowPos(nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
-    CLayerWnd::Invalidate(true);
+    CUIDialog::RefreshInPlace(this);
 }
