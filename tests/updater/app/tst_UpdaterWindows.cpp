@@ -326,14 +326,16 @@ TEST_F(UpdaterWindowsTest, ClosingTheWaitingDialogCancelsItsRoutineWithoutABox)
     ASSERT_TRUE(engine);
     std::atomic<bool> sawCancel { false };
     std::atomic<bool> returned { false };
+    std::atomic<bool> started { false };
     whenModal([&]() {
         // The user closes the updater while the routine runs.
-        EXPECT_TRUE(kxtest::waitUntil([&] { return !main->ChildDialogs().empty(); }));
+        EXPECT_TRUE(kxtest::waitUntil([&] { return started && !main->ChildDialogs().empty(); }));
         main->SendMessage(WM_COMMAND, ID_CLOSE_UPDATER, 0);
     });
     const int result = engine->RunWithWaitingDialog(
         QStringLiteral("Working"),
         [&]() {
+            started = true;
             IProgressDialog *dialog = engine->ProgressDialog();
             while (dialog && !dialog->IsCancelling())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
