@@ -101,6 +101,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     g_install = QStringLiteral(KX_LIFTGATE_DIR);
     return kxbench::runBenchmarks(argc, argv,
-        { { "Liftgate's cold start to its first paint / a bare Qt dialog's",
-            "BM_LiftgateStart", "BM_BareDialog", "", 3.0 } });
+        { { "Liftgate's cold start to its first paint / a bare Qt dialog's", "BM_LiftgateStart",
+            "BM_BareDialog", "", 3.0 } });
 }
