@@ -620,3 +620,43 @@ TEST_F(UpdaterWindowsTest, TheWindowsAsTheUserSeesThem)
     EXPECT_TRUE(near(box.pixel(248, 140), kBlue)) << "the close button";
     EXPECT_TRUE(near(box.pixel(144, 150), kWhite)) << "no yes button";
 }
+
+namespace {
+
+// A control that counts its paintings.
+class CountingCtrl : public CxSkinCtrl
+{
+public:
+    int draws = 0;
+    void Draw(CDrawDC *, const SkinRect *) override { ++draws; }
+};
+
+} // namespace
+
+TEST_F(UpdaterWindowsTest, ARedrawRequestReachesOnlyAControlStillInTheDialog)
+{
+    ASSERT_TRUE(kxtest::writeFile(app->SkinDir() + QStringLiteral("Plain.cml"),
+        "<Window Name=\"Plain\" Width=\"200\" Height=\"100\"/>"));
+    CDynamicClass::Register<CBaseHandler>(QStringLiteral("Plain"));
+    CUIDialog dialog(200, nullptr);
+    dialog.m_markupFile = app->SkinDir() + QStringLiteral("Plain.cml");
+    ASSERT_TRUE(dialog.Create(200, nullptr));
+    auto *handler = dynamic_cast<CBaseHandler *>(dialog.GetHandler());
+    ASSERT_TRUE(handler);
+    auto *ctrl = new CountingCtrl();
+    ctrl->SetName(QStringLiteral("c"));
+    ctrl->Create(SkinRect { 10, 10, 50, 30 }, &dialog, 1);
+    dialog.ShowWindow(SW_SHOW);
+    // The caret's tick asks for it by name, through the dialog's queue.
+    const int before = ctrl->draws;
+    EXPECT_EQ(handler->FocusControl(QStringLiteral("c")), 1);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return ctrl->draws > before; }));
+    EXPECT_EQ(handler->FocusControl(QStringLiteral("none")), 0);
+    // Once out of the tree, a request for it changes nothing.
+    dialog.RemoveChild(ctrl);
+    const int after = ctrl->draws;
+    dialog.SendMessage(WM_REDRAW_CONTROL, WPARAM(static_cast<CLayerWnd *>(ctrl)), 0);
+    EXPECT_EQ(ctrl->draws, after);
+    delete ctrl;
+    dialog.DestroyWindow();
+}
