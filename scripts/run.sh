@@ -49,6 +49,13 @@ if [ ! -f "$tls/server.pem" ]; then
   rm -f "$tls/server.csr" "$tls/ext.cnf"
 fi
 
+# The throw-away publisher key pair the local server signs its test installer with, made once;
+# the updater beside the client accepts that installer only with its public half.
+if [ ! -f "$tls/publisher.key" ]; then
+  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$tls/publisher.key" 2>/dev/null
+  openssl pkey -in "$tls/publisher.key" -pubout -out "$tls/publisher.pem" 2>/dev/null
+fi
+
 port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
@@ -76,7 +83,8 @@ else
   "$server" --fixture "$root/tools/localserver/fixture.json" \
     --im-port "$im_port" --http-port "$http_port" --https-port "$https_port" \
     --file-port "$file_port" --vnc-repeater-port "$vnc_port" --file-store "$run/files" \
-    --tls-cert "$tls/server.pem" --tls-key "$tls/server.key" >"$run/server.log" 2>&1 &
+    --tls-cert "$tls/server.pem" --tls-key "$tls/server.key" \
+    --update-key "$tls/publisher.key" >"$run/server.log" 2>&1 &
   server_pid=$!
   echo "$server_pid" >"$run/server.pid"
   trap 'stop_server; rm -f "$run/server.pid"' EXIT
@@ -108,6 +116,14 @@ user_server_port=$https_port
 file_server_ip=127.0.0.1
 file_server_port=$file_port
 ca_certificates=$tls/ca.pem
+INI
+
+# The updater's installation: its skin, and the publisher's key and the CA of this run.
+cat >"$program_dir/Liftgate/update.ini" <<INI
+[Setting]
+Skin=Liftgate
+PublisherKey=$tls/publisher.pem
+CACertificates=$tls/ca.pem
 INI
 
 # The user's own folders: the home stays untouched.

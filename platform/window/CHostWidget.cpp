@@ -1,10 +1,12 @@
 #include "platform/window/CHostWidget.h"
 
 #include "platform/window/CWnd.h"
+#include "platform/window/WindowIme.h"
 #include "platform/window/WindowKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -125,6 +127,7 @@ WPARAM CHostWidget::mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mo
 
 void CHostWidget::pumpMouse(UINT message, QMouseEvent *event)
 {
+    KxWin::SetKeyModifiers(event->modifiers());
     MSG msg;
     msg.hwnd = m_window->GetSafeHwnd();
     msg.message = message;
@@ -236,6 +239,7 @@ void CHostWidget::keyPressEvent(QKeyEvent *event)
 {
     if (!m_window)
         return;
+    KxWin::SetKeyModifiers(event->modifiers());
     const UINT vk = KxWin::VirtualKeyFromQt(event->key(), event->modifiers());
     QString chars;
     for (const QChar c : event->text()) {
@@ -261,6 +265,7 @@ void CHostWidget::keyReleaseEvent(QKeyEvent *event)
 {
     if (!m_window)
         return;
+    KxWin::SetKeyModifiers(event->modifiers());
     const UINT vk = KxWin::VirtualKeyFromQt(event->key(), event->modifiers());
     if (!vk)
         return;
@@ -328,4 +333,24 @@ void CHostWidget::changeEvent(QEvent *event)
     } else {
         m_window->SendMessage(WM_ACTIVATE, WA_INACTIVE, LPARAM(other));
     }
+}
+
+void CHostWidget::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Only a committed string reaches the window; the input method shows its own composition
+    // where the window put the composition point.
+    if (!m_window || event->commitString().isEmpty())
+        return;
+    KxWin::DeliverImeResult(m_window, event->commitString());
+}
+
+QVariant CHostWidget::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (m_window && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)) {
+        const QPoint at = KxWin::ImeCompositionPoint(m_window->GetSafeHwnd());
+        return QRect(at, QSize(1, 16));
+    }
+    if (query == Qt::ImEnabled)
+        return m_window != nullptr;
+    return QWidget::inputMethodQuery(query);
 }

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 #include <QThread>
 #include <QWindow>
@@ -1001,4 +1003,13 @@ QWidget *CWnd::GetHostWidget() const
 QWindow *CWnd::GetNativeWindow() const
 {
     return m_host ? m_host->windowHandle() : nullptr;
+}
+
+void CWnd::SetInputMethodEnabled(bool enabled)
+{
+    if (!m_host)
+        return;
+    m_host->setAttribute(Qt::WA_InputMethodEnabled, enabled);
+    if (QGuiApplication::inputMethod() && m_host->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }

@@ -154,6 +154,8 @@ public:
 
     // The class cursor, shown while the pointer is over the window.
     void SetClassCursor(HCURSOR cursor);
+    // Whether the desktop's input method composes text for the window (off by default).
+    void SetInputMethodEnabled(bool enabled);
     HCURSOR GetClassCursor() const { return m_classCursor; }
     // What KxWin::SetCursor shows over this window.
     void ShowCursorShape(HCURSOR cursor);

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <atomic>
+
 namespace {
 
 struct KeyCode
@@ -157,6 +159,39 @@ LPARAM KeyMessageLParam(const QKeyEvent *event, bool release)
     else if (event->isAutoRepeat())
         value |= 1u << 30;
     return LPARAM(qint32(value));
+}
+
+} // namespace KxWin
+
+namespace {
+
+std::atomic<int> g_modifiers { 0 };
+
+} // namespace
+
+namespace KxWin {
+
+Qt::KeyboardModifiers KeyModifiers()
+{
+    return Qt::KeyboardModifiers(g_modifiers.load());
+}
+
+void SetKeyModifiers(Qt::KeyboardModifiers modifiers)
+{
+    g_modifiers.store(int(modifiers));
+}
+
+short GetKeyState(int virtualKey)
+{
+    const Qt::KeyboardModifiers held = KeyModifiers();
+    bool down = false;
+    if (virtualKey == VK_SHIFT)
+        down = held & Qt::ShiftModifier;
+    else if (virtualKey == VK_CONTROL)
+        down = held & Qt::ControlModifier;
+    else if (virtualKey == VK_MENU)
+        down = held & Qt::AltModifier;
+    return down ? short(0x8000) : short(0);
 }
 
 } // namespace KxWin

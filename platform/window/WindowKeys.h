@@ -18,3 +18,15 @@ bool IsExtendedKey(int key);
 LPARAM KeyMessageLParam(const QKeyEvent *event, bool release);
 
 } // namespace KxWin
+
+namespace KxWin {
+
+// The state of Shift, Ctrl and Alt while the current message is handled: what the host window
+// read from its last key or mouse event (a test or a synthesised message may set it).
+Qt::KeyboardModifiers KeyModifiers();
+void SetKeyModifiers(Qt::KeyboardModifiers modifiers);
+// GetKeyState for VK_SHIFT, VK_CONTROL and VK_MENU: negative while the key is held; 0 for the
+// others.
+short GetKeyState(int virtualKey);
+
+} // namespace KxWin

@@ -1,5 +1,10 @@
 #include "LocalHttpServer.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -413,6 +418,10 @@ void LocalHttpServer::dispatch(QTcpSocket *socket, const LocalHttpRequest &reque
                 socket->disconnectFromHost();
                 return;
             }
+            if (reply.bytesPerSecond > 0) {
+                respondSlowly(socket, reply);
+                return;
+            }
             respond(socket, reply.status, reply.contentType, reply.body, reply.headers);
             return;
         }
@@ -479,6 +488,30 @@ void LocalHttpServer::sendPartial(QTcpSocket *socket, const LocalHttpRequest &re
     socket->write(body.left(body.size() / 2));
     if (cut)
         socket->disconnectFromHost();
+}
+
+void LocalHttpServer::respondSlowly(QTcpSocket *socket, const Reply &reply)
+{
+    socket->write(responseHead(reply.status, reply.contentType, reply.body.size(), reply.headers));
+    const int piece = int(qMax<qint64>(1, reply.bytesPerSecond / 10));
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    const QByteArray body = reply.body;
+    QPointer<QTcpSocket> target(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [target, timer, sent, body, piece]() {
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        const QByteArray next = body.mid(*sent, piece);
+        target->write(next);
+        *sent += next.size();
+        if (*sent >= body.size()) {
+            timer->stop();
+            target->disconnectFromHost();
+        }
+    });
+    timer->start(100);
 }
 
 void LocalHttpServer::respond(QTcpSocket *socket, int status, const QByteArray &contentType,

@@ -61,6 +61,8 @@ public:
         // When not negative: the answer announces the whole body, sends this many bytes of it
         // and closes the connection.
         qint64 cutAfter = -1;
+        // Above 0: the body goes out at about this many bytes a second, in tenths.
+        qint64 bytesPerSecond = 0;
 
         // The body as compact JSON.
         void setJson(const QJsonObject &object);
@@ -141,6 +143,8 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void dispatch(QTcpSocket *socket, const LocalHttpRequest &request, bool tls);
     bool serveBuiltIn(QTcpSocket *socket, const LocalHttpRequest &request, bool tls);
+    // The reply at its bytesPerSecond, then the connection closed.
+    void respondSlowly(QTcpSocket *socket, const Reply &reply);
     void respond(QTcpSocket *socket, int status, const QByteArray &contentType,
         const QByteArray &body, const QByteArray &extraHeaders = QByteArray());
     void sendPartial(QTcpSocket *socket, const LocalHttpRequest &request, bool cut);

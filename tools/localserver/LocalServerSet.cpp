@@ -95,6 +95,10 @@ bool CLocalServerSet::startHttp(const CLocalFixture &fixture, const CLocalServer
         m_pUpdate->failures().cutAfter = options.updateCutAfter;
         m_pUpdate->failures().cutAnswers = 1;
     }
+    if (options.updateThrottle > 0)
+        m_pUpdate->failures().throttle = options.updateThrottle;
+    if (!options.updateForcedUser.isEmpty())
+        m_pUpdate->addForcedUser(options.updateForcedUser);
     m_pHttpServer->addService(m_pUpdate.get());
     m_pHttpServer->addService(service);
     m_pServiceNumbers = std::make_unique<CLocalServiceNumbers>(fixture, tokenOwner);

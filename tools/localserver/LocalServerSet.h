@@ -35,6 +35,8 @@ struct CLocalServerOptions
     quint16 vncRepeaterPort = 0; // the remote-help repeater; 0: any free port
     QString updateKeyPath;  // PEM private key signing the test installer; empty: the fixture's
     qint64 updateCutAfter = -1; // the first installer answer ends after that many bytes
+    qint64 updateThrottle = 0; // above 0: installer answers at that many bytes a second
+    QString updateForcedUser; // whose check answers a forced update; empty: the fixture's
 };
 
 // Starts the listeners of the test server from one fixture and tells their ports.

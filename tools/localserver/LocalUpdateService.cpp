@@ -61,6 +61,9 @@ CLocalUpdateService::CLocalUpdateService(const CLocalFixture &fixture, TokenChec
     m_failures.cutAnswers = failures.value(QStringLiteral("cutAnswers")).toInt(1);
     m_failures.tamper = failures.value(QStringLiteral("tamper")).toBool(false);
     m_failures.noSignature = failures.value(QStringLiteral("noSignature")).toBool(false);
+    m_failures.throttle = failures.value(QStringLiteral("throttle")).toVariant().toLongLong();
+    for (const QJsonValue &user : update.value(QStringLiteral("forcedUsers")).toArray())
+        m_forcedUsers << user.toString();
     m_failures.prefix = failures.value(QStringLiteral("prefix")).toString().toUtf8();
     m_failures.status = failures.value(QStringLiteral("status")).toInt(0);
     const QString reply = failures.value(QStringLiteral("reply")).toString();
@@ -215,6 +218,8 @@ bool CLocalUpdateService::answerCheck(
         return true;
     }
     QJsonObject latest = m_latest;
+    if (m_forcedUsers.contains(check.user))
+        latest.insert(QStringLiteral("forceUpdate"), true);
     if (!latest.contains(QStringLiteral("bundle"))) {
         const QString host = QString::fromLatin1(request.header("host"));
         latest.insert(QStringLiteral("bundle"),
@@ -300,6 +305,8 @@ void CLocalUpdateService::answerInstaller(
             reply.cutAfter = m_failures.cutAfter;
         }
     }
+    if (reply.status < 300 && m_failures.throttle > 0)
+        reply.bytesPerSecond = m_failures.throttle;
     fetch.status = reply.status;
     fetch.bytes = reply.cutAfter >= 0 ? reply.cutAfter : reply.body.size();
     m_fetches.append(fetch);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,8 @@ class LocalHttpRequest;
 //   "failures": {"ranges": "ignore" | "416", "cutAfter": n, "cutAnswers": n (default 1, -1 every
 //   one), "tamper": true, "noSignature": true, "reply": "badJson" | "mistyped" |
 //   "hostileVersion" | "silent", "prefix": text before the reply's JSON, "status": the check's
-//   HTTP status}.
+//   HTTP status, "throttle": installer answers at that many bytes a second},
+//   "forcedUsers": users whose check answers "forceUpdate" true (the forced variant).
 // The check, <any prefix>/app/checkupdate?accessToken=..., needs a fixture user's access token
 // (else code 401) and records the "lang" header. The installer host answers "Range: bytes=n-"
 // and "Range: bytes=n-m" with 206 (416 from n on the installer's end, or for m before n). Its
@@ -48,6 +50,7 @@ public:
         int cutAnswers = 1; // how many answers are cut; -1 every one
         bool tamper = false; // the installer's middle byte changed after it was signed
         bool noSignature = false; // <path>.sig is answered 404
+        qint64 throttle = 0; // above 0: installer answers go out at this many bytes a second
     };
     // One check as it arrived.
     struct Check
@@ -85,6 +88,8 @@ public:
     // The check's answer: "code", "isLatest" and the "latestVersion" object.
     void setAnswer(int code, bool isLatest, const QJsonObject &latestVersion);
     Failures &failures() { return m_failures; }
+    // The users whose check answers a forced update.
+    void addForcedUser(const QString &user) { m_forcedUsers << user; }
 
     QString installerPath() const { return m_installerPath; }
     QByteArray installer() const { return m_installer; }
@@ -107,6 +112,7 @@ private:
     int m_code = 0;
     bool m_isLatest = false;
     QJsonObject m_latest;
+    QStringList m_forcedUsers;
     QString m_installerPath;
     QByteArray m_installer;
     QByteArray m_signature;

@@ -58,7 +58,12 @@ int main(int argc, char *argv[])
         QStringLiteral("update-cut-after"),
         QStringLiteral("The first answer of the installer host ends after N bytes."),
         QStringLiteral("N"));
-    parser.addOptions({updateKeyOption, updateCutOption});
+    const QCommandLineOption updateThrottleOption(QStringLiteral("update-throttle"),
+        QStringLiteral("The installer host answers at about N bytes a second."),
+        QStringLiteral("N"));
+    const QCommandLineOption updateForcedOption(QStringLiteral("update-forced-user"),
+        QStringLiteral("The update check answers USER a forced update."), QStringLiteral("USER"));
+    parser.addOptions({updateKeyOption, updateCutOption, updateThrottleOption, updateForcedOption});
     parser.process(app);
 
     CLocalFixture fixture;
@@ -104,6 +109,18 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+
+    if (parser.isSet(updateThrottleOption)) {
+        bool ok = false;
+        options.updateThrottle = parser.value(updateThrottleOption).toLongLong(&ok);
+        if (!ok || options.updateThrottle <= 0) {
+            std::fprintf(stderr, "kx-localserver: --update-throttle must be a number of bytes a "
+                                 "second, not \"%s\"\n",
+                         qPrintable(parser.value(updateThrottleOption)));
+            return 2;
+        }
+    }
+    options.updateForcedUser = parser.value(updateForcedOption);
 
     CLocalServerSet servers;
     if (!servers.start(fixture, options, &error)) {

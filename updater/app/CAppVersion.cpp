@@ -148,8 +148,9 @@ bool CAppVersion::ParseReply(const std::string &text)
 
 QString CAppVersion::Check(bool showUi)
 {
-    Q_UNUSED(showUi)
     CheckVersion();
+    if (showUi)
+        checkInWaitingDialog();
     return m_serverVersion;
 }
 

@@ -50,6 +50,12 @@ public:
     // check belongs to the main window, which this program does not open yet; the direct check
     // runs either way.
     QString Check(bool showUi);
+    // Makes sure the installer is there, downloading it in the waiting dialog with a progress
+    // bar (then WM_DOWNLOAD_DONE to the main window); 1 when it is there afterwards.
+    int StartDownload();
+    // Runs the routine on the waiting dialog's worker while the dialog shows the text over the
+    // main window; the dialog's result (IDOK when the routine succeeded).
+    int RunWithWaitingDialog(const QString &text, std::function<bool()> routine, bool showProgress);
     bool HasNewVersion(bool useLastResult, bool showUi);
     bool InstallerExists() const;
 
@@ -113,6 +119,9 @@ public:
     void SetStarter(Starter starter) { m_starter = std::move(starter); }
 
 private:
+    // The visible part of a check: the main window shows the first result, then the check runs
+    // again in the waiting dialog.
+    void checkInWaitingDialog();
     void fillCheckOptions(TransferOptions &options) const;
     void fillDownloadOptions(TransferOptions &options) const;
     // The publisher key of the installation; empty (with a warning) when none is named.

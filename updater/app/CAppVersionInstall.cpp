@@ -107,9 +107,14 @@ int CAppVersion::DownloadInstaller()
                 m_downloadResult = VerifyInstaller() ? 1 : 0;
         }
     }
+    IProgressDialog *dialog = m_progressDialog;
+    const bool cancelled = dialog && dialog->IsCancelling();
     if (m_downloadResult) {
         if (CUpdateSettings *settings = m_app.Settings())
             settings->SetForceUpdate(m_forceUpdate);
+    } else if (cancelled) {
+        // The user closed the waiting dialog: nothing failed that needs telling.
+        qCInfo(lcLiftgate, "the download was cancelled");
     } else {
         postToMainWindow(WM_SHOW_ERROR, 0, m_errorCode);
     }

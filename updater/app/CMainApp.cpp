@@ -2,11 +2,14 @@
 
 #include "updater/app/CAppVersion.h"
 #include "updater/app/CDownloaderManager.h"
+#include "updater/app/CMainDlg.h"
 #include "updater/app/CProfileObject.h"
 #include "updater/app/CProfileParser.h"
+#include "updater/app/CUIDialog.h"
 #include "updater/app/CUpdateSettings.h"
 #include "updater/app/UpdaterLog.h"
 #include "updater/skin/CDynamicClass.h"
+#include "updater/skin/ICmlController.h"
 #include "updater/skin/IXmlObject.h"
 #include "updater/skin/SkinHooks.h"
 
@@ -218,7 +221,12 @@ void CMainApp::InitPaths()
 
 QString CMainApp::BuildCheckUrl() const
 {
-    return m_serverUrl + QStringLiteral("app/checkupdate?accessToken=")
+    // The client hands over its service address as its login reply names it, with or without
+    // the closing separator; the check sits below it either way.
+    QString base = m_serverUrl;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("app/checkupdate?accessToken=")
         + QString::fromLatin1(QUrl::toPercentEncoding(m_accessToken));
 }
 
@@ -265,6 +273,7 @@ bool CMainApp::InitInstance()
     }
     qCInfo(lcLiftgate, "texts of %s loaded (%s)", qPrintable(code), qPrintable(m_languageName));
 
+    m_controller = CreateCmlController();
     m_engine = std::make_unique<CAppVersion>(*this);
     CDownloaderManager::GetInstance(m_dataDir, 20, 3)->SetCheckUrl(BuildCheckUrl());
     if (m_mode == 1 || m_mode == 2) {
@@ -281,7 +290,45 @@ bool CMainApp::InitInstance()
             m_engine->DownloadInstaller();
         }
     }
+    if (m_showsMainWindow)
+        runMainWindow();
     return false;
+}
+
+void CMainApp::runMainWindow()
+{
+    auto dialog = std::make_unique<CMainDlg>();
+    SetMainDialog(dialog.get());
+    dialog->DoModal();
+    if (dialog->GetSafeHwnd())
+        dialog->DestroyWindow();
+    SetMainDialog(nullptr);
+}
+
+void CMainApp::SetMainDialog(CMainDlg *dialog)
+{
+    m_mainDialog = dialog;
+    m_pMainWnd = dialog ? dialog->GetHostWidget() : nullptr;
+}
+
+int CMainApp::ShowMessageBox(
+    int x, const QString &title, CWnd *parent, int style, const QString *text, int y)
+{
+    CWnd *owner = parent ? parent : m_mainDialog;
+    SetLanguageString(QStringLiteral("ml_Message_Text_1"), title);
+    if (text)
+        SetLanguageString(QStringLiteral("ml_Message_Text_2"), *text);
+    SetLanguageString(QStringLiteral("ml_Message_Type"), QStringLiteral("16"));
+    SetLanguageString(QStringLiteral("ml_Message_Style"), QString::number(style));
+    CUIDialog box(200, owner);
+    box.m_markupFile = m_skinDir + QStringLiteral("DialogMessageBox.cml");
+    if (x >= 0 && y >= 0 && m_mainDialog) {
+        QRect main;
+        m_mainDialog->GetWindowRect(&main);
+        box.m_posX = main.left() + x;
+        box.m_posY = main.top() + y;
+    }
+    return box.DoModal();
 }
 
 int CMainApp::ExitInstance()
@@ -291,6 +338,10 @@ int CMainApp::ExitInstance()
         m_settings.reset();
     }
     m_engine.reset();
+    if (m_controller) {
+        m_controller->Release();
+        m_controller = nullptr;
+    }
     m_languageTable.reset();
     CDownloaderManager::GetInstance(m_dataDir, 20, 3)->Stop();
     CDynamicClass::ReleaseClassMap();

@@ -9,6 +9,9 @@
 #include <memory>
 
 class CAppVersion;
+class CMainDlg;
+class CWnd;
+class ICmlController;
 class CSingleInstanceLock;
 class CUpdateSettings;
 
@@ -78,6 +81,8 @@ public:
     // the token is read from for "-".
     void SetProgramDir(const QString &dir) { m_programDir = dir; }
     void SetTokenInput(int fd) { m_tokenInput = fd; }
+    // Tests of the engine in process: the start-up ends before the main window.
+    void SetShowsMainWindow(bool shows) { m_showsMainWindow = shows; }
 
     QString ExeDir() const { return m_exeDir; }
     QString SkinDir() const { return m_skinDir; }
@@ -100,12 +105,26 @@ public:
     void SetPerUserData(int perUserData) { m_perUserData = perUserData; }
     CUpdateSettings *Settings() const { return m_settings.get(); }
     CAppVersion *Engine() const { return m_engine.get(); }
+    // The markup controller, made in InitInstance.
+    ICmlController *Controller() const { return m_controller; }
+    // The main window while it exists.
+    CMainDlg *MainDialog() const { return m_mainDialog; }
+    void SetMainDialog(CMainDlg *dialog);
+    // The message box over the main window (parent null) or the given window, with the title,
+    // the text when one is given (also an empty one) and style 1 (title and text) or 3 (title);
+    // placed at (x, y) from the main window's top-left when both are 0 or more, else centred.
+    // The modal result (IDOK, IDCANCEL, 6 yes, 7 no).
+    int ShowMessageBox(
+        int x, const QString &title, CWnd *parent, int style, const QString *text, int y);
     QString LanguageName() const { return m_languageName; }
     int IsVistaOrLater() const { return m_isVistaOrLater; }
     int IsWin7OrLater() const { return m_isWin7OrLater; }
     int IsWin8OrLater() const { return m_isWin8OrLater; }
 
 private:
+    // Step ten of the start-up: the main window, run modally.
+    void runMainWindow();
+
     QString m_exeDir;
     QString m_skinDir;
     QString m_dataDir;
@@ -125,6 +144,9 @@ private:
     int m_perUserData = 1;
     std::unique_ptr<CUpdateSettings> m_settings;
     std::unique_ptr<CAppVersion> m_engine;
+    ICmlController *m_controller = nullptr;
+    CMainDlg *m_mainDialog = nullptr;
+    bool m_showsMainWindow = true;
     QString m_languageName;
     int m_isVistaOrLater = 0;
     int m_isWin7OrLater = 0;

@@ -4,9 +4,11 @@
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlEmbed.h"
+#include "updater/skin/CCmlMenu.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
+#include "updater/skin/CCmlTextbox.h"
 #include "updater/skin/CCmlWindow.h"
 #include "updater/skin/CXmlObject.h"
 #include "updater/skin/CxSkinControlsException.h"
@@ -55,6 +57,8 @@ int CCmlController::LoadWindow(const QString &path, IxSkinObject *owner, const S
     ICmlObject *top = nullptr;
     if (type == QLatin1String("Dialog"))
         top = CreateCmlWindow(owner);
+    else if (type == QLatin1String("SkinMenu"))
+        top = CCmlMenu::CreateOver(owner);
     else
         top = CCmlCanvas::CreateOver(owner);
     if (!top)
@@ -156,6 +160,9 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Slider", &make<CCmlSlider> },
         { "Embed", &make<CCmlEmbed> },
         { "RepeatButton", &make<CCmlRepeatButton> },
+        { "TextBox", &make<CCmlTextbox> },
+        { "SkinMenu", &make<CCmlMenu> },
+        { "SkinMenuItem", &make<CCmlMenuItem> },
     };
     if (name.isEmpty())
         return nullptr;

@@ -119,6 +119,14 @@ void CLayerDialog::BuildBackground(
             graphics.Clear(0xFF808080);
         }
     }
+    UseComposedBackground(m_composed, w, h);
+}
+
+void CLayerDialog::UseComposedBackground(CDrawImage *composed, int w, int h)
+{
+    if (composed != m_composed)
+        delete m_composed;
+    m_composed = composed;
     if (m_composed && m_composed->IsNull()) {
         delete m_composed;
         m_composed = nullptr;

@@ -61,6 +61,9 @@ public:
     void SetInputBlocked(bool blocked) { m_inputBlocked = blocked ? 1 : 0; }
 
 protected:
+    // The second half of BuildBackground for a picture composed by a derived window (taken
+    // over): the cache and the buffer start from it, the window takes its size and is centred.
+    void UseComposedBackground(CDrawImage *composed, int width, int height);
     void ForgetLayer(CLayerWnd *layer) override;
     void ForgetHovered() { m_hovered = nullptr; }
 

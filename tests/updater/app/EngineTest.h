@@ -131,6 +131,7 @@ protected:
         app->SetArguments({ QStringLiteral("/opt/velka/Liftgate/Liftgate"),
             QStringLiteral("VelkaConnectUpdate"), QStringLiteral("Velka"), clientVersion, language,
             QString::number(clientWindow), QStringLiteral("0"), server.baseUrl(), token });
+        app->SetShowsMainWindow(false);
         app->InitInstance();
         engine = app->Engine();
         if (engine) {

@@ -189,8 +189,8 @@ TEST_F(DownloadTest, ADialogThatClosesStopsItsDownloadAndKeepsTheTmpFile)
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, installer.size());
     EXPECT_EQ(kxtest::readFile(temporaryPath()), installer.left(int(kept)));
-    ASSERT_EQ(window.count(WM_SHOW_ERROR), 1);
-    EXPECT_EQ(window.messages.front().lParam, 0);
+    // The user ended it: no error box follows.
+    EXPECT_EQ(window.count(WM_SHOW_ERROR), 0);
     engine->SetProgressDialog(nullptr);
     app->m_pMainWnd = nullptr;
 }

@@ -86,6 +86,26 @@ public:
         return true;
     }
     void UpdateUI() override { note(QStringLiteral("updateui")); }
+    int OnInputKey(const QString &name, const QString &text) override
+    {
+        note(QStringLiteral("enter %1 %2").arg(name, text));
+        return 1;
+    }
+    int OnContextMenu(const QString &name) override
+    {
+        note(QStringLiteral("menu ") + name);
+        return 0;
+    }
+    int FocusControl(const QString &name) override
+    {
+        note(QStringLiteral("tick ") + name);
+        return 1;
+    }
+    int OnInputKillFocus(const QString &name, const QString &text) override
+    {
+        note(QStringLiteral("blur %1 %2").arg(name, text));
+        return 1;
+    }
 
     CLayerWnd *root = nullptr;
 };

@@ -25,7 +25,12 @@ bool copyTree(const QString &from, const QString &to)
 
 } // namespace
 
-LiftgateInstall::LiftgateInstall(bool withProfiles)
+bool LiftgateInstall::copyBuilt(const QString &relative, const QString &to)
+{
+    return copyTree(QStringLiteral(KX_LIFTGATE_DIR) + QLatin1Char('/') + relative, to);
+}
+
+LiftgateInstall::LiftgateInstall(bool withProfiles, bool withSkin)
 {
     if (!m_dir.isValid())
         return;
@@ -37,6 +42,8 @@ LiftgateInstall::LiftgateInstall(bool withProfiles)
         && QFile::copy(source + QStringLiteral("/update.ini"), dir + QStringLiteral("/update.ini"));
     if (ok && withProfiles)
         ok = copyTree(source + QStringLiteral("/lang"), dir + QStringLiteral("/lang"));
+    if (ok && withSkin)
+        ok = copyTree(source + QStringLiteral("/Skin"), dir + QStringLiteral("/Skin"));
     // The runtime folder is the user's alone, as the session's is.
     ok = ok && QDir().mkpath(runtimeDir())
         && QFile::setPermissions(

@@ -15,7 +15,10 @@ namespace kxtest {
 class LiftgateInstall
 {
 public:
-    explicit LiftgateInstall(bool withProfiles = true);
+    // withSkin: the built skin folder (markup and pictures) too, so that windows open.
+    explicit LiftgateInstall(bool withProfiles = true, bool withSkin = false);
+    // Copies a folder of the built program's tree ("Skin", "lang") into a folder.
+    static bool copyBuilt(const QString &relative, const QString &to);
 
     bool isValid() const { return m_valid; }
     QString root() const { return m_dir.path(); }
