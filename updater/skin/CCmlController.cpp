@@ -7,6 +7,7 @@
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
+#include "updater/skin/CCmlTab.h"
 #include "updater/skin/CCmlWindow.h"
 #include "updater/skin/CXmlObject.h"
 #include "updater/skin/CxSkinControlsException.h"
@@ -156,6 +157,8 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Slider", &make<CCmlSlider> },
         { "Embed", &make<CCmlEmbed> },
         { "RepeatButton", &make<CCmlRepeatButton> },
+        { "Tab", &make<CCmlTab> },
+        { "TabItem", &make<CCmlTabItem> },
     };
     if (name.isEmpty())
         return nullptr;

@@ -61,6 +61,11 @@ public:
         return 0;
     }
     int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
+    int OnTabItemClick(const QString &name, const QString &itemName) override
+    {
+        note(QStringLiteral("tab %1 %2").arg(name, itemName));
+        return 0;
+    }
     void OnPanelScroll(bool vertical, int offset) override
     {
         note(QStringLiteral("scroll %1 %2").arg(vertical ? 1 : 0).arg(offset));
