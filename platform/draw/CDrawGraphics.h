@@ -64,6 +64,8 @@ public:
     bool IsClipInfinite() const { return m_clip.IsInfinite(); }
     // The clip in the coordinates of the current transform.
     QRectF GetClipBounds() const;
+    // The clip as a region in the coordinates of the current transform (SetClip takes it back).
+    CDrawRegion GetClip() const;
 
     // Fills what the clip lets through with the colour, replacing what was there.
     void Clear(Draw::Argb color);

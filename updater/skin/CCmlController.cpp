@@ -5,6 +5,7 @@
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlEmbed.h"
 #include "updater/skin/CCmlObject.h"
+#include "updater/skin/CCmlShape.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
 #include "updater/skin/CCmlTab.h"
@@ -159,6 +160,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "RepeatButton", &make<CCmlRepeatButton> },
         { "Tab", &make<CCmlTab> },
         { "TabItem", &make<CCmlTabItem> },
+        { "Shape", &make<CCmlShape> },
     };
     if (name.isEmpty())
         return nullptr;
