@@ -54,6 +54,8 @@ public:
     // Both apply before the current transform.
     void TranslateTransform(double dx, double dy) { m_world.translate(dx, dy); }
     void ScaleTransform(double sx, double sy) { m_world.scale(sx, sy); }
+    // Degrees clockwise (y down), before the current transform.
+    void RotateTransform(double degrees) { m_world.rotate(degrees); }
 
     // The shapes are taken through the current transform.
     void SetClip(const QRectF &rect, Draw::CombineMode mode = Draw::CombineReplace);

@@ -5,6 +5,7 @@
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlEmbed.h"
 #include "updater/skin/CCmlObject.h"
+#include "updater/skin/CCmlPanelVS.h"
 #include "updater/skin/CCmlShape.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
@@ -161,6 +162,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "Tab", &make<CCmlTab> },
         { "TabItem", &make<CCmlTabItem> },
         { "Shape", &make<CCmlShape> },
+        { "PanelVS", &make<CCmlPanelVS> },
     };
     if (name.isEmpty())
         return nullptr;

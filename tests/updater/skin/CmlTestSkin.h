@@ -61,6 +61,21 @@ public:
         return 0;
     }
     int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
+    int OnSpeakerMoved(int index, float angle, float distance, int flag) override
+    {
+        note(QStringLiteral("moved %1 %2 %3 %4")
+                 .arg(index)
+                 .arg(double(angle), 0, 'f', 2)
+                 .arg(double(distance), 0, 'f', 2)
+                 .arg(flag));
+        return 0;
+    }
+    int OnSpeakersRotated(const float *angles, int) override
+    {
+        note(QStringLiteral("rotated %1").arg(double(angles[0]), 0, 'f', 3));
+        return 0;
+    }
+    void OnSpeakersAnimated() override { note(QStringLiteral("animated")); }
     int OnTabItemClick(const QString &name, const QString &itemName) override
     {
         note(QStringLiteral("tab %1 %2").arg(name, itemName));
