@@ -4,6 +4,7 @@
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
 #include "updater/skin/CCmlEmbed.h"
+#include "updater/skin/CCmlListBox.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlPanelVS.h"
 #include "updater/skin/CCmlShape.h"
@@ -163,6 +164,8 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "TabItem", &make<CCmlTabItem> },
         { "Shape", &make<CCmlShape> },
         { "PanelVS", &make<CCmlPanelVS> },
+        { "ListBox", &make<CCmlListBox> },
+        { "ListBoxItem", &make<CCmlListBoxItem> },
     };
     if (name.isEmpty())
         return nullptr;

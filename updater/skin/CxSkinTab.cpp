@@ -43,7 +43,7 @@ void CxSkinTab::AddItem(
     item->SetTop(top);
     item->Create(SkinRect { left, top, left, top }, this, GetItemCount() + 1);
     item->SetParentObject(this);
-    item->SetButtonListener(this);
+    item->SetListener(this);
     item->SetName(name);
     if (m_overlapped)
         item->SetLabelSource(text);

@@ -26,7 +26,6 @@ protected:
 class CxSkinTabItem : public CxSkinRadioButton
 {
 public:
-    void SetButtonListener(IxSkinButtonListener *listener) { m_listener = listener; }
     int GetHomeIndex() const { return m_homeIndex; }
     void SetHomeIndex(int index) { m_homeIndex = index; }
     QString GetLabelSource() const { return m_labelSource; }

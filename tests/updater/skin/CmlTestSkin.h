@@ -61,6 +61,26 @@ public:
         return 0;
     }
     int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
+    int OnSelChanged(const QString &name, int index) override
+    {
+        note(QStringLiteral("sel %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnHoverChanged(const QString &name, int index) override
+    {
+        note(QStringLiteral("hover %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnDropDown(const QString &name) override
+    {
+        note(QStringLiteral("dropdown ") + name);
+        return 0;
+    }
+    int OnCloseUp(const QString &name) override
+    {
+        note(QStringLiteral("closeup ") + name);
+        return 0;
+    }
     int OnSpeakerMoved(int index, float angle, float distance, int flag) override
     {
         note(QStringLiteral("moved %1 %2 %3 %4")
