@@ -3,6 +3,7 @@
 #include "updater/skin/CCmlButton.h"
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
+#include "updater/skin/CCmlComboBox.h"
 #include "updater/skin/CCmlEmbed.h"
 #include "updater/skin/CCmlListBox.h"
 #include "updater/skin/CCmlObject.h"
@@ -166,6 +167,8 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "PanelVS", &make<CCmlPanelVS> },
         { "ListBox", &make<CCmlListBox> },
         { "ListBoxItem", &make<CCmlListBoxItem> },
+        { "ComboBox", &make<CCmlComboBox> },
+        { "ComboBoxItem", &make<CCmlComboBoxItem> },
     };
     if (name.isEmpty())
         return nullptr;
