@@ -6,6 +6,7 @@
 #include "updater/skin/CCmlComboBox.h"
 #include "updater/skin/CCmlEmbed.h"
 #include "updater/skin/CCmlListBox.h"
+#include "updater/skin/CCmlListCtrl2.h"
 #include "updater/skin/CCmlObject.h"
 #include "updater/skin/CCmlPanelVS.h"
 #include "updater/skin/CCmlShape.h"
@@ -169,6 +170,9 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "ListBoxItem", &make<CCmlListBoxItem> },
         { "ComboBox", &make<CCmlComboBox> },
         { "ComboBoxItem", &make<CCmlComboBoxItem> },
+        { "ListCtrlItem", &make<CCmlListCtrlItem> },
+        { "ListCtrl2", &make<CCmlListCtrl2> },
+        { "GroupListCtrl", &make<CCmlGroupListCtrl> },
     };
     if (name.isEmpty())
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include "platform/draw/CDrawGraphics.h"
 #include "platform/draw/CDrawImage.h"
+#include "updater/skin/CxSkinRepeatButton.h"
+#include "updater/skin/CxSkinScrollbar.h"
 
 #include <QRect>
 
@@ -21,4 +23,38 @@ void DrawListBackground(CDrawGraphics *graphics, CDrawImage *image, int width, i
     band(0, height - bottom, 0, sourceHeight);
     if (bottom > 0)
         band(height - bottom, bottom, ih - bottom, bottom);
+}
+
+void CreateListScrollParts(CxSkinCtrl *list, CxSkinScrollbar *bar, CxSkinRepeatButton *up,
+    CxSkinRepeatButton *down, int width, IxSkinScrollbarListener *barListener,
+    IxSkinButtonListener *buttonListener)
+{
+    const int w = list->GetDesignWidth();
+    const int h = list->GetDesignHeight();
+    const int top = up->GetNormalImageSize().height() + 1;
+    const int bottom = h - down->GetNormalImageSize().height() - 1;
+    bar->SetOrientation(0);
+    bar->SetHoverTracking(false);
+    bar->SetParentObject(list);
+    bar->SetLeft(w - width);
+    bar->SetTop(top);
+    bar->SetWidth(width);
+    bar->SetHeight(bottom - top);
+    bar->CreateObject();
+    bar->SetListener(barListener);
+    bar->SetVisible(false, false);
+    const auto button = [&](CxSkinRepeatButton *b, const char *name, int id) {
+        b->SetName(QString::fromLatin1(name));
+        b->SetId(id);
+        b->SetParentObject(list);
+        b->SetLeft(0);
+        b->SetTop(0);
+        b->SetWidth(0);
+        b->SetHeight(0);
+        b->CreateObject();
+        b->SetListener(buttonListener);
+        b->SetVisible(false, false);
+    };
+    button(up, "Button_Scroll_Up", 1000);
+    button(down, "Button_Scroll_Down", 1001);
 }

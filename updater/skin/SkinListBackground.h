@@ -2,6 +2,11 @@
 
 class CDrawGraphics;
 class CDrawImage;
+class CxSkinCtrl;
+class CxSkinRepeatButton;
+class CxSkinScrollbar;
+class IxSkinButtonListener;
+class IxSkinScrollbarListener;
 
 // The background picture of the list controls in three columns and two bands: a fixed
 // 15-pixel left column, a right column rightWidth wide taken from the picture's right edge and
@@ -9,3 +14,10 @@ class CDrawImage;
 // rows of the picture, then (bottom > 0) the picture's last bottom rows unstretched below.
 void DrawListBackground(CDrawGraphics *graphics, CDrawImage *image, int width, int height,
     int rightWidth, int bottom, int sourceHeight);
+
+// Creates a list's vertical scroll bar in the column width pixels wide at its right edge, between
+// its two repeat buttons ("Button_Scroll_Up" 1000, "Button_Scroll_Down" 1001, not yet placed),
+// all three reporting to the list and hidden until the list fills them.
+void CreateListScrollParts(CxSkinCtrl *list, CxSkinScrollbar *bar, CxSkinRepeatButton *up,
+    CxSkinRepeatButton *down, int width, IxSkinScrollbarListener *barListener,
+    IxSkinButtonListener *buttonListener);

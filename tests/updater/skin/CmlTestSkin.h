@@ -81,6 +81,16 @@ public:
         note(QStringLiteral("closeup ") + name);
         return 0;
     }
+    int OnItemClick(const QString &name, int index) override
+    {
+        note(QStringLiteral("item %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnItemAction(const QString &name) override
+    {
+        note(QStringLiteral("more ") + name);
+        return 0;
+    }
     int OnSpeakerMoved(int index, float angle, float distance, int flag) override
     {
         note(QStringLiteral("moved %1 %2 %3 %4")
