@@ -171,6 +171,7 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "ComboBox", &make<CCmlComboBox> },
         { "ComboBoxItem", &make<CCmlComboBoxItem> },
         { "ListCtrlItem", &make<CCmlListCtrlItem> },
+        { "ListCtrl", &make<CCmlListCtrl> },
         { "ListCtrl2", &make<CCmlListCtrl2> },
         { "GroupListCtrl", &make<CCmlGroupListCtrl> },
     };

@@ -2,6 +2,7 @@
 
 #include "updater/skin/CxSkinControlsException.h"
 #include "updater/skin/CxSkinGroupListCtrl.h"
+#include "updater/skin/CxSkinListCtrl.h"
 #include "updater/skin/CxSkinListCtrl2.h"
 #include "updater/skin/CxSkinListCtrlItem.h"
 #include "updater/skin/SkinHooks.h"
@@ -130,5 +131,33 @@ int CCmlListCtrlItem::SetAttribute(const QString &name, const QString &value)
         target->SetSelectedImage(GetSkinFilePath(value));
     else
         return target->SetCtrlAttribute(name, value);
+    return 1;
+}
+
+void CCmlListCtrl::CreateSkinControl()
+{
+    if (auto *made = new (std::nothrow) CxSkinListCtrl()) {
+        m_skinObject = made;
+        m_ownsControl = true;
+    }
+}
+
+int CCmlListCtrl::SetAttribute(const QString &name, const QString &value)
+{
+    auto *target = dynamic_cast<CxSkinListCtrl *>(m_skinObject);
+    if (!target)
+        return 0;
+    try {
+        if (const int taken = CCmlObject::SetAttribute(name, value))
+            return taken;
+        if (value.isEmpty())
+            return 1;
+        if (name == QLatin1String("Image.Background"))
+            target->SetListBackgroundImage(GetSkinFilePath(value));
+        else if (name == QLatin1String("List.Background"))
+            target->SetListBackgroundColor(ParseColor(value));
+    } catch (const CxSkinControlsException &e) {
+        qWarning("markup: %s", e.what());
+    }
     return 1;
 }

@@ -23,6 +23,15 @@ public:
     void CreateSkinControl() override;
 };
 
+// The markup's "ListCtrl": the common set, then the list's background; other names are taken.
+// A picture that does not load is skipped and loading goes on.
+class CCmlListCtrl : public CCmlObject
+{
+public:
+    int SetAttribute(const QString &name, const QString &value) override;
+    void CreateSkinControl() override;
+};
+
 // The markup's "ListCtrlItem": the common set, then the item's three pictures; other names go to
 // the control itself.
 class CCmlListCtrlItem : public CCmlObject
