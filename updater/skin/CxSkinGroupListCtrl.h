@@ -79,7 +79,9 @@ public:
     int OnMouseLeave(int x, int y) override;
     bool OnMouseWheel(UINT flags, short delta, int x, int y) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-    bool IsContainer() override { return true; }
+    // Not a container to the dialog, which gives its mouse moves to plain layers only: the list
+    // tracks the hover over its items itself and passes the moves on to its children.
+    bool IsContainer() override { return false; }
 
 private:
     std::vector<CxSkinListCtrlItem *> entriesInOrder() const;

@@ -490,6 +490,9 @@ int CxSkinListCtrl::FindColumnByState(int state) const
 
 void CxSkinListCtrl::HitTest(int x, int y, SkinRect *rect, int *item, int *column, bool *inCell)
 {
+    // The mouse may come before the first paint laid the items out.
+    if (m_source && m_relayout)
+        Relayout(m_scrollX, m_scrollY);
     *item = -1;
     *column = -1;
     *inCell = false;

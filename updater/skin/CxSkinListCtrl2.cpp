@@ -239,6 +239,22 @@ void CxSkinListCtrl2::UpdateVisibleRange(bool force)
     }
     m_first = first;
     m_end = end;
+    placeItems();
+}
+
+void CxSkinListCtrl2::placeItems()
+{
+    std::lock_guard<CxCriticalSection> guard(m_itemLock);
+    if (m_columns < 1)
+        return;
+    const int count = int(m_items.size());
+    for (int i = std::max(m_first, 0); i < m_end && i < count; ++i) {
+        CxSkinListCtrlItem *item = m_items[size_t(i)];
+        const QSize size(item->GetDesignWidth(), item->GetDesignHeight());
+        const int x = (i % m_columns) * (m_offsetX + size.width()) + m_itemArea.left;
+        const int y = (i / m_columns) * (size.height() + m_offsetY) + m_itemArea.top - m_scroll;
+        item->MoveTo(x, y);
+    }
 }
 
 void CxSkinListCtrl2::InvalidateItem(CxSkinListCtrlItem *item)
@@ -283,15 +299,12 @@ void CxSkinListCtrl2::Draw(CDrawDC *dc, const SkinRect *clip)
         dc->BitBlt(0, 0, w, h, &memory, 0, 0);
     {
         std::lock_guard<CxCriticalSection> guard(m_itemLock);
+        placeItems();
         const int count = int(m_items.size());
         for (int i = std::max(m_first, 0); i < m_end && i < count; ++i) {
             CxSkinListCtrlItem *item = m_items[size_t(i)];
             if (!item->IsVisible())
                 continue;
-            const QSize size(item->GetDesignWidth(), item->GetDesignHeight());
-            const int x = (i % m_columns) * (m_offsetX + size.width()) + m_itemArea.left;
-            const int y = (i / m_columns) * (size.height() + m_offsetY) + m_itemArea.top - m_scroll;
-            item->MoveTo(x, y);
             if (!clip || RectsIntersect(item->GetRect(), *clip))
                 item->DrawItem(&memory);
         }
