@@ -933,7 +933,8 @@ void CxSkinListCtrl::drawContent(
     CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view)
 {
     const CDrawFont font(m_fontFamily, m_fontSize, m_fontStyle, Draw::Unit(m_fontUnit));
-    CDrawStringFormat single(0x1000);
+    // One line trimmed with an ellipsis to its cell already stays inside it: no clip per text.
+    CDrawStringFormat single(Draw::StringNoWrap | Draw::StringNoClip);
     single.SetLineAlignment(Draw::AlignCenter);
     single.SetTrimming(Draw::TrimmingEllipsisCharacter);
     const int start = offsetY == 0 && offsetX == 0 && view.Height() >= m_contentHeight
