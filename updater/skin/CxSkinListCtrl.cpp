@@ -79,6 +79,7 @@ void CxSkinListCtrl::SetListBackgroundImage(const QString &path)
             FormatString(QStringLiteral("SetListCtrlBgImgfailed to load %s"), path));
     ReleaseSkinImage(m_listImage, false);
     m_listImage = image;
+    m_contentDirty = 1;
 }
 
 void CxSkinListCtrl::SetDataSource(IxSkinListCtrlDataSource *source, void *context)
@@ -135,6 +136,7 @@ void CxSkinListCtrl::SetRowImages(const QString &selectedRow, const QString &hov
     m_hoverRow = loadImage(hoverRow);
     m_selectedTile = loadImage(selectedTile);
     m_hoverTile = loadImage(hoverTile);
+    m_contentDirty = 1;
 }
 
 void CxSkinListCtrl::SetScrollBarSkin(int axis, const QString &track, const QString &thumb,
@@ -167,8 +169,18 @@ void CxSkinListCtrl::MoveWindow(const SkinRect &rect, bool redraw)
 
 void CxSkinListCtrl::Redraw(bool erase)
 {
+    // Anything but a scroll may change what the rows show.
+    if (!m_scrollRedraw)
+        m_contentDirty = 1;
     if (m_paintEnabled)
         CxSkinCtrl::Redraw(erase);
+}
+
+void CxSkinListCtrl::scrollRedraw()
+{
+    m_scrollRedraw = 1;
+    Redraw(false);
+    m_scrollRedraw = 0;
 }
 
 void CxSkinListCtrl::UpdateScrollBars(bool resetX, bool resetY)
@@ -319,7 +331,7 @@ bool CxSkinListCtrl::ScrollBy(int delta, int axis, bool redraw)
     slider->SetPos(float(axis == 0 ? next : maximum - next), false);
     (axis == 0 ? m_scrolledX : m_scrolledY) = 1;
     if (redraw)
-        Redraw(false);
+        scrollRedraw();
     return true;
 }
 
@@ -330,7 +342,7 @@ void CxSkinListCtrl::SetScrollPosition(int value, int axis)
         return;
     (axis == 0 ? m_scrolledX : m_scrolledY) = 1;
     p = value;
-    Redraw(false);
+    scrollRedraw();
 }
 
 int CxSkinListCtrl::OnSliderPosChanged(const QString &name, float value, int)
@@ -456,6 +468,7 @@ void CxSkinListCtrl::Relayout(int, int)
         m_contentHeight = bottom;
     }
     m_relayout = 0;
+    m_contentDirty = 1;
     UpdateScrollBars(false, false);
 }
 
@@ -549,6 +562,7 @@ void CxSkinListCtrl::HitTest(int x, int y, SkinRect *rect, int *item, int *colum
 
 void CxSkinListCtrl::invalidateHover()
 {
+    m_contentDirty = 1;
     SkinRect below = m_view;
     if (m_viewMode == 0)
         below.top = std::max(below.top, m_rowHeight);
@@ -564,6 +578,7 @@ std::vector<int> CxSkinListCtrl::sortedSelection() const
 
 void CxSkinListCtrl::selectAlone(int item)
 {
+    m_contentDirty = 1;
     m_selection.clear();
     if (item >= 0)
         m_selection.push_back(item);
@@ -571,6 +586,7 @@ void CxSkinListCtrl::selectAlone(int item)
 
 void CxSkinListCtrl::selectOnPress(int item, bool)
 {
+    m_contentDirty = 1;
     const auto found = std::find(m_selection.begin(), m_selection.end(), item);
     if (m_modifier == 0) {
         if (found == m_selection.end())
@@ -746,6 +762,7 @@ void CxSkinListCtrl::OnMouseMove(UINT flags, int x, int y)
     if (m_cacheOn) {
         m_cacheOn = 0;
         m_hoverItem = -1;
+        m_contentDirty = 1;
         return;
     }
     if (m_resizing && m_resizeColumn >= 0) {
@@ -930,7 +947,7 @@ void CxSkinListCtrl::drawStretched(CDrawGraphics *graphics, CDrawImage *image, c
 }
 
 void CxSkinListCtrl::drawContent(
-    CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view)
+    CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view, const SkinRect *rows)
 {
     const CDrawFont font(m_fontFamily, m_fontSize, m_fontStyle, Draw::Unit(m_fontUnit));
     // One line trimmed with an ellipsis to its cell already stays inside it: no clip per text.
@@ -943,9 +960,9 @@ void CxSkinListCtrl::drawContent(
     for (int i = start; i < int(m_layouts.size()); ++i) {
         const SkinListCtrlLayout &layout = m_layouts[size_t(i)];
         const SkinRect r = RectOffset(layout.rect, view.left - offsetX, view.top - offsetY);
-        if (r.top >= view.bottom)
+        if (r.top >= view.bottom || (rows && r.top >= rows->bottom))
             break;
-        if (r.bottom <= view.top)
+        if (r.bottom <= view.top || (rows && r.bottom <= rows->top))
             continue;
         if (layout.index < 0) {
             const int right = m_contentWidth < view.Width() ? view.right : r.right;
@@ -1062,6 +1079,53 @@ void CxSkinListCtrl::drawHeader(CDrawGraphics *graphics)
         drawStretched(graphics, last, QRect(x, 0, m_view.right - x, m_rowHeight));
 }
 
+CDrawImage *CxSkinListCtrl::paintView()
+{
+    const int w = m_view.Width();
+    const int h = m_view.Height();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    const SkinRect whole { 0, 0, w, h };
+    const auto paint = [&](CDrawImage *picture, const SkinRect &area) {
+        CDrawDC dc(picture);
+        DrawBackground(&dc, area);
+        if (!m_source)
+            return;
+        CDrawGraphics graphics(&dc);
+        PrepareGraphics(&graphics);
+        graphics.SetClip(QRectF(area.left, area.top, area.Width(), area.Height()));
+        drawContent(&graphics, m_scrollX, m_scrollY, whole, &area);
+    };
+    CDrawImage *shown = m_viewPictures[m_shownPicture].get();
+    const int dy = m_scrollY - m_pictureScrollY;
+    // A stretched background picture does not move with the rows: it is painted whole.
+    const bool reuse = shown && shown->GetWidth() == w && shown->GetHeight() == h && !m_contentDirty
+        && !m_listImage && m_pictureScrollX == m_scrollX && std::abs(dy) < h;
+    if (!reuse) {
+        for (auto &picture : m_viewPictures) {
+            if (!picture || picture->GetWidth() != w || picture->GetHeight() != h)
+                picture = std::make_unique<CDrawImage>(w, h);
+        }
+        shown = m_viewPictures[m_shownPicture].get();
+        paint(shown, whole);
+    } else if (dy != 0) {
+        CDrawImage *next = m_viewPictures[1 - m_shownPicture].get();
+        CDrawDC from(shown);
+        CDrawDC to(next);
+        if (dy > 0)
+            to.BitBlt(0, 0, w, h - dy, &from, 0, dy);
+        else
+            to.BitBlt(0, -dy, w, h + dy, &from, 0, 0);
+        paint(next, dy > 0 ? SkinRect { 0, h - dy, w, h } : SkinRect { 0, 0, w, -dy });
+        m_shownPicture = 1 - m_shownPicture;
+        shown = next;
+    }
+    m_pictureScrollX = m_scrollX;
+    m_pictureScrollY = m_scrollY;
+    m_contentDirty = 0;
+    return shown;
+}
+
 void CxSkinListCtrl::Draw(CDrawDC *dc, const SkinRect *clip)
 {
     const SkinRect client = GetClientRect();
@@ -1079,8 +1143,11 @@ void CxSkinListCtrl::Draw(CDrawDC *dc, const SkinRect *clip)
             m_lastCount = count;
             m_relayout = 1;
         }
-        changed = m_relayout ? 0 : 1;
+        changed = m_relayout || m_contentDirty ? 0 : 1;
         m_source->BeginPaint(&changed);
+        // The source may say that its items changed.
+        if (changed == 0)
+            m_contentDirty = 1;
     }
     if (m_source && m_cacheOn) {
         if (m_cacheDirty || !m_cache) {
@@ -1103,14 +1170,14 @@ void CxSkinListCtrl::Draw(CDrawDC *dc, const SkinRect *clip)
     } else {
         if (m_source && m_relayout)
             Relayout(m_scrollX, m_scrollY);
-        DrawBackground(&memory, m_view);
-        if (m_source) {
+        if (CDrawImage *rows = paintView()) {
+            CDrawDC rowsDC(rows);
+            memory.BitBlt(m_view.left, m_view.top, m_view.Width(), m_view.Height(), &rowsDC, 0, 0);
+        }
+        if (m_source && m_viewMode == 0) {
             CDrawGraphics graphics(&memory);
             PrepareGraphics(&graphics);
-            graphics.SetClip(QRectF(m_view.left, m_view.top, m_view.Width(), m_view.Height()));
-            drawContent(&graphics, m_scrollX, m_scrollY, m_view);
-            if (m_viewMode == 0)
-                drawHeader(&graphics);
+            drawHeader(&graphics);
         }
     }
     // The corner between the two bars.

@@ -88,7 +88,11 @@ public:
 
     // The markup's two names; the picture throws when it does not load.
     void SetListBackgroundImage(const QString &path);
-    void SetListBackgroundColor(Draw::Argb argb) { m_listColour = argb; }
+    void SetListBackgroundColor(Draw::Argb argb)
+    {
+        m_listColour = argb;
+        m_contentDirty = 1;
+    }
 
     // Attaching (nothing in the system attaches anything).
     void SetDataSource(IxSkinListCtrlDataSource *source, void *context);
@@ -159,9 +163,14 @@ private:
     void selectOnPress(int item, bool inCell);
     void selectAlone(int item);
     void updateInsertMarker();
-    void drawContent(CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view);
+    // The rows meeting rows (view coordinates; null: all) of the view.
+    void drawContent(CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view,
+        const SkinRect *rows = nullptr);
     void drawHeader(CDrawGraphics *graphics);
     void drawStretched(CDrawGraphics *graphics, CDrawImage *image, const QRect &rect);
+    // The background and the rows of the view into the shown view picture.
+    CDrawImage *paintView();
+    void scrollRedraw();
     bool inView(int x, int y) const { return RectContains(m_view, x, y); }
     void invalidateHover();
     std::vector<int> sortedSelection() const;
@@ -228,6 +237,14 @@ private:
     int m_insertion = 0;
     std::vector<QString> m_droppedFiles;
     std::unique_ptr<CDrawImage> m_cache;
+    // The rows as last painted into the view (two pictures, one shown, one to shift into): a
+    // scroll moves the pixels and paints only the rows it uncovers.
+    std::unique_ptr<CDrawImage> m_viewPictures[2];
+    int m_shownPicture = 0;
+    int m_pictureScrollX = 0;
+    int m_pictureScrollY = 0;
+    int m_contentDirty = 1;
+    int m_scrollRedraw = 0;
     int m_cacheOn = 0;
     int m_cacheDirty = 0;
     QString m_groupFamily;

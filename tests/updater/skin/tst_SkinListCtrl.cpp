@@ -189,3 +189,28 @@ TEST_F(SkinListCtrlTest, TheContentCacheOnlyForShortLists)
         EXPECT_FALSE(l->IsContentCacheOn());
     }
 }
+
+TEST_F(SkinListCtrlTest, AScrolledPictureMatchesAWholeRepaint)
+{
+    ListTestSource source(50);
+    CxSkinListCtrl *l = list(&source);
+    ASSERT_TRUE(l);
+    const auto picture = [l] {
+        CDrawImage image(200, 150);
+        CDrawDC dc(&image);
+        l->Draw(&dc, nullptr);
+        return image.Pixels().copy();
+    };
+    picture();
+    l->OnMouseMove(0, 50, 60);
+    picture();
+    // Down by notches (the rows move and only the uncovered ones are painted), then up again.
+    for (const int delta : { -120, -120, -120, 120, -120 }) {
+        l->OnMouseWheel(0, short(delta), 50, 60);
+        const QImage shifted = picture();
+        l->SetListBackgroundColor(0xFFF0F0F0);
+        const QImage whole = picture();
+        EXPECT_TRUE(shifted == whole) << "at " << l->GetScrollPosition().y();
+    }
+    EXPECT_EQ(l->GetScrollPosition().y(), 120);
+}
