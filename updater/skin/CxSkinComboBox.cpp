@@ -16,21 +16,10 @@
 #include "updater/skin/SkinDraw.h"
 #include "updater/skin/SkinHooks.h"
 #include "updater/skin/SkinImageCache.h"
+#include "updater/skin/SkinListBackground.h"
 #include "updater/skin/SkinStrings.h"
 
 #include <algorithm>
-
-namespace {
-
-CDrawImage *loadOrThrow(const QString &path, const char *message)
-{
-    CDrawImage *image = LoadSkinImage(path, true);
-    if (!image)
-        throw CxSkinControlsException(FormatString(QString::fromLatin1(message), path));
-    return image;
-}
-
-} // namespace
 
 CxSkinComboBox::CxSkinComboBox()
     : m_dropList(std::make_unique<CxSkinDropList>())
@@ -192,13 +181,13 @@ int CxSkinComboBox::SetItemIcon(int index, const QString &normal, const QString 
 void CxSkinComboBox::SetBackgroundImage(const QString &path)
 {
     ReleaseSkinImage(m_background, false);
-    m_background = loadOrThrow(path, "SetLabelBkImage: failed to load %s");
+    m_background = LoadListPicture(path, "SetLabelBkImage: failed to load %s");
 }
 
 void CxSkinComboBox::SetMouseOverBackgroundImage(const QString &path)
 {
     ReleaseSkinImage(m_backgroundOver, false);
-    m_backgroundOver = loadOrThrow(path, "SetLabelBkMouseOverImage: failed to load %s");
+    m_backgroundOver = LoadListPicture(path, "SetLabelBkMouseOverImage: failed to load %s");
 }
 
 void CxSkinComboBox::SetLabelRect(int x, int y, int width, int height)
@@ -251,7 +240,7 @@ void CxSkinComboBox::SetItemHeight(int pixels)
 
 void CxSkinComboBox::SetDropListBackgroundImage(const QString &path)
 {
-    CDrawImage *check = loadOrThrow(path, "DropList background: failed to load %s");
+    CDrawImage *check = LoadListPicture(path, "DropList background: failed to load %s");
     if (m_dropHeight == 0)
         m_dropHeight = check->GetHeight();
     if (CxSkinListBox *list = GetList())

@@ -19,18 +19,6 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-
-CDrawImage *loadOrThrow(const QString &path, const char *message)
-{
-    CDrawImage *image = LoadSkinImage(path, true);
-    if (!image)
-        throw CxSkinControlsException(FormatString(QString::fromLatin1(message), path));
-    return image;
-}
-
-} // namespace
-
 CxSkinGroupListCtrl::CxSkinGroupListCtrl()
     : m_up(new CxSkinRepeatButton())
     , m_down(new CxSkinRepeatButton())
@@ -63,10 +51,10 @@ void CxSkinGroupListCtrl::DestroyChildren()
 
 void CxSkinGroupListCtrl::SetBackgroundImage(const QString &path)
 {
-    loadOrThrow(path, "List background: failed to load %s");
+    LoadListPicture(path, "List background: failed to load %s");
     m_backgroundPath = path;
     ReleaseSkinImage(m_background, false);
-    m_background = loadOrThrow(path, "ListBox background: failed to load %s");
+    m_background = LoadListPicture(path, "ListBox background: failed to load %s");
 }
 
 void CxSkinGroupListCtrl::SetListBackground(Draw::Argb argb)
@@ -80,30 +68,17 @@ void CxSkinGroupListCtrl::SetScrollBackgroundImage(const QString &path)
     m_scrollbar->SetBackgroundImage(path);
     m_scrollBackgroundPath = path;
     ReleaseSkinImage(m_scrollBackground, false);
-    m_scrollBackground = loadOrThrow(path, "Scroll background: failed to load %s");
+    m_scrollBackground = LoadListPicture(path, "Scroll background: failed to load %s");
 }
 
 void CxSkinGroupListCtrl::SetScrollThumbImage(const QString &path, int state)
 {
-    if (state == 0)
-        m_scrollbar->SetThumbImage(path);
-    else if (state == 1)
-        m_scrollbar->SetThumbMouseOverImage(path);
-    else if (state == 2)
-        m_scrollbar->SetThumbMouseDownImage(path);
+    SetListThumbPicture(m_scrollbar, path, state);
 }
 
 void CxSkinGroupListCtrl::SetScrollButtonImage(const QString &path, bool top, int state)
 {
-    CxSkinRepeatButton *button = top ? m_up : m_down;
-    if (state == 0)
-        button->SetNormalSkin(path);
-    else if (state == 1)
-        button->SetOverSkin(path);
-    else if (state == 2)
-        button->SetDownSkin(path);
-    else if (state == 3)
-        button->SetDisableSkin(path);
+    SetListButtonPicture(top ? m_up : m_down, path, state);
 }
 
 int CxSkinGroupListCtrl::SetCtrlAttribute(const QString &name, const QString &value)

@@ -21,14 +21,6 @@ namespace {
 
 const QString kIndent = QStringLiteral("   ");
 
-CDrawImage *loadOrThrow(const QString &path, const char *message)
-{
-    CDrawImage *image = LoadSkinImage(path, true);
-    if (!image)
-        throw CxSkinControlsException(FormatString(QString::fromLatin1(message), path));
-    return image;
-}
-
 } // namespace
 
 CxSkinListBox::CxSkinListBox(int mode)
@@ -232,11 +224,11 @@ Draw::Argb CxSkinListBox::GetItemTextColor(int index) const
 
 void CxSkinListBox::SetBackgroundImage(const QString &path)
 {
-    CDrawImage *check = loadOrThrow(path, "List background: failed to load %s");
+    CDrawImage *check = LoadListPicture(path, "List background: failed to load %s");
     Q_UNUSED(check);
     m_backgroundPath = path;
     ReleaseSkinImage(m_background, false);
-    m_background = loadOrThrow(path, "ListBox background: failed to load %s");
+    m_background = LoadListPicture(path, "ListBox background: failed to load %s");
 }
 
 void CxSkinListBox::SetItemBackgroundImage(int state, const QString &path)
@@ -245,7 +237,7 @@ void CxSkinListBox::SetItemBackgroundImage(int state, const QString &path)
         return;
     Style &style = m_styles[size_t(state)];
     style.background = nullptr;
-    style.background = loadOrThrow(path, "ListBox ItemNormal: failed to load %s");
+    style.background = LoadListPicture(path, "ListBox ItemNormal: failed to load %s");
 }
 
 void CxSkinListBox::SetListMargin(int left, int top, int right, int bottom)
@@ -291,30 +283,17 @@ void CxSkinListBox::SetScrollBackgroundImage(const QString &path)
     m_slider->SetBarImage(path);
     m_scrollBackgroundPath = path;
     ReleaseSkinImage(m_scrollBackground, false);
-    m_scrollBackground = loadOrThrow(path, "Scroll background: failed to load %s");
+    m_scrollBackground = LoadListPicture(path, "Scroll background: failed to load %s");
 }
 
 void CxSkinListBox::SetScrollThumbImage(const QString &path, int state)
 {
-    if (state == 0)
-        m_slider->SetThumbImage(path);
-    else if (state == 1)
-        m_slider->SetThumbMouseOverImage(path);
-    else if (state == 2)
-        m_slider->SetThumbMouseDownImage(path);
+    SetListThumbPicture(m_slider, path, state);
 }
 
 void CxSkinListBox::SetScrollButtonImage(const QString &path, bool top, int state)
 {
-    CxSkinRepeatButton *button = top ? m_topButton : m_bottomButton;
-    if (state == 0)
-        button->SetNormalSkin(path);
-    else if (state == 1)
-        button->SetOverSkin(path);
-    else if (state == 2)
-        button->SetDownSkin(path);
-    else if (state == 3)
-        button->SetDisableSkin(path);
+    SetListButtonPicture(top ? m_topButton : m_bottomButton, path, state);
 }
 
 int CxSkinListBox::GetScrollBarWidth() const

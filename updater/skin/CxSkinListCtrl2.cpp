@@ -17,30 +17,6 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-
-CDrawImage *loadOrThrow(const QString &path, const char *message)
-{
-    CDrawImage *image = LoadSkinImage(path, true);
-    if (!image)
-        throw CxSkinControlsException(FormatString(QString::fromLatin1(message), path));
-    return image;
-}
-
-void setButtonImage(CxSkinRepeatButton *button, const QString &path, int state)
-{
-    if (state == 0)
-        button->SetNormalSkin(path);
-    else if (state == 1)
-        button->SetOverSkin(path);
-    else if (state == 2)
-        button->SetDownSkin(path);
-    else if (state == 3)
-        button->SetDisableSkin(path);
-}
-
-} // namespace
-
 CxSkinListCtrl2::CxSkinListCtrl2()
     : m_scrollbar(new CxSkinScrollbar())
     , m_up(new CxSkinRepeatButton())
@@ -72,7 +48,7 @@ void CxSkinListCtrl2::DestroyChildren()
 
 void CxSkinListCtrl2::SetBackgroundImage(const QString &path)
 {
-    CDrawImage *image = loadOrThrow(path, "List background: failed to load %s");
+    CDrawImage *image = LoadListPicture(path, "List background: failed to load %s");
     ReleaseSkinImage(m_background, false);
     m_backgroundPath = path;
     m_background = image;
@@ -89,22 +65,17 @@ void CxSkinListCtrl2::SetScrollBackgroundImage(const QString &path)
     m_scrollbar->SetBackgroundImage(path);
     m_scrollBackgroundPath = path;
     ReleaseSkinImage(m_scrollBackground, false);
-    m_scrollBackground = loadOrThrow(path, "Scroll background: failed to load %s");
+    m_scrollBackground = LoadListPicture(path, "Scroll background: failed to load %s");
 }
 
 void CxSkinListCtrl2::SetScrollThumbImage(const QString &path, int state)
 {
-    if (state == 0)
-        m_scrollbar->SetThumbImage(path);
-    else if (state == 1)
-        m_scrollbar->SetThumbMouseOverImage(path);
-    else if (state == 2)
-        m_scrollbar->SetThumbMouseDownImage(path);
+    SetListThumbPicture(m_scrollbar, path, state);
 }
 
 void CxSkinListCtrl2::SetScrollButtonImage(const QString &path, bool top, int state)
 {
-    setButtonImage(top ? m_up : m_down, path, state);
+    SetListButtonPicture(top ? m_up : m_down, path, state);
 }
 
 int CxSkinListCtrl2::SetCtrlAttribute(const QString &name, const QString &value)

@@ -2,8 +2,11 @@
 
 #include "platform/draw/CDrawGraphics.h"
 #include "platform/draw/CDrawImage.h"
+#include "updater/skin/CxSkinControlsException.h"
 #include "updater/skin/CxSkinRepeatButton.h"
 #include "updater/skin/CxSkinScrollbar.h"
+#include "updater/skin/SkinImageCache.h"
+#include "updater/skin/SkinStrings.h"
 
 #include <QRect>
 
@@ -57,4 +60,24 @@ void CreateListScrollParts(CxSkinCtrl *list, CxSkinScrollbar *bar, CxSkinRepeatB
     };
     button(up, "Button_Scroll_Up", 1000);
     button(down, "Button_Scroll_Down", 1001);
+}
+
+CDrawImage *LoadListPicture(const QString &path, const char *message)
+{
+    CDrawImage *image = LoadSkinImage(path, true);
+    if (!image)
+        throw CxSkinControlsException(FormatString(QString::fromLatin1(message), path));
+    return image;
+}
+
+void SetListButtonPicture(CxSkinRepeatButton *button, const QString &path, int state)
+{
+    if (state == 0)
+        button->SetNormalSkin(path);
+    else if (state == 1)
+        button->SetOverSkin(path);
+    else if (state == 2)
+        button->SetDownSkin(path);
+    else if (state == 3)
+        button->SetDisableSkin(path);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CDrawGraphics;
 class CDrawImage;
 class CxSkinCtrl;
@@ -21,3 +23,20 @@ void DrawListBackground(CDrawGraphics *graphics, CDrawImage *image, int width, i
 void CreateListScrollParts(CxSkinCtrl *list, CxSkinScrollbar *bar, CxSkinRepeatButton *up,
     CxSkinRepeatButton *down, int width, IxSkinScrollbarListener *barListener,
     IxSkinButtonListener *buttonListener);
+
+// A picture from the image cache; throws CxSkinControlsException with the message (its %s the
+// path) when it does not load.
+CDrawImage *LoadListPicture(const QString &path, const char *message);
+// A repeat button's picture of a state: 0 normal, 1 mouse over, 2 pressed, 3 disabled; other
+// states do nothing.
+void SetListButtonPicture(CxSkinRepeatButton *button, const QString &path, int state);
+// A slider's or scroll bar's thumb picture of a state: 0 normal, 1 mouse over, 2 pressed.
+template <class Thumbed> void SetListThumbPicture(Thumbed *target, const QString &path, int state)
+{
+    if (state == 0)
+        target->SetThumbImage(path);
+    else if (state == 1)
+        target->SetThumbMouseOverImage(path);
+    else if (state == 2)
+        target->SetThumbMouseDownImage(path);
+}
