@@ -115,6 +115,7 @@ public:
     bool ScrollBy(int delta, int axis, bool redraw);
     void SetScrollPosition(int value, int axis);
     void UpdateScrollBars(bool resetX, bool resetY);
+    using CxSkinCtrl::HitTest;
     // (rectangle, item, column, in-cell) at a point of the list.
     void HitTest(int x, int y, SkinRect *rect, int *item, int *column, bool *inCell);
     bool GetItemLayout(int index, bool relative, SkinListCtrlLayout *out) const;
@@ -218,7 +219,6 @@ private:
     SkinRect m_view;
     int m_scrollX = 0;
     int m_scrollY = 0;
-    int m_visibleCount = 0;
     int m_minLayoutWidth = 0;
     int m_resizeArmed = 0;
     int m_resizing = 0;

@@ -81,6 +81,8 @@ TEST_F(SkinListBoxTest, RowHeightsAndTheScrollColumn)
         { "rows taller than the list: the column shows, rows 2 narrower",
             "Item.Height=\"20\" " + kScroll, 4, true, 90 },
         { "no scroll picture: no column", "Item.Height=\"20\"", 3, false, 100 },
+        { "too many rows without scroll pictures: no slider, and the rows still load",
+            "Item.Height=\"20\"", 6, false, 100 },
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
