@@ -20,6 +20,9 @@ public:
     CBaseObj() = default;
     ~CBaseObj() override;
 
+    using CLayerWnd::Create;
+    using CLayerWnd::Draw;
+    using CLayerWnd::HitTest;
     bool Create(CLayerWnd *parent, int id, int x, int y);
     // A path that is empty or "Null" is absent. False (nothing changed) without a normal image;
     // throws CxSkinControlsException on the first image that does not load.

@@ -96,6 +96,7 @@ public:
     QString GetItemName(int index) override;
     int GetItemData(int index) override;
     int SetItemData(int index, int value) override;
+    using CxSkinCtrl::GetText;
     void GetText(int index, QString &text) override;
     void SetItemHeight(int pixels) override { m_rowHeight = pixels; }
     void SetBackgroundImage(const QString &path) override;
