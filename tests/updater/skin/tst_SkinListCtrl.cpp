@@ -214,3 +214,37 @@ TEST_F(SkinListCtrlTest, AScrolledPictureMatchesAWholeRepaint)
     }
     EXPECT_EQ(l->GetScrollPosition().y(), 120);
 }
+
+TEST_F(SkinListCtrlTest, TilesFlowLeftToRightUnderTheirGroups)
+{
+    ListTestSource source(5);
+    source.groupSize = 3;
+    CxSkinListCtrl *l = list(&source);
+    ASSERT_TRUE(l);
+    // Tiles of 165 in a list 200 wide: one a row; a new group starts a new row after its title.
+    l->SetViewMode(1);
+    l->SetGrouping(true);
+    l->Relayout(0, 0);
+    SkinListCtrlLayout layout;
+    ASSERT_TRUE(l->GetItemLayout(0, false, &layout));
+    EXPECT_EQ(layout.index, -1);
+    EXPECT_EQ(layout.text, QStringLiteral("group 0"));
+    EXPECT_EQ(layout.rect, (SkinRect { 0, 0, 200, 40 }));
+    ASSERT_TRUE(l->GetItemLayout(2, false, &layout));
+    EXPECT_EQ(layout.index, 1);
+    EXPECT_EQ(layout.rect, (SkinRect { 0, 40 + 165, 165, 40 + 330 }));
+    ASSERT_TRUE(l->GetItemLayout(4, false, &layout));
+    EXPECT_EQ(layout.index, -1);
+    EXPECT_EQ(layout.text, QStringLiteral("group 1"));
+    EXPECT_EQ(layout.rect.top, 40 + 3 * 165);
+    EXPECT_EQ(l->GetContentSize(), QSize(165, 2 * 40 + 5 * 165));
+    EXPECT_FALSE(l->GetItemLayout(7, false, &layout));
+    // In tiles a hit gives the item and no column.
+    SkinRect rect;
+    int item = -1;
+    int column = 0;
+    bool inCell = true;
+    l->HitTest(50, 60, &rect, &item, &column, &inCell);
+    EXPECT_EQ(item, 0);
+    EXPECT_EQ(column, -1);
+}
