@@ -7,6 +7,10 @@
 #include "updater/skin/CxSkinListCtrl.h"
 #include "updater/skin/CxSkinSlider.h"
 
+#include "platform/window/WindowCursors.h"
+
+#include <QCursor>
+
 namespace {
 
 const QRgb kBack = 0xFFF0F0F0;
@@ -247,4 +251,38 @@ TEST_F(SkinListCtrlTest, TilesFlowLeftToRightUnderTheirGroups)
     l->HitTest(50, 60, &rect, &item, &column, &inCell);
     EXPECT_EQ(item, 0);
     EXPECT_EQ(column, -1);
+}
+
+TEST_F(SkinListCtrlTest, DraggedItemsDropAtTheInsertionMarker)
+{
+    ListTestSource source(10);
+    CxSkinListCtrl *l = list(&source);
+    ASSERT_TRUE(l);
+    const auto pointer = [l](int x, int y) {
+        QPoint at(x, y);
+        l->ClientToScreen(&at);
+        QCursor::setPos(at);
+        return KxWin::GetCursorPos() == at;
+    };
+    // Item 1 pressed and dragged into the lower half of item 4: inserted before item 5.
+    l->OnLButtonDown(MK_LBUTTON, 50, rowY(l, 1));
+    if (!pointer(50, rowY(l, 4) + 5))
+        GTEST_SKIP() << "this platform does not move the pointer";
+    l->OnMouseMove(MK_LBUTTON, 50, rowY(l, 1) + 1);
+    EXPECT_EQ(l->GetInsertionIndex(), 0);
+    l->OnMouseMove(MK_LBUTTON, 50, rowY(l, 4) + 5);
+    EXPECT_EQ(l->GetInsertionIndex(), 5);
+    l->OnLButtonUp(0, 50, rowY(l, 4) + 5);
+    EXPECT_EQ(m_listener.events, (QStringList { QStringLiteral("moved {1} 5") }));
+    // With grouping on, nothing can be dragged: the release is a click.
+    l->SetGrouping(true);
+    l->Relayout(0, 0);
+    m_listener.events.clear();
+    // Under the header and the first title, rows are 40 high: item 1 spans 100 to 140.
+    const int y = 120;
+    l->OnLButtonDown(MK_LBUTTON, 50, y);
+    l->OnMouseMove(MK_LBUTTON, 50, y + 30);
+    l->OnLButtonUp(0, 50, y);
+    ASSERT_EQ(m_listener.events.size(), 1);
+    EXPECT_TRUE(m_listener.events.first().startsWith(QStringLiteral("click ")));
 }
