@@ -232,3 +232,36 @@ TEST_F(SkinScrollbarTest, MovesAndDrags)
     EXPECT_EQ(cmltest::paintedAt(bar, 5, 3), kTrack);
     EXPECT_EQ(cmltest::paintedAt(bar, 5, 195), kThumb);
 }
+
+TEST_F(SkinScrollbarTest, AHorizontalBarMeasuresItsThumbAlongItsWidth)
+{
+    m_skin.picture(QStringLiteral("htrack.png"), 40, 10, kTrack);
+    m_skin.picture(QStringLiteral("hthumb.png"), 20, 10, kThumb);
+    auto *bar = new CxSkinScrollbar();
+    bar->SetName(QStringLiteral("hs"));
+    bar->SetOrientation(1);
+    bar->SetWidth(200);
+    bar->SetHeight(10);
+    bar->SetParentObject(m_dialog.get());
+    bar->SetBackgroundImage(m_skin.path(QStringLiteral("htrack.png")));
+    bar->SetThumbImage(m_skin.path(QStringLiteral("hthumb.png")));
+    ASSERT_EQ(bar->CreateObject(), 1);
+    bar->SetListener(&m_listener);
+    EXPECT_EQ(bar->GetBackgroundRect(), (SkinRect { 0, 0, 200, 10 }));
+    bar->SetRange(0, 4000);
+    EXPECT_EQ(bar->GetThumbLength(), 15);
+    bar->SetPos(0, false);
+    EXPECT_EQ(bar->GetThumbRect(), (SkinRect { 1, 0, 16, 10 }));
+    // Pressed right of the thumb: a step towards the maximum.
+    bar->OnLButtonDown(MK_LBUTTON, 150, 5);
+    EXPECT_EQ(bar->GetPos(), 1);
+    bar->OnLButtonUp(0, 150, 5);
+    // Dragged to the right end: the maximum.
+    bar->SetPos(0, false);
+    const SkinRect thumb = bar->GetThumbRect();
+    bar->OnLButtonDown(MK_LBUTTON, thumb.left + 5, 5);
+    bar->OnMouseMove(MK_LBUTTON, thumb.left + 400, 5);
+    bar->OnLButtonUp(0, thumb.left + 400, 5);
+    EXPECT_EQ(bar->GetPos(), 4000);
+    EXPECT_EQ(bar->GetThumbRect().right, 199);
+}
