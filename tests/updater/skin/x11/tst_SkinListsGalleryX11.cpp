@@ -214,6 +214,16 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         EXPECT_TRUE(kxtest::waitUntil([&] { return !combo->IsDropListShown(); }));
         EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
 
+        // Opened again, then a click elsewhere in the dialog: the list closes, nothing reported.
+        clickAt(260 + 50, 150 + 12);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return combo->IsDropListShown(); }));
+        before = journal.size();
+        clickAt(450, 300);
+        EXPECT_TRUE(kxtest::waitUntil([&] { return !combo->IsDropListShown(); }));
+        EXPECT_TRUE(journal.mid(before).filter(QStringLiteral("cb")).isEmpty())
+            << qPrintable(journal.mid(before).join(QStringLiteral(", ")));
+        EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
+
         // The grid's second cell under the pointer draws hovered.
         EXPECT_TRUE(skinx11::pointAt(server, dialog, 220 + 45 + 20, 200 + 15));
         EXPECT_TRUE(kxtest::waitUntil([&] { return grid->GetHoverIndex() == 1; }));
