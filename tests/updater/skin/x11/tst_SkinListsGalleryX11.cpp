@@ -217,6 +217,11 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         // Opened again, then a click elsewhere in the dialog: the list closes, nothing reported.
         clickAt(260 + 50, 150 + 12);
         ASSERT_TRUE(kxtest::waitUntil([&] { return combo->IsDropListShown(); }));
+        // The list has the keyboard focus before the click elsewhere takes it away.
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            return skinx11::exposed(*drop)
+                && server.inputFocus() == drop->GetNativeWindow()->winId();
+        }));
         before = journal.size();
         clickAt(450, 300);
         EXPECT_TRUE(kxtest::waitUntil([&] { return !combo->IsDropListShown(); }));
