@@ -146,6 +146,14 @@ void CDrawGraphics::SetClip(const CDrawRegion &region, Draw::CombineMode mode)
     m_clip.Combine(mapped, mode);
 }
 
+CDrawRegion CDrawGraphics::GetClip() const
+{
+    CDrawRegion clip = m_clip;
+    if (!clip.IsInfinite())
+        clip.Transform(m_world.inverted());
+    return clip;
+}
+
 QRectF CDrawGraphics::GetClipBounds() const
 {
     return m_world.inverted().mapRect(m_clip.GetBounds());

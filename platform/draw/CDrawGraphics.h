@@ -54,6 +54,8 @@ public:
     // Both apply before the current transform.
     void TranslateTransform(double dx, double dy) { m_world.translate(dx, dy); }
     void ScaleTransform(double sx, double sy) { m_world.scale(sx, sy); }
+    // Degrees clockwise (y down), before the current transform.
+    void RotateTransform(double degrees) { m_world.rotate(degrees); }
 
     // The shapes are taken through the current transform.
     void SetClip(const QRectF &rect, Draw::CombineMode mode = Draw::CombineReplace);
@@ -64,6 +66,8 @@ public:
     bool IsClipInfinite() const { return m_clip.IsInfinite(); }
     // The clip in the coordinates of the current transform.
     QRectF GetClipBounds() const;
+    // The clip as a region in the coordinates of the current transform (SetClip takes it back).
+    CDrawRegion GetClip() const;
 
     // Fills what the clip lets through with the colour, replacing what was there.
     void Clear(Draw::Argb color);

@@ -110,9 +110,15 @@ CDrawText::Layout CDrawText::Lay(const QString &text, const QFont &font, double 
     double right = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
-        if (ellipsis && avail > 0 && metrics.horizontalAdvance(withoutTrailingSpaces(line)) > avail)
-            line = metrics.elidedText(withoutTrailingSpaces(line), elide, avail);
-        const double w = metrics.horizontalAdvance(trailing ? line : withoutTrailingSpaces(line));
+        // Measured once: shaping the same line again is the costly part of a row of text.
+        const QString trimmed = withoutTrailingSpaces(line);
+        double w = metrics.horizontalAdvance(trimmed);
+        if (ellipsis && avail > 0 && w > avail) {
+            line = metrics.elidedText(trimmed, elide, avail);
+            w = metrics.horizontalAdvance(trailing ? line : withoutTrailingSpaces(line));
+        } else if (trailing && trimmed.size() != line.size()) {
+            w = metrics.horizontalAdvance(line);
+        }
         const double x = width > 0 ? rect.left() + pad + (avail - w) * share(f.GetAlignment())
                                    : rect.left() + pad - (w + 2 * pad) * share(f.GetAlignment());
         if (i == 0 || x - pad < left)

@@ -3,11 +3,17 @@
 #include "updater/skin/CCmlButton.h"
 #include "updater/skin/CCmlCanvas.h"
 #include "updater/skin/CCmlCheckbox.h"
+#include "updater/skin/CCmlComboBox.h"
 #include "updater/skin/CCmlEmbed.h"
+#include "updater/skin/CCmlListBox.h"
+#include "updater/skin/CCmlListCtrl2.h"
 #include "updater/skin/CCmlMenu.h"
 #include "updater/skin/CCmlObject.h"
+#include "updater/skin/CCmlPanelVS.h"
+#include "updater/skin/CCmlShape.h"
 #include "updater/skin/CCmlSlider.h"
 #include "updater/skin/CCmlStatic.h"
+#include "updater/skin/CCmlTab.h"
 #include "updater/skin/CCmlTextbox.h"
 #include "updater/skin/CCmlWindow.h"
 #include "updater/skin/CXmlObject.h"
@@ -163,6 +169,18 @@ ICmlObject *CreateCmlElement(const QString &name)
         { "TextBox", &make<CCmlTextbox> },
         { "SkinMenu", &make<CCmlMenu> },
         { "SkinMenuItem", &make<CCmlMenuItem> },
+        { "Tab", &make<CCmlTab> },
+        { "TabItem", &make<CCmlTabItem> },
+        { "Shape", &make<CCmlShape> },
+        { "PanelVS", &make<CCmlPanelVS> },
+        { "ListBox", &make<CCmlListBox> },
+        { "ListBoxItem", &make<CCmlListBoxItem> },
+        { "ComboBox", &make<CCmlComboBox> },
+        { "ComboBoxItem", &make<CCmlComboBoxItem> },
+        { "ListCtrlItem", &make<CCmlListCtrlItem> },
+        { "ListCtrl", &make<CCmlListCtrl> },
+        { "ListCtrl2", &make<CCmlListCtrl2> },
+        { "GroupListCtrl", &make<CCmlGroupListCtrl> },
     };
     if (name.isEmpty())
         return nullptr;

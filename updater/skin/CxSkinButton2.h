@@ -59,6 +59,8 @@ public:
     bool IsHovered() const { return m_hoverState; }
     int GetTextPosition() const { return m_textPosition; }
     IxSkinButtonListener *GetListener() const { return m_listener; }
+    // The owner of a button it made itself takes the clicks (after CreateObject).
+    void SetListener(IxSkinButtonListener *listener) { m_listener = listener; }
     // What the current state paints: the background image and whether it is faded.
     CDrawImage *ChooseBackground(bool *faded, Draw::Argb *textColour, CDrawImage **content);
 

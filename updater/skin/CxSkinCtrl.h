@@ -85,6 +85,8 @@ public:
     // The text's extent in the control's font, as automatic sizing measures it.
     QSize MeasureOwnText();
     virtual void ShowHoverCursor(bool show);
+    // The markup names a control takes itself beyond its element's; 0 for none.
+    virtual int SetCtrlAttribute(const QString &, const QString &) { return 0; }
 
     // The skin object's part.
     int CreateObject() override;

@@ -50,6 +50,11 @@ void CxSkinSlider::setSkinImage(CDrawImage *&holder, const QString &path)
             QStringLiteral("CxSkinSlider::SetSkinImage: failed to load skin (%s)!"), path));
 }
 
+int CxSkinSlider::GetBarWidth() const
+{
+    return m_bar ? m_bar->GetWidth() : 0;
+}
+
 void CxSkinSlider::SetType(int kind)
 {
     m_kind = kind;

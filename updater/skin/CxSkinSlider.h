@@ -94,6 +94,8 @@ public:
     int GetRepeatStage() const { return m_repeatStage; }
     bool IsDragging() const { return m_dragging != 0; }
     CIntelliTip2 *GetValueTip() const { return m_tip; }
+    // The bar picture's width, 0 without one (the list control's track column).
+    int GetBarWidth() const;
 
     int CreateObject() override;
     void DestroyChildren() override;

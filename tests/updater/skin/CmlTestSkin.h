@@ -62,6 +62,56 @@ public:
         return 0;
     }
     int CanSliderMoveTo(const QString &, float value) override { return value != refused; }
+    int OnSelChanged(const QString &name, int index) override
+    {
+        note(QStringLiteral("sel %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnHoverChanged(const QString &name, int index) override
+    {
+        note(QStringLiteral("hover %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnDropDown(const QString &name) override
+    {
+        note(QStringLiteral("dropdown ") + name);
+        return 0;
+    }
+    int OnCloseUp(const QString &name) override
+    {
+        note(QStringLiteral("closeup ") + name);
+        return 0;
+    }
+    int OnItemClick(const QString &name, int index) override
+    {
+        note(QStringLiteral("item %1 %2").arg(name).arg(index));
+        return 0;
+    }
+    int OnItemAction(const QString &name) override
+    {
+        note(QStringLiteral("more ") + name);
+        return 0;
+    }
+    int OnSpeakerMoved(int index, float angle, float distance, int flag) override
+    {
+        note(QStringLiteral("moved %1 %2 %3 %4")
+                 .arg(index)
+                 .arg(double(angle), 0, 'f', 2)
+                 .arg(double(distance), 0, 'f', 2)
+                 .arg(flag));
+        return 0;
+    }
+    int OnSpeakersRotated(const float *angles, int) override
+    {
+        note(QStringLiteral("rotated %1").arg(double(angles[0]), 0, 'f', 3));
+        return 0;
+    }
+    void OnSpeakersAnimated() override { note(QStringLiteral("animated")); }
+    int OnTabItemClick(const QString &name, const QString &itemName) override
+    {
+        note(QStringLiteral("tab %1 %2").arg(name, itemName));
+        return 0;
+    }
     void OnPanelScroll(bool vertical, int offset) override
     {
         note(QStringLiteral("scroll %1 %2").arg(vertical ? 1 : 0).arg(offset));
