@@ -41,6 +41,7 @@ CDeleteChatHistoryDialog::CDeleteChatHistoryDialog(const QString &jid, QWidget *
     layout->setContentsMargins(scaled(20), scaled(20), scaled(20), scaled(5));
     layout->setSpacing(0);
     m_pPromptLabel = new CUILabel(this, colour, fontSize + 2, false);
+    m_pPromptLabel->setWordWrap(true);
     layout->addWidget(m_pPromptLabel);
     layout->addSpacing(scaled(10));
     m_pAllRadio = new CUIRadioButton(this, colour, fontSize);
@@ -49,6 +50,7 @@ CDeleteChatHistoryDialog::CDeleteChatHistoryDialog(const QString &jid, QWidget *
 
     auto *older = new QHBoxLayout;
     older->setContentsMargins(0, 0, 0, 0);
+    older->setSpacing(scaled(5));
     m_pOlderRadio = new CUIRadioButton(this, colour, fontSize);
     m_pPeriodBox = new CUIComboBox(this);
     m_pPeriodBox->setFixedSize(scaled(159), scaled(20));
@@ -62,7 +64,9 @@ CDeleteChatHistoryDialog::CDeleteChatHistoryDialog(const QString &jid, QWidget *
     older->addWidget(m_pPeriodLabel);
     older->addStretch();
     layout->addLayout(older);
-    layout->addSpacing(scaled(37));
+    // Gives way first when a language's texts need more height than the window has.
+    layout->addSpacerItem(
+        new QSpacerItem(0, scaled(37), QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(scaled(3));

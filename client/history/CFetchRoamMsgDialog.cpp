@@ -41,7 +41,7 @@ CFetchRoamMsgDialog::CFetchRoamMsgDialog(QWidget *parent)
         layout->addWidget(m_pChoices[i]);
     }
     m_pChoices[0]->setChecked(true);
-    layout->addSpacing(10);
+    layout->addSpacerItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(scaled(5));

@@ -72,6 +72,22 @@ QString historyPicture(const QString &name)
 
 } // namespace
 
+void flatButton(CKxPushButtonEx *button)
+{
+    using KxClient::scaled;
+    const struct
+    {
+        VL_BTN_STATE state;
+        const char *colour;
+    } looks[] = { { VL_BTN_NORMAL, "rgba(255,255,255,0)" }, { VL_BTN_HOVER, "rgb(229,236,243)" },
+        { VL_BTN_PRESSED, "rgb(212,222,232)" } };
+    for (const auto &look : looks) {
+        button->SetButtonBGColor(look.state, QLatin1String(look.colour), scaled(3));
+        button->SetButtonBorderColor(look.state, QStringLiteral("rgba(0,0,0,0)"), 0);
+        button->SetTextColorAndSize(look.state, QStringLiteral("rgb(0,0,0)"), scaled(12), false);
+    }
+}
+
 CKxFriendHisMsg::CKxFriendHisMsg(QWidget *parent, int kind)
     : QWidget(parent)
     , m_nKind(kind)
@@ -127,8 +143,7 @@ CKxFriendHisMsg::CKxFriendHisMsg(QWidget *parent, int kind)
     searchRow->addWidget(m_pSearchFrame, 1);
 
     m_pDeleteBtn = new CKxPushButtonEx(right);
-    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED })
-        m_pDeleteBtn->SetTextColorAndSize(state, QStringLiteral("rgb(0,0,0)"), scaled(12), false);
+    flatButton(m_pDeleteBtn);
     m_pDeleteBtn->SetButtonIcon(
         VL_BTN_NORMAL, QIcon(historyPicture(QStringLiteral("HistoryDelete_Normal.png"))));
     m_pDeleteBtn->SetButtonIcon(

@@ -17,6 +17,10 @@ class CKxMenu;
 class CKxPushButtonEx;
 class CKxTreelist;
 
+// The look of the page's text buttons (search, delete): flat, a light background under the
+// mouse, black text at 12 pixels.
+void flatButton(CKxPushButtonEx *button);
+
 // One page of the chat history window: the stored conversations of one kind (1 persons, 2
 // groups and discussions) on the left, and the chosen one's messages a page of 20 at a time on
 // the right, with a search row, a delete button, the pager and voice playback. Everything comes

@@ -4,6 +4,7 @@
 #include "foundation/CKxLineEdit.h"
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
+#include "history/CKxFriendHisMsg.h"
 #include "shell/CAppInstance.h"
 
 #include <QFrame>
@@ -62,8 +63,7 @@ CKxHisSearchFrame::CKxHisSearchFrame(QWidget *parent)
 
     m_pSearchBtn = new CKxPushButtonEx(frame);
     m_pSearchBtn->SetAttatchSheet(QStringLiteral("padding-right: %1px;").arg(scaled(12)));
-    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED })
-        m_pSearchBtn->SetTextColorAndSize(state, QStringLiteral("rgb(0,0,0)"), scaled(12), false);
+    flatButton(m_pSearchBtn);
     m_pSearchBtn->SetButtonIcon(
         VL_BTN_NORMAL, QIcon(historyPicture(QStringLiteral("HistorySearch_arrow.png"))));
     m_pSearchBtn->SetStyleToControl();

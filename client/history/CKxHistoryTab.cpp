@@ -69,10 +69,10 @@ void CKxHistoryTab::styleButton(
     CKxPushButtonEx *button, const QString &textColour, const QString &checked)
 {
     button->SetButtonBGStyleSheet(
-        VL_BTN_NORMAL, QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
+        VL_BTN_NORMAL, QStringLiteral("background-color: rgba(255, 255, 255, 0); border: none;"));
     button->SetButtonBGStyleSheet(VL_BTN_CHECKED, checkedBackground());
-    button->SetTextColorAndSize(VL_BTN_NORMAL, textColour, 14, false);
-    button->SetTextColorAndSize(VL_BTN_CHECKED, checked, 14, false);
+    button->SetTextColorAndSize(VL_BTN_NORMAL, textColour, KxClient::scaled(14), false);
+    button->SetTextColorAndSize(VL_BTN_CHECKED, checked, KxClient::scaled(14), false);
     button->SetStyleToControl();
 }
 

@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_SELECT_OTHER</source>
-        <translation>Messages older than</translation>
+        <translation>Older than</translation>
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_SELECT_OTHER_2</source>

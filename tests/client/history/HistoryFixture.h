@@ -60,6 +60,7 @@ protected:
         item.m_strScene = QStringLiteral("p2p");
         item.m_nJidType = JID_TYPE_USER;
         item.m_nType = 1;
+        item.m_nSubType = 1;
         item.m_strFromJID = mine ? QStringLiteral("alice") : peer;
         item.m_strToJID = mine ? peer : QStringLiteral("alice");
         item.m_strBody = body.isEmpty() ? QStringLiteral("text of ") + id : body;
@@ -74,9 +75,10 @@ protected:
     {
         CMessageItem item;
         item.m_strMsgID = id;
-        item.m_strScene = QStringLiteral("group");
+        item.m_strScene = QStringLiteral("team_g");
         item.m_nJidType = JID_TYPE_GROUP;
         item.m_nType = 1;
+        item.m_nSubType = 1;
         item.m_strFromJID = from;
         item.m_strToJID = group;
         item.m_strBody = QStringLiteral("group text of ") + id;
