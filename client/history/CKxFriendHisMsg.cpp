@@ -17,6 +17,7 @@
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
 #include "mainwindow/HeadPhotos.h"
+#include "mainwindow/TreeListHelpers.h"
 #include "messageview/CKXChatHistory.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
@@ -39,6 +40,8 @@
 
 namespace {
 
+const QString kLineColour = QStringLiteral("rgb(224,228,231)");
+
 CMessageHistoryManager *history()
 {
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
@@ -49,19 +52,6 @@ QString ownId()
 {
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
     return account ? account->getUserId() : QString();
-}
-
-QWidget *separatorLine(bool horizontal, QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    if (horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(
-        QStringLiteral("QWidget{background-color:%1;}").arg(QStringLiteral("rgb(224,228,231)")));
-    return line;
 }
 
 QString historyPicture(const QString &name)
@@ -129,7 +119,7 @@ CKxFriendHisMsg::CKxFriendHisMsg(QWidget *parent, int kind)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
     leftLayout->addWidget(m_pList);
-    leftLayout->addWidget(separatorLine(false, left));
+    leftLayout->addWidget(createSeparatorLine(false, kLineColour, left));
 
     auto *right = new QWidget(splitter);
     auto *rightLayout = new QVBoxLayout(right);
@@ -161,9 +151,9 @@ CKxFriendHisMsg::CKxFriendHisMsg(QWidget *parent, int kind)
     searchRow->addSpacing(scaled(8));
     rightLayout->addLayout(searchRow);
     rightLayout->addSpacing(scaled(2));
-    rightLayout->addWidget(separatorLine(true, right));
+    rightLayout->addWidget(createSeparatorLine(true, kLineColour, right));
     rightLayout->addWidget(m_pView, 1);
-    rightLayout->addWidget(separatorLine(true, right));
+    rightLayout->addWidget(createSeparatorLine(true, kLineColour, right));
     m_pPager = new CKxHisPageFrame(right);
     m_pPager->setFixedHeight(scaled(30));
     connect(m_pPager, &CKxHisPageFrame::GotoPage, this, &CKxFriendHisMsg::SLOT_GotoPage);

@@ -4,6 +4,7 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
+#include "mainwindow/TreeListHelpers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 
 namespace {
 
+const QString kLineColour = QStringLiteral("rgb(224,228,231)");
+
 const QString kCheckedBackground = QStringLiteral(
     "border-top-left-radius:6px; border-top-right-radius:6px; border-left-width:1px;"
     "border-top-width:1px;border-right-width:1px;border-bottom-width:0px; border-style: solid; "
@@ -23,16 +26,6 @@ QString checkedBackground()
 {
     return kCheckedBackground.arg(
         QStringLiteral("rgba(255, 255, 255, 255)"), QStringLiteral("rgba(210,213,219,255)"));
-}
-
-QWidget *separatorLine(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(
-        QStringLiteral("QWidget{background-color:%1;}").arg(QStringLiteral("rgb(224,228,231)")));
-    return line;
 }
 
 } // namespace
@@ -55,7 +48,7 @@ CKxHistoryTab::CKxHistoryTab(QWidget *parent)
     row->addWidget(buttonFrame);
     row->addStretch();
     layout->addLayout(row);
-    layout->addWidget(separatorLine(this));
+    layout->addWidget(createSeparatorLine(true, kLineColour, this));
     m_pStack = new QStackedLayout;
     m_pStack->setContentsMargins(0, 0, 0, 0);
     m_pStack->setSpacing(0);
