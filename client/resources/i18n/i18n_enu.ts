@@ -289,7 +289,7 @@
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_PROMPT</source>
-        <translation>Delete the chat history with %1 on this computer:</translation>
+        <translation>Delete the local chat history with %1:</translation>
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_SELECT_ALL</source>

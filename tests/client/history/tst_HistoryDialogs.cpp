@@ -124,6 +124,15 @@ TEST_F(DeleteDialogTest, ThePeriodTextsNameTheirDaysInEveryLanguage)
         EXPECT_TRUE(dialog.promptLabel()->text().contains(QLatin1String("bob")));
         EXPECT_FALSE(dialog.deleteButton()->text().startsWith(QLatin1String("IDS_")));
     }
+    // An open dialog follows a change of language.
+    ASSERT_TRUE(m_install.useLanguage(0));
+    CDeleteChatHistoryDialog open(QStringLiteral("bob"));
+    const QString english = open.periodBox()->itemText(0);
+    ASSERT_TRUE(m_install.useLanguage(1));
+    QCoreApplication::processEvents();
+    EXPECT_NE(open.periodBox()->itemText(0), english);
+    EXPECT_TRUE(open.periodBox()->itemText(0).contains(QLatin1String("7")));
+    EXPECT_EQ(open.periodBox()->count(), CDeleteChatHistoryDialog::PeriodCount);
     EXPECT_EQ(CDeleteChatHistoryDialog::periodDays(6), 0);
     EXPECT_EQ(CDeleteChatHistoryDialog::periodDays(-1), 0);
 }
