@@ -19,10 +19,12 @@
 #include "history/CKxHisPageFrame.h"
 #include "history/CKxHistoryTab.h"
 #include "mainwindow/CKxHistoryController.h"
+#include "messageview/CKXCalendar.h"
 #include "messageview/CKXChatHistory.h"
 #include "messageview/transfer/KxSaveFolders.h"
 #include "session/voice/CKxAmrPlayer.h"
 
+#include <QCalendarWidget>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -61,6 +63,7 @@ protected:
     void TearDown() override
     {
         delete m_dialog.data();
+        CKXCalendar::Release();
         historytest::HistoryTest::TearDown();
     }
 
@@ -210,9 +213,23 @@ TEST_F(ChatHisDialogTest, DateJumpsInsideAndAfterTheConversation)
         text.mid(jump).startsWith(QStringLiteral("bob")) || text.mid(jump).contains(bobId(9)));
     EXPECT_EQ(persons->historyView()->textCursor().position(), jump);
     EXPECT_TRUE(persons->query().m_strAnchorStamp.isEmpty());
-    // The day picked stays through a page change.
+    // The day picked stays through a page change and a change of conversation.
     persons->pager()->SLOT_PageEndBtnClick();
     EXPECT_EQ(persons->pager()->selectedDate(), kFirst.addDays(9).date());
+    persons->listMemberClick(row(persons, QStringLiteral("carol")));
+    EXPECT_EQ(persons->pager()->selectedDate(), kFirst.addDays(9).date());
+    persons->listMemberClick(row(persons, QStringLiteral("bob")));
+
+    // The picker offers bob's first to last day, the picked day selected.
+    persons->pager()->SLOT_CalendarBtnClick();
+    CKXCalendar *picker = CKXCalendar::existing();
+    ASSERT_NE(picker, nullptr);
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->minimumDate(), kFirst.date());
+    EXPECT_EQ(calendar->maximumDate(), kFirst.addDays(40).date());
+    EXPECT_EQ(calendar->selectedDate(), kFirst.addDays(9).date());
+    picker->close();
 
     // After the last day: the newest page, no scroll.
     persons->pager()->OnDateSelected(kFirst.addDays(60).date());
