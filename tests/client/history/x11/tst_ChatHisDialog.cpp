@@ -435,4 +435,15 @@ TEST_F(ChatHisDialogTest, GrabsAtBothFactors)
         EXPECT_TRUE(roaming.rect().contains(roaming.confirmButton()->mapTo(
             &roaming, roaming.confirmButton()->rect().bottomRight())));
     }
+
+    // In Chinese the delete dialog keeps its size and its buttons.
+    KxClient::setUIFactor(1.0);
+    ASSERT_TRUE(m_install.useLanguage(1));
+    CDeleteChatHistoryDialog chinese(QStringLiteral("bob"));
+    chinese.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chinese.size(), QSize(344, 178));
+    EXPECT_TRUE(chinese.rect().contains(
+        chinese.cancelButton()->mapTo(&chinese, chinese.cancelButton()->rect().bottomRight())));
+    EXPECT_FALSE(kxtest::grabToFile(&chinese, QStringLiteral("deletehistory-chs-1.0")).isNull());
 }
