@@ -32,6 +32,7 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QSplitter>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -197,6 +198,7 @@ void CKxFriendHisMsg::freeResults()
 void CKxFriendHisMsg::loadSessions()
 {
     m_pController->clearRoot();
+    m_nListedRows = 0;
     CMessageHistoryManager *h = history();
     if (!h)
         return;
@@ -206,6 +208,7 @@ void CKxFriendHisMsg::loadSessions()
             qDeleteAll(*list);
             delete list;
         });
+    QSet<QString> listed;
     for (const CJIDItem *entry : *entries) {
         auto *row = new CHistoryItemData;
         row->id = entry->m_strJid;
@@ -232,8 +235,12 @@ void CKxFriendHisMsg::loadSessions()
         row->photo = picture;
         if (row->name.isEmpty())
             row->name = row->id;
-        m_pController->addItem(row, -1);
+        const QString id = row->id;
+        if (m_pController->addItem(row, -1))
+            listed.insert(id);
     }
+    // A second entry of one id replaces the first row.
+    m_nListedRows = listed.size();
 }
 
 QString CKxFriendHisMsg::rowId(const QModelIndex &index)
@@ -277,11 +284,15 @@ void CKxFriendHisMsg::listMemberRClick(const QModelIndex &index)
 
 void CKxFriendHisMsg::loadListFinish()
 {
+    if (m_strPendingSession.isEmpty())
+        return;
+    const QModelIndex index = m_pController->findItemIndex(m_strPendingSession, QModelIndex());
+    // The worker may report an empty queue while rows are still being queued: an id is absent
+    // only once every row listed has come.
+    if (!index.isValid() && m_pList->getRootIndexRowCount() < m_nListedRows)
+        return;
     const QString pending = m_strPendingSession;
     m_strPendingSession.clear();
-    if (pending.isEmpty())
-        return;
-    const QModelIndex index = m_pController->findItemIndex(pending, QModelIndex());
     if (!index.isValid())
         return;
     m_pList->setCurrentIndex(index);

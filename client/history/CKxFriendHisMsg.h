@@ -91,6 +91,8 @@ private:
     QString m_strSession;
     int m_nKind = 1;
     QString m_strPendingSession;
+    // The rows the last loadSessions queued.
+    int m_nListedRows = 0;
     CKxMenu *m_pMenu = nullptr;
     int m_nJumpPosition = -1;
 };
