@@ -148,6 +148,10 @@
         <translation>取消</translation>
     </message>
     <message>
+        <source>IDS_Button_Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
         <source>IDS_Button_GoBack</source>
         <translation>返回</translation>
     </message>
@@ -208,6 +212,10 @@
         <translation>搜索</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_TITLE</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
         <translation>撤回</translation>
     </message>
@@ -254,6 +262,50 @@
     <message>
         <source>IDS_CREATE</source>
         <translation>创建</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_0</source>
+        <translation>7天</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_1</source>
+        <translation>30天</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_2</source>
+        <translation>90天</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_3</source>
+        <translation>180天</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_4</source>
+        <translation>1年（365天）</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_5</source>
+        <translation>2年（730天）</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_PROMPT</source>
+        <translation>删除本机上与 %1 的聊天记录：</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_ALL</source>
+        <translation>全部消息</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_OTHER</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_OTHER_2</source>
+        <translation>以前的消息</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_TITLE</source>
+        <translation>删除聊天记录</translation>
     </message>
     <message>
         <source>IDS_DELETE_GROUP_WARN</source>
@@ -476,6 +528,10 @@
         <translation>设为管理员</translation>
     </message>
     <message>
+        <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
+        <translation>联系人</translation>
+    </message>
+    <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>群组</translation>
     </message>
@@ -694,6 +750,10 @@
     <message>
         <source>IDS_MENU_SEND_FILE</source>
         <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_EXPORT</source>
+        <translation>导出消息记录</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
@@ -950,6 +1010,14 @@
     <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>请求已发送。</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_GET_ALLITEMS</source>
+        <translation>全部消息</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_GET_ITEMCOUNTS</source>
+        <translation>最近 %1 条消息</translation>
     </message>
     <message>
         <source>IDS_ROMAMSG_TIP_ROAMING</source>

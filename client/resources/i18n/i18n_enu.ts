@@ -148,6 +148,10 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>IDS_Button_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>IDS_Button_GoBack</source>
         <translation>Back</translation>
     </message>
@@ -208,6 +212,10 @@
         <translation>Search</translation>
     </message>
     <message>
+        <source>IDS_CHAT_HISTORY_DIALOG_TITLE</source>
+        <translation>Chat History</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_HISTORY_MENU_CABCEL</source>
         <translation>Withdraw</translation>
     </message>
@@ -254,6 +262,50 @@
     <message>
         <source>IDS_CREATE</source>
         <translation>Create</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_0</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_1</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_2</source>
+        <translation>90 days</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_3</source>
+        <translation>180 days</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_4</source>
+        <translation>1 year (365 days)</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_OPTION_5</source>
+        <translation>2 years (730 days)</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_PROMPT</source>
+        <translation>Delete the local chat history with %1:</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_ALL</source>
+        <translation>All messages</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_OTHER</source>
+        <translation>Older than</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_SELECT_OTHER_2</source>
+        <translation>only</translation>
+    </message>
+    <message>
+        <source>IDS_DELETECHATHISTORY_TITLE</source>
+        <translation>Delete chat history</translation>
     </message>
     <message>
         <source>IDS_DELETE_GROUP_WARN</source>
@@ -476,6 +528,10 @@
         <translation>Make Administrator</translation>
     </message>
     <message>
+        <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>Groups</translation>
     </message>
@@ -694,6 +750,10 @@
     <message>
         <source>IDS_MENU_SEND_FILE</source>
         <translation>Send File</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_EXPORT</source>
+        <translation>Export messages</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
@@ -950,6 +1010,14 @@
     <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>Your request has been sent.</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_GET_ALLITEMS</source>
+        <translation>All messages</translation>
+    </message>
+    <message>
+        <source>IDS_ROMAMSG_GET_ITEMCOUNTS</source>
+        <translation>The latest %1 messages</translation>
     </message>
     <message>
         <source>IDS_ROMAMSG_TIP_ROAMING</source>
