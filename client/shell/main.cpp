@@ -13,6 +13,7 @@
 #include "runtime/CSystemSettings.h"
 #include "shell/CAppInstance.h"
 #include "shell/CHiddenWindow.h"
+#include "CProgramWindowFactory.h"
 #include "shell/CSystemTray.h"
 #include "shell/ShellLog.h"
 
@@ -134,6 +135,7 @@ int main(int argc, char *argv[])
         [](QSessionManager &) { exitThroughTray(); });
 
     CKxTrayMessageDlg::installInTray();
+    installProgramMainDialog();
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
 
