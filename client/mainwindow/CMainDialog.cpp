@@ -131,7 +131,8 @@ CMainDialog *CMainDialog::instance()
 
 CMainDialog::CMainDialog(QWidget *parent, std::shared_ptr<IMainWindowFactory> factory,
     const Intervals &intervals, const Desktop &desktop)
-    : CKxGeneralDialog(5, parent, 280, 688, QString(), true, 186, 44, 0, true)
+    : CKxGeneralDialog(5, parent, KxClient::scaled(280), KxClient::scaled(688), QString(), true,
+          KxClient::scaled(186), KxClient::scaled(44), 0, true)
     , m_factory(factory ? std::move(factory) : std::make_shared<IMainWindowFactory>())
     , m_intervals(intervals)
     , m_desktop(withDefaults(desktop))

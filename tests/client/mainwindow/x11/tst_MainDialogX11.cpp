@@ -1,0 +1,481 @@
+// The main window over alice's signed-in core: show modes, chat windows, docking, openers, the
+// skin picker, the service counter, the organisation marks, and a message from a second user.
+#include "MainDialogX11.h"
+
+#include "KxTestFiles.h"
+#include "KxTestPeerProcess.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "controls/CKxPushButtonEx.h"
+#include "controls/CKxTabWidget.h"
+#include "controls/CKxTreeListData.h"
+#include "controls/CKxTreeListItem.h"
+#include "controls/CKxTreelist.h"
+#include "directory/types/CIMOrgEvents.h"
+#include "foundation/CDialogManager.h"
+#include "foundation/MainWindowLink.h"
+#include "lifecycle/CIMPostLoginSteps.h"
+#include "mainwindow/CColorPickDlg.h"
+#include "mainwindow/CServiceManagement.h"
+#include "models/hub/CIMModels.h"
+#include "runtime/CIMEventBus.h"
+#include "runtime/CUserSettings.h"
+#include "session/messages/CSetCacheParam.h"
+#include "store/CMessageNotificationManager.h"
+#include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
+#include "store/messages/CMessageNotificationItem.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonObject>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace kxmaintest {
+
+void MainDialogX11::SetUp()
+{
+    startClient(kxclienttest::kClientFixture, "alice", "alice-pass");
+    if (HasFatalFailure())
+        return;
+    CKxControls::setFontName(KxClient::skinStyle()->getFontName());
+    CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
+    makeWindow();
+}
+
+void MainDialogX11::TearDown()
+{
+    window.reset();
+    factory.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 60000);
+    CUIEventInstance::Release();
+    KxClient::releaseSkinStyle();
+    qApp->setStyleSheet(QString());
+    ClientCoreTest::TearDown();
+}
+
+CMainDialog *MainDialogX11::makeWindow(const MainDialogDesktop &desktop)
+{
+    window.reset();
+    factory = std::make_shared<RecordingFactory>();
+    window = std::make_unique<CMainDialog>(nullptr, factory, MainDialogIntervals(), desktop);
+    return window.get();
+}
+
+namespace {
+
+CUserAccount *account()
+{
+    return CIMModels::GetInstance()->getUserAccount();
+}
+
+CUserSettings *userSettings()
+{
+    return account()->getUserSettings();
+}
+
+void mute(const QString &jid, bool serviceNumber)
+{
+    CSetCacheParam cache = account()->getUserCacheInfo();
+    (serviceNumber ? cache.getServiceNos() : cache.getGroups())[jid.toStdString()] = "b";
+    account()->setUserCacheInfo(cache);
+}
+
+CMessageItem message(const QString &from, const QString &to, int jidType, const QString &scene)
+{
+    CMessageItem item;
+    item.m_strMsgID = QStringLiteral("m-%1-%2-%3").arg(from, to).arg(jidType);
+    item.m_strFromJID = from;
+    item.m_strToJID = to;
+    item.m_nJidType = jidType;
+    item.m_strScene = scene;
+    item.m_nType = 1;
+    item.m_strBody = QStringLiteral("hello");
+    return item;
+}
+
+} // namespace
+
+using KX_MAIN_SUITE = MainDialogX11;
+
+TEST_F(KX_MAIN_SUITE, ShowModesFollowSettingsMutesAndSenders)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString ops = QString::fromLatin1(kxclienttest::TEAM_OPS);
+    mute(ops, false);
+    mute(QStringLiteral("sn_muted"), true);
+    userSettings()->setGroupChatShowType(QStringLiteral("bob"), GROUPCHAT_SHOW_SILENT);
+    struct Row
+    {
+        const char *name;
+        bool popup;
+        CMessageItem item;
+        int mode;
+    };
+    CMessageItem mention = message(QStringLiteral("bob"), ops, 2, QStringLiteral("team_g"));
+    mention.m_listAtMembers << QStringLiteral("alice");
+    CMessageItem nudge = message(QStringLiteral("bob"), ops, 2, QStringLiteral("team_g"));
+    nudge.m_nSubType = 15;
+    nudge.m_strBody.clear();
+    CMessageItem empty
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p"));
+    empty.m_strBody.clear();
+    CMessageItem help
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p"));
+    help.m_nType = 9;
+    help.m_nSubType = 7;
+    CMessageItem service = message(
+        QStringLiteral("sn_muted"), QStringLiteral("sn_muted"), 16, QStringLiteral("p2p"));
+    service.m_nType = 7;
+    const Row rows[] = {
+        { "pop-up setting, a person", true,
+            message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p")), 0 },
+        { "pop-up setting, a service number", true, service, 1 },
+        { "muted team without mention", false,
+            message(QStringLiteral("bob"), ops, 2, QStringLiteral("team_g")), 2 },
+        { "muted team with mention", false, mention, 1 },
+        { "muted service number", false, service, 2 },
+        { "own phone", false,
+            message(QStringLiteral("alice"), QStringLiteral("alice"), 14, QStringLiteral("p2p_pc")),
+            1 },
+        { "a forged p2p_pc is the sender's own show type", false,
+            message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p_pc")),
+            2 },
+        { "vibrate from a muted team", false, nudge, 0 },
+        { "empty body", false, empty, -1 },
+        { "remote-help disconnect", false, help, 2 },
+        { "sent from this client", false,
+            message(QStringLiteral("alice"), QStringLiteral("bob"), 1, QStringLiteral("p2p")), -1 },
+    };
+    for (const Row &row : rows) {
+        userSettings()->setPromptPopup(row.popup);
+        EXPECT_EQ(window->showModeOf(row.item, false), row.mode) << row.name;
+        EXPECT_EQ(window->showModeOf(row.item, true), -1) << row.name << " (shown in a window)";
+    }
+    userSettings()->setPromptPopup(false);
+}
+
+TEST_F(KX_MAIN_SUITE, OnlyTheOwnPhoneReachesTheOwnPhoneWindow)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    struct PhoneFactory : RecordingFactory
+    {
+        bool hasMyPhoneWindow() override { return true; }
+        void myPhoneNewMessage(CMessageItem *item) override
+        {
+            log << QStringLiteral("myPhoneNewMessage(%1)").arg(item->m_strFromJID);
+        }
+    };
+    auto phone = std::make_shared<PhoneFactory>();
+    window.reset();
+    factory = phone;
+    window = std::make_unique<CMainDialog>(nullptr, phone);
+    userSettings()->setPromptPopup(false);
+    CMessageItem own
+        = message(QStringLiteral("alice"), QStringLiteral("alice"), 14, QStringLiteral("p2p_pc"));
+    CMessageItem forged
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p_pc"));
+    window->deliverNewMessage(&own, true);
+    window->deliverNewMessage(&forged, true);
+    EXPECT_TRUE(phone->log.contains(QStringLiteral("myPhoneNewMessage(alice)")));
+    EXPECT_FALSE(phone->log.contains(QStringLiteral("myPhoneNewMessage(bob)")));
+    // The forged one is bob's unread message.
+    EXPECT_TRUE(account()->getMessageNotificationManager()->checkNewMessageExist(
+        QStringLiteral("bob"), true, false));
+}
+
+TEST_F(KX_MAIN_SUITE, ChatWindowsArePlacedOnePerJid)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window->openChatDialog(QStringLiteral("bob"), QStringLiteral("alice"), 0, 0);
+    ASSERT_EQ(window->chatWindowCount(), 1);
+    QWidget *first = window->findChatDialog(QStringLiteral("bob"))->widget();
+    EXPECT_EQ(first->pos(),
+        QPoint((area.width() - first->width()) / 2, (area.height() - first->height()) / 2));
+
+    window->openChatDialog(
+        QString::fromLatin1(kxclienttest::TEAM_OPS), QStringLiteral("alice"), 2, 1);
+    QWidget *second = window->findChatDialog(QString::fromLatin1(kxclienttest::TEAM_OPS))->widget();
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 35));
+    EXPECT_TRUE(
+        factory->log.contains(QStringLiteral("createChatWindow(%1,1)").arg(kxclienttest::TEAM_OPS)))
+        << "a discussion's type 2 becomes 1";
+
+    second->move(area.width() - second->width() - 5, 100);
+    window->openChatDialog(QStringLiteral("carol"), QStringLiteral("alice"), 0, 0);
+    EXPECT_EQ(window->findChatDialog(QStringLiteral("carol"))->widget()->pos(), QPoint(20, 22));
+
+    window->openChatDialog(QStringLiteral("bob"), QStringLiteral("alice"), 0, 0);
+    EXPECT_EQ(window->chatWindowCount(), 3);
+    EXPECT_EQ(factory->log.filter(QStringLiteral("createChatWindow(bob")).size(), 1);
+    EXPECT_EQ(factory->log.filter(QStringLiteral("bob:CheckNewMessage")).size(), 1);
+    EXPECT_EQ(factory->log.filter(QStringLiteral("bob:SendReadNotices")).size(), 1);
+
+    // The own id opens the own information window, never a chat.
+    window->openChatDialog(QStringLiteral("alice"), QStringLiteral("alice"), 0, 0);
+    EXPECT_EQ(window->chatWindowCount(), 3);
+    EXPECT_EQ(window->registry(KxClient::InformationRegistry)->count(), 1);
+
+    // Closed: deleted by the check timer's next pass, not at once.
+    window->closeChatDialog(QStringLiteral("carol"));
+    EXPECT_EQ(window->chatWindowCount(), 2);
+    EXPECT_EQ(window->closedChatWindowCount(), 1);
+    EXPECT_FALSE(factory->log.contains(QStringLiteral("deleted(carol)")));
+    window->slot_timerCheckChatDialogDeleted();
+    EXPECT_TRUE(factory->log.contains(QStringLiteral("deleted(carol)")));
+}
+
+TEST_F(KX_MAIN_SUITE, CombinedChatsBecomePagesAndRestoreBeside)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    userSettings()->setCombineChatDialog(true);
+    window->openChatDialog(QStringLiteral("bob"), QStringLiteral("alice"), 0, 0);
+    window->openChatDialog(QStringLiteral("carol"), QStringLiteral("alice"), 0, 0);
+    ASSERT_NE(factory->combined, nullptr);
+    EXPECT_EQ(factory->combined->ChatDialogCount(), 2);
+    EXPECT_TRUE(factory->log.contains(QStringLiteral("bob:ShowHeadPhoto(0)")));
+    factory->combined->widget()->move(100, 80);
+    QWidget *bob = window->findChatDialog(QStringLiteral("bob"))->widget();
+    window->SLOT_RestoreChatDialog(bob);
+    EXPECT_EQ(factory->combined->ChatDialogCount(), 1);
+    EXPECT_EQ(bob->size(), QSize(f(598), f(522)));
+    EXPECT_EQ(bob->pos(), QPoint(120, 115));
+    window->closeChatDialog(QStringLiteral("carol"));
+    EXPECT_EQ(factory->combined->ChatDialogCount(), 0);
+    EXPECT_TRUE(factory->combined->widget()->isHidden());
+    userSettings()->setCombineChatDialog(false);
+}
+
+TEST_F(KX_MAIN_SUITE, DocksAtTheTopAndRightEdges)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    userSettings()->setAutoHideMainPanel(true);
+    window->show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window->windowHandle()->isExposed(); }));
+    EXPECT_EQ(window->size(), QSize(f(280), f(688)));
+    const int e = int(5 * f.factor());
+    const int screen = QGuiApplication::primaryScreen()->geometry().width();
+    struct Row
+    {
+        const char *name;
+        QPoint to;
+        int side;
+        QPoint shown;
+        QPoint hidden;
+    };
+    const int w = window->width();
+    const int h = window->height();
+    const Row rows[] = {
+        { "top", QPoint(300, 0), 1, QPoint(300, -e), QPoint(300, -h + e) },
+        { "right", QPoint(screen - w, 100), 3, QPoint(screen - w + e, 100),
+            QPoint(screen - e, 100) },
+        { "left", QPoint(0, 100), 2, QPoint(-e, 100), QPoint(-w + e, 100) },
+        { "none", QPoint(400, 100), 0, QPoint(400, 100), QPoint(400, 100) },
+    };
+    for (const Row &row : rows) {
+        window->move(row.to);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return window->pos() == row.to; })) << row.name;
+        EXPECT_EQ(window->dockSide(), row.side) << row.name;
+        if (row.side == 0) {
+            EXPECT_FALSE(window->canSlideOut()) << row.name;
+            window->hideToEdge();
+            EXPECT_FALSE(window->isSliding()) << row.name;
+            continue;
+        }
+        window->move(row.to);
+        EXPECT_EQ(window->hiddenPosition(), row.hidden) << row.name;
+        window->hideToEdge();
+        EXPECT_TRUE(window->isSliding()) << row.name;
+        // A slide asked for while one runs is ignored.
+        window->showFromEdge();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !window->isSliding(); })) << row.name;
+        EXPECT_EQ(window->pos(), row.hidden) << row.name;
+        EXPECT_TRUE(window->dockTimer()->isActive()) << row.name;
+        window->showFromEdge();
+        ASSERT_TRUE(kxtest::waitUntil([&] { return !window->isSliding(); })) << row.name;
+        EXPECT_EQ(window->pos(), row.shown) << row.name;
+    }
+    // At 1.5 a window of height 1032 hides at -1025 and shows at -7.
+    if (f.factor() == 1.5) {
+        EXPECT_EQ(h, 1032);
+        EXPECT_EQ(-h + e, -1025);
+    }
+    userSettings()->setAutoHideMainPanel(false);
+}
+
+TEST_F(KX_MAIN_SUITE, OpenersReplaceOrKeepTheirWindows)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    window->showAddFriendDialog(0);
+    QPointer<CKxGeneralDialog> first = window->addFriendDialog();
+    ASSERT_TRUE(first);
+    window->showAddFriendDialog(1);
+    EXPECT_TRUE(first.isNull()) << "an open add-friend window is replaced";
+    EXPECT_TRUE(window->addFriendDialog());
+
+    CMessageNotificationItem notice;
+    notice.m_strJID = QStringLiteral("notice==group");
+    notice.m_nJIDType = 15;
+    notice.m_strMsgId = QStringLiteral("n1");
+    notice.m_nMsgType = 2;
+    account()->getMessageNotificationManager()->addNewMessage(&notice);
+    window->showGroupSystemNoticeDialog();
+    QPointer<CKxGeneralDialog> kept = window->groupNoticeDialog();
+    EXPECT_FALSE(account()->getMessageNotificationManager()->checkNewMessageExist(
+        QStringLiteral("notice==group"), true, false));
+    account()->getMessageNotificationManager()->addNewMessage(&notice);
+    window->showGroupSystemNoticeDialog();
+    EXPECT_EQ(window->groupNoticeDialog(), kept.data()) << "the notice list is kept";
+    EXPECT_EQ(factory->log.filter(QStringLiteral("createGroupSystemNoticeDialog")).size(), 1);
+    EXPECT_FALSE(account()->getMessageNotificationManager()->checkNewMessageExist(
+        QStringLiteral("notice==group"), true, false));
+
+    window->showNewGroupDialog(
+        { QStringLiteral("alice"), QStringLiteral("bob") }, {}, false, QString(), true);
+    EXPECT_TRUE(factory->log.contains(QStringLiteral("createNewGroupDialog(0,0,,alice,bob,)")));
+    window->showChangeHeadPhotoDialog(QStringLiteral("C:\\photos\\me.png"));
+    EXPECT_TRUE(
+        factory->log.contains(QStringLiteral("createChangeHeadPhotoDialog(C:/photos/me.png)")));
+}
+
+TEST_F(KX_MAIN_SUITE, ThePickerWritesUserIniOnlyOnOk)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString ini = userSettings()->getUserHomePath() + QStringLiteral("/user.ini");
+    userSettings()->setSkinColor(QStringLiteral("#2F9AF5"));
+    ASSERT_TRUE(userSettings()->saveSettings());
+    auto fileText = [&] {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QString before = fileText();
+    window->show();
+    window->slot_onSkinClicked();
+    ASSERT_TRUE(window->colorPicker());
+    window->colorPicker()->setColor(QColor(QStringLiteral("#804020")));
+    window->slot_ColorSelected(QColor(QStringLiteral("#804020")));
+    EXPECT_EQ(CSkinStyle::getSkinQColor(), QColor(QStringLiteral("#804020")));
+    EXPECT_EQ(fileText(), before) << "a preview writes nothing";
+    window->slot_ColorCancelClicked();
+    EXPECT_EQ(CSkinStyle::getSkinQColor(), QColor(QStringLiteral("#2F9AF5")));
+    window->slot_ColorDefaultClicked();
+    EXPECT_EQ(userSettings()->getSkinColor(), QStringLiteral("#009CFF"));
+    EXPECT_EQ(fileText(), before);
+    window->slot_ColorOkClicked();
+    EXPECT_TRUE(fileText().contains(QStringLiteral("009CFF"), Qt::CaseInsensitive));
+}
+
+TEST_F(KX_MAIN_SUITE, TheOrganisationMarkFollowsTheUpdateDate)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    window->show();
+    struct Row
+    {
+        const char *name;
+        QString time;
+        bool marked;
+    };
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const Row rows[] = {
+        { "never synced", QString(), false },
+        { "synced yesterday", QDateTime::currentDateTime().addDays(-1).toString(format), true },
+        { "synced today", QDateTime::currentDateTime().toString(format), false },
+    };
+    for (const Row &row : rows) {
+        userSettings()->setOrgUpdateTime(row.time);
+        window->updateOrgSyncMark();
+        EXPECT_EQ(!window->orgRedMark()->isHidden(), row.marked) << row.name;
+    }
+}
+
+TEST_F(KX_MAIN_SUITE, TwoDirectoryRefreshesSwapThePageOnce)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    window->show();
+    for (int i = 0; i < 2; ++i) {
+        auto *event = new CIMOrgRefreshEvent();
+        event->setErrorCode(2);
+        CIMEventBus::GetInstance()->postEvent(event);
+    }
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window->isOrganizationReady(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(window->orgReadyCount(), 1);
+    EXPECT_FALSE(window->organizationContainer()->isHidden());
+    EXPECT_GE(window->postLoginSteps()->roleRequests(), 1) << "the start-up role request";
+    const int before = window->postLoginSteps()->roleRequests();
+    window->startOrgSync();
+    EXPECT_EQ(window->postLoginSteps()->roleRequests(), before + 1);
+    EXPECT_EQ(window->mainTabIndex(), 3);
+}
+
+TEST_F(KX_MAIN_SUITE, AMessageFromBobMovesHisConversationToTheTop)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    // An alerting unread entry, not a window opened at once.
+    userSettings()->setPromptPopup(false);
+    window->show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window->windowHandle()->isExposed(); }));
+    kxtest::TempDataRoot bobRoot;
+    kxtest::TestPeer bob;
+    kxtest::TestPeer::Options o;
+    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+    o.imPort = servers->imServer()->port();
+    o.httpsPort = servers->httpServer()->httpsPort();
+    o.user = QStringLiteral("bob");
+    o.password = QStringLiteral("bob-pass");
+    o.root = bobRoot.path();
+    o.caFile = s_ca->caPath();
+    ASSERT_TRUE(bob.start(o)) << bob.errors().toStdString();
+    ASSERT_EQ(bob.waitForEvent(50, 20000).value(QStringLiteral("code")).toInt(-1), 0);
+    bob.call(QJsonObject { { QStringLiteral("cmd"), QStringLiteral("send") },
+        { QStringLiteral("to"), QStringLiteral("alice") },
+        { QStringLiteral("text"), QStringLiteral("tea at five?") } });
+    CKxTreelist *list = window->conversationList();
+    auto topRow = [&]() -> CKxContactsTreeListData * {
+        const QModelIndex index = list->model()->index(0, 0);
+        return dynamic_cast<CKxContactsTreeListData *>(
+            CKxTreeListItem::listItemData(index.data(Qt::DisplayRole)));
+    };
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            CKxContactsTreeListData *row = topRow();
+            return row && row->getJID() == QStringLiteral("bob") && row->getMessageCount() == 1;
+        },
+        30000));
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_TRUE(window->emptyPlaceholder()->isHidden());
+    bob.quit();
+}
+
+TEST(ServiceItem, ShowsItsCount)
+{
+    CUIServiceItem item(nullptr);
+    item.setBaseWidth(20);
+    item.setFixedWidth(20);
+    struct Row
+    {
+        int count;
+        const char *text;
+    };
+    const Row rows[] = { { 5, "5" }, { 0, "" }, { 150, "99" }, { -1, "" }, { 99, "99" } };
+    for (const Row &row : rows) {
+        item.setCount(row.count, false);
+        EXPECT_EQ(item.text(), QString::fromLatin1(row.text)) << row.count;
+        if (*row.text)
+            EXPECT_GT(item.width(), 20) << row.count;
+        else
+            EXPECT_EQ(item.width(), 20) << row.count;
+    }
+    const int width = item.width();
+    item.setCount(99, false);
+    EXPECT_EQ(item.width(), width);
+}
+
+} // namespace kxmaintest
