@@ -132,7 +132,7 @@ CMainDialog *CMainDialog::instance()
 CMainDialog::CMainDialog(QWidget *parent, std::shared_ptr<IMainWindowFactory> factory,
     const Intervals &intervals, const Desktop &desktop)
     : CKxGeneralDialog(5, parent, KxClient::scaled(280), KxClient::scaled(688), QString(), true,
-          KxClient::scaled(186), KxClient::scaled(44), 0, true)
+        KxClient::scaled(186), KxClient::scaled(44), 0, true)
     , m_factory(factory ? std::move(factory) : std::make_shared<IMainWindowFactory>())
     , m_intervals(intervals)
     , m_desktop(withDefaults(desktop))
@@ -619,6 +619,11 @@ void CMainDialog::buildTabs(QVBoxLayout *content)
             const QSize size(scaled(tabs[i].size.width()), scaled(tabs[i].size.height()));
             m_pMainTab->SetTabIcon(i, skin(":/Tab", tabs[i].normal), VL_BTN_NORMAL, size);
             m_pMainTab->SetTabIcon(i, skin(":/Tab", tabs[i].checked), VL_BTN_CHECKED, size);
+            for (VL_BTN_STATE state :
+                { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_CHECKED })
+                m_pMainTab->SetButtonBGStyleSheet(
+                    i, state, QStringLiteral("background-color: transparent; border: none;"));
+            m_pMainTab->SetStyleToControl(i);
             m_pMainTab->SetTabSelectedArrowImg(i, QStringLiteral("rgb(255,255,255)"),
                 CSkinStyle::getSkinColor(), QSize(scaled(8), scaled(4)), 0);
         }

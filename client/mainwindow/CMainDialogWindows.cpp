@@ -93,11 +93,15 @@ void CMainDialog::initUserInfo()
 {
     updateMyHeadPhoto();
     const QString me = myId();
-    const QString name = CIMModels::GetInstance()->getDisplayNameByJID(me, JID_TYPE(100));
+    QString name = CIMModels::GetInstance()->getDisplayNameByJID(me, JID_TYPE(100), false, true);
+    // The card that came before the window was shown has the better name.
+    if (CUserAccount *a = account();
+        a && (name.isEmpty() || name == me) && !a->getDisplayName().isEmpty())
+        name = a->getDisplayName();
     m_pNameLabel->setText(name);
     m_pNameLabel->setFixedWidth(QFontMetrics(m_pNameLabel->font()).horizontalAdvance(name) + 2);
     if (CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel()) {
-        std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo(me, false));
+        std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo(me, true));
         if (card) {
             if (!card->photo().isEmpty())
                 m_pHeadPhoto->SetHeadPhoto(card->photo(), m_pHeadPhoto->width(),
@@ -125,7 +129,7 @@ void CMainDialog::updateMyHeadPhoto()
     CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
     if (!a || !cards)
         return;
-    std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo(a->getUserId(), false));
+    std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo(a->getUserId(), true));
     if (!card)
         return;
     const bool online = a->getUserPresenceStatus() != 0;

@@ -26,6 +26,10 @@ public:
 
     // A message sent by user; returns the message as stored (with "mid", "fId", "timestamp").
     QJsonObject send(const QString &user, QJsonObject message);
+    // A message that waits for its receiver from the server's start, as sent by `from`; it keeps
+    // its own "mid" (fixed ids: a client that has it already shows it once).
+    // to: the receiver (a team member for a team's message); empty: the message's "toId".
+    void queueWaiting(const QString &from, const QString &to, QJsonObject message);
     // The receipt of user for these transfer ids: the messages they name are delivered.
     void receipt(const QString &user, const QJsonArray &tids);
     // The user asked for what was kept: every message not yet acknowledged goes out again as

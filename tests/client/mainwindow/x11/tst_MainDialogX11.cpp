@@ -2,10 +2,12 @@
 // skin picker, the service counter, the organisation marks, and a message from a second user.
 #include "MainDialogX11.h"
 
+#include "KxGrab.h"
 #include "KxTestFiles.h"
 #include "KxTestPeerProcess.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "controls/CKxLabel.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
 #include "controls/CKxTreeListData.h"
@@ -38,9 +40,32 @@
 
 namespace kxmaintest {
 
+namespace {
+
+// alice (owner of Ops, with bob) has bob as a contact; both have cards.
+const char kMainFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
+     "profile": {"uid": "alice", "cn": "Alice Liddell"}, "sign": "first words",
+     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
+     "profile": {"uid": "bob", "cn": "Bob Builder"}},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token"}
+  ],
+  "teams": [
+    {"team_id": "1000000000000001", "name": "Ops", "type": "group",
+     "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
+  ]
+})";
+
+} // namespace
+
 void MainDialogX11::SetUp()
 {
-    startClient(kxclienttest::kClientFixture, "alice", "alice-pass");
+    startClient(kMainFixture, "alice", "alice-pass");
     if (HasFatalFailure())
         return;
     CKxControls::setFontName(KxClient::skinStyle()->getFontName());
@@ -420,8 +445,11 @@ TEST_F(KX_MAIN_SUITE, AMessageFromBobMovesHisConversationToTheTop)
     ASSERT_FALSE(HasFatalFailure());
     // An alerting unread entry, not a window opened at once.
     userSettings()->setPromptPopup(false);
-    window->show();
+    window->initUserInfo();
     ASSERT_TRUE(kxtest::waitUntil([&] { return window->windowHandle()->isExposed(); }));
+    // The own card fills the name and signature when it arrives.
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return window->nameLabel()->text() == QStringLiteral("Alice Liddell"); }));
     kxtest::TempDataRoot bobRoot;
     kxtest::TestPeer bob;
     kxtest::TestPeer::Options o;
@@ -446,11 +474,15 @@ TEST_F(KX_MAIN_SUITE, AMessageFromBobMovesHisConversationToTheTop)
     ASSERT_TRUE(kxtest::waitUntil(
         [&] {
             CKxContactsTreeListData *row = topRow();
-            return row && row->getJID() == QStringLiteral("bob") && row->getMessageCount() == 1;
+            return row && row->getJID() == QStringLiteral("bob") && row->getMessageCount() == 1
+                && row->getText() == QStringLiteral("Bob Builder");
         },
         30000));
     EXPECT_FALSE(list->isHidden());
     EXPECT_TRUE(window->emptyPlaceholder()->isHidden());
+    QTest::qWait(300);
+    const QImage grab = kxtest::grabToFile(window.get(), QStringLiteral("main_dialog_") + suffix());
+    EXPECT_EQ(grab.size(), window->size() * grab.devicePixelRatio());
     bob.quit();
 }
 
