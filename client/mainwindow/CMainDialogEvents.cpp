@@ -686,11 +686,14 @@ void CMainDialog::onVCardReceived(const QString &uid, quintptr value)
         qCInfo(lcKxMainWindow, "DEBUG card %s %d %s", qPrintable(uid), card != nullptr,
             card ? qPrintable(card->cn()) : "");
         if (card) {
-            if (CUserAccount *a = account())
-                a->setDisplayName(card->cn());
-            m_pNameLabel->setText(card->cn());
-            m_pNameLabel->setFixedWidth(
-                QFontMetrics(m_pNameLabel->font()).horizontalAdvance(card->cn()) + 2);
+            // A card without a name keeps the name shown.
+            if (!card->cn().isEmpty()) {
+                if (CUserAccount *a = account())
+                    a->setDisplayName(card->cn());
+                m_pNameLabel->setText(card->cn());
+                m_pNameLabel->setFixedWidth(
+                    QFontMetrics(m_pNameLabel->font()).horizontalAdvance(card->cn()) + 2);
+            }
             if (!card->photo().isEmpty())
                 m_pHeadPhoto->SetHeadPhoto(card->photo(), m_pHeadPhoto->width(),
                     m_pHeadPhoto->height(), KxClient::imageCache()->getImage(17), false);

@@ -12,12 +12,28 @@
         <translation>Join</translation>
     </message>
     <message>
+        <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
+        <translation>Add contact</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_ALREADYFRIEND</source>
+        <translation>This person is already one of your contacts</translation>
+    </message>
+    <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
         <translation>Already a contact</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
         <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_OK</source>
+        <translation>Contact added: </translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_TITLE</source>
@@ -84,8 +100,20 @@
         <translation>System</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_CHAT_HISTORY</source>
+        <translation>Chat history</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MESSAGE_HISTORY</source>
+        <translation>Unread messages</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_TOBEREAD</source>
+        <translation>To be read</translation>
     </message>
     <message>
         <source>IDS_Button_Cancel</source>
@@ -106,6 +134,10 @@
     <message>
         <source>IDS_Button_Yes</source>
         <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGE_SKIN</source>
+        <translation>Change the skin colour</translation>
     </message>
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
@@ -180,8 +212,24 @@
         <translation>My Phone</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_TOOLTIP</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_UNNAME</source>
         <translation>New Group</translation>
+    </message>
+    <message>
+        <source>IDS_CONVERSATION_TOOLTIP</source>
+        <translation>Conversations</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP_TOOLTIP</source>
+        <translation>Create a group</translation>
     </message>
     <message>
         <source>IDS_DELETE_GROUP_WARN</source>
@@ -244,6 +292,10 @@
         <translation>Done</translation>
     </message>
     <message>
+        <source>IDS_EXIT_PROGRAM</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
         <source>IDS_EXPRESSION_1</source>
         <translation>Nature</translation>
     </message>
@@ -292,6 +344,10 @@
         <translation>Refresh</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_RETURN</source>
+        <translation>Back</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>Open folder</translation>
     </message>
@@ -306,6 +362,10 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
+        <translation>You have no right to do this</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
@@ -346,6 +406,10 @@
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>Make Administrator</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_TOOLTIP</source>
+        <translation>Groups</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -564,6 +628,14 @@
         <translation>Send File</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
+        <translation>Could not add to favourites</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_SUCCESS</source>
+        <translation>Added to favourites</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>Receiving</translation>
     </message>
@@ -578,6 +650,10 @@
     <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_PROGRAM_SET</source>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
@@ -662,6 +738,10 @@
     <message>
         <source>IDS_NEW_CONTACTS_GROUP_ERROR</source>
         <translation>A group of this name exists already.</translation>
+    </message>
+    <message>
+        <source>IDS_NO_RECENT_MESSAGE</source>
+        <translation>No recent conversations</translation>
     </message>
     <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
@@ -964,6 +1044,26 @@
         <translation>Unsubscribe</translation>
     </message>
     <message>
+        <source>IDS_SOFT_ABOUT</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>IDS_SOFT_UPDATE</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>IDS_SWICTH_ACCOUNT</source>
+        <translation>Switch account</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG2</source>
+        <translation>Sync now</translation>
+    </message>
+    <message>
         <source>IDS_TAB_HISTORY</source>
         <translation>Chat History</translation>
     </message>
@@ -1048,6 +1148,10 @@
         <translation>Check for updates</translation>
     </message>
     <message>
+        <source>IDS_TRY_SYNC_ORG</source>
+        <translation>Not found? Sync the organisation:</translation>
+    </message>
+    <message>
         <source>IDS_UNREAD_MESSAGE_TIPS</source>
         <translation>%1 new messages</translation>
     </message>
@@ -1078,6 +1182,10 @@
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>Caps Lock is on</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINE</source>
+        <translation>You are offline. Please try again once you are connected.</translation>
     </message>
 </context>
 </TS>
