@@ -683,8 +683,6 @@ void CMainDialog::onVCardReceived(const QString &uid, quintptr value)
     if (uid == myId()) {
         CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
         std::unique_ptr<CIMVCardParam> card(cards ? cards->getUserVCardInfo(uid, true) : nullptr);
-        qCInfo(lcKxMainWindow, "DEBUG card %s %d %s", qPrintable(uid), card != nullptr,
-            card ? qPrintable(card->cn()) : "");
         if (card) {
             // A card without a name keeps the name shown.
             if (!card->cn().isEmpty()) {
