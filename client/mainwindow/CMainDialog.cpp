@@ -505,7 +505,7 @@ void CMainDialog::buildOrganizationPage()
     syncRow->setObjectName(QStringLiteral("syncOrgWidget"));
     syncRow->setFixedHeight(scaled(27));
     syncRow->setStyleSheet(
-        QStringLiteral("QWidget#%1{background-color: rgba(255,255,255); border-bottom-width:1px; "
+        QStringLiteral("QWidget#%1{background-color: rgb(255,255,255); border-bottom-width:1px; "
                        "border-style: solid; border-color:rgb(224,228,231); }")
             .arg(syncRow->objectName()));
     auto *syncLayout = new QHBoxLayout(syncRow);

@@ -123,7 +123,7 @@ QWidget *CMainDialog::createHelperPage()
     top->setFixedHeight(scaled(30));
     top->setObjectName(QStringLiteral("GrouphelperTopWidget"));
     top->setStyleSheet(
-        QStringLiteral("QWidget#%1{background-color: rgba(255,255,255); border-bottom-width:1px; "
+        QStringLiteral("QWidget#%1{background-color: rgb(255,255,255); border-bottom-width:1px; "
                        "border-style: solid; border-color:rgb(224,228,231); }")
             .arg(top->objectName()));
     auto *bar = new QHBoxLayout(top);
