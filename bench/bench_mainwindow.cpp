@@ -8,6 +8,7 @@
 #include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelist.h"
 #include "controls/CTreeModel.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/ClientGlobals.h"
 #include "lifecycle/KxCore.h"
 #include "mainwindow/CKxConversationController.h"
@@ -70,6 +71,7 @@ std::vector<CMessageItem> offlineMessages(int run)
         item.m_nJidType = JID_TYPE_USER;
         item.m_strScene = QStringLiteral("p2p");
         item.m_nType = 1;
+        item.m_nSubType = 1;
         item.m_strBody = QStringLiteral("message %1").arg(i);
         item.m_strStamp = QStringLiteral("2026-12-27 10:%1:%2")
                               .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -115,10 +117,13 @@ void BM_OfflineMessagesAtSignIn(benchmark::State &state)
         }
         QElapsedTimer bound;
         bound.start();
-        while (rowsWithCounts(window.conversationList()) < kConversations
-            && bound.elapsed() < 60000)
+        while (
+            rowsWithCounts(window.conversationList()) < kConversations && bound.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double measured = msSince(start);
+        if (rowsWithCounts(window.conversationList()) < kConversations) {
+            state.SkipWithError("the conversation list did not settle");
+        }
 
         clearStores();
         messages = offlineMessages(run + 100000);
@@ -170,7 +175,10 @@ void BM_OfflineMessagesAtSignIn(benchmark::State &state)
         state.counters["ratio"] = measured / std::max(plain, 1e-9);
     }
 }
-BENCHMARK(BM_OfflineMessagesAtSignIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OfflineMessagesAtSignIn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 double median(std::vector<double> values)
 {
@@ -206,6 +214,8 @@ int main(int argc, char **argv)
     account()->changeCurrentAccount(QStringLiteral("alice"), QStringLiteral("pw"), 1);
     account()->getUserSettings()->setPromptPopup(false);
     account()->getUserSettings()->setPromptSound(false);
+    // No server: the boxes that say so answer at once.
+    CKxMessageBox::SetAnswerer([](CKxMessageBox *) { return 10; });
     kxbench::RatioOptions options;
     options.runRatioWhat = "main window / stores and tree model (each iteration)";
     options.runRatioGoal = 1.5;
