@@ -1,6 +1,8 @@
 // The main window: construction, layout, ownership and the skin colours.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxImage.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
@@ -62,12 +64,9 @@ using KxClient::scaled;
 
 namespace {
 
-CMainDialog *g_instance = nullptr;
+using mainwin::ids;
 
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
+CMainDialog *g_instance = nullptr;
 
 QString skin(const char *base, const char *file)
 {

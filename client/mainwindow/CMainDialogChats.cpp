@@ -1,6 +1,8 @@
 // The main window: the chat windows it opens, keeps, combines and closes.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxTabWidget.h"
 #include "foundation/CUIEventInstance.h"
 #include "foundation/ClientServices.h"
@@ -32,8 +34,7 @@ namespace {
 
 CUserAccount *account()
 {
-    CUserAccount *a = CIMModels::GetInstance()->getUserAccount();
-    return a && a->getLogin() ? a : nullptr;
+    return mainwin::signedInAccount();
 }
 
 bool combineOn()

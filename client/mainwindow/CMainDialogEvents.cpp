@@ -1,6 +1,8 @@
 // The main window: the core's events, the organisation page's states and the unread broadcasts.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
@@ -71,10 +73,7 @@ using KxClient::scaled;
 
 namespace {
 
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
+using mainwin::ids;
 
 CUserAccount *account()
 {

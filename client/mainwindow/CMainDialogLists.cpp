@@ -2,6 +2,8 @@
 // slow timers.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
@@ -45,15 +47,10 @@ using KxClient::scaled;
 
 namespace {
 
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
+using mainwin::ids;
 CUserAccount *account()
 {
-    CUserAccount *a = CIMModels::GetInstance()->getUserAccount();
-    return a && a->getLogin() ? a : nullptr;
+    return mainwin::signedInAccount();
 }
 
 CKxTreeListData *rowOf(const QModelIndex &index)

@@ -2,6 +2,8 @@
 // and dismissed, and the conversation rows kept in step.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxLabel.h"
 #include "controls/CKxTabWidget.h"
 #include "controls/CKxTreelist.h"
@@ -34,16 +36,15 @@
 
 namespace {
 
+CUserAccount *account()
+{
+    return mainwin::signedInAccount();
+}
+
 constexpr char kGroupHelper[] = "group_helper_notice";
 constexpr char kServiceHelper[] = "serviceNo_helper_notice";
 constexpr char kGroupNotice[] = "notice==group";
 constexpr char kKeySeparator[] = "@_@_";
-
-CUserAccount *account()
-{
-    CUserAccount *a = CIMModels::GetInstance()->getUserAccount();
-    return a && a->getLogin() ? a : nullptr;
-}
 
 bool isHelperJid(const QString &jid)
 {

@@ -2,6 +2,8 @@
 // user-information request.
 #include "mainwindow/CMainDialog.h"
 
+#include "mainwindow/CMainDialogShared.h"
+
 #include "controls/CKxLabel.h"
 #include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMVCardParam.h"
@@ -51,15 +53,10 @@ using KxClient::scaled;
 
 namespace {
 
-QString ids(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QString::fromLatin1(key));
-}
-
+using mainwin::ids;
 CUserAccount *account()
 {
-    CUserAccount *a = CIMModels::GetInstance()->getUserAccount();
-    return a && a->getLogin() ? a : nullptr;
+    return mainwin::signedInAccount();
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include "KxGrab.h"
 #include "KxTestFiles.h"
-#include "KxTestPeerProcess.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
+#include "MainWindowPeer.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
@@ -19,7 +19,11 @@
 #include "lifecycle/CIMPostLoginSteps.h"
 #include "mainwindow/CColorPickDlg.h"
 #include "mainwindow/CServiceManagement.h"
+#include "mainwindow/CTokenBridge.h"
 #include "models/hub/CIMModels.h"
+#include "platform/CWindowMessages.h"
+#include "platform/IWindowMessages.h"
+#include "platform/KxPlatform.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
 #include "session/messages/CSetCacheParam.h"
@@ -33,7 +37,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -452,19 +458,9 @@ TEST_F(KX_MAIN_SUITE, AMessageFromBobMovesHisConversationToTheTop)
         [&] { return window->nameLabel()->text() == QStringLiteral("Alice Liddell"); }));
     kxtest::TempDataRoot bobRoot;
     kxtest::TestPeer bob;
-    kxtest::TestPeer::Options o;
-    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-    o.imPort = servers->imServer()->port();
-    o.httpsPort = servers->httpServer()->httpsPort();
-    o.user = QStringLiteral("bob");
-    o.password = QStringLiteral("bob-pass");
-    o.root = bobRoot.path();
-    o.caFile = s_ca->caPath();
-    ASSERT_TRUE(bob.start(o)) << bob.errors().toStdString();
-    ASSERT_EQ(bob.waitForEvent(50, 20000).value(QStringLiteral("code")).toInt(-1), 0);
-    bob.call(QJsonObject { { QStringLiteral("cmd"), QStringLiteral("send") },
-        { QStringLiteral("to"), QStringLiteral("alice") },
-        { QStringLiteral("text"), QStringLiteral("tea at five?") } });
+    ASSERT_TRUE(kxmaintest::startBob(bob, *servers, s_ca->caPath(), bobRoot.path()))
+        << bob.errors().toStdString();
+    kxmaintest::bobSays(bob, QStringLiteral("tea at five?"));
     CKxTreelist *list = window->conversationList();
     auto topRow = [&]() -> CKxContactsTreeListData * {
         const QModelIndex index = list->model()->index(0, 0);
@@ -508,6 +504,60 @@ TEST(ServiceItem, ShowsItsCount)
     const int width = item.width();
     item.setCount(99, false);
     EXPECT_EQ(item.width(), width);
+}
+
+} // namespace kxmaintest
+
+namespace kxmaintest {
+
+namespace {
+
+// A local program that asks the window titled "VelkaConnectWin" whether it is there.
+class AskingProgram : public QThread
+{
+public:
+    explicit AskingProgram(const QString &folder)
+        : m_folder(folder)
+    {
+    }
+    void run() override
+    {
+        CWindowMessages messages(m_folder);
+        std::unique_ptr<IWindowEndpoint> window = messages.openEndpoint(
+            QStringLiteral("asking program"), [this](const WindowMessage &m) {
+                if (m.kind == WindowMessage::CopyData)
+                    m_answers.append(m);
+                return qint64(0);
+            });
+        QByteArray request(24, '\0');
+        const quint32 client = messages.findWindow(QStringLiteral("VelkaConnectWin"));
+        m_taken = client && messages.sendCopyData(client, 256, window->windowId(), request);
+    }
+    QString m_folder;
+    bool m_taken = false;
+    QList<WindowMessage> m_answers;
+};
+
+} // namespace
+
+TEST_F(KX_MAIN_SUITE, TheEndpointVelkaConnectWinAnswersLocalPrograms)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    QTemporaryDir folder;
+    auto messages = std::make_shared<CWindowMessages>(folder.path());
+    std::shared_ptr<IWindowMessages> previous = KxPlatform::setWindowMessages(messages);
+    makeWindow();
+    AskingProgram program(folder.path());
+    program.start();
+    EXPECT_TRUE(kxtest::waitUntil([&] { return program.isFinished(); }, 20000));
+    program.wait();
+    EXPECT_TRUE(program.m_taken);
+    ASSERT_EQ(program.m_answers.size(), 1);
+    const CopyDataRecord answer(program.m_answers.first().data);
+    EXPECT_EQ(answer.code(), CTokenBridge::AnswerThere);
+    EXPECT_EQ(answer.length(), 5);
+    window.reset();
+    KxPlatform::setWindowMessages(previous);
 }
 
 } // namespace kxmaintest

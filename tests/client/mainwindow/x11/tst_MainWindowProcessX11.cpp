@@ -4,11 +4,11 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxGrab.h"
-#include "KxTestPeerProcess.h"
 #include "KxX11Input.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "MainWindowPeer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -136,19 +136,9 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
 
     kxtest::TempDataRoot bobRoot;
     kxtest::TestPeer bob;
-    kxtest::TestPeer::Options o;
-    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-    o.imPort = servers->imServer()->port();
-    o.httpsPort = servers->httpServer()->httpsPort();
-    o.user = QStringLiteral("bob");
-    o.password = QStringLiteral("bob-pass");
-    o.root = bobRoot.path();
-    o.caFile = s_ca->caPath();
-    ASSERT_TRUE(bob.start(o)) << bob.errors().toStdString();
-    ASSERT_EQ(bob.waitForEvent(50, 20000).value(QStringLiteral("code")).toInt(-1), 0);
-    bob.call(QJsonObject { { QStringLiteral("cmd"), QStringLiteral("send") },
-        { QStringLiteral("to"), QStringLiteral("alice") },
-        { QStringLiteral("text"), QStringLiteral("tea at five?") } });
+    ASSERT_TRUE(kxmaintest::startBob(bob, *servers, s_ca->caPath(), bobRoot.path()))
+        << bob.errors().toStdString();
+    kxmaintest::bobSays(bob, QStringLiteral("tea at five?"));
     QImage after;
     EXPECT_TRUE(waitUntil(
         [&] {
