@@ -15,12 +15,15 @@
 #include "controls/CKxTreelist.h"
 #include "directory/types/CIMOrgEvents.h"
 #include "foundation/CDialogManager.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/MainWindowLink.h"
 #include "lifecycle/CIMPostLoginSteps.h"
 #include "mainwindow/CColorPickDlg.h"
+#include "mainwindow/CKxContactsController.h"
 #include "mainwindow/CServiceManagement.h"
 #include "mainwindow/CTokenBridge.h"
 #include "models/hub/CIMModels.h"
+#include "models/people/CIMRosterModel.h"
 #include "platform/CWindowMessages.h"
 #include "platform/IWindowMessages.h"
 #include "platform/KxPlatform.h"
@@ -558,6 +561,40 @@ TEST_F(KX_MAIN_SUITE, TheEndpointVelkaConnectWinAnswersLocalPrograms)
     EXPECT_EQ(answer.length(), 5);
     window.reset();
     KxPlatform::setWindowMessages(previous);
+}
+
+} // namespace kxmaintest
+
+namespace kxmaintest {
+
+TEST_F(KX_MAIN_SUITE, ContactResultsComeBackThroughTheWindow)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    window->show();
+    CKxContactsController *contacts = window->contactsController();
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return contacts->findContactIndex(QStringLiteral("bob"), 11).isValid(); }, 20000))
+        << "the default group is expanded once the roster came";
+
+    // A group renamed in place is renamed on the server; its answer keeps the new name.
+    const QModelIndex group = contacts->findGroupIndex(11);
+    ASSERT_TRUE(group.isValid());
+    CKxTreeListData *row = CKxTreeListItem::listItemData(group.data(Qt::DisplayRole));
+    ASSERT_NE(row, nullptr);
+    row->setText(QStringLiteral("Tea friends"));
+    emit window->contactsList()->editFinish(group);
+    CIMRosterModel *roster = CIMModels::GetInstance()->GetRosterModel();
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return roster->getGroupName(11) == QStringLiteral("Tea friends"); }, 20000));
+
+    // A contact removed by its menu leaves its row through the routed result.
+    CKxMessageBox::Answerer previous
+        = CKxMessageBox::SetAnswerer([](CKxMessageBox *) { return int(KX_MESSAGEBOX_YES); });
+    window->contactsList()->setCurrentIndex(contacts->findContactIndex(QStringLiteral("bob"), 11));
+    contacts->actionRemove();
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return !contacts->findContactIndex(QStringLiteral("bob"), 11).isValid(); }, 20000));
+    CKxMessageBox::SetAnswerer(previous);
 }
 
 } // namespace kxmaintest
