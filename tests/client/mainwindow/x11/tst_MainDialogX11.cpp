@@ -598,3 +598,32 @@ TEST_F(KX_MAIN_SUITE, ContactResultsComeBackThroughTheWindow)
 }
 
 } // namespace kxmaintest
+
+namespace kxmaintest {
+
+TEST_F(KX_MAIN_SUITE, AMessageShownInItsOpenWindowLeavesNoUnreadEntry)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    userSettings()->setPromptPopup(false);
+    window->openChatDialog(QStringLiteral("bob"), QStringLiteral("alice"), 0, 0);
+    CMessageItem item
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p"));
+    // As the core records an arrival before its event.
+    account()->recordArrival(item);
+    window->deliverNewMessage(&item, true);
+    EXPECT_TRUE(factory->log.contains(QStringLiteral("bob:OnNewMessage")));
+    EXPECT_FALSE(account()->getMessageNotificationManager()->checkNewMessageExist(
+        QStringLiteral("bob"), true, false));
+}
+
+TEST(UserInformationUrl, EncodesItsValuesAndIsMaskedInTheLog)
+{
+    const QString url
+        = CMainDialog::userInfoUrl(QStringLiteral("https://h/detail?uid=%1&ssoToken=%2"),
+            QStringLiteral("a&b=c"), QStringLiteral("t o+k/en"));
+    EXPECT_EQ(url, QStringLiteral("https://h/detail?uid=a%26b%3Dc&ssoToken=t%20o%2Bk%2Fen"));
+    EXPECT_EQ(CMainDialog::maskedUrl(url), QStringLiteral("https://h/detail?***"));
+    EXPECT_EQ(CMainDialog::maskedUrl(QStringLiteral("https://h/x")), QStringLiteral("https://h/x"));
+}
+
+} // namespace kxmaintest
