@@ -19,6 +19,7 @@
 
 class CColorPickDlg;
 class CDialogManager;
+class CIMGroupInviteEvent;
 class CIMPostLoginSteps;
 class CKxContactsController;
 class CKxConversationController;
@@ -157,6 +158,8 @@ public:
     void addServiceNumberSession(
         const QString &jid, const QString &text, const QString &name, const QDateTime &time);
     void onMessageSendFailed(const QString &localId);
+    // The team invitation box; nothing for a null event.
+    void OnGroupInviteEvent(CIMGroupInviteEvent *event);
     void onOrganizationReady();
     void updateOrgSyncMark();
     void onRosterGroupsLoaded(bool retry);

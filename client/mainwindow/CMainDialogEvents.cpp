@@ -210,6 +210,9 @@ void CMainDialog::HandleEvent(CIMEvent *event)
         }
         break;
     }
+    case IMEVENT_GROUP_INVITE:
+        OnGroupInviteEvent(dynamic_cast<CIMGroupInviteEvent *>(event));
+        break;
     case IMEVENT_GROUP_INFO_CHANGED:
         if (m_pGroupsCtrl)
             m_pGroupsCtrl->reloadRoot();
@@ -605,6 +608,29 @@ void CMainDialog::addServiceNumberSession(
     sessions->addRecentSession(&session);
     if (m_pConversationCtrl && m_pMainTab && m_pMainTab->CurrentIndex() == 0)
         moveConversationToTop(jid, JID_TYPE_SERVICE_NO);
+}
+
+void CMainDialog::OnGroupInviteEvent(CIMGroupInviteEvent *event)
+{
+    if (!event)
+        return;
+    const QString teamId = QString::fromStdString(event->getTeamID());
+    const QString from = QString::fromStdString(event->getFrom());
+    const QString name
+        = event->getTeamName().empty() ? teamId : QString::fromStdString(event->getTeamName());
+    const QString text
+        = QStringLiteral("%1%2'%3'")
+              .arg(CIMModels::GetInstance()->getDisplayNameByJID(from, JID_TYPE_USER),
+                  ids("IDS_GROUP_INVITE_ADDGROUP"), name);
+    auto *box = new CKxMessageBoxEx(
+        QString(), text, this, KX_MESSAGEBOX_YESNO, 0, scaled(344), scaled(178), true);
+    // The box answers the invitation itself.
+    box->SetGroupRequest(teamId, 0, from);
+    CenterInWorkArea(box);
+    if (CDialogManager *notices = registry(KxClient::NoticeRegistry))
+        notices->addDialog(from, 0, box, true);
+    else
+        box->ShowBox();
 }
 
 void CMainDialog::onMessageSendFailed(const QString &localId)

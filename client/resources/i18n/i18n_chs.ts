@@ -380,6 +380,10 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_GROUP_INVITE_ADDGROUP</source>
+        <translation> 邀请您加入群组 </translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>

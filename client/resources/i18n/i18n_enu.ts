@@ -380,6 +380,10 @@
         <translation>Remove Administrator</translation>
     </message>
     <message>
+        <source>IDS_GROUP_INVITE_ADDGROUP</source>
+        <translation> invites you to join the group </translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>

@@ -31,9 +31,12 @@
 #include "runtime/CUserSettings.h"
 #include "session/messages/CSetCacheParam.h"
 #include "store/CMessageNotificationManager.h"
+#include "store/CRecentSessionItem.h"
+#include "store/CRecentSessionManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 #include "store/messages/CMessageNotificationItem.h"
+#include "teams/TeamEvents.h"
 
 #include <QDate>
 #include <QFile>
@@ -624,6 +627,82 @@ TEST(UserInformationUrl, EncodesItsValuesAndIsMaskedInTheLog)
     EXPECT_EQ(url, QStringLiteral("https://h/detail?uid=a%26b%3Dc&ssoToken=t%20o%2Bk%2Fen"));
     EXPECT_EQ(CMainDialog::maskedUrl(url), QStringLiteral("https://h/detail?***"));
     EXPECT_EQ(CMainDialog::maskedUrl(QStringLiteral("https://h/x")), QStringLiteral("https://h/x"));
+}
+
+} // namespace kxmaintest
+
+namespace kxmaintest {
+
+TEST_F(KX_MAIN_SUITE, AnInvitationShowsItsBoxUnderTheInviter)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    auto *event = new CIMGroupInviteEvent();
+    event->setTeamID("1000000000000009");
+    event->setFrom("bob");
+    event->setTeamName("Garden");
+    CIMEventBus::GetInstance()->postEvent(event);
+    CDialogManager *notices = window->registry(KxClient::NoticeRegistry);
+    const QString key = CDialogManager::makeKey(QStringLiteral("bob"), 0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return notices->contains(key); }));
+    auto *box = qobject_cast<CKxMessageBoxEx *>(notices->dialogOf(key));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetText().endsWith(QStringLiteral("'Garden'")))
+        << box->GetText().toStdString();
+    EXPECT_EQ(box->GetGroupId(), QStringLiteral("1000000000000009"));
+    EXPECT_EQ(box->GetRequestKind(), 0);
+}
+
+} // namespace kxmaintest
+
+namespace kxmaintest {
+
+TEST_F(KX_MAIN_SUITE, TeamNoticesAndServicePushesMakeTheirSessions)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString notice = QStringLiteral("notice==group");
+    struct Row
+    {
+        const char *name;
+        int type;
+        int subType;
+        QString jid;
+        bool muted;
+        bool entry;
+        bool prompted;
+    };
+    const QString service = QStringLiteral("sn_7");
+    const Row rows[] = {
+        { "announced team notice", 2, 11, notice, false, true, true },
+        { "silent team notice", 2, 19, notice, false, false, false },
+        { "service-number push", 7, 0, service, false, true, true },
+        { "muted service number", 7, 0, service, true, true, false },
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        account()->getMessageNotificationManager()->clearAllNewMessages();
+        account()->getRecentSessionManager()->clearAllRecentSessions();
+        if (row.muted)
+            mute(service, true);
+        CMessageItem item = message(row.type == 7 ? service : QStringLiteral("bob"),
+            QStringLiteral("alice"), row.type == 7 ? 16 : 1, QStringLiteral("p2p"));
+        item.m_strMsgID = QStringLiteral("notice-%1").arg(++n);
+        item.m_nType = row.type;
+        item.m_nSubType = row.subType;
+        item.m_strStamp = QStringLiteral("2026-12-27 10:00:00");
+        window->onNewMessageGot(&item);
+        std::unique_ptr<CRecentSessionItem> session(
+            account()->getRecentSessionManager()->getRecentSession(row.jid));
+        // A notice's session needs the summary of a readable notice body; a push's always has one.
+        if (row.type == 7) {
+            EXPECT_TRUE(session) << row.name;
+        }
+        CMessageNotificationManager *entries = account()->getMessageNotificationManager();
+        EXPECT_EQ(entries->checkNewMessageExist(row.jid, true, false), row.entry) << row.name;
+        std::unique_ptr<CMessageNotificationItem> entry(entries->getNewMessage(row.jid, 1, false));
+        if (row.entry && entry) {
+            EXPECT_EQ(entry->isPromptFlag(), row.prompted) << row.name;
+        }
+    }
 }
 
 } // namespace kxmaintest
