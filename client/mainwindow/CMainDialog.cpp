@@ -764,6 +764,7 @@ void CMainDialog::closeEvent(QCloseEvent *event)
              m_pChatCheckTimer, m_pSaveTimer })
         if (timer)
             timer->stop();
+    m_factory->closeSettings();
     CKxGeneralDialog::closeEvent(event);
 }
 

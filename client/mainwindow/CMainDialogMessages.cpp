@@ -18,6 +18,8 @@
 #include "messageview/transfer/MyPhoneReadNotices.h"
 #include "messageview/transfer/NewMessageSound.h"
 #include "models/hub/CIMModels.h"
+#include "platform/IWindowFacility.h"
+#include "platform/KxPlatform.h"
 #include "runtime/CUserSettings.h"
 #include "servicenumbers/CZevService.h"
 #include "shell/CAppInstance.h"
@@ -124,8 +126,9 @@ void CMainDialog::deliverNewMessage(CMessageItem *item, bool incoming)
     if (!hosted) {
         chat->SendReadNotices();
         QWidget *window = chat->widget();
-        if (window && !window->isActiveWindow())
-            QApplication::alert(window, 0);
+        std::shared_ptr<IWindowFacility> facility = KxPlatform::windowFacility();
+        if (window && facility && window->windowHandle() && !window->isActiveWindow())
+            facility->alert(window->windowHandle());
     }
     notifyNewMessage(item, true);
 }

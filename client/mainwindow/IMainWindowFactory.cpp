@@ -145,6 +145,10 @@ bool IMainWindowFactory::showSettings()
     return false;
 }
 
+void IMainWindowFactory::closeSettings()
+{
+}
+
 bool IMainWindowFactory::showServiceDesk()
 {
     notBuilt("showServiceDesk");

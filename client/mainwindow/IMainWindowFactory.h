@@ -103,6 +103,8 @@ public:
 
     // The settings window and the service desk.
     virtual bool showSettings();
+    // Closes the settings window when it is open.
+    virtual void closeSettings();
     virtual bool showServiceDesk();
 
     // The tray and the program.

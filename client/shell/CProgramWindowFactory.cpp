@@ -13,6 +13,12 @@ bool CProgramWindowFactory::showSettings()
     return true;
 }
 
+void CProgramWindowFactory::closeSettings()
+{
+    if (CSimpleSettingDialog *settings = CSimpleSettingDialog::instanceIfCreated())
+        settings->close();
+}
+
 void CProgramWindowFactory::exitProgram()
 {
     if (CSystemTray *tray = CSystemTray::instance())

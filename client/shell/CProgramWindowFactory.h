@@ -8,6 +8,7 @@ class CProgramWindowFactory : public IMainWindowFactory
 {
 public:
     bool showSettings() override;
+    void closeSettings() override;
 
     void exitProgram() override;
     void checkForUpdate() override;
