@@ -57,6 +57,13 @@ void CWindowFacility::setTopMost(QWindow *window, bool on)
         window->raise();
 }
 
+void IWindowFacility::alert(QWindow *window)
+{
+    // The window manager marks the window urgent (the X11 urgency hint).
+    if (window && !window->isActive())
+        window->alert(0);
+}
+
 bool IWindowFacility::isImeKeyboardLayout()
 {
     return false;

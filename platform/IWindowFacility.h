@@ -41,6 +41,9 @@ public:
     // Whether the keyboard input goes through an input method that composes text (the
     // layouts of Chinese input, for one); false when that cannot be told.
     virtual bool isImeKeyboardLayout();
+    // Draws the user's eye to a window that is not in front (its taskbar entry flashes once);
+    // nothing for a window in front.
+    virtual void alert(QWindow *window);
     // The taskbar of the primary screen (a default place without one).
     virtual TaskbarPlace taskbarPlace();
 };

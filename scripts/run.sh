@@ -116,6 +116,10 @@ user_server_port=$https_port
 file_server_ip=127.0.0.1
 file_server_port=$file_port
 ca_certificates=$tls/ca.pem
+
+[zev]
+SNBaseUrl=https://127.0.0.1:$https_port/mpm-api
+UserInfoUrl=https://127.0.0.1:$https_port/mapservice/user/detail?uid=%1&ssoToken=%2
 INI
 
 # The updater's installation: its skin, and the publisher's key and the CA of this run.

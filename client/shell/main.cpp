@@ -14,6 +14,7 @@
 #include "shell/CAppInstance.h"
 #include "shell/CHiddenWindow.h"
 #include "shell/CSsoTokenClient.h"
+#include "CProgramWindowFactory.h"
 #include "shell/CSystemTray.h"
 #include "shell/CTransparentDialog.h"
 #include "shell/EmbeddedBrowserSetup.h"
@@ -141,6 +142,7 @@ int main(int argc, char *argv[])
 
     CKxTrayMessageDlg::installInTray();
     CSimpleSettingDialog::installInApplication();
+    installProgramMainDialog();
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
     // The embedded browser once the login is on the screen: its engine is not among what the

@@ -322,6 +322,14 @@ CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
 {
     m_pTeams = std::make_unique<CLocalTeamServer>(this);
     addTeamBoardCommands(*m_pTeams);
+    // Messages that wait for their receivers from the start: {"from": user, "to": receiver
+    // (a team member), "message": {...}}.
+    for (const QJsonValue &v : fixture.root.value(QStringLiteral("offlineMessages")).toArray()) {
+        const QJsonObject waiting = v.toObject();
+        m_messages.queueWaiting(waiting.value(QStringLiteral("from")).toString(),
+            waiting.value(QStringLiteral("to")).toString(),
+            waiting.value(QStringLiteral("message")).toObject());
+    }
     connect(m_pServer, &QTcpServer::newConnection, this, &CLocalImServer::onNewConnection);
 }
 

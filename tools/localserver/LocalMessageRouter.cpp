@@ -39,6 +39,20 @@ QJsonObject CLocalMessageRouter::logOnly(const QString &user, QJsonObject messag
     return message;
 }
 
+void CLocalMessageRouter::queueWaiting(
+    const QString &from, const QString &receiver, QJsonObject message)
+{
+    const QString to = receiver.isEmpty() ? message.value("toId").toString() : receiver;
+    if (to.isEmpty() || message.value("mid").toString().isEmpty())
+        return;
+    message.insert("fId", from);
+    message.remove("fApp");
+    if (!message.contains("timestamp"))
+        message.insert("timestamp", qint64(QDateTime::currentSecsSinceEpoch()));
+    m_log.append(message);
+    m_queue[to].append(Queued { QStringLiteral("tid-%1").arg(m_nNextTid++), message });
+}
+
 void CLocalMessageRouter::receipt(const QString &user, const QJsonArray &tids)
 {
     auto found = m_queue.find(user);
@@ -62,7 +76,8 @@ void CLocalMessageRouter::sync(const QString &user)
         deliver(user, QStringLiteral("offMsg"), items);
 }
 
-void CLocalMessageRouter::deliver(const QString &user, const QString &cid, const QList<Queued> &items)
+void CLocalMessageRouter::deliver(
+    const QString &user, const QString &cid, const QList<Queued> &items)
 {
     QJsonArray msgs;
     QJsonArray tids;

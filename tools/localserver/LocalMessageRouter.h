@@ -30,6 +30,10 @@ public:
     // 1970) and with its id, as if it had been sent and delivered then: the history service
     // answers with it, no client is told. Returns the message as logged.
     QJsonObject logOnly(const QString &user, QJsonObject message, qint64 timestamp);
+    // A message that waits for its receiver from the server's start, as sent by `from`; it keeps
+    // its own "mid" (fixed ids: a client that has it already shows it once).
+    // to: the receiver (a team member for a team's message); empty: the message's "toId".
+    void queueWaiting(const QString &from, const QString &to, QJsonObject message);
     // The receipt of user for these transfer ids: the messages they name are delivered.
     void receipt(const QString &user, const QJsonArray &tids);
     // The user asked for what was kept: every message not yet acknowledged goes out again as

@@ -21,11 +21,15 @@
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
-        <translation>查找群组和服务号</translation>
+        <translation>添加联系人</translation>
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
         <translation>正在搜索...</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_ALREADYFRIEND</source>
+        <translation>对方已经是您的联系人</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
@@ -34,6 +38,10 @@
     <message>
         <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
         <translation>分组：</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_OK</source>
+        <translation>已添加联系人：</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_SEARCH</source>
@@ -140,8 +148,20 @@
         <translation>系统</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_CHAT_HISTORY</source>
+        <translation>聊天记录</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>旋转</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MESSAGE_HISTORY</source>
+        <translation>未读消息</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_TOBEREAD</source>
+        <translation>待阅</translation>
     </message>
     <message>
         <source>IDS_Button_Cancel</source>
@@ -166,6 +186,10 @@
     <message>
         <source>IDS_Button_Yes</source>
         <translation>是</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGE_SKIN</source>
+        <translation>更换皮肤颜色</translation>
     </message>
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
@@ -256,12 +280,28 @@
         <translation>我的手机</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_TOOLTIP</source>
+        <translation>联系人</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_UNNAME</source>
         <translation>未命名分组</translation>
     </message>
     <message>
+        <source>IDS_CONVERSATION_TOOLTIP</source>
+        <translation>会话</translation>
+    </message>
+    <message>
         <source>IDS_CREATE</source>
         <translation>创建</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP_TOOLTIP</source>
+        <translation>创建群组</translation>
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_OPTION_0</source>
@@ -372,6 +412,10 @@
         <translation>退出管理</translation>
     </message>
     <message>
+        <source>IDS_EXIT_PROGRAM</source>
+        <translation>退出</translation>
+    </message>
+    <message>
         <source>IDS_EXPRESSION_1</source>
         <translation>自然</translation>
     </message>
@@ -420,6 +464,10 @@
         <translation>刷新</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_RETURN</source>
+        <translation>返回</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>打开文件夹</translation>
     </message>
@@ -434,6 +482,10 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>已发送</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
+        <translation>您没有权限执行此操作</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
@@ -496,6 +548,10 @@
         <translation>共享文件不存在。</translation>
     </message>
     <message>
+        <source>IDS_GROUP_INVITE_ADDGROUP</source>
+        <translation> 邀请您加入群组 </translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>讨论组</translation>
     </message>
@@ -526,6 +582,10 @@
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>设为管理员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_TOOLTIP</source>
+        <translation>群组</translation>
     </message>
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
@@ -752,6 +812,14 @@
         <translation>发送文件</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
+        <translation>添加收藏失败</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_SUCCESS</source>
+        <translation>已添加到收藏</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_EXPORT</source>
         <translation>导出消息记录</translation>
     </message>
@@ -778,6 +846,10 @@
     <message>
         <source>IDS_MESSAGE_NEW_BULLETIN</source>
         <translation>%1发布了新公告</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_PROGRAM_SET</source>
+        <translation>设置</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
@@ -946,6 +1018,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>主题：</translation>
+    </message>
+    <message>
+        <source>IDS_NO_RECENT_MESSAGE</source>
+        <translation>暂无最近会话</translation>
     </message>
     <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
@@ -1332,6 +1408,26 @@
         <translation>发送给朋友</translation>
     </message>
     <message>
+        <source>IDS_SOFT_ABOUT</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>IDS_SOFT_UPDATE</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>IDS_SWICTH_ACCOUNT</source>
+        <translation>切换账号</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG</source>
+        <translation>同步</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG2</source>
+        <translation>立即同步</translation>
+    </message>
+    <message>
         <source>IDS_TAB_HISTORY</source>
         <translation>聊天记录</translation>
     </message>
@@ -1424,6 +1520,10 @@
         <translation>检查更新</translation>
     </message>
     <message>
+        <source>IDS_TRY_SYNC_ORG</source>
+        <translation>没有找到？同步组织架构：</translation>
+    </message>
+    <message>
         <source>IDS_UNREAD_MESSAGE_TIPS</source>
         <translation>%1条新消息</translation>
     </message>
@@ -1462,6 +1562,10 @@
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>大写锁定已打开</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINE</source>
+        <translation>您已离线，请连接后再试。</translation>
     </message>
 </context>
 </TS>

@@ -21,11 +21,15 @@
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
-        <translation>Find Groups and Service Numbers</translation>
+        <translation>Add contact</translation>
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
         <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_ALREADYFRIEND</source>
+        <translation>This person is already one of your contacts</translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_ALREADY_ADD</source>
@@ -34,6 +38,10 @@
     <message>
         <source>IDS_ADDFRIEND_GROUP_FRIEND</source>
         <translation>Group:</translation>
+    </message>
+    <message>
+        <source>IDS_ADDFRIEND_OK</source>
+        <translation>Contact added: </translation>
     </message>
     <message>
         <source>IDS_ADDFRIEND_SEARCH</source>
@@ -140,8 +148,20 @@
         <translation>System</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_CHAT_HISTORY</source>
+        <translation>Chat history</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MESSAGE_HISTORY</source>
+        <translation>Unread messages</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_TOBEREAD</source>
+        <translation>To be read</translation>
     </message>
     <message>
         <source>IDS_Button_Cancel</source>
@@ -166,6 +186,10 @@
     <message>
         <source>IDS_Button_Yes</source>
         <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGE_SKIN</source>
+        <translation>Change the skin colour</translation>
     </message>
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
@@ -256,12 +280,28 @@
         <translation>My Phone</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_TOOLTIP</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_UNNAME</source>
         <translation>New Group</translation>
     </message>
     <message>
+        <source>IDS_CONVERSATION_TOOLTIP</source>
+        <translation>Conversations</translation>
+    </message>
+    <message>
         <source>IDS_CREATE</source>
         <translation>Create</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>IDS_CREATE_GROUP_TOOLTIP</source>
+        <translation>Create a group</translation>
     </message>
     <message>
         <source>IDS_DELETECHATHISTORY_OPTION_0</source>
@@ -372,6 +412,10 @@
         <translation>Done</translation>
     </message>
     <message>
+        <source>IDS_EXIT_PROGRAM</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
         <source>IDS_EXPRESSION_1</source>
         <translation>Nature</translation>
     </message>
@@ -420,6 +464,10 @@
         <translation>Refresh</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_RETURN</source>
+        <translation>Back</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>Open folder</translation>
     </message>
@@ -434,6 +482,10 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
+        <translation>You have no right to do this</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
@@ -496,6 +548,10 @@
         <translation>The shared file does not exist.</translation>
     </message>
     <message>
+        <source>IDS_GROUP_INVITE_ADDGROUP</source>
+        <translation> invites you to join the group </translation>
+    </message>
+    <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
         <translation>Discussion group</translation>
     </message>
@@ -526,6 +582,10 @@
     <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>Make Administrator</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_TOOLTIP</source>
+        <translation>Groups</translation>
     </message>
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
@@ -752,6 +812,14 @@
         <translation>Send File</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
+        <translation>Could not add to favourites</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ADD_FAVORATE_SUCCESS</source>
+        <translation>Added to favourites</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_EXPORT</source>
         <translation>Export messages</translation>
     </message>
@@ -778,6 +846,10 @@
     <message>
         <source>IDS_MESSAGE_NEW_BULLETIN</source>
         <translation>%1 published a new bulletin</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_PROGRAM_SET</source>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
@@ -946,6 +1018,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>Subject: </translation>
+    </message>
+    <message>
+        <source>IDS_NO_RECENT_MESSAGE</source>
+        <translation>No recent conversations</translation>
     </message>
     <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
@@ -1332,6 +1408,26 @@
         <translation>Send to Contacts</translation>
     </message>
     <message>
+        <source>IDS_SOFT_ABOUT</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>IDS_SOFT_UPDATE</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>IDS_SWICTH_ACCOUNT</source>
+        <translation>Switch account</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>IDS_SYNC_ORG2</source>
+        <translation>Sync now</translation>
+    </message>
+    <message>
         <source>IDS_TAB_HISTORY</source>
         <translation>Chat History</translation>
     </message>
@@ -1424,6 +1520,10 @@
         <translation>Check for updates</translation>
     </message>
     <message>
+        <source>IDS_TRY_SYNC_ORG</source>
+        <translation>Not found? Sync the organisation:</translation>
+    </message>
+    <message>
         <source>IDS_UNREAD_MESSAGE_TIPS</source>
         <translation>%1 new messages</translation>
     </message>
@@ -1462,6 +1562,10 @@
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>Caps Lock is on</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINE</source>
+        <translation>You are offline. Please try again once you are connected.</translation>
     </message>
 </context>
 </TS>
