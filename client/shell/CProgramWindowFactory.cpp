@@ -1,11 +1,67 @@
 #include "CProgramWindowFactory.h"
 
+#include "dialogs/AddFriendDialog.h"
+#include "dialogs/CAddFriendRequestDialog.h"
+#include "dialogs/CNewGroupDialog.h"
+#include "dialogs/CSubjectEditDlg.h"
+#include "dialogs/GroupDialogOpeners.h"
+#include "history/CKxChatHisDialog.h"
 #include "mainwindow/CMainDialog.h"
+#include "shell/CRV7300Dialog.h"
 #include "shell/CSystemTray.h"
 #include "shell/IMainDialog.h"
 #include "shell/settings/CSimpleSettingDialog.h"
 
 #include <memory>
+
+CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
+{
+    return KxDialogs::openAddFriendDialog(tab);
+}
+
+// restricted is the picker's "create" (a new group or discussion), text the team it adds to;
+// the main window has put the signed-in user among the members already when it should be.
+CKxGeneralDialog *CProgramWindowFactory::createNewGroupDialog(int mode, bool restricted,
+    const QString &text, const QStringList &members, const QStringList &fixedMembers)
+{
+    return CNewGroupDialog::open(mode, members.toVector(),
+        mode == 0 ? fixedMembers.toVector() : QVector<QString>(), restricted, text, false);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createSubjectEditDialog(const QString &jid)
+{
+    return KxDialogs::openSubjectEditDialog(jid);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createChatHistoryDialog()
+{
+    return new CKxChatHisDialog(nullptr);
+}
+
+void CProgramWindowFactory::chatHistoryShowSession(
+    CKxGeneralDialog *dialog, int tab, const QString &jid)
+{
+    if (auto *history = qobject_cast<CKxChatHisDialog *>(dialog))
+        history->ShowSession(tab, jid);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createAddFriendRequestDialog(const QString &jid)
+{
+    return KxDialogs::newFriendRequestDialog(jid);
+}
+
+void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialog)
+{
+    if (auto *request = qobject_cast<CAddFriendRequestDialog *>(dialog))
+        request->LoadContactGroups();
+}
+
+bool CProgramWindowFactory::showServiceDesk()
+{
+    CRV7300Dialog dialog(nullptr);
+    dialog.exec();
+    return true;
+}
 
 bool CProgramWindowFactory::showSettings()
 {

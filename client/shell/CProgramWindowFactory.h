@@ -7,8 +7,18 @@
 class CProgramWindowFactory : public IMainWindowFactory
 {
 public:
+    CKxGeneralDialog *createAddFriendDialog(int tab) override;
+    CKxGeneralDialog *createNewGroupDialog(int mode, bool restricted, const QString &text,
+        const QStringList &members, const QStringList &fixedMembers) override;
+    CKxGeneralDialog *createSubjectEditDialog(const QString &jid) override;
+    CKxGeneralDialog *createChatHistoryDialog() override;
+    void chatHistoryShowSession(CKxGeneralDialog *dialog, int tab, const QString &jid) override;
+    CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
+    void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
+
     bool showSettings() override;
     void closeSettings() override;
+    bool showServiceDesk() override;
 
     void exitProgram() override;
     void checkForUpdate() override;

@@ -1,11 +1,16 @@
 // The program entry of VelkaConnect.
+#include "CProgramWindowFactory.h"
+
 #include "controls/CKxControls.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
+#include "history/CFetchRoamMsgDialog.h"
+#include "input/CKXEmotionToolbar.h"
 #include "lifecycle/KxCore.h"
 #include "mainwindow/CKxTrayMessageDlg.h"
+#include "messageview/CKXAllHistory.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CTerminationSignal.h"
 #include "runtime/CFirewallController.h"
@@ -14,7 +19,6 @@
 #include "shell/CAppInstance.h"
 #include "shell/CHiddenWindow.h"
 #include "shell/CSsoTokenClient.h"
-#include "CProgramWindowFactory.h"
 #include "shell/CSystemTray.h"
 #include "shell/CTransparentDialog.h"
 #include "shell/EmbeddedBrowserSetup.h"
@@ -143,6 +147,11 @@ int main(int argc, char *argv[])
     CKxTrayMessageDlg::installInTray();
     CSimpleSettingDialog::installInApplication();
     installProgramMainDialog();
+    // The chat side's parts that the sign-in shell does not know: the roaming choice of the
+    // whole-history pane and the emotion picker's hold on the chat input's pictures.
+    CKXAllHistory::setRoamingChooser(&CFetchRoamMsgDialog::ask);
+    CKXEmotionToolbar::attachToChatInput();
+    CAppInstance::setChatInputRelease(&CKXEmotionToolbar::detachFromChatInput);
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
     // The embedded browser once the login is on the screen: its engine is not among what the
