@@ -20,6 +20,7 @@
 #include "foundation/Localizer.h"
 #include "foundation/MainWindowLink.h"
 #include "lifecycle/CIMPostLoginSteps.h"
+#include "mainwindow/CColorPickDlg.h"
 #include "mainwindow/CKxContactsController.h"
 #include "mainwindow/CKxConversationController.h"
 #include "mainwindow/CKxGroupController.h"
@@ -307,6 +308,12 @@ CMainDialog::~CMainDialog()
     delete m_pServiceNetwork;
     delete m_pUserInfoNetwork;
     delete m_pUserCard;
+    // A child, but it tells its deletion to this window: gone before the window's bases are.
+    if (CColorPickDlg *picker = m_pColorPicker) {
+        m_pColorPicker = nullptr;
+        disconnect(picker, nullptr, this, nullptr);
+        delete picker;
+    }
     if (CIMUserPresenceModel *presence = CIMModels::GetInstance()->getPresenceModel()) {
         if (CIMRosterModel *roster = CIMModels::GetInstance()->GetRosterModel()) {
             QList<int> groups;
