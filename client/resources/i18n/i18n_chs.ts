@@ -476,6 +476,26 @@
         <translation>设为管理员</translation>
     </message>
     <message>
+        <source>IDS_HEADPHOTO_EDIT</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_LOCAL</source>
+        <translation>本地图片</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_PREVIEW</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_SYSTEM</source>
+        <translation>系统头像</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_USERDEFINE</source>
+        <translation>自定义头像</translation>
+    </message>
+    <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>群组</translation>
     </message>

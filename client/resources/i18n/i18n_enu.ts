@@ -476,6 +476,26 @@
         <translation>Make Administrator</translation>
     </message>
     <message>
+        <source>IDS_HEADPHOTO_EDIT</source>
+        <translation>Change Head Photo</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_LOCAL</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_PREVIEW</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_USERDEFINE</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>Groups</translation>
     </message>
