@@ -144,8 +144,16 @@
         <translation>旋转</translation>
     </message>
     <message>
+        <source>IDS_Button_CANCELGROUPNAME</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_Button_EDITGROUPNAME</source>
+        <translation>编辑</translation>
     </message>
     <message>
         <source>IDS_Button_GoBack</source>
@@ -160,6 +168,10 @@
         <translation>确定</translation>
     </message>
     <message>
+        <source>IDS_Button_SAVEGROUPNAME</source>
+        <translation>保存</translation>
+    </message>
+    <message>
         <source>IDS_Button_Yes</source>
         <translation>是</translation>
     </message>
@@ -170,6 +182,18 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
+        <translation>群资料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPMEMBER</source>
+        <translation>群成员</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING</source>
+        <translation>群设置</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
@@ -300,6 +324,34 @@
         <translation>解散讨论组</translation>
     </message>
     <message>
+        <source>IDS_DLG_GROUP_INVITE_ADMIN</source>
+        <translation>仅群主和管理员可邀请</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_INVITE_MEMBER</source>
+        <translation>群成员可邀请</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ACCESS</source>
+        <translation>群权限</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ADDTYPE</source>
+        <translation>加入方式:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_INVITETYPE</source>
+        <translation>邀请方式:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_MEMBERSET</source>
+        <translation>个人设置</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_TIPTYPE</source>
+        <translation>消息提醒:</translation>
+    </message>
+    <message>
         <source>IDS_EXITDISCUSSION</source>
         <translation>退出讨论组</translation>
     </message>
@@ -386,6 +438,22 @@
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
         <translation>文件不存在，可能已被移动或删除。</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_ACCOUNT</source>
+        <translation>群帐号:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATETIME</source>
+        <translation>创建时间:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATOR</source>
+        <translation>群主:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_NAME</source>
+        <translation>群名称:</translation>
     </message>
     <message>
         <source>IDS_GROUP_ADDMEMBER</source>
@@ -882,6 +950,10 @@
     <message>
         <source>IDS_NEWGROUP_GROUP_NAME</source>
         <translation>群名称</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NAME_EMPTY</source>
+        <translation>请输入群名称。</translation>
     </message>
     <message>
         <source>IDS_NEWGROUP_NEED_VERIFICATION</source>

@@ -144,8 +144,16 @@
         <translation>Rotate</translation>
     </message>
     <message>
+        <source>IDS_Button_CANCELGROUPNAME</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_Button_EDITGROUPNAME</source>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>IDS_Button_GoBack</source>
@@ -160,6 +168,10 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>IDS_Button_SAVEGROUPNAME</source>
+        <translation>Save</translation>
+    </message>
+    <message>
         <source>IDS_Button_Yes</source>
         <translation>Yes</translation>
     </message>
@@ -170,6 +182,18 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>Owner</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPMEMBER</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING</source>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
@@ -300,6 +324,34 @@
         <translation>Dissolve Discussion</translation>
     </message>
     <message>
+        <source>IDS_DLG_GROUP_INVITE_ADMIN</source>
+        <translation>Only the owner and administrators invite</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_INVITE_MEMBER</source>
+        <translation>Members may invite</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ACCESS</source>
+        <translation>Access rules</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ADDTYPE</source>
+        <translation>Joining:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_INVITETYPE</source>
+        <translation>Inviting:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_MEMBERSET</source>
+        <translation>My settings</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_TIPTYPE</source>
+        <translation>Messages:</translation>
+    </message>
+    <message>
         <source>IDS_EXITDISCUSSION</source>
         <translation>Leave Discussion</translation>
     </message>
@@ -386,6 +438,22 @@
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
         <translation>The file does not exist; it may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_ACCOUNT</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATETIME</source>
+        <translation>Created:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATOR</source>
+        <translation>Owner:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_NAME</source>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>IDS_GROUP_ADDMEMBER</source>
@@ -882,6 +950,10 @@
     <message>
         <source>IDS_NEWGROUP_GROUP_NAME</source>
         <translation>Group name</translation>
+    </message>
+    <message>
+        <source>IDS_NEWGROUP_NAME_EMPTY</source>
+        <translation>Please enter the group name.</translation>
     </message>
     <message>
         <source>IDS_NEWGROUP_NEED_VERIFICATION</source>

@@ -44,6 +44,11 @@ const char kFixture[] = R"({
     {"team_id": "1000000000000005", "name": "Ops Closed", "type": "group",
      "join_mode": "rejectAll", "inviterule": 2,
      "members": [{"account": "bob", "role": 1}]},
+    {"team_id": "1000000000000007", "name": "Bass Line", "type": "group",
+     "members": [{"account": "bob", "role": 1}, {"account": "alice"}]},
+    {"team_id": "1000000000000009", "name": "Sixteen letters!", "type": "group",
+     "join_mode": "noVerify",
+     "members": [{"account": "alice", "role": 1}, {"account": "carol"}]},
     {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
      "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
   ],
