@@ -15,6 +15,7 @@
 #include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
+#include "mainwindow/CKxGroupController.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/IMainWindowOps.h"
 #include "models/IMJidType.h"
@@ -195,6 +196,7 @@ CGroupSettingDialog::CGroupSettingDialog(QWidget *parent, const QString &groupId
 
 CGroupSettingDialog::~CGroupSettingDialog()
 {
+    delete m_pMemberCtrl;
     delete m_pChangePhotoDialog.data();
 }
 
@@ -299,12 +301,8 @@ QWidget *CGroupSettingDialog::initInformationPage()
     connect(m_pExit, &QAbstractButton::clicked, this, &CGroupSettingDialog::OnclickExit);
     layout->addWidget(m_pExit, 0, Qt::AlignHCenter);
     layout->addStretch();
+    updateMemberCount();
     return page;
-}
-
-QWidget *CGroupSettingDialog::initMemberPage()
-{
-    return new QWidget;
 }
 
 void CGroupSettingDialog::initTabs(QWidget *information, QWidget *members, QWidget *settings)
@@ -337,6 +335,10 @@ void CGroupSettingDialog::retranslateTexts()
     m_pEdit->setText(translated("IDS_Button_EDITGROUPNAME"));
     m_pCancel->setText(translated("IDS_Button_CANCELGROUPNAME"));
     m_pOpenChat->setText(translated("IDS_Initiate_Conversation"));
+    m_pSetAdmin->setText(translated("IDS_GROUP_SETTING_SET_ADMINISTRATOR"));
+    m_pTransfer->setText(translated("IDS_GROUP_SETTING_TRANSFER"));
+    m_pRemove->setText(translated("IDS_GROUP_SETTING_DEL_MEMBER"));
+    m_pAddMember->setText(translated("IDS_BUTTON_GROUP_SETTING_ADD_MEMBER"));
     const char *captions[] = { "IDS_GROUPSETTING_NAME", "IDS_GROUPSETTING_ACCOUNT",
         "IDS_GROUPSETTING_CREATOR", "IDS_GROUPSETTING_CREATETIME" };
     for (int i = 0; i < m_captions.size(); ++i)
@@ -368,20 +370,18 @@ void CGroupSettingDialog::retranslateTexts()
         radio.first->setText(translated(radio.second));
 }
 
-void CGroupSettingDialog::refreshMemberActions()
-{
-    const int role = ownRole(m_strGroupId);
-    m_bOwner = role == 1;
-    m_bAdmin = role == 2;
-}
-
 void CGroupSettingDialog::OnSkinChanged()
 {
     CSkinStyle *style = KxClient::skinStyle();
     const QString skin = style->getSkinColor();
     const bool dark = CSkinStyle::isDarkColor(skin);
-    for (CUIPushButton *button : { m_pOk, m_pClose })
+    for (CUIPushButton *button : { m_pOk, m_pClose, m_pSetAdmin, m_pTransfer, m_pRemove })
         button->ApplySkinColors();
+    m_pAddMember->ApplySkinColors();
+    m_pMemberFrame->setStyleSheet(
+        QStringLiteral("QLabel{ background:%1; border-radius:4px;border-width:1px;"
+                       "border-style: solid;border-color:%2;}")
+            .arg(QStringLiteral("rgba(255,255,255,255)"), QStringLiteral("rgb(189,208,222)")));
     m_pTabs->setTabbarColor(style->getSkinQColor());
     for (int i = 0; i < m_pTabs->count(); ++i) {
         m_pTabs->SetButtonBGStyleSheet(i, VL_BTN_CHECKED,
@@ -562,7 +562,7 @@ void CGroupSettingDialog::SLOT_CopyAction()
 
 void CGroupSettingDialog::HandleEvent(CIMEvent *event)
 {
-    if (!event)
+    if (!event || handleMemberEvent(event))
         return;
     switch (event->GetEventType()) {
     case IMEVENT_GROUP_INFO_CHANGED: {

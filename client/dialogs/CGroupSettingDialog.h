@@ -13,8 +13,11 @@ class CKxHeadPhoto;
 class CKxLineEdit;
 class CKxMenu;
 class CKxRadioButton;
+class CKxGroupController;
 class CKxTabWidget;
+class CKxTreelist;
 class CUIPushButton;
+class CUIPushButtonEx;
 class QAction;
 class QContextMenuEvent;
 class QLabel;
@@ -57,6 +60,15 @@ public:
     CKXClickLabel *qrLabel() const { return m_pQrLabel; }
     CUIPushButton *exitButton() const { return m_pExit; }
     CChangeGroupPhotoDialog *changePhotoDialog() const { return m_pChangePhotoDialog; }
+    // The members page.
+    QLabel *countLine() const { return m_pCountLine; }
+    CKxTreelist *memberList() const { return m_pMemberList; }
+    CUIPushButtonEx *addMemberButton() const { return m_pAddMember; }
+    CUIPushButton *setAdminButton() const { return m_pSetAdmin; }
+    CUIPushButton *transferButton() const { return m_pTransfer; }
+    CUIPushButton *removeButton() const { return m_pRemove; }
+    // The id of the member list's current row; empty without one.
+    QString selectedMember() const;
     // The settings page's buttons: join mode by value (0, 1, 2), invite rule (admins,
     // members), notification by value (0, 1, 2).
     CKxRadioButton *joinModeButton(int value) const;
@@ -74,6 +86,11 @@ public slots:
     void OnclickExit();
     void OnOpenSession();
     void tabIndexChange(int index);
+    void OnSetAdministrator();
+    void OnTransferGroup();
+    void OnDelGroupMember();
+    void OnAddGroupMember();
+    void listGroupClick(const QModelIndex &index);
     void slot_deleteChangeHeadPhoto();
     void OnclickHeadPhoto();
     void SLOT_ShowCopyMenu(QContextMenuEvent *event);
@@ -86,6 +103,9 @@ private:
     void initTabs(QWidget *information, QWidget *members, QWidget *settings);
     void retranslateTexts();
     void refreshMemberActions();
+    void updateMemberCount();
+    // Events 105, 106, 116, 117, 118 and 207; false for the others.
+    bool handleMemberEvent(CIMEvent *event);
     void openChangePhotoDialog();
     void setNameEditing(bool editing);
     void setNameBorder(int width);
@@ -120,6 +140,15 @@ private:
     CKxMenu *m_pCopyMenu = nullptr;
     QAction *m_pCopyAction = nullptr;
     CUIPushButton *m_pExit = nullptr;
+
+    QLabel *m_pCountLine = nullptr;
+    CUIPushButtonEx *m_pAddMember = nullptr;
+    QLabel *m_pMemberFrame = nullptr;
+    CKxTreelist *m_pMemberList = nullptr;
+    CKxGroupController *m_pMemberCtrl = nullptr;
+    CUIPushButton *m_pSetAdmin = nullptr;
+    CUIPushButton *m_pTransfer = nullptr;
+    CUIPushButton *m_pRemove = nullptr;
 
     QList<QLabel *> m_settingTexts;
     CKxRadioButton *m_pJoinAll = nullptr;

@@ -140,6 +140,14 @@
         <translation>系统</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_GROUP_SETTING_CANCEL_ADMIN</source>
+        <translation>取消管理员</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>旋转</translation>
     </message>
@@ -540,8 +548,16 @@
         <translation>添加</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_DEL_MEMBER</source>
+        <translation>删除成员</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>设为管理员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_TRANSFER</source>
+        <translation>转让群</translation>
     </message>
     <message>
         <source>IDS_HEADPHOTO_EDIT</source>
@@ -784,6 +800,10 @@
         <translation>发送文件</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER</source>
+        <translation>确定要把所选成员移出本群吗?</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>正在接收</translation>
     </message>
@@ -1014,6 +1034,10 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>请选择人员</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
+        <translation>不能删除群主。</translation>
     </message>
     <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
@@ -1392,8 +1416,16 @@
         <translation>您已经是该群组的成员。</translation>
     </message>
     <message>
+        <source>IDS_TIP_GROUP_TRANSFER</source>
+        <translation>确定要把本群转让给所选成员吗?</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_GROUP_MANAGER</source>
+        <translation>管理员/成员: </translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>

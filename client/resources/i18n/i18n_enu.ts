@@ -140,6 +140,14 @@
         <translation>System</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>Add Member</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_GROUP_SETTING_CANCEL_ADMIN</source>
+        <translation>Cancel Administrator</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
     </message>
@@ -540,8 +548,16 @@
         <translation>Add</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_DEL_MEMBER</source>
+        <translation>Remove Member</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>Make Administrator</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_SETTING_TRANSFER</source>
+        <translation>Transfer Group</translation>
     </message>
     <message>
         <source>IDS_HEADPHOTO_EDIT</source>
@@ -784,6 +800,10 @@
         <translation>Send File</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER</source>
+        <translation>Do you want to remove the selected member from the group?</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>Receiving</translation>
     </message>
@@ -1014,6 +1034,10 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>Choose People</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
+        <translation>The group owner cannot be removed.</translation>
     </message>
     <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
@@ -1392,8 +1416,16 @@
         <translation>You are already a member of this group.</translation>
     </message>
     <message>
+        <source>IDS_TIP_GROUP_TRANSFER</source>
+        <translation>Do you want to hand this group over to the selected member?</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_GROUP_MANAGER</source>
+        <translation>Administrators/members: </translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>

@@ -49,6 +49,11 @@ const char kFixture[] = R"({
     {"team_id": "1000000000000009", "name": "Sixteen letters!", "type": "group",
      "join_mode": "noVerify",
      "members": [{"account": "alice", "role": 1}, {"account": "carol"}]},
+    {"team_id": "1000000000000011", "name": "Crew", "type": "group", "max_admin_count": 3,
+     "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 2},
+       {"account": "carol", "role": 2}, {"account": "dave"}, {"account": "erin"},
+       {"account": "frank"}, {"account": "grace"}, {"account": "heidi"}, {"account": "ivan"},
+       {"account": "judy"}, {"account": "mike"}, {"account": "nina"}]},
     {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
      "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
   ],

@@ -25,6 +25,7 @@ inline const QString KITCHEN = QStringLiteral("1000000000000003");
 inline const QString CLOSED = QStringLiteral("1000000000000005");
 inline const QString BAND = QStringLiteral("1000000000000007");
 inline const QString LONGNAME = QStringLiteral("1000000000000009");
+inline const QString CREW = QStringLiteral("1000000000000011");
 inline const QString CHAT = QStringLiteral("10000000000000002");
 
 // The recording main window that also adds contact groups through the roster handler, as the

@@ -7,6 +7,9 @@
 #include "controls/CKXClickLabel.h"
 #include "controls/CKxRadioButton.h"
 #include "controls/CKxTabWidget.h"
+#include "controls/CKxTreeListData.h"
+#include "controls/CKxTreeListItem.h"
+#include "controls/CKxTreelist.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
 #include "dialogs/CGroupSettingDialog.h"
 #include "dialogs/DialogServices.h"
@@ -382,6 +385,144 @@ TEST_F(KX_GROUPSETTING_SUITE, SavingAfterARenameKeepsTheNewName)
             == QLatin1String("rejectAll");
     }));
     EXPECT_EQ(serverName(OPS).toStdString(), "Ops renamed");
+}
+
+} // namespace
+
+namespace {
+
+class GroupMembersX11 : public GroupSettingX11
+{
+protected:
+    // Makes the member's row current, as a click does; false when the list has none.
+    bool select(CGroupSettingDialog *dialog, const QString &id)
+    {
+        QAbstractItemModel *model = dialog->memberList()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            const CKxTreeListData *row = CKxTreeListItem::listItemData(index.data(Qt::DisplayRole));
+            if (row && row->getJID() == id) {
+                dialog->memberList()->setCurrentIndex(index);
+                dialog->listGroupClick(index);
+                return true;
+            }
+        }
+        return false;
+    }
+    int rows(CGroupSettingDialog *dialog) const
+    {
+        return dialog->memberList()->model()->rowCount();
+    }
+    static QString buttons(CGroupSettingDialog *dialog)
+    {
+        QString out;
+        for (QWidget *button : std::initializer_list<QWidget *> { dialog->setAdminButton(),
+                 dialog->transferButton(), dialog->removeButton(), dialog->addMemberButton() })
+            out += button->isVisibleTo(dialog) ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+    void openCrew()
+    {
+        ASSERT_TRUE(waitForMembers(CREW, 12));
+        m_crew = open(CREW, 1);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return rows(m_crew) == 12; }));
+    }
+    CGroupSettingDialog *m_crew = nullptr;
+};
+
+using KX_GROUPMEMBERS_SUITE = GroupMembersX11;
+
+TEST_F(KX_GROUPMEMBERS_SUITE, ButtonsByOwnRoleAndRow)
+{
+    signInAlice();
+    ASSERT_FALSE(HasFatalFailure());
+    openCrew();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_crew->countLine()->text(),
+        KxDialogs::translated("IDS_TITLE_GROUP_MANAGER") + QStringLiteral("2/12"));
+    struct Row
+    {
+        const char *name;
+        QString member;
+        const char *shown; // set admin, transfer, remove, add
+        const char *setAdminText;
+    };
+    const Row rows[] = {
+        { "no row", QString(), "1111", "IDS_GROUP_SETTING_SET_ADMINISTRATOR" },
+        { "own row", QStringLiteral("alice"), "0001", nullptr },
+        { "an administrator", QStringLiteral("bob"), "1111",
+            "IDS_BUTTON_GROUP_SETTING_CANCEL_ADMIN" },
+        { "a member", QStringLiteral("dave"), "1111", "IDS_GROUP_SETTING_SET_ADMINISTRATOR" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.member.isEmpty()) {
+            ASSERT_TRUE(select(m_crew, row.member));
+        }
+        EXPECT_EQ(buttons(m_crew).toStdString(), row.shown);
+        if (row.setAdminText) {
+            EXPECT_EQ(m_crew->setAdminButton()->text(), KxDialogs::translated(row.setAdminText));
+        }
+    }
+    grab(m_crew, QStringLiteral("groupsetting-members"));
+    // A plain member sees none of them.
+    auto *band = open(BAND, 1);
+    EXPECT_EQ(buttons(band).toStdString(), "0000");
+}
+
+TEST_F(KX_GROUPMEMBERS_SUITE, AdministratorLimitTransferAndRemoval)
+{
+    signInAlice();
+    ASSERT_FALSE(HasFatalFailure());
+    openCrew();
+    ASSERT_FALSE(HasFatalFailure());
+    auto *dialog = m_crew;
+    for (const char *key : { "IDS_PROMPT_GROUP_ADMIN_TOOMANY", "IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER",
+             "IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER", "IDS_TIP_GROUP_TRANSFER" })
+        ASSERT_FALSE(KxDialogs::translated(key).isEmpty()) << key;
+    kxclienttest::BoxAnswers answers(10);
+    // The third administrator is taken, the fourth refused here with nothing sent.
+    ASSERT_TRUE(select(dialog, QStringLiteral("dave")));
+    QTest::mouseClick(dialog->setAdminButton(), Qt::LeftButton);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return dialog->countLine()->text().endsWith(QLatin1String("3/12")); }));
+    ASSERT_TRUE(select(dialog, QStringLiteral("erin")));
+    const int adds = sent("add_team_managers");
+    QTest::mouseClick(dialog->setAdminButton(), Qt::LeftButton);
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(answers.seen.last().text, KxDialogs::translated("IDS_PROMPT_GROUP_ADMIN_TOOMANY"));
+    QApplication::processEvents();
+    EXPECT_EQ(sent("add_team_managers"), adds);
+    // Cancelling an administrator at the limit goes out.
+    ASSERT_TRUE(select(dialog, QStringLiteral("bob")));
+    QTest::mouseClick(dialog->setAdminButton(), Qt::LeftButton);
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return dialog->countLine()->text().endsWith(QLatin1String("2/12")); }));
+    // Remove with no row asks, then does nothing; the owner's row is refused.
+    dialog->memberList()->setCurrentIndex(QModelIndex());
+    const int removals = sent("remove_team_members");
+    QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(
+        answers.seen.last().text, KxDialogs::translated("IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER"));
+    ASSERT_TRUE(select(dialog, QStringLiteral("alice")));
+    dialog->OnDelGroupMember();
+    EXPECT_EQ(
+        answers.seen.last().text, KxDialogs::translated("IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER"));
+    QApplication::processEvents();
+    EXPECT_EQ(sent("remove_team_members"), removals);
+    // A member removed leaves the list through its event.
+    ASSERT_TRUE(select(dialog, QStringLiteral("frank")));
+    QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return rows(dialog) == 11; }));
+    EXPECT_TRUE(dialog->countLine()->text().endsWith(QLatin1String("/11")));
+    // Transfer to carol: asked, sent, and the list reloaded with her as owner.
+    ASSERT_TRUE(select(dialog, QStringLiteral("carol")));
+    QTest::mouseClick(dialog->transferButton(), Qt::LeftButton);
+    EXPECT_EQ(answers.seen.last().text, KxDialogs::translated("IDS_TIP_GROUP_TRANSFER"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return sent("transfer_managers") == 1; }));
+    EXPECT_TRUE(kxtest::waitUntil(
+        [&] { return hub()->GetGroupModel()->getMemberRole(CREW, QStringLiteral("carol")) == 1; }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !dialog->transferButton()->isVisibleTo(dialog); }));
 }
 
 } // namespace
