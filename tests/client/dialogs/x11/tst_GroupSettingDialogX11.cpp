@@ -2,6 +2,9 @@
 // the QR code read back, exit and dismiss, the photo by role and the settings page's saving.
 #include "GroupDialogsX11.h"
 
+#include "KxTestPeerProcess.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "LocalTeamServer.h"
 #include "controls/CKXClickLabel.h"
@@ -24,6 +27,7 @@
 #include "teams/CTeamParam.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -477,8 +481,9 @@ TEST_F(KX_GROUPMEMBERS_SUITE, AdministratorLimitTransferAndRemoval)
     openCrew();
     ASSERT_FALSE(HasFatalFailure());
     auto *dialog = m_crew;
-    for (const char *key : { "IDS_PROMPT_GROUP_ADMIN_TOOMANY", "IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER",
-             "IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER", "IDS_TIP_GROUP_TRANSFER" })
+    for (const char *key :
+        { "IDS_PROMPT_GROUP_ADMIN_TOOMANY", "IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER",
+            "IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER", "IDS_TIP_GROUP_TRANSFER" })
         ASSERT_FALSE(KxDialogs::translated(key).isEmpty()) << key;
     kxclienttest::BoxAnswers answers(10);
     // The third administrator is taken, the fourth refused here with nothing sent.
@@ -523,6 +528,84 @@ TEST_F(KX_GROUPMEMBERS_SUITE, AdministratorLimitTransferAndRemoval)
     EXPECT_TRUE(kxtest::waitUntil(
         [&] { return hub()->GetGroupModel()->getMemberRole(CREW, QStringLiteral("carol")) == 1; }));
     EXPECT_TRUE(kxtest::waitUntil([&] { return !dialog->transferButton()->isVisibleTo(dialog); }));
+}
+
+} // namespace
+
+namespace {
+
+using KX_GROUPPEER_SUITE = GroupMembersX11;
+
+// The owner manages the group in the window; each change reaches bob's group model.
+TEST_F(KX_GROUPPEER_SUITE, ChangesReachAnotherMember)
+{
+    signInAlice();
+    ASSERT_FALSE(HasFatalFailure());
+    kxtest::TempDataRoot bobRoot;
+    kxtest::TestPeer bob;
+    kxtest::TestPeer::Options o;
+    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+    o.imPort = servers->imServer()->port();
+    o.httpsPort = servers->httpServer()->httpsPort();
+    o.user = QStringLiteral("bob");
+    o.password = QStringLiteral("bob-pass");
+    o.root = bobRoot.path();
+    o.caFile = s_ca->caPath();
+    ASSERT_TRUE(bob.start(o));
+    ASSERT_EQ(bob.waitForEvent(50, 20000).value("code").toInt(-1), 0) << bob.errors().toStdString();
+    // bob's record of Crew as his model holds it, once the condition holds.
+    const auto bobSees = [&](const std::function<bool(const QJsonObject &)> &holds) {
+        return kxtest::waitUntil(
+            [&] {
+                const QJsonArray teams = bob.call({ { "cmd", "teamModel" }, { "team", CREW } })
+                                             .value("teams")
+                                             .toArray();
+                return !teams.isEmpty() && holds(teams.first().toObject());
+            },
+            20000);
+    };
+    const auto roleOf = [](const QJsonObject &team, const char *account) {
+        for (const QJsonValue &m : team.value("members").toArray())
+            if (m.toObject().value("account").toString() == QLatin1String(account))
+                return m.toObject().value("role").toInt();
+        return 0;
+    };
+    ASSERT_TRUE(
+        bobSees([](const QJsonObject &t) { return t.value("members").toArray().size() == 12; }));
+
+    openCrew();
+    ASSERT_FALSE(HasFatalFailure());
+    auto *dialog = m_crew;
+    kxclienttest::BoxAnswers answers(10);
+    dialog->tabs()->SetCurrentIndex(0);
+    saveName(dialog, QStringLiteral("Crew renamed"));
+    EXPECT_TRUE(bobSees([](const QJsonObject &t) {
+        return t.value("name").toString() == QLatin1String("Crew renamed");
+    }));
+    // The QR code of the window reads back as the group's card.
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(
+        dialog->qrLabel()->grab().toImage().scaled(dialog->qrLabel()->size() * 2).save(png));
+    EXPECT_TRUE(QString::fromUtf8(decode(png)).contains(QStringLiteral("#groupchat#") + CREW));
+
+    dialog->tabs()->SetCurrentIndex(1);
+    ASSERT_TRUE(select(dialog, QStringLiteral("dave")));
+    QTest::mouseClick(dialog->setAdminButton(), Qt::LeftButton);
+    EXPECT_TRUE(bobSees([&](const QJsonObject &t) { return roleOf(t, "dave") == 2; }));
+    ASSERT_TRUE(select(dialog, QStringLiteral("erin")));
+    QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(bobSees([&](const QJsonObject &t) { return roleOf(t, "erin") == 0; }));
+
+    dialog->tabs()->SetCurrentIndex(2);
+    dialog->tabIndexChange(2);
+    QTest::mouseClick(dialog->joinModeButton(2), Qt::LeftButton);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(bobSees([](const QJsonObject &t) {
+        return t.value("join_mode").toString() == QLatin1String("rejectAll")
+            && t.value("name").toString() == QLatin1String("Crew renamed");
+    }));
+    EXPECT_TRUE(bob.quit());
 }
 
 } // namespace
