@@ -27,6 +27,7 @@
 #include "teams/CTeamParam.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -605,6 +606,39 @@ TEST_F(KX_GROUPPEER_SUITE, ChangesReachAnotherMember)
         return t.value("join_mode").toString() == QLatin1String("rejectAll")
             && t.value("name").toString() == QLatin1String("Crew renamed");
     }));
+
+    // OK closed the window. A system picture becomes the group's portrait; bob fetches the same
+    // bytes.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return m_dialog.isNull(); }));
+    dialog = open(CREW, 0);
+    QTest::mouseClick(dialog->headPhoto(), Qt::LeftButton);
+    ASSERT_NE(dialog->changePhotoDialog(), nullptr);
+    CChangeHeadphotoDialog *photo = dialog->changePhotoDialog();
+    photo->SLOT_SystemImageClick(0);
+    QFile picture(photo->selectedPath());
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = picture.readAll();
+    QTest::mouseClick(photo->okButton(), Qt::LeftButton);
+    QString head;
+    ASSERT_TRUE(bobSees([&](const QJsonObject &t) {
+        head = t.value("headinfo").toString();
+        return !head.isEmpty();
+    }));
+    QString path
+        = bob.call({ { "cmd", "portraitPath" }, { "team", CREW }, { "head", head }, { "type", 7 } })
+              .value("path")
+              .toString();
+    if (path.isEmpty() || !QFile::exists(path)) {
+        const QJsonObject fetched = bob.waitFor(
+            [](const QJsonObject &line) {
+                return line.value("event").toInt() == 123 && line.value("team").toString() == CREW;
+            },
+            20000);
+        path = fetched.value("path").toString();
+    }
+    QFile fetched(path);
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(fetched.readAll(), bytes);
     EXPECT_TRUE(bob.quit());
 }
 
