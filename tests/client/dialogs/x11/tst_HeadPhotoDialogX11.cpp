@@ -8,6 +8,8 @@
 #include "controls/CKxPushButton.h"
 #include "controls/CKxTabWidget.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
+#include "dialogs/CGroupSettingDialog.h"
+#include "dialogs/GroupSettingOpeners.h"
 #include "foundation/CUIPushButton.h"
 #include "models/hub/CIMModels.h"
 #include "platform/KxPlatform.h"
@@ -15,6 +17,7 @@
 #include "tools/CHeadCapture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -169,6 +172,23 @@ TEST_F(KX_HEADPHOTO_SUITE, SystemPictureOrCutOutBecomesTheOwnPhoto)
             [&] { return servers->userService()->photoOf(QStringLiteral("alice")) == chosen; }));
         delete m_dialog.data();
     }
+}
+
+TEST_F(KX_HEADPHOTO_SUITE, OpenedAsTheMainWindowOpensIt)
+{
+    signInAlice();
+    ASSERT_FALSE(HasFatalFailure());
+    QString system
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/SysHeadImages/head_2.jpg");
+    m_dialog
+        = KxDialogs::openChangeHeadPhotoDialog(system.replace(QLatin1Char('/'), QLatin1Char('\\')));
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->largePreview()->pixmap(Qt::ReturnByValue).size(), QSize(120, 120));
+    EXPECT_TRUE(m_dialog->selectedPath().isEmpty());
+    QPointer<CGroupSettingDialog> settings = KxDialogs::openGroupSetting(OPS, 3);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->tabs()->CurrentIndex(), 2);
+    delete settings.data();
 }
 
 TEST_F(KX_HEADPHOTO_SUITE, NothingChosenOnlyHidesAndCancelDeletes)
