@@ -2,6 +2,7 @@
 
 #include "KxGrab.h"
 #include "LocalHttpServer.h"
+#include "LocalImServer.h"
 #include "controls/CKxControls.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientServices.h"
@@ -147,6 +148,20 @@ int GroupDialogsX11::contactGroupId(const QString &name) const
         if (roster->getGroupName(id) == name)
             return id;
     return -1;
+}
+
+bool GroupDialogsX11::startPeer(
+    kxtest::TestPeer &peer, const QString &root, const QString &user, const QString &password)
+{
+    kxtest::TestPeer::Options o;
+    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+    o.imPort = servers->imServer()->port();
+    o.httpsPort = servers->httpServer()->httpsPort();
+    o.user = user;
+    o.password = password;
+    o.root = root;
+    o.caFile = s_ca->caPath();
+    return peer.start(o) && peer.waitForEvent(50, 20000).value("code").toInt(-1) == 0;
 }
 
 void GroupDialogsX11::grab(QWidget *window, const QString &name)

@@ -7,6 +7,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientWindows.h"
 #include "KxRecordingMainWindow.h"
+#include "KxTestPeerProcess.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -62,6 +63,9 @@ protected:
     void signInAlice();
     // Whether the roster holds a contact group of the name; its id, or -1.
     int contactGroupId(const QString &name) const;
+    // Starts a second member as a kx-testpeer and waits for its sign-in; false on a failure.
+    bool startPeer(
+        kxtest::TestPeer &peer, const QString &root, const QString &user, const QString &password);
     // Writes a grab of the window under the build folder and checks it is the window's size.
     void grab(QWidget *window, const QString &name);
 
