@@ -566,8 +566,8 @@ void CGroupSettingDialog::HandleEvent(CIMEvent *event)
         return;
     switch (event->GetEventType()) {
     case IMEVENT_GROUP_INFO_CHANGED: {
-        auto *changed = static_cast<CIMGroupInfoChangedEvent *>(event);
-        if (fromStd(changed->getTeamID()) != m_strGroupId)
+        auto *changed = eventAs<CIMGroupInfoChangedEvent>(event);
+        if (!changed || fromStd(changed->getTeamID()) != m_strGroupId)
             return;
         CTeamParam record;
         CIMGroupModel *groups = groupModel();
@@ -578,8 +578,8 @@ void CGroupSettingDialog::HandleEvent(CIMEvent *event)
         return;
     }
     case IMEVENT_GROUP_PORTRAIT_UPLOADED: {
-        auto *uploaded = static_cast<CIMGroupPortraitUploadedEvent *>(event);
-        if (uploaded->getGroupId() != m_strGroupId)
+        auto *uploaded = eventAs<CIMGroupPortraitUploadedEvent>(event);
+        if (!uploaded || uploaded->getGroupId() != m_strGroupId)
             return;
         m_pHeadPhoto->SetHeadPhoto(uploaded->getPortraitPath(), m_pHeadPhoto->width(),
             m_pHeadPhoto->height(),

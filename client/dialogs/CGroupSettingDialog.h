@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <list>
+#include <string>
+
 class CKXClickLabel;
 class CKxHeadPhoto;
 class CKxLineEdit;
@@ -106,6 +109,7 @@ private:
     void updateMemberCount();
     // Events 105, 106, 116, 117, 118 and 207; false for the others.
     bool handleMemberEvent(CIMEvent *event);
+    void setManagerIcons(const QString &group, const std::list<std::string> &managers, int role);
     void openChangePhotoDialog();
     void setNameEditing(bool editing);
     void setNameBorder(int width);

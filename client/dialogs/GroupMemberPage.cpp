@@ -253,9 +253,7 @@ void CGroupSettingDialog::OnDelGroupMember()
 bool CGroupSettingDialog::handleMemberEvent(CIMEvent *event)
 {
     const QModelIndex root;
-    switch (event->GetEventType()) {
-    case IMEVENT_GROUP_DB_GROUP_MEMBER_ADDED: {
-        auto *added = static_cast<CIMGroupDBGroupMemberAddedEvent *>(event);
+    if (auto *added = eventAs<CIMGroupDBGroupMemberAddedEvent>(event)) {
         const QString group = QString::fromStdString(added->getGroupId());
         const QString member = QString::fromStdString(added->getUserId());
         if (group == m_strGroupId) {
@@ -265,47 +263,38 @@ bool CGroupSettingDialog::handleMemberEvent(CIMEvent *event)
             if (cards && !cards->getUserVCardInfo(member, false))
                 cards->fetchUserVCardInfo(member);
         }
-        break;
-    }
-    case IMEVENT_GROUP_DB_GROUP_MEMBER_REMOVED: {
-        auto *removed = static_cast<CIMGroupDBGroupMemberRemovedEvent *>(event);
+    } else if (auto *removed = eventAs<CIMGroupDBGroupMemberRemovedEvent>(event)) {
         if (QString::fromStdString(removed->getGroupId()) == m_strGroupId)
             m_pMemberCtrl->removeItem(QString::fromStdString(removed->getUserId()), root);
-        break;
-    }
-    case IMEVENT_GROUP_TRANSFERED: {
-        auto *transferred = static_cast<CIMGroupTransferedEvent *>(event);
+    } else if (auto *transferred = eventAs<CIMGroupTransferedEvent>(event)) {
         const QString group = QString::fromStdString(transferred->getTeamID());
         if (group == m_strGroupId)
             m_pMemberCtrl->loadGroupMembers(group, root);
         refreshMemberActions();
         return true;
-    }
-    case IMEVENT_GROUP_MANAGER_ADDED:
-    case IMEVENT_GROUP_MANAGER_REMOVED: {
-        const bool added = event->GetEventType() == IMEVENT_GROUP_MANAGER_ADDED;
-        const QString group = added
-            ? QString::fromStdString(static_cast<CIMGroupManagerAddedEvent *>(event)->getTeamID())
-            : QString::fromStdString(
-                static_cast<CIMGroupManagerRemovedEvent *>(event)->getTeamID());
-        const std::list<std::string> managers = added
-            ? static_cast<CIMGroupManagerAddedEvent *>(event)->getManagers()
-            : static_cast<CIMGroupManagerRemovedEvent *>(event)->getManagers();
-        if (group == m_strGroupId)
-            for (const std::string &id : managers)
-                m_pMemberCtrl->setMemberRoleIcon(
-                    group, QString::fromStdString(id), added ? 2 : 3, root);
-        break;
-    }
-    case IMEVENT_VCARD: {
-        for (const CIMVCardParam &card : static_cast<CIMVCardEvent *>(event)->getUserInfo())
+    } else if (auto *managersAdded = eventAs<CIMGroupManagerAddedEvent>(event)) {
+        setManagerIcons(
+            QString::fromStdString(managersAdded->getTeamID()), managersAdded->getManagers(), 2);
+    } else if (auto *managersRemoved = eventAs<CIMGroupManagerRemovedEvent>(event)) {
+        setManagerIcons(QString::fromStdString(managersRemoved->getTeamID()),
+            managersRemoved->getManagers(), 3);
+    } else if (auto *cards = eventAs<CIMVCardEvent>(event)) {
+        for (const CIMVCardParam &card : cards->getUserInfo())
             m_pMemberCtrl->updateMemberRole(m_strGroupId, card.uid(), root);
         return true;
-    }
-    default:
+    } else {
         return false;
     }
     updateMemberCount();
     refreshMemberActions();
     return true;
+}
+
+void CGroupSettingDialog::setManagerIcons(
+    const QString &group, const std::list<std::string> &managers, int role)
+{
+    if (group != m_strGroupId)
+        return;
+    for (const std::string &id : managers)
+        m_pMemberCtrl->setMemberRoleIcon(group, QString::fromStdString(id), role, QModelIndex());
 }
