@@ -482,6 +482,19 @@ void CLocalTeamServer::registerBuiltIns()
             return error(404, "no such team");
         if (!manages(s.roleOf(*t, r.user)))
             return error(403, "only the owner and managers manage the team");
+        // max_admin_count 0 (or none) is no limit.
+        const int limit = t->info.value("max_admin_count").toInt();
+        if (add && limit > 0) {
+            int count = 0;
+            for (const Member &m : qAsConst(t->members))
+                count += m.role == ROLE_MANAGER ? 1 : 0;
+            for (const QString &who : accountsOf(s, r.data)) {
+                const Member *m = s.member(*t, who);
+                count += m && m->role == ROLE_MEMBER ? 1 : 0;
+            }
+            if (count > limit)
+                return error(403, "err");
+        }
         QStringList accounts, apps;
         for (const QString &who : accountsOf(s, r.data)) {
             Member *m = s.member(*t, who);

@@ -1,7 +1,9 @@
 // Draws the client's built-in pictures into a folder and writes the resource collection file
 // that bundles them under their prefixes (or under a path of their own, "at="):
-//   kx-skinart --list <skin.list> --out <folder> [--sheet <file.png>]
+//   kx-skinart --list <skin.list> --out <folder> [--sheet <file.png>] [--files]
 // --sheet also writes all pictures side by side, twice their size, for a look at them.
+// --files writes plain files at <prefix><path> in the format their suffix names, no bundle
+// (the pictures the program reads from beside itself).
 #include "GifWriter.h"
 #include "SkinList.h"
 #include "SkinPainter.h"
@@ -74,7 +76,9 @@ int main(int argc, char **argv)
         { QStringLiteral("out"), QStringLiteral("The output folder."), QStringLiteral("folder") });
     parser.addOption({ QStringLiteral("sheet"), QStringLiteral("A contact sheet to write."),
         QStringLiteral("file") });
+    parser.addOption({ QStringLiteral("files"), QStringLiteral("Plain files, no bundle.") });
     parser.process(app);
+    const bool plainFiles = parser.isSet(QStringLiteral("files"));
     if (!parser.isSet(QStringLiteral("list")) || !parser.isSet(QStringLiteral("out")))
         return fail(QStringLiteral("usage: kx-skinart --list <file> --out <folder>"));
 
@@ -101,16 +105,29 @@ int main(int argc, char **argv)
             drawn.append(image);
             QBuffer buffer(&data);
             buffer.open(QIODevice::WriteOnly);
-            if (!image.save(&buffer, "PNG"))
-                return fail(picture.resourcePath() + QStringLiteral(": PNG not written"));
+            const bool jpeg = plainFiles && picture.path.endsWith(QLatin1String(".jpg"));
+            // JPEG keeps no transparency: what is see-through lies on white.
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            if (jpeg) {
+                QPainter painter(&flat);
+                painter.drawImage(0, 0, image);
+            }
+            if (!(jpeg ? flat : image).save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? 95 : -1))
+                return fail(picture.resourcePath() + QStringLiteral(": picture not written"));
         }
-        if (!writeFile(out.filePath(picture.fileName()), data))
-            return fail(out.filePath(picture.fileName()) + QStringLiteral(": not written"));
+        const QString file = plainFiles ? picture.prefix + picture.path : picture.fileName();
+        if (!writeFile(out.filePath(file), data))
+            return fail(out.filePath(file) + QStringLiteral(": not written"));
+        if (plainFiles)
+            continue;
         entries[picture.bundlePrefix()].append(
             QStringLiteral("    <file alias=\"%1\">%2</file>\n")
                 .arg(escaped(picture.bundleAlias()), escaped(picture.fileName())));
     }
 
+    if (plainFiles)
+        return 0;
     QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n");
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         qrc += QStringLiteral("  <qresource prefix=\"%1\">\n").arg(escaped(it.key()));

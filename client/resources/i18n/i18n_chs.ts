@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
-        <translation>添加联系人</translation>
+        <translation>查找群组和服务号</translation>
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
@@ -152,6 +152,14 @@
         <translation>聊天记录</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>添加成员</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_GROUP_SETTING_CANCEL_ADMIN</source>
+        <translation>取消管理员</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>旋转</translation>
     </message>
@@ -164,12 +172,20 @@
         <translation>待阅</translation>
     </message>
     <message>
+        <source>IDS_Button_CANCELGROUPNAME</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
         <source>IDS_Button_Delete</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_Button_EDITGROUPNAME</source>
+        <translation>编辑</translation>
     </message>
     <message>
         <source>IDS_Button_GoBack</source>
@@ -182,6 +198,10 @@
     <message>
         <source>IDS_Button_OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>IDS_Button_SAVEGROUPNAME</source>
+        <translation>保存</translation>
     </message>
     <message>
         <source>IDS_Button_Yes</source>
@@ -198,6 +218,18 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
+        <translation>群资料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPMEMBER</source>
+        <translation>群成员</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING</source>
+        <translation>群设置</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
@@ -392,6 +424,34 @@
         <translation>解散讨论组</translation>
     </message>
     <message>
+        <source>IDS_DLG_GROUP_INVITE_ADMIN</source>
+        <translation>仅群主和管理员可邀请</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_INVITE_MEMBER</source>
+        <translation>群成员可邀请</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ACCESS</source>
+        <translation>群权限</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ADDTYPE</source>
+        <translation>加入方式:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_INVITETYPE</source>
+        <translation>邀请方式:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_MEMBERSET</source>
+        <translation>个人设置</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_TIPTYPE</source>
+        <translation>消息提醒:</translation>
+    </message>
+    <message>
         <source>IDS_EXITDISCUSSION</source>
         <translation>退出讨论组</translation>
     </message>
@@ -492,6 +552,22 @@
         <translation>文件不存在，可能已被移动或删除。</translation>
     </message>
     <message>
+        <source>IDS_GROUPSETTING_ACCOUNT</source>
+        <translation>群帐号:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATETIME</source>
+        <translation>创建时间:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATOR</source>
+        <translation>群主:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_NAME</source>
+        <translation>群名称:</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>添加成员</translation>
     </message>
@@ -580,12 +656,40 @@
         <translation>添加</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_DEL_MEMBER</source>
+        <translation>删除成员</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>设为管理员</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_TRANSFER</source>
+        <translation>转让群</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_TOOLTIP</source>
         <translation>群组</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_EDIT</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_LOCAL</source>
+        <translation>本地图片</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_PREVIEW</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_SYSTEM</source>
+        <translation>系统头像</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_USERDEFINE</source>
+        <translation>自定义头像</translation>
     </message>
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
@@ -820,6 +924,10 @@
         <translation>已添加到收藏</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER</source>
+        <translation>确定要把所选成员移出本群吗?</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_EXPORT</source>
         <translation>导出消息记录</translation>
     </message>
@@ -996,6 +1104,10 @@
         <translation>群名称</translation>
     </message>
     <message>
+        <source>IDS_NEWGROUP_NAME_EMPTY</source>
+        <translation>请输入群名称。</translation>
+    </message>
+    <message>
         <source>IDS_NEWGROUP_NEED_VERIFICATION</source>
         <translation>需要验证</translation>
     </message>
@@ -1058,6 +1170,10 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>请选择人员</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
+        <translation>不能删除群主。</translation>
     </message>
     <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
@@ -1464,8 +1580,16 @@
         <translation>您已经是该群组的成员。</translation>
     </message>
     <message>
+        <source>IDS_TIP_GROUP_TRANSFER</source>
+        <translation>确定要把本群转让给所选成员吗?</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_GROUP_MANAGER</source>
+        <translation>管理员/成员: </translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>

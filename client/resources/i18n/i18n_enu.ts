@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_GROUP_TITLE</source>
-        <translation>Add contact</translation>
+        <translation>Find Groups and Service Numbers</translation>
     </message>
     <message>
         <source>IDS_ADDFRIENDDIALOG_SEARCHING</source>
@@ -152,6 +152,14 @@
         <translation>Chat history</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_GROUP_SETTING_ADD_MEMBER</source>
+        <translation>Add Member</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_GROUP_SETTING_CANCEL_ADMIN</source>
+        <translation>Cancel Administrator</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
     </message>
@@ -164,12 +172,20 @@
         <translation>To be read</translation>
     </message>
     <message>
+        <source>IDS_Button_CANCELGROUPNAME</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>IDS_Button_Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
         <source>IDS_Button_Delete</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_Button_EDITGROUPNAME</source>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>IDS_Button_GoBack</source>
@@ -182,6 +198,10 @@
     <message>
         <source>IDS_Button_OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_Button_SAVEGROUPNAME</source>
+        <translation>Save</translation>
     </message>
     <message>
         <source>IDS_Button_Yes</source>
@@ -198,6 +218,18 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>Owner</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPMEMBER</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_GROUPSETTING</source>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_GROUPSETTING_TOOLTIP</source>
@@ -392,6 +424,34 @@
         <translation>Dissolve Discussion</translation>
     </message>
     <message>
+        <source>IDS_DLG_GROUP_INVITE_ADMIN</source>
+        <translation>Only the owner and administrators invite</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_INVITE_MEMBER</source>
+        <translation>Members may invite</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ACCESS</source>
+        <translation>Access rules</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_ADDTYPE</source>
+        <translation>Joining:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_GROUP_INVITETYPE</source>
+        <translation>Inviting:</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_MEMBERSET</source>
+        <translation>My settings</translation>
+    </message>
+    <message>
+        <source>IDS_DLG_GROUP_SETTING_TIPTYPE</source>
+        <translation>Messages:</translation>
+    </message>
+    <message>
         <source>IDS_EXITDISCUSSION</source>
         <translation>Leave Discussion</translation>
     </message>
@@ -492,6 +552,22 @@
         <translation>The file does not exist; it may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_GROUPSETTING_ACCOUNT</source>
+        <translation>Account:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATETIME</source>
+        <translation>Created:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_CREATOR</source>
+        <translation>Owner:</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPSETTING_NAME</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>Add Members</translation>
     </message>
@@ -580,12 +656,40 @@
         <translation>Add</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_DEL_MEMBER</source>
+        <translation>Remove Member</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_SETTING_SET_ADMINISTRATOR</source>
         <translation>Make Administrator</translation>
     </message>
     <message>
+        <source>IDS_GROUP_SETTING_TRANSFER</source>
+        <translation>Transfer Group</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_TOOLTIP</source>
         <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_EDIT</source>
+        <translation>Change Head Photo</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_LOCAL</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_PREVIEW</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_SYSTEM</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>IDS_HEADPHOTO_USERDEFINE</source>
+        <translation>Custom</translation>
     </message>
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_CONTACTS</source>
@@ -820,6 +924,10 @@
         <translation>Added to favourites</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_CONFIRM_REMOVEGROUPMEMBER</source>
+        <translation>Do you want to remove the selected member from the group?</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_EXPORT</source>
         <translation>Export messages</translation>
     </message>
@@ -996,6 +1104,10 @@
         <translation>Group name</translation>
     </message>
     <message>
+        <source>IDS_NEWGROUP_NAME_EMPTY</source>
+        <translation>Please enter the group name.</translation>
+    </message>
+    <message>
         <source>IDS_NEWGROUP_NEED_VERIFICATION</source>
         <translation>Approval needed</translation>
     </message>
@@ -1058,6 +1170,10 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>Choose People</translation>
+    </message>
+    <message>
+        <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
+        <translation>The group owner cannot be removed.</translation>
     </message>
     <message>
         <source>IDS_PROMPT_GROUP_ADMIN_TOOMANY</source>
@@ -1464,8 +1580,16 @@
         <translation>You are already a member of this group.</translation>
     </message>
     <message>
+        <source>IDS_TIP_GROUP_TRANSFER</source>
+        <translation>Do you want to hand this group over to the selected member?</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_GROUP_MANAGER</source>
+        <translation>Administrators/members: </translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>

@@ -2,6 +2,7 @@
 
 #include "KxGrab.h"
 #include "LocalHttpServer.h"
+#include "LocalImServer.h"
 #include "controls/CKxControls.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientServices.h"
@@ -44,6 +45,16 @@ const char kFixture[] = R"({
     {"team_id": "1000000000000005", "name": "Ops Closed", "type": "group",
      "join_mode": "rejectAll", "inviterule": 2,
      "members": [{"account": "bob", "role": 1}]},
+    {"team_id": "1000000000000007", "name": "Bass Line", "type": "group",
+     "members": [{"account": "bob", "role": 1}, {"account": "alice"}]},
+    {"team_id": "1000000000000009", "name": "Sixteen letters!", "type": "group",
+     "join_mode": "noVerify",
+     "members": [{"account": "alice", "role": 1}, {"account": "carol"}]},
+    {"team_id": "1000000000000011", "name": "Crew", "type": "group", "max_admin_count": 3,
+     "members": [{"account": "alice", "role": 1}, {"account": "bob", "role": 2},
+       {"account": "carol", "role": 2}, {"account": "dave"}, {"account": "erin"},
+       {"account": "frank"}, {"account": "grace"}, {"account": "heidi"}, {"account": "ivan"},
+       {"account": "judy"}, {"account": "mike"}, {"account": "nina"}]},
     {"team_id": "10000000000000002", "name": "Chat", "type": "discussion",
      "members": [{"account": "alice", "role": 1}, {"account": "bob"}]}
   ],
@@ -137,6 +148,20 @@ int GroupDialogsX11::contactGroupId(const QString &name) const
         if (roster->getGroupName(id) == name)
             return id;
     return -1;
+}
+
+bool GroupDialogsX11::startPeer(
+    kxtest::TestPeer &peer, const QString &root, const QString &user, const QString &password)
+{
+    kxtest::TestPeer::Options o;
+    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
+    o.imPort = servers->imServer()->port();
+    o.httpsPort = servers->httpServer()->httpsPort();
+    o.user = user;
+    o.password = password;
+    o.root = root;
+    o.caFile = s_ca->caPath();
+    return peer.start(o) && peer.waitForEvent(50, 20000).value("code").toInt(-1) == 0;
 }
 
 void GroupDialogsX11::grab(QWidget *window, const QString &name)

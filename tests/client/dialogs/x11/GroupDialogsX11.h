@@ -7,6 +7,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientWindows.h"
 #include "KxRecordingMainWindow.h"
+#include "KxTestPeerProcess.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -23,6 +24,9 @@ extern const char kFixture[];
 inline const QString OPS = QStringLiteral("1000000000000001");
 inline const QString KITCHEN = QStringLiteral("1000000000000003");
 inline const QString CLOSED = QStringLiteral("1000000000000005");
+inline const QString BAND = QStringLiteral("1000000000000007");
+inline const QString LONGNAME = QStringLiteral("1000000000000009");
+inline const QString CREW = QStringLiteral("1000000000000011");
 inline const QString CHAT = QStringLiteral("10000000000000002");
 
 // The recording main window that also adds contact groups through the roster handler, as the
@@ -59,6 +63,9 @@ protected:
     void signInAlice();
     // Whether the roster holds a contact group of the name; its id, or -1.
     int contactGroupId(const QString &name) const;
+    // Starts a second member as a kx-testpeer and waits for its sign-in; false on a failure.
+    bool startPeer(
+        kxtest::TestPeer &peer, const QString &root, const QString &user, const QString &password);
     // Writes a grab of the window under the build folder and checks it is the window's size.
     void grab(QWidget *window, const QString &name);
 

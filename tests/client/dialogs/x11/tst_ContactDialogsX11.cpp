@@ -476,16 +476,8 @@ TEST_F(KX_CONTACTS_SUITE, ABulletinReachesAnotherMember)
     ASSERT_FALSE(HasFatalFailure());
     kxtest::TempDataRoot bobRoot;
     kxtest::TestPeer bob;
-    kxtest::TestPeer::Options o;
-    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-    o.imPort = servers->imServer()->port();
-    o.httpsPort = servers->httpServer()->httpsPort();
-    o.user = QStringLiteral("bob");
-    o.password = QStringLiteral("bob-pass");
-    o.root = bobRoot.path();
-    o.caFile = s_ca->caPath();
-    ASSERT_TRUE(bob.start(o));
-    ASSERT_EQ(bob.waitForEvent(50, 20000).value("code").toInt(-1), 0) << bob.errors().toStdString();
+    ASSERT_TRUE(startPeer(bob, bobRoot.path(), QStringLiteral("bob"), QStringLiteral("bob-pass")))
+        << bob.errors().toStdString();
     // bob has the team's members before the bulletin comes: its owner must have sent it.
     ASSERT_FALSE(bob.waitFor(
                         [](const QJsonObject &line) {
