@@ -164,6 +164,14 @@
         <translation>是</translation>
     </message>
     <message>
+        <source>IDS_CANCEL_TRANSFILE_FILE</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGETO_OFFLINE_FILE</source>
+        <translation>转为离线发送</translation>
+    </message>
+    <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
         <translation>管理员</translation>
     </message>
@@ -382,6 +390,18 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>已发送</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ERROR</source>
+        <translation>文件传输失败。</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_IS_OCCUPIED</source>
+        <translation>文件被占用，无法替换。</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ONLINE_WAITING</source>
+        <translation>等待对方接收</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
@@ -904,6 +924,10 @@
         <translation>组织架构</translation>
     </message>
     <message>
+        <source>IDS_OTHER_SIDE_DISCONNET</source>
+        <translation>对方已断开连接。</translation>
+    </message>
+    <message>
         <source>IDS_P2PMSG_READED</source>
         <translation>已读</translation>
     </message>
@@ -1394,6 +1418,10 @@
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>大写锁定已打开</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
+        <translation>离线文件不能超过%1M。</translation>
     </message>
 </context>
 </TS>

@@ -164,6 +164,14 @@
         <translation>Yes</translation>
     </message>
     <message>
+        <source>IDS_CANCEL_TRANSFILE_FILE</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGETO_OFFLINE_FILE</source>
+        <translation>Send offline</translation>
+    </message>
+    <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
         <translation>Admin</translation>
     </message>
@@ -382,6 +390,18 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ERROR</source>
+        <translation>The file transfer failed.</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_IS_OCCUPIED</source>
+        <translation>The file is in use and cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ONLINE_WAITING</source>
+        <translation>Waiting for the other side to receive</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND</source>
@@ -904,6 +924,10 @@
         <translation>Organisation</translation>
     </message>
     <message>
+        <source>IDS_OTHER_SIDE_DISCONNET</source>
+        <translation>The other side has disconnected.</translation>
+    </message>
+    <message>
         <source>IDS_P2PMSG_READED</source>
         <translation>Read</translation>
     </message>
@@ -1394,6 +1418,10 @@
     <message>
         <source>IDS_WARNING_CAPLOCKS</source>
         <translation>Caps Lock is on</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
+        <translation>An offline file may be at most %1 MB.</translation>
     </message>
 </context>
 </TS>
