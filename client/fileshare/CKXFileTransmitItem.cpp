@@ -30,7 +30,7 @@ QString labelSheet()
 {
     return QStringLiteral("QLabel { background-color : rgba(0,0,0,0); color : rgb(0,0,0); "
                           "font-size:%1px; font-family:%2;}")
-        .arg(12)
+        .arg(int(12 * KxClient::uiFactor()))
         .arg(CSkinStyle::getFontName());
 }
 
@@ -161,8 +161,14 @@ void CKXFileTransmitItem::buildWidgets()
 CKxToolButton *CKXFileTransmitItem::CreateTextButton(const QString &text)
 {
     auto *button = new CKxToolButton(this);
-    button->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("#3da5fe"), 12, false);
-    button->SetTextColorAndSize(VL_BTN_HOVER, QStringLiteral("rgb(0,0,0)"), 12, false);
+    const int size = int(12 * KxClient::uiFactor());
+    // A link-like text button: no face of its own in any state.
+    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED }) {
+        button->SetButtonBGColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+        button->SetButtonBorderColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+    }
+    button->SetTextColorAndSize(VL_BTN_NORMAL, QStringLiteral("#3da5fe"), size, false);
+    button->SetTextColorAndSize(VL_BTN_HOVER, QStringLiteral("rgb(0,0,0)"), size, false);
     button->SetTextAlign(VL_BTN_TEXT_CENTER);
     button->setText(text);
     button->SetStyleToControl();

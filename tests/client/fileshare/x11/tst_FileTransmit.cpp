@@ -410,7 +410,14 @@ TEST_F(FileTransmitTest, RowsAtBothFactors)
         const QImage shot
             = kxtest::grabToFile(&list, QStringLiteral("transfers-%1").arg(factor, 0, 'f', 1));
         ASSERT_FALSE(shot.isNull());
-        // The light background behind the rows' labels.
+        // The text buttons have no face of their own: the row's light background shows at their
+        // corner.
+        for (CKXFileTransmitItem *row : list.items()) {
+            const QPoint corner = row->cancelButton()->mapTo(&list, QPoint(1, 1));
+            EXPECT_GT(shot.pixelColor(corner).lightness(), 200)
+                << "at " << corner.x() << "," << corner.y();
+        }
+        // The light background behind the rows.
         EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3).name(), "#f3f4f5");
         list.CancelAllTasks();
     }
