@@ -376,6 +376,30 @@
         <translation>刷新</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
+        <translation>本地文件已不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_BLANK</source>
+        <translation>暂无传输任务</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_CLEARHISTORY</source>
+        <translation>清除记录</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_DOWNLOADFINISH</source>
+        <translation>已下载</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_UPLOADFINISH</source>
+        <translation>已上传</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
+        <translation>%1 传输失败。</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>打开文件夹</translation>
     </message>

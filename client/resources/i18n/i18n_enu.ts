@@ -376,6 +376,30 @@
         <translation>Refresh</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
+        <translation>The file is no longer on this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_BLANK</source>
+        <translation>No transfer tasks</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_CLEARHISTORY</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_DOWNLOADFINISH</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_UPLOADFINISH</source>
+        <translation>Uploaded</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
+        <translation>The transfer of %1 failed.</translation>
+    </message>
+    <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
         <translation>Open folder</translation>
     </message>
