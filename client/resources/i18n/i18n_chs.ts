@@ -420,6 +420,10 @@
         <translation>文件传输失败。</translation>
     </message>
     <message>
+        <source>IDS_FILE_EXPIRED_DAY</source>
+        <translation>剩余%1天</translation>
+    </message>
+    <message>
         <source>IDS_FILE_IS_OCCUPIED</source>
         <translation>文件被占用，无法替换。</translation>
     </message>

@@ -420,6 +420,10 @@
         <translation>The file transfer failed.</translation>
     </message>
     <message>
+        <source>IDS_FILE_EXPIRED_DAY</source>
+        <translation>%1 days left</translation>
+    </message>
+    <message>
         <source>IDS_FILE_IS_OCCUPIED</source>
         <translation>The file is in use and cannot be replaced.</translation>
     </message>
