@@ -376,8 +376,36 @@
         <translation>刷新</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
+        <translation>文档</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_IMAGE</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_MUSIC</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_OTHER</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_VIDEO</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILE_SEARCH</source>
+        <translation>搜索文件</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
         <translation>本地文件已不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_SORT_BY_FILETYPE</source>
+        <translation>按文件类型</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_TASKMGR_BLANK</source>

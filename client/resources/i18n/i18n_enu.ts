@@ -376,8 +376,36 @@
         <translation>Refresh</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_IMAGE</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_MUSIC</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_OTHER</source>
+        <translation>Others</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_VIDEO</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILE_SEARCH</source>
+        <translation>Search files</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
         <translation>The file is no longer on this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_SORT_BY_FILETYPE</source>
+        <translation>By file type</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_TASKMGR_BLANK</source>
