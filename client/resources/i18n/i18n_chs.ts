@@ -172,6 +172,10 @@
         <translation>转为离线发送</translation>
     </message>
     <message>
+        <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
+        <translation>文件名太长（最多200个字符）。</translation>
+    </message>
+    <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
         <translation>管理员</translation>
     </message>
@@ -266,6 +270,14 @@
     <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>确定删除该分组及其中的所有表情吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SELECTED_SHAREFILE_PROMPT</source>
+        <translation>已选%1个文件，%3其中%2个可由您删除。确定删除吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SHAREFILE_PROMPT</source>
+        <translation>确定从群文件中删除该文件吗？</translation>
     </message>
     <message>
         <source>IDS_DELFRIEND</source>
@@ -372,8 +384,40 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_DOWNLOAD</source>
+        <translation>下载</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_BTN_REFRESH</source>
         <translation>刷新</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_RETURN</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_FOOT</source>
+        <translation>个文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_HEAD</source>
+        <translation>已选</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_TASKMGR</source>
+        <translation>传输管理</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_UPLOAD</source>
+        <translation>上传</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
@@ -424,8 +468,24 @@
         <translation>已上传</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_TITLE</source>
+        <translation>群文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TOTAL_COUNT</source>
+        <translation>共%1个文件</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
         <translation>%1 传输失败。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILELIST_FILE_ZERO_SIZE</source>
+        <translation>%1个空文件未上传。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILE_ZERO_SIZE</source>
+        <translation>不能上传空文件。</translation>
     </message>
     <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
@@ -616,8 +676,16 @@
         <translation>群通知</translation>
     </message>
     <message>
+        <source>IDS_JINGLEERR_XMPPJrnoright</source>
+        <translation>已选%1个文件，%3您可删除其中%2个。</translation>
+    </message>
+    <message>
         <source>IDS_KICKDISCUSSION</source>
         <translation>移除成员</translation>
+    </message>
+    <message>
+        <source>IDS_LOADING_SHAREFILE_LIST</source>
+        <translation>正在加载群文件...</translation>
     </message>
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
@@ -964,6 +1032,10 @@
         <translation>主题：</translation>
     </message>
     <message>
+        <source>IDS_NO_SHARE_FILE</source>
+        <translation>本群还没有共享文件</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -1106,6 +1178,10 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
+        <translation>询问</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>

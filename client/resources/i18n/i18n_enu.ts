@@ -172,6 +172,10 @@
         <translation>Send offline</translation>
     </message>
     <message>
+        <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
+        <translation>The file name is too long (at most 200 characters).</translation>
+    </message>
+    <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
         <translation>Admin</translation>
     </message>
@@ -266,6 +270,14 @@
     <message>
         <source>IDS_DELETE_GROUP_WARN</source>
         <translation>Delete this group and all its expressions?</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SELECTED_SHAREFILE_PROMPT</source>
+        <translation>%1 files are selected.%3%2 of them can be deleted by you. Delete them?</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SHAREFILE_PROMPT</source>
+        <translation>Delete this file from the group's files?</translation>
     </message>
     <message>
         <source>IDS_DELFRIEND</source>
@@ -372,8 +384,40 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_DOWNLOAD</source>
+        <translation>Download</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_BTN_REFRESH</source>
         <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_RETURN</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECTALL</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_FOOT</source>
+        <translation> files</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_HEAD</source>
+        <translation>Selected </translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_TASKMGR</source>
+        <translation>Transfers</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_UPLOAD</source>
+        <translation>Upload</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
@@ -424,8 +468,24 @@
         <translation>Uploaded</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_TITLE</source>
+        <translation>Group files</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TOTAL_COUNT</source>
+        <translation>%1 files in all</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
         <translation>The transfer of %1 failed.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILELIST_FILE_ZERO_SIZE</source>
+        <translation>%1 empty files were not uploaded.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILE_ZERO_SIZE</source>
+        <translation>An empty file cannot be uploaded.</translation>
     </message>
     <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
@@ -616,8 +676,16 @@
         <translation>Group Notifications</translation>
     </message>
     <message>
+        <source>IDS_JINGLEERR_XMPPJrnoright</source>
+        <translation>%1 files are selected.%3You may delete %2 of them.</translation>
+    </message>
+    <message>
         <source>IDS_KICKDISCUSSION</source>
         <translation>Remove Member</translation>
+    </message>
+    <message>
+        <source>IDS_LOADING_SHAREFILE_LIST</source>
+        <translation>Loading the group's files...</translation>
     </message>
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
@@ -964,6 +1032,10 @@
         <translation>Subject: </translation>
     </message>
     <message>
+        <source>IDS_NO_SHARE_FILE</source>
+        <translation>No files are shared in this group yet</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -1106,6 +1178,10 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
+        <translation>Question</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>
