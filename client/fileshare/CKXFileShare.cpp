@@ -585,15 +585,16 @@ void CKXFileShare::SLOT_DeleteBtnClicked()
     QList<CKxFileShareTreeItem *> checked;
     const int count = m_pModel->GetCheckedItems(checked);
     const QString title = tr_("IDS_SEND_QUESTION_DIALOG_TITLE");
+    // All three at once: filled one by one, "%3%2" would read as the place holder %32.
+    const QString newline = QStringLiteral("\r\n");
     const int result = deletable > 0
         ? askBox(title,
             tr_("IDS_DELETE_SELECTED_SHAREFILE_PROMPT")
-                .arg(count)
-                .arg(deletable)
-                .arg(QStringLiteral("\r\n")),
+                .arg(QString::number(count), QString::number(deletable), newline),
             true)
         : askBox(title,
-            tr_("IDS_JINGLEERR_XMPPJrnoright").arg(count).arg(0).arg(QStringLiteral("\r\n")),
+            tr_("IDS_JINGLEERR_XMPPJrnoright")
+                .arg(QString::number(count), QStringLiteral("0"), newline),
             false);
     if (result != KX_MESSAGEBOX_YES || deletable == 0)
         return;
