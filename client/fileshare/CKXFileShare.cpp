@@ -19,6 +19,7 @@
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEvent.h"
+#include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
 #include "runtime/IMEventType.h"
 #include "runtime/registry/CIMBussHandlers.h"
@@ -162,7 +163,9 @@ CKXFileShare::CKXFileShare(
     const QString barStyle
         = QStringLiteral("QFrame#%2 { background-color: %1; border-radius:0px; "
                          "border-bottom-width:0px; border-style: solid; border-color: %3; }");
-    const bool wide = false; // the language setting 1 widens the buttons; English and Chinese fit
+    // The English texts need the wider buttons.
+    const CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
+    const bool wide = settings && settings->getLanguage() == 1;
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
