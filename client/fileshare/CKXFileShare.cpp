@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileShare.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "controls/CKxLabel.h"
 #include "controls/CKxPushButton.h"
 #include "fileshare/CKXFileShareTransmit.h"
@@ -39,24 +41,13 @@
 
 namespace {
 
+using KxFileShareUi::px;
+using KxFileShareUi::skin;
+using KxFileShareUi::tr_;
+
 constexpr quint64 kUnit = 1024000;
 constexpr quint64 kMaxUnits = 1000;
 constexpr int kMaxNameLength = 200;
-
-int px(int n)
-{
-    return int(n * KxClient::uiFactor());
-}
-
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
-
-QString skin(const char *name)
-{
-    return KxClient::skinPath(QStringLiteral(":/ChatDialog"), QLatin1String(name));
-}
 
 QString greyLabel()
 {

@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileShareTransmit.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "controls/CKxPushButton.h"
 #include "fileshare/CKXFileShareTransmitItem.h"
 #include "fileshare/FileShareLog.h"
@@ -23,34 +25,18 @@
 
 namespace {
 
+using KxFileShareUi::lastPiece;
+using KxFileShareUi::px;
+using KxFileShareUi::skin;
+using KxFileShareUi::tr_;
+
 constexpr int kRowHeight = 64;
 constexpr int kProgressMs = 300;
-
-int px(int n)
-{
-    return int(n * KxClient::uiFactor());
-}
-
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
-
-QString skin(const char *name)
-{
-    return KxClient::skinPath(QStringLiteral(":/ChatDialog"), QLatin1String(name));
-}
 
 CSharedFileManager *sharedFiles()
 {
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
     return account ? account->getSharedFileManager() : nullptr;
-}
-
-QString lastPiece(const QString &path)
-{
-    const int sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(sep + 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileShareTransmitItem.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "controls/CKxPushButton.h"
 #include "fileshare/CKXFileShareTransmit.h"
 #include "fileshare/CKXFileShareTransmitLogo.h"
@@ -27,27 +29,17 @@
 
 namespace {
 
+using KxFileShareUi::lastPiece;
+using KxFileShareUi::px;
+using KxFileShareUi::skin;
+using KxFileShareUi::tr_;
+
 constexpr qint64 kClickGuardMs = 2000;
 
 std::function<qint64()> &clickClock()
 {
     static std::function<qint64()> c;
     return c;
-}
-
-int px(int n)
-{
-    return int(n * KxClient::uiFactor());
-}
-
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
-
-QString skin(const char *name)
-{
-    return KxClient::skinPath(QStringLiteral(":/ChatDialog"), QLatin1String(name));
 }
 
 QString nameStyle(bool underline)
@@ -63,12 +55,6 @@ CSharedFileManager *sharedFiles()
 {
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
     return account ? account->getSharedFileManager() : nullptr;
-}
-
-QString lastPiece(const QString &path)
-{
-    const int sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(sep + 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileShareTransmitLogo.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "foundation/ClientGlobals.h"
 #include "messageview/FileTypeIcons.h"
 
@@ -7,10 +9,8 @@
 #include <QPainter>
 
 namespace {
-int px(int n)
-{
-    return int(n * KxClient::uiFactor());
-}
+
+using KxFileShareUi::px;
 } // namespace
 
 CKXFileShareTransmitLogo::CKXFileShareTransmitLogo(

@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileTransmit.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "fileshare/CKXFileTransmitItem.h"
 #include "fileshare/FileShareLog.h"
 #include "fileshare/IKXFileTransmitHost.h"
@@ -32,16 +34,13 @@
 
 namespace {
 
+using KxFileShareUi::tr_;
+
 const QString kSeparator = QStringLiteral("&|&");
 constexpr int kProgressMs = 300;
 // Offline files are limited to this many units of 1,024,000 bytes.
 constexpr quint64 kOfflineUnits = 1000;
 constexpr quint64 kOfflineUnit = 1024000;
-
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
 
 CMessageHistoryManager *history()
 {

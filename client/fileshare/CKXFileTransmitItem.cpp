@@ -1,5 +1,7 @@
 #include "fileshare/CKXFileTransmitItem.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "controls/CKxToolButton.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "fileshare/FileShareLog.h"
@@ -21,10 +23,7 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
+using KxFileShareUi::tr_;
 
 QString labelSheet()
 {

@@ -1,5 +1,7 @@
 #include "fileshare/CKxFileShareClassify.h"
 
+#include "fileshare/FileShareUi.h"
+
 #include "controls/CKxLabel.h"
 #include "controls/CKxTreelist.h"
 #include "foundation/CImageCache.h"
@@ -20,18 +22,11 @@
 
 namespace {
 
+using KxFileShareUi::px;
+using KxFileShareUi::tr_;
+
 constexpr int kListKind = 30;
 constexpr int kSearchEditKind = 7;
-
-int px(int n)
-{
-    return int(n * KxClient::uiFactor());
-}
-
-QString tr_(const char *key)
-{
-    return Localizer::GetInstance()->Translate(QLatin1String(key));
-}
 
 } // namespace
 
