@@ -208,8 +208,20 @@
         <translation>是</translation>
     </message>
     <message>
+        <source>IDS_CANCEL_TRANSFILE_FILE</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGETO_OFFLINE_FILE</source>
+        <translation>转为离线发送</translation>
+    </message>
+    <message>
         <source>IDS_CHANGE_SKIN</source>
         <translation>更换皮肤颜色</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
+        <translation>文件名太长（最多200个字符）。</translation>
     </message>
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
@@ -384,6 +396,14 @@
         <translation>确定删除该分组及其中的所有表情吗？</translation>
     </message>
     <message>
+        <source>IDS_DELETE_SELECTED_SHAREFILE_PROMPT</source>
+        <translation>已选%1个文件，%3其中%2个可由您删除。确定删除吗？</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SHAREFILE_PROMPT</source>
+        <translation>确定从群文件中删除该文件吗？</translation>
+    </message>
+    <message>
         <source>IDS_DELFRIEND</source>
         <translation>删除联系人</translation>
     </message>
@@ -520,12 +540,108 @@
         <translation>选择文件夹</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_DOWNLOAD</source>
+        <translation>下载</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_BTN_REFRESH</source>
         <translation>刷新</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_BTN_RETURN</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECTALL</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_FOOT</source>
+        <translation>个文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_HEAD</source>
+        <translation>已选</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_TASKMGR</source>
+        <translation>传输管理</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_UPLOAD</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
+        <translation>文档</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_IMAGE</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_MUSIC</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_OTHER</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_VIDEO</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILE_SEARCH</source>
+        <translation>搜索文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
+        <translation>本地文件已不存在。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_SORT_BY_FILETYPE</source>
+        <translation>按文件类型</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_BLANK</source>
+        <translation>暂无传输任务</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_CLEARHISTORY</source>
+        <translation>清除记录</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_DOWNLOADFINISH</source>
+        <translation>已下载</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_UPLOADFINISH</source>
+        <translation>已上传</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TITLE</source>
+        <translation>群文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TOTAL_COUNT</source>
+        <translation>共%1个文件</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
+        <translation>%1 传输失败。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILELIST_FILE_ZERO_SIZE</source>
+        <translation>%1个空文件未上传。</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILE_ZERO_SIZE</source>
+        <translation>不能上传空文件。</translation>
     </message>
     <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
@@ -542,6 +658,22 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>已发送</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ERROR</source>
+        <translation>文件传输失败。</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_EXPIRED_DAY</source>
+        <translation>剩余%1天</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_IS_OCCUPIED</source>
+        <translation>文件被占用，无法替换。</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ONLINE_WAITING</source>
+        <translation>等待对方接收</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
@@ -760,8 +892,16 @@
         <translation>群通知</translation>
     </message>
     <message>
+        <source>IDS_JINGLEERR_XMPPJrnoright</source>
+        <translation>已选%1个文件，%3您可删除其中%2个。</translation>
+    </message>
+    <message>
         <source>IDS_KICKDISCUSSION</source>
         <translation>移除成员</translation>
+    </message>
+    <message>
+        <source>IDS_LOADING_SHAREFILE_LIST</source>
+        <translation>正在加载群文件...</translation>
     </message>
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
@@ -1136,6 +1276,10 @@
         <translation>暂无最近会话</translation>
     </message>
     <message>
+        <source>IDS_NO_SHARE_FILE</source>
+        <translation>本群还没有共享文件</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -1150,6 +1294,10 @@
     <message>
         <source>IDS_ORGANIZATION_TITLE</source>
         <translation>组织架构</translation>
+    </message>
+    <message>
+        <source>IDS_OTHER_SIDE_DISCONNET</source>
+        <translation>对方已断开连接。</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -1286,6 +1434,10 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
+        <translation>询问</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>
@@ -1690,6 +1842,10 @@
     <message>
         <source>IDS_WARNING_OFFLINE</source>
         <translation>您已离线，请连接后再试。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
+        <translation>离线文件不能超过%1M。</translation>
     </message>
 </context>
 </TS>

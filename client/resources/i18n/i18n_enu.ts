@@ -208,8 +208,20 @@
         <translation>Yes</translation>
     </message>
     <message>
+        <source>IDS_CANCEL_TRANSFILE_FILE</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_CHANGETO_OFFLINE_FILE</source>
+        <translation>Send offline</translation>
+    </message>
+    <message>
         <source>IDS_CHANGE_SKIN</source>
         <translation>Change the skin colour</translation>
+    </message>
+    <message>
+        <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
+        <translation>The file name is too long (at most 200 characters).</translation>
     </message>
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_ADMINISTRATOR</source>
@@ -384,6 +396,14 @@
         <translation>Delete this group and all its expressions?</translation>
     </message>
     <message>
+        <source>IDS_DELETE_SELECTED_SHAREFILE_PROMPT</source>
+        <translation>%1 files are selected.%3%2 of them can be deleted by you. Delete them?</translation>
+    </message>
+    <message>
+        <source>IDS_DELETE_SHAREFILE_PROMPT</source>
+        <translation>Delete this file from the group's files?</translation>
+    </message>
+    <message>
         <source>IDS_DELFRIEND</source>
         <translation>Delete Contact</translation>
     </message>
@@ -520,12 +540,108 @@
         <translation>Select Folder</translation>
     </message>
     <message>
+        <source>IDS_FILESHARE_BTN_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_DOWNLOAD</source>
+        <translation>Download</translation>
+    </message>
+    <message>
         <source>IDS_FILESHARE_BTN_REFRESH</source>
         <translation>Refresh</translation>
     </message>
     <message>
         <source>IDS_FILESHARE_BTN_RETURN</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECTALL</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_FOOT</source>
+        <translation> files</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_SELECT_HEAD</source>
+        <translation>Selected </translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_TASKMGR</source>
+        <translation>Transfers</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_BTN_UPLOAD</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_DOCUMENT</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_IMAGE</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_MUSIC</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_OTHER</source>
+        <translation>Others</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILETYPE_VIDEO</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_FILE_SEARCH</source>
+        <translation>Search files</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_LOCATE_LOCAL_FILE_ERROR</source>
+        <translation>The file is no longer on this computer.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_SORT_BY_FILETYPE</source>
+        <translation>By file type</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_BLANK</source>
+        <translation>No transfer tasks</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_CLEARHISTORY</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_DOWNLOADFINISH</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TASKMGR_UPLOADFINISH</source>
+        <translation>Uploaded</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TITLE</source>
+        <translation>Group files</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TOTAL_COUNT</source>
+        <translation>%1 files in all</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_TRANMIT_FILE_ERROR</source>
+        <translation>The transfer of %1 failed.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILELIST_FILE_ZERO_SIZE</source>
+        <translation>%1 empty files were not uploaded.</translation>
+    </message>
+    <message>
+        <source>IDS_FILESHARE_UPLOAD_FILE_ZERO_SIZE</source>
+        <translation>An empty file cannot be uploaded.</translation>
     </message>
     <message>
         <source>IDS_FILETRANSFER_OPEN_DIR</source>
@@ -542,6 +658,22 @@
     <message>
         <source>IDS_FILETRANSFER_SEND_TIPS</source>
         <translation>Sent</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ERROR</source>
+        <translation>The file transfer failed.</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_EXPIRED_DAY</source>
+        <translation>%1 days left</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_IS_OCCUPIED</source>
+        <translation>The file is in use and cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_ONLINE_WAITING</source>
+        <translation>Waiting for the other side to receive</translation>
     </message>
     <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
@@ -760,8 +892,16 @@
         <translation>Group Notifications</translation>
     </message>
     <message>
+        <source>IDS_JINGLEERR_XMPPJrnoright</source>
+        <translation>%1 files are selected.%3You may delete %2 of them.</translation>
+    </message>
+    <message>
         <source>IDS_KICKDISCUSSION</source>
         <translation>Remove Member</translation>
+    </message>
+    <message>
+        <source>IDS_LOADING_SHAREFILE_LIST</source>
+        <translation>Loading the group's files...</translation>
     </message>
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
@@ -1136,6 +1276,10 @@
         <translation>No recent conversations</translation>
     </message>
     <message>
+        <source>IDS_NO_SHARE_FILE</source>
+        <translation>No files are shared in this group yet</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -1150,6 +1294,10 @@
     <message>
         <source>IDS_ORGANIZATION_TITLE</source>
         <translation>Organisation</translation>
+    </message>
+    <message>
+        <source>IDS_OTHER_SIDE_DISCONNET</source>
+        <translation>The other side has disconnected.</translation>
     </message>
     <message>
         <source>IDS_P2PMSG_READED</source>
@@ -1286,6 +1434,10 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
+        <translation>Question</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>
@@ -1690,6 +1842,10 @@
     <message>
         <source>IDS_WARNING_OFFLINE</source>
         <translation>You are offline. Please try again once you are connected.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
+        <translation>An offline file may be at most %1 MB.</translation>
     </message>
 </context>
 </TS>
