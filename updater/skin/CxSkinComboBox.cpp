@@ -11,6 +11,7 @@
 #include "updater/skin/CxSkinDialog.h"
 #include "updater/skin/CxSkinDropList.h"
 #include "updater/skin/CxSkinListBox.h"
+#include "updater/skin/CxSkinTextBox.h"
 #include "updater/skin/CxSkinToolTip.h"
 #include "updater/skin/IHandler.h"
 #include "updater/skin/SkinDraw.h"
@@ -31,11 +32,23 @@ CxSkinComboBox::CxSkinComboBox()
 
 CxSkinComboBox::~CxSkinComboBox()
 {
+    if (m_textBox && !(m_textBoxInTree && !isChildLayer(m_textBox)))
+        delete m_textBox;
+    m_textBox = nullptr;
     if (m_dropList && m_dropList->GetSafeHwnd())
         m_dropList->DestroyWindow();
     m_dropList.reset();
     ReleaseSkinImage(m_background, false);
     ReleaseSkinImage(m_backgroundOver, false);
+}
+
+bool CxSkinComboBox::isChildLayer(const CLayerWnd *layer)
+{
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (GetChildAt(i) == layer)
+            return true;
+    }
+    return false;
 }
 
 CxSkinListBox *CxSkinComboBox::GetList() const
@@ -70,6 +83,72 @@ void CxSkinComboBox::showRow(int index)
     m_chosenIcon = list->GetItemIcon(index);
     m_chosenSelectedIcon = list->GetItemSelectedIcon(index);
     m_chosenTextColour = list->GetItemTextColor(index);
+    if (m_textBox)
+        m_textBox->SetText(m_text, true);
+}
+
+void CxSkinComboBox::clearShown()
+{
+    m_text.clear();
+    m_chosenIcon = nullptr;
+    m_chosenSelectedIcon = nullptr;
+    if (m_textBox)
+        m_textBox->SetText(QString(), true);
+}
+
+QString CxSkinComboBox::GetText()
+{
+    return m_kind == 1 && m_textBox ? m_textBox->GetText() : m_text;
+}
+
+void CxSkinComboBox::SetComboType(int kind)
+{
+    m_kind = kind;
+    if (m_kind != 1 || m_textBox)
+        return;
+    m_textBox = new CxSkinTextBox();
+    placeTextBox();
+    if (!m_textBoxImage.isEmpty())
+        m_textBox->SetBackgroundImage(m_textBoxImage);
+}
+
+// The rectangle and image may come before or after the kind in the markup.
+void CxSkinComboBox::placeTextBox()
+{
+    if (!m_textBox)
+        return;
+    m_textBox->SetLeft(m_textBoxRect.left);
+    m_textBox->SetTop(m_textBoxRect.top);
+    m_textBox->SetWidth(m_textBoxRect.Width());
+    m_textBox->SetHeight(m_textBoxRect.Height());
+    if (m_textBox->IsCreated())
+        m_textBox->MoveWindow(m_textBoxRect, true);
+}
+
+void CxSkinComboBox::SetTextBoxWidth(int value)
+{
+    m_textBoxRect.right = m_textBoxRect.left + value;
+    placeTextBox();
+}
+
+void CxSkinComboBox::SetTextBoxHeight(int value)
+{
+    m_textBoxRect.bottom = m_textBoxRect.top + value;
+    placeTextBox();
+}
+
+void CxSkinComboBox::SetTextBoxImage(const QString &path)
+{
+    m_textBoxImage = path;
+    if (m_textBox)
+        m_textBox->SetBackgroundImage(path);
+}
+
+int CxSkinComboBox::FocusControl(const QString &)
+{
+    if (m_textBox)
+        m_textBox->Redraw(false);
+    return 0;
 }
 
 int CxSkinComboBox::SetCurSel(int index, bool redraw)
@@ -82,9 +161,7 @@ int CxSkinComboBox::SetCurSel(int index, bool redraw)
         return -1;
     const int result = list->SetCurSel(index, false);
     if (result == -1) {
-        m_text.clear();
-        m_chosenIcon = nullptr;
-        m_chosenSelectedIcon = nullptr;
+        clearShown();
     } else {
         showRow(result);
     }
@@ -98,9 +175,7 @@ void CxSkinComboBox::ResetContent()
 {
     if (CxSkinListBox *list = GetList())
         list->ResetContent();
-    m_text.clear();
-    m_chosenIcon = nullptr;
-    m_chosenSelectedIcon = nullptr;
+    clearShown();
     InvalidateRect(m_labelRect, false, false);
     updateToolTipText();
 }
@@ -119,9 +194,7 @@ int CxSkinComboBox::DeleteString(int index)
     const int before = list->GetCurSel();
     const int count = list->DeleteString(index);
     if (before != -1 && list->GetCurSel() == -1) {
-        m_text.clear();
-        m_chosenIcon = nullptr;
-        m_chosenSelectedIcon = nullptr;
+        clearShown();
         InvalidateRect(m_labelRect, false, false);
         updateToolTipText();
     }
@@ -218,11 +291,13 @@ void CxSkinComboBox::SetDropButtonTop(int value)
 void CxSkinComboBox::SetTextBoxLeft(int value)
 {
     m_textBoxRect = RectOffset(m_textBoxRect, value - m_textBoxRect.left, 0);
+    placeTextBox();
 }
 
 void CxSkinComboBox::SetTextBoxTop(int value)
 {
     m_textBoxRect = RectOffset(m_textBoxRect, 0, value - m_textBoxRect.top);
+    placeTextBox();
 }
 
 void CxSkinComboBox::SetDropButtonImage(const QString &path)
@@ -418,6 +493,20 @@ int CxSkinComboBox::CreateObject()
         return 0;
     if (IHandler *handler = FindHandler(this))
         m_listener = static_cast<IxSkinComboBoxListener *>(handler);
+    if (m_kind == 1 && m_textBox) {
+        m_labelRect = m_textBoxRect;
+        m_textBox->SetParentObject(this);
+        m_textBox->SetId(m_ctrlId);
+        m_textBox->SetForeground(m_foreColor);
+        m_textBox->SetCaretColor(m_foreColor);
+        m_textBox->SetFontSize(m_fontSize);
+        m_textBox->SetTextHAlign(0);
+        placeTextBox();
+        m_textBox->CreateObject();
+        m_textBoxInTree = isChildLayer(m_textBox);
+        // After creation, which takes the window's handler.
+        m_textBox->SetListener(this);
+    }
     if (CxSkinToolTip *tip = DialogToolTipOf(this)) {
         SetToolTip(QStringLiteral("combo"));
         tip->AddTool(this, QString(), 0);
@@ -514,6 +603,9 @@ void CxSkinComboBox::RefreshLanguage(bool byKey)
         if (!looked.isEmpty())
             list->SetItemText(i, looked);
     }
-    if (byKey && list->GetCurSel() >= 0)
+    if (byKey && list->GetCurSel() >= 0) {
         list->GetText(list->GetCurSel(), m_text);
+        if (m_textBox)
+            m_textBox->SetText(m_text, true);
+    }
 }

@@ -8,12 +8,17 @@
 class CDrawImage;
 class CxSkinDropList;
 class CxSkinListBox;
+class CxSkinTextBox;
 
 // A box that shows the chosen row of a list and opens that list in a drop-down window below
 // itself. The rows live in the drop list's list box. Kind 0 shows the row's icon and text and
-// opens on a click; kind 1 ("dropdown") is the editable kind, which needs the text box. Choices,
-// opening, hover changes and closing go to the listener. UI thread.
-class CxSkinComboBox : public CxSkinCtrl, public IxSkinComboBoxListener, public IxSkinButtonListener
+// opens on a click; kind 1 ("dropdown") is the editable kind: a text box of its own, a child
+// layer placed where the label would be, takes the chosen rows' texts and the typed ones.
+// Choices, opening, hover changes and closing go to the listener. UI thread.
+class CxSkinComboBox : public CxSkinCtrl,
+                       public IxSkinComboBoxListener,
+                       public IxSkinButtonListener,
+                       public IxSkinTextBoxListener
 {
 public:
     CxSkinComboBox();
@@ -30,8 +35,8 @@ public:
     int GetItemData(int index);
     int SetItemData(int index, int value);
     void GetText(int index, QString &text);
-    // The shown text.
-    QString GetText() override { return m_text; }
+    // The shown text; the edited one for the editable kind.
+    QString GetText() override;
     void SetBackgroundImage(const QString &path);
     void SetMouseOverBackgroundImage(const QString &path);
     void SetBackgroundColor(Draw::Argb argb) { m_backColor = argb; }
@@ -69,14 +74,16 @@ public:
     void SetScrollThumbImage(const QString &path, int state);
     void SetScrollButtonImage(const QString &path, bool top, int state);
 
-    // 1 is the editable kind.
-    void SetComboType(int kind) { m_kind = kind; }
+    // 1 is the editable kind; it makes the text box once.
+    void SetComboType(int kind);
     int GetComboType() const { return m_kind; }
     void SetTextBoxLeft(int value);
     void SetTextBoxTop(int value);
-    void SetTextBoxWidth(int value) { m_textBoxRect.right = m_textBoxRect.left + value; }
-    void SetTextBoxHeight(int value) { m_textBoxRect.bottom = m_textBoxRect.top + value; }
-    void SetTextBoxImage(const QString &path) { m_textBoxImage = path; }
+    void SetTextBoxWidth(int value);
+    void SetTextBoxHeight(int value);
+    void SetTextBoxImage(const QString &path);
+    CxSkinTextBox *GetTextBox() const { return m_textBox; }
+    SkinRect GetTextBoxRect() const { return m_textBoxRect; }
     int SetItemText(int index, const QString &text);
     int SetItemParentIndex(int index, int parent);
     int SetItemIcon(int index, const QString &normal, const QString &selected);
@@ -100,6 +107,12 @@ public:
     int OnRightClick(const QString &) override;
     int OnDoubleClick(const QString &) override;
 
+    // The text box's Enter, context menu, caret ticks and focus loss.
+    int OnInputKey(const QString &, const QString &) override { return 0; }
+    int OnContextMenu(const QString &) override { return 0; }
+    int FocusControl(const QString &name) override;
+    int OnInputKillFocus(const QString &, const QString &) override { return 1; }
+
     int CreateObject() override;
     void Draw(CDrawDC *dc, const SkinRect *clip) override;
     void OnMouseMove(UINT flags, int x, int y) override;
@@ -110,7 +123,10 @@ public:
 
 private:
     void showRow(int index);
+    void clearShown();
     void updateToolTipText();
+    void placeTextBox();
+    bool isChildLayer(const CLayerWnd *layer);
 
     IxSkinComboBoxListener *m_listener = nullptr;
     CDrawImage *m_background = nullptr;
@@ -131,6 +147,9 @@ private:
     QString m_dropButtonOver;
     int m_reopenGuard = 0;
     SkinRect m_textBoxRect;
+    // Owned; once created it is a child layer, and the layer tree deletes its children first.
+    CxSkinTextBox *m_textBox = nullptr;
+    bool m_textBoxInTree = false;
     QString m_textBoxImage;
     int m_offsetX = 0;
     int m_offsetY = 0;

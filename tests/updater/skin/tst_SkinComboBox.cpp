@@ -1,13 +1,16 @@
 // The combo box from markup: rows with icons and parents, the first opening's width, dynamic
 // widths, offsets, a choice reporting the row then the closing, focus loss reporting nothing,
-// programmatic selections and deletions.
+// programmatic selections and deletions, and the editable kind's text box.
 #include "CmlTestSkin.h"
 
 #include "updater/skin/CxSkinComboBox.h"
 #include "updater/skin/CxSkinDropList.h"
 #include "updater/skin/CxSkinListBox.h"
+#include "updater/skin/CxSkinTextBox.h"
 
 #include <QCoreApplication>
+
+#include <functional>
 
 using cmltest::RecordingHandler;
 
@@ -59,6 +62,16 @@ protected:
         QRect rect;
         box->GetDropList()->GetWindowRect(&rect);
         return rect;
+    }
+    // A message through the dialog's pump, as the window layer delivers it.
+    void pump(UINT message, WPARAM wParam)
+    {
+        MSG msg;
+        msg.hwnd = m_dialog->GetSafeHwnd();
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = 0;
+        m_dialog->PumpMessage(msg);
     }
     QPoint boxBottomLeft(CxSkinComboBox *box) const
     {
@@ -176,4 +189,127 @@ TEST_F(SkinComboBoxTest, ProgrammaticSelectionsDeletionsAndParents)
         for (int y = 4; y < 20 && !dark; ++y)
             dark = qGray(cmltest::paintedAt(box, x, y)) < 100;
     EXPECT_TRUE(dark);
+}
+
+TEST_F(SkinComboBoxTest, TheEditableKindMakesItsTextBoxInEitherAttributeOrder)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray attributes;
+        bool editable;
+    };
+    const QByteArray rect
+        = "Textbox.Left=\"6\" Textbox.Top=\"3\" Textbox.Width=\"70\" Textbox.Height=\"18\" "
+          "Textbox.Image=\"edit.png\" Foreground=\"#FF102030\"";
+    m_skin.picture(QStringLiteral("edit.png"), 70, 18, 0xFFFFFFFF);
+    const Row table[] = {
+        { "kind first", "ComboboxType=\"dropdown\" " + rect, true },
+        { "kind last", rect + " ComboboxType=\"dropdown\"", true },
+        { "any other kind is the label", "ComboboxType=\"dropdownlist\" " + rect, false },
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        CxSkinComboBox *box = combo(row.attributes, rows({ "one" }));
+        ASSERT_TRUE(box);
+        CxSkinTextBox *edit = box->GetTextBox();
+        if (!row.editable) {
+            EXPECT_EQ(box->GetComboType(), 0);
+            EXPECT_EQ(edit, nullptr);
+            EXPECT_EQ(box->GetChildCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(box->GetComboType(), 1);
+        ASSERT_EQ(box->GetChildCount(), 1);
+        EXPECT_EQ(box->GetChildAt(0), edit);
+        EXPECT_EQ(edit->GetRect(), (SkinRect { 6, 3, 76, 21 }));
+        EXPECT_EQ(box->GetLabelRect(), (SkinRect { 6, 3, 76, 21 }));
+        EXPECT_EQ(edit->GetCaretColor(), 0xFF102030u);
+        EXPECT_EQ(edit->GetForeground(), 0xFF102030u);
+        EXPECT_EQ(edit->GetFontSize(), 12.0);
+        EXPECT_EQ(edit->GetCtrlId(), box->GetCtrlId());
+        // The box hears the edit, not the window's handler.
+        EXPECT_EQ(edit->GetListener(), static_cast<IxSkinTextBoxListener *>(box));
+        // The edit's background is drawn at its place inside the box.
+        EXPECT_EQ(cmltest::paintedAt(box, 40, 12), 0xFFFFFFFFu);
+        EXPECT_EQ(cmltest::paintedAt(box, 90, 12), 0xFFE0E0E0u);
+    }
+}
+
+TEST_F(SkinComboBoxTest, TheEditableKindTakesRowsKeysAndEmptying)
+{
+    CxSkinComboBox *box = combo("ComboboxType=\"dropdown\" Textbox.Left=\"4\" Textbox.Top=\"2\" "
+                                "Textbox.Width=\"70\" Textbox.Height=\"20\"",
+        rows({ "one", "two", "three" }));
+    ASSERT_TRUE(box);
+    CxSkinTextBox *edit = box->GetTextBox();
+    ASSERT_TRUE(edit);
+    CxSkinListBox *list = box->GetList();
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        QString text;
+        QStringList reports;
+    };
+    const Step steps[] = {
+        { "a click in the edit focuses it and opens nothing",
+            [&] {
+                box->OnLButtonDown(MK_LBUTTON, 10, 10);
+                box->OnLButtonUp(0, 10, 10);
+            },
+            QString(), {} },
+        { "typed characters reach the edit",
+            [&] {
+                for (const QChar c : QStringLiteral("tw"))
+                    pump(WM_CHAR, c.unicode());
+            },
+            QStringLiteral("tw"), {} },
+        { "Enter stays with the box", [&] { pump(WM_KEYDOWN, VK_RETURN); }, QStringLiteral("tw"),
+            {} },
+        { "a row chosen in the list replaces the typed text",
+            [&] {
+                box->ShowDropList();
+                list->OnMouseMove(0, 10, 25);
+                list->OnLButtonUp(0, 10, 25);
+            },
+            QStringLiteral("two"),
+            { QStringLiteral("dropdown cb"), QStringLiteral("sel cb 1"),
+                QStringLiteral("closeup cb") } },
+        { "a programmatic selection", [&] { box->SetCurSel(2, true); }, QStringLiteral("three"),
+            {} },
+        { "an edit after it is the box's text",
+            [&] {
+                edit->SetFocus();
+                pump(WM_KEYDOWN, VK_END);
+                pump(WM_CHAR, 8);
+                pump(WM_CHAR, 8);
+            },
+            QStringLiteral("thr"), {} },
+        { "deleting the selected row empties the edit", [&] { box->DeleteString(2); }, QString(),
+            {} },
+        { "selection -1 empties it",
+            [&] {
+                box->SetCurSel(0, true);
+                box->SetCurSel(-1, true);
+            },
+            QString(), {} },
+        { "emptying the rows empties it",
+            [&] {
+                box->SetCurSel(1, true);
+                box->ResetContent();
+            },
+            QString(), {} },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        m_journal.clear();
+        step.act();
+        EXPECT_EQ(box->GetText(), step.text);
+        EXPECT_EQ(edit->GetContent(), step.text);
+        EXPECT_EQ(m_journal, step.reports);
+        EXPECT_FALSE(box->IsDropListShown());
+    }
+    EXPECT_TRUE(edit->IsFocused());
 }

@@ -1,6 +1,6 @@
-// The element table's rows for lists, tabs, shapes and the speaker panel: the control each
-// name makes, the attributes collected by the row elements, and which elements let a control's
-// exception fail the load.
+// The element table's rows for lists, tabs, shapes, the speaker panel and menu items: the
+// control each name makes, the attributes collected by the row elements, which elements let a
+// control's exception fail the load, and the one value a menu item's flags take.
 #include "CmlTestSkin.h"
 
 #include "updater/skin/CPanelVirtualSpeaker.h"
@@ -10,6 +10,8 @@
 #include "updater/skin/CxSkinListCtrl.h"
 #include "updater/skin/CxSkinListCtrl2.h"
 #include "updater/skin/CxSkinListCtrlItem.h"
+#include "updater/skin/CxSkinMenu.h"
+#include "updater/skin/CxSkinMenuItem.h"
 #include "updater/skin/CxSkinRepeatButton.h"
 #include "updater/skin/CxSkinScrollbar.h"
 #include "updater/skin/CxSkinShape.h"
@@ -117,5 +119,46 @@ TEST_F(SkinElementsTest, WhichElementsLetAPictureFailTheLoad)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(load(row.element), row.result);
+    }
+}
+
+TEST_F(SkinElementsTest, AMenuItemsFlagsTakeTheFirstNamedValue)
+{
+    struct Row
+    {
+        const char *flags;
+        unsigned value;
+        bool checked;
+        bool disabled;
+    };
+    const Row rows[] = {
+        { "Checked", 8, true, false },
+        { "Disabled", 2, false, true },
+        { "Separator", 0x800, false, false },
+        { "Checked|Disabled", 8, true, false },
+        { "Disabled,Checked", 8, true, false },
+        { "Disabled|Separator", 0x800, false, false },
+        { "checked", 0, false, false },
+        { "Bold", 0, false, false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.flags);
+        CxSkinMenu menu;
+        ASSERT_TRUE(menu.Create(201, nullptr));
+        ASSERT_EQ(m_controller->LoadWindow(
+                      m_skin.write(QStringLiteral("m.cml"),
+                          QByteArray("<SkinMenu><SkinMenuItem Name=\"x\" Content=\"x\" Flags=\"")
+                              + row.flags + "\"/></SkinMenu>"),
+                      &menu, nullptr),
+            1);
+        ASSERT_EQ(menu.GetItemCount(), 1);
+        CxSkinMenuItem *item = menu.ItemAt(0);
+        EXPECT_EQ(item->GetFlags(), row.value);
+        EXPECT_EQ(item->IsChecked(), row.checked);
+        EXPECT_EQ(item->IsDisabled(), row.disabled);
+        // A disabled or separator row is never under the pointer; a checked one is.
+        item->SetRect(0, 0, 80, 24);
+        EXPECT_EQ(item->HitTest(10, 10), row.value != 2 && row.value != 0x800);
+        menu.DestroyWindow();
     }
 }

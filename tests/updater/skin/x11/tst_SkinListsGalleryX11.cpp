@@ -15,12 +15,15 @@
 #include "updater/skin/CxSkinListCtrl2.h"
 #include "updater/skin/CxSkinListCtrlItem.h"
 #include "updater/skin/CxSkinTab.h"
+#include "updater/skin/CxSkinTextBox.h"
 
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/fakes/ManualMediaTimers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <X11/keysym.h>
 
 using cmltest::RecordingHandler;
 
@@ -271,5 +274,86 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
     }
     controller->Release();
     KxWindowLayer::setMediaTimers(previousTimers);
+    RecordingHandler::journal = nullptr;
+}
+
+// The editable combo box with the real pointer and keyboard: the click focuses its text box,
+// typed keys edit it, Enter stays with the box, and a chosen row replaces what was typed.
+TEST(SkinListsGalleryX11, TheEditableComboBoxTakesRealKeys)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    kxtest::X11Input server;
+    ASSERT_TRUE(server.isValid());
+    cmltest::SkinFolder skin;
+    QStringList journal;
+    RecordingHandler::journal = &journal;
+    skin.picture(QStringLiteral("bg.png"), 500, 340, kBackground);
+    skin.picture(QStringLiteral("combo.png"), 60, 24, kCombo);
+    skin.picture(QStringLiteral("edit.png"), 80, 20, 0xFFFFFFFF);
+    ICmlController *controller = CreateCmlController();
+    ASSERT_TRUE(controller);
+    {
+        skinx11::WatchedDialog dialog;
+        ASSERT_TRUE(dialog.Create(0, nullptr));
+        ASSERT_EQ(controller->LoadWindow(skin.write(QStringLiteral("EditableCombo.cml"),
+                                             "<Window Name=\"MainWindow\" Width=\"200\" "
+                                             "Height=\"100\" Background.Image=\"bg.png\">"
+                                             "<ComboBox Name=\"cb\" ComboboxType=\"dropdown\" "
+                                             "Left=\"20\" Top=\"30\" Width=\"110\" Height=\"24\" "
+                                             "Image.Background=\"combo.png\" Textbox.Left=\"4\" "
+                                             "Textbox.Top=\"2\" Textbox.Width=\"80\" "
+                                             "Textbox.Height=\"20\" Textbox.Image=\"edit.png\" "
+                                             "Foreground=\"#FF000000\" FontSize=\"12\" "
+                                             "Droplist.Height=\"40\" Item.Height=\"20\">"
+                                             "<ComboBoxItem Content=\"one\"/>"
+                                             "<ComboBoxItem Content=\"two\"/></ComboBox></Window>"),
+                      &dialog, nullptr),
+            1);
+        auto *combo = dynamic_cast<CxSkinComboBox *>(dialog.GetChildAt(0));
+        ASSERT_TRUE(combo);
+        CxSkinTextBox *edit = combo->GetTextBox();
+        ASSERT_TRUE(edit);
+        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+
+        EXPECT_TRUE(skinx11::pointAt(server, dialog, 20 + 30, 30 + 12));
+        server.press(1);
+        server.release(1);
+        ASSERT_TRUE(kxtest::waitUntil([&] { return edit->IsFocused(); }));
+        for (const unsigned long key : { XK_a, XK_b, XK_c })
+            ASSERT_TRUE(skinx11::tap(server, dialog, key));
+        ASSERT_TRUE(skinx11::tap(server, dialog, XK_BackSpace));
+        EXPECT_EQ(edit->GetContent(), QStringLiteral("ab"));
+        EXPECT_EQ(combo->GetText(), QStringLiteral("ab"));
+        ASSERT_TRUE(skinx11::tap(server, dialog, XK_Return));
+        EXPECT_TRUE(journal.filter(QStringLiteral("enter")).isEmpty())
+            << qPrintable(journal.join(QStringLiteral(", ")));
+        EXPECT_FALSE(combo->IsDropListShown());
+
+        // A row chosen replaces the text, and typing goes on from its end.
+        EXPECT_EQ(combo->SetCurSel(1, true), 1);
+        EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
+        ASSERT_TRUE(skinx11::tap(server, dialog, XK_End));
+        ASSERT_TRUE(skinx11::tap(server, dialog, XK_s));
+        EXPECT_EQ(combo->GetText(), QStringLiteral("twos"));
+
+        // The edit sits inside the box: its white field over the box's picture, with the text.
+        dialog.Invalidate(true);
+        const QRgb field = bufferPixel(dialog, 20 + 80, 30 + 12);
+        EXPECT_LE(distance(field, 0xFFFFFFFF), 9) << hexColour(field);
+        const QRgb box = bufferPixel(dialog, 20 + 100, 30 + 12);
+        EXPECT_LE(distance(box, kCombo), 9) << hexColour(box);
+        const QRgb outside = bufferPixel(dialog, 150, 80);
+        EXPECT_LE(distance(outside, kBackground), 9) << hexColour(outside);
+        bool dark = false;
+        for (int x = 24; x < 84 && !dark; ++x)
+            for (int y = 32; y < 52 && !dark; ++y)
+                dark = qGray(bufferPixel(dialog, x, y)) < 60;
+        EXPECT_TRUE(dark);
+        if (CDrawImage *buffer = dialog.GetBufferBitmap())
+            buffer->Pixels().save(QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral("editable-combo.png")));
+        dialog.DestroyWindow();
+    }
+    controller->Release();
     RecordingHandler::journal = nullptr;
 }
