@@ -2,9 +2,12 @@
 
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
+#include "dialogs/CChangeHeadphotoDialog.h"
+#include "dialogs/CGroupSettingDialog.h"
 #include "dialogs/CNewGroupDialog.h"
 #include "dialogs/CSubjectEditDlg.h"
 #include "dialogs/GroupDialogOpeners.h"
+#include "dialogs/GroupSettingOpeners.h"
 #include "history/CKxChatHisDialog.h"
 #include "mainwindow/CMainDialog.h"
 #include "shell/CRV7300Dialog.h"
@@ -28,6 +31,11 @@ CKxGeneralDialog *CProgramWindowFactory::createNewGroupDialog(int mode, bool res
         mode == 0 ? fixedMembers.toVector() : QVector<QString>(), restricted, text, false);
 }
 
+CKxGeneralDialog *CProgramWindowFactory::createChangeHeadPhotoDialog(const QString &path)
+{
+    return KxDialogs::openChangeHeadPhotoDialog(path);
+}
+
 CKxGeneralDialog *CProgramWindowFactory::createSubjectEditDialog(const QString &jid)
 {
     return KxDialogs::openSubjectEditDialog(jid);
@@ -43,6 +51,11 @@ void CProgramWindowFactory::chatHistoryShowSession(
 {
     if (auto *history = qobject_cast<CKxChatHisDialog *>(dialog))
         history->ShowSession(tab, jid);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createGroupSettingDialog(const QString &groupId, int tab)
+{
+    return KxDialogs::openGroupSetting(groupId, tab);
 }
 
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendRequestDialog(const QString &jid)

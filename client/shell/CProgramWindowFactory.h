@@ -10,9 +10,11 @@ public:
     CKxGeneralDialog *createAddFriendDialog(int tab) override;
     CKxGeneralDialog *createNewGroupDialog(int mode, bool restricted, const QString &text,
         const QStringList &members, const QStringList &fixedMembers) override;
+    CKxGeneralDialog *createChangeHeadPhotoDialog(const QString &path) override;
     CKxGeneralDialog *createSubjectEditDialog(const QString &jid) override;
     CKxGeneralDialog *createChatHistoryDialog() override;
     void chatHistoryShowSession(CKxGeneralDialog *dialog, int tab, const QString &jid) override;
+    CKxGeneralDialog *createGroupSettingDialog(const QString &groupId, int tab) override;
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
 
