@@ -74,6 +74,11 @@ CMainApp::~CMainApp()
 {
     // The engine refers to the application to the end.
     m_engine.reset();
+    // A start that ended before ExitInstance (another instance runs) still made the controller.
+    if (m_controller) {
+        m_controller->Release();
+        m_controller = nullptr;
+    }
     if (g_app == this) {
         SkinHooks::Install(SkinHooks());
         g_app = nullptr;

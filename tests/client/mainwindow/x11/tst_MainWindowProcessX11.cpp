@@ -126,9 +126,10 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
     ASSERT_TRUE(waitUntil(
         [&] {
             before = grab(window);
-            // Painted: the list's white under the tabs.
+            // Painted: the list's white under the tabs, where the top row goes (the middle may
+            // hold the empty list's picture).
             return before.width() == geometry.width()
-                && qGray(before.pixel(geometry.width() / 2, geometry.height() / 2)) > 240;
+                && qGray(before.pixel(topRow.center())) > 240;
         },
         30000));
     before.save(kxtest::grabFolder() + QStringLiteral("/before.png"));
