@@ -10,12 +10,21 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-DbTableBase::DbTableBase(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex)
+DbTableBase::DbTableBase(
+    ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex, const QString &keyColumn)
     : m_db(db)
     , m_texts(texts)
     , m_insertSql(QString::fromLatin1(texts.insertSql))
     , m_mutex(mutex)
+    , m_keyColumn(keyColumn)
+    , m_selectByKeySql(keyColumn.isEmpty() ? QString() : selectByKeyText(keyColumn))
 {
+}
+
+QString DbTableBase::selectByKeyText(const QString &keyColumn) const
+{
+    return QStringLiteral("select %1 from %2 where %3 = ?")
+        .arg(QLatin1String(m_texts.columns), QLatin1String(m_texts.name), keyColumn);
 }
 
 DbTableBase::~DbTableBase() = default;
@@ -83,19 +92,37 @@ bool DbTableBase::execInsert(CDbStatement *insert, AddLog log, qint64 *insertId)
 
 bool DbTableBase::selectByKey(const QString &key, RecordBase &record)
 {
-    const QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
-                            .arg(QLatin1String(m_texts.columns), QLatin1String(m_texts.name),
-                                record.fieldName(record.keyIndex()));
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    if (!connection)
+        return false;
+    // Card and version look-ups come in bursts (a search shows fifty directory rows, each
+    // asking for its card): the table's own look-up is prepared once per thread and connection.
+    // The cache lives in the connection, so a reopened or retargeted database prepares anew.
+    const QString keyColumn = record.fieldName(record.keyIndex());
+    std::unique_ptr<CDbStatement> once;
+    CDbStatement *statement = nullptr;
+    if (keyColumn == m_keyColumn) {
+        statement = connection->cachedStatement(m_selectByKeySql);
+    } else {
+        once = connection->prepare(selectByKeyText(keyColumn));
+        statement = once.get();
+    }
+    if (!statement || !statement->isPrepared())
+        return false;
+    statement->bind(0, key);
     {
         QMutexLocker lock(&m_mutex);
-        if (!exec(query, sql, { key }))
-            return false;
-        if (query.next()) {
-            readRow(query, query.record().count(), record);
+        const bool found = statement->next();
+        const bool failed = statement->failed();
+        if (found)
+            readRow(*statement, statement->columnCount(), record);
+        // Reset at once: a statement left on its row would hold its read snapshot, and the
+        // next look-up on this thread would not see other connections' writes.
+        statement->reset();
+        if (found)
             return true;
-        }
+        if (failed)
+            return false;
     }
     qCDebug(lcKxOrgDb).noquote() << "Can't find key " + key;
     return false;

@@ -54,7 +54,10 @@ protected:
         LogWindow, // the statement alone, in the log window's wording
     };
 
-    DbTableBase(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex);
+    // keyColumn: the key column of the table's record kind, whose look-up statement each thread
+    // prepares once (empty: prepared at each look-up).
+    DbTableBase(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex,
+        const QString &keyColumn = QString());
 
     QSqlDatabase database() const;
     QMutex &mutex() const { return m_mutex; }
@@ -124,14 +127,23 @@ protected:
     const QString m_insertSql;
 
 private:
+    QString selectByKeyText(const QString &keyColumn) const;
+
     QMutex &m_mutex;
+    const QString m_keyColumn;
+    // The key look-up's text, kept for the life of the table: the connection's statement cache
+    // is keyed by the text's storage.
+    const QString m_selectByKeySql;
 };
 
 // The typed operations of a table family; each table class makes public those its table has.
 template <class Record, class Criteria> class DbTable : public DbTableBase
 {
 protected:
-    using DbTableBase::DbTableBase;
+    DbTable(ImDbDatabase *db, const DbTableTexts &texts, QMutex &mutex)
+        : DbTableBase(db, texts, mutex, Record().fieldName(Record().keyIndex()))
+    {
+    }
 
     bool add(const Record &record) { return addRecord(record); }
     bool insertOrUpdate(const Record &record) { return DbTableBase::insertOrUpdate(record); }

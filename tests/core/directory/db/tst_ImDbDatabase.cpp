@@ -346,6 +346,63 @@ TEST_F(ImDbDatabaseTest, TwoThreadsWriteOneDatabaseThroughTheTables)
     EXPECT_EQ(scalar(sql(), QStringLiteral("select count(*) from tb_org_user")).toInt(), rows);
 }
 
+// The key look-up's statement is kept per thread and connection: it must see what other
+// connections wrote since, and never outlive a closed or retargeted file.
+TEST_F(ImDbDatabaseTest, KeyLookUpsFollowOtherWritesAReopenAndAnotherFile)
+{
+    const auto card = [](const char *uid, const char *cn) {
+        tb_vcard_userRecord r;
+        r.setuid(QLatin1String(uid));
+        r.setcn(QLatin1String(cn));
+        return r;
+    };
+    const auto cnOf = [](ImDbDatabase *db, const char *uid) {
+        tb_vcard_userRecord r;
+        return db->gettb_vcard_userTable()->selectByKey(QLatin1String(uid), r)
+            ? r.getcn()
+            : QStringLiteral("-");
+    };
+    makeFile(path(QStringLiteral("other.db")),
+        { QLatin1String(kVCard), QLatin1String(kVersion),
+            QStringLiteral("insert into tb_version values (1, 'version', '1.0.6')"),
+            QStringLiteral("insert into tb_vcard_user (uid, cn) values ('u1', 'Bob')") });
+
+    ImDbDatabase *db = open(DB_VCARD, QStringLiteral("vcard.db"));
+    tb_vcard_userTable *cards = db->gettb_vcard_userTable();
+    ASSERT_TRUE(cards->add(card("u1", "Ann")));
+    // A hit last: a statement left on its row would keep its read snapshot.
+    EXPECT_EQ(cnOf(db, "u2"), QStringLiteral("-"));
+    EXPECT_EQ(cnOf(db, "u1"), QStringLiteral("Ann"));
+
+    // Another thread's connection changes one card and adds another.
+    bool wrote = false;
+    QString seenThere;
+    std::thread([&] {
+        wrote = cards->updateByKey(
+                    QStringLiteral("u1"), { { QStringLiteral("cn"), QStringLiteral("Anna") } })
+            && cards->add(card("u2", "Cy"));
+        seenThere = cnOf(db, "u2");
+    }).join();
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(seenThere, QStringLiteral("Cy"));
+    EXPECT_EQ(cnOf(db, "u1"), QStringLiteral("Anna"));
+    EXPECT_EQ(cnOf(db, "u2"), QStringLiteral("Cy"));
+
+    db->close();
+    EXPECT_EQ(cnOf(db, "u1"), QStringLiteral("-"));
+    ASSERT_TRUE(db->open());
+    EXPECT_EQ(cnOf(db, "u1"), QStringLiteral("Anna"));
+
+    // A user switch points the object at another file.
+    db->retarget(path(QStringLiteral("other.db")));
+    ASSERT_TRUE(db->init());
+    EXPECT_EQ(cnOf(db, "u1"), QStringLiteral("Bob"));
+    EXPECT_EQ(cnOf(db, "u2"), QStringLiteral("-"));
+    QString otherThread;
+    std::thread([&] { otherThread = cnOf(db, "u1"); }).join();
+    EXPECT_EQ(otherThread, QStringLiteral("Bob"));
+}
+
 TEST(ImDbDatabasePaths, DbDirEndsAtTheLastSeparator)
 {
     const struct
