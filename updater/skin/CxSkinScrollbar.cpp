@@ -23,7 +23,7 @@ const UINT kStepMessage = 2026;
 CxSkinScrollbar::~CxSkinScrollbar()
 {
     // A later tick would reach freed memory.
-    killRepeatTimer();
+    m_repeat.stop();
     for (CDrawImage **image : { &m_background, &m_backgroundDisabled, &m_thumb, &m_thumbOver,
              &m_thumbDown, &m_thumbDisabled })
         ReleaseSkinImage(*image, false);
@@ -277,49 +277,25 @@ void CxSkinScrollbar::stepTowardPoint(int x, int y)
     }
     if (stepped && changed)
         return;
-    killRepeatTimer();
+    m_repeat.stop();
     m_direction = Undecided;
     m_thumbState = 2;
     ShowHoverCursor(true);
 }
 
-void CxSkinScrollbar::startRepeatTimer()
-{
-    killRepeatTimer();
-    const int delay = KxWindowLayer::systemValues()->keyboardDelay();
-    m_repeatTimer = KxWindowLayer::mediaTimers()->setEvent(
-        UINT(delay * 250 + 250), true, [this] { repeatTick(); });
-    m_repeatStage = 1;
-}
-
-void CxSkinScrollbar::killRepeatTimer()
-{
-    if (m_repeatTimer)
-        KxWindowLayer::mediaTimers()->killEvent(m_repeatTimer);
-    m_repeatTimer = 0;
-    m_repeatStage = 0;
-}
-
 void CxSkinScrollbar::repeatTick()
 {
-    if (m_repeatStage == 0)
-        return;
-    if (m_repeatStage == 1) {
-        KxWindowLayer::mediaTimers()->killEvent(m_repeatTimer);
-        m_repeatTimer = KxWindowLayer::mediaTimers()->setEvent(100, true, [this] { repeatTick(); });
-        m_repeatStage = 2;
-    }
     // The step runs when the notification comes back, as the host's other messages do.
     if (m_buttonDown)
         PostMessage(kStepMessage, 0);
     else
-        killRepeatTimer();
+        m_repeat.stop();
 }
 
 LRESULT CxSkinScrollbar::OnPostedMessage(UINT message, LPARAM lParam, int reserved)
 {
     if (message == kStepMessage) {
-        if (m_repeatStage != 0)
+        if (m_repeat.stage() != 0)
             stepTowardPoint(m_repeatX, m_repeatY);
         return 0;
     }
@@ -360,7 +336,7 @@ void CxSkinScrollbar::OnLButtonDown(UINT flags, int x, int y)
         m_repeatX = x;
         m_repeatY = y;
         stepTowardPoint(x, y);
-        startRepeatTimer();
+        m_repeat.start();
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);
@@ -412,7 +388,7 @@ void CxSkinScrollbar::OnLButtonUp(UINT flags, int x, int y)
     if (!CLayerWnd::IsEnabled(true))
         return;
     m_buttonDown = false;
-    killRepeatTimer();
+    m_repeat.stop();
     if (m_thumbState != 0) {
         m_thumbState = 0;
         Redraw(false);
@@ -429,7 +405,7 @@ void CxSkinScrollbar::OnLButtonUp(UINT flags, int x, int y)
 
 int CxSkinScrollbar::OnMouseLeave(int, int)
 {
-    killRepeatTimer();
+    m_repeat.stop();
     ShowHoverCursor(false);
     m_dragging = 0;
     if (m_thumbState != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/skin/CxSkinCtrl.h"
+#include "updater/skin/SkinRepeatTimer.h"
 
 class CDrawImage;
 class IxSkinScrollbarListener;
@@ -81,7 +82,7 @@ public:
     SkinRect GetBackgroundRect() const { return m_backgroundRect; }
     int GetThumbLength() const { return m_thumbLength; }
     int GetThumbState() const { return m_thumbState; }
-    int GetRepeatStage() const { return m_repeatStage; }
+    int GetRepeatStage() const { return m_repeat.stage(); }
     bool IsDragging() const { return m_dragging != 0; }
     QPoint GetLastHoverPoint() const { return QPoint(m_hoverX, m_hoverY); }
 
@@ -107,8 +108,6 @@ private:
     void notify();
     void dragTo(int x, int y);
     void stepTowardPoint(int x, int y);
-    void startRepeatTimer();
-    void killRepeatTimer();
     void repeatTick();
     int thumbWidth() const { return m_thumbRect.Width(); }
     int thumbHeight() const { return m_thumbRect.Height(); }
@@ -145,8 +144,7 @@ private:
     int m_pressCentreX = 0;
     int m_pressCentreY = 0;
     IxSkinScrollbarListener *m_listener = nullptr;
-    UINT m_repeatTimer = 0;
-    int m_repeatStage = 0;
+    SkinRepeatTimer m_repeat { [this] { repeatTick(); } };
     Direction m_direction = Undecided;
     int m_minimumThumbLength = 15;
     int m_thumbLength = 0;

@@ -30,7 +30,7 @@ CxSkinSlider::CxSkinSlider() = default;
 CxSkinSlider::~CxSkinSlider()
 {
     // A later tick would reach freed memory.
-    killRepeatTimer();
+    m_repeat.stop();
     hideValueTip();
     if (m_tip) {
         m_tip->DestroyWindow();
@@ -444,43 +444,19 @@ void CxSkinSlider::stepTowardPoint(int x, int y)
     }
     if (stepped && changed)
         return;
-    killRepeatTimer();
+    m_repeat.stop();
     m_direction = 1;
     m_thumbState = 2;
     ShowHoverCursor(true);
 }
 
-void CxSkinSlider::startRepeatTimer()
-{
-    killRepeatTimer();
-    const int delay = KxWindowLayer::systemValues()->keyboardDelay();
-    m_repeatTimer = KxWindowLayer::mediaTimers()->setEvent(
-        UINT(delay * 250 + 250), true, [this] { repeatTick(); });
-    m_repeatStage = 1;
-}
-
-void CxSkinSlider::killRepeatTimer()
-{
-    if (m_repeatTimer)
-        KxWindowLayer::mediaTimers()->killEvent(m_repeatTimer);
-    m_repeatTimer = 0;
-    m_repeatStage = 0;
-}
-
 void CxSkinSlider::repeatTick()
 {
-    if (m_repeatStage == 0)
-        return;
-    if (m_repeatStage == 1) {
-        KxWindowLayer::mediaTimers()->killEvent(m_repeatTimer);
-        m_repeatTimer = KxWindowLayer::mediaTimers()->setEvent(100, true, [this] { repeatTick(); });
-        m_repeatStage = 2;
-    }
-    // The step itself runs when the notification comes back, as the host's other messages do.
+    // The step runs when the notification comes back, as the host's other messages do.
     if (m_buttonDown)
         PostMessage(kStepMessage, 0);
     else
-        killRepeatTimer();
+        m_repeat.stop();
 }
 
 LRESULT CxSkinSlider::OnPostedMessage(UINT message, LPARAM lParam, int reserved)
@@ -522,7 +498,7 @@ void CxSkinSlider::OnLButtonDown(UINT flags, int x, int y)
         m_repeatX = x;
         m_repeatY = y;
         stepTowardPoint(x, y);
-        startRepeatTimer();
+        m_repeat.start();
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);
@@ -573,7 +549,7 @@ void CxSkinSlider::OnLButtonUp(UINT flags, int x, int y)
     if (!CLayerWnd::IsEnabled(true))
         return;
     m_buttonDown = false;
-    killRepeatTimer();
+    m_repeat.stop();
     if (m_thumbState != 0) {
         m_thumbState = 0;
         Redraw(false);
@@ -590,7 +566,7 @@ void CxSkinSlider::OnLButtonUp(UINT flags, int x, int y)
 
 int CxSkinSlider::OnMouseLeave(int, int)
 {
-    killRepeatTimer();
+    m_repeat.stop();
     hideValueTip();
     ShowHoverCursor(false);
     m_dragging = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/skin/CxSkinCtrl.h"
+#include "updater/skin/SkinRepeatTimer.h"
 
 #include <memory>
 #include <vector>
@@ -91,7 +92,7 @@ public:
     SkinRect GetTrackRect() const { return m_trackRect; }
     SkinRect GetBarRect() const { return m_barRect; }
     int GetThumbState() const { return m_thumbState; }
-    int GetRepeatStage() const { return m_repeatStage; }
+    int GetRepeatStage() const { return m_repeat.stage(); }
     bool IsDragging() const { return m_dragging != 0; }
     CIntelliTip2 *GetValueTip() const { return m_tip; }
     // The bar picture's width, 0 without one (the list control's track column).
@@ -116,8 +117,6 @@ private:
     bool snapDragValue(float candidate);
     void dragTo(int x, int y);
     void stepTowardPoint(int x, int y);
-    void startRepeatTimer();
-    void killRepeatTimer();
     void repeatTick();
     void showValueTip();
     void hideValueTip();
@@ -166,8 +165,7 @@ private:
     std::vector<int> m_ticks;
     unsigned m_factor = 1;
     QString m_decimalFormat;
-    UINT m_repeatTimer = 0;
-    int m_repeatStage = 0;
+    SkinRepeatTimer m_repeat { [this] { repeatTick(); } };
     int m_direction = 1;
     // The left button is down on the control (the repeat tick's question).
     bool m_buttonDown = false;
