@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <memory>
+
 namespace kxtest {
 
 int waitFactor()
@@ -31,6 +33,14 @@ bool waitUntil(const std::function<bool()> &cond, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool waitForPostedEvents(int timeoutMs)
+{
+    auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return waitUntil([delivered] { return *delivered; }, timeoutMs);
 }
 
 void spinFor(int ms)

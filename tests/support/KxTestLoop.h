@@ -31,6 +31,11 @@ bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 5000);
 // the event bus) and check after them.
 void spinFor(int ms);
 
+// Posts a marker to the event loop and spins until it has run: every event posted on this
+// thread before the call has then been delivered. The counted pass to wait for before checking
+// that a posted event did NOT do something.
+bool waitForPostedEvents(int timeoutMs = 5000);
+
 // How much longer than asked waitUntil waits: KX_TEST_WAIT_FACTOR from the environment, else 4
 // under the sanitizers and 2 otherwise.
 int waitFactor();

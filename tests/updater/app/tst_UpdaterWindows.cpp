@@ -185,7 +185,7 @@ TEST_F(UpdaterWindowsTest, CommandsOfTheMainWindow)
     main->PostMessage(WM_COMMAND, ID_DESTROY_WINDOW, 0);
     main->PostMessage(WM_COMMAND, ID_DESTROY_WINDOW, 0);
     EXPECT_TRUE(kxtest::waitUntil([&] { return !main->GetSafeHwnd(); }));
-    kxtest::spinFor(0);
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
     EXPECT_EQ(main->DestroyCount(), 1);
     EXPECT_EQ(app->Closing(), 1);
     EXPECT_EQ(CDownloaderManager::Current(), nullptr);
@@ -350,7 +350,7 @@ TEST_F(UpdaterWindowsTest, ClosingTheWaitingDialogCancelsItsRoutineWithoutABox)
     EXPECT_EQ(engine->ProgressDialog(), nullptr);
     EXPECT_TRUE(boxes->shown().isEmpty());
     // No error box follows.
-    kxtest::spinFor(50);
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
     EXPECT_TRUE(main->ChildDialogs().empty());
 }
 

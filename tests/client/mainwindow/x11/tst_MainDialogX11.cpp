@@ -482,7 +482,8 @@ TEST_F(KX_MAIN_SUITE, AMessageFromBobMovesHisConversationToTheTop)
         30000));
     EXPECT_FALSE(list->isHidden());
     EXPECT_TRUE(window->emptyPlaceholder()->isHidden());
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
     const QImage grab = kxtest::grabToFile(window.get(), QStringLiteral("main_dialog_") + suffix());
     EXPECT_EQ(grab.size(), window->size() * grab.devicePixelRatio());
     bob.quit();
