@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMovie>
 #include <QVBoxLayout>
@@ -86,24 +87,22 @@ QString plainName(const QString &path)
 
 int CKXFileShare::FileClassOf(const QString &fileName)
 {
-    static const QStringList documents { "doc", "docx", "ppt", "pptx", "xls", "xlsx", "txt",
-        "pdf" };
-    static const QStringList images { "jpg", "jpeg", "png", "bmp", "gif", "svg", "tif", "tiff" };
-    static const QStringList music { "amr", "wav", "mid", "mp3", "wma" };
-    static const QStringList videos { "mp4", "flv", "avi", "asf", "dat", "mpg", "mpeg", "wmv" };
+    static const QHash<QString, int> classes = [] {
+        QHash<QString, int> byExtension;
+        const auto add = [&byExtension](int fileClass, std::initializer_list<const char *> names) {
+            for (const char *name : names)
+                byExtension.insert(QLatin1String(name), fileClass);
+        };
+        add(2, { "doc", "docx", "ppt", "pptx", "xls", "xlsx", "txt", "pdf" });
+        add(1, { "jpg", "jpeg", "png", "bmp", "gif", "svg", "tif", "tiff" });
+        add(4, { "amr", "wav", "mid", "mp3", "wma" });
+        add(3, { "mp4", "flv", "avi", "asf", "dat", "mpg", "mpeg", "wmv" });
+        return byExtension;
+    }();
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return 5;
-    const QString ext = fileName.mid(dot + 1).toLower();
-    if (documents.contains(ext))
-        return 2;
-    if (images.contains(ext))
-        return 1;
-    if (music.contains(ext))
-        return 4;
-    if (videos.contains(ext))
-        return 3;
-    return 5;
+    return classes.value(fileName.mid(dot + 1).toLower(), 5);
 }
 
 QList<GroupShareFileInfo *> CKXFileShare::OrderByTime(const QList<GroupShareFileInfo *> &records)
@@ -486,10 +485,12 @@ int CKXFileShare::RebuildRows()
     m_pModel->removeRows(0, m_pModel->rowCount());
     m_pModel->m_nCheckedCount = 0;
     const QString key = m_strSearchKey.toLower();
+    QList<QStandardItem *> rows;
+    rows.reserve(ordered.size());
     for (GroupShareFileInfo *record : ordered) {
         if (m_nSelectedClass != 0 && FileClassOf(record->m_strFileName) != m_nSelectedClass)
             continue;
-        if (!key.isEmpty() && !record->m_strFileName.toLower().contains(key))
+        if (!key.isEmpty() && !record->m_strFileName.contains(key, Qt::CaseInsensitive))
             continue;
         auto *item = new CKxFileShareTreeItem(record);
         QString local;
@@ -497,12 +498,15 @@ int CKXFileShare::RebuildRows()
             && m_pTaskManager->FindFinishedDownload(
                 record->m_strTaskId, record->m_strFileName, quint64(record->m_nFileSize), local))
             item->SetLocalFilePath(local);
-        m_pModel->appendRow(item);
+        rows.append(item);
     }
+    // One insertion: the view lays itself out once, not once per row.
+    m_pModel->invisibleRootItem()->appendRows(rows);
     // A rebuilt list has no checks: the selection mode ends with it.
     if (m_bSelectionMode)
         LeaveSelectionMode();
-    m_pView->expandAll();
+    // Every row is a top-level file without children: expanding the view would only walk all
+    // of them to find nothing to open.
     return m_pModel->rowCount();
 }
 

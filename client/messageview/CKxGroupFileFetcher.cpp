@@ -9,19 +9,31 @@
 
 namespace {
 
-QDateTime localTimeOf(uint32_t secondsUtc)
+QDateTime localTimeOf(uint32_t secondsUtc, QHash<uint32_t, QDateTime> *known)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64(secondsUtc), Qt::LocalTime);
+    if (!known)
+        return QDateTime::fromSecsSinceEpoch(qint64(secondsUtc), Qt::LocalTime);
+    auto found = known->constFind(secondsUtc);
+    if (found == known->constEnd())
+        found = known->insert(
+            secondsUtc, QDateTime::fromSecsSinceEpoch(qint64(secondsUtc), Qt::LocalTime));
+    return found.value();
 }
 
 } // namespace
 
 GroupShareFileInfo::GroupShareFileInfo(const CGroupSharedFileItem &item)
+    : GroupShareFileInfo(item, nullptr)
+{
+}
+
+GroupShareFileInfo::GroupShareFileInfo(
+    const CGroupSharedFileItem &item, QHash<uint32_t, QDateTime> *knownLocalTimes)
     : m_strFileName(QString::fromStdString(item.getFileName()))
     , m_nFileSize(qint64(item.getFileSize()))
     , m_strUploader(QString::fromStdString(item.getUserAccount()))
-    , m_timeCreated(localTimeOf(item.getCreateAt()))
-    , m_timeUpdated(localTimeOf(item.getUpdateAt()))
+    , m_timeCreated(localTimeOf(item.getCreateAt(), knownLocalTimes))
+    , m_timeUpdated(localTimeOf(item.getUpdateAt(), knownLocalTimes))
     , m_strTaskId(QString::fromStdString(item.getTaskId()))
     , m_nShareFileId(item.getShareFileId())
     , m_nExpireTime(int(item.getExpireTime()))
@@ -51,6 +63,10 @@ void CKxGroupFileFetcher::Fetch(const QString &groupId, bool fromServer)
     m_listFiles.clear();
     m_bFetching = true;
     m_timerTimeout.start();
+    // A list from the server may come after a change of the zone; one re-read from the model
+    // (a class or search change) gives the same times again.
+    if (fromServer)
+        m_localTimes.clear();
     if (!fromServer) {
         LoadFromModel(groupId);
         return;
@@ -71,7 +87,7 @@ void CKxGroupFileFetcher::LoadFromModel(const QString &groupId, const QString &)
     m_listRetiredFiles += m_listFiles;
     m_listFiles.clear();
     for (const CGroupSharedFileItem &item : qAsConst(items))
-        m_listFiles.append(new GroupShareFileInfo(item));
+        m_listFiles.append(new GroupShareFileInfo(item, &m_localTimes));
     m_bFetching = false;
     m_timerTimeout.stop();
     emit OnFileItemFetched();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,9 @@ class GroupShareFileInfo
 public:
     GroupShareFileInfo() = default;
     explicit GroupShareFileInfo(const CGroupSharedFileItem &item);
+    // Local times already worked out, by their UTC seconds (each costs a time-zone look-up).
+    GroupShareFileInfo(
+        const CGroupSharedFileItem &item, QHash<uint32_t, QDateTime> *knownLocalTimes);
 
     QString m_strFileName;
     qint64 m_nFileSize = 0;
@@ -63,6 +67,7 @@ private:
     QString m_strGroupId;
     QList<GroupShareFileInfo *> m_listFiles;
     QList<GroupShareFileInfo *> m_listRetiredFiles;
+    QHash<uint32_t, QDateTime> m_localTimes;
     bool m_bFetching = false;
     QTimer m_timerTimeout;
 };
