@@ -1,10 +1,12 @@
 // The per-chat transfer list against the real transfer manager and the local server's file
 // service: offline uploads end in their file message, offline downloads record their path, post
 // the downloaded event and send the receipt only for single chats (also when the message is
-// gone), an online file is accepted into the receive folder under a free name, a cancel before
+// gone), an online file is accepted into the receive folder under a free name, an online file
+// crosses to bob's core in a process of its own, a cancel before
 // acceptance ends the row at once, the switch to offline keeps to its limit, a refused
 // connection shows the error with its code, and the rows look right at both factors.
 #include "KxClientCoreTest.h"
+#include "KxClientPeer.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
@@ -28,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
@@ -313,6 +316,51 @@ TEST_F(FileTransmitTest, AnOnlineFileIsAcceptedIntoTheReceiveFolderUnderAFreeNam
     EXPECT_TRUE(sender.DelOnlineTask(taskId));
     EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(FileTransmitTest, AnOnlineFileCrossesToBobsOwnProcessAndHisNoticeEndsTheRow)
+{
+    kxtest::TempDataRoot bobRoot;
+    kxtest::TestPeer bob;
+    ASSERT_TRUE(kxclienttest::startPeer(bob, QStringLiteral(KX_TESTPEER_PROGRAM), *servers,
+        s_ca->caPath(), bobRoot.path(), QStringLiteral("bob"), QStringLiteral("bob-pass")))
+        << bob.errors().toStdString();
+    bob.call(QJsonObject { { "cmd", "fileSettings" }, { "tickMs", 10 }, { "passMs", 5 } });
+
+    const QByteArray bytes = pattern(180000, 5);
+    const QString source = writeFile(QStringLiteral("minutes.txt"), bytes.size(), 5);
+    CKXFileTransmit sender(QStringLiteral("bob"), QStringLiteral("p2p"), host.get());
+    QSignalSpy sent(&sender, &CKXFileTransmit::AllTaskIsFinished);
+    ASSERT_TRUE(sender.AddUploadTask(source, false, false));
+    ASSERT_TRUE(waitBuilt(sender, 1));
+    const QString taskId = sender.items().value(0)->GetTaskId();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return routedWith(taskId) == 1; }, 10000));
+
+    // bob accepts the offer with his own core, as his chat window does.
+    const QString target = bobRoot.path() + QStringLiteral("/minutes.txt");
+    const QJsonObject accepted = bob.call(QJsonObject {
+        { "cmd", "download" }, { "path", target }, { "taskId", taskId }, { "online", true } });
+    ASSERT_FALSE(accepted.value(QStringLiteral("sessionId")).toString().isEmpty());
+    const QJsonObject finished = bob.waitFor(
+        [&](const QJsonObject &line) {
+            return line.value(QStringLiteral("signal")).toString()
+                == QStringLiteral("FileTaskFinished")
+                && line.value(QStringLiteral("taskId")).toString() == taskId;
+        },
+        30000);
+    ASSERT_FALSE(finished.isEmpty()) << bob.errors().toStdString();
+    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(sender.GetTaskCount(), 1) << "an online upload waits for its peer's notice";
+
+    // His finish notice reaches alice through the server; her chat window ends the row on it.
+    bob.call(QJsonObject { { "cmd", "onlineFileNotice" }, { "to", "alice" },
+        { "taskIds", QJsonArray { taskId } }, { "kind", 0 } });
+    ASSERT_TRUE(kxtest::waitUntil([&] { return routedWith(taskId) == 2; }, 10000));
+    EXPECT_TRUE(sender.DelOnlineTask(taskId));
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(sender.GetTaskCount(), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    bob.quit();
 }
 
 TEST_F(FileTransmitTest, CancelBeforeAcceptanceAndTheOfflineLimit)

@@ -2,10 +2,7 @@
 
 // bob as a second signed-in core, a kx-testpeer process, for the main window's tests.
 
-#include "KxTestPeerProcess.h"
-#include "LocalHttpServer.h"
-#include "LocalImServer.h"
-#include "LocalServerSet.h"
+#include "KxClientPeer.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,15 +13,8 @@ namespace kxmaintest {
 inline bool startBob(kxtest::TestPeer &bob, const CLocalServerSet &servers, const QString &caPath,
     const QString &root)
 {
-    kxtest::TestPeer::Options o;
-    o.program = QStringLiteral(KX_TESTPEER_PROGRAM);
-    o.imPort = servers.imServer()->port();
-    o.httpsPort = servers.httpServer()->httpsPort();
-    o.user = QStringLiteral("bob");
-    o.password = QStringLiteral("bob-pass");
-    o.root = root;
-    o.caFile = caPath;
-    return bob.start(o) && bob.waitForEvent(50, 20000).value(QStringLiteral("code")).toInt(-1) == 0;
+    return kxclienttest::startPeer(bob, QStringLiteral(KX_TESTPEER_PROGRAM), servers, caPath, root,
+        QStringLiteral("bob"), QStringLiteral("bob-pass"));
 }
 
 // bob sends alice a text as his chat window would.
