@@ -7,18 +7,22 @@
 #include "controls/CKxTreelist.h"
 #include "directory/org/CIMVCardModel.h"
 #include "directory/types/CIMVCardParam.h"
+#include "foundation/CKxMessageBox.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
+#include "foundation/NativeFileDialogs.h"
 #include "history/CDeleteChatHistoryDialog.h"
 #include "history/CKxHisPageFrame.h"
 #include "history/CKxHisSearchFrame.h"
 #include "history/HistoryLog.h"
+#include "history/KxMhtWriter.h"
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
 #include "mainwindow/HeadPhotos.h"
 #include "mainwindow/TreeListHelpers.h"
 #include "messageview/CKXChatHistory.h"
+#include "messageview/CKXWebView.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CKxClock.h"
@@ -378,11 +382,37 @@ void CKxFriendHisMsg::SLOT_DeleteBtnClick()
         loadHistory(true, QString());
 }
 
+QString getExportFolder()
+{
+    return GetDocumentsShortPath();
+}
+
 void CKxFriendHisMsg::SLOT_HistoryExport()
 {
-    // The export itself comes with the export window; the row it is for is the session.
-    if (!m_strSession.isEmpty())
-        emit exportRequested(m_strSession);
+    if (m_strSession.isEmpty())
+        return;
+    QString target;
+    if (!SaveFileDialog(target, this, QStringLiteral("Export Message"), getExportFolder(),
+            QStringLiteral("Mht file (*.mht)") + QChar(0) + QStringLiteral("*.mht") + QChar(0)
+                + QStringLiteral("Text files (*.txt)") + QChar(0) + QStringLiteral("*.txt")
+                + QChar(0) + QChar(0))
+        || target.isEmpty())
+        return;
+    CKXWebView::setMhtWriter(ConvertHtmlToMht);
+    bool written = false;
+    {
+        CKXWebView view(ownId(), false, false, false, nullptr, false);
+        written = target.right(4).toLower() == QLatin1String(".txt")
+            ? view.ExportToText(target, m_strSession, m_nKind)
+            : view.ExportToHtml(target, m_strSession, m_nKind);
+    }
+    emit exportFinished(target, written);
+    // The user would otherwise take an unwritten file for the export.
+    if (!written)
+        ShowMessageBox(
+            Localizer::GetInstance()->Translate(QStringLiteral("IDS_SEND_NOFITY_DIALOG_TITLE")),
+            Localizer::GetInstance()->Translate(QStringLiteral("IDS_MESSAGE_EXPORT_FAILED")), this,
+            0, 0, KxClient::scaled(344), KxClient::scaled(178));
 }
 
 // --- Voice ---

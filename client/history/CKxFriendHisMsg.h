@@ -17,6 +17,9 @@ class CKxMenu;
 class CKxPushButtonEx;
 class CKxTreelist;
 
+// The save dialog's start folder of a history export: the user's documents.
+QString getExportFolder();
+
 // The look of the page's text buttons (search, delete): flat, a light background under the
 // mouse, black text at 12 pixels.
 void flatButton(CKxPushButtonEx *button);
@@ -57,8 +60,8 @@ public:
     int jumpPosition() const { return m_nJumpPosition; }
 
 signals:
-    // The history of the row was asked for (export, with the next release of the window).
-    void exportRequested(const QString &id);
+    // An export of the current conversation ended; written false when no file was written.
+    void exportFinished(const QString &target, bool written);
 
 public slots:
     void listMemberClick(const QModelIndex &index);

@@ -1072,6 +1072,10 @@
         <translation>导出消息记录</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_EXPORT_FAILED</source>
+        <translation>消息记录导出失败。</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>正在接收</translation>
     </message>

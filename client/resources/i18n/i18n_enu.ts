@@ -1072,6 +1072,10 @@
         <translation>Export messages</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_EXPORT_FAILED</source>
+        <translation>The messages could not be exported.</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>Receiving</translation>
     </message>
