@@ -247,6 +247,10 @@ TEST_F(AllHistoryRoamingTest, ARefusalOrSilenceEndsTheFetch)
         EXPECT_FALSE(pane->isRoaming()) << row.name;
         EXPECT_TRUE(partsShown()) << row.name;
         EXPECT_TRUE(pane->searchPanel()->isVisible()) << row.name;
+        // A silent server's time-out can come before the request has reached it.
+        EXPECT_TRUE(kxtest::waitUntil([&] { return requestsTo(kCountsPath).size() == before + 1; }))
+            << row.name;
+        ASSERT_TRUE(kxtest::waitForPostedEvents());
         EXPECT_EQ(requestsTo(kCountsPath).size(), before + 1) << row.name;
         EXPECT_TRUE(requestsTo(kListPath).isEmpty()) << row.name;
         EXPECT_EQ(stored("bob", JID_TYPE_USER), 0) << row.name;
