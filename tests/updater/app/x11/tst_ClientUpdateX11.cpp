@@ -107,9 +107,11 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         },
         60000))
         << client.output().toStdString();
-    input.moveTo(install);
-    kxtest::spinFor(50);
-    input.moveTo(install + QPoint(1, 0));
+    // The updater hears the pointer come over the button and move on it before the press.
+    for (const QPoint at : { install, install + QPoint(1, 0) }) {
+        input.moveOver(at);
+        ASSERT_TRUE(waitUntil([&] { return input.pointerArrived(); }));
+    }
     input.press();
     input.release();
 
