@@ -1,7 +1,7 @@
-// The client and its updater together: VelkaConnect signs in to the local server, starts the
-// real Liftgate after the sign-in, Liftgate finds the newer version, downloads and verifies it;
-// "Install now" makes the client quit and the signed test installer start with
-// "/silent-update".
+// The client and its updater together: VelkaConnect signs in to the local server and docks its
+// icon in a real system tray (trayer); the user picks the tray menu's update entry, the real
+// Liftgate finds the newer version, downloads and verifies it; "Install now" makes the client
+// quit and the signed test installer start with "/silent-update".
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxTestLoop.h"
@@ -20,7 +20,12 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +36,73 @@ using kxtest::waitUntil;
 class ClientUpdateX11 : public kxclienttest::ClientCoreTest
 {
 protected:
-    void SetUp() override { startClientCore(kxclienttest::kClientFixture); }
+    void SetUp() override
+    {
+        startClientCore(kxclienttest::kClientFixture);
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_TRUE(m_display);
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (trayer.isEmpty())
+            GTEST_SKIP() << "no tray host (trayer) on this machine; scripts/deps.sh installs it";
+        // At the top left, as wide as its icons: the client's is the only one.
+        m_tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_tray.start(trayer,
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                QStringLiteral("false") });
+        ASSERT_TRUE(m_tray.waitForStarted());
+        const Atom selection = XInternAtom(m_display, "_NET_SYSTEM_TRAY_S0", False);
+        ASSERT_TRUE(
+            waitUntil([&] { return XGetSelectionOwner(m_display, selection) != None; }, 20000))
+            << "trayer did not take the tray selection";
+    }
+    void TearDown() override
+    {
+        if (m_tray.state() != QProcess::NotRunning) {
+            m_tray.terminate();
+            if (!m_tray.waitForFinished(5000))
+                m_tray.kill();
+        }
+        if (m_display)
+            XCloseDisplay(m_display);
+        kxclienttest::ClientCoreTest::TearDown();
+    }
+    // The deepest window at a place of the screen and its geometry.
+    QRect deepestAt(QPoint global, Window *found) const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        Window deepest = 0;
+        int x = 0;
+        int y = 0;
+        for (Window at = root, below = 0;
+             XTranslateCoordinates(m_display, root, at, global.x(), global.y(), &x, &y, &below)
+             && below;
+             at = below)
+            deepest = below;
+        *found = deepest;
+        XWindowAttributes attributes;
+        if (!deepest || !XGetWindowAttributes(m_display, deepest, &attributes))
+            return QRect();
+        Window child = 0;
+        XTranslateCoordinates(m_display, deepest, root, 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+    // Whether a program holds the keyboard (an open menu does).
+    bool keyboardHeld() const
+    {
+        if (XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
+                GrabModeAsync, CurrentTime)
+            == GrabSuccess) {
+            XUngrabKeyboard(m_display, CurrentTime);
+            XSync(m_display, False);
+            return false;
+        }
+        return true;
+    }
+
+    Display *m_display = nullptr;
+    QProcess m_tray;
 };
 
 bool isBlue(QRgb p)
@@ -82,11 +153,59 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         + keys->publicKey(QStringLiteral("publisher")).toUtf8()
         + "\nCACertificates=" + s_ca->caPath().toUtf8() + "\n");
     ini.close();
+    // The user's settings start from the install tree's: no check of its own after the sign-in,
+    // so only the tray's entry starts the updater.
+    QFile userTemplate(client.programDir() + QStringLiteral("/settings/user.ini"));
+    ASSERT_TRUE(userTemplate.open(QIODevice::WriteOnly));
+    userTemplate.write("[mainpanel]\nCheckUpdateOnStartup=0\n");
+    userTemplate.close();
     ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
     ASSERT_TRUE(client.start());
     ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
 
-    // After the sign-in the updater checks, downloads and shows the new version.
+    // Signed in: the main window is open and the tray's menu has its update entry.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const unsigned long main = input.findWindow(QStringLiteral("VelkaConnectWin"));
+            return main != 0 && input.windowGeometry(main).height() > 300;
+        },
+        60000))
+        << client.output().toStdString();
+    // The client's icon, docked in the tray at the screen's top left.
+    Window icon = 0;
+    QRect iconArea;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            iconArea = deepestAt(QPoint(4, 4), &icon);
+            return icon != 0 && iconArea.width() >= 16 && iconArea.width() <= 64;
+        },
+        30000))
+        << "the client's icon is not in the tray";
+    EXPECT_EQ(input.findWindow(QStringLiteral("VelkaConnect Update")), 0u)
+        << "the updater started before the user asked";
+    // A right click opens the menu; it takes the keyboard: Show, Update, About, ...
+    const QList<unsigned long> before = input.stackingOrder();
+    for (const QPoint at : { iconArea.center(), iconArea.center() + QPoint(1, 0) }) {
+        input.moveOver(at);
+        ASSERT_TRUE(waitUntil([&] { return input.pointerArrived(); }));
+    }
+    input.press(3);
+    input.release(3);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const unsigned long id : input.stackingOrder()) {
+                if (!before.contains(id) && input.windowGeometry(id).height() > 60)
+                    return keyboardHeld();
+            }
+            return false;
+        },
+        30000))
+        << "the tray menu did not open";
+    input.tapKey(XK_Down);
+    input.tapKey(XK_Down);
+    input.tapKey(XK_Return);
+
+    // The updater checks, downloads and shows the new version.
     unsigned long window = 0;
     QRect area;
     ASSERT_TRUE(waitUntil(
