@@ -238,20 +238,44 @@ bool X11Input::pointerFree()
     return true;
 }
 
+unsigned long X11Input::windowAt(QPoint global) const
+{
+    if (!m_display)
+        return 0;
+    Display *d = dpy(m_display);
+    const Window root = DefaultRootWindow(d);
+    int x = 0;
+    int y = 0;
+    Window deepest = 0;
+    for (Window at = root, below = 0;
+         XTranslateCoordinates(d, root, at, global.x(), global.y(), &x, &y, &below) && below;
+         at = below)
+        deepest = below;
+    return deepest;
+}
+
+bool X11Input::keyboardHeld()
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    if (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime)
+        != GrabSuccess)
+        return true;
+    XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return false;
+}
+
 void X11Input::startMove()
 {
     Display *d = dpy(m_display);
     const Window root = DefaultRootWindow(d);
     // The deepest window at that place, where the server reports the pointer first (a window
     // further up would hear nothing if its program listened below it).
+    const Window deepest = windowAt(m_watchedAt);
     int x = 0;
     int y = 0;
-    Window deepest = 0;
-    for (Window at = root, below = 0;
-         XTranslateCoordinates(d, root, at, m_watchedAt.x(), m_watchedAt.y(), &x, &y, &below)
-         && below;
-         at = below)
-        deepest = below;
     m_watched = deepest;
     m_moved = true;
     if (!deepest)

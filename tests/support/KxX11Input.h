@@ -51,6 +51,10 @@ public:
     // until pointerArrived() holds, instead of pausing.
     void moveOver(QPoint global);
     bool pointerArrived();
+    // The deepest window at a place of the screen, of any program; 0 for none.
+    unsigned long windowAt(QPoint global) const;
+    // Whether a program holds the keyboard (an open menu does).
+    bool keyboardHeld();
 
 private:
     void *m_display = nullptr;

@@ -68,39 +68,6 @@ protected:
             XCloseDisplay(m_display);
         kxclienttest::ClientCoreTest::TearDown();
     }
-    // The deepest window at a place of the screen and its geometry.
-    QRect deepestAt(QPoint global, Window *found) const
-    {
-        const Window root = DefaultRootWindow(m_display);
-        Window deepest = 0;
-        int x = 0;
-        int y = 0;
-        for (Window at = root, below = 0;
-             XTranslateCoordinates(m_display, root, at, global.x(), global.y(), &x, &y, &below)
-             && below;
-             at = below)
-            deepest = below;
-        *found = deepest;
-        XWindowAttributes attributes;
-        if (!deepest || !XGetWindowAttributes(m_display, deepest, &attributes))
-            return QRect();
-        Window child = 0;
-        XTranslateCoordinates(m_display, deepest, root, 0, 0, &x, &y, &child);
-        return QRect(x, y, attributes.width, attributes.height);
-    }
-    // Whether a program holds the keyboard (an open menu does).
-    bool keyboardHeld() const
-    {
-        if (XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
-                GrabModeAsync, CurrentTime)
-            == GrabSuccess) {
-            XUngrabKeyboard(m_display, CurrentTime);
-            XSync(m_display, False);
-            return false;
-        }
-        return true;
-    }
-
     Display *m_display = nullptr;
     QProcess m_tray;
 };
@@ -172,12 +139,12 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         60000))
         << client.output().toStdString();
     // The client's icon, docked in the tray at the screen's top left.
-    Window icon = 0;
     QRect iconArea;
     ASSERT_TRUE(waitUntil(
         [&] {
-            iconArea = deepestAt(QPoint(4, 4), &icon);
-            return icon != 0 && iconArea.width() >= 16 && iconArea.width() <= 64;
+            const unsigned long icon = input.windowAt(QPoint(4, 4));
+            iconArea = icon ? input.windowGeometry(icon) : QRect();
+            return iconArea.width() >= 16 && iconArea.width() <= 64;
         },
         30000))
         << "the client's icon is not in the tray";
@@ -195,7 +162,7 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         [&] {
             for (const unsigned long id : input.stackingOrder()) {
                 if (!before.contains(id) && input.windowGeometry(id).height() > 60)
-                    return keyboardHeld();
+                    return input.keyboardHeld();
             }
             return false;
         },
