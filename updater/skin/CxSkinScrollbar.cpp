@@ -313,20 +313,14 @@ void CxSkinScrollbar::OnLButtonDown(UINT flags, int x, int y)
     const SkinRect around { m_backgroundRect.left - 2, m_backgroundRect.top - 2,
         m_backgroundRect.right + 2, m_backgroundRect.bottom + 2 };
     if (RectContains(hit, x, y)) {
-        m_dragging = 1;
-        m_thumbState = 2;
-        ShowHoverCursor(true);
+        pressThumb();
         m_repeatX = x;
         m_repeatY = y;
         m_pressCentreX = (m_thumbRect.left + m_thumbRect.right) / 2;
         m_pressCentreY = (m_thumbRect.top + m_thumbRect.bottom) / 2;
         Redraw(false);
     } else if (RectContains(around, x, y)) {
-        ShowHoverCursor(true);
-        m_repeatX = x;
-        m_repeatY = y;
-        stepTowardPoint(x, y);
-        m_repeat.start();
+        startPaging(x, y);
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);

@@ -106,7 +106,7 @@ private:
     bool allows(int value);
     void notify();
     void dragTo(int x, int y);
-    void stepTowardPoint(int x, int y);
+    void stepTowardPoint(int x, int y) override;
     void repeatTick() override;
     int thumbWidth() const { return m_thumbRect.Width(); }
     int thumbHeight() const { return m_thumbRect.Height(); }

@@ -479,16 +479,10 @@ void CxSkinSlider::OnLButtonDown(UINT flags, int x, int y)
     const SkinRect bar { m_barRect.left - 2, m_barRect.top - 2, m_barRect.right + 2,
         m_barRect.bottom + 2 };
     if (RectContains(hit, x, y)) {
-        ShowHoverCursor(true);
-        m_dragging = 1;
-        m_thumbState = 2;
+        pressThumb();
         Redraw(false);
     } else if (RectContains(bar, x, y)) {
-        ShowHoverCursor(true);
-        m_repeatX = x;
-        m_repeatY = y;
-        stepTowardPoint(x, y);
-        m_repeat.start();
+        startPaging(x, y);
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);

@@ -115,7 +115,7 @@ private:
     void notify(float value, int final);
     bool snapDragValue(float candidate);
     void dragTo(int x, int y);
-    void stepTowardPoint(int x, int y);
+    void stepTowardPoint(int x, int y) override;
     void repeatTick() override;
     void showValueTip();
     void hideValueTip();

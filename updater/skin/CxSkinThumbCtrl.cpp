@@ -35,6 +35,22 @@ void CxSkinThumbCtrl::trackThumbHover(const SkinRect &bounds, int x, int y)
     }
 }
 
+void CxSkinThumbCtrl::pressThumb()
+{
+    ShowHoverCursor(true);
+    m_dragging = 1;
+    m_thumbState = 2;
+}
+
+void CxSkinThumbCtrl::startPaging(int x, int y)
+{
+    ShowHoverCursor(true);
+    m_repeatX = x;
+    m_repeatY = y;
+    stepTowardPoint(x, y);
+    m_repeat.start();
+}
+
 void CxSkinThumbCtrl::resetThumbState()
 {
     if (m_thumbState != 0) {

@@ -9,8 +9,9 @@
 class CxSkinThumbCtrl : public CxSkinCtrl
 {
 protected:
-    // The repeat's tick, on the UI thread.
+    // The repeat's tick, on the UI thread, and one paging step towards the point.
     virtual void repeatTick() = 0;
+    virtual void stepTowardPoint(int x, int y) = 0;
 
     // The thumb rectangle cut along the orientation to the bounds grown by `grow` pixels at
     // both ends: where a press takes the thumb (grow 5) or the pointer hovers it (grow 0).
@@ -19,6 +20,10 @@ protected:
     void setDragOffsets(int range);
     // The thumb's hover state from the pointer, redrawn when it changed.
     void trackThumbHover(const SkinRect &bounds, int x, int y);
+    // A press on the thumb: it is dragged from here and looks pressed.
+    void pressThumb();
+    // A press beside the thumb: one step towards the point now, more while the button stays.
+    void startPaging(int x, int y);
     // The thumb back to its normal look, redrawn when it was not.
     void resetThumbState();
     // The button is up: the repeat stops and the thumb looks normal.
