@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <vector>
 
@@ -240,6 +242,11 @@ BENCHMARK(BM_RecordAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The allocator's own thresholds move with what was freed before (a freed window picture
+    // raises them), so one side ran with its pictures in fresh pages and the other without,
+    // by chance of order. Fixed, both sides keep the pages they freed.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -251,7 +258,22 @@ int main(int argc, char **argv)
     };
     SkinHooks::Install(hooks);
     makeSkin();
-    const int result = kxbench::runBenchmarks(argc, argv,
+    // This machine's speed drifts with its neighbours' load by more than the goal's margin: each
+    // side run once, at different moments, gave 1.3 to 2.0. Unless told otherwise the program
+    // runs both sides nine times in a shuffled order and compares their medians.
+    std::vector<char *> arguments(argv, argv + argc);
+    bool repeated = false;
+    for (int i = 1; i < argc; ++i)
+        repeated = repeated || QByteArray(argv[i]).startsWith("--benchmark_repetitions");
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    char minTime[] = "--benchmark_min_time=0.2";
+    if (!repeated)
+        arguments.insert(arguments.begin() + 1, { repetitions, interleaving, aggregates, minTime });
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    const int result = kxbench::runBenchmarks(count, arguments.data(),
         {
             { "LoadWindow of 200 controls and the first paint / recording parse and QPainter",
                 "BM_LoadGalleryWindow", "BM_RecordAndPaint", "", 1.5 },

@@ -1,16 +1,20 @@
 #include "platform/window/CHostWidget.h"
 
 #include "platform/window/CWnd.h"
+#include "platform/window/WindowDrops.h"
 #include "platform/window/WindowIme.h"
 #include "platform/window/WindowKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -19,6 +23,19 @@ HWND handleOf(QWidget *widget)
 {
     auto *host = dynamic_cast<CHostWidget *>(widget);
     return host && host->window() ? host->window()->GetSafeHwnd() : nullptr;
+}
+
+// The local files a drag carries; other payloads are not the shell drop's.
+QStringList localFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
 }
 
 } // namespace
@@ -353,4 +370,32 @@ QVariant CHostWidget::inputMethodQuery(Qt::InputMethodQuery query) const
     if (query == Qt::ImEnabled)
         return m_window != nullptr;
     return QWidget::inputMethodQuery(query);
+}
+
+void CHostWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_window && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CHostWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_window && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CHostWidget::dropEvent(QDropEvent *event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (!m_window || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const KxDrop drop { files, event->pos() };
+    m_window->SendMessage(WM_DROPFILES, WPARAM(&drop), 0);
 }

@@ -1005,6 +1005,12 @@ QWindow *CWnd::GetNativeWindow() const
     return m_host ? m_host->windowHandle() : nullptr;
 }
 
+void CWnd::DragAcceptFiles(bool accept)
+{
+    if (m_host)
+        m_host->setAcceptDrops(accept);
+}
+
 void CWnd::SetInputMethodEnabled(bool enabled)
 {
     if (!m_host)

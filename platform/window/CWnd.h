@@ -156,6 +156,9 @@ public:
     void SetClassCursor(HCURSOR cursor);
     // Whether the desktop's input method composes text for the window (off by default).
     void SetInputMethodEnabled(bool enabled);
+    // Whether files dragged from other programs may be dropped on the window (off by default);
+    // a drop comes as WM_DROPFILES (platform/window/WindowDrops.h).
+    void DragAcceptFiles(bool accept);
     HCURSOR GetClassCursor() const { return m_classCursor; }
     // What KxWin::SetCursor shows over this window.
     void ShowCursorShape(HCURSOR cursor);

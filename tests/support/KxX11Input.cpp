@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -31,6 +32,14 @@ X11Input::X11Input()
         return;
     }
     m_display = display;
+    // XInput 2.0, for watching the pointer reach a program that takes its events that way.
+    int xiEvent = 0;
+    int xiError = 0;
+    int xiMajor = 2;
+    int xiMinor = 0;
+    if (XQueryExtension(display, "XInputExtension", &m_xiOpcode, &xiEvent, &xiError)
+        && XIQueryVersion(display, &xiMajor, &xiMinor) != Success)
+        m_xiOpcode = 0;
 }
 
 X11Input::~X11Input()
@@ -193,6 +202,147 @@ void X11Input::tapKey(unsigned long keysym, const QList<unsigned long> &modifier
     for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
         send(*it, false);
     XSync(d, False);
+}
+
+void X11Input::moveOver(QPoint global)
+{
+    unwatch();
+    m_watchedAt = global;
+    m_moved = false;
+    m_arrived = false;
+}
+
+void X11Input::unwatch()
+{
+    if (!m_display || !m_watched)
+        return;
+    Display *d = dpy(m_display);
+    XSelectInput(d, m_watched, NoEventMask);
+    if (m_xiOpcode) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask none { XIAllMasterDevices, int(sizeof bits), bits };
+        XISelectEvents(d, m_watched, &none, 1);
+    }
+    m_watched = 0;
+}
+
+bool X11Input::pointerFree()
+{
+    Display *d = dpy(m_display);
+    if (XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+            CurrentTime)
+        != GrabSuccess)
+        return false;
+    XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+unsigned long X11Input::windowAt(QPoint global) const
+{
+    if (!m_display)
+        return 0;
+    Display *d = dpy(m_display);
+    const Window root = DefaultRootWindow(d);
+    int x = 0;
+    int y = 0;
+    Window deepest = 0;
+    for (Window at = root, below = 0;
+         XTranslateCoordinates(d, root, at, global.x(), global.y(), &x, &y, &below) && below;
+         at = below)
+        deepest = below;
+    return deepest;
+}
+
+bool X11Input::keyboardHeld()
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    if (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime)
+        != GrabSuccess)
+        return true;
+    XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return false;
+}
+
+void X11Input::startMove()
+{
+    Display *d = dpy(m_display);
+    const Window root = DefaultRootWindow(d);
+    // The deepest window at that place, where the server reports the pointer first (a window
+    // further up would hear nothing if its program listened below it).
+    const Window deepest = windowAt(m_watchedAt);
+    int x = 0;
+    int y = 0;
+    m_watched = deepest;
+    m_moved = true;
+    if (!deepest)
+        return;
+    // A program that takes the pointer as XInput 2 events (Qt does) makes the server report
+    // it to that window as such only, so both kinds are asked for.
+    XSelectInput(d, deepest, PointerMotionMask | EnterWindowMask);
+    if (m_xiOpcode) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask mask { XIAllMasterDevices, int(sizeof bits), bits };
+        XISetMask(bits, XI_Motion);
+        XISetMask(bits, XI_Enter);
+        XISelectEvents(d, deepest, &mask, 1);
+    }
+    XSync(d, False);
+    // The pointer already there makes no event: it was reported when it came.
+    Window rootHit = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    unsigned buttons = 0;
+    if (XQueryPointer(d, root, &rootHit, &child, &rootX, &rootY, &x, &y, &buttons)
+        && QPoint(rootX, rootY) == m_watchedAt) {
+        m_arrived = true;
+        return;
+    }
+    moveTo(m_watchedAt);
+}
+
+bool X11Input::pointerArrived()
+{
+    if (!m_display)
+        return false;
+    if (!m_moved) {
+        // While a program holds the pointer (a press it captured, a modal loop run from it),
+        // the server reports the move to that program alone.
+        if (!pointerFree())
+            return false;
+        startMove();
+    }
+    if (!m_watched)
+        return false;
+    Display *d = dpy(m_display);
+    while (!m_arrived && XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        QPoint at(-1, -1);
+        if (event.type == MotionNotify && event.xmotion.window == m_watched) {
+            at = QPoint(event.xmotion.x_root, event.xmotion.y_root);
+        } else if (event.type == EnterNotify && event.xcrossing.window == m_watched) {
+            at = QPoint(event.xcrossing.x_root, event.xcrossing.y_root);
+        } else if (event.type == GenericEvent && event.xcookie.extension == m_xiOpcode
+            && XGetEventData(d, &event.xcookie)) {
+            if (event.xcookie.evtype == XI_Motion) {
+                const auto *motion = static_cast<const XIDeviceEvent *>(event.xcookie.data);
+                if (motion->event == m_watched)
+                    at = QPoint(int(motion->root_x), int(motion->root_y));
+            } else if (event.xcookie.evtype == XI_Enter) {
+                const auto *enter = static_cast<const XIEnterEvent *>(event.xcookie.data);
+                if (enter->event == m_watched)
+                    at = QPoint(int(enter->root_x), int(enter->root_y));
+            }
+            XFreeEventData(d, &event.xcookie);
+        }
+        m_arrived = at == m_watchedAt;
+    }
+    return m_arrived;
 }
 
 } // namespace kxtest

@@ -44,8 +44,29 @@ public:
     // Presses and releases a key (an X key symbol, XK_...) while the modifier keys are held.
     void tapKey(unsigned long keysym, const QList<unsigned long> &modifiers = {});
 
+    // Moves the pointer to `global` once no program holds the pointer, and listens on the window
+    // there, of any program: pointerArrived() holds once the X server has reported the pointer
+    // at that place to that window. Its own program reads that report before any press sent
+    // after it, so a click that needs the pointer over a control first spins the event loop
+    // until pointerArrived() holds, instead of pausing.
+    void moveOver(QPoint global);
+    bool pointerArrived();
+    // The deepest window at a place of the screen, of any program; 0 for none.
+    unsigned long windowAt(QPoint global) const;
+    // Whether a program holds the keyboard (an open menu does).
+    bool keyboardHeld();
+
 private:
     void *m_display = nullptr;
+    bool pointerFree();
+    void startMove();
+    void unwatch();
+
+    unsigned long m_watched = 0;
+    QPoint m_watchedAt;
+    bool m_moved = false;
+    bool m_arrived = false;
+    int m_xiOpcode = 0;
 };
 
 } // namespace kxtest

@@ -10,7 +10,6 @@
 #include "updater/skin/CxSkinStatic2.h"
 #include "updater/skin/SkinImageCache.h"
 
-#include <QThread>
 #include <QWidget>
 
 #include <chrono>
@@ -46,7 +45,7 @@ CWaitingDialog::CWaitingDialog(CWnd *parent)
 CWaitingDialog::~CWaitingDialog()
 {
     // A dialog that never ran its window still owns a worker to join.
-    m_job.Cancel = true;
+    m_job.RequestCancel();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -120,7 +119,11 @@ bool CWaitingDialog::OnInitDialog()
         int result = IDCANCEL;
         if (!job->Cancel && job->Routine)
             result = job->Routine(*job) ? IDOK : IDCANCEL;
-        job->Running = false;
+        {
+            std::lock_guard<std::mutex> hold(job->Lock);
+            job->Running = false;
+        }
+        job->Changed.notify_all();
         // The dialog hears the end only while it waits for it; a closing dialog joins instead.
         if (!job->Cancel)
             CWnd::PostMessageTo(job->NotifyWindow, WM_COMMAND, WPARAM(result), 0);
@@ -138,13 +141,13 @@ void CWaitingDialog::onDestroy()
     if (m_animation)
         m_animation->StopAnimation();
     m_progressWindow = nullptr;
-    m_job.Cancel = true;
+    m_job.RequestCancel();
     if (m_worker.joinable()) {
-        const auto until
-            = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_terminateWait);
-        while (m_job.Running && std::chrono::steady_clock::now() < until)
-            QThread::msleep(5);
-        if (m_job.Running)
+        std::unique_lock<std::mutex> hold(m_job.Lock);
+        const bool ended = m_job.Changed.wait_for(
+            hold, std::chrono::milliseconds(m_terminateWait), [this] { return !m_job.Running; });
+        hold.unlock();
+        if (!ended)
             qWarning("the waiting dialog's routine still runs; waiting until it has ended");
         // The routine works on the engine: it must have ended before anything else may.
         m_worker.join();

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class CxSkinSlider;
@@ -27,6 +29,18 @@ public:
         std::atomic<bool> Cancel { false };
         std::function<bool(Job &)> Routine;
         bool ShowProgress = false;
+        // Changed is signalled under Lock when Cancel is set and when the routine ends, so a
+        // routine or the closing dialog waits for either instead of polling.
+        std::mutex Lock;
+        std::condition_variable Changed;
+        void RequestCancel()
+        {
+            {
+                std::lock_guard<std::mutex> hold(Lock);
+                Cancel = true;
+            }
+            Changed.notify_all();
+        }
     };
 
     explicit CWaitingDialog(CWnd *parent);

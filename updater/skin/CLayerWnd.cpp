@@ -159,6 +159,15 @@ void CLayerWnd::OnRButtonUp(UINT flags, int x, int y)
     }
 }
 
+bool CLayerWnd::OnDropFiles(const std::vector<QString> &files, int x, int y)
+{
+    if (CLayerWnd *child = mouseTarget(m_children, x, y)) {
+        const QPoint p = RelativeTo(child->GetRect(), x, y);
+        return child->OnDropFiles(files, p.x(), p.y());
+    }
+    return false;
+}
+
 void CLayerWnd::OnMouseMove(UINT flags, int x, int y)
 {
     // A copy: a child may change the tree while it handles the move.

@@ -48,6 +48,9 @@ public:
     virtual void OnLButtonUp(UINT flags, int x, int y);
     virtual void OnLButtonDblClk(UINT flags, int x, int y);
     virtual void OnRButtonUp(UINT flags, int x, int y);
+    // Files dropped on the window at (x, y): dispatched as a press is; true when a layer took
+    // them.
+    virtual bool OnDropFiles(const std::vector<QString> &files, int x, int y);
     virtual void LeaveHoveredChildren();
     virtual int OnMouseLeave(int x, int y);
     // (x, y) in screen coordinates, as the wheel message gives them.

@@ -3,6 +3,7 @@
 #include "platform/draw/CDrawPath.h"
 #include "platform/window/KxWindowLayer.h"
 #include "platform/window/WindowCursors.h"
+#include "platform/window/WindowDrops.h"
 #include "updater/skin/CxSkinToolTip.h"
 
 #include <cstdlib>
@@ -197,6 +198,20 @@ LRESULT CxSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN:
         CLayerWnd::OnRButtonDown(flags, x, y);
         break;
+    case WM_DROPFILES: {
+        const auto drop = HDROP(wParam);
+        std::vector<QString> files;
+        QString file;
+        const UINT count = KxWin::DragQueryFile(drop, 0xFFFFFFFFu, nullptr);
+        for (UINT i = 0; i < count; ++i) {
+            if (KxWin::DragQueryFile(drop, i, &file))
+                files.push_back(file);
+        }
+        QPoint at;
+        if (!files.empty() && KxWin::DragQueryPoint(drop, &at))
+            CLayerWnd::OnDropFiles(files, at.x(), at.y());
+        return 0;
+    }
     case WM_LBUTTONDBLCLK:
         CLayerWnd::OnLButtonDblClk(flags, x, y);
         break;

@@ -20,27 +20,15 @@
 #include <mutex>
 
 CxSkinGroupListCtrl::CxSkinGroupListCtrl()
-    : m_up(new CxSkinRepeatButton())
-    , m_down(new CxSkinRepeatButton())
-    , m_scrollbar(new CxSkinScrollbar())
-    , m_lock(std::make_unique<CxCriticalSection>())
+    : m_lock(std::make_unique<CxCriticalSection>())
 {
 }
 
-CxSkinGroupListCtrl::~CxSkinGroupListCtrl()
-{
-    for (CxSkinCtrl *owned : { static_cast<CxSkinCtrl *>(m_scrollbar),
-             static_cast<CxSkinCtrl *>(m_up), static_cast<CxSkinCtrl *>(m_down) })
-        delete owned;
-    ReleaseSkinImage(m_scrollBackground, false);
-    ReleaseSkinImage(m_background, false);
-}
+CxSkinGroupListCtrl::~CxSkinGroupListCtrl() = default;
 
 void CxSkinGroupListCtrl::DestroyChildren()
 {
-    for (CLayerWnd *owned : { static_cast<CLayerWnd *>(m_scrollbar), static_cast<CLayerWnd *>(m_up),
-             static_cast<CLayerWnd *>(m_down) })
-        RemoveChild(owned);
+    keepScrollParts();
     {
         std::lock_guard<CxCriticalSection> guard(*m_lock);
         m_groups.clear();
@@ -61,24 +49,6 @@ void CxSkinGroupListCtrl::SetListBackground(Draw::Argb argb)
 {
     m_fill = argb;
     m_fillSet = 1;
-}
-
-void CxSkinGroupListCtrl::SetScrollBackgroundImage(const QString &path)
-{
-    m_scrollbar->SetBackgroundImage(path);
-    m_scrollBackgroundPath = path;
-    ReleaseSkinImage(m_scrollBackground, false);
-    m_scrollBackground = LoadListPicture(path, "Scroll background: failed to load %s");
-}
-
-void CxSkinGroupListCtrl::SetScrollThumbImage(const QString &path, int state)
-{
-    SetListThumbPicture(m_scrollbar, path, state);
-}
-
-void CxSkinGroupListCtrl::SetScrollButtonImage(const QString &path, bool top, int state)
-{
-    SetListButtonPicture(top ? m_up : m_down, path, state);
 }
 
 int CxSkinGroupListCtrl::SetCtrlAttribute(const QString &name, const QString &value)
@@ -102,21 +72,12 @@ int CxSkinGroupListCtrl::SetCtrlAttribute(const QString &name, const QString &va
     return 0;
 }
 
-void CxSkinGroupListCtrl::adopt(CxSkinListCtrlItem *layer)
-{
-    if (layer->IsCreated())
-        InsertChild(layer, -1);
-    else
-        layer->Create(SkinRect { 0, 0, layer->GetDesignWidth(), layer->GetDesignHeight() }, this,
-            GetChildCount() + 1);
-}
-
 void CxSkinGroupListCtrl::AddEntry(const QString &group, CxSkinListCtrlItem *layer, int x, int y)
 {
     if (!layer)
         return;
     std::lock_guard<CxCriticalSection> guard(*m_lock);
-    adopt(layer);
+    adopt(layer, GetChildCount() + 1);
     m_groups[group].push_back(Entry { layer, x, y, 0, 0 });
 }
 
@@ -125,7 +86,7 @@ void CxSkinGroupListCtrl::AddTitle(CxSkinListCtrlItem *layer, int x, int y)
     if (!layer)
         return;
     std::lock_guard<CxCriticalSection> guard(*m_lock);
-    adopt(layer);
+    adopt(layer, GetChildCount() + 1);
     m_titles.push_back(Entry { layer, x, y, 0, 0 });
 }
 
@@ -139,15 +100,8 @@ void CxSkinGroupListCtrl::SetContentHeight(int height)
 {
     m_contentHeight = height;
     const int range = m_contentHeight + m_listArea.top - m_listArea.bottom;
-    const bool show = range > 0;
-    if (show) {
-        m_scrollbar->SetRange(0, range);
-        m_scrollbar->SetPos(std::min(m_scroll, range), false);
-    }
-    m_scrollbar->SetVisible(show, false);
-    m_up->SetVisible(show, false);
-    m_down->SetVisible(show, false);
-    if (!show)
+    showScrollParts(range);
+    if (range <= 0)
         SetScrollPos(0);
     else if (m_scroll > range)
         SetScrollPos(range);
@@ -196,12 +150,10 @@ int CxSkinGroupListCtrl::ScrollByItem(bool down)
 
 int CxSkinGroupListCtrl::CreateObject()
 {
-    if (!Create(GetDesignBox(), m_parent, m_ctrlId))
+    if (!createWithScrollParts())
         return 0;
     if (IHandler *handler = FindHandler(this))
         m_listener = static_cast<IxSkinGroupListCtrlListener *>(handler);
-    CreateListScrollParts(this, m_scrollbar, m_up, m_down,
-        m_scrollBackground ? m_scrollBackground->GetWidth() : 0, this, this);
     return 1;
 }
 
@@ -279,56 +231,20 @@ void CxSkinGroupListCtrl::Draw(CDrawDC *dc, const SkinRect *clip)
         m_listArea.left, m_listArea.top);
     if (!m_scrollbar->IsCreated() || !m_scrollbar->IsVisible())
         return;
-    for (CxSkinCtrl *part : { static_cast<CxSkinCtrl *>(m_scrollbar),
-             static_cast<CxSkinCtrl *>(m_up), static_cast<CxSkinCtrl *>(m_down) }) {
-        if (!part->IsCreated() || !part->IsVisible())
-            continue;
-        const SkinRect r = part->GetRect();
-        const QPoint before = dc->OffsetViewportOrg(r.left, r.top);
-        part->Draw(dc, nullptr);
-        dc->SetViewportOrg(before);
-    }
+    drawScrollParts(dc);
 }
 
 void CxSkinGroupListCtrl::OnMouseMove(UINT flags, int x, int y)
 {
-    if (RectContains(m_listArea, x, y)) {
-        const std::vector<CxSkinListCtrlItem *> entries = entriesInOrder();
-        const int old = m_hover;
-        m_hover = -1;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (RectContains(entries[i]->GetRect(), x, y)) {
-                m_hover = int(i);
-                break;
-            }
-        }
-        if (m_hover >= 0 && m_hover != old) {
-            entries[size_t(m_hover)]->SetItemHover(true);
-            InvalidateRect(entries[size_t(m_hover)]->GetRect(), false, false);
-        }
-        if (old >= 0 && old != m_hover && old < int(entries.size())) {
-            entries[size_t(old)]->SetItemHover(false);
-            InvalidateRect(entries[size_t(old)]->GetRect(), false, false);
-        }
-    }
+    if (RectContains(m_listArea, x, y))
+        trackHover(entriesInOrder(), x, y);
     CxSkinCtrl::OnMouseMove(flags, x, y);
 }
 
 int CxSkinGroupListCtrl::OnMouseLeave(int, int)
 {
-    if (CxSkinListCtrlItem *entry = GetEntry(m_hover)) {
-        entry->SetItemHover(false);
-        InvalidateRect(entry->GetRect(), false, false);
-    }
-    m_hover = -1;
+    clearHover(GetEntry(m_hover));
     return 0;
-}
-
-bool CxSkinGroupListCtrl::OnMouseWheel(UINT flags, short delta, int x, int y)
-{
-    if (m_scrollbar->IsCreated() && m_scrollbar->IsVisible())
-        m_scrollbar->OnMouseWheel(flags, delta, x, y);
-    return true;
 }
 
 void CxSkinGroupListCtrl::OnKeyDown(UINT key, UINT, UINT)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "updater/skin/CxCriticalSection.h"
-#include "updater/skin/CxSkinCtrl.h"
-#include "updater/skin/SkinListeners.h"
+#include "updater/skin/CxSkinItemList.h"
 
 #include <map>
 #include <memory>
@@ -18,10 +17,7 @@ class CxSkinScrollbar;
 // vertical scroll bar with two repeat buttons scrolls it; Return reports the current entry.
 // Its entries come from its owner through the fill operations, under the lock the drawing
 // holds. UI thread; the fill operations may run on any thread.
-class CxSkinGroupListCtrl : public CxSkinCtrl,
-                            public IxSkinGroupListCtrlListener,
-                            public IxSkinScrollbarListener,
-                            public IxSkinButtonListener
+class CxSkinGroupListCtrl : public CxSkinItemList, public IxSkinGroupListCtrlListener
 {
 public:
     struct Entry
@@ -38,12 +34,8 @@ public:
 
     void SetBackgroundImage(const QString &path);
     void SetListBackground(Draw::Argb argb);
-    void SetListMargin(const SkinRect &margin) { m_margin = margin; }
     void SetItemWidth(int value) { m_entryWidth = value; }
     void SetItemHeight(int value) { m_entryHeight = value; }
-    void SetScrollBackgroundImage(const QString &path);
-    void SetScrollThumbImage(const QString &path, int state);
-    void SetScrollButtonImage(const QString &path, bool top, int state);
     int SetCtrlAttribute(const QString &name, const QString &value) override;
 
     // The fill operations: the control takes an entry's layer as its child.
@@ -60,51 +52,28 @@ public:
     void SetScrollPos(int position);
     int ScrollByItem(bool down);
     void DrawEntry(const Entry &entry, CDrawDC *dc, const SkinRect *clip);
-    int GetScrollPos() const { return m_scroll; }
-    int GetHoverIndex() const { return m_hover; }
-    CxSkinScrollbar *GetScrollbar() const { return m_scrollbar; }
-    QString GetEmptyContentPrompt() const { return m_emptyPrompt; }
 
     int OnItemClick(const QString &name, int index) override;
     int OnScroll(const QString &name, float position) override;
-    int CanScrollTo(const QString &, float) override { return 1; }
     int OnClick(const QString &name) override;
-    int OnRightClick(const QString &) override { return 1; }
-    int OnDoubleClick(const QString &) override { return 1; }
 
     int CreateObject() override;
     void DestroyChildren() override;
     void Draw(CDrawDC *dc, const SkinRect *clip) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     int OnMouseLeave(int x, int y) override;
-    bool OnMouseWheel(UINT flags, short delta, int x, int y) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-    // Not a container to the dialog, which gives its mouse moves to plain layers only: the list
-    // tracks the hover over its items itself and passes the moves on to its children.
-    bool IsContainer() override { return false; }
 
 private:
     std::vector<CxSkinListCtrlItem *> entriesInOrder() const;
-    void adopt(CxSkinListCtrlItem *layer);
 
     IxSkinGroupListCtrlListener *m_listener = nullptr;
-    QString m_backgroundPath;
-    QString m_scrollBackgroundPath;
-    CDrawImage *m_scrollBackground = nullptr;
-    CxSkinRepeatButton *m_up = nullptr;
-    CxSkinRepeatButton *m_down = nullptr;
-    int m_bottomHeight = 0;
-    CDrawImage *m_background = nullptr;
     int m_fillSet = 0;
     Draw::Argb m_fill = 0xFFFFFFFF;
-    CxSkinScrollbar *m_scrollbar = nullptr;
-    SkinRect m_margin;
     SkinRect m_listArea;
     int m_entryWidth = 0;
     int m_entryHeight = 0;
-    int m_scroll = 0;
     int m_current = -1;
-    int m_hover = -1;
     std::map<QString, std::vector<Entry>> m_groups;
     std::vector<Entry> m_titles;
     int m_offsetX = 10;
@@ -116,5 +85,4 @@ private:
     std::unique_ptr<CxCriticalSection> m_lock;
     int m_maxPerGroup = 8;
     int m_contentHeight = 0;
-    QString m_emptyPrompt;
 };

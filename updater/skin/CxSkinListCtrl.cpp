@@ -6,6 +6,7 @@
 #include "platform/draw/CDrawGraphics.h"
 #include "platform/draw/CDrawImage.h"
 #include "platform/draw/CDrawStringFormat.h"
+#include "platform/window/CWnd.h"
 #include "platform/window/KxWindowLayer.h"
 #include "updater/skin/CxSkinControlsException.h"
 #include "updater/skin/CxSkinRepeatButton.h"
@@ -156,7 +157,22 @@ int CxSkinListCtrl::CreateObject()
     m_contentWidth = m_designWidth;
     m_contentHeight = m_designHeight;
     UpdateScrollBars(false, false);
+    acceptDroppedFiles();
     return 1;
+}
+
+void CxSkinListCtrl::SetListener(IxSkinListCtrlListener *listener)
+{
+    m_listener = listener;
+    acceptDroppedFiles();
+}
+
+void CxSkinListCtrl::acceptDroppedFiles()
+{
+    if (!m_listener)
+        return;
+    if (CWnd *host = GetHostWnd())
+        host->DragAcceptFiles(true);
 }
 
 void CxSkinListCtrl::MoveWindow(const SkinRect &rect, bool redraw)
@@ -688,6 +704,7 @@ void CxSkinListCtrl::OnLButtonUp(UINT flags, int x, int y)
         }
     }
     ShowHoverCursor(false);
+    restoreDragCursor();
     m_droppedFiles.clear();
     m_pressedOnItem = 0;
     m_dragging = 0;
@@ -752,6 +769,8 @@ void CxSkinListCtrl::OnMouseMove(UINT flags, int x, int y)
     if (!inView(x, y)) {
         if (m_dragging && m_marker)
             m_marker->SetVisible(false, false);
+        if (m_dragging)
+            showDragCursor(false);
         if (m_dragging && m_source)
             m_source->OnDragOver();
         CxSkinCtrl::OnMouseMove(flags, x, y);
@@ -780,6 +799,8 @@ void CxSkinListCtrl::OnMouseMove(UINT flags, int x, int y)
             m_dragging = 1;
         if (m_dragging)
             updateInsertMarker();
+        if (m_dragging || !canDrag)
+            showDragCursor(m_dragging != 0);
         return;
     }
     if (m_viewMode == 0 && y < m_rowHeight) {
@@ -830,12 +851,49 @@ void CxSkinListCtrl::OnMouseMove(UINT flags, int x, int y)
     CxSkinCtrl::OnMouseMove(flags, x, y);
 }
 
-void CxSkinListCtrl::updateInsertMarker()
+void CxSkinListCtrl::showDragCursor(bool allowed)
 {
-    QPoint at = KxWin::GetCursorPos();
-    QPoint origin;
-    ClientToScreen(&origin);
-    at -= origin;
+    HCURSOR cursor = allowed ? m_dragCursor : m_noDropCursor;
+    if (!cursor)
+        cursor = KxWin::LoadCursor(true, allowed ? IDC_ARROW : IDC_NO);
+    KxWin::SetCursor(cursor);
+    m_dragCursorShown = true;
+}
+
+void CxSkinListCtrl::restoreDragCursor()
+{
+    if (!m_dragCursorShown)
+        return;
+    m_dragCursorShown = false;
+    KxWin::SetCursor(KxWin::LoadCursor(true, IDC_ARROW));
+}
+
+bool CxSkinListCtrl::OnDropFiles(const std::vector<QString> &files, int x, int y)
+{
+    if (files.empty() || !inView(x, y))
+        return false;
+    int boundary = 0;
+    const int insertion = insertionAt(QPoint(x, y), &boundary);
+    m_insertion = insertion >= 0 ? insertion : 0;
+    m_droppedFiles = files;
+    if (m_marker && m_marker->IsVisible()) {
+        m_marker->SetVisible(false, false);
+        if (m_source)
+            m_source->OnDragEnd();
+    }
+    if (m_listener)
+        m_listener->OnFilesDropped(m_droppedFiles, m_insertion);
+    restoreDragCursor();
+    m_droppedFiles.clear();
+    m_pressedOnItem = 0;
+    m_dragging = 0;
+    return true;
+}
+
+int CxSkinListCtrl::insertionAt(QPoint at, int *boundaryOut)
+{
+    if (m_source && m_relayout)
+        Relayout(m_scrollX, m_scrollY);
     int insertion = -1;
     int boundary = 0;
     int last = -1;
@@ -858,6 +916,18 @@ void CxSkinListCtrl::updateInsertMarker()
         insertion = layout.index + 1;
         boundary = layout.rect.bottom;
     }
+    *boundaryOut = boundary;
+    return insertion;
+}
+
+void CxSkinListCtrl::updateInsertMarker()
+{
+    QPoint at = KxWin::GetCursorPos();
+    QPoint origin;
+    ClientToScreen(&origin);
+    at -= origin;
+    int boundary = 0;
+    const int insertion = insertionAt(at, &boundary);
     if (insertion < 0)
         return;
     m_insertion = insertion;

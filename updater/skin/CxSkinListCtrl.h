@@ -96,7 +96,8 @@ public:
 
     // Attaching (nothing in the system attaches anything).
     void SetDataSource(IxSkinListCtrlDataSource *source, void *context);
-    void SetListener(IxSkinListCtrlListener *listener) { m_listener = listener; }
+    // With a listener the list's window takes files dropped from other programs.
+    void SetListener(IxSkinListCtrlListener *listener);
     void SetColumnCount(int count);
     void SetColumn(int index, bool visible, int width, const QString &title);
     // Header pictures for the normal, pressed and hover states.
@@ -107,10 +108,26 @@ public:
     void SetRowHeight(int height) { m_rowHeight = height; }
     void SetRowImages(const QString &selectedRow, const QString &hoverRow,
         const QString &selectedTile, const QString &hoverTile);
+    // Margins of the row and header pictures: any non-zero draws them as nine-grids whose
+    // corners keep their size.
+    void SetRowImageMargins(int left, int top, int right, int bottom)
+    {
+        m_rowImageMargins = SkinRect { left, top, right, bottom };
+    }
     // The slider's track and thumb and the two buttons' pictures of an axis (0 horizontal).
     void SetScrollBarSkin(int axis, const QString &track, const QString &thumb,
         const QString &upButton, const QString &downButton);
     void SetDragEnabled(bool on) { m_dragEnabled = on ? 1 : 0; }
+    // The pointer while items are dragged and where they cannot go (null: the arrow and the
+    // system's no-drop cursor). Not owned.
+    void SetDragCursors(HCURSOR drag, HCURSOR noDrop)
+    {
+        m_dragCursor = drag;
+        m_noDropCursor = noDrop;
+    }
+    // Files dropped on the list (the window's WM_DROPFILES): in the view they are reported with
+    // the insertion index at the point, as a drop of dragged items is; true when taken.
+    bool OnDropFiles(const std::vector<QString> &files, int x, int y) override;
 
     bool ScrollBy(int delta, int axis, bool redraw);
     void SetScrollPosition(int value, int axis);
@@ -169,6 +186,8 @@ private:
         const SkinRect *rows = nullptr);
     void drawHeader(CDrawGraphics *graphics);
     void drawStretched(CDrawGraphics *graphics, CDrawImage *image, const QRect &rect);
+    // A row or header picture: a nine-grid with the row margins when any is set, else stretched.
+    void drawRowImage(CDrawGraphics *graphics, CDrawImage *image, const QRect &rect);
     // The background and the rows of the view into the shown view picture.
     CDrawImage *paintView();
     void scrollRedraw();
@@ -182,6 +201,7 @@ private:
     Draw::Argb m_textColour = 0xFF000000;
     Draw::Argb m_listColour = 0xFFFFFFFF;
     CDrawImage *m_selectedRow = nullptr;
+    SkinRect m_rowImageMargins { 0, 0, 0, 0 };
     CDrawImage *m_selectedTile = nullptr;
     CDrawImage *m_hoverRow = nullptr;
     CDrawImage *m_hoverTile = nullptr;
@@ -230,6 +250,13 @@ private:
     int m_dragging = 0;
     int m_pressedOnItem = 0;
     int m_dragEnabled = 1;
+    HCURSOR m_dragCursor = nullptr;
+    HCURSOR m_noDropCursor = nullptr;
+    bool m_dragCursorShown = false;
+    void showDragCursor(bool allowed);
+    void restoreDragCursor();
+    void acceptDroppedFiles();
+    int insertionAt(QPoint inList, int *boundary);
     int m_pressX = 0;
     int m_pressY = 0;
     CxSkinStatic2 *m_marker = nullptr;

@@ -17,28 +17,13 @@
 #include <algorithm>
 #include <mutex>
 
-CxSkinListCtrl2::CxSkinListCtrl2()
-    : m_scrollbar(new CxSkinScrollbar())
-    , m_up(new CxSkinRepeatButton())
-    , m_down(new CxSkinRepeatButton())
-{
-}
+CxSkinListCtrl2::CxSkinListCtrl2() = default;
 
-CxSkinListCtrl2::~CxSkinListCtrl2()
-{
-    for (CxSkinCtrl *owned : { static_cast<CxSkinCtrl *>(m_scrollbar),
-             static_cast<CxSkinCtrl *>(m_up), static_cast<CxSkinCtrl *>(m_down) })
-        delete owned;
-    ReleaseSkinImage(m_scrollBackground, false);
-    ReleaseSkinImage(m_background, false);
-}
+CxSkinListCtrl2::~CxSkinListCtrl2() = default;
 
 void CxSkinListCtrl2::DestroyChildren()
 {
-    // The scroll bar and the buttons are the list's own: its destructor deletes them.
-    for (CLayerWnd *owned : { static_cast<CLayerWnd *>(m_scrollbar), static_cast<CLayerWnd *>(m_up),
-             static_cast<CLayerWnd *>(m_down) })
-        RemoveChild(owned);
+    keepScrollParts();
     {
         std::lock_guard<CxCriticalSection> guard(m_itemLock);
         m_items.clear();
@@ -58,24 +43,6 @@ void CxSkinListCtrl2::SetListBackground(Draw::Argb argb)
 {
     m_colourOn = 1;
     m_colour = argb;
-}
-
-void CxSkinListCtrl2::SetScrollBackgroundImage(const QString &path)
-{
-    m_scrollbar->SetBackgroundImage(path);
-    m_scrollBackgroundPath = path;
-    ReleaseSkinImage(m_scrollBackground, false);
-    m_scrollBackground = LoadListPicture(path, "Scroll background: failed to load %s");
-}
-
-void CxSkinListCtrl2::SetScrollThumbImage(const QString &path, int state)
-{
-    SetListThumbPicture(m_scrollbar, path, state);
-}
-
-void CxSkinListCtrl2::SetScrollButtonImage(const QString &path, bool top, int state)
-{
-    SetListButtonPicture(top ? m_up : m_down, path, state);
 }
 
 int CxSkinListCtrl2::SetCtrlAttribute(const QString &name, const QString &value)
@@ -106,11 +73,7 @@ int CxSkinListCtrl2::AddItem(CxSkinListCtrlItem *item)
     std::lock_guard<CxCriticalSection> guard(m_itemLock);
     if (m_columns < 1)
         m_columns = 1;
-    if (item->IsCreated())
-        InsertChild(item, -1);
-    else
-        item->Create(SkinRect { 0, 0, item->GetDesignWidth(), item->GetDesignHeight() }, this,
-            int(m_items.size()) + 1);
+    adopt(item, int(m_items.size()) + 1);
     item->SetVisible(false, false);
     m_items.push_back(item);
     return int(m_items.size()) - 1;
@@ -131,14 +94,7 @@ void CxSkinListCtrl2::SetItemArea(const SkinRect &area)
 void CxSkinListCtrl2::SetMaxScrollPos(int maximum)
 {
     m_maxScroll = std::max(maximum, 0);
-    const bool show = m_maxScroll > 0;
-    if (show) {
-        m_scrollbar->SetRange(0, m_maxScroll);
-        m_scrollbar->SetPos(std::min(m_scroll, m_maxScroll), false);
-    }
-    m_scrollbar->SetVisible(show, false);
-    m_up->SetVisible(show, false);
-    m_down->SetVisible(show, false);
+    showScrollParts(m_maxScroll);
     if (m_scroll > m_maxScroll)
         SetScrollPos(m_maxScroll);
 }
@@ -150,14 +106,11 @@ CxSkinListCtrlItem *CxSkinListCtrl2::GetItem(int index) const
 
 int CxSkinListCtrl2::CreateObject()
 {
-    const int created = Create(GetDesignBox(), m_parent, m_ctrlId);
-    if (!created)
+    if (!createWithScrollParts())
         return 0;
     IHandler *handler = FindHandler(this);
     m_listener = handler ? static_cast<IxSkinListCtrl2Listener *>(handler) : nullptr;
-    CreateListScrollParts(this, m_scrollbar, m_up, m_down,
-        m_scrollBackground ? m_scrollBackground->GetWidth() : 0, this, this);
-    return created;
+    return 1;
 }
 
 void CxSkinListCtrl2::SetScrollPos(int position)
@@ -289,56 +242,21 @@ void CxSkinListCtrl2::Draw(CDrawDC *dc, const SkinRect *clip)
     around.bottom += 20;
     if (clip && !RectsIntersect(around, *clip))
         return;
-    for (CxSkinCtrl *part : { static_cast<CxSkinCtrl *>(m_scrollbar),
-             static_cast<CxSkinCtrl *>(m_up), static_cast<CxSkinCtrl *>(m_down) }) {
-        if (!part->IsCreated() || !part->IsVisible())
-            continue;
-        const SkinRect r = part->GetRect();
-        const QPoint before = dc->OffsetViewportOrg(r.left, r.top);
-        part->Draw(dc, nullptr);
-        dc->SetViewportOrg(before);
-    }
+    drawScrollParts(dc);
 }
 
 void CxSkinListCtrl2::OnMouseMove(UINT flags, int x, int y)
 {
-    if (RectContains(m_itemArea, x, y)) {
-        const int old = m_hover;
-        m_hover = -1;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (m_items[i]->HitTestItem(x, y)) {
-                m_hover = int(i);
-                break;
-            }
-        }
-        if (m_hover != old && m_hover >= 0) {
-            m_items[size_t(m_hover)]->SetItemHover(true);
-            InvalidateItem(m_items[size_t(m_hover)]);
-        }
-        if (old >= 0 && old != m_hover && old < int(m_items.size())) {
-            m_items[size_t(old)]->SetItemHover(false);
-            InvalidateItem(m_items[size_t(old)]);
-        }
-    }
+    if (RectContains(m_itemArea, x, y))
+        trackHover(m_items, x, y);
     CxSkinCtrl::OnMouseMove(flags, x, y);
 }
 
 int CxSkinListCtrl2::OnMouseLeave(int, int)
 {
-    if (m_hover >= 0 && m_hover < int(m_items.size())) {
-        m_items[size_t(m_hover)]->SetItemHover(false);
-        InvalidateItem(m_items[size_t(m_hover)]);
-    }
-    m_hover = -1;
+    clearHover(GetItem(m_hover));
     SetHover(false);
     return 0;
-}
-
-bool CxSkinListCtrl2::OnMouseWheel(UINT flags, short delta, int x, int y)
-{
-    if (m_scrollbar->IsCreated() && m_scrollbar->IsVisible())
-        m_scrollbar->OnMouseWheel(flags, delta, x, y);
-    return true;
 }
 
 void CxSkinListCtrl2::OnKeyDown(UINT key, UINT, UINT)

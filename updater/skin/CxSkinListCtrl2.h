@@ -1,8 +1,7 @@
 #pragma once
 
 #include "updater/skin/CxCriticalSection.h"
-#include "updater/skin/CxSkinCtrl.h"
-#include "updater/skin/SkinListeners.h"
+#include "updater/skin/CxSkinItemList.h"
 
 #include <vector>
 
@@ -17,10 +16,7 @@ class CxSkinScrollbar;
 // asks for more items when scrolled to the end of a list with a waiting area. Its items come
 // from its owner through the fill operations, under the item lock the drawing holds. UI thread;
 // the fill operations may run on any thread.
-class CxSkinListCtrl2 : public CxSkinCtrl,
-                        public IxSkinListCtrl2Listener,
-                        public IxSkinScrollbarListener,
-                        public IxSkinButtonListener
+class CxSkinListCtrl2 : public CxSkinItemList, public IxSkinListCtrl2Listener
 {
 public:
     CxSkinListCtrl2();
@@ -30,12 +26,8 @@ public:
     // load.
     void SetBackgroundImage(const QString &path);
     void SetListBackground(Draw::Argb argb);
-    void SetListMargin(const SkinRect &margin) { m_margin = margin; }
     void SetItemWidth(int value) { m_itemWidth = value; }
     void SetItemHeight(int value) { m_itemHeight = value; }
-    void SetScrollBackgroundImage(const QString &path);
-    void SetScrollThumbImage(const QString &path, int state);
-    void SetScrollButtonImage(const QString &path, bool top, int state);
     int SetCtrlAttribute(const QString &name, const QString &value) override;
 
     // The fill operations. The list takes the item as its child layer; columns at least 1.
@@ -56,60 +48,38 @@ public:
     bool HasWaitingArea() const { return m_waitingHeight > 0; }
     void DrawBackground(CDrawDC *dc);
 
-    int GetScrollPos() const { return m_scroll; }
-    int GetHoverIndex() const { return m_hover; }
     int GetFirstVisible() const { return m_first; }
     int GetEndVisible() const { return m_end; }
     int GetItemCount() const { return int(m_items.size()); }
     CxSkinListCtrlItem *GetItem(int index) const;
-    CxSkinScrollbar *GetScrollbar() const { return m_scrollbar; }
     int GetItemOffsetX() const { return m_offsetX; }
     int GetItemOffsetY() const { return m_offsetY; }
-    QString GetEmptyContentPrompt() const { return m_emptyPrompt; }
     QString GetItemTemplatePath() const { return m_templatePath; }
 
     // Its own listener part, forwarded with the list's name.
     int OnItemClick(const QString &name, int index) override;
     int OnItemAction(const QString &name) override;
     int OnScroll(const QString &name, float position) override;
-    int CanScrollTo(const QString &, float) override { return 1; }
     int OnClick(const QString &name) override;
-    int OnRightClick(const QString &) override { return 1; }
-    int OnDoubleClick(const QString &) override { return 1; }
 
     int CreateObject() override;
     void DestroyChildren() override;
     void Draw(CDrawDC *dc, const SkinRect *clip) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     int OnMouseLeave(int x, int y) override;
-    bool OnMouseWheel(UINT flags, short delta, int x, int y) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-    // Not a container to the dialog, which gives its mouse moves to plain layers only: the list
-    // tracks the hover over its items itself and passes the moves on to its children.
-    bool IsContainer() override { return false; }
 
 private:
     // Each shown item at its place in the grid at the current scroll position.
     void placeItems();
 
     IxSkinListCtrl2Listener *m_listener = nullptr;
-    QString m_backgroundPath;
-    QString m_scrollBackgroundPath;
-    CDrawImage *m_scrollBackground = nullptr;
-    int m_bottomHeight = 0;
-    CDrawImage *m_background = nullptr;
     int m_colourOn = 0;
     Draw::Argb m_colour = 0xFFFFFFFF;
-    CxSkinScrollbar *m_scrollbar = nullptr;
-    CxSkinRepeatButton *m_up = nullptr;
-    CxSkinRepeatButton *m_down = nullptr;
-    SkinRect m_margin;
     SkinRect m_itemArea;
     int m_itemWidth = 0;
     int m_itemHeight = 0;
-    int m_scroll = 0;
     int m_selected = -1;
-    int m_hover = -1;
     int m_maxScroll = 0;
     std::vector<CxSkinListCtrlItem *> m_items;
     QString m_templatePath;
@@ -117,7 +87,6 @@ private:
     int m_waitingHeight = 0;
     int m_perPage = 0;
     int m_loading = 0;
-    QString m_emptyPrompt;
     int m_columns = 0;
     int m_offsetX = 5;
     int m_offsetY = 5;

@@ -9,6 +9,7 @@
 #include "platform/draw/CDrawImage.h"
 #include "platform/draw/CDrawStringFormat.h"
 #include "updater/skin/CxSkinSlider.h"
+#include "updater/skin/SkinDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,15 @@ void CxSkinListCtrl::drawStretched(CDrawGraphics *graphics, CDrawImage *image, c
 {
     if (image)
         graphics->DrawImage(image, rect, QRect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+void CxSkinListCtrl::drawRowImage(CDrawGraphics *graphics, CDrawImage *image, const QRect &rect)
+{
+    const SkinRect &m = m_rowImageMargins;
+    if (image && (m.left || m.top || m.right || m.bottom))
+        DrawImageNineGridSampled(graphics, rect, image, m.left, m.right, m.top, m.bottom);
+    else
+        drawStretched(graphics, image, rect);
 }
 
 void CxSkinListCtrl::drawContent(
@@ -68,7 +78,7 @@ void CxSkinListCtrl::drawContent(
         if (m_viewMode == 0) {
             CDrawImage *back = selected ? m_selectedRow : hovered ? m_hoverRow : nullptr;
             const int right = m_contentWidth < view.Width() ? view.right : r.right;
-            drawStretched(graphics, back, QRect(r.left, r.top, right - r.left, r.Height()));
+            drawRowImage(graphics, back, QRect(r.left, r.top, right - r.left, r.Height()));
             int x = view.left - offsetX;
             for (int c = 0; c < m_columnCount; ++c) {
                 const Column &column = m_columns[size_t(c)];
@@ -154,14 +164,14 @@ void CxSkinListCtrl::drawHeader(CDrawGraphics *graphics)
         CDrawImage *image = column.images[size_t(std::min(std::max(column.state, 0), 2))];
         if (!image)
             image = column.images[0];
-        drawStretched(graphics, image, QRect(x, 0, column.width, m_rowHeight));
+        drawRowImage(graphics, image, QRect(x, 0, column.width, m_rowHeight));
         graphics->DrawString(
             column.title, &font, QRectF(x, 0, column.width, m_rowHeight), &format, &brush);
         last = column.images[0];
         x += column.width;
     }
     if (m_contentWidth < m_view.Width() && x < m_view.right)
-        drawStretched(graphics, last, QRect(x, 0, m_view.right - x, m_rowHeight));
+        drawRowImage(graphics, last, QRect(x, 0, m_view.right - x, m_rowHeight));
 }
 
 CDrawImage *CxSkinListCtrl::paintView()

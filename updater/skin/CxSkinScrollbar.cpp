@@ -307,36 +307,20 @@ void CxSkinScrollbar::OnLButtonDown(UINT flags, int x, int y)
     if (!CLayerWnd::IsEnabled(true) || m_minimum >= m_maximum || !m_thumbActive)
         return;
     m_buttonDown = true;
-    SkinRect hit = m_thumbRect;
-    if (m_orientation == 1) {
-        hit.left = std::max(hit.left, m_backgroundRect.left - 5);
-        hit.right = std::min(hit.right, m_backgroundRect.right + 5);
-        m_dragOffsetX = (m_trackRect.Width() / range()) / -2;
-        m_dragOffsetY = 0;
-    } else {
-        hit.top = std::max(hit.top, m_backgroundRect.top - 5);
-        hit.bottom = std::min(hit.bottom, m_backgroundRect.bottom + 5);
-        m_dragOffsetY = (m_trackRect.Height() / range()) / -2;
-        m_dragOffsetX = 0;
-    }
+    const SkinRect hit = thumbAlong(m_backgroundRect, 5);
+    setDragOffsets(range());
     m_direction = Undecided;
     const SkinRect around { m_backgroundRect.left - 2, m_backgroundRect.top - 2,
         m_backgroundRect.right + 2, m_backgroundRect.bottom + 2 };
     if (RectContains(hit, x, y)) {
-        m_dragging = 1;
-        m_thumbState = 2;
-        ShowHoverCursor(true);
+        pressThumb();
         m_repeatX = x;
         m_repeatY = y;
         m_pressCentreX = (m_thumbRect.left + m_thumbRect.right) / 2;
         m_pressCentreY = (m_thumbRect.top + m_thumbRect.bottom) / 2;
         Redraw(false);
     } else if (RectContains(around, x, y)) {
-        ShowHoverCursor(true);
-        m_repeatX = x;
-        m_repeatY = y;
-        stepTowardPoint(x, y);
-        m_repeat.start();
+        startPaging(x, y);
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);
@@ -366,19 +350,7 @@ void CxSkinScrollbar::OnMouseMove(UINT flags, int x, int y)
         } else {
             ShowHoverCursor(false);
         }
-        SkinRect hover = m_thumbRect;
-        if (m_orientation == 1) {
-            hover.left = std::max(hover.left, m_backgroundRect.left);
-            hover.right = std::min(hover.right, m_backgroundRect.right);
-        } else {
-            hover.top = std::max(hover.top, m_backgroundRect.top);
-            hover.bottom = std::min(hover.bottom, m_backgroundRect.bottom);
-        }
-        const int state = RectContains(hover, x, y) ? 1 : 0;
-        if (state != m_thumbState) {
-            m_thumbState = state;
-            Redraw(false);
-        }
+        trackThumbHover(m_backgroundRect, x, y);
     }
     CxSkinCtrl::OnMouseMove(flags, x, y);
 }
@@ -387,12 +359,7 @@ void CxSkinScrollbar::OnLButtonUp(UINT flags, int x, int y)
 {
     if (!CLayerWnd::IsEnabled(true))
         return;
-    m_buttonDown = false;
-    m_repeat.stop();
-    if (m_thumbState != 0) {
-        m_thumbState = 0;
-        Redraw(false);
-    }
+    endThumbPress();
     if (m_dragging) {
         m_dragging = 0;
         notify();
@@ -405,14 +372,7 @@ void CxSkinScrollbar::OnLButtonUp(UINT flags, int x, int y)
 
 int CxSkinScrollbar::OnMouseLeave(int, int)
 {
-    m_repeat.stop();
-    ShowHoverCursor(false);
-    m_dragging = 0;
-    if (m_thumbState != 0) {
-        m_thumbState = 0;
-        Redraw(false);
-    }
-    SetHover(false);
+    leaveThumb();
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "updater/skin/CxSkinCtrl.h"
-#include "updater/skin/SkinRepeatTimer.h"
+#include "updater/skin/CxSkinThumbCtrl.h"
 
 class CDrawImage;
 class IxSkinScrollbarListener;
@@ -41,7 +40,7 @@ protected:
 // delay, then every 100 ms), stepped by the arrow keys and moved by the wheel wherever the
 // pointer is. The thumb shrinks as the range grows. A zero-length track or an empty range
 // moves nothing. UI thread.
-class CxSkinScrollbar : public CxSkinCtrl, public virtual IxSkinScrollbar
+class CxSkinScrollbar : public CxSkinThumbCtrl, public virtual IxSkinScrollbar
 {
 public:
     CxSkinScrollbar() = default;
@@ -107,23 +106,17 @@ private:
     bool allows(int value);
     void notify();
     void dragTo(int x, int y);
-    void stepTowardPoint(int x, int y);
-    void repeatTick();
+    void stepTowardPoint(int x, int y) override;
+    void repeatTick() override;
     int thumbWidth() const { return m_thumbRect.Width(); }
     int thumbHeight() const { return m_thumbRect.Height(); }
 
-    int m_orientation = 1;
     int m_position = 0;
     int m_maximum = 0;
     int m_minimum = 0;
     int m_smallChange = 1;
     int m_hoverTracking = 0;
-    int m_dragging = 0;
-    int m_dragOffsetX = 0;
-    int m_dragOffsetY = 0;
     int m_positioned = 0;
-    SkinRect m_thumbRect;
-    SkinRect m_trackRect;
     SkinRect m_backgroundRect;
     int m_startInset = 1;
     int m_endInset = 1;
@@ -133,21 +126,13 @@ private:
     CDrawImage *m_thumbOver = nullptr;
     CDrawImage *m_thumbDown = nullptr;
     CDrawImage *m_thumbDisabled = nullptr;
-    int m_thumbVisible = 1;
-    int m_thumbActive = 1;
     int m_wheelActive = 1;
-    int m_thumbState = 0;
-    int m_repeatX = 0;
-    int m_repeatY = 0;
     int m_hoverX = -1;
     int m_hoverY = -1;
     int m_pressCentreX = 0;
     int m_pressCentreY = 0;
     IxSkinScrollbarListener *m_listener = nullptr;
-    SkinRepeatTimer m_repeat { [this] { repeatTick(); } };
     Direction m_direction = Undecided;
     int m_minimumThumbLength = 15;
     int m_thumbLength = 0;
-    // The left button is down on the control (the repeat tick's question).
-    bool m_buttonDown = false;
 };

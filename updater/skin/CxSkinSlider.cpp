@@ -473,32 +473,16 @@ void CxSkinSlider::OnLButtonDown(UINT flags, int x, int y)
     if (!CLayerWnd::IsEnabled(true) || m_minimum >= m_maximum || !m_thumbActive)
         return;
     m_buttonDown = true;
-    SkinRect hit = m_thumbRect;
-    if (m_orientation == 1) {
-        hit.left = std::max(hit.left, m_barRect.left - 5);
-        hit.right = std::min(hit.right, m_barRect.right + 5);
-        m_dragOffsetX = (m_trackRect.Width() / range()) / -2;
-        m_dragOffsetY = 0;
-    } else {
-        hit.top = std::max(hit.top, m_barRect.top - 5);
-        hit.bottom = std::min(hit.bottom, m_barRect.bottom + 5);
-        m_dragOffsetY = (m_trackRect.Height() / range()) / -2;
-        m_dragOffsetX = 0;
-    }
+    const SkinRect hit = thumbAlong(m_barRect, 5);
+    setDragOffsets(range());
     m_direction = 1;
     const SkinRect bar { m_barRect.left - 2, m_barRect.top - 2, m_barRect.right + 2,
         m_barRect.bottom + 2 };
     if (RectContains(hit, x, y)) {
-        ShowHoverCursor(true);
-        m_dragging = 1;
-        m_thumbState = 2;
+        pressThumb();
         Redraw(false);
     } else if (RectContains(bar, x, y)) {
-        ShowHoverCursor(true);
-        m_repeatX = x;
-        m_repeatY = y;
-        stepTowardPoint(x, y);
-        m_repeat.start();
+        startPaging(x, y);
     }
     SetFocus();
     CxSkinCtrl::OnLButtonDown(flags, x, y);
@@ -529,31 +513,14 @@ void CxSkinSlider::OnMouseMove(UINT flags, int x, int y)
         ShowHoverCursor(false);
         hideValueTip();
     }
-    SkinRect hover = m_thumbRect;
-    if (m_orientation == 1) {
-        hover.left = std::max(hover.left, m_barRect.left);
-        hover.right = std::min(hover.right, m_barRect.right);
-    } else {
-        hover.top = std::max(hover.top, m_barRect.top);
-        hover.bottom = std::min(hover.bottom, m_barRect.bottom);
-    }
-    const int state = RectContains(hover, x, y) ? 1 : 0;
-    if (state != m_thumbState) {
-        m_thumbState = state;
-        Redraw(false);
-    }
+    trackThumbHover(m_barRect, x, y);
 }
 
 void CxSkinSlider::OnLButtonUp(UINT flags, int x, int y)
 {
     if (!CLayerWnd::IsEnabled(true))
         return;
-    m_buttonDown = false;
-    m_repeat.stop();
-    if (m_thumbState != 0) {
-        m_thumbState = 0;
-        Redraw(false);
-    }
+    endThumbPress();
     if (m_dragging) {
         m_dragging = 0;
         notify(m_position, 1);
@@ -566,15 +533,8 @@ void CxSkinSlider::OnLButtonUp(UINT flags, int x, int y)
 
 int CxSkinSlider::OnMouseLeave(int, int)
 {
-    m_repeat.stop();
     hideValueTip();
-    ShowHoverCursor(false);
-    m_dragging = 0;
-    if (m_thumbState != 0) {
-        m_thumbState = 0;
-        Redraw(false);
-    }
-    SetHover(false);
+    leaveThumb();
     return 0;
 }
 

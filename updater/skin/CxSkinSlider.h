@@ -1,7 +1,6 @@
 #pragma once
 
-#include "updater/skin/CxSkinCtrl.h"
-#include "updater/skin/SkinRepeatTimer.h"
+#include "updater/skin/CxSkinThumbCtrl.h"
 
 #include <memory>
 #include <vector>
@@ -46,7 +45,7 @@ public:
 // button pages on, first after the keyboard delay, then every 100 ms), or a progress bar that
 // only shows the bar and its fill. Reports changes to its listener and may show its value in a
 // tip. With minimum equal to maximum the thumb stays at the start and nothing steps. UI thread.
-class CxSkinSlider : public CxSkinCtrl, public virtual IxSkinSlider
+class CxSkinSlider : public CxSkinThumbCtrl, public virtual IxSkinSlider
 {
 public:
     CxSkinSlider();
@@ -116,8 +115,8 @@ private:
     void notify(float value, int final);
     bool snapDragValue(float candidate);
     void dragTo(int x, int y);
-    void stepTowardPoint(int x, int y);
-    void repeatTick();
+    void stepTowardPoint(int x, int y) override;
+    void repeatTick() override;
     void showValueTip();
     void hideValueTip();
     void drawFill(CDrawGraphics *graphics);
@@ -125,7 +124,6 @@ private:
     int thumbWidth() const { return m_thumbRect.Width(); }
     int thumbHeight() const { return m_thumbRect.Height(); }
 
-    int m_orientation = 1;
     int m_kind = 0;
     float m_position = -10000.0f;
     int m_maximum = 100;
@@ -133,12 +131,7 @@ private:
     int m_smallChange = 0;
     CIntelliTip2 *m_tip = nullptr;
     int m_tipOn = 0;
-    int m_dragging = 0;
-    int m_dragOffsetX = 0;
-    int m_dragOffsetY = 0;
     int m_positioned = 0;
-    SkinRect m_thumbRect;
-    SkinRect m_trackRect;
     SkinRect m_barRect;
     int m_thumbOffsetX = 0;
     int m_thumbOffsetY = 0;
@@ -150,11 +143,6 @@ private:
     CDrawImage *m_thumbOver = nullptr;
     CDrawImage *m_thumbDown = nullptr;
     CDrawImage *m_thumbDisabled = nullptr;
-    int m_thumbVisible = 1;
-    int m_thumbActive = 1;
-    int m_thumbState = 0;
-    int m_repeatX = 0;
-    int m_repeatY = 0;
     int m_lastTipX = -1;
     int m_lastTipY = -1;
     // Showing the tip may make the dialog report the pointer gone (its window comes up under
@@ -165,8 +153,5 @@ private:
     std::vector<int> m_ticks;
     unsigned m_factor = 1;
     QString m_decimalFormat;
-    SkinRepeatTimer m_repeat { [this] { repeatTick(); } };
     int m_direction = 1;
-    // The left button is down on the control (the repeat tick's question).
-    bool m_buttonDown = false;
 };

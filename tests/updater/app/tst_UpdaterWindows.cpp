@@ -3,6 +3,7 @@
 // waiting dialog's cancel, the text boxes' edit menu, and the profiles against the markup.
 #include "LiftgateInstall.h"
 #include "UpdaterAppTest.h"
+#include "UpdaterPictures.h"
 
 #include "KxGrab.h"
 #include "KxTestLoop.h"
@@ -37,9 +38,42 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
+
+// Holds a waiting dialog's routine until the UI thread has done what the test looks at.
+class Gate
+{
+public:
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Opens the gate however the call that holds it ends (a failed assertion returns early).
+struct OpenOnExit
+{
+    Gate &gate;
+    ~OpenOnExit() { gate.open(); }
+};
 
 class UpdaterWindowsTest : public kxtest::UpdaterAppTest
 {
@@ -336,9 +370,12 @@ TEST_F(UpdaterWindowsTest, ClosingTheWaitingDialogCancelsItsRoutineWithoutABox)
         QStringLiteral("Working"),
         [&]() {
             started = true;
-            IProgressDialog *dialog = engine->ProgressDialog();
-            while (dialog && !dialog->IsCancelling())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The closing dialog signals its cancel on the job the routine runs for.
+            auto *dialog = dynamic_cast<CWaitingDialog *>(engine->ProgressDialog());
+            if (dialog) {
+                std::unique_lock<std::mutex> hold(dialog->m_job.Lock);
+                dialog->m_job.Changed.wait(hold, [&] { return dialog->IsCancelling(); });
+            }
             sawCancel = dialog != nullptr;
             returned = true;
             return false;
@@ -359,22 +396,21 @@ TEST_F(UpdaterWindowsTest, AWaitingDialogShowsProgressAndEndsWithItsRoutine)
     CMainDlg *main = openMain();
     ASSERT_TRUE(main);
     CAppVersion *engine = app->Engine();
-    std::atomic<bool> go { false };
+    Gate go;
     int shownPercent = -1;
     QString label;
     whenModal([&]() {
+        const OpenOnExit opens { go };
         auto *dialog = dynamic_cast<CWaitingDialog *>(main->ChildDialogs().back());
         ASSERT_TRUE(dialog && dialog->ProgressBar());
         dialog->SendMessage(WM_DOWNLOAD_PROGRESS, 100, 0);
         shownPercent = int(dialog->ProgressBar()->GetPos());
         label = dialog->PercentLabel()->GetText();
-        go = true;
     });
     const int result = engine->RunWithWaitingDialog(
         QStringLiteral("Downloading"),
         [&]() {
-            while (!go)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            go.wait();
             return true;
         },
         true);
@@ -501,29 +537,7 @@ QImage grabBuffer(CxSkinDialog *dialog, const QString &name)
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
 
-// How many rows of the area hold dark pixels (text), and how many separate bands they form.
-struct TextRows
-{
-    int rows = 0;
-    int bands = 0;
-};
-
-TextRows textRows(const QImage &image, const QRect &area, int darkBelow = 110)
-{
-    TextRows found;
-    bool inBand = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int dark = 0;
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += qAlpha(image.pixel(x, y)) > 200 && qGray(image.pixel(x, y)) < darkBelow ? 1 : 0;
-        const bool text = dark >= 2;
-        found.rows += text ? 1 : 0;
-        if (text && !inBand)
-            ++found.bands;
-        inBand = text;
-    }
-    return found;
-}
+using kxtest::textRows;
 
 bool near(QRgb pixel, QRgb colour, int tolerance = 12)
 {
@@ -581,20 +595,19 @@ TEST_F(UpdaterWindowsTest, TheWindowsAsTheUserSeesThem)
     EXPECT_GE(white, 4) << "the button's Japanese caption";
 
     // The waiting dialog at 40 percent.
-    std::atomic<bool> go { false };
+    Gate go;
     QImage waiting;
     whenModal([&]() {
+        const OpenOnExit opens { go };
         auto *dialog = dynamic_cast<CWaitingDialog *>(main->ChildDialogs().back());
         ASSERT_TRUE(dialog);
         dialog->SendMessage(WM_DOWNLOAD_PROGRESS, 40, 0);
         waiting = grabBuffer(dialog, QStringLiteral("waiting"));
-        go = true;
     });
     engine->RunWithWaitingDialog(
         app->GetLanguageString(QStringLiteral("ml_About_DownloadVersion")),
         [&]() {
-            while (!go)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            go.wait();
             return true;
         },
         true);

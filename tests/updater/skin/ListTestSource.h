@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileInfo>
+
 // A data source and a listener for the list control's tests, the gallery and the benchmark:
 // count items named "item N" in groups of groupSize (0: one group), with an optional picture
 // in the first column.
@@ -70,7 +72,13 @@ public:
     {
         events << QStringLiteral("moved {%1} %2").arg(join(selection)).arg(insertion);
     }
-    void OnFilesDropped(const std::vector<QString> &, int) override { }
+    void OnFilesDropped(const std::vector<QString> &files, int insertion) override
+    {
+        QStringList names;
+        for (const QString &file : files)
+            names << QFileInfo(file).fileName();
+        events << QStringLiteral("files %1 %2").arg(names.join(QLatin1Char(','))).arg(insertion);
+    }
 
     QStringList events;
 };

@@ -1,6 +1,7 @@
 // The list control with a test data source: no source, the Ctrl and Shift selection rules, a
 // column border stopping at its minimum, a wheel notch, the vertical slider counting from the
-// bottom, and the content cache only for short lists.
+// bottom, the content cache only for short lists, files dropped on the window, the drag cursors
+// and the nine-grid row pictures.
 #include "CmlTestSkin.h"
 #include "ListTestSource.h"
 
@@ -9,7 +10,12 @@
 
 #include "platform/window/WindowCursors.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -285,4 +291,127 @@ TEST_F(SkinListCtrlTest, DraggedItemsDropAtTheInsertionMarker)
     l->OnLButtonUp(0, 50, y);
     ASSERT_EQ(m_listener.events.size(), 1);
     EXPECT_TRUE(m_listener.events.first().startsWith(QStringLiteral("click ")));
+}
+
+TEST_F(SkinListCtrlTest, FilesDroppedOnTheWindowArriveWithTheRowUnderThem)
+{
+    ListTestSource source(10);
+    CxSkinListCtrl *l = list(&source);
+    ASSERT_TRUE(l);
+    QWidget *host = m_dialog->GetHostWidget();
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->acceptDrops()) << "a list with a listener takes drops";
+    struct Row
+    {
+        const char *name;
+        bool grouping;
+        QPoint at;
+        QStringList urls;
+        QString reported;
+    };
+    const QStringList two { QStringLiteral("file:///tmp/a.txt"),
+        QStringLiteral("file:///tmp/b.png") };
+    const Row rows[] = {
+        { "upper half of item 2", false, { 50, 20 + 40 + 3 }, two,
+            QStringLiteral("files a.txt,b.png 2") },
+        { "lower half of item 4", false, { 50, 20 + 80 + 15 }, two,
+            QStringLiteral("files a.txt,b.png 5") },
+        { "grouping on", true, { 50, 20 + 40 + 3 }, two, QString() },
+        { "outside the list", false, { 250, 60 }, two, QString() },
+        { "no local file", false, { 50, 63 }, { QStringLiteral("https://example.com/a") },
+            QString() },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        l->SetGrouping(row.grouping);
+        l->Relayout(0, 0);
+        m_listener.events.clear();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &url : row.urls)
+            urls << QUrl(url);
+        data.setUrls(urls);
+        QDragEnterEvent enter(row.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &enter);
+        const bool local = row.urls.first().startsWith(QLatin1String("file:"));
+        EXPECT_EQ(enter.isAccepted(), local);
+        QDropEvent drop(row.at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &drop);
+        if (!local) {
+            EXPECT_TRUE(m_listener.events.isEmpty());
+        } else if (row.grouping) {
+            // Under the header and the first title rows are 40 high: 63 lies in item 0's upper
+            // half.
+            EXPECT_EQ(m_listener.events, QStringList { QStringLiteral("files a.txt,b.png 0") });
+        } else if (row.reported.isEmpty()) {
+            EXPECT_TRUE(m_listener.events.isEmpty());
+        } else {
+            EXPECT_EQ(m_listener.events, QStringList { row.reported });
+        }
+    }
+}
+
+TEST_F(SkinListCtrlTest, DraggingShowsTheDragAndNoDropCursors)
+{
+    ListTestSource source(10);
+    CxSkinListCtrl *l = list(&source);
+    ASSERT_TRUE(l);
+    const auto shown = [] { return KxWin::CursorId(KxWin::GetCursor()); };
+    // Dragging item 1 in the view: the arrow; out of the view: no drop; released: the arrow.
+    l->OnLButtonDown(MK_LBUTTON, 50, rowY(l, 1));
+    l->OnMouseMove(MK_LBUTTON, 50, rowY(l, 1) + 10);
+    EXPECT_EQ(shown(), UINT(IDC_ARROW));
+    l->OnMouseMove(MK_LBUTTON, 50, 170);
+    EXPECT_EQ(shown(), UINT(IDC_NO));
+    l->OnLButtonUp(0, 50, 170);
+    EXPECT_EQ(shown(), UINT(IDC_ARROW));
+    // Cursors of the list's own.
+    HCURSOR hand = KxWin::LoadCursor(true, IDC_HAND);
+    HCURSOR cross = KxWin::LoadCursor(true, IDC_CROSS);
+    l->SetDragCursors(hand, cross);
+    l->OnLButtonDown(MK_LBUTTON, 50, rowY(l, 1));
+    l->OnMouseMove(MK_LBUTTON, 50, rowY(l, 1) + 10);
+    EXPECT_EQ(shown(), UINT(IDC_HAND));
+    l->OnMouseMove(MK_LBUTTON, 50, 170);
+    EXPECT_EQ(shown(), UINT(IDC_CROSS));
+    l->OnLButtonUp(0, 50, 170);
+    // With grouping nothing can be dragged: a press moved on an item shows the no-drop cursor.
+    l->SetGrouping(true);
+    l->Relayout(0, 0);
+    l->OnLButtonDown(MK_LBUTTON, 50, 120);
+    l->OnMouseMove(MK_LBUTTON, 50, 125);
+    EXPECT_EQ(shown(), UINT(IDC_CROSS));
+    l->OnLButtonUp(0, 50, 125);
+    EXPECT_EQ(shown(), UINT(IDC_ARROW));
+}
+
+TEST_F(SkinListCtrlTest, RowPicturesAreNineGridsOnceTheyHaveMargins)
+{
+    // Red on its left half, green on its right: stretched, a row is green from its middle on;
+    // as a nine-grid only its 4-pixel right corners are green.
+    const QString row = m_skin.picture(QStringLiteral("row.png"), 12, 12, 0xFFE02020, 0xFF20C040);
+    struct Case
+    {
+        const char *name;
+        int margin;
+        QRgb threeQuarters;
+    };
+    const Case cases[] = {
+        { "stretched", 0, 0xFF20C040 },
+        { "nine-grid", 4, 0xFFE02020 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListTestSource source(10);
+        CxSkinListCtrl *l = list(&source);
+        ASSERT_TRUE(l);
+        l->SetRowImages(row, row, QString(), QString());
+        l->SetRowImageMargins(c.margin, c.margin, c.margin, c.margin);
+        click(l, 0);
+        // The rows span the view, 190 wide beside the vertical bar.
+        const int y = rowY(l, 0);
+        EXPECT_EQ(cmltest::paintedAt(l, 1, y), 0xFFE02020u);
+        EXPECT_EQ(cmltest::paintedAt(l, 142, y), c.threeQuarters);
+        EXPECT_EQ(cmltest::paintedAt(l, 188, y), 0xFF20C040u);
+    }
 }

@@ -1,7 +1,7 @@
-// The client and its updater together: VelkaConnect signs in to the local server, starts the
-// real Liftgate after the sign-in, Liftgate finds the newer version, downloads and verifies it;
-// "Install now" makes the client quit and the signed test installer start with
-// "/silent-update".
+// The client and its updater together: VelkaConnect signs in to the local server and docks its
+// icon in a real system tray (trayer); the user picks the tray menu's update entry, the real
+// Liftgate finds the newer version, downloads and verifies it; "Install now" makes the client
+// quit and the signed test installer start with "/silent-update".
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxTestLoop.h"
@@ -20,7 +20,12 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +36,40 @@ using kxtest::waitUntil;
 class ClientUpdateX11 : public kxclienttest::ClientCoreTest
 {
 protected:
-    void SetUp() override { startClientCore(kxclienttest::kClientFixture); }
+    void SetUp() override
+    {
+        startClientCore(kxclienttest::kClientFixture);
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_TRUE(m_display);
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (trayer.isEmpty())
+            GTEST_SKIP() << "no tray host (trayer) on this machine; scripts/deps.sh installs it";
+        // At the top left, as wide as its icons: the client's is the only one.
+        m_tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_tray.start(trayer,
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                QStringLiteral("false") });
+        ASSERT_TRUE(m_tray.waitForStarted());
+        const Atom selection = XInternAtom(m_display, "_NET_SYSTEM_TRAY_S0", False);
+        ASSERT_TRUE(
+            waitUntil([&] { return XGetSelectionOwner(m_display, selection) != None; }, 20000))
+            << "trayer did not take the tray selection";
+    }
+    void TearDown() override
+    {
+        if (m_tray.state() != QProcess::NotRunning) {
+            m_tray.terminate();
+            if (!m_tray.waitForFinished(5000))
+                m_tray.kill();
+        }
+        if (m_display)
+            XCloseDisplay(m_display);
+        kxclienttest::ClientCoreTest::TearDown();
+    }
+    Display *m_display = nullptr;
+    QProcess m_tray;
 };
 
 bool isBlue(QRgb p)
@@ -82,11 +120,59 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         + keys->publicKey(QStringLiteral("publisher")).toUtf8()
         + "\nCACertificates=" + s_ca->caPath().toUtf8() + "\n");
     ini.close();
+    // The user's settings start from the install tree's: no check of its own after the sign-in,
+    // so only the tray's entry starts the updater.
+    QFile userTemplate(client.programDir() + QStringLiteral("/settings/user.ini"));
+    ASSERT_TRUE(userTemplate.open(QIODevice::WriteOnly));
+    userTemplate.write("[mainpanel]\nCheckUpdateOnStartup=0\n");
+    userTemplate.close();
     ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
     ASSERT_TRUE(client.start());
     ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
 
-    // After the sign-in the updater checks, downloads and shows the new version.
+    // Signed in: the main window is open and the tray's menu has its update entry.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const unsigned long main = input.findWindow(QStringLiteral("VelkaConnectWin"));
+            return main != 0 && input.windowGeometry(main).height() > 300;
+        },
+        60000))
+        << client.output().toStdString();
+    // The client's icon, docked in the tray at the screen's top left.
+    QRect iconArea;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const unsigned long icon = input.windowAt(QPoint(4, 4));
+            iconArea = icon ? input.windowGeometry(icon) : QRect();
+            return iconArea.width() >= 16 && iconArea.width() <= 64;
+        },
+        30000))
+        << "the client's icon is not in the tray";
+    EXPECT_EQ(input.findWindow(QStringLiteral("VelkaConnect Update")), 0u)
+        << "the updater started before the user asked";
+    // A right click opens the menu; it takes the keyboard: Show, Update, About, ...
+    const QList<unsigned long> before = input.stackingOrder();
+    for (const QPoint at : { iconArea.center(), iconArea.center() + QPoint(1, 0) }) {
+        input.moveOver(at);
+        ASSERT_TRUE(waitUntil([&] { return input.pointerArrived(); }));
+    }
+    input.press(3);
+    input.release(3);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const unsigned long id : input.stackingOrder()) {
+                if (!before.contains(id) && input.windowGeometry(id).height() > 60)
+                    return input.keyboardHeld();
+            }
+            return false;
+        },
+        30000))
+        << "the tray menu did not open";
+    input.tapKey(XK_Down);
+    input.tapKey(XK_Down);
+    input.tapKey(XK_Return);
+
+    // The updater checks, downloads and shows the new version.
     unsigned long window = 0;
     QRect area;
     ASSERT_TRUE(waitUntil(
@@ -107,9 +193,11 @@ TEST_F(ClientUpdateX11, TheSignedInClientIsUpdatedThroughLiftgate)
         },
         60000))
         << client.output().toStdString();
-    input.moveTo(install);
-    kxtest::spinFor(50);
-    input.moveTo(install + QPoint(1, 0));
+    // The updater hears the pointer come over the button and move on it before the press.
+    for (const QPoint at : { install, install + QPoint(1, 0) }) {
+        input.moveOver(at);
+        ASSERT_TRUE(waitUntil([&] { return input.pointerArrived(); }));
+    }
     input.press();
     input.release();
 

@@ -1,6 +1,7 @@
 // Liftgate's main window as the client starts it, on an X server of its own, against the update
 // service of the local server in process: what it shows, what its buttons tell the client
 // (a recording window of the client's), and the signed test installer it starts.
+#include "../UpdaterPictures.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 
 #include <X11/keysym.h>
 
@@ -122,11 +124,13 @@ protected:
             },
             30000);
     }
+    // The window hears the pointer come over the control and move on it before the press.
     void click(const QRect &area, QPoint at)
     {
-        m_input.moveTo(area.topLeft() + at);
-        kxtest::spinFor(50);
-        m_input.moveTo(area.topLeft() + at + QPoint(1, 0));
+        for (const QPoint step : { QPoint(0, 0), QPoint(1, 0) }) {
+            m_input.moveOver(area.topLeft() + at + step);
+            ASSERT_TRUE(kxtest::waitUntil([&] { return m_input.pointerArrived(); }));
+        }
         m_input.press();
         m_input.release();
     }
@@ -182,8 +186,16 @@ TEST_F(LiftgateWindowX11, UpToDateItShowsTheClientsVersionAndClosesWithTheBoxChe
     // Checked twice: at once, then in the waiting dialog.
     ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.service().checks().size() >= 2; }, 30000));
     ASSERT_TRUE(shows(area, QPoint(240, 6), kBlue));
-    kxtest::spinFor(300);
-    const QImage picture = grab(area, QStringLiteral("uptodate"));
+    // The answer drawn: the client's version and the one-line prompt (the release note that
+    // the check also brought has two), after which nothing shows the install button.
+    QImage picture;
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            picture = grab(area, QStringLiteral("uptodate"));
+            return kxtest::textRows(picture, QRect(96, 58, 360, 24)).rows >= 8
+                && kxtest::textRows(picture, QRect(96, 90, 360, 60)).bands == 1;
+        },
+        30000));
     EXPECT_NEAR(qBlue(picture.pixel(kInstallButton)), qBlue(kWhite), 8) << "no install button";
     EXPECT_TRUE(m_server.service().fetches().isEmpty());
     click(area, kCloseButton);
@@ -354,12 +366,26 @@ TEST_F(LiftgateWindowX11, SelfActivationRestoresWithZeroAndClosesWithEight)
     const QRect area = window();
     ASSERT_EQ(area.width(), 480) << qPrintable(output());
     ASSERT_TRUE(kxtest::waitUntil([&] { return m_server.service().checks().size() >= 2; }, 30000));
+    const unsigned long updater = m_input.findWindow(QStringLiteral("VelkaConnect Update"));
+    ASSERT_NE(updater, 0u);
+    // Another window over it, as when the user went on elsewhere.
+    QWindow cover;
+    cover.setFlags(Qt::FramelessWindowHint);
+    cover.setGeometry(area);
+    cover.show();
+    const auto above = [&](unsigned long upper, unsigned long lower) {
+        const QList<unsigned long> order = m_input.stackingOrder();
+        return order.indexOf(upper) > order.indexOf(lower) && order.contains(lower);
+    };
+    ASSERT_TRUE(kxtest::waitUntil([&] { return above(cover.winId(), updater); }, 30000));
     const unsigned int activated
         = IWindowMessages::registerMessage(QStringLiteral("Liftgate_self_activated"));
     m_messages->postMessage(IWindowMessages::Broadcast, activated, 0, 0);
-    kxtest::spinFor(300);
+    // Zero brings the window forward and keeps it.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return above(updater, cover.winId()); }, 30000))
+        << qPrintable(output());
     EXPECT_EQ(m_run.state(), QProcess::Running);
-    EXPECT_NE(m_input.findWindow(QStringLiteral("VelkaConnect Update")), 0u);
+    EXPECT_EQ(m_input.findWindow(QStringLiteral("VelkaConnect Update")), updater);
     m_messages->postMessage(IWindowMessages::Broadcast, activated, 8, 0);
     ASSERT_TRUE(ended()) << qPrintable(output());
     EXPECT_EQ(m_run.exitCode(), 0);

@@ -68,64 +68,48 @@ struct Probe
     QRgb colour;
 };
 
+class SkinGalleryX11 : public skinx11::GalleryTest
+{
+};
+
 } // namespace
 
-TEST(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
+TEST_F(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    kxtest::X11Input server;
-    ASSERT_TRUE(server.isValid());
-    cmltest::SkinFolder skin;
-    QStringList journal;
-    RecordingHandler::journal = &journal;
-    auto timers = std::make_shared<ManualMediaTimers>();
-    const auto previousTimers = KxWindowLayer::setMediaTimers(timers);
+    useManualMediaTimers();
 
-    skin.picture(QStringLiteral("bg.png"), 400, 300, kBackground);
-    skin.picture(QStringLiteral("btn.png"), 60, 24, kButton);
-    skin.picture(QStringLiteral("over.png"), 60, 24, kOver);
-    skin.picture(QStringLiteral("down.png"), 60, 24, kDown);
-    skin.picture(QStringLiteral("off.png"), 16, 16, kOff);
-    skin.picture(QStringLiteral("on.png"), 16, 16, kOn);
-    skin.picture(QStringLiteral("checked.png"), 16, 16, kChecked);
-    skin.picture(QStringLiteral("bar.png"), 100, 6, kBar);
-    skin.picture(QStringLiteral("fill.png"), 100, 6, kFill);
-    skin.picture(QStringLiteral("thumb.png"), 10, 16, kThumb);
-    skin.picture(QStringLiteral("panel.png"), 150, 100, kPanel);
-    skin.builtPicture(QStringLiteral("spin.gif"));
-    ICmlController *controller = CreateCmlController();
-    ASSERT_TRUE(controller);
+    m_skin.picture(QStringLiteral("bg.png"), 400, 300, kBackground);
+    m_skin.picture(QStringLiteral("btn.png"), 60, 24, kButton);
+    m_skin.picture(QStringLiteral("over.png"), 60, 24, kOver);
+    m_skin.picture(QStringLiteral("down.png"), 60, 24, kDown);
+    m_skin.picture(QStringLiteral("off.png"), 16, 16, kOff);
+    m_skin.picture(QStringLiteral("on.png"), 16, 16, kOn);
+    m_skin.picture(QStringLiteral("checked.png"), 16, 16, kChecked);
+    m_skin.picture(QStringLiteral("bar.png"), 100, 6, kBar);
+    m_skin.picture(QStringLiteral("fill.png"), 100, 6, kFill);
+    m_skin.picture(QStringLiteral("thumb.png"), 10, 16, kThumb);
+    m_skin.picture(QStringLiteral("panel.png"), 150, 100, kPanel);
+    m_skin.builtPicture(QStringLiteral("spin.gif"));
     {
         skinx11::WatchedDialog dialog;
-        ASSERT_TRUE(dialog.Create(0, nullptr));
-        ASSERT_EQ(controller->LoadWindow(
-                      skin.write(QStringLiteral("Gallery.cml"), kGallery), &dialog, nullptr),
-            1);
+        ASSERT_TRUE(load(dialog, QStringLiteral("Gallery.cml"), kGallery));
         ASSERT_TRUE(dialog.GetHandler());
-        const auto named = [&](const QString &name) -> CxSkinCtrl * {
-            for (int i = 0; i < dialog.GetChildCount(); ++i) {
-                auto *ctrl = dynamic_cast<CxSkinCtrl *>(dialog.GetChildAt(i));
-                if (ctrl && ctrl->GetName() == name)
-                    return ctrl;
-            }
-            return nullptr;
-        };
         ASSERT_TRUE(named(QStringLiteral("off")));
         named(QStringLiteral("off"))->SetEnabled(false, false);
         auto *spin = dynamic_cast<CxSkinStatic2 *>(named(QStringLiteral("spin")));
         ASSERT_TRUE(spin && spin->IsGif());
         spin->StartAnimation();
-        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+        ASSERT_TRUE(skinx11::showDialog(m_server, dialog));
 
         // Each click with the real pointer, and what the handler heard of it.
         const auto clickAt = [&](int x, int y, const QString &heard) {
-            const int before = journal.size();
-            EXPECT_TRUE(skinx11::pointAt(server, dialog, x, y)) << qPrintable(heard);
-            server.press(1);
-            server.release(1);
-            EXPECT_TRUE(kxtest::waitUntil([&] { return journal.mid(before).contains(heard); }))
+            const int before = m_journal.size();
+            EXPECT_TRUE(skinx11::pointAt(m_server, dialog, x, y)) << qPrintable(heard);
+            m_server.press(1);
+            m_server.release(1);
+            EXPECT_TRUE(kxtest::waitUntil([&] { return m_journal.mid(before).contains(heard); }))
                 << qPrintable(heard) << " not in "
-                << qPrintable(journal.join(QStringLiteral(", ")));
+                << qPrintable(m_journal.join(QStringLiteral(", ")));
         };
         clickAt(20, 20, QStringLiteral("click ok"));
         clickAt(155, 15, QStringLiteral("click chk"));
@@ -136,26 +120,26 @@ TEST(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
         clickAt(70, 98, QStringLiteral("slider volume 50 1"));
         // A wheel notch towards the user over the panel.
         {
-            const int before = journal.size();
-            ASSERT_TRUE(skinx11::pointAt(server, dialog, 300, 150));
-            server.press(5);
-            server.release(5);
+            const int before = m_journal.size();
+            ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 300, 150));
+            m_server.press(5);
+            m_server.release(5);
             EXPECT_TRUE(kxtest::waitUntil(
-                [&] { return journal.mid(before).contains(QStringLiteral("scroll 1 30")); }));
+                [&] { return m_journal.mid(before).contains(QStringLiteral("scroll 1 30")); }));
         }
         // A disabled button reports nothing: the next click is the only one heard.
         {
-            const int before = journal.size();
-            ASSERT_TRUE(skinx11::pointAt(server, dialog, 90, 20));
-            server.press(1);
-            server.release(1);
+            const int before = m_journal.size();
+            ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 90, 20));
+            m_server.press(1);
+            m_server.release(1);
             clickAt(20, 20, QStringLiteral("click ok"));
-            EXPECT_EQ(journal.mid(before).filter(QStringLiteral("click")),
+            EXPECT_EQ(m_journal.mid(before).filter(QStringLiteral("click")),
                 (QStringList { QStringLiteral("click ok") }));
         }
         // Away from every control, so that nothing is drawn hovered.
-        ASSERT_TRUE(skinx11::pointAt(server, dialog, 390, 290));
-        timers->Advance(100);
+        ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 390, 290));
+        m_timers->Advance(100);
         dialog.Invalidate(true);
 
         const QRgb faded = qRgb((qRed(kButton) * 4 + qRed(kBackground) * 6) / 10,
@@ -193,30 +177,16 @@ TEST(SkinGalleryX11, AGalleryFromMarkupAnswersThePointer)
                                       .filePath(QStringLiteral("gallery.png")));
         dialog.DestroyWindow();
     }
-    controller->Release();
-    KxWindowLayer::setMediaTimers(previousTimers);
-    RecordingHandler::journal = nullptr;
 }
 
-TEST(SkinGalleryX11, TheSlidersValueTipFollowsTheRealPointer)
+TEST_F(SkinGalleryX11, TheSlidersValueTipFollowsTheRealPointer)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    kxtest::X11Input server;
-    ASSERT_TRUE(server.isValid());
-    cmltest::SkinFolder skin;
-    QStringList journal;
-    RecordingHandler::journal = &journal;
     for (const char *name : { "bg.png", "btn.png", "over.png", "down.png", "off.png", "on.png",
              "checked.png", "bar.png", "fill.png", "thumb.png", "panel.png", "spin.gif" })
-        skin.builtPicture(QLatin1String(name));
-    ICmlController *controller = CreateCmlController();
-    ASSERT_TRUE(controller);
+        m_skin.builtPicture(QLatin1String(name));
     {
         skinx11::WatchedDialog dialog;
-        ASSERT_TRUE(dialog.Create(0, nullptr));
-        ASSERT_EQ(controller->LoadWindow(
-                      skin.write(QStringLiteral("Gallery.cml"), kGallery), &dialog, nullptr),
-            1);
+        ASSERT_TRUE(load(dialog, QStringLiteral("Gallery.cml"), kGallery));
         CxSkinSlider *volume = nullptr;
         for (int i = 0; i < dialog.GetChildCount(); ++i) {
             auto *ctrl = dynamic_cast<CxSkinSlider *>(dialog.GetChildAt(i));
@@ -224,7 +194,7 @@ TEST(SkinGalleryX11, TheSlidersValueTipFollowsTheRealPointer)
                 volume = ctrl;
         }
         ASSERT_TRUE(volume);
-        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+        ASSERT_TRUE(skinx11::showDialog(m_server, dialog));
         // Where the tip must stand: right edge at the thumb's centre plus half its width, bottom
         // 2 pixels above the thumb, on the screen.
         const auto placed = [&] {
@@ -243,21 +213,19 @@ TEST(SkinGalleryX11, TheSlidersValueTipFollowsTheRealPointer)
         // pointer: the tip shows the value above the thumb.
         const SkinRect start = volume->GetThumbRect();
         const int rowY = 90 + (start.top + start.bottom) / 2;
-        ASSERT_TRUE(skinx11::pointAt(server, dialog, 10 + (start.left + start.right) / 2, rowY));
-        server.press(1);
-        ASSERT_TRUE(skinx11::pointAt(server, dialog, 65, rowY));
+        ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 10 + (start.left + start.right) / 2, rowY));
+        m_server.press(1);
+        ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 65, rowY));
         ASSERT_TRUE(kxtest::waitUntil([&] { return volume->GetPos() == 50.0f; }));
         EXPECT_TRUE(kxtest::waitUntil(placed));
         EXPECT_EQ(volume->GetValueTip()->GetText(), QStringLiteral("50"));
-        server.release(1);
+        m_server.release(1);
         // Off the thumb the tip goes; back over it, it stands above the thumb again.
-        ASSERT_TRUE(skinx11::pointAt(server, dialog, 300, 20));
+        ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 300, 20));
         EXPECT_TRUE(kxtest::waitUntil([&] { return volume->GetValueTip() == nullptr; }));
         const SkinRect thumb = volume->GetThumbRect();
-        ASSERT_TRUE(skinx11::pointAt(server, dialog, 10 + (thumb.left + thumb.right) / 2, rowY));
+        ASSERT_TRUE(skinx11::pointAt(m_server, dialog, 10 + (thumb.left + thumb.right) / 2, rowY));
         EXPECT_TRUE(kxtest::waitUntil(placed));
         dialog.DestroyWindow();
     }
-    controller->Release();
-    RecordingHandler::journal = nullptr;
 }

@@ -86,44 +86,28 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
+class SkinListsGalleryX11 : public skinx11::GalleryTest
+{
+};
+
 } // namespace
 
-TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
+TEST_F(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    kxtest::X11Input server;
-    ASSERT_TRUE(server.isValid());
-    cmltest::SkinFolder skin;
-    QStringList journal;
-    RecordingHandler::journal = &journal;
-    auto timers = std::make_shared<ManualMediaTimers>();
-    const auto previousTimers = KxWindowLayer::setMediaTimers(timers);
+    useManualMediaTimers();
 
-    skin.picture(QStringLiteral("bg.png"), 500, 340, kBackground);
-    skin.picture(QStringLiteral("tab.png"), 40, 24, kTab);
-    skin.picture(QStringLiteral("tabon.png"), 40, 24, kTabOn);
-    skin.picture(QStringLiteral("head.png"), 24, 24, 0xFFC0C0C0);
-    skin.picture(QStringLiteral("spk.png"), 16, 16, 0xFFE02020, 0xFF2020E0);
-    skin.picture(QStringLiteral("combo.png"), 60, 24, kCombo);
-    skin.picture(QStringLiteral("icon.png"), 12, 12, 0xFF20A020);
-    skin.picture(QStringLiteral("item.png"), 40, 30, kItem);
-    skin.picture(QStringLiteral("over.png"), 40, 30, kOver);
-    ICmlController *controller = CreateCmlController();
-    ASSERT_TRUE(controller);
+    m_skin.picture(QStringLiteral("bg.png"), 500, 340, kBackground);
+    m_skin.picture(QStringLiteral("tab.png"), 40, 24, kTab);
+    m_skin.picture(QStringLiteral("tabon.png"), 40, 24, kTabOn);
+    m_skin.picture(QStringLiteral("head.png"), 24, 24, 0xFFC0C0C0);
+    m_skin.picture(QStringLiteral("spk.png"), 16, 16, 0xFFE02020, 0xFF2020E0);
+    m_skin.picture(QStringLiteral("combo.png"), 60, 24, kCombo);
+    m_skin.picture(QStringLiteral("icon.png"), 12, 12, 0xFF20A020);
+    m_skin.picture(QStringLiteral("item.png"), 40, 30, kItem);
+    m_skin.picture(QStringLiteral("over.png"), 40, 30, kOver);
     {
         skinx11::WatchedDialog dialog;
-        ASSERT_TRUE(dialog.Create(0, nullptr));
-        ASSERT_EQ(controller->LoadWindow(
-                      skin.write(QStringLiteral("ListsGallery.cml"), kGallery), &dialog, nullptr),
-            1);
-        const auto named = [&](const QString &name) -> CxSkinCtrl * {
-            for (int i = 0; i < dialog.GetChildCount(); ++i) {
-                auto *ctrl = dynamic_cast<CxSkinCtrl *>(dialog.GetChildAt(i));
-                if (ctrl && ctrl->GetName() == name)
-                    return ctrl;
-            }
-            return nullptr;
-        };
+        ASSERT_TRUE(load(dialog, QStringLiteral("ListsGallery.cml"), kGallery));
         auto *tabs = dynamic_cast<CxSkinTab *>(named(QStringLiteral("tabs")));
         auto *speakers = dynamic_cast<CPanelVirtualSpeaker *>(named(QStringLiteral("vs")));
         auto *combo = dynamic_cast<CxSkinComboBox *>(named(QStringLiteral("cb")));
@@ -149,8 +133,8 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
             auto *item = new CxSkinListCtrlItem();
             item->SetWidth(40);
             item->SetHeight(30);
-            item->SetNormalImage(skin.path(QStringLiteral("item.png")));
-            item->SetOverImage(skin.path(QStringLiteral("over.png")));
+            item->SetNormalImage(m_skin.path(QStringLiteral("item.png")));
+            item->SetOverImage(m_skin.path(QStringLiteral("over.png")));
             grid->AddItem(item);
         }
         grid->UpdateVisibleRange(true);
@@ -158,22 +142,22 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         for (int i = 0; i < 8; ++i)
             speakers->SetSpeakerPosition(i, 0.7853975f * float(i), 0.8f);
         speakers->SetMode(1);
-        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+        ASSERT_TRUE(skinx11::showDialog(m_server, dialog));
 
         const auto clickAt = [&](int x, int y) {
-            EXPECT_TRUE(skinx11::pointAt(server, dialog, x, y));
-            server.press(1);
-            server.release(1);
+            EXPECT_TRUE(skinx11::pointAt(m_server, dialog, x, y));
+            m_server.press(1);
+            m_server.release(1);
         };
         const auto heard = [&](int before, const QString &what) {
-            return kxtest::waitUntil([&] { return journal.mid(before).contains(what); });
+            return kxtest::waitUntil([&] { return m_journal.mid(before).contains(what); });
         };
 
         // The tab reports the click; the handler's choice is what selects it.
-        int before = journal.size();
+        int before = m_journal.size();
         clickAt(10 + 75, 10 + 12);
         EXPECT_TRUE(heard(before, QStringLiteral("tab tabs c")))
-            << qPrintable(journal.join(QStringLiteral(", ")));
+            << qPrintable(m_journal.join(QStringLiteral(", ")));
         tabs->SelectItem(QStringLiteral("c"));
 
         // The report list reports a click on its fourth row.
@@ -183,12 +167,12 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         EXPECT_EQ(ListTestListener::join(report->GetSelection()), QStringLiteral("3"));
 
         // The speaker panel turns on its timer.
-        timers->Advance(3 * 150);
+        m_timers->Advance(3 * 150);
         EXPECT_NEAR(speakers->GetAngle(0), 3 * 0.035f, 1e-4);
-        EXPECT_EQ(journal.filter(QStringLiteral("animated")).size(), 3);
+        EXPECT_EQ(m_journal.filter(QStringLiteral("animated")).size(), 3);
 
         // The combo box opens its list below itself; a row chosen with the pointer.
-        before = journal.size();
+        before = m_journal.size();
         clickAt(260 + 50, 150 + 12);
         ASSERT_TRUE(kxtest::waitUntil([&] { return combo->IsDropListShown(); }));
         EXPECT_TRUE(heard(before, QStringLiteral("dropdown cb")));
@@ -204,16 +188,16 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         if (CDrawImage *buffer = drop->GetBufferBitmap())
             buffer->Pixels().save(QDir(QCoreApplication::applicationDirPath())
                                       .filePath(QStringLiteral("lists-droplist.png")));
-        before = journal.size();
-        server.moveTo(skinx11::onScreen(dialog, 260 + 40, 174 + 10));
-        server.moveTo(skinx11::onScreen(dialog, 260 + 40, 174 + 30));
+        before = m_journal.size();
+        m_server.moveTo(skinx11::onScreen(dialog, 260 + 40, 174 + 10));
+        m_server.moveTo(skinx11::onScreen(dialog, 260 + 40, 174 + 30));
         EXPECT_TRUE(kxtest::waitUntil(
             [&] { return KxWin::GetCursorPos() == skinx11::onScreen(dialog, 300, 204); }));
-        server.press(1);
-        server.release(1);
+        m_server.press(1);
+        m_server.release(1);
         EXPECT_TRUE(heard(before, QStringLiteral("closeup cb")))
-            << qPrintable(journal.join(QStringLiteral(", ")));
-        EXPECT_TRUE(journal.mid(before).contains(QStringLiteral("sel cb 1")));
+            << qPrintable(m_journal.join(QStringLiteral(", ")));
+        EXPECT_TRUE(m_journal.mid(before).contains(QStringLiteral("sel cb 1")));
         EXPECT_TRUE(kxtest::waitUntil([&] { return !combo->IsDropListShown(); }));
         EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
 
@@ -223,17 +207,17 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
         // The list has the keyboard focus before the click elsewhere takes it away.
         ASSERT_TRUE(kxtest::waitUntil([&] {
             return skinx11::exposed(*drop)
-                && server.inputFocus() == drop->GetNativeWindow()->winId();
+                && m_server.inputFocus() == drop->GetNativeWindow()->winId();
         }));
-        before = journal.size();
+        before = m_journal.size();
         clickAt(450, 300);
         EXPECT_TRUE(kxtest::waitUntil([&] { return !combo->IsDropListShown(); }));
-        EXPECT_TRUE(journal.mid(before).filter(QStringLiteral("cb")).isEmpty())
-            << qPrintable(journal.mid(before).join(QStringLiteral(", ")));
+        EXPECT_TRUE(m_journal.mid(before).filter(QStringLiteral("cb")).isEmpty())
+            << qPrintable(m_journal.mid(before).join(QStringLiteral(", ")));
         EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
 
         // The grid's second cell under the pointer draws hovered.
-        EXPECT_TRUE(skinx11::pointAt(server, dialog, 220 + 45 + 20, 200 + 15));
+        EXPECT_TRUE(skinx11::pointAt(m_server, dialog, 220 + 45 + 20, 200 + 15));
         EXPECT_TRUE(kxtest::waitUntil([&] { return grid->GetHoverIndex() == 1; }));
         dialog.Invalidate(true);
 
@@ -269,71 +253,57 @@ TEST(SkinListsGalleryX11, ListsTabsShapesAndTheSpeakerPanelAnswerThePointer)
             buffer->Pixels().save(QDir(QCoreApplication::applicationDirPath())
                                       .filePath(QStringLiteral("lists-gallery.png")));
         speakers->SetMode(0);
-        EXPECT_EQ(timers->Advance(1000), 0);
+        EXPECT_EQ(m_timers->Advance(1000), 0);
         dialog.DestroyWindow();
     }
-    controller->Release();
-    KxWindowLayer::setMediaTimers(previousTimers);
-    RecordingHandler::journal = nullptr;
 }
 
 // The editable combo box with the real pointer and keyboard: the click focuses its text box,
 // typed keys edit it, Enter stays with the box, and a chosen row replaces what was typed.
-TEST(SkinListsGalleryX11, TheEditableComboBoxTakesRealKeys)
+TEST_F(SkinListsGalleryX11, TheEditableComboBoxTakesRealKeys)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    kxtest::X11Input server;
-    ASSERT_TRUE(server.isValid());
-    cmltest::SkinFolder skin;
-    QStringList journal;
-    RecordingHandler::journal = &journal;
-    skin.picture(QStringLiteral("bg.png"), 500, 340, kBackground);
-    skin.picture(QStringLiteral("combo.png"), 60, 24, kCombo);
-    skin.picture(QStringLiteral("edit.png"), 80, 20, 0xFFFFFFFF);
-    ICmlController *controller = CreateCmlController();
-    ASSERT_TRUE(controller);
+    m_skin.picture(QStringLiteral("bg.png"), 500, 340, kBackground);
+    m_skin.picture(QStringLiteral("combo.png"), 60, 24, kCombo);
+    m_skin.picture(QStringLiteral("edit.png"), 80, 20, 0xFFFFFFFF);
     {
         skinx11::WatchedDialog dialog;
-        ASSERT_TRUE(dialog.Create(0, nullptr));
-        ASSERT_EQ(controller->LoadWindow(skin.write(QStringLiteral("EditableCombo.cml"),
-                                             "<Window Name=\"MainWindow\" Width=\"200\" "
-                                             "Height=\"100\" Background.Image=\"bg.png\">"
-                                             "<ComboBox Name=\"cb\" ComboboxType=\"dropdown\" "
-                                             "Left=\"20\" Top=\"30\" Width=\"110\" Height=\"24\" "
-                                             "Image.Background=\"combo.png\" Textbox.Left=\"4\" "
-                                             "Textbox.Top=\"2\" Textbox.Width=\"80\" "
-                                             "Textbox.Height=\"20\" Textbox.Image=\"edit.png\" "
-                                             "Foreground=\"#FF000000\" FontSize=\"12\" "
-                                             "Droplist.Height=\"40\" Item.Height=\"20\">"
-                                             "<ComboBoxItem Content=\"one\"/>"
-                                             "<ComboBoxItem Content=\"two\"/></ComboBox></Window>"),
-                      &dialog, nullptr),
-            1);
+        ASSERT_TRUE(load(dialog, QStringLiteral("EditableCombo.cml"),
+            "<Window Name=\"MainWindow\" Width=\"200\" "
+            "Height=\"100\" Background.Image=\"bg.png\">"
+            "<ComboBox Name=\"cb\" ComboboxType=\"dropdown\" "
+            "Left=\"20\" Top=\"30\" Width=\"110\" Height=\"24\" "
+            "Image.Background=\"combo.png\" Textbox.Left=\"4\" "
+            "Textbox.Top=\"2\" Textbox.Width=\"80\" "
+            "Textbox.Height=\"20\" Textbox.Image=\"edit.png\" "
+            "Foreground=\"#FF000000\" FontSize=\"12\" "
+            "Droplist.Height=\"40\" Item.Height=\"20\">"
+            "<ComboBoxItem Content=\"one\"/>"
+            "<ComboBoxItem Content=\"two\"/></ComboBox></Window>"));
         auto *combo = dynamic_cast<CxSkinComboBox *>(dialog.GetChildAt(0));
         ASSERT_TRUE(combo);
         CxSkinTextBox *edit = combo->GetTextBox();
         ASSERT_TRUE(edit);
-        ASSERT_TRUE(skinx11::showDialog(server, dialog));
+        ASSERT_TRUE(skinx11::showDialog(m_server, dialog));
 
-        EXPECT_TRUE(skinx11::pointAt(server, dialog, 20 + 30, 30 + 12));
-        server.press(1);
-        server.release(1);
+        EXPECT_TRUE(skinx11::pointAt(m_server, dialog, 20 + 30, 30 + 12));
+        m_server.press(1);
+        m_server.release(1);
         ASSERT_TRUE(kxtest::waitUntil([&] { return edit->IsFocused(); }));
         for (const unsigned long key : { XK_a, XK_b, XK_c })
-            ASSERT_TRUE(skinx11::tap(server, dialog, key));
-        ASSERT_TRUE(skinx11::tap(server, dialog, XK_BackSpace));
+            ASSERT_TRUE(skinx11::tap(m_server, dialog, key));
+        ASSERT_TRUE(skinx11::tap(m_server, dialog, XK_BackSpace));
         EXPECT_EQ(edit->GetContent(), QStringLiteral("ab"));
         EXPECT_EQ(combo->GetText(), QStringLiteral("ab"));
-        ASSERT_TRUE(skinx11::tap(server, dialog, XK_Return));
-        EXPECT_TRUE(journal.filter(QStringLiteral("enter")).isEmpty())
-            << qPrintable(journal.join(QStringLiteral(", ")));
+        ASSERT_TRUE(skinx11::tap(m_server, dialog, XK_Return));
+        EXPECT_TRUE(m_journal.filter(QStringLiteral("enter")).isEmpty())
+            << qPrintable(m_journal.join(QStringLiteral(", ")));
         EXPECT_FALSE(combo->IsDropListShown());
 
         // A row chosen replaces the text, and typing goes on from its end.
         EXPECT_EQ(combo->SetCurSel(1, true), 1);
         EXPECT_EQ(combo->GetText(), QStringLiteral("two"));
-        ASSERT_TRUE(skinx11::tap(server, dialog, XK_End));
-        ASSERT_TRUE(skinx11::tap(server, dialog, XK_s));
+        ASSERT_TRUE(skinx11::tap(m_server, dialog, XK_End));
+        ASSERT_TRUE(skinx11::tap(m_server, dialog, XK_s));
         EXPECT_EQ(combo->GetText(), QStringLiteral("twos"));
 
         // The edit sits inside the box: its white field over the box's picture, with the text.
@@ -354,6 +324,4 @@ TEST(SkinListsGalleryX11, TheEditableComboBoxTakesRealKeys)
                                       .filePath(QStringLiteral("editable-combo.png")));
         dialog.DestroyWindow();
     }
-    controller->Release();
-    RecordingHandler::journal = nullptr;
 }
