@@ -208,8 +208,8 @@ int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::st
     return n;
 }
 
-int rawSearch(sqlite3 *raw, const std::string &columns, const Prefix &prefix,
-    std::vector<RawRow> *rows)
+int rawSearch(
+    sqlite3 *raw, const std::string &columns, const Prefix &prefix, std::vector<RawRow> *rows)
 {
     const std::string select = "select " + columns + " from tb_org_user where ";
     const std::string key = prefix.key;
@@ -350,10 +350,15 @@ int main(int argc, char **argv)
     options.runRatioWhat = "box / C API search and inserts (last iteration)";
     options.runRatioGoal = 1.5;
     options.printMore = [] {
-        for (size_t i = 0; i < std::size(kPrefixes); ++i)
+        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+            const double box = kxbench::median(g_box[i]);
+            const double plain = kxbench::median(g_plain[i]);
+            char ms[64];
+            std::snprintf(ms, sizeof ms, " %.2f / %.2f ms", box, plain);
             kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
-                    + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians",
-                kxbench::median(g_box[i]) / std::max(kxbench::median(g_plain[i]), 1e-9), 1.5);
+                    + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
+                box / std::max(plain, 1e-9), 1.5);
+        }
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     for (const auto &prepared : g_prepared)
