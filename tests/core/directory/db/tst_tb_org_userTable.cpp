@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace orgdbtest;
 
 namespace {
@@ -180,6 +182,39 @@ TEST_F(OrgUserTableTest, SearchQuotesTheFullTextKey)
         for (const QString &uid : found)
             EXPECT_TRUE(uid == QLatin1String("u10") || uid == QLatin1String("u11")) << key;
     }
+}
+
+// The one-key searches keep their statements per thread: a search that has just run must still
+// see another connection's writes, and a closed file must find nothing.
+TEST_F(OrgUserTableTest, KeptSearchesFollowOtherWritesAndAClose)
+{
+    const struct
+    {
+        const char *name;
+        const char *key;
+    } paths[] = {
+        { "full-text", "张三" },
+        { "exact id", "u7" },
+        { "contains", "zhangsanqi" },
+    };
+    for (const auto &p : paths)
+        EXPECT_FALSE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
+    bool wrote = false;
+    std::thread([&] {
+        wrote = table()->add(user(QStringLiteral("u7"), QString::fromUtf8("张三七"),
+                    QStringLiteral("zhangsanqi"), QStringLiteral("1")))
+            && table()->copyDataToFTS();
+    }).join();
+    ASSERT_TRUE(wrote);
+    for (const auto &p : paths)
+        EXPECT_TRUE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
+
+    m_db->close();
+    for (const auto &p : paths)
+        EXPECT_TRUE(search(QString::fromUtf8(p.key)).isEmpty()) << p.name;
+    ASSERT_TRUE(m_db->open());
+    for (const auto &p : paths)
+        EXPECT_TRUE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
 }
 
 TEST_F(OrgUserTableTest, SearchAppendsToTheList)
