@@ -26,6 +26,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -115,6 +117,27 @@ inline void storeConversation(const QString &files, int count, const QSize &pict
         history->addMessageHistory(&item);
     }
     history->saveCacheToDB();
+}
+
+// The runs of one view beside its bare counterpart: a first pair loads what every later one
+// finds loaded (fonts, pictures, the store's pages) and is not measured, then one pair an
+// iteration, each adding its two times in milliseconds; the means and their ratio become the
+// counters.
+inline void runViewBesideBare(benchmark::State &state, const char *label,
+    const std::function<void(double &viewMs, double &bareMs)> &once)
+{
+    double warmView = 0;
+    double warmBare = 0;
+    once(warmView, warmBare);
+    double viewMs = 0;
+    double bareMs = 0;
+    for (auto _ : state)
+        once(viewMs, bareMs);
+    const double n = double(state.iterations());
+    state.SetLabel(label);
+    state.counters["view_ms"] = viewMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = viewMs / bareMs;
 }
 
 // What a message-view benchmark program sets up before its runs.

@@ -5,6 +5,7 @@
 // is printed at the end.
 #include "KxBenchRatios.h"
 #include "KxBenchSignedIn.h"
+#include "KxBenchTime.h"
 #include "messageview/CKXChatHistory.h"
 #include "models/hub/CIMModels.h"
 #include "store/CMessageHistoryItems.h"
@@ -26,12 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const int kStored = 200;
 
@@ -104,19 +101,9 @@ void drawOnce(const QList<CMessageItem *> &items, double &viewMs, double &bareMs
 void BM_DrawStoredMessages(benchmark::State &state)
 {
     const QList<CMessageItem *> items = readConversation();
-    // The first drawing loads what every later one finds loaded (fonts, pictures): not measured.
-    double warmView = 0;
-    double warmBare = 0;
-    drawOnce(items, warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        drawOnce(items, viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("200 stored messages drawn / the same runs and images by a bare QTextCursor");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(state,
+        "200 stored messages drawn / the same runs and images by a bare QTextCursor",
+        [&items](double &viewMs, double &bareMs) { drawOnce(items, viewMs, bareMs); });
     qDeleteAll(items);
 }
 BENCHMARK(BM_DrawStoredMessages)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -8,6 +8,7 @@
 #include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
 #include "KxBenchSignedIn.h"
+#include "KxBenchTime.h"
 #include "messageview/CKXWebPage.h"
 #include "messageview/CKXWebStyle.h"
 #include "messageview/CKXWebStyleManger.h"
@@ -31,12 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const int kStored = 100;
 const int kLive = 500;
@@ -104,20 +101,8 @@ void openOnce(double &viewMs, double &bareMs)
 
 void BM_OpenConversation(benchmark::State &state)
 {
-    // The first opening of the process loads what every later one finds loaded (fonts, the
-    // style sheet's pictures, the store's pages): it is not measured.
-    double warmView = 0;
-    double warmBare = 0;
-    openOnce(warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        openOnce(viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("100 stored messages until loaded / setHtml of the same page");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(
+        state, "100 stored messages until loaded / setHtml of the same page", openOnce);
 }
 BENCHMARK(BM_OpenConversation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -160,18 +145,9 @@ void BM_LiveMessages(benchmark::State &state)
     for (int i = 0; i < kLive; ++i)
         live.push_back(kxbench::conversationText(QStringLiteral("live-%1").arg(i), i,
             start.addSecs(i * 30).toString("yyyy-MM-dd hh:mm:ss")));
-    double warmView = 0;
-    double warmBare = 0;
-    liveOnce(live, warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        liveOnce(live, viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("500 live messages one by one / appendInside of the same bubbles");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(state,
+        "500 live messages one by one / appendInside of the same bubbles",
+        [&live](double &viewMs, double &bareMs) { liveOnce(live, viewMs, bareMs); });
 }
 BENCHMARK(BM_LiveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

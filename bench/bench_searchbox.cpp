@@ -8,6 +8,7 @@
 // The event bus delivers every pass of the event loop here (interval 0): its polling interval
 // (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
 #include "KxBenchRatios.h"
+#include "KxBenchTime.h"
 #include "KxClientCoreTest.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreelist.h"
@@ -49,12 +50,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const char kFixture[] = R"({
   "enterprise": {"appKey": "velka-test"},
