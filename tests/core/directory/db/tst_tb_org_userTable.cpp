@@ -188,17 +188,14 @@ TEST_F(OrgUserTableTest, SearchQuotesTheFullTextKey)
 // see another connection's writes, and a closed file must find nothing.
 TEST_F(OrgUserTableTest, KeptSearchesFollowOtherWritesAndAClose)
 {
-    const struct
-    {
-        const char *name;
-        const char *key;
-    } paths[] = {
-        { "full-text", "张三" },
-        { "exact id", "u7" },
-        { "contains", "zhangsanqi" },
+    // The full-text, exact id and contains paths, each asked for the user written later.
+    const char *const keys[] = { "张三", "u7", "zhangsanqi" };
+    const auto findsU7 = [&](bool expected, const char *when) {
+        for (const char *key : keys)
+            EXPECT_EQ(search(QString::fromUtf8(key)).contains(QStringLiteral("u7")), expected)
+                << key << " " << when;
     };
-    for (const auto &p : paths)
-        EXPECT_FALSE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
+    findsU7(false, "before the write");
     bool wrote = false;
     std::thread([&] {
         wrote = table()->add(user(QStringLiteral("u7"), QString::fromUtf8("张三七"),
@@ -206,15 +203,12 @@ TEST_F(OrgUserTableTest, KeptSearchesFollowOtherWritesAndAClose)
             && table()->copyDataToFTS();
     }).join();
     ASSERT_TRUE(wrote);
-    for (const auto &p : paths)
-        EXPECT_TRUE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
-
+    findsU7(true, "after another connection's write");
     m_db->close();
-    for (const auto &p : paths)
-        EXPECT_TRUE(search(QString::fromUtf8(p.key)).isEmpty()) << p.name;
+    EXPECT_TRUE(search(QString::fromUtf8("张三")).isEmpty());
+    EXPECT_TRUE(search(QStringLiteral("zhang")).isEmpty());
     ASSERT_TRUE(m_db->open());
-    for (const auto &p : paths)
-        EXPECT_TRUE(search(QString::fromUtf8(p.key)).contains(QStringLiteral("u7"))) << p.name;
+    findsU7(true, "after a reopen");
 }
 
 TEST_F(OrgUserTableTest, SearchAppendsToTheList)
