@@ -3,7 +3,9 @@
 // service number: from the last key, with the pause set to 0, until the sections' rows are in the
 // tree model, for a table of prefixes. Beside it in the same run the plain way: the statements
 // the directory's search runs for that key, on the SQLite C API against the same database file,
-// and the same number of rows built beforehand inserted into a tree model. Goal: within 1.5 times.
+// kept prepared as the directory keeps them and with every column turned into a QString as the
+// search must, and the same number of rows built beforehand inserted into a tree model. Goal:
+// within 1.5 times.
 //
 // The event bus delivers every pass of the event loop here (interval 0): its polling interval
 // (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
