@@ -5,22 +5,15 @@
 // is printed at the end.
 #include "KxBenchRatios.h"
 #include "KxBenchSignedIn.h"
+#include "KxBenchTime.h"
 #include "messageview/CKXChatHistory.h"
-#include "messageview/transfer/KxSaveFolders.h"
 #include "models/hub/CIMModels.h"
-#include "shell/CAppInstance.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -34,58 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const int kStored = 200;
-
-void storeConversation(const QString &files)
-{
-    CMessageHistoryManager *history
-        = CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager();
-    const QDateTime start = QDateTime::currentDateTime().addDays(-2);
-    for (int i = 0; i < kStored; ++i) {
-        CMessageItem item;
-        item.m_strMsgID = QStringLiteral("stored-%1").arg(i, 3, 10, QLatin1Char('0'));
-        item.m_strScene = QStringLiteral("p2p");
-        item.m_nJidType = JID_TYPE_USER;
-        item.m_strFromJID = i % 3 ? QStringLiteral("bob") : QStringLiteral("alice");
-        item.m_strToJID = i % 3 ? QStringLiteral("alice") : QStringLiteral("bob");
-        item.m_nType = 1;
-        item.m_nSubType = 1;
-        item.m_strBody = QStringLiteral("Message %1 \U0001F604 about the plan, see "
-                                        "www.example.com/p%1 and tell me \U0001F44D")
-                             .arg(i);
-        if (i % 5 == 1) {
-            const QString task = QStringLiteral("pic%1").arg(i);
-            QImage picture(640, 400, QImage::Format_RGB32);
-            picture.fill(0xff3a7bd5);
-            picture.save(KxSaveFolders::fileIn(KxSaveFolders::Images, task), "PNG");
-            item.m_nSubType = 8;
-            item.m_strBody = QStringLiteral("{\"type\":\"image\",\"taskId\":\"%1\"}").arg(task);
-        } else if (i % 5 == 3) {
-            const QString path = files + QStringLiteral("/report%1.pdf").arg(i);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(QByteArray(2048, 'r'));
-            item.m_nSubType = 7;
-            item.m_strBody
-                = QStringLiteral("{\"type\":\"file\",\"fName\":\"report%1.pdf\",\"fSize\":2048,"
-                                 "\"taskId\":\"f%1\"}")
-                      .arg(i);
-            item.m_strFileName = path;
-        }
-        item.m_strStamp = start.addSecs(i * 90).toString("yyyy-MM-dd hh:mm:ss");
-        item.m_nMsgState = MSG_STATE_SENT;
-        item.m_nReadedFlag = 1;
-        history->addMessageHistory(&item);
-    }
-    history->saveCacheToDB();
-}
 
 QList<CMessageItem *> readConversation()
 {
@@ -156,19 +101,9 @@ void drawOnce(const QList<CMessageItem *> &items, double &viewMs, double &bareMs
 void BM_DrawStoredMessages(benchmark::State &state)
 {
     const QList<CMessageItem *> items = readConversation();
-    // The first drawing loads what every later one finds loaded (fonts, pictures): not measured.
-    double warmView = 0;
-    double warmBare = 0;
-    drawOnce(items, warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        drawOnce(items, viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("200 stored messages drawn / the same runs and images by a bare QTextCursor");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(state,
+        "200 stored messages drawn / the same runs and images by a bare QTextCursor",
+        [&items](double &viewMs, double &bareMs) { drawOnce(items, viewMs, bareMs); });
     qDeleteAll(items);
 }
 BENCHMARK(BM_DrawStoredMessages)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -178,18 +113,7 @@ BENCHMARK(BM_DrawStoredMessages)->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!kxbench::signInToTemporaryInstallation(root, KX_CLIENT_EMOTION_DIR, "bench_chathistory"))
-        return 1;
-    QTemporaryDir files;
-    storeConversation(files.path());
-
-    kxbench::RatioOptions options;
-    options.runRatioWhat = "text view / bare QTextCursor";
-    options.runRatioGoal = 1.5;
-    const int rc = kxbench::runBenchmarks(argc, argv, {}, options);
-    CAppInstance::Release();
-    CIMModels::Release();
-    return rc;
+    return kxbench::runWithStoredConversation(argc, argv,
+        { "bench_chathistory", KX_CLIENT_EMOTION_DIR, kStored, QSize(640, 400),
+            "text view / bare QTextCursor" });
 }

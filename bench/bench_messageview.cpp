@@ -8,28 +8,15 @@
 #include "KxBenchDisplay.h"
 #include "KxBenchRatios.h"
 #include "KxBenchSignedIn.h"
-#include "foundation/Localizer.h"
+#include "KxBenchTime.h"
 #include "messageview/CKXWebPage.h"
 #include "messageview/CKXWebStyle.h"
 #include "messageview/CKXWebStyleManger.h"
 #include "messageview/CKXWebView.h"
-#include "messageview/transfer/KxSaveFolders.h"
-#include "models/hub/CIMModels.h"
-#include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "resources/KxClientResources.h"
-#include "shell/CAppInstance.h"
-#include "store/CMessageHistoryManager.h"
-#include "store/CUserAccount.h"
 #include "store/messages/CMessageItem.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
@@ -45,12 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const int kStored = 100;
 const int kLive = 500;
@@ -92,58 +75,6 @@ std::unique_ptr<CKXWebView> messageView()
     return view;
 }
 
-CMessageItem textMessage(const QString &id, int i, const QString &stamp)
-{
-    CMessageItem item;
-    item.m_strMsgID = id;
-    item.m_strScene = QStringLiteral("p2p");
-    item.m_nJidType = JID_TYPE_USER;
-    item.m_strFromJID = i % 3 ? QStringLiteral("bob") : QStringLiteral("alice");
-    item.m_strToJID = i % 3 ? QStringLiteral("alice") : QStringLiteral("bob");
-    item.m_nType = 1;
-    item.m_nSubType = 1;
-    item.m_strBody = QStringLiteral("Message %1 \U0001F604 about the plan, see www.example.com/p%1 "
-                                    "and tell me \U0001F44D")
-                         .arg(i);
-    item.m_strStamp = stamp;
-    item.m_nMsgState = MSG_STATE_SENT;
-    item.m_nReadedFlag = 1;
-    return item;
-}
-
-// The conversation with bob: texts, pictures on disk and received files.
-void storeConversation(const QString &files)
-{
-    CMessageHistoryManager *history
-        = CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager();
-    const QDateTime start = QDateTime::currentDateTime().addDays(-2);
-    for (int i = 0; i < kStored; ++i) {
-        const QString id = QStringLiteral("stored-%1").arg(i, 3, 10, QLatin1Char('0'));
-        CMessageItem item
-            = textMessage(id, i, start.addSecs(i * 90).toString("yyyy-MM-dd hh:mm:ss"));
-        if (i % 5 == 1) {
-            const QString task = QStringLiteral("pic%1").arg(i);
-            QImage(320, 200, QImage::Format_RGB32)
-                .save(KxSaveFolders::fileIn(KxSaveFolders::Images, task), "PNG");
-            item.m_nSubType = 8;
-            item.m_strBody = QStringLiteral("{\"type\":\"image\",\"taskId\":\"%1\"}").arg(task);
-        } else if (i % 5 == 3) {
-            const QString path = files + QStringLiteral("/report%1.pdf").arg(i);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(QByteArray(2048, 'r'));
-            item.m_nSubType = 7;
-            item.m_strBody
-                = QStringLiteral("{\"type\":\"file\",\"fName\":\"report%1.pdf\",\"fSize\":2048,"
-                                 "\"taskId\":\"f%1\"}")
-                      .arg(i);
-            item.m_strFileName = path;
-        }
-        history->addMessageHistory(&item);
-    }
-    history->saveCacheToDB();
-}
-
 // One conversation opened in the message view, then its final page in a bare view; the times
 // of the two go to the sums.
 void openOnce(double &viewMs, double &bareMs)
@@ -170,20 +101,8 @@ void openOnce(double &viewMs, double &bareMs)
 
 void BM_OpenConversation(benchmark::State &state)
 {
-    // The first opening of the process loads what every later one finds loaded (fonts, the
-    // style sheet's pictures, the store's pages): it is not measured.
-    double warmView = 0;
-    double warmBare = 0;
-    openOnce(warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        openOnce(viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("100 stored messages until loaded / setHtml of the same page");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(
+        state, "100 stored messages until loaded / setHtml of the same page", openOnce);
 }
 BENCHMARK(BM_OpenConversation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -224,20 +143,11 @@ void BM_LiveMessages(benchmark::State &state)
     std::vector<CMessageItem> live;
     const QDateTime start = QDateTime::currentDateTime();
     for (int i = 0; i < kLive; ++i)
-        live.push_back(textMessage(QStringLiteral("live-%1").arg(i), i,
+        live.push_back(kxbench::conversationText(QStringLiteral("live-%1").arg(i), i,
             start.addSecs(i * 30).toString("yyyy-MM-dd hh:mm:ss")));
-    double warmView = 0;
-    double warmBare = 0;
-    liveOnce(live, warmView, warmBare);
-    double viewMs = 0;
-    double bareMs = 0;
-    for (auto _ : state)
-        liveOnce(live, viewMs, bareMs);
-    const double n = double(state.iterations());
-    state.SetLabel("500 live messages one by one / appendInside of the same bubbles");
-    state.counters["view_ms"] = viewMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = viewMs / bareMs;
+    kxbench::runViewBesideBare(state,
+        "500 live messages one by one / appendInside of the same bubbles",
+        [&live](double &viewMs, double &bareMs) { liveOnce(live, viewMs, bareMs); });
 }
 BENCHMARK(BM_LiveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -248,19 +158,8 @@ int main(int argc, char **argv)
     if (!kxbench::runOnDisplayOfItsOwn(argc, argv, KX_RUN_XVFB, "KX_BENCH_MESSAGEVIEW_DISPLAY"))
         return 1;
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!kxbench::signInToTemporaryInstallation(root, KX_CLIENT_EMOTION_DIR, "bench_messageview"))
-        return 1;
-    QTemporaryDir files;
-    storeConversation(files.path());
-
-    kxbench::RatioOptions options;
-    options.runRatioWhat = "message view / bare QWebView";
-    options.runRatioGoal = 1.5;
-    const int rc = kxbench::runBenchmarks(argc, argv, {}, options);
-    CKXWebStyleManger::Release();
-    CAppInstance::Release();
-    CIMModels::Release();
-    return rc;
+    return kxbench::runWithStoredConversation(argc, argv,
+        { "bench_messageview", KX_CLIENT_EMOTION_DIR, kStored, QSize(320, 200),
+            "message view / bare QWebView" },
+        [] { CKXWebStyleManger::Release(); });
 }

@@ -3,11 +3,14 @@
 // service number: from the last key, with the pause set to 0, until the sections' rows are in the
 // tree model, for a table of prefixes. Beside it in the same run the plain way: the statements
 // the directory's search runs for that key, on the SQLite C API against the same database file,
-// and the same number of rows built beforehand inserted into a tree model. Goal: within 1.5 times.
+// kept prepared as the directory keeps them and with every column turned into a QString as the
+// search must, and the same number of rows built beforehand inserted into a tree model. Goal:
+// within 1.5 times.
 //
 // The event bus delivers every pass of the event loop here (interval 0): its polling interval
 // (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
 #include "KxBenchRatios.h"
+#include "KxBenchTime.h"
 #include "KxClientCoreTest.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreelist.h"
@@ -42,18 +45,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using kxbench::Clock;
+using kxbench::msSince;
 
 const char kFixture[] = R"({
   "enterprise": {"appKey": "velka-test"},
@@ -159,16 +159,31 @@ public:
     void TestBody() override { }
 };
 
-// The rows of the statements searchByKey runs for the key, each prepared, bound, stepped and
-// finalised, as (uid, cn).
-int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::string> &texts,
-    int limit, std::vector<std::pair<std::string, std::string>> *rows)
+// One row of the directory as the search must hand it on: every column as a text.
+using RawRow = std::vector<QString>;
+
+// The statements searchByKey runs, each prepared once, as the directory's table keeps its own.
+std::map<std::string, sqlite3_stmt *> g_prepared;
+
+sqlite3_stmt *preparedOnce(sqlite3 *raw, const std::string &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt *&stmt = g_prepared[sql];
+    if (!stmt && sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "raw statement: %s\n", sqlite3_errmsg(raw));
-        return 0;
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
     }
+    return stmt;
+}
+
+// The rows of one statement, bound, stepped and reset; each column turned into a QString, as
+// the box's search must turn them.
+int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::string> &texts,
+    int limit, std::vector<RawRow> *rows)
+{
+    sqlite3_stmt *stmt = preparedOnce(raw, sql);
+    if (!stmt)
+        return 0;
     int i = 1;
     for (const std::string &t : texts)
         sqlite3_bind_text(stmt, i++, t.data(), int(t.size()), SQLITE_STATIC);
@@ -177,19 +192,23 @@ int rawStatement(sqlite3 *raw, const std::string &sql, const std::vector<std::st
     const int columns = sqlite3_column_count(stmt);
     int n = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
+        RawRow row;
+        row.reserve(size_t(columns));
         for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            row.push_back(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                    sqlite3_column_bytes(stmt, c)));
         if (rows)
-            rows->emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            rows->push_back(std::move(row));
         ++n;
     }
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     return n;
 }
 
-int rawSearch(sqlite3 *raw, const std::string &columns, const Prefix &prefix,
-    std::vector<std::pair<std::string, std::string>> *rows)
+int rawSearch(
+    sqlite3 *raw, const std::string &columns, const Prefix &prefix, std::vector<RawRow> *rows)
 {
     const std::string select = "select " + columns + " from tb_org_user where ";
     const std::string key = prefix.key;
@@ -211,6 +230,7 @@ int rawSearch(sqlite3 *raw, const std::string &columns, const Prefix &prefix,
 
 sqlite3 *g_raw = nullptr;
 std::string g_columns;
+size_t g_uidColumn = 0;
 std::vector<double> g_box[std::size(kPrefixes)];
 std::vector<double> g_plain[std::size(kPrefixes)];
 int g_rows[std::size(kPrefixes)];
@@ -234,8 +254,13 @@ void BM_SearchAsYouType(benchmark::State &state)
     AnswerProbe probe(edit);
     for (auto _ : state) {
         // The box: the whole prefix lands at once, as its last key would after the earlier
-        // keys' answers; the field is emptied between runs, which searches nothing.
+        // keys' answers; the field is emptied between runs, which searches nothing. The
+        // window then lays out and paints the last run's rows before the clock starts, as it
+        // has long done in the client by the time its search pause ends.
         edit->clear();
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+        window.repaint();
         QCoreApplication::processEvents();
         const int before = probe.answers;
         const Clock::time_point start = Clock::now();
@@ -247,7 +272,7 @@ void BM_SearchAsYouType(benchmark::State &state)
 
         // The plain way: the same statements on the C API, the same number of rows built
         // beforehand inserted into a tree model.
-        std::vector<std::pair<std::string, std::string>> found;
+        std::vector<RawRow> found;
         const Clock::time_point plainStart = Clock::now();
         rawSearch(g_raw, g_columns, prefix, &found);
         double plain = msSince(plainStart);
@@ -257,10 +282,13 @@ void BM_SearchAsYouType(benchmark::State &state)
         const CTreeItemLook look = CTreeItemLook::current();
         for (int i = 0; i < rows; ++i) {
             CTreeItemInfo info;
-            const auto &row = found.empty() ? std::pair<std::string, std::string>("x", "x")
-                                            : found[size_t(i) % found.size()];
-            info.m_jid = QString::fromStdString(row.first);
-            info.m_name = QString::fromStdString(row.second);
+            if (found.empty()) {
+                info.m_jid = info.m_name = QStringLiteral("x");
+            } else {
+                const RawRow &row = found[size_t(i) % found.size()];
+                info.m_jid = row[g_uidColumn];
+                info.m_name = row[0];
+            }
             info.m_dataType = 7;
             prebuilt.push_back(createTreeListData(14, &info, look));
         }
@@ -310,17 +338,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the directory's database %s does not open\n", qPrintable(path));
         return 1;
     }
-    g_columns = kxdir::orgDatabase()->gettb_org_userTable()->columnList().toStdString();
+    const QString columnList = kxdir::orgDatabase()->gettb_org_userTable()->columnList();
+    g_columns = columnList.toStdString();
+    const QStringList columnNames = columnList.split(QLatin1Char(','));
+    for (int c = 0; c < columnNames.size(); ++c) {
+        if (columnNames[c].trimmed() == QLatin1String("uid"))
+            g_uidColumn = size_t(c);
+    }
     kxbench::RatioOptions options;
     options.runRatioWhat = "box / C API search and inserts (last iteration)";
     options.runRatioGoal = 1.5;
     options.printMore = [] {
-        for (size_t i = 0; i < std::size(kPrefixes); ++i)
+        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+            const double box = kxbench::median(g_box[i]);
+            const double plain = kxbench::median(g_plain[i]);
+            char ms[64];
+            std::snprintf(ms, sizeof ms, " %.2f / %.2f ms", box, plain);
             kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
-                    + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians",
-                kxbench::median(g_box[i]) / std::max(kxbench::median(g_plain[i]), 1e-9), 1.5);
+                    + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
+                box / std::max(plain, 1e-9), 1.5);
+        }
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
+    for (const auto &prepared : g_prepared)
+        sqlite3_finalize(prepared.second);
     sqlite3_close(g_raw);
     core->stop();
     core.reset();

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -194,11 +195,17 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
     if (!users.isEmpty()) {
         m_pGroupController->addGroupRow(
             QStringLiteral("@/organization_title/"), tr_("IDS_ORGANIZATION_TITLE"), root);
+        // The rows' cards in one read: a directory search shows up to fifty users at a key.
+        QStringList uids;
+        for (const CIMOrgUserParam &user : users)
+            uids << user.uid();
         CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
-        for (const CIMOrgUserParam &user : users) {
-            std::unique_ptr<CIMVCardParam> card(
-                cards ? cards->getUserVCardInfo(user.uid(), false) : nullptr);
-            m_pOrgController->appendUserItem(new CIMOrgUserParam(user), card.get(), root, true);
+        std::vector<std::unique_ptr<CIMVCardParam>> found;
+        if (cards)
+            found = cards->getUserVCardInfos(uids);
+        for (int i = 0; i < users.size(); ++i) {
+            const CIMVCardParam *card = size_t(i) < found.size() ? found[size_t(i)].get() : nullptr;
+            m_pOrgController->appendUserItem(new CIMOrgUserParam(users.at(i)), card, root, true);
         }
     }
     const QList<CSNListItemInfo> numbers = result.GetServiceNoResultObj();

@@ -244,9 +244,30 @@ bool DbTableBase::readRows(const QString &sql, const QVariantList &values,
         return false;
     for (int i = 0; i < values.size(); ++i)
         statement->bind(i, values.at(i));
-    while (statement->next())
-        onRow(*statement);
-    return !statement->failed();
+    return stepRows(*statement, onRow);
+}
+
+bool DbTableBase::readCachedRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const CDbStatement &)> &onRow) const
+{
+    CDbConnection *connection = m_db ? m_db->connection() : nullptr;
+    CDbStatement *statement = connection ? connection->cachedStatement(sql) : nullptr;
+    if (!statement || !statement->isPrepared())
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        statement->bind(i, values.at(i));
+    const bool ok = stepRows(*statement, onRow);
+    // Reset at once, as the key look-up does: a statement left unreset keeps its read snapshot.
+    statement->reset();
+    return ok;
+}
+
+bool DbTableBase::stepRows(
+    CDbStatement &statement, const std::function<void(const CDbStatement &)> &onRow)
+{
+    while (statement.next())
+        onRow(statement);
+    return !statement.failed();
 }
 
 void DbTableBase::readRow(const CDbStatement &statement, int columns, RecordBase &record)

@@ -114,6 +114,11 @@ protected:
     // when the statement did not run (the rows read until an error stay read).
     bool readRows(const QString &sql, const QVariantList &values,
         const std::function<void(const CDbStatement &)> &onRow) const;
+    // The same with the statement prepared once per thread and connection, for reads that run
+    // at every key: sql must be stored for the life of the table (the cache is keyed by where
+    // the text is stored).
+    bool readCachedRows(const QString &sql, const QVariantList &values,
+        const std::function<void(const CDbStatement &)> &onRow) const;
     static void readRow(const CDbStatement &statement, int columns, RecordBase &record);
     // Calls onRow with each row and the query's column count; true when a row came back.
     bool selectRows(const SelectionCriteriaBase &criteria,
@@ -128,6 +133,8 @@ protected:
 
 private:
     QString selectByKeyText(const QString &keyColumn) const;
+    static bool stepRows(
+        CDbStatement &statement, const std::function<void(const CDbStatement &)> &onRow);
 
     QMutex &m_mutex;
     const QString m_keyColumn;

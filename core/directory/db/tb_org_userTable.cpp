@@ -109,6 +109,17 @@ void tb_org_userSelectionCriteria::whereEmpstatusNotIn(const QStringList &states
 
 tb_org_userTable::tb_org_userTable(ImDbDatabase *db)
     : DbTable(db, s_texts, s_mutex)
+    , m_fullTextSearchSql(
+          QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
+                         "tb_org_search where membername match ? limit ?) order by py")
+              .arg(columns()))
+    , m_uidSearchSql(QStringLiteral("select %1 from tb_org_user where uid = ?").arg(columns()))
+    , m_containsSearchSql(
+          QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn like ? escape '\\' "
+                         "or en like ? escape '\\' or uid like ? escape '\\' or py like ? "
+                         "escape '\\' or mobile like ? escape '\\' or telephonenumber like ? "
+                         "escape '\\') order by py limit ?")
+              .arg(columns()))
 {
 }
 
@@ -236,15 +247,10 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
                      .arg(columns(), in),
             values, append);
     } else if (hasChinese(key)) {
-        readRows(
-            QStringLiteral("select %1 from tb_org_user where uid in (select memberaccount from "
-                           "tb_org_search where membername match ? limit ?) order by py")
-                .arg(columns()),
-            { ftsPrefixQuery(key), limit }, append);
+        readCachedRows(m_fullTextSearchSql, { ftsPrefixQuery(key), limit }, append);
     } else {
         const int before = results.size();
-        readRows(QStringLiteral("select %1 from tb_org_user where uid = ?").arg(columns()), { key },
-            append);
+        readCachedRows(m_uidSearchSql, { key }, append);
         if (results.size() > before)
             return true;
         const QString pattern = likeContainsPattern(key);
@@ -252,12 +258,7 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
         for (int i = 0; i < 6; ++i)
             values << pattern;
         values << limit;
-        readRows(QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn like ? "
-                                "escape '\\' or en like ? escape '\\' or uid like ? escape '\\' "
-                                "or py like ? escape '\\' or mobile like ? escape '\\' or "
-                                "telephonenumber like ? escape '\\') order by py limit ?")
-                     .arg(columns()),
-            values, append);
+        readCachedRows(m_containsSearchSql, values, append);
     }
     CKxLog::KX_LOG(QStringLiteral("end tb_org_userTable::searchByKey"));
     return true;

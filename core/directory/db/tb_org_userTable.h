@@ -91,4 +91,10 @@ public:
 private:
     bool updateDispFlag(
         QSqlQuery &query, int flag, const QString &condition, const QVariantList &values);
+
+    // The one-key searches run at every key, each prepared once per thread: their texts stay
+    // for the life of the table.
+    const QString m_fullTextSearchSql;
+    const QString m_uidSearchSql;
+    const QString m_containsSearchSql;
 };

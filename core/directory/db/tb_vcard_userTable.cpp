@@ -1,5 +1,12 @@
 #include "directory/db/tb_vcard_userTable.h"
 
+#include "runtime/database/CDbStatement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QStringList>
+
 namespace {
 QMutex s_mutex;
 const DbTableTexts s_texts = {
@@ -29,7 +36,27 @@ tb_vcard_userSelectionCriteria::~tb_vcard_userSelectionCriteria() = default;
 
 tb_vcard_userTable::tb_vcard_userTable(ImDbDatabase *db)
     : DbTable(db, s_texts, s_mutex)
+    , m_selectByKeysSql(
+          QStringLiteral("select %1 from json_each(?) as id join %2 on %2.uid = id.value")
+              .arg(QStringLiteral("%1.*").arg(tableName()), tableName()))
 {
 }
 
 tb_vcard_userTable::~tb_vcard_userTable() = default;
+
+bool tb_vcard_userTable::selectByKeys(const QStringList &uids, QList<tb_vcard_userRecord> &rows)
+{
+    if (uids.isEmpty())
+        return true;
+    const tb_vcard_userRecord blank;
+    const auto append = [&rows, &blank](const CDbStatement &row) {
+        rows.append(blank);
+        readRow(row, tb_vcard_userRecord::ColumnCount, rows.last());
+    };
+    // The ids go in as one JSON array, so one statement serves any number of them; each is
+    // looked up by the key's index, no list of them built first.
+    const QString ids = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact));
+    QMutexLocker lock(&mutex());
+    return readCachedRows(m_selectByKeysSql, { ids }, append);
+}

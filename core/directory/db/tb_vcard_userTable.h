@@ -37,4 +37,11 @@ public:
     using DbTable::selectByKey;
     using DbTable::update;
     using DbTable::updateByKey;
+    // The rows of those ids that have one, in no particular order, appended; false when a read
+    // failed (the rows read until then stay).
+    bool selectByKeys(const QStringList &uids, QList<tb_vcard_userRecord> &rows);
+
+private:
+    // Prepared once per thread: the text stays for the life of the table.
+    const QString m_selectByKeysSql;
 };

@@ -16,6 +16,7 @@
 #include "runtime/CThreadPortectManager.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -151,20 +152,31 @@ CIMVCardParam *CIMVCardModel::cachedCopy(const QString &uid)
     return card ? new CIMVCardParam(*card) : nullptr;
 }
 
+namespace {
+
+// The helper conversations' cards, made afresh at each look-up and never cached; null for any
+// other id.
+CIMVCardParam *helperCard(const QString &uid)
+{
+    const char *key = uid == QLatin1String("group_helper_notice") ? "IDS_TAB_TITLE_GROUPHELPER"
+        : uid == QLatin1String("serviceNo_helper_notice")         ? "IDS_TAB_TITLE_SNHELPER"
+                                                                  : nullptr;
+    if (!key)
+        return nullptr;
+    auto *card = new CIMVCardParam;
+    card->setUid(uid);
+    card->setCn(kxdir::resString(QLatin1String(key)));
+    card->setEn(card->cn());
+    return card;
+}
+
+} // namespace
+
 CIMVCardParam *CIMVCardModel::getUserVCardInfo(const QString &uid, bool fromOrgDb)
 {
-    CIMVCardParam *result = cachedCopy(uid);
-    const auto helper = [&](const char *key) {
-        delete result;
-        result = new CIMVCardParam;
-        result->setUid(uid);
-        result->setCn(kxdir::resString(QLatin1String(key)));
-        result->setEn(result->cn());
-    };
-    if (uid == QLatin1String("group_helper_notice"))
-        helper("IDS_TAB_TITLE_GROUPHELPER");
-    else if (uid == QLatin1String("serviceNo_helper_notice"))
-        helper("IDS_TAB_TITLE_SNHELPER");
+    CIMVCardParam *result = helperCard(uid);
+    if (!result)
+        result = cachedCopy(uid);
 
     if (!result && !fromOrgDb) {
         ImDbDatabase *db = ImDbDatabase::getVCardInstance();
@@ -187,6 +199,50 @@ CIMVCardParam *CIMVCardModel::getUserVCardInfo(const QString &uid, bool fromOrgD
     if (result)
         changeValueByLanguage(result);
     return result;
+}
+
+std::vector<std::unique_ptr<CIMVCardParam>> CIMVCardModel::getUserVCardInfos(
+    const QStringList &uids)
+{
+    std::vector<std::unique_ptr<CIMVCardParam>> cards(size_t(uids.size()));
+    QStringList unknown;
+    for (int i = 0; i < uids.size(); ++i) {
+        std::unique_ptr<CIMVCardParam> &card = cards[size_t(i)];
+        card.reset(helperCard(uids.at(i)));
+        if (!card)
+            card.reset(cachedCopy(uids.at(i)));
+        if (!card)
+            unknown << uids.at(i);
+    }
+    unknown.removeDuplicates();
+    QList<tb_vcard_userRecord> rows;
+    if (!unknown.isEmpty()) {
+        ImDbDatabase *db = ImDbDatabase::getVCardInstance();
+        db->init();
+        if (db->isOpen())
+            db->gettb_vcard_userTable()->selectByKeys(unknown, rows);
+    }
+    QHash<QString, tb_vcard_userRecord *> stored;
+    for (tb_vcard_userRecord &row : rows)
+        stored.insert(row.getuid(), &row);
+    for (int i = 0; i < uids.size() && !stored.isEmpty(); ++i) {
+        std::unique_ptr<CIMVCardParam> &card = cards[size_t(i)];
+        if (card)
+            continue;
+        // An id given twice takes the cached card the first one left, as a second look-up would.
+        card.reset(cachedCopy(uids.at(i)));
+        tb_vcard_userRecord *row = card ? nullptr : stored.value(uids.at(i));
+        if (!row)
+            continue;
+        card = std::make_unique<CIMVCardParam>();
+        tb_vcard_userRecord2CIMVCardParam(*row, *card);
+        insertVCardInfo(new CIMVCardParam(*card));
+    }
+    for (const std::unique_ptr<CIMVCardParam> &card : cards) {
+        if (card)
+            changeValueByLanguage(card.get());
+    }
+    return cards;
 }
 
 CIMVCardParam *CIMVCardModel::getUserVCardInfoByOrgDb(const QString &uid)

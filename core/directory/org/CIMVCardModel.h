@@ -11,8 +11,11 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CIMOrgUserParam;
 class tb_org_userRecord;
@@ -71,6 +74,9 @@ public:
 
     // A copy the caller deletes, or null when no card is known.
     CIMVCardParam *getUserVCardInfo(const QString &uid, bool fromOrgDb);
+    // getUserVCardInfo(uid, false) for each id, in their order (null where no card is known):
+    // the cards not in memory come from the card file in one read, for a list's many rows.
+    std::vector<std::unique_ptr<CIMVCardParam>> getUserVCardInfos(const QStringList &uids);
     CIMVCardParam *getUserVCardInfoByOrgDb(const QString &uid);
     bool fetchUserVCardInfo(const QString &uid);
     // Takes ownership; null is ignored.

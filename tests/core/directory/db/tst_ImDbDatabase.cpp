@@ -403,6 +403,65 @@ TEST_F(ImDbDatabaseTest, KeyLookUpsFollowOtherWritesAReopenAndAnotherFile)
     EXPECT_EQ(otherThread, QStringLiteral("Bob"));
 }
 
+// Many cards in one read: ids are data, never statement text, and the kept statement follows
+// other connections' writes as the single look-up does.
+TEST_F(ImDbDatabaseTest, ManyCardsInOneReadTakeAnyIdAndFollowOtherWrites)
+{
+    ImDbDatabase *db = open(DB_VCARD, QStringLiteral("vcard.db"));
+    tb_vcard_userTable *cards = db->gettb_vcard_userTable();
+    const char *const stored[] = { "u1", "o\"brien", "back\\slash", "张三", "a,b]" };
+    for (const char *uid : stored) {
+        tb_vcard_userRecord r;
+        r.setuid(QString::fromUtf8(uid));
+        r.setcn(QStringLiteral("cn of ") + QString::fromUtf8(uid));
+        ASSERT_TRUE(cards->add(r));
+    }
+    const auto read = [cards](const QStringList &uids) {
+        QList<tb_vcard_userRecord> rows;
+        EXPECT_TRUE(cards->selectByKeys(uids, rows));
+        QMap<QString, QString> found;
+        for (const tb_vcard_userRecord &r : rows)
+            found.insert(r.getuid(), r.getcn());
+        return found;
+    };
+    const struct
+    {
+        const char *name;
+        QStringList uids;
+        QStringList found;
+    } cases[] = {
+        { "none asked", {}, {} },
+        { "none stored", { "nobody", "" }, {} },
+        { "quotes, backslashes, commas and brackets are plain ids",
+            { QString::fromUtf8("o\"brien"), QString::fromUtf8("back\\slash"),
+                QString::fromUtf8("a,b]"), QStringLiteral("o") },
+            { QString::fromUtf8("a,b]"), QString::fromUtf8("back\\slash"),
+                QString::fromUtf8("o\"brien") } },
+        { "stored and missing mixed", { "u1", "u2", QString::fromUtf8("张三") },
+            { "u1", QString::fromUtf8("张三") } },
+    };
+    for (const auto &c : cases) {
+        const QMap<QString, QString> found = read(c.uids);
+        EXPECT_EQ(found.keys(), c.found) << c.name;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            EXPECT_EQ(it.value(), QStringLiteral("cn of ") + it.key()) << c.name;
+    }
+
+    bool wrote = false;
+    std::thread([&] {
+        tb_vcard_userRecord r;
+        r.setuid(QStringLiteral("u2"));
+        r.setcn(QStringLiteral("cn of u2"));
+        wrote = cards->add(r);
+    }).join();
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(read({ "u1", "u2" }).keys(), QStringList({ "u1", "u2" }));
+    db->close();
+    QList<tb_vcard_userRecord> rows;
+    EXPECT_FALSE(cards->selectByKeys({ "u1" }, rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
 TEST(ImDbDatabasePaths, DbDirEndsAtTheLastSeparator)
 {
     const struct

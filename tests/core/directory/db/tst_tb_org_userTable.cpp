@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace orgdbtest;
 
 namespace {
@@ -180,6 +182,33 @@ TEST_F(OrgUserTableTest, SearchQuotesTheFullTextKey)
         for (const QString &uid : found)
             EXPECT_TRUE(uid == QLatin1String("u10") || uid == QLatin1String("u11")) << key;
     }
+}
+
+// The one-key searches keep their statements per thread: a search that has just run must still
+// see another connection's writes, and a closed file must find nothing.
+TEST_F(OrgUserTableTest, KeptSearchesFollowOtherWritesAndAClose)
+{
+    // The full-text, exact id and contains paths, each asked for the user written later.
+    const char *const keys[] = { "张三", "u7", "zhangsanqi" };
+    const auto findsU7 = [&](bool expected, const char *when) {
+        for (const char *key : keys)
+            EXPECT_EQ(search(QString::fromUtf8(key)).contains(QStringLiteral("u7")), expected)
+                << key << " " << when;
+    };
+    findsU7(false, "before the write");
+    bool wrote = false;
+    std::thread([&] {
+        wrote = table()->add(user(QStringLiteral("u7"), QString::fromUtf8("张三七"),
+                    QStringLiteral("zhangsanqi"), QStringLiteral("1")))
+            && table()->copyDataToFTS();
+    }).join();
+    ASSERT_TRUE(wrote);
+    findsU7(true, "after another connection's write");
+    m_db->close();
+    EXPECT_TRUE(search(QString::fromUtf8("张三")).isEmpty());
+    EXPECT_TRUE(search(QStringLiteral("zhang")).isEmpty());
+    ASSERT_TRUE(m_db->open());
+    findsU7(true, "after a reopen");
 }
 
 TEST_F(OrgUserTableTest, SearchAppendsToTheList)

@@ -5,6 +5,7 @@
 #include "directory/org/CIMSearchResultHandler.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 using namespace orgtest;
 
@@ -95,6 +96,44 @@ TEST_F(CardTest, HelperConversationsHaveCardsThatAreNeverCached)
     cards->insertVCardInfo(stored);
     std::unique_ptr<CIMVCardParam> card(cards->getUserVCardInfo("serviceNo_helper_notice", false));
     EXPECT_EQ(card->cn(), QStringLiteral("<IDS_TAB_TITLE_SNHELPER>"));
+}
+
+// A list's cards in one read give what one look-up per row gives, in the rows' order.
+TEST_F(CardTest, ManyCardsAtOnceMatchOneLookUpEach)
+{
+    tb_vcard_userRecord stored;
+    stored.setuid("filed");
+    stored.setcn("Filed Card");
+    stored.seten("Filed");
+    ImDbDatabase *file = ImDbDatabase::getVCardInstance();
+    ASSERT_TRUE(file->init());
+    ASSERT_TRUE(file->gettb_vcard_userTable()->add(stored));
+    auto *cached = new CIMVCardParam;
+    cached->setUid("cached");
+    cached->setCn("Cached Card");
+    cards->insertVCardInfo(cached);
+
+    const QStringList uids
+        = { "filed", "nobody", "cached", "group_helper_notice", "filed", "zs", "", "cached" };
+    const auto described = [](const CIMVCardParam *card) {
+        return card ? card->uid() + QLatin1Char('|') + card->cn() : QStringLiteral("-");
+    };
+    std::vector<std::unique_ptr<CIMVCardParam>> many = cards->getUserVCardInfos(uids);
+    ASSERT_EQ(many.size(), size_t(uids.size()));
+    // The stored card is cached now: gone from the file, it is still found.
+    QSqlQuery remove(file->database());
+    ASSERT_TRUE(remove.exec(QStringLiteral("delete from tb_vcard_user where uid = 'filed'")));
+    for (int i = 0; i < uids.size(); ++i) {
+        std::unique_ptr<CIMVCardParam> one(cards->getUserVCardInfo(uids.at(i), false));
+        EXPECT_EQ(described(many[size_t(i)].get()), described(one.get())) << qPrintable(uids.at(i));
+    }
+    EXPECT_EQ(described(many[0].get()), QStringLiteral("filed|Filed Card(Filed)"));
+    EXPECT_EQ(described(many[1].get()), QStringLiteral("-"));
+    EXPECT_EQ(described(many[3].get()),
+        QStringLiteral("group_helper_notice|<IDS_TAB_TITLE_GROUPHELPER>"));
+    // A directory user without a card file row has none here either, as with one look-up.
+    EXPECT_EQ(described(many[5].get()), QStringLiteral("-"));
+    EXPECT_TRUE(cards->getUserVCardInfos({}).empty());
 }
 
 TEST_F(CardTest, CachingDropsAMissingPhotoAndSignChangesWithoutARow)
