@@ -17,7 +17,7 @@ CreateEntry g_create = nullptr;
 
 void endBrokenInstallation(const QString &error)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("VelkaConnect"),
+    QMessageBox::critical(nullptr, QStringLiteral("Error"),
         QStringLiteral("The main window cannot be loaded, the installation is incomplete or "
                        "damaged:\n%1\nPlease install VelkaConnect again.")
             .arg(error),
