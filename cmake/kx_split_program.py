@@ -97,10 +97,37 @@ def symbols(nm, path, *options):
     return result
 
 
+def libraries(path):
+    """The shared libraries the dynamic loader finds for a program or module."""
+    out = subprocess.run(["ldd", path], check=True, capture_output=True, text=True).stdout
+    return [line.split("=>")[1].split("(")[0].strip() for line in out.splitlines()
+            if "=>" in line and "/" in line.split("=>")[1]]
+
+
 def exports(args):
     program = symbols(args.nm, args.program, "--defined-only", "--extern-only")
-    used = set(symbols(args.nm, args.module, "--dynamic"))
+    module = symbols(args.nm, args.module, "--dynamic")
+    used = set(module)
     listed = sorted(name for name in used if name in program)
+    # Every symbol the module takes must be the program's or a loaded library's: a library of
+    # the signed-in half missing from the split would otherwise show only at the first login.
+    needed = {name.split("@")[0] for name, kind in module.items() if kind == "U"}
+    missing = needed - set(program)
+    if missing:
+        paths = sorted(set(libraries(args.module)) | set(libraries(args.program)))
+        out = subprocess.run([args.nm, "--format=posix", "--dynamic", "--defined-only", *paths],
+                             check=True, capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) >= 2:
+                missing.discard(parts[0].split("@")[0])
+    if missing:
+        names = subprocess.run(["c++filt"], input="\n".join(sorted(missing)), check=True,
+                               capture_output=True, text=True).stdout.split("\n")
+        sys.exit(f"{args.module} uses {len(missing)} symbols that neither the program nor a "
+                 "library defines (a library of the signed-in half missing from "
+                 "kx_signed_in_libraries in client/shell/CMakeLists.txt?), among them:\n  "
+                 + "\n  ".join(names[:20]))
     text = "{\n" + "".join(f"  {name};\n" for name in listed) + "};\n"
     try:
         with open(args.out, encoding="utf-8") as f:
