@@ -52,7 +52,8 @@ bool loadMainWindowModule(const QString &modulePath, QString *error)
             return false;
         }
     }
-    const auto install = reinterpret_cast<InstallEntry>(module.resolve("kxInstallMainWindowModule"));
+    const auto install
+        = reinterpret_cast<InstallEntry>(module.resolve("kxInstallMainWindowModule"));
     const auto create = reinterpret_cast<CreateEntry>(module.resolve("kxCreateMainDialog"));
     if (!install || !create) {
         *error = QStringLiteral("%1 lacks its entry points").arg(modulePath);

@@ -143,9 +143,9 @@ int main(int argc, char *argv[])
     CKxTrayMessageDlg::installInTray();
     CSimpleSettingDialog::installInApplication();
     // The main window and the chat side are the module's, loaded at the first login.
-    KxShell::setMainDialogFactory(KxShell::mainWindowModuleFactory(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/')
-        + KxShell::mainWindowModuleName()));
+    KxShell::setMainDialogFactory(
+        KxShell::mainWindowModuleFactory(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+            + KxShell::mainWindowModuleName()));
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
     // The embedded browser once the login is on the screen: its engine is not among what the

@@ -385,7 +385,8 @@ TEST_F(ClientProcessX11, ABrokenMainWindowModuleEndsTheClientWithItsErrorAndOne)
         kxclienttest::ClientProcess client;
         QString error;
         ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
-        const QString module = client.programDir() + QStringLiteral("/libVelkaConnectMainWindow.so");
+        const QString module
+            = client.programDir() + QStringLiteral("/libVelkaConnectMainWindow.so");
         ASSERT_TRUE(QFile::remove(module));
         if (!row.content.isEmpty()) {
             QFile file(module);
@@ -395,8 +396,8 @@ TEST_F(ClientProcessX11, ABrokenMainWindowModuleEndsTheClientWithItsErrorAndOne)
         ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
         ASSERT_TRUE(client.start());
         unsigned long box = 0;
-        ASSERT_TRUE(
-            waitUntil([&] { return (box = input.findWindow(QStringLiteral("Error"))) != 0; }, 30000))
+        ASSERT_TRUE(waitUntil(
+            [&] { return (box = input.findWindow(QStringLiteral("Error"))) != 0; }, 30000))
             << client.output().toStdString();
         EXPECT_TRUE(client.output().contains(QStringLiteral("the main window cannot be loaded")))
             << client.output().toStdString();
