@@ -136,13 +136,11 @@ void CProgramWindowFactory::refreshTrayToolTip()
         tray->updateToolTip(true);
 }
 
-void installProgramMainDialog()
+IMainDialog *createProgramMainDialog(QWidget *parent)
 {
-    KxShell::setMainDialogFactory([](QWidget *parent) -> IMainDialog * {
-        auto *dialog = new CMainDialog(parent, std::make_shared<CProgramWindowFactory>());
-        if (CSystemTray *tray = CSystemTray::instance())
-            QObject::connect(tray, &CSystemTray::firstNewMessageRead, dialog,
-                &CMainDialog::onReadFirstNewMessage);
-        return dialog;
-    });
+    auto *dialog = new CMainDialog(parent, std::make_shared<CProgramWindowFactory>());
+    if (CSystemTray *tray = CSystemTray::instance())
+        QObject::connect(
+            tray, &CSystemTray::firstNewMessageRead, dialog, &CMainDialog::onReadFirstNewMessage);
+    return dialog;
 }

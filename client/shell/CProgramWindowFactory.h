@@ -2,6 +2,8 @@
 
 #include "mainwindow/IMainWindowFactory.h"
 
+class IMainDialog;
+
 // The program's window factory: the windows of this build and the tray's operations. Entries
 // whose windows are not in this build keep the base's answer (logged, null).
 class CProgramWindowFactory : public IMainWindowFactory
@@ -32,5 +34,5 @@ public:
     void refreshTrayToolTip() override;
 };
 
-// Installs the factory of the main window (KxShell::setMainDialogFactory).
-void installProgramMainDialog();
+// The main window with this factory: what the main window's module makes at a login.
+IMainDialog *createProgramMainDialog(QWidget *parent);

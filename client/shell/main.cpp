@@ -1,16 +1,11 @@
 // The program entry of VelkaConnect.
-#include "CProgramWindowFactory.h"
-
 #include "controls/CKxControls.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/Localizer.h"
-#include "history/CFetchRoamMsgDialog.h"
-#include "input/CKXEmotionToolbar.h"
 #include "lifecycle/KxCore.h"
 #include "mainwindow/CKxTrayMessageDlg.h"
-#include "messageview/CKXAllHistory.h"
 #include "models/hub/CIMModels.h"
 #include "platform/CTerminationSignal.h"
 #include "runtime/CFirewallController.h"
@@ -23,6 +18,7 @@
 #include "shell/CTransparentDialog.h"
 #include "shell/EmbeddedBrowserSetup.h"
 #include "shell/FormLogin.h"
+#include "shell/MainWindowModuleLoader.h"
 #include "shell/ShellLog.h"
 #include "shell/settings/CSimpleSettingDialog.h"
 
@@ -146,12 +142,10 @@ int main(int argc, char *argv[])
 
     CKxTrayMessageDlg::installInTray();
     CSimpleSettingDialog::installInApplication();
-    installProgramMainDialog();
-    // The chat side's parts that the sign-in shell does not know: the roaming choice of the
-    // whole-history pane and the emotion picker's hold on the chat input's pictures.
-    CKXAllHistory::setRoamingChooser(&CFetchRoamMsgDialog::ask);
-    CKXEmotionToolbar::attachToChatInput();
-    CAppInstance::setChatInputRelease(&CKXEmotionToolbar::detachFromChatInput);
+    // The main window and the chat side are the module's, loaded at the first login.
+    KxShell::setMainDialogFactory(
+        KxShell::mainWindowModuleFactory(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+            + KxShell::mainWindowModuleName()));
     g_hiddenWindow = new CHiddenWindow();
     application.installNativeEventFilter(g_hiddenWindow);
     // The embedded browser once the login is on the screen: its engine is not among what the

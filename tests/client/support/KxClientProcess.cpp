@@ -57,6 +57,11 @@ bool ClientProcess::install(const Servers &servers, QString *error)
     if (!installTranslations(program))
         return fail(QStringLiteral("cannot copy the translations"));
     QFile::link(emotionPicturesDir(), program + QStringLiteral("/emotion"));
+    // The main window's module, which the program loads at the first login from beside itself.
+    if (!copyFile(QStringLiteral(KX_CLIENT_MAINWINDOW_MODULE),
+            program + QLatin1Char('/')
+                + QFileInfo(QStringLiteral(KX_CLIENT_MAINWINDOW_MODULE)).fileName()))
+        return fail(QStringLiteral("cannot copy the main window's module"));
     // The embedded browser's module lies beside the program, where it loads it from.
     QFile::link(QStringLiteral(KX_CLIENT_BROWSER_MODULE),
         program + QLatin1Char('/')

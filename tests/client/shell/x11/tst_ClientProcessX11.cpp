@@ -291,7 +291,7 @@ TEST_F(ClientProcessX11, AFailedStartShowsItsWarningAndExitsWithOne)
 }
 
 // The sign-in shell's start loads neither web engine: the embedded browser comes later, from
-// its module beside the program.
+// its module beside the program, and the message view's QtWebKit with the main window's.
 TEST_F(ClientProcessX11, TheStartLoadsNoWebEngine)
 {
     kxclienttest::ClientProcess client;
@@ -307,5 +307,106 @@ TEST_F(ClientProcessX11, TheStartLoadsNoWebEngine)
     const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
     ASSERT_TRUE(libraries.contains(QStringLiteral("libQt5Widgets"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebEngine"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebKit"))) << libraries.toStdString();
     EXPECT_TRUE(QFile::exists(client.programDir() + QStringLiteral("/libVelkaConnectBrowser.so")));
+}
+
+namespace {
+
+// The shared objects a running process has mapped.
+QString mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
+} // namespace
+
+// The login's start loads no QtWebKit, not even once the login shows and the embedded browser
+// started: the message view is the main window's module's, which the first login loads.
+TEST_F(ClientProcessX11, TheLoginsStartLoadsNoQtWebKitTheFirstLoginLoadsIt)
+{
+    kxclienttest::ClientProcess waiting;
+    QString error;
+    ASSERT_TRUE(waiting.install(ours(), &error)) << error.toStdString();
+    waiting.setEnvironment(QStringLiteral("KX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    ASSERT_TRUE(waiting.start());
+    ASSERT_TRUE(waitUntil([&] { return waiting.output().contains("kx-first-paint"); }, 30000))
+        << waiting.output().toStdString();
+    QString mapped = mappedLibraries(waiting.process().processId());
+    ASSERT_TRUE(mapped.contains(QStringLiteral("libQt5Widgets"))) << mapped.toStdString();
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libQt5WebKit"))) << mapped.toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return waiting.output().contains("the embedded browser started"); }, 30000))
+        << waiting.output().toStdString();
+    mapped = mappedLibraries(waiting.process().processId());
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libQt5WebKit"))) << mapped.toStdString();
+    EXPECT_FALSE(waiting.output().contains("the main window module is loaded"));
+    ASSERT_TRUE(waiting.quit());
+
+    // The same program signed in has its main window, and QtWebKit with it.
+    kxclienttest::ClientProcess signedIn;
+    ASSERT_TRUE(signedIn.install(ours(), &error)) << error.toStdString();
+    ASSERT_TRUE(signedIn.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    ASSERT_TRUE(signedIn.start());
+    ASSERT_TRUE(waitUntil(
+        [&] { return signedIn.output().contains("the main window module is loaded"); }, 30000))
+        << signedIn.output().toStdString();
+    mapped = mappedLibraries(signedIn.process().processId());
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt5WebKit"))) << mapped.toStdString();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libVelkaConnectMainWindow.so")));
+    ASSERT_TRUE(signedIn.quit());
+    EXPECT_EQ(signedIn.exitCode(), 0) << signedIn.output().toStdString();
+}
+
+// An installation whose main window module is missing, is no shared object or is another one:
+// the login that needs it shows an error box naming the reason and, once it is closed, the client
+// ends with a failure's code instead of crashing or staying signed in without a window.
+TEST_F(ClientProcessX11, ABrokenMainWindowModuleEndsTheClientWithItsErrorAndOne)
+{
+    kxtest::X11Input input;
+    ASSERT_TRUE(input.isValid());
+    struct Row
+    {
+        const char *name;
+        QByteArray content; // empty: no file
+        const char *reason;
+    };
+    const QString other = QStringLiteral(KX_CLIENT_OTHER_MODULE);
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly)) << other.toStdString();
+    const Row rows[] = {
+        { "missing", QByteArray(), "No such file" },
+        { "not a shared object", QByteArray("not a module\n"), "cannot be loaded" },
+        { "another library", otherFile.readAll(), "lacks its entry points" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        kxclienttest::ClientProcess client;
+        QString error;
+        ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+        const QString module
+            = client.programDir() + QStringLiteral("/libVelkaConnectMainWindow.so");
+        ASSERT_TRUE(QFile::remove(module));
+        if (!row.content.isEmpty()) {
+            QFile file(module);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.content);
+        }
+        ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+        ASSERT_TRUE(client.start());
+        unsigned long box = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (box = input.findWindow(QStringLiteral("Error"))) != 0; }, 30000))
+            << client.output().toStdString();
+        EXPECT_TRUE(client.output().contains(QStringLiteral("the main window cannot be loaded")))
+            << client.output().toStdString();
+        EXPECT_TRUE(client.output().contains(QLatin1String(row.reason)))
+            << client.output().toStdString();
+        input.focus(box);
+        input.tapKey(XK_Return);
+        ASSERT_TRUE(client.waitForExit()) << client.output().toStdString();
+        EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 1) << client.output().toStdString();
+    }
 }
