@@ -32,8 +32,8 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/registry/CIMBussHandlers.h"
-#include "session/user/CIMUserHandler.h"
 #include "session/messages/CSetCacheParam.h"
+#include "session/user/CIMUserHandler.h"
 #include "store/CMessageNotificationManager.h"
 #include "store/CRecentSessionItem.h"
 #include "store/CRecentSessionManager.h"
@@ -728,13 +728,12 @@ void addSession(const QString &jid, int type, int minute)
     ASSERT_TRUE(account()->getRecentSessionManager()->addRecentSession(&item));
 }
 
-
 QStringList rowJids(CKxTreelist *list)
 {
     QStringList jids;
     for (int i = 0; i < list->model()->rowCount(); ++i) {
-        auto *row = dynamic_cast<CKxContactsTreeListData *>(CKxTreeListItem::listItemData(
-            list->model()->index(i, 0).data(Qt::DisplayRole)));
+        auto *row = dynamic_cast<CKxContactsTreeListData *>(
+            CKxTreeListItem::listItemData(list->model()->index(i, 0).data(Qt::DisplayRole)));
         jids << (row ? row->getJID() : QString());
     }
     return jids;
@@ -795,7 +794,8 @@ TEST_F(KX_MAIN_SUITE, TheHelperPagesShowOnlyTheSessionsTheyGather)
     }
     // Any other key leaves the open page as it is.
     window->openHelperList(QStringLiteral("bob"));
-    EXPECT_EQ(window->helperController()->currentTeamId(), QStringLiteral("serviceNo_helper_notice"));
+    EXPECT_EQ(
+        window->helperController()->currentTeamId(), QStringLiteral("serviceNo_helper_notice"));
 
     // On the group helper's page, a message of a folded team goes to its top; bob's, a person's,
     // never enters it (the worker builds rows in order, so Ops at the top proves bob's absent).
@@ -811,22 +811,23 @@ TEST_F(KX_MAIN_SUITE, TheHelperPagesShowOnlyTheSessionsTheyGather)
     CMessageItem inTeam = message(QStringLiteral("bob"), ops, 2, QStringLiteral("team_g"));
     inTeam.m_strMsgID = QStringLiteral("helper-team-1");
     window->onNewMessageGot(&inTeam);
-    ASSERT_TRUE(
-        kxtest::waitUntil([&] { return rowJids(window->helperList()).value(0) == bottom; }))
+    ASSERT_TRUE(kxtest::waitUntil([&] { return rowJids(window->helperList()).value(0) == bottom; }))
         << rowJids(window->helperList()).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(rowJids(window->helperList()).size(), 2);
 
     // Back: the conversation list again, the helper's unread count cleared.
     {
-        std::unique_ptr<CRecentSessionItem> before(account()->getRecentSessionManager()->getRecentSession(
-            QStringLiteral("group_helper_notice")));
+        std::unique_ptr<CRecentSessionItem> before(
+            account()->getRecentSessionManager()->getRecentSession(
+                QStringLiteral("group_helper_notice")));
         ASSERT_TRUE(before);
         EXPECT_GT(before->m_nUnreadCounts, 0);
     }
     window->slot_GobackFromHelper();
     EXPECT_EQ(window->conversationStack()->currentIndex(), 0);
     std::unique_ptr<CRecentSessionItem> helper(
-        account()->getRecentSessionManager()->getRecentSession(QStringLiteral("group_helper_notice")));
+        account()->getRecentSessionManager()->getRecentSession(
+            QStringLiteral("group_helper_notice")));
     ASSERT_TRUE(helper);
     EXPECT_EQ(helper->m_nUnreadCounts, 0);
 }

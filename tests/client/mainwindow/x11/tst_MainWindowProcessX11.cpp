@@ -1,6 +1,6 @@
 // The client program as a process beside a tray host: it signs in by itself, its main window is
 // found by its title and grabbed from the X server, and a message of a second user changes the
-// pixels of its conversation list.
+// pixels of its conversation list and sets its tray icon flashing.
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxGrab.h"
@@ -10,6 +10,8 @@
 #include "LocalServerSet.h"
 #include "MainWindowPeer.h"
 
+#include <QColor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -20,9 +22,15 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using kxtest::waitUntil;
+
+// The tray's background: a colour no picture of the client holds.
+const QColor kTrayColor(0x20, 0x40, 0x30);
 
 class MainWindowProcessX11 : public kxclienttest::ClientCoreTest
 {
@@ -46,11 +54,14 @@ protected:
         const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
         if (trayer.isEmpty())
             GTEST_SKIP() << "no tray host (trayer) on this machine; scripts/deps.sh installs it";
+        // A plain tray of one known colour, so what the icon shows can be told from it.
         m_tray.start(trayer,
             { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
-                QStringLiteral("24") });
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                QStringLiteral("false"), QStringLiteral("--transparent"), QStringLiteral("true"),
+                QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"),
+                QStringLiteral("0x%1").arg(kTrayColor.rgb() & 0xffffff, 6, 16, QLatin1Char('0')) });
         ASSERT_TRUE(m_tray.waitForStarted());
     }
     void TearDown() override
@@ -87,6 +98,53 @@ protected:
         return double(count) / (area.width() * area.height());
     }
 
+    // What the screen shows where the tray's window ("panel", trayer's) lies; null without it.
+    static QImage trayOnScreen(const kxtest::X11Input &x)
+    {
+        const unsigned long panel = x.findWindow(QStringLiteral("panel"));
+        const QRect area = panel ? x.windowGeometry(panel) : QRect();
+        if (area.width() < 8)
+            return QImage();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The share of the tray's pixels that are not its own colour: 0 for the bare tray.
+    static double pictured(const QImage &tray)
+    {
+        if (tray.isNull())
+            return 0;
+        int count = 0;
+        for (int y = 0; y < tray.height(); ++y) {
+            for (int x = 0; x < tray.width(); ++x) {
+                const QRgb p = tray.pixel(x, y);
+                if (std::max({ std::abs(qRed(p) - kTrayColor.red()),
+                        std::abs(qGreen(p) - kTrayColor.green()),
+                        std::abs(qBlue(p) - kTrayColor.blue()) })
+                    > 8)
+                    ++count;
+            }
+        }
+        return double(count) / (tray.width() * tray.height());
+    }
+    // The largest channel difference between two pictures of one size; 256 for other sizes.
+    static int distance(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return 256;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+            }
+        }
+        return worst;
+    }
+
     QByteArray m_fixture;
     QProcess m_tray;
 };
@@ -102,6 +160,12 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
     QString error;
     ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
     ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    // Pop-ups off, as the installation's user settings give them to a first sign-in: a message
+    // for a closed conversation becomes an unread entry that flashes the tray, not a window.
+    QFile settings(client.programDir() + QStringLiteral("/settings/user.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[notification]\nPromptPopup=0\n");
+    settings.close();
     ASSERT_TRUE(client.start());
     ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
     // The main window's endpoint and its window on the X server, both by the title.
@@ -128,12 +192,21 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
             before = grab(window);
             // Painted: the list's white under the tabs, where the top row goes (the middle may
             // hold the empty list's picture).
-            return before.width() == geometry.width()
-                && qGray(before.pixel(topRow.center())) > 240;
+            return before.width() == geometry.width() && qGray(before.pixel(topRow.center())) > 240;
         },
         30000));
     before.save(kxtest::grabFolder() + QStringLiteral("/before.png"));
     EXPECT_LT(inked(before, topRow), 0.01) << "no conversation yet";
+    // Signed in with nothing unread, the docked icon shows the presence's picture.
+    QImage steady;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            steady = trayOnScreen(x);
+            return pictured(steady) > 0.05;
+        },
+        30000))
+        << "the client's icon did not dock in the tray";
+    steady.save(kxtest::grabFolder() + QStringLiteral("/tray-before.png"));
 
     kxtest::TempDataRoot bobRoot;
     kxtest::TestPeer bob;
@@ -149,6 +222,26 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
         30000))
         << "the top row did not change";
     after.save(kxtest::grabFolder() + QStringLiteral("/after.png"));
+
+    // bob's conversation is closed: the icon flashes, the bare tray and then the sender's
+    // picture in turn, by the tray's own timer.
+    QImage seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = trayOnScreen(x);
+            return !seen.isNull() && pictured(seen) == 0;
+        },
+        30000))
+        << "the icon never showed the bare tray";
+    seen.save(kxtest::grabFolder() + QStringLiteral("/tray-flash-empty.png"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = trayOnScreen(x);
+            return pictured(seen) > 0.05 && distance(seen, steady) > 32;
+        },
+        30000))
+        << "the flashing icon never showed the sender's picture";
+    seen.save(kxtest::grabFolder() + QStringLiteral("/tray-flash-picture.png"));
     bob.quit();
     EXPECT_TRUE(client.quit());
 }
