@@ -9,6 +9,7 @@
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "MainWindowPeer.h"
+#include "foundation/ClientGlobals.h"
 
 #include <QColor>
 #include <QFile>
@@ -243,5 +244,159 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
         << "the flashing icon never showed the sender's picture";
     seen.save(kxtest::grabFolder() + QStringLiteral("/tray-flash-picture.png"));
     bob.quit();
+    EXPECT_TRUE(client.quit());
+}
+
+namespace {
+
+// A top-level window on view that was not there before; 0 for none.
+unsigned long newWindow(const kxtest::X11Input &x, const QList<unsigned long> &before)
+{
+    const QList<unsigned long> now = x.stackingOrder();
+    for (int i = now.size() - 1; i >= 0; --i) {
+        const unsigned long window = now.at(i);
+        if (before.contains(window) || !x.isViewable(window))
+            continue;
+        const QRect area = x.windowGeometry(window);
+        if (area.width() > 20 && area.height() > 20)
+            return window;
+    }
+    return 0;
+}
+
+// A menu as painted: mostly white, with a few rows of dark text.
+bool isMenu(const QImage &image)
+{
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            white += grey > 235;
+            dark += grey < 100;
+        }
+    }
+    const int all = image.width() * image.height();
+    return white > all / 2 && dark > all / 200;
+}
+
+void click(kxtest::X11Input &x, QPoint at, int button = 1)
+{
+    x.moveTo(at);
+    x.press(button);
+    x.release(button);
+}
+
+} // namespace
+
+// The settings window opened from the main window's menu, and the main window brought back
+// from the tray's menu after its close button hid it, all by the pointer on the X server.
+TEST_F(KX_PROCESS_SUITE, TheMenusOpenTheSettingsAndBringBackTheWindow)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const double f
+        = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->geometry().height());
+    auto scaled = [f](int v) { return int(v * f); };
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    ASSERT_TRUE(client.start());
+    kxtest::X11Input x;
+    ASSERT_TRUE(x.isValid());
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = x.findWindow(QStringLiteral("VelkaConnectWin"));
+            return window != 0 && x.windowGeometry(window).height() > 300;
+        },
+        30000))
+        << client.output().toStdString();
+    QRect main = x.windowGeometry(window);
+    // Painted: the bottom bar's grey under the lists.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage image = grab(window);
+            return image.width() == main.width()
+                && qGray(image.pixel(main.width() / 2, main.height() - scaled(10))) > 200
+                && qGray(image.pixel(main.width() / 2, main.height() - scaled(10))) < 250;
+        },
+        30000));
+
+    // The menu button, first in the bottom bar: its menu opens above it.
+    const QPoint menuButton = main.bottomLeft() + QPoint(scaled(25), -scaled(18));
+    QList<unsigned long> before = x.stackingOrder();
+    click(x, menuButton);
+    unsigned long menu = 0;
+    ASSERT_TRUE(waitUntil([&] { return (menu = newWindow(x, before)) != 0; }, 20000))
+        << "no menu opened";
+    const QRect menuArea = x.windowGeometry(menu);
+    EXPECT_LT(menuArea.bottom(), main.bottom());
+    EXPECT_NEAR(menuArea.left(), main.left() + scaled(3), 2 * f + 1);
+    // Painted: its entries' texts on the menu's white (a fresh window is black or empty).
+    QImage menuImage;
+    EXPECT_TRUE(waitUntil([&] {
+        menuImage = grab(menu);
+        return menuImage.size() == menuArea.size() && isMenu(menuImage);
+    })) << "the menu does not show its entries";
+    menuImage.save(kxtest::grabFolder() + QStringLiteral("/main-menu.png"));
+
+    // Its first entry, the settings.
+    before = x.stackingOrder();
+    click(x, menuArea.topLeft() + QPoint(menuArea.width() / 2, scaled(5) + scaled(12)));
+    unsigned long settings = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settings = x.findWindow(QStringLiteral("Settings"));
+            return settings != 0;
+        },
+        20000))
+        << "the settings window did not open";
+    const QRect settingsArea = x.windowGeometry(settings);
+    EXPECT_NEAR(settingsArea.width(), scaled(702), 2);
+    EXPECT_NEAR(settingsArea.height(), scaled(517), 2);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(settingsArea));
+    QImage settingsImage;
+    // The skin's blue header band over a white page with the menu's and sections' texts.
+    const QRect header(scaled(20), scaled(8), settingsArea.width() - scaled(120), scaled(20));
+    const QRect page(scaled(150), scaled(60), settingsArea.width() - scaled(180),
+        settingsArea.height() - scaled(140));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settingsImage = grab(settings);
+            if (settingsImage.size() != settingsArea.size())
+                return false;
+            const QRgb band = settingsImage.pixel(header.center());
+            return qBlue(band) > qRed(band) + 60 && inked(settingsImage, page) > 0.005;
+        },
+        20000))
+        << "the settings window is not painted";
+    settingsImage.save(kxtest::grabFolder() + QStringLiteral("/settings.png"));
+
+    // The main window's close button (top right) hides it to the tray.
+    click(x, main.topLeft() + QPoint(main.width() - scaled(18), scaled(14)));
+    ASSERT_TRUE(waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) == 0; }))
+        << "the close button did not hide the window";
+
+    // The tray's menu, by the right button on the icon; its first entry opens the window again.
+    const unsigned long panel = x.findWindow(QStringLiteral("panel"));
+    ASSERT_NE(panel, 0u);
+    const QRect tray = x.windowGeometry(panel);
+    before = x.stackingOrder();
+    click(x, tray.center(), 3);
+    unsigned long trayMenu = 0;
+    ASSERT_TRUE(waitUntil([&] { return (trayMenu = newWindow(x, before)) != 0; }, 20000))
+        << "no tray menu opened";
+    const QRect trayMenuArea = x.windowGeometry(trayMenu);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(trayMenuArea));
+    QImage trayMenuImage;
+    EXPECT_TRUE(waitUntil([&] {
+        trayMenuImage = grab(trayMenu);
+        return trayMenuImage.size() == trayMenuArea.size() && isMenu(trayMenuImage);
+    })) << "the tray menu does not show its entries";
+    trayMenuImage.save(kxtest::grabFolder() + QStringLiteral("/tray-menu.png"));
+    click(x, trayMenuArea.topLeft() + QPoint(trayMenuArea.width() / 2, scaled(5) + scaled(12)));
+    EXPECT_TRUE(waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) != 0; }))
+        << "the tray's first entry did not bring the window back";
     EXPECT_TRUE(client.quit());
 }
