@@ -8,8 +8,10 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "LocalSsoService.h"
 #include "MainWindowPeer.h"
 #include "foundation/ClientGlobals.h"
+#include "platform/CWindowMessages.h"
 
 #include <QColor>
 #include <QFile>
@@ -22,6 +24,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -398,5 +402,93 @@ TEST_F(KX_PROCESS_SUITE, TheMenusOpenTheSettingsAndBringBackTheWindow)
     click(x, trayMenuArea.topLeft() + QPoint(trayMenuArea.width() / 2, scaled(5) + scaled(12)));
     EXPECT_TRUE(waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) != 0; }))
         << "the tray's first entry did not bring the window back";
+    EXPECT_TRUE(client.quit());
+}
+
+namespace {
+
+QByteArray littleWords(std::initializer_list<qint32> values)
+{
+    QByteArray bytes;
+    for (qint32 value : values) {
+        char word[4];
+        qToLittleEndian<qint32>(value, word);
+        bytes.append(word, 4);
+    }
+    return bytes;
+}
+
+// A local program beside the client: a window of its own in the client's folder, one request
+// to "VelkaConnectWin", and the answers its window took while it waited.
+class LocalProgram : public QThread
+{
+public:
+    LocalProgram(const QString &folder, const QByteArray &request)
+        : m_folder(folder)
+        , m_request(request)
+    {
+    }
+
+    void run() override
+    {
+        CWindowMessages messages(m_folder);
+        std::unique_ptr<IWindowEndpoint> window = messages.openEndpoint(
+            QStringLiteral("local program"), [this](const WindowMessage &message) {
+                if (message.kind == WindowMessage::CopyData)
+                    m_answers.append(message.data);
+                return qint64(0);
+            });
+        const quint32 client = messages.findWindow(QStringLiteral("VelkaConnectWin"));
+        m_taken = client && messages.sendCopyData(client, 256, window->windowId(), m_request);
+    }
+
+    QString m_folder;
+    QByteArray m_request;
+    bool m_taken = false;
+    QList<QByteArray> m_answers;
+};
+
+} // namespace
+
+// The signed-in program answers a local program's single-sign-on request through its main
+// window, with the token it gets from the installation's token service.
+TEST_F(KX_PROCESS_SUITE, ALocalProgramGetsTheSignedInUsersTokens)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    kxclienttest::ClientProcess client;
+    QString error;
+    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+    QFile ini(client.programDir() + QStringLiteral("/settings/sys_prod.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("\n[zev]\n4AToken=%1\n")
+                  .arg(servers->httpServer()->httpsUrl(servers->ssoService()->path()))
+                  .toUtf8());
+    ini.close();
+    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    ASSERT_TRUE(client.start());
+    kxtest::X11Input x;
+    ASSERT_TRUE(
+        waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) != 0; }, 30000))
+        << client.output().toStdString();
+
+    // Code 2 with the key "utf-8" and an echo: the answer is code 5, the echo, the JSON.
+    LocalProgram program(client.windowsFolder(),
+        littleWords({ 2, 0, 0, 21, 0 }) + QByteArray("utf-8") + QByteArray(1, '\0'));
+    program.start();
+    ASSERT_TRUE(waitUntil([&] { return program.isFinished(); }, 30000));
+    EXPECT_TRUE(program.m_taken);
+    ASSERT_EQ(program.m_answers.size(), 1);
+    const QByteArray answer = program.m_answers.first();
+    ASSERT_GE(answer.size(), 24);
+    EXPECT_EQ(qFromLittleEndian<qint32>(answer.constData()), 5);
+    EXPECT_EQ(qFromLittleEndian<qint32>(answer.constData() + 12), 21);
+    const qint32 length = qFromLittleEndian<qint32>(answer.constData() + 16);
+    const QByteArray text = answer.mid(20, length);
+    ASSERT_TRUE(text.endsWith('\0'));
+    const QJsonObject json = QJsonDocument::fromJson(text.left(text.size() - 1)).object();
+    EXPECT_EQ(json.value(QStringLiteral("userjid")).toString(), QStringLiteral("alice"))
+        << text.constData();
+    EXPECT_FALSE(json.value(QStringLiteral("oamtoken")).toString().isEmpty()) << text.constData();
+    EXPECT_EQ(servers->ssoService()->callCount(), 1);
     EXPECT_TRUE(client.quit());
 }
