@@ -283,6 +283,8 @@ public slots:
     void onChatHistoryClicked() { showChatHistoryDialog(); }
     void onUserAdd() { showAddFriendDialog(0); }
     void onSettingClicked();
+    // The service-desk page, modal; the layout has no button for it yet.
+    void onRV7300Clicked();
     void slot_syncOrg() { startOrgSync(); }
     void slot_CreateGroupOrDiscussion();
     void actionNewGroup();

@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -378,6 +379,13 @@ TEST_F(KX_MAIN_SUITE, OpenersReplaceOrKeepTheirWindows)
     EXPECT_EQ(factory->log.filter(QStringLiteral("createGroupSystemNoticeDialog")).size(), 1);
     EXPECT_FALSE(account()->getMessageNotificationManager()->checkNewMessageExist(
         QStringLiteral("notice==group"), true, false));
+
+    // The settings window and the service desk are the program's, through the factory.
+    window->onSettingClicked();
+    window->onRV7300Clicked();
+    EXPECT_EQ(
+        factory->log.filter(QRegularExpression(QStringLiteral("^show(Settings|ServiceDesk)"))),
+        QStringList({ QStringLiteral("showSettings()"), QStringLiteral("showServiceDesk()") }));
 
     window->showNewGroupDialog(
         { QStringLiteral("alice"), QStringLiteral("bob") }, {}, false, QString(), true);
