@@ -4,6 +4,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxGrab.h"
+#include "KxLocalProgram.h"
 #include "KxX11Input.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -11,7 +12,6 @@
 #include "LocalSsoService.h"
 #include "MainWindowPeer.h"
 #include "foundation/ClientGlobals.h"
-#include "platform/CWindowMessages.h"
 
 #include <QColor>
 #include <QFile>
@@ -24,11 +24,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QThread>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -85,6 +84,33 @@ protected:
         s.httpsPort = servers->httpServer()->httpsPort();
         s.caPath = s_ca->caPath();
         return s;
+    }
+    // Installs the program, lets `prepare` add to its files, starts it with alice's saved login
+    // and waits for her main window: its endpoint and its window on the X server, both found by
+    // the title, the window's id in *window.
+    void startAlice(kxclienttest::ClientProcess &client, const kxtest::X11Input &x,
+        const std::function<void(kxclienttest::ClientProcess &)> &prepare, unsigned long *window)
+    {
+        QString error;
+        ASSERT_TRUE(x.isValid());
+        ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
+        // Before the login is seeded, which writes the installation settings anew.
+        if (prepare)
+            prepare(client);
+        ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+        ASSERT_TRUE(client.start());
+        ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] { return client.messages().findWindow(QStringLiteral("VelkaConnectWin")) != 0; },
+            30000))
+            << client.output().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                *window = x.findWindow(QStringLiteral("VelkaConnectWin"));
+                return *window != 0 && x.windowGeometry(*window).height() > 300;
+            },
+            30000))
+            << client.output().toStdString();
     }
     // The window as the X server shows it.
     static QImage grab(unsigned long window)
@@ -162,31 +188,19 @@ TEST_F(KX_PROCESS_SUITE, AMessageOfBobChangesTheTopRowOfTheFoundWindow)
 {
     ASSERT_FALSE(HasFatalFailure());
     kxclienttest::ClientProcess client;
-    QString error;
-    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
-    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
+    kxtest::X11Input x;
+    unsigned long window = 0;
     // Pop-ups off, as the installation's user settings give them to a first sign-in: a message
     // for a closed conversation becomes an unread entry that flashes the tray, not a window.
-    QFile settings(client.programDir() + QStringLiteral("/settings/user.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[notification]\nPromptPopup=0\n");
-    settings.close();
-    ASSERT_TRUE(client.start());
-    ASSERT_NE(client.waitForLoginWindow(), 0u) << client.output().toStdString();
-    // The main window's endpoint and its window on the X server, both by the title.
-    ASSERT_TRUE(waitUntil(
-        [&] { return client.messages().findWindow(QStringLiteral("VelkaConnectWin")) != 0; },
-        30000))
-        << client.output().toStdString();
-    kxtest::X11Input x;
-    ASSERT_TRUE(x.isValid());
-    unsigned long window = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = x.findWindow(QStringLiteral("VelkaConnectWin"));
-            return window != 0 && x.windowGeometry(window).height() > 300;
+    startAlice(
+        client, x,
+        [](kxclienttest::ClientProcess &c) {
+            QFile settings(c.programDir() + QStringLiteral("/settings/user.ini"));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write("[notification]\nPromptPopup=0\n");
         },
-        30000));
+        &window);
+    ASSERT_FALSE(HasFatalFailure());
     const QRect geometry = x.windowGeometry(window);
     // The conversation list lies under the top bar, the search and the tabs.
     const QRect topRow(
@@ -302,20 +316,10 @@ TEST_F(KX_PROCESS_SUITE, TheMenusOpenTheSettingsAndBringBackTheWindow)
         = KxClient::uiFactorForScreenHeight(QGuiApplication::primaryScreen()->geometry().height());
     auto scaled = [f](int v) { return int(v * f); };
     kxclienttest::ClientProcess client;
-    QString error;
-    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
-    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
-    ASSERT_TRUE(client.start());
     kxtest::X11Input x;
-    ASSERT_TRUE(x.isValid());
     unsigned long window = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = x.findWindow(QStringLiteral("VelkaConnectWin"));
-            return window != 0 && x.windowGeometry(window).height() > 300;
-        },
-        30000))
-        << client.output().toStdString();
+    startAlice(client, x, nullptr, &window);
+    ASSERT_FALSE(HasFatalFailure());
     QRect main = x.windowGeometry(window);
     // Painted: the bottom bar's grey under the lists.
     ASSERT_TRUE(waitUntil(
@@ -405,80 +409,34 @@ TEST_F(KX_PROCESS_SUITE, TheMenusOpenTheSettingsAndBringBackTheWindow)
     EXPECT_TRUE(client.quit());
 }
 
-namespace {
-
-QByteArray littleWords(std::initializer_list<qint32> values)
-{
-    QByteArray bytes;
-    for (qint32 value : values) {
-        char word[4];
-        qToLittleEndian<qint32>(value, word);
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
-
-// A local program beside the client: a window of its own in the client's folder, one request
-// to "VelkaConnectWin", and the answers its window took while it waited.
-class LocalProgram : public QThread
-{
-public:
-    LocalProgram(const QString &folder, const QByteArray &request)
-        : m_folder(folder)
-        , m_request(request)
-    {
-    }
-
-    void run() override
-    {
-        CWindowMessages messages(m_folder);
-        std::unique_ptr<IWindowEndpoint> window = messages.openEndpoint(
-            QStringLiteral("local program"), [this](const WindowMessage &message) {
-                if (message.kind == WindowMessage::CopyData)
-                    m_answers.append(message.data);
-                return qint64(0);
-            });
-        const quint32 client = messages.findWindow(QStringLiteral("VelkaConnectWin"));
-        m_taken = client && messages.sendCopyData(client, 256, window->windowId(), m_request);
-    }
-
-    QString m_folder;
-    QByteArray m_request;
-    bool m_taken = false;
-    QList<QByteArray> m_answers;
-};
-
-} // namespace
-
 // The signed-in program answers a local program's single-sign-on request through its main
 // window, with the token it gets from the installation's token service.
 TEST_F(KX_PROCESS_SUITE, ALocalProgramGetsTheSignedInUsersTokens)
 {
     ASSERT_FALSE(HasFatalFailure());
     kxclienttest::ClientProcess client;
-    QString error;
-    ASSERT_TRUE(client.install(ours(), &error)) << error.toStdString();
-    QFile ini(client.programDir() + QStringLiteral("/settings/sys_prod.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write(QStringLiteral("\n[zev]\n4AToken=%1\n")
-                  .arg(servers->httpServer()->httpsUrl(servers->ssoService()->path()))
-                  .toUtf8());
-    ini.close();
-    ASSERT_TRUE(client.seedLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"), true));
-    ASSERT_TRUE(client.start());
     kxtest::X11Input x;
-    ASSERT_TRUE(
-        waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) != 0; }, 30000))
-        << client.output().toStdString();
+    unsigned long window = 0;
+    const QString tokens = servers->httpServer()->httpsUrl(servers->ssoService()->path());
+    startAlice(
+        client, x,
+        [&](kxclienttest::ClientProcess &c) {
+            QFile ini(c.programDir() + QStringLiteral("/settings/sys_prod.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write(QStringLiteral("\n[zev]\n4AToken=%1\n").arg(tokens).toUtf8());
+        },
+        &window);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Code 2 with the key "utf-8" and an echo: the answer is code 5, the echo, the JSON.
-    LocalProgram program(client.windowsFolder(),
-        littleWords({ 2, 0, 0, 21, 0 }) + QByteArray("utf-8") + QByteArray(1, '\0'));
+    kxclienttest::LocalProgram program(client.windowsFolder(),
+        kxclienttest::littleEndianWords({ 2, 0, 0, 21, 0 }) + QByteArray("utf-8")
+            + QByteArray(1, '\0'));
     program.start();
     ASSERT_TRUE(waitUntil([&] { return program.isFinished(); }, 30000));
     EXPECT_TRUE(program.m_taken);
     ASSERT_EQ(program.m_answers.size(), 1);
-    const QByteArray answer = program.m_answers.first();
+    const QByteArray answer = program.m_answers.first().data;
     ASSERT_GE(answer.size(), 24);
     EXPECT_EQ(qFromLittleEndian<qint32>(answer.constData()), 5);
     EXPECT_EQ(qFromLittleEndian<qint32>(answer.constData() + 12), 21);
