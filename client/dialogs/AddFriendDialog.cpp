@@ -30,7 +30,9 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -88,14 +90,25 @@ AddFriendDialog::AddFriendDialog(QWidget *parent)
     const QString serviceIcon
         = KxClient::skinPath(tabFolder, QStringLiteral("/tab/tab_ServiceNumber.png"));
     const QString groupIcon = KxClient::skinPath(tabFolder, QStringLiteral("/tab/tab_group.png"));
+    // A picture file only gives its own size: at a larger factor the icon is drawn from a copy
+    // scaled to the icon size, or it stays as small as at 1.0.
+    auto sized = [iconSize](const QString &path) {
+        QPixmap picture(path);
+        if (!picture.isNull() && picture.size() != iconSize)
+            picture = picture.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return QIcon(picture);
+    };
+    const QIcon service = sized(serviceIcon);
+    const QIcon group = sized(groupIcon);
+    const QIcon groupSearch
+        = sized(KxClient::skinPath(tabFolder, QStringLiteral("/tab/tab_groupSearch.png")));
     for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_CHECKED }) {
-        m_pTabs->SetTabIcon(0, serviceIcon, state, iconSize);
-        m_pTabs->SetTabIcon(1,
-            state == VL_BTN_CHECKED
-                ? KxClient::skinPath(tabFolder, QStringLiteral("/tab/tab_groupSearch.png"))
-                : groupIcon,
-            state, iconSize);
+        m_pTabs->tabAt(0)->getButton()->SetButtonIcon(state, service);
+        m_pTabs->tabAt(1)->getButton()->SetButtonIcon(
+            state, state == VL_BTN_CHECKED ? groupSearch : group);
     }
+    for (int i = 0; i < 2; ++i)
+        m_pTabs->tabAt(i)->getButton()->setIconSize(iconSize);
     // 83 wide, or wider where a translation would not fit beside the icon.
     QFont tabFont(KxClient::skinStyle()->getFontName());
     tabFont.setPixelSize(scaled(14));

@@ -76,7 +76,8 @@ CChangeHeadphotoDialog::CChangeHeadphotoDialog(QWidget *parent)
 
     m_pTabs = new CKxTabWidget(content);
     m_pTabs->setContentsMargins(scaled(20), 0, scaled(20), -1);
-    m_pTabs->setTabBarHeight(scaled(38) - 5);
+    // As high as the preview strip beside it at every factor: one band across the window.
+    m_pTabs->setTabBarHeight(scaled(38 - 5));
     // The pages keep the tab bar's side margins.
     for (QWidget *page : { buildSystemPage(), static_cast<QWidget *>(buildLocalPage()) }) {
         auto *inset = new QWidget;

@@ -40,6 +40,7 @@ public:
     CKxPushButton *systemButton(int index) const { return m_systemButtons.value(index); }
     CHeadCapture *headCapture() const { return m_pCapture; }
     QFrame *localPage() const { return m_pLocalPage; }
+    QWidget *previewStrip() const { return m_pPreviewStrip; }
     QLabel *smallPreview() const { return m_pSmallPreview; }
     QLabel *largePreview() const { return m_pLargePreview; }
     CUIPushButton *okButton() const { return m_pOk; }

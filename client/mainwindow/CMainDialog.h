@@ -173,6 +173,8 @@ public:
     void updateListsForJid(const QString &jid, bool alert, int count, bool all);
     void updateUnreadBadge(const QString &jid, bool alert);
     void moveConversationToTop(const QString &jid, int type);
+    // A session folded behind the helper whose list is open goes to that list's top.
+    void placeHelperSession(const QString &jid, int type);
     void refreshConversationRows(bool all, const QString &jid);
     void openServiceUrl(const QString &address);
     void openHelperList(const QString &key);
@@ -229,6 +231,9 @@ public:
     CKxTreelist *contactsList() const { return m_pContactsList; }
     CKxTreelist *organizationList() const { return m_pOrgList; }
     CKxConversationController *conversationController() const { return m_pConversationCtrl; }
+    CKxConversationController *helperController() const { return m_pHelperCtrl; }
+    CKxTreelist *helperList() const { return m_pHelperList; }
+    CKxLabel *helperTitle() const { return m_pHelperTitle; }
     CKxContactsController *contactsController() const { return m_pContactsCtrl; }
     CKxOrganizationController *organizationController() const { return m_pOrgCtrl; }
     CDialogManager *registry(int index) const;
@@ -278,6 +283,8 @@ public slots:
     void onChatHistoryClicked() { showChatHistoryDialog(); }
     void onUserAdd() { showAddFriendDialog(0); }
     void onSettingClicked();
+    // The service-desk page, modal; the layout has no button for it yet.
+    void onRV7300Clicked();
     void slot_syncOrg() { startOrgSync(); }
     void slot_CreateGroupOrDiscussion();
     void actionNewGroup();
@@ -466,7 +473,6 @@ private:
 
     CKxUserInformation *m_pUserCard = nullptr;
     QTimer *m_pHoverTimer = nullptr;
-    QString m_helperKey;
     QString m_hoverJid;
     QRect m_hoverRect;
     bool m_bContactsAnimated = false;

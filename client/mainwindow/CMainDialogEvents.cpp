@@ -606,8 +606,10 @@ void CMainDialog::addServiceNumberSession(
     session.m_time = time;
     session.m_strTime = CUtil::formatDatetime(CUtil::getDateTimeString(time), false);
     sessions->addRecentSession(&session);
-    if (m_pConversationCtrl && m_pMainTab && m_pMainTab->CurrentIndex() == 0)
+    if (m_pConversationCtrl && m_pMainTab && m_pMainTab->CurrentIndex() == 0) {
         moveConversationToTop(jid, JID_TYPE_SERVICE_NO);
+        placeHelperSession(jid, JID_TYPE_SERVICE_NO);
+    }
 }
 
 void CMainDialog::OnGroupInviteEvent(CIMGroupInviteEvent *event)

@@ -181,16 +181,16 @@ void CMainDialog::slot_GobackFromHelper()
 {
     if (!m_pConvStack)
         return;
+    const QString key = m_pHelperCtrl ? m_pHelperCtrl->currentTeamId() : QString();
     if (CUserAccount *a = account()) {
-        if (m_helperKey == QLatin1String("group_helper_notice"))
+        if (key == QLatin1String("group_helper_notice"))
             a->getRecentSessionManager()->clearGroupHelperUnreaded();
-        else if (m_helperKey == QLatin1String("serviceNo_helper_notice"))
+        else if (key == QLatin1String("serviceNo_helper_notice"))
             a->getRecentSessionManager()->clearSNHelperUnreaded();
     }
     m_pConvStack->setCurrentIndex(0);
-    if (m_pConversationCtrl && !m_helperKey.isEmpty())
-        m_pConversationCtrl->updateSession(m_helperKey);
-    m_helperKey.clear();
+    if (m_pConversationCtrl && !key.isEmpty())
+        m_pConversationCtrl->updateSession(key);
 }
 
 void CMainDialog::openChatFromRow(const QModelIndex &index)

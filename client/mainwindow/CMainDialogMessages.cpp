@@ -215,9 +215,16 @@ void CMainDialog::notifyNewMessage(CMessageItem *item, bool shownInWindow)
     if (item->hasMessageAtMe())
         session.m_strExtra
             = Localizer::GetInstance()->Translate(QStringLiteral("IDS_TIP_ATME_TRAYDIALOG"));
+    // The manager hands a folded session back as its helper's; the open helper page wants the
+    // session itself.
+    const QString sessionJid = session.m_strJID;
+    const int sessionType = session.m_nType;
     a->getRecentSessionManager()->addRecentSession(&session);
-    if (m_pConversationCtrl && m_pConversationList && m_pMainTab && m_pMainTab->CurrentIndex() == 0)
+    if (m_pConversationCtrl && m_pConversationList && m_pMainTab
+        && m_pMainTab->CurrentIndex() == 0) {
         moveConversationToTop(session.m_strJID, session.m_nType);
+        placeHelperSession(sessionJid, sessionType);
+    }
     if (m_pGroupsCtrl && session.m_nType == JID_TYPE_GROUP)
         m_pGroupsCtrl->moveGroupToTop(session.m_strJID);
     if (item->m_nSubType == 15)
@@ -285,6 +292,22 @@ void CMainDialog::moveConversationToTop(const QString &jid, int type)
     showEmpty(false);
 }
 
+void CMainDialog::placeHelperSession(const QString &jid, int type)
+{
+    CUserAccount *a = account();
+    if (!a || !m_pHelperCtrl || !m_pConvStack || m_pConvStack->currentIndex() != 1
+        || isHelperJid(jid))
+        return;
+    // Only a session the open helper gathers: a folded team, or a folded service number.
+    const QString key = m_pHelperCtrl->currentTeamId();
+    const bool folded = key == QLatin1String(kGroupHelper)
+        ? type == JID_TYPE_GROUP && a->GetGroupMuteType(jid) == GROUP_MUTE_FOLDED
+        : key == QLatin1String(kServiceHelper) && type == JID_TYPE_SERVICE_NO
+            && a->GetServiceNoMuteType(jid) == GROUP_MUTE_FOLDED;
+    if (folded)
+        m_pHelperCtrl->placeSession(jid);
+}
+
 void CMainDialog::removeConversationRow(const QString &jid, const QModelIndex &parent)
 {
     if (CUserAccount *a = account()) {
@@ -334,9 +357,11 @@ void CMainDialog::openHelperList(const QString &key)
             sessions->clearSNHelperUnreaded();
         sessions->clearUnreadCounts(key);
     }
-    m_helperKey = key;
-    if (m_pHelperCtrl)
+    if (m_pHelperCtrl) {
+        // The key is the helper list's filter: only the sessions gathered behind that helper.
+        m_pHelperCtrl->setCurrentTeamId(key);
         m_pHelperCtrl->loadSessions();
+    }
     refreshConversationRows(false, key);
 }
 

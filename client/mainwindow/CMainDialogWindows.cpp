@@ -436,6 +436,11 @@ void CMainDialog::onSettingClicked()
     m_factory->showSettings();
 }
 
+void CMainDialog::onRV7300Clicked()
+{
+    m_factory->showServiceDesk();
+}
+
 void CMainDialog::slot_onServiceClick(int index)
 {
     if (m_pService)

@@ -162,14 +162,21 @@ QString X11Input::windowTitle(unsigned long window) const
     return title;
 }
 
+bool X11Input::isViewable(unsigned long window) const
+{
+    if (!m_display || !window)
+        return false;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(dpy(m_display), window, &attributes)
+        && attributes.map_state == IsViewable;
+}
+
 unsigned long X11Input::findWindow(const QString &title) const
 {
     if (!m_display)
         return 0;
-    Display *d = dpy(m_display);
     for (unsigned long window : stackingOrder()) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+        if (!isViewable(window))
             continue;
         if (windowTitle(window) == title)
             return window;

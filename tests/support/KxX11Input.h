@@ -35,6 +35,8 @@ public:
     // Presses at from, moves to to in steps of at most `step` pixels, and releases there.
     void drag(QPoint from, QPoint to, int step = 8);
 
+    // Whether the window is mapped and all its ancestors too.
+    bool isViewable(unsigned long window) const;
     // A window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
     QString windowTitle(unsigned long window) const;
     // The top-level window on view whose title is exactly `title`, of any program; 0 for none.

@@ -2,6 +2,7 @@
 // window messages: the program is a thread with a window of its own that sends its request
 // and takes the answer while it waits, as local programs do.
 #include "KxClientCoreTest.h"
+#include "KxLocalProgram.h"
 #include "KxServerThread.h"
 #include "KxTestLoop.h"
 #include "LocalHttpServer.h"
@@ -29,55 +30,13 @@
 
 namespace {
 
-QByteArray words(std::initializer_list<qint32> values)
-{
-    QByteArray bytes;
-    for (qint32 value : values) {
-        char word[4];
-        qToLittleEndian<qint32>(value, word);
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
+using kxclienttest::littleEndianWords;
+using FakeLocalProgram = kxclienttest::LocalProgram;
 
 QByteArray queryRequest(const QByteArray &key, qint32 echo)
 {
-    return words({ 2, 0, 0, echo, 0 }) + key + QByteArray(1, '\0');
+    return littleEndianWords({ 2, 0, 0, echo, 0 }) + key + QByteArray(1, '\0');
 }
-
-// A local program: a window of its own, one request to the client's window, the answers its
-// window took meanwhile.
-class FakeLocalProgram : public QThread
-{
-public:
-    FakeLocalProgram(const QString &folder, const QByteArray &request, quint64 wParam = 256)
-        : m_folder(folder)
-        , m_request(request)
-        , m_wParam(wParam)
-    {
-    }
-
-    void run() override
-    {
-        CWindowMessages messages(m_folder);
-        std::unique_ptr<IWindowEndpoint> window = messages.openEndpoint(
-            QStringLiteral("fake local program"), [this](const WindowMessage &message) {
-                if (message.kind == WindowMessage::CopyData)
-                    m_answers.append(message);
-                return qint64(0);
-            });
-        m_window = window->windowId();
-        const quint32 client = messages.findWindow(QStringLiteral("VelkaConnectWin"));
-        m_taken = client && messages.sendCopyData(client, m_wParam, m_window, m_request);
-    }
-
-    QString m_folder;
-    QByteArray m_request;
-    quint64 m_wParam = 256;
-    quint32 m_window = 0;
-    bool m_taken = false;
-    QList<WindowMessage> m_answers;
-};
 
 class TokenBridgeTest : public kxclienttest::ClientCoreTest
 {
@@ -155,13 +114,14 @@ TEST_F(TokenBridgeTest, AnswersByTheTableOfCodesAndKeys)
         QByteArray text; // with its NUL; empty: no text
     };
     const QList<Row> rows = {
-        { "are you there", words({ 0, 0, 0, 77, 0 }), 3, 0, QByteArray("true", 5) },
-        { "ping", words({ 1, 9, 9, 77, 9 }), 4, 0, QByteArray() },
+        { "are you there", littleEndianWords({ 0, 0, 0, 77, 0 }), 3, 0, QByteArray("true", 5) },
+        { "ping", littleEndianWords({ 1, 9, 9, 77, 9 }), 4, 0, QByteArray() },
         { "user name", queryRequest("username", 4242), 5, 4242, userId + '\0' },
         { "user name with a capital", queryRequest("Username", 7), 5, 7,
             QByteArray("testvalue", 10) },
         { "another key", queryRequest("anything", -5), 5, -5, QByteArray("testvalue", 10) },
-        { "a key without its NUL", words({ 2, 0, 0, 3, 0 }) + "username", 5, 3, userId + '\0' },
+        { "a key without its NUL", littleEndianWords({ 2, 0, 0, 3, 0 }) + "username", 5, 3,
+            userId + '\0' },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -171,8 +131,9 @@ TEST_F(TokenBridgeTest, AnswersByTheTableOfCodesAndKeys)
         const WindowMessage &answer = program->m_answers.first();
         EXPECT_EQ(answer.wParam, 256u);
         EXPECT_EQ(answer.dataWord, quint64(m_endpoint->windowId()));
-        const QByteArray expected = words({ row.code, 1, 0, row.echo, qint32(row.text.size()) })
-            + row.text + QByteArray(4 + qMax(0, 4 - row.text.size()), '\0');
+        const QByteArray expected
+            = littleEndianWords({ row.code, 1, 0, row.echo, qint32(row.text.size()) }) + row.text
+            + QByteArray(4 + qMax(0, 4 - row.text.size()), '\0');
         EXPECT_EQ(answer.data.toHex().toStdString(), expected.toHex().toStdString());
     }
 }
@@ -180,12 +141,12 @@ TEST_F(TokenBridgeTest, AnswersByTheTableOfCodesAndKeys)
 TEST_F(TokenBridgeTest, TheEdgeRecordsOfTheSmallAnswers)
 {
     ASSERT_FALSE(HasFatalFailure());
-    std::unique_ptr<FakeLocalProgram> there = ask(words({ 0 }));
+    std::unique_ptr<FakeLocalProgram> there = ask(littleEndianWords({ 0 }));
     ASSERT_EQ(there->m_answers.size(), 1);
     EXPECT_EQ(there->m_answers.first().data.size(), 29);
-    std::unique_ptr<FakeLocalProgram> ping = ask(words({ 1 }));
+    std::unique_ptr<FakeLocalProgram> ping = ask(littleEndianWords({ 1 }));
     ASSERT_EQ(ping->m_answers.size(), 1);
-    EXPECT_EQ(ping->m_answers.first().data, words({ 4, 1, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(ping->m_answers.first().data, littleEndianWords({ 4, 1, 0, 0, 0, 0, 0 }));
 }
 
 TEST_F(TokenBridgeTest, TheJsonKeyGetsTheSignedInUsersSingleSignOnData)
@@ -216,7 +177,8 @@ TEST_F(TokenBridgeTest, TheJsonKeyGetsTheSignedInUsersSingleSignOnData)
         std::unique_ptr<FakeLocalProgram> clear = ask(queryRequest(key, 13));
         ASSERT_EQ(clear->m_answers.size(), 1);
         EXPECT_EQ(clear->m_answers.first().data,
-            words({ 5, 1, 0, 13, 10 }) + QByteArray("testvalue", 10) + QByteArray(4, '\0'));
+            littleEndianWords({ 5, 1, 0, 13, 10 }) + QByteArray("testvalue", 10)
+                + QByteArray(4, '\0'));
         ask(queryRequest("utf-8", 14));
         EXPECT_EQ(ssoCalls(), ++expectedCalls) << key.constData();
     }
@@ -227,9 +189,9 @@ TEST_F(TokenBridgeTest, ShortAndUnknownRequestsGetNoAnswer)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QByteArray requests[] = {
-        words({ 7, 0, 0, 0, 0 }), // an unknown code
+        littleEndianWords({ 7, 0, 0, 0, 0 }), // an unknown code
         QByteArray("\0\0", 2), // shorter than a code
-        words({ 2, 0, 0, 5 }), // a query without its length word
+        littleEndianWords({ 2, 0, 0, 5 }), // a query without its length word
     };
     for (const QByteArray &request : requests) {
         std::unique_ptr<FakeLocalProgram> program = ask(request);
@@ -237,7 +199,7 @@ TEST_F(TokenBridgeTest, ShortAndUnknownRequestsGetNoAnswer)
         EXPECT_TRUE(program->m_answers.isEmpty()) << request.toHex().constData();
     }
     // Another wParam is not the bridge's.
-    std::unique_ptr<FakeLocalProgram> other = ask(words({ 0 }), 0);
+    std::unique_ptr<FakeLocalProgram> other = ask(littleEndianWords({ 0 }), 0);
     EXPECT_TRUE(other->m_taken);
     EXPECT_TRUE(other->m_answers.isEmpty());
 }
@@ -249,13 +211,13 @@ TEST_F(TokenBridgeTest, OnCopyDataReportsWhatItProcessed)
     WindowMessage message;
     message.kind = WindowMessage::CopyData;
     message.wParam = 0;
-    message.data = words({ 0 });
+    message.data = littleEndianWords({ 0 });
     EXPECT_FALSE(m_bridge->onCopyData(m_endpoint->windowId(), &message));
     message.wParam = 256;
     // A requester window that does not exist gets nothing, and the message counts as taken.
     message.dataWord = 12345;
     EXPECT_TRUE(m_bridge->onCopyData(m_endpoint->windowId(), &message));
-    message.data = words({ 7 });
+    message.data = littleEndianWords({ 7 });
     EXPECT_TRUE(m_bridge->onCopyData(m_endpoint->windowId(), &message));
     EXPECT_FALSE(m_bridge->sendCopyDataReply(0, makeCopyDataRecord("x", 2, 0), 1));
 }
@@ -268,7 +230,7 @@ TEST_F(TokenBridgeTest, AProgramOfAnotherUserIsRefused)
     m_endpoint.reset();
     m_messages->setPeerUid(unsigned(::getuid()) + 1);
     openMainWindow();
-    std::unique_ptr<FakeLocalProgram> program = ask(words({ 0 }));
+    std::unique_ptr<FakeLocalProgram> program = ask(littleEndianWords({ 0 }));
     EXPECT_FALSE(program->m_taken);
     EXPECT_TRUE(program->m_answers.isEmpty());
 }
@@ -276,12 +238,12 @@ TEST_F(TokenBridgeTest, AProgramOfAnotherUserIsRefused)
 TEST(CopyDataRecord, IsZeroPaddedToItsSize)
 {
     const CopyDataRecord empty = makeCopyDataRecord(nullptr, 0, 9);
-    EXPECT_EQ(empty.bytes(), words({ 0, 0, 0, 9, 0, 0, 0 }));
+    EXPECT_EQ(empty.bytes(), littleEndianWords({ 0, 0, 0, 9, 0, 0, 0 }));
     const CopyDataRecord text = makeCopyDataRecord("abcdefg", 8, 0);
     EXPECT_EQ(text.bytes().size(), 32);
     EXPECT_EQ(text.length(), 8);
     EXPECT_EQ(CopyDataRecord(queryRequest("key", 1)).key(), QByteArray("key"));
-    EXPECT_EQ(CopyDataRecord(words({ 2 })).echo(), 0);
+    EXPECT_EQ(CopyDataRecord(littleEndianWords({ 2 })).echo(), 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "GroupDialogsX11.h"
 
 #include "KxGrab.h"
+#include "controls/CCustomTabButton.h"
+#include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
@@ -377,6 +379,15 @@ TEST_F(KX_ADDFRIEND_SUITE, TheCloseButtonAndTheTabs)
     ASSERT_FALSE(HasFatalFailure());
     open(0);
     EXPECT_EQ(dialog->tabs()->CurrentIndex(), 0);
+    // The tabs' pictures fill their 16 x 20 boxes at every factor (the group picture keeps its
+    // proportions), not the pictures' own size.
+    const QSize box((*f)(16), (*f)(20));
+    CKxPushButtonEx *service = dialog->tabs()->tabAt(0)->getButton();
+    EXPECT_EQ(service->iconSize(), box);
+    EXPECT_EQ(service->icon().actualSize(box), box);
+    const QSize group = dialog->tabs()->tabAt(1)->getButton()->icon().actualSize(box);
+    EXPECT_TRUE(group.width() == box.width() || group.height() == box.height())
+        << group.width() << "x" << group.height();
     dialog->tabs()->SetCurrentIndex(1);
     emit dialog->tabs()->tabClicked(1);
     EXPECT_EQ(dialog->height(), (*f)(182));

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -117,7 +118,24 @@ TEST_F(KX_HEADPHOTO_SUITE, TheWindowAsItsUserSeesIt)
     // The rows' spacing gives way where four rows do not fit the page, never the pictures.
     EXPECT_GT(dialog->systemButton(4)->pos().y() - first.y(), (*f)(60));
     EXPECT_EQ(dialog->systemButton(15)->size(), QSize((*f)(60), (*f)(60)));
+    // The tab bar and the preview strip make one band of one height to the window's right side.
+    QWidget *bar = dialog->tabs()->getTabWidgetLayout()->parentWidget();
+    ASSERT_NE(bar, nullptr);
+    QWidget *strip = dialog->previewStrip();
+    const QRect barArea(bar->mapTo(dialog, QPoint()), bar->size());
+    const QRect stripArea(strip->mapTo(dialog, QPoint()), strip->size());
+    EXPECT_EQ(barArea.height(), (*f)(33));
+    EXPECT_EQ(stripArea.top(), barArea.top());
+    EXPECT_EQ(stripArea.bottom(), barArea.bottom());
+    EXPECT_GE(stripArea.left(), barArea.right());
+    QWidget *content = strip->parentWidget()->parentWidget();
+    EXPECT_EQ(stripArea.right(), content->mapTo(dialog, QPoint(content->width() - 1, 0)).x());
     grab(dialog, QStringLiteral("headphoto-system"));
+    const QImage band = dialog->grab().toImage();
+    const QPoint belowStrip(stripArea.center().x(), barArea.bottom());
+    EXPECT_EQ(QColor(band.pixel(belowStrip * band.devicePixelRatio())),
+        QColor(
+            band.pixel(QPoint(barArea.right() - 2, barArea.bottom()) * band.devicePixelRatio())));
     cutOut(dialog);
     ASSERT_FALSE(HasFatalFailure());
     // The crop widget fits into the page, the button lies over its top right.

@@ -139,6 +139,16 @@ public:
         return true;
     }
     void exitProgram() override { log << QStringLiteral("exitProgram()"); }
+    bool showSettings() override
+    {
+        log << QStringLiteral("showSettings()");
+        return true;
+    }
+    bool showServiceDesk() override
+    {
+        log << QStringLiteral("showServiceDesk()");
+        return true;
+    }
 
     static CKxGeneralDialog *dialog()
     {

@@ -16,10 +16,12 @@
 #include "directory/types/CIMOrgEvents.h"
 #include "foundation/CDialogManager.h"
 #include "foundation/CKxMessageBox.h"
+#include "foundation/Localizer.h"
 #include "foundation/MainWindowLink.h"
 #include "lifecycle/CIMPostLoginSteps.h"
 #include "mainwindow/CColorPickDlg.h"
 #include "mainwindow/CKxContactsController.h"
+#include "mainwindow/CKxConversationController.h"
 #include "mainwindow/CServiceManagement.h"
 #include "mainwindow/CTokenBridge.h"
 #include "models/hub/CIMModels.h"
@@ -29,7 +31,9 @@
 #include "platform/KxPlatform.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
 #include "session/messages/CSetCacheParam.h"
+#include "session/user/CIMUserHandler.h"
 #include "store/CMessageNotificationManager.h"
 #include "store/CRecentSessionItem.h"
 #include "store/CRecentSessionManager.h"
@@ -42,7 +46,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -374,6 +380,13 @@ TEST_F(KX_MAIN_SUITE, OpenersReplaceOrKeepTheirWindows)
     EXPECT_FALSE(account()->getMessageNotificationManager()->checkNewMessageExist(
         QStringLiteral("notice==group"), true, false));
 
+    // The settings window and the service desk are the program's, through the factory.
+    window->onSettingClicked();
+    window->onRV7300Clicked();
+    EXPECT_EQ(
+        factory->log.filter(QRegularExpression(QStringLiteral("^show(Settings|ServiceDesk)"))),
+        QStringList({ QStringLiteral("showSettings()"), QStringLiteral("showServiceDesk()") }));
+
     window->showNewGroupDialog(
         { QStringLiteral("alice"), QStringLiteral("bob") }, {}, false, QString(), true);
     EXPECT_TRUE(factory->log.contains(QStringLiteral("createNewGroupDialog(0,0,,alice,bob,)")));
@@ -704,6 +717,127 @@ TEST_F(KX_MAIN_SUITE, TeamNoticesAndServicePushesMakeTheirSessions)
             EXPECT_EQ(entry->isPromptFlag(), row.prompted) << row.name;
         }
     }
+}
+
+} // namespace kxmaintest
+
+namespace kxmaintest {
+
+namespace {
+
+void addSession(const QString &jid, int type, int minute)
+{
+    CRecentSessionItem item;
+    item.m_strJID = jid;
+    item.m_nType = type;
+    item.m_strName = jid;
+    item.m_strContent = QStringLiteral("earlier");
+    item.setTime(QDateTime(QDate(2026, 1, 2), QTime(10, minute)));
+    ASSERT_TRUE(account()->getRecentSessionManager()->addRecentSession(&item));
+}
+
+QStringList rowJids(CKxTreelist *list)
+{
+    QStringList jids;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        auto *row = dynamic_cast<CKxContactsTreeListData *>(
+            CKxTreeListItem::listItemData(list->model()->index(i, 0).data(Qt::DisplayRole)));
+        jids << (row ? row->getJID() : QString());
+    }
+    return jids;
+}
+
+} // namespace
+
+TEST_F(KX_MAIN_SUITE, TheHelperPagesShowOnlyTheSessionsTheyGather)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString ops = QStringLiteral("1000000000000001");
+    const QString garden = QStringLiteral("1000000000000002");
+    const QString quiet = QStringLiteral("sn_7");
+    const QString loud = QStringLiteral("sn_8");
+    userSettings()->setPromptPopup(false);
+    account()->getRecentSessionManager()->clearAllRecentSessions();
+    // Mute type 2 gathers a session behind its helper; set through the server, as a user would.
+    // One at a time: each change sends the whole mute table.
+    CIMUserHandler *users = handlers()->GetUserHandler();
+    for (const QString &team : { ops, garden }) {
+        users->setGroupMute(team, GROUP_MUTE_FOLDED);
+        ASSERT_TRUE(kxtest::waitUntil(
+            [&] { return account()->GetGroupMuteType(team) == GROUP_MUTE_FOLDED; }));
+    }
+    users->setServiceNOMute(quiet, GROUP_MUTE_FOLDED);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return account()->GetServiceNoMuteType(quiet) == GROUP_MUTE_FOLDED; }));
+    addSession(QStringLiteral("bob"), 1, 1);
+    addSession(ops, 2, 2);
+    addSession(garden, 2, 3);
+    addSession(quiet, 16, 4);
+    addSession(loud, 16, 5);
+
+    struct Row
+    {
+        const char *key;
+        const char *title;
+        QStringList gathered;
+    };
+    const Row rows[] = {
+        { "group_helper_notice", "IDS_TAB_TITLE_GROUPHELPER", { garden, ops } },
+        { "serviceNo_helper_notice", "IDS_TAB_TITLE_SNHELPER", { quiet } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        window->openHelperList(QLatin1String(row.key));
+        EXPECT_EQ(window->conversationStack()->currentIndex(), 1);
+        EXPECT_EQ(window->helperController()->currentTeamId(), QLatin1String(row.key));
+        EXPECT_EQ(window->helperTitle()->text(),
+            Localizer::GetInstance()->Translate(QLatin1String(row.title)));
+        ASSERT_TRUE(kxtest::waitUntil([&] {
+            QStringList shown = rowJids(window->helperList());
+            QStringList expected = row.gathered;
+            shown.sort();
+            expected.sort();
+            return shown == expected;
+        })) << rowJids(window->helperList()).join(QLatin1Char(',')).toStdString();
+    }
+    // Any other key leaves the open page as it is.
+    window->openHelperList(QStringLiteral("bob"));
+    EXPECT_EQ(
+        window->helperController()->currentTeamId(), QStringLiteral("serviceNo_helper_notice"));
+
+    // On the group helper's page, a message of a folded team goes to its top; bob's, a person's,
+    // never enters it (the worker builds rows in order, so Ops at the top proves bob's absent).
+    window->openHelperList(QStringLiteral("group_helper_notice"));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return rowJids(window->helperList()).size() == 2; }))
+        << rowJids(window->helperList()).join(QLatin1Char(',')).toStdString();
+    // Ops, written before Garden, is below it; Ops is the team alice is in.
+    const QString bottom = rowJids(window->helperList()).last();
+    ASSERT_EQ(bottom, ops);
+    CMessageItem fromBob
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p"));
+    window->onNewMessageGot(&fromBob);
+    CMessageItem inTeam = message(QStringLiteral("bob"), ops, 2, QStringLiteral("team_g"));
+    inTeam.m_strMsgID = QStringLiteral("helper-team-1");
+    window->onNewMessageGot(&inTeam);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return rowJids(window->helperList()).value(0) == bottom; }))
+        << rowJids(window->helperList()).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(rowJids(window->helperList()).size(), 2);
+
+    // Back: the conversation list again, the helper's unread count cleared.
+    {
+        std::unique_ptr<CRecentSessionItem> before(
+            account()->getRecentSessionManager()->getRecentSession(
+                QStringLiteral("group_helper_notice")));
+        ASSERT_TRUE(before);
+        EXPECT_GT(before->m_nUnreadCounts, 0);
+    }
+    window->slot_GobackFromHelper();
+    EXPECT_EQ(window->conversationStack()->currentIndex(), 0);
+    std::unique_ptr<CRecentSessionItem> helper(
+        account()->getRecentSessionManager()->getRecentSession(
+            QStringLiteral("group_helper_notice")));
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(helper->m_nUnreadCounts, 0);
 }
 
 } // namespace kxmaintest
