@@ -33,8 +33,8 @@ bool isMember(const QString &teamId, const QString &person)
 }
 
 // Whether an earlier stored notice of sub-type 5 names the person and team.
-bool leftBefore(const QList<CMessageItem *> &messages, int before, const QString &teamId,
-    const QString &person)
+bool leftBefore(
+    const QList<CMessageItem *> &messages, int before, const QString &teamId, const QString &person)
 {
     for (int i = 0; i < before; ++i) {
         const CMessageItem *m = messages.at(i);
@@ -132,8 +132,8 @@ void CKxGroupSystemNoticeModel::reload(const QList<CMessageItem *> &messages)
                 row->m_strPersonName = personName(person);
                 if (sub == 3)
                     row->m_nState = person == me ? RejectedMe
-                        : op == me                ? RejectedByMe
-                                                  : RejectedByOther;
+                        : op == me               ? RejectedByMe
+                                                 : RejectedByOther;
                 else if (sub == 19)
                     row->m_nState = person == me || op == me ? AgreedByMe : AgreedByOther;
                 else if (sub == 1)

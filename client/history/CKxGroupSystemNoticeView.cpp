@@ -146,8 +146,7 @@ void CKxGroupSystemNoticeDelegate::paint(
             painter->setPen(Qt::gray);
             titleRect.moveTop(T + s(75));
             painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                card->positionname() + QLatin1Char('-')
-                    + shortDepartment(card->departmentname()));
+                card->positionname() + QLatin1Char('-') + shortDepartment(card->departmentname()));
         }
     }
 
@@ -172,10 +171,10 @@ void CKxGroupSystemNoticeDelegate::paint(
     }
     if (notice->isPending()) {
         painter->setPen(Qt::blue);
-        painter->drawText(CKxGroupSystemNoticeView::AgreeArea(row), Qt::AlignCenter,
-            tr_("IDS_BUTTON_AGREE"));
-        painter->drawText(CKxGroupSystemNoticeView::RejectArea(row), Qt::AlignCenter,
-            tr_("IDS_BUTTON_REJECT"));
+        painter->drawText(
+            CKxGroupSystemNoticeView::AgreeArea(row), Qt::AlignCenter, tr_("IDS_BUTTON_AGREE"));
+        painter->drawText(
+            CKxGroupSystemNoticeView::RejectArea(row), Qt::AlignCenter, tr_("IDS_BUTTON_REJECT"));
     }
 
     painter->setPen(QColor(230, 232, 235));
@@ -215,8 +214,7 @@ void CKxGroupSystemNoticeView::mouseMoveEvent(QMouseEvent *event)
     QListView::mouseMoveEvent(event);
     QRect row;
     const CKxGroupSystemNoticeItem *notice = pendingAt(event->pos(), &row);
-    if (notice
-        && (AgreeArea(row).contains(event->pos()) || RejectArea(row).contains(event->pos())))
+    if (notice && (AgreeArea(row).contains(event->pos()) || RejectArea(row).contains(event->pos())))
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->unsetCursor();

@@ -16,8 +16,8 @@ class CKxGroupSystemNoticeDelegate : public QItemDelegate
 public:
     explicit CKxGroupSystemNoticeDelegate(QObject *parent = nullptr);
 
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
 
     // The texts of a card, as painted.
     static QString mainText(const CKxGroupSystemNoticeItem &notice);

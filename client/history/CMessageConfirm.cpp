@@ -40,8 +40,8 @@ QString memberPhoto(const QString &id)
 } // namespace
 
 CMessageConfirm::CMessageConfirm(const QString &msgId, QWidget *parent)
-    : CKxGeneralDialog(KX_SYSTEM_BUTTON_CLOSE, parent, KxClient::scaled(330),
-        KxClient::scaled(330), QString(), true, KxClient::scaled(30), 0, 0, true)
+    : CKxGeneralDialog(KX_SYSTEM_BUTTON_CLOSE, parent, KxClient::scaled(330), KxClient::scaled(330),
+        QString(), true, KxClient::scaled(30), 0, 0, true)
     , m_strMsgId(msgId)
 {
     using KxClient::scaled;
@@ -59,7 +59,8 @@ CMessageConfirm::CMessageConfirm(const QString &msgId, QWidget *parent)
     m_pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScroll->setGeometry(0, 0, scaled(330), scaled(330));
     m_pContent = new QWidget;
-    m_pContent->setStyleSheet(QStringLiteral(" QWidget { background-color: rgba(255,255,255,0);} "));
+    m_pContent->setStyleSheet(
+        QStringLiteral(" QWidget { background-color: rgba(255,255,255,0);} "));
     m_pContent->setContentsMargins(0, 0, 0, 0);
     m_pContent->setFixedWidth(scaled(330 - 20));
     m_pScroll->setWidget(m_pContent);
@@ -89,8 +90,8 @@ void CMessageConfirm::loadReadList(const QString &msgId)
         CShowMessageList *grid = isRead ? m_pReadList : m_pUnreadList;
         if (!grid)
             continue;
-        grid->addMember(CIMModels::GetInstance()->getDisplayNameByJID(id, JID_TYPE_UNKNOWN, false,
-                            true),
+        grid->addMember(
+            CIMModels::GetInstance()->getDisplayNameByJID(id, JID_TYPE_UNKNOWN, false, true),
             memberPhoto(id));
     }
     m_nReadCount = read;

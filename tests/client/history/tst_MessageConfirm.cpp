@@ -61,8 +61,7 @@ TEST_F(MessageConfirmTest, SectionsAndCountsByTable)
         { "five named, two read", { "m1", "m2", "m3", "m4", "m5" }, { "m4", "m2" },
             { "m1", "m3", "m5" }, { "m2", "m4" } },
         { "all named have read", { "m1", "m2" }, { "m2", "m1" }, {}, { "m1", "m2" } },
-        { "read ids that are not named", { "m1", "m2" }, { "x9", "m2", "x8" }, { "m1" },
-            { "m2" } },
+        { "read ids that are not named", { "m1", "m2" }, { "x9", "m2", "x8" }, { "m1" }, { "m2" } },
         { "an id differing in case has not read", { "m1", "m2" }, { "M1" }, { "m1", "m2" }, {} },
         { "nobody has read", { "m1" }, {}, { "m1" }, {} },
     };
@@ -83,8 +82,8 @@ TEST_F(MessageConfirmTest, SectionsAndCountsByTable)
                 QStringLiteral("Unread(%1)").arg(row.unreadShown.size()));
         }
         if (dialog.readLabel()) {
-            EXPECT_EQ(dialog.readLabel()->text(),
-                QStringLiteral("Read(%1)").arg(row.readShown.size()));
+            EXPECT_EQ(
+                dialog.readLabel()->text(), QStringLiteral("Read(%1)").arg(row.readShown.size()));
         }
         if (dialog.unreadList() && dialog.readList()) {
             auto *layout = qobject_cast<QVBoxLayout *>(dialog.contentWidget()->layout());
@@ -122,8 +121,8 @@ TEST_F(MessageConfirmTest, CellsFillRowsWithinTheGridWidth)
                 { 231, 93 }, { 0, 186 } },
             { 60, 80 }, 173 },
         { 1.5,
-            { { 0, 0 }, { 116, 0 }, { 232, 0 }, { 348, 0 }, { 0, 140 }, { 116, 140 },
-                { 232, 140 }, { 348, 140 }, { 0, 280 } },
+            { { 0, 0 }, { 116, 0 }, { 232, 0 }, { 348, 0 }, { 0, 140 }, { 116, 140 }, { 232, 140 },
+                { 348, 140 }, { 0, 280 } },
             { 90, 120 }, 260 },
     };
     for (const Factor &f : factors) {
