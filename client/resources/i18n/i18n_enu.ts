@@ -709,7 +709,7 @@
     </message>
     <message>
         <source>IDS_GROUPNOTIFY_OTHER_MANAGER</source>
-        <translation>Another administrator </translation>
+        <translation>Admin </translation>
     </message>
     <message>
         <source>IDS_GROUPNOTIFY_REJECT_ME</source>

@@ -499,6 +499,12 @@ TEST_F(GroupSystemNotices, BothWindowsAtBothFactors)
         EXPECT_EQ(
             view.pixelColor(card.left() + KxClient::scaled(5), card.top() + KxClient::scaled(40)),
             QColor(244, 244, 244));
+        // The team cards further down: the team's photo and name.
+        dialog->view()->scrollToBottom();
+        QApplication::processEvents();
+        kxtest::grabToFile(dialog.get(), QStringLiteral("notices_end_") + suffix);
+        const QRect last = rowRect(dialog->model()->rowCount() - 1);
+        EXPECT_TRUE(dialog->view()->viewport()->rect().intersects(last));
         dialog.reset();
 
         CMessageConfirm readList(sent.m_strMsgID);
