@@ -18,21 +18,8 @@ class MessageConfirmTest : public HistoryTest
 protected:
     static void storeNaming(const QString &id, const QStringList &named, const QStringList &read)
     {
-        CMessageItem item;
-        item.m_strMsgID = id;
-        item.m_strScene = QStringLiteral("team_g");
-        item.m_nJidType = JID_TYPE_GROUP;
-        item.m_nType = 1;
-        item.m_nSubType = 1;
-        item.m_strFromJID = QStringLiteral("alice");
-        item.m_strToJID = QStringLiteral("1000000000000001");
-        item.m_strBody = QStringLiteral("please read");
-        item.m_strStamp = stamp(now());
-        item.m_nMsgState = MSG_STATE_SENT;
-        item.m_nReadedFlag = 1;
-        item.m_listAtMembers = named;
-        item.m_listReadedMembers = read;
-        ASSERT_TRUE(history()->addMessageHistory(&item));
+        storeGroup(id, QStringLiteral("1000000000000001"), QStringLiteral("alice"), stamp(now()),
+            named, read);
     }
     static QStringList names(const CShowMessageList *grid)
     {
