@@ -4,6 +4,7 @@
 // team command and changing the card at once, a right click doing nothing, a reload computing
 // the states again from the store and the team model, the invitation and application that two
 // kx-testpeer users send, titles drawn as plain text, and grabs of both windows at both factors.
+// The read list of a group message that two kx-testpeer members have read, as one snapshot.
 #include "KxClientCoreTest.h"
 #include "KxGrab.h"
 #include "KxTestPeerProcess.h"
@@ -79,15 +80,18 @@ class GroupSystemNotices : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        startClientCore(kxclienttest::kClientFixture);
+        startClientCore(fixture());
         if (HasFatalFailure())
             return;
         runPostLoginSteps();
         CKxControls::setFontName(KxClient::skinStyle()->getFontName());
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
         login("alice", "alice-pass");
-        ASSERT_TRUE(waitForMembers(OPS, 2));
+        ASSERT_TRUE(waitForMembers(OPS, opsMembers()));
     }
+    // The data the local server starts with, and how many members it gives Ops.
+    virtual const char *fixture() const { return kxclienttest::kClientFixture; }
+    virtual int opsMembers() const { return 2; }
     void TearDown() override
     {
         dialog.reset();
@@ -210,6 +214,14 @@ protected:
     std::unique_ptr<ckxGroupSystemNoticeDialog> dialog;
     QStringList m_stored;
     int m_nNext = 0;
+};
+
+// Ops with eight members, among them bob and carol.
+class ReadListOfPeers : public GroupSystemNotices
+{
+protected:
+    const char *fixture() const override { return kxclienttest::kTeamFixture; }
+    int opsMembers() const override { return 8; }
 };
 
 struct StateRow
@@ -524,4 +536,61 @@ TEST_F(GroupSystemNotices, BothWindowsAtBothFactors)
         EXPECT_LT(unreadAt.y() + readList.unreadList()->height(), readAt.y());
         EXPECT_LT(readAt.y() + KxClient::scaled(60), readList.height());
     }
+}
+
+TEST_F(ReadListOfPeers, TwoMembersReadingShowInTheReadList)
+{
+    CMessageItem sent;
+    sent.m_strMsgID = QStringLiteral("asked-to-read");
+    sent.m_strScene = QStringLiteral("team_g");
+    sent.m_nJidType = JID_TYPE_GROUP;
+    sent.m_nType = 1;
+    sent.m_nSubType = 1;
+    sent.m_strFromJID = QStringLiteral("alice");
+    sent.m_strToJID = OPS;
+    sent.m_strBody = QStringLiteral("please read");
+    sent.m_strStamp = QStringLiteral("2026-06-15 11:00:00");
+    sent.m_nMsgState = MSG_STATE_SENT;
+    sent.m_listAtMembers = QStringList { "bob", "carol", "dave", "erin", "frank" };
+    ASSERT_TRUE(history()->addMessageHistory(&sent));
+
+    QTemporaryDir roots;
+    kxtest::TestPeer bob;
+    kxtest::TestPeer carol;
+    ASSERT_TRUE(startPeer(bob, roots.filePath(QStringLiteral("bob")), "bob"))
+        << bob.errors().toStdString();
+    ASSERT_TRUE(startPeer(carol, roots.filePath(QStringLiteral("carol")), "carol"))
+        << carol.errors().toStdString();
+    for (kxtest::TestPeer *peer : { &carol, &bob })
+        peer->call(
+            { { "cmd", "read" }, { "with", "alice" }, { "ids", QJsonArray { sent.m_strMsgID } } });
+    const auto readers = [&] {
+        std::unique_ptr<CMessageItem> item(history()->getMessageHistoryItem(sent.m_strMsgID));
+        return item ? item->m_listReadedMembers : QStringList();
+    };
+    ASSERT_TRUE(kxtest::waitUntil([&] { return readers().size() == 2; }, 20000));
+
+    CMessageConfirm readList(sent.m_strMsgID);
+    EXPECT_EQ(readList.unreadCount(), 3);
+    EXPECT_EQ(readList.readCount(), 2);
+    ASSERT_NE(readList.readList(), nullptr);
+    ASSERT_NE(readList.unreadList(), nullptr);
+    QStringList read;
+    for (const CShowMessageList::Cell &cell : readList.readList()->cells())
+        read << cell.name;
+    // In the order the message names them, whoever read first.
+    EXPECT_EQ(read,
+        QStringList({ CIMModels::GetInstance()->getDisplayNameByJID(
+                          QStringLiteral("bob"), JID_TYPE_UNKNOWN, false, true),
+            CIMModels::GetInstance()->getDisplayNameByJID(
+                QStringLiteral("carol"), JID_TYPE_UNKNOWN, false, true) }));
+
+    // One snapshot: a later reader does not change the open window.
+    ASSERT_TRUE(
+        history()->updateReadedMembers(sent.m_strMsgID, QStringList { "carol", "bob", "dave" }));
+    QApplication::processEvents();
+    EXPECT_EQ(readList.readCount(), 2);
+    EXPECT_EQ(readList.readList()->cells().size(), 2u);
+    bob.quit();
+    carol.quit();
 }
