@@ -9,6 +9,8 @@
 #include "dialogs/GroupDialogOpeners.h"
 #include "dialogs/GroupSettingOpeners.h"
 #include "history/CKxChatHisDialog.h"
+#include "history/CMessageConfirm.h"
+#include "history/ckxGroupSystemNoticeDialog.h"
 #include "mainwindow/CMainDialog.h"
 #include "shell/CRV7300Dialog.h"
 #include "shell/CSystemTray.h"
@@ -51,6 +53,22 @@ void CProgramWindowFactory::chatHistoryShowSession(
 {
     if (auto *history = qobject_cast<CKxChatHisDialog *>(dialog))
         history->ShowSession(tab, jid);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createGroupSystemNoticeDialog()
+{
+    return new ckxGroupSystemNoticeDialog(nullptr);
+}
+
+void CProgramWindowFactory::groupSystemNoticeAdd(CKxGeneralDialog *dialog, CMessageItem *item)
+{
+    if (auto *notices = qobject_cast<ckxGroupSystemNoticeDialog *>(dialog))
+        notices->OnNewGroupNotice(item);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createMessageConfirmDialog(const QString &msgId)
+{
+    return new CMessageConfirm(msgId, nullptr);
 }
 
 CKxGeneralDialog *CProgramWindowFactory::createGroupSettingDialog(const QString &groupId, int tab)

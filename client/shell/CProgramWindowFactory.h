@@ -16,6 +16,9 @@ public:
     CKxGeneralDialog *createSubjectEditDialog(const QString &jid) override;
     CKxGeneralDialog *createChatHistoryDialog() override;
     void chatHistoryShowSession(CKxGeneralDialog *dialog, int tab, const QString &jid) override;
+    CKxGeneralDialog *createGroupSystemNoticeDialog() override;
+    void groupSystemNoticeAdd(CKxGeneralDialog *dialog, CMessageItem *item) override;
+    CKxGeneralDialog *createMessageConfirmDialog(const QString &msgId) override;
     CKxGeneralDialog *createGroupSettingDialog(const QString &groupId, int tab) override;
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;

@@ -148,6 +148,10 @@
         <translation>系统</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_AGREE</source>
+        <translation>同意</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_CHAT_HISTORY</source>
         <translation>聊天记录</translation>
     </message>
@@ -166,6 +170,10 @@
     <message>
         <source>IDS_BUTTON_MESSAGE_HISTORY</source>
         <translation>未读消息</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_REJECT</source>
+        <translation>拒绝</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -684,6 +692,42 @@
         <translation>文件不存在，可能已被移动或删除。</translation>
     </message>
     <message>
+        <source>IDS_GROUPNOTIFY_DISMISSED</source>
+        <translation>该群组已解散</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_JOINED</source>
+        <translation>您已加入该群组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_LEAVED</source>
+        <translation>您已被移出该群组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_MYSELF</source>
+        <translation>我</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_OTHER_MANAGER</source>
+        <translation>其他管理员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REJECT_ME</source>
+        <translation>您加入群组的申请被拒绝</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST</source>
+        <translation>申请加入群组</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST_AGREE</source>
+        <translation>已同意</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST_REJECT</source>
+        <translation>已拒绝</translation>
+    </message>
+    <message>
         <source>IDS_GROUPSETTING_ACCOUNT</source>
         <translation>群帐号:</translation>
     </message>
@@ -1104,6 +1148,14 @@
         <translation>设置</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_READ</source>
+        <translation>已读</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_READLIST</source>
+        <translation>已读列表</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[红包，请在手机上查看]</translation>
     </message>
@@ -1118,6 +1170,10 @@
     <message>
         <source>IDS_MESSAGE_TYPE_IMAGE</source>
         <translation>图片</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_UNREAD</source>
+        <translation>未读</translation>
     </message>
     <message>
         <source>IDS_MOREHISTORY_TOOLTIP</source>

@@ -148,6 +148,10 @@
         <translation>System</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_AGREE</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_CHAT_HISTORY</source>
         <translation>Chat history</translation>
     </message>
@@ -166,6 +170,10 @@
     <message>
         <source>IDS_BUTTON_MESSAGE_HISTORY</source>
         <translation>Unread messages</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_REJECT</source>
+        <translation>Reject</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -684,6 +692,42 @@
         <translation>The file does not exist; it may have been moved or deleted.</translation>
     </message>
     <message>
+        <source>IDS_GROUPNOTIFY_DISMISSED</source>
+        <translation>The group was dismissed</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_JOINED</source>
+        <translation>You have joined the group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_LEAVED</source>
+        <translation>You were removed from the group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_MYSELF</source>
+        <translation>You </translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_OTHER_MANAGER</source>
+        <translation>Admin </translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REJECT_ME</source>
+        <translation>Your request to join the group was refused</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST</source>
+        <translation>Asks to join the group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST_AGREE</source>
+        <translation>agreed</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPNOTIFY_REQUEST_REJECT</source>
+        <translation>refused</translation>
+    </message>
+    <message>
         <source>IDS_GROUPSETTING_ACCOUNT</source>
         <translation>Account:</translation>
     </message>
@@ -1104,6 +1148,14 @@
         <translation>Settings</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_READ</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_READLIST</source>
+        <translation>Read List</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[Red packet, open it on the phone]</translation>
     </message>
@@ -1118,6 +1170,10 @@
     <message>
         <source>IDS_MESSAGE_TYPE_IMAGE</source>
         <translation>Image</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_UNREAD</source>
+        <translation>Unread</translation>
     </message>
     <message>
         <source>IDS_MOREHISTORY_TOOLTIP</source>

@@ -69,9 +69,9 @@ protected:
         item.m_nReadedFlag = 1;
         ASSERT_TRUE(history()->addMessageHistory(&item)) << id.toStdString();
     }
-    // A message of the sender in a group.
-    static void storeGroup(
-        const QString &id, const QString &group, const QString &from, const QString &when)
+    // A message of the sender in a group, naming members of whom some have read it.
+    static void storeGroup(const QString &id, const QString &group, const QString &from,
+        const QString &when, const QStringList &named = {}, const QStringList &read = {})
     {
         CMessageItem item;
         item.m_strMsgID = id;
@@ -85,6 +85,8 @@ protected:
         item.m_strStamp = when;
         item.m_nMsgState = MSG_STATE_SENT;
         item.m_nReadedFlag = 1;
+        item.m_listAtMembers = named;
+        item.m_listReadedMembers = read;
         ASSERT_TRUE(history()->addMessageHistory(&item)) << id.toStdString();
     }
     static bool stored(const QString &id) { return history()->checkMessageHistoryExist(id); }
