@@ -5,6 +5,7 @@
 #include "runtime/CUserSettings.h"
 #include "store/CUserAccount.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace KxMht {
 namespace {
 
@@ -22,9 +25,11 @@ namespace {
 void appendBase64(QByteArray &out, const QByteArray &data)
 {
     const QByteArray encoded = data.toBase64();
+    const int lines = (encoded.size() + 75) / 76;
+    out.reserve(out.size() + encoded.size() + 2 * lines);
     for (int at = 0; at < encoded.size(); at += 76) {
-        out += encoded.mid(at, 76);
-        out += "\r\n";
+        out.append(encoded.constData() + at, std::min(76, encoded.size() - at));
+        out.append("\r\n", 2);
     }
 }
 
@@ -38,19 +43,28 @@ QString decodeEntities(QString value)
     return value;
 }
 
-bool insideFolder(const QString &canonicalFile, const QStringList &folders)
+// The allowed folders as the file system resolves them, each ending in '/'.
+QStringList canonicalFolders(const QStringList &folders)
 {
+    QStringList out;
     for (const QString &folder : folders) {
         const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (!canonical.isEmpty() && canonicalFile.startsWith(canonical + QLatin1Char('/')))
-            return true;
+        if (!canonical.isEmpty())
+            out << canonical + QLatin1Char('/');
     }
+    return out;
+}
+
+bool insideFolder(const QString &canonicalFile, const QStringList &canonicalFolders)
+{
+    for (const QString &folder : canonicalFolders)
+        if (canonicalFile.startsWith(folder))
+            return true;
     return false;
 }
 
-// The bytes and type of what a reference names, when it may be embedded.
-bool readReference(const QString &reference, const QString &baseFolder, const Sources &sources,
-    QByteArray *data, QString *type)
+bool readReference(const QString &reference, const QString &baseFolder,
+    const QStringList &allowedFolders, QByteArray *data, QString *type)
 {
     static const QMimeDatabase types;
     const QUrl url(reference);
@@ -76,7 +90,7 @@ bool readReference(const QString &reference, const QString &baseFolder, const So
                                                      .toUtf8()));
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !info.isFile() || !insideFolder(canonical, sources.folders))
+    if (canonical.isEmpty() || !info.isFile() || !insideFolder(canonical, allowedFolders))
         return false;
     QFile file(canonical);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -84,7 +98,8 @@ bool readReference(const QString &reference, const QString &baseFolder, const So
         return false;
     }
     *data = file.readAll();
-    *type = types.mimeTypeForFileNameAndData(canonical, *data).name();
+    // The magic numbers of pictures and style sheets lie in their first bytes.
+    *type = types.mimeTypeForFileNameAndData(canonical, data->left(4096)).name();
     return true;
 }
 
@@ -110,43 +125,39 @@ Sources defaultSources()
 
 QStringList references(const QString &html)
 {
-    static const QRegularExpression attribute(
-        QStringLiteral("\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
+    // One pass over the page: an attribute's value (quoted either way or bare), or a CSS url().
+    static const QRegularExpression reference(
+        QStringLiteral("\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"
+                       "|url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cssUrl(
-        QStringLiteral("url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QList<QPair<int, QString>> found;
-    for (const QRegularExpression *pattern : { &attribute, &cssUrl }) {
-        QRegularExpressionMatchIterator it = pattern->globalMatch(html);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            for (int group = 1; group <= 3; ++group) {
-                if (match.capturedStart(group) < 0)
-                    continue;
-                const QString value = decodeEntities(match.captured(group)).trimmed();
-                if (!value.isEmpty())
-                    found.append({ match.capturedStart(group), value });
-                break;
-            }
+    QStringList out;
+    QRegularExpressionMatchIterator it = reference.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (int group = 1; group <= 6; ++group) {
+            if (match.capturedStart(group) < 0)
+                continue;
+            const QString value = decodeEntities(match.captured(group)).trimmed();
+            if (!value.isEmpty() && !out.contains(value))
+                out << value;
+            break;
         }
     }
-    std::sort(
-        found.begin(), found.end(), [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
-            return a.first < b.first;
-        });
-    QStringList out;
-    for (const auto &entry : qAsConst(found))
-        if (!out.contains(entry.second))
-            out << entry.second;
     return out;
 }
 
-QByteArray archive(const QString &html, const QString &baseFolder, const Sources &sources)
+bool writeArchive(
+    QIODevice *device, const QString &html, const QString &baseFolder, const Sources &sources)
 {
     const QByteArray boundary = "----=_NextPart_"
         + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).replace('-', '_');
     QByteArray out;
+    // Written part by part: a page of many pictures is not held twice in memory.
+    const auto flush = [&] {
+        const bool ok = device->write(out) == out.size();
+        out.resize(0); // keeps the buffer for the next part
+        return ok;
+    };
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary
         + "\"\r\n\r\n";
@@ -159,11 +170,14 @@ QByteArray archive(const QString &html, const QString &baseFolder, const Sources
         + QUrl::fromLocalFile(QDir(baseFolder).filePath(QStringLiteral("history.html"))).toEncoded()
         + "\r\n\r\n";
     appendBase64(out, html.toUtf8());
+    if (!flush())
+        return false;
 
+    const QStringList allowed = canonicalFolders(sources.folders);
     for (const QString &reference : references(html)) {
         QByteArray data;
         QString type;
-        if (!readReference(reference, baseFolder, sources, &data, &type))
+        if (!readReference(reference, baseFolder, allowed, &data, &type))
             continue;
         // The reader finds a part by the reference the document uses.
         QByteArray location = reference.toUtf8();
@@ -173,9 +187,19 @@ QByteArray archive(const QString &html, const QString &baseFolder, const Sources
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-Location: " + location + "\r\n\r\n";
         appendBase64(out, data);
+        if (!flush())
+            return false;
     }
     out += "\r\n--" + boundary + "--\r\n";
-    return out;
+    return flush();
+}
+
+QByteArray archive(const QString &html, const QString &baseFolder, const Sources &sources)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeArchive(&buffer, html, baseFolder, sources);
+    return buffer.data();
 }
 
 } // namespace KxMht
@@ -187,9 +211,9 @@ int ConvertHtmlToMht(const QString &target, const QString &html)
         return -1;
     }
     const QString folder = QFileInfo(target).absolutePath();
-    const QByteArray bytes = KxMht::archive(html, folder, KxMht::defaultSources());
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)
+        || !KxMht::writeArchive(&file, html, folder, KxMht::defaultSources()) || !file.commit()) {
         qCWarning(lcKxHistory) << "the web archive" << target
                                << "was not written:" << file.errorString();
         return -1;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // Writes a history export as a web archive: one MIME HTML message (multipart/related) whose
 // first part is the HTML document, followed by one part per picture or style sheet it
 // references that is a built-in resource ("qrc:/..."), a copy of one that the export made, or a
@@ -26,7 +28,11 @@ Sources defaultSources();
 // The references of src="..." and href="..." attributes and of CSS url(...), in document order,
 // each once, as they stand in the text.
 QStringList references(const QString &html);
-// The whole archive; the references relative to baseFolder are resolved there.
+// Writes the archive part by part; the references relative to baseFolder are resolved there.
+// False when the device did not take a part.
+bool writeArchive(
+    QIODevice *device, const QString &html, const QString &baseFolder, const Sources &sources);
+// The whole archive in memory.
 QByteArray archive(const QString &html, const QString &baseFolder, const Sources &sources);
 
 } // namespace KxMht
