@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -19,6 +20,43 @@
 
 namespace KxMht {
 namespace {
+
+// One reference as it stands in the page: where its text lies and what it names.
+struct Occurrence
+{
+    int start;
+    int length;
+    QString value;
+};
+
+// One pass over the page: an attribute's value (quoted either way or bare), or a CSS url().
+QList<Occurrence> occurrences(const QString &html)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"
+                       "|url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<Occurrence> out;
+    QRegularExpressionMatchIterator it = reference.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (int group = 1; group <= 6; ++group) {
+            if (match.capturedStart(group) < 0)
+                continue;
+            QString value = match.captured(group);
+            value.replace(QLatin1String("&quot;"), QLatin1String("\""));
+            value.replace(QLatin1String("&#39;"), QLatin1String("'"));
+            value.replace(QLatin1String("&lt;"), QLatin1String("<"));
+            value.replace(QLatin1String("&gt;"), QLatin1String(">"));
+            value.replace(QLatin1String("&amp;"), QLatin1String("&"));
+            value = value.trimmed();
+            if (!value.isEmpty())
+                out.append({ match.capturedStart(group), match.capturedLength(group), value });
+            break;
+        }
+    }
+    return out;
+}
 
 // Base64 in lines of 76 characters, as mail readers expect; '-' never occurs in it, so no
 // part can contain the boundary.
@@ -33,16 +71,6 @@ void appendBase64(QByteArray &out, const QByteArray &data)
     }
 }
 
-QString decodeEntities(QString value)
-{
-    value.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    value.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    value.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    value.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    value.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return value;
-}
-
 // The allowed folders as the file system resolves them, each ending in '/'.
 QStringList canonicalFolders(const QStringList &folders)
 {
@@ -55,52 +83,35 @@ QStringList canonicalFolders(const QStringList &folders)
     return out;
 }
 
-bool insideFolder(const QString &canonicalFile, const QStringList &canonicalFolders)
+// The file (or ":/" resource) a reference names when it may be embedded, else empty.
+QString embeddable(
+    const QString &reference, const QString &baseFolder, const QStringList &allowedFolders)
 {
-    for (const QString &folder : canonicalFolders)
-        if (canonicalFile.startsWith(folder))
-            return true;
-    return false;
-}
-
-bool readReference(const QString &reference, const QString &baseFolder,
-    const QStringList &allowedFolders, QByteArray *data, QString *type)
-{
-    static const QMimeDatabase types;
     const QUrl url(reference);
-    QString path;
     if (url.scheme() == QLatin1String("qrc")) {
-        path = QStringLiteral(":") + url.path();
-        QFile resource(path);
-        if (!resource.open(QIODevice::ReadOnly))
-            return false;
-        *data = resource.readAll();
-        *type = types.mimeTypeForFileNameAndData(path, *data).name();
-        return true;
+        const QString resource = QStringLiteral(":") + url.path();
+        return QFileInfo(resource).isFile() ? resource : QString();
     }
+    QString path;
     if (url.scheme() == QLatin1String("file"))
         path = url.toLocalFile();
     else if (!url.scheme().isEmpty() || reference.startsWith(QLatin1String("//")))
-        return false; // http, https, data, mailto and the like stay as they are
+        return QString(); // http, https, data, mailto and the like stay as they are
     else
         path = QDir(baseFolder)
                    .absoluteFilePath(
                        QUrl::fromPercentEncoding(reference.section(QLatin1Char('?'), 0, 0)
                                                      .section(QLatin1Char('#'), 0, 0)
                                                      .toUtf8()));
+    // Resolved first: neither ".." nor a link leads out of the allowed folders.
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !info.isFile() || !insideFolder(canonical, allowedFolders))
-        return false;
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcKxHistory) << "the export could not read" << canonical;
-        return false;
-    }
-    *data = file.readAll();
-    // The magic numbers of pictures and style sheets lie in their first bytes.
-    *type = types.mimeTypeForFileNameAndData(canonical, data->left(4096)).name();
-    return true;
+    if (canonical.isEmpty() || !info.isFile())
+        return QString();
+    for (const QString &folder : allowedFolders)
+        if (canonical.startsWith(folder))
+            return canonical;
+    return QString();
 }
 
 } // namespace
@@ -125,32 +136,53 @@ Sources defaultSources()
 
 QStringList references(const QString &html)
 {
-    // One pass over the page: an attribute's value (quoted either way or bare), or a CSS url().
-    static const QRegularExpression reference(
-        QStringLiteral("\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"
-                       "|url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
-        QRegularExpression::CaseInsensitiveOption);
     QStringList out;
-    QRegularExpressionMatchIterator it = reference.globalMatch(html);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        for (int group = 1; group <= 6; ++group) {
-            if (match.capturedStart(group) < 0)
-                continue;
-            const QString value = decodeEntities(match.captured(group)).trimmed();
-            if (!value.isEmpty() && !out.contains(value))
-                out << value;
-            break;
-        }
-    }
+    for (const Occurrence &o : occurrences(html))
+        if (!out.contains(o.value))
+            out << o.value;
     return out;
 }
 
 bool writeArchive(
     QIODevice *device, const QString &html, const QString &baseFolder, const Sources &sources)
 {
-    const QByteArray boundary = "----=_NextPart_"
-        + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).replace('-', '_');
+    const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).replace('-', '_');
+    const QByteArray boundary = "----=_NextPart_" + tag;
+
+    // What is embedded gets a content id, and the page names it by that id: a browser takes a
+    // page's files only from its archive, never from the disk (for a file:// name it refuses).
+    struct Embedded
+    {
+        QString reference;
+        QString file;
+        QByteArray id;
+    };
+    QList<Embedded> parts;
+    QHash<QString, int> partOf;
+    const QStringList allowed = canonicalFolders(sources.folders);
+    const QList<Occurrence> found = occurrences(html);
+    QString page;
+    page.reserve(html.size());
+    int copied = 0;
+    for (const Occurrence &o : found) {
+        auto known = partOf.constFind(o.value);
+        if (known == partOf.constEnd()) {
+            const QString file = embeddable(o.value, baseFolder, allowed);
+            int index = -1;
+            if (!file.isEmpty()) {
+                index = parts.size();
+                parts.append({ o.value, file, "part" + QByteArray::number(index + 1) + "." + tag });
+            }
+            known = partOf.insert(o.value, index);
+        }
+        if (known.value() < 0)
+            continue;
+        page += QStringView(html).mid(copied, o.start - copied);
+        page += QStringLiteral("cid:") + QString::fromLatin1(parts.at(known.value()).id);
+        copied = o.start + o.length;
+    }
+    page += QStringView(html).mid(copied);
+
     QByteArray out;
     // Written part by part: a page of many pictures is not held twice in memory.
     const auto flush = [&] {
@@ -162,29 +194,32 @@ bool writeArchive(
     out += "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary
         + "\"\r\n\r\n";
     out += "This is a multi-part message in MIME format.\r\n\r\n";
-
     out += "--" + boundary + "\r\n";
     out += "Content-Type: text/html; charset=\"utf-8\"\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "Content-Location: "
         + QUrl::fromLocalFile(QDir(baseFolder).filePath(QStringLiteral("history.html"))).toEncoded()
         + "\r\n\r\n";
-    appendBase64(out, html.toUtf8());
+    appendBase64(out, page.toUtf8());
     if (!flush())
         return false;
 
-    const QStringList allowed = canonicalFolders(sources.folders);
-    for (const QString &reference : references(html)) {
-        QByteArray data;
-        QString type;
-        if (!readReference(reference, baseFolder, allowed, &data, &type))
+    static const QMimeDatabase types;
+    for (const Embedded &part : qAsConst(parts)) {
+        QFile file(part.file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcKxHistory) << "the export could not read" << part.file;
             continue;
-        // The reader finds a part by the reference the document uses.
-        QByteArray location = reference.toUtf8();
+        }
+        const QByteArray data = file.readAll();
+        // The magic numbers of pictures and style sheets lie in their first bytes.
+        const QString type = types.mimeTypeForFileNameAndData(part.file, data.left(4096)).name();
+        QByteArray location = part.reference.toUtf8();
         location.replace('\r', "").replace('\n', "");
         out += "\r\n--" + boundary + "\r\n";
         out += "Content-Type: " + type.toLatin1() + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
+        out += "Content-ID: <" + part.id + ">\r\n";
         out += "Content-Location: " + location + "\r\n\r\n";
         appendBase64(out, data);
         if (!flush())

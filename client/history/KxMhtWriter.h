@@ -9,8 +9,10 @@ class QIODevice;
 // Writes a history export as a web archive: one MIME HTML message (multipart/related) whose
 // first part is the HTML document, followed by one part per picture or style sheet it
 // references that is a built-in resource ("qrc:/..."), a copy of one that the export made, or a
-// file inside the user's save folder. Other references (http, https, files elsewhere) stay in
-// the document as they are and nothing is fetched. The target is replaced as a whole or not at
+// file inside the user's save folder; the document names each embedded one by its part's
+// content id ("cid:"), as browsers take an archive's files only from the archive. Other
+// references (http, https, files elsewhere) stay in the document as they are and nothing is
+// fetched. The target is replaced as a whole or not at
 // all. Returns 1 on success, -1 on failure (the old target then stays).
 int ConvertHtmlToMht(const QString &target, const QString &html);
 

@@ -234,10 +234,19 @@ TEST_F(HistoryExportTest, TheArchiveEmbedsOnlyWhatItMay)
     EXPECT_TRUE(sources.folders.contains(save));
     const QList<Part> found = parts(KxMht::archive(html, m_out.path(), sources));
     ASSERT_FALSE(found.isEmpty());
-    EXPECT_EQ(found.first().body, html.toUtf8());
+    const QByteArray page = found.first().body;
     QMap<QByteArray, QByteArray> embedded;
-    for (int i = 1; i < found.size(); ++i)
+    for (int i = 1; i < found.size(); ++i) {
         embedded.insert(found.at(i).headers.value("content-location"), found.at(i).body);
+        // The page names the part by its content id.
+        QByteArray id = found.at(i).headers.value("content-id");
+        ASSERT_TRUE(id.startsWith('<') && id.endsWith('>')) << id.toStdString();
+        EXPECT_TRUE(page.contains("cid:" + id.mid(1, id.size() - 2)));
+    }
+    EXPECT_FALSE(page.contains(pictureUrl.toUtf8())) << "an embedded picture is named by its id";
+    EXPECT_TRUE(page.contains("https://example.com/x.png"));
+    EXPECT_TRUE(page.contains("mailto:bob@example.com"));
+    EXPECT_TRUE(page.contains(secret.toUtf8()));
     // The save folder's picture once, though referenced twice.
     EXPECT_EQ(embedded.value(pictureUrl.toUtf8()), QByteArray("PNG bytes of the picture"));
     for (const QByteArray &body : embedded)
