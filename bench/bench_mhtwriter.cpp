@@ -1,7 +1,8 @@
 // A history export's web archive: a 5 MB conversation page naming 100 pictures of the user's
 // save folder (20 MB in all) written by ConvertHtmlToMht, beside the plain work of the same
 // size: the page and the pictures read, base64-encoded with QByteArray::toBase64 and written
-// with QFile, in the same run. Goal: within 1.5 times.
+// with QFile, in the same run. Goal: within 1.5 times. Also printed: the same plain work
+// written through QSaveFile, the safe replace the archive uses.
 #include "KxBenchRatios.h"
 #include "history/KxMhtWriter.h"
 #include "models/hub/CIMModels.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -36,6 +38,7 @@ QStringList g_pictures;
 QString g_out;
 std::vector<double> g_writer;
 std::vector<double> g_plain;
+std::vector<double> g_safe;
 
 double msSince(Clock::time_point start)
 {
@@ -96,6 +99,22 @@ void BM_WebArchive(benchmark::State &state)
         out.close();
         const double plain = msSince(plainStart);
 
+        // The same plain work through QSaveFile, the safe replace the archive is written with.
+        const Clock::time_point safeStart = Clock::now();
+        QSaveFile safe(plainTarget);
+        if (!safe.open(QIODevice::WriteOnly))
+            state.SkipWithError("the plain file did not open");
+        safe.write(g_html.toUtf8().toBase64());
+        for (const QString &path : qAsConst(g_pictures)) {
+            QFile picture(path);
+            if (!picture.open(QIODevice::ReadOnly))
+                state.SkipWithError("a picture did not open");
+            safe.write(picture.readAll().toBase64());
+        }
+        if (!safe.commit())
+            state.SkipWithError("the plain file was not committed");
+        g_safe.push_back(msSince(safeStart));
+
         g_writer.push_back(writer);
         g_plain.push_back(plain);
         state.SetIterationTime(writer / 1000.0);
@@ -140,6 +159,10 @@ int main(int argc, char **argv)
     options.printMore = [] {
         kxbench::printRatio("web archive of 5 MB and 100 pictures / base64 and QFile (medians)",
             kxbench::median(g_writer) / std::max(kxbench::median(g_plain), 1e-9), 1.5);
+        // The archive replaces its target safely (a temporary file, synced, renamed over it):
+        // the same plain work done so.
+        kxbench::printRatio("web archive / base64 and QSaveFile (medians)",
+            kxbench::median(g_writer) / std::max(kxbench::median(g_safe), 1e-9), 1.5);
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     CIMModels::Release();

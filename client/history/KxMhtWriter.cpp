@@ -33,13 +33,22 @@ struct Occurrence
 QList<Occurrence> occurrences(const QString &html)
 {
     static const QRegularExpression reference(
-        QStringLiteral("\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"
+        QStringLiteral("(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"
                        "|url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s)\"']+))\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
     QList<Occurrence> out;
     QRegularExpressionMatchIterator it = reference.globalMatch(html);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
+        // An attribute's name starts a word ("xsrc=" is none); checked here, as a leading \b
+        // keeps the expression from skipping ahead to its first letters.
+        const int at = match.capturedStart(0);
+        if (at > 0 && match.capturedStart(4) < 0 && match.capturedStart(5) < 0
+            && match.capturedStart(6) < 0) {
+            const QChar before = html.at(at - 1);
+            if (before.isLetterOrNumber() || before == QLatin1Char('_'))
+                continue;
+        }
         for (int group = 1; group <= 6; ++group) {
             if (match.capturedStart(group) < 0)
                 continue;
