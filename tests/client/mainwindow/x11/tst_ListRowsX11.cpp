@@ -287,7 +287,7 @@ TEST_F(KX_SCREEN_SUITE, RowsShowPhotoBadgeAndMuteMarkWhereTheFactoryPutsThem)
 
     window.show();
     ASSERT_TRUE(kxtest::waitUntil([&] { return window.windowHandle()->isExposed(); }));
-    kxtest::spinFor(50);
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
     EXPECT_FALSE(kxtest::grabToFile(&window, QStringLiteral("all-lists")).isNull());
 
     const int photoSide = scaled(40);

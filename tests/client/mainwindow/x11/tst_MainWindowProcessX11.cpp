@@ -298,11 +298,23 @@ bool isMenu(const QImage &image)
     return white > all / 2 && dark > all / 200;
 }
 
+// Into an open menu, which holds the pointer.
 void click(kxtest::X11Input &x, QPoint at, int button = 1)
 {
     x.moveTo(at);
     x.press(button);
     x.release(button);
+}
+
+// Anywhere else: the press waits until no program holds the pointer (a menu that has just
+// closed may still hold it) and the client under it has heard it arrive.
+void clickWhenHeard(kxtest::X11Input &x, QPoint at)
+{
+    x.moveOver(at);
+    ASSERT_TRUE(waitUntil([&] { return x.pointerArrived(); }, 20000))
+        << "the pointer did not arrive";
+    x.press(1);
+    x.release(1);
 }
 
 } // namespace
@@ -382,8 +394,9 @@ TEST_F(KX_PROCESS_SUITE, TheMenusOpenTheSettingsAndBringBackTheWindow)
     settingsImage.save(kxtest::grabFolder() + QStringLiteral("/settings.png"));
 
     // The main window's close button (top right) hides it to the tray.
-    click(x, main.topLeft() + QPoint(main.width() - scaled(18), scaled(14)));
-    ASSERT_TRUE(waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) == 0; }))
+    clickWhenHeard(x, main.topLeft() + QPoint(main.width() - scaled(18), scaled(14)));
+    ASSERT_TRUE(
+        waitUntil([&] { return x.findWindow(QStringLiteral("VelkaConnectWin")) == 0; }, 30000))
         << "the close button did not hide the window";
 
     // The tray's menu, by the right button on the icon; its first entry opens the window again.
