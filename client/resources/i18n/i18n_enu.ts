@@ -232,6 +232,10 @@
         <translation>Owner</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR</source>
+        <translation>A folder may hold at most 100 files to be sent.</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>Information</translation>
     </message>
@@ -250,6 +254,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
+        <translation>Screenshot</translation>
     </message>
     <message>
         <source>IDS_CHAT_EDIT_MENU_COPY</source>
@@ -308,8 +316,16 @@
         <translation>Above are history messages</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
+        <translation>Messages older than two minutes cannot be recalled.</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_IMAGE</source>
+        <translation>[Picture]</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
@@ -884,6 +900,10 @@
         <translation>Enter a search keyword</translation>
     </message>
     <message>
+        <source>IDS_INVALID_PIC_FORMAT</source>
+        <translation>The file is not a picture, or its format is not supported.</translation>
+    </message>
+    <message>
         <source>IDS_Initiate_Conversation</source>
         <translation>Chat</translation>
     </message>
@@ -1432,6 +1452,18 @@
         <translation>Send E-mail</translation>
     </message>
     <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
+        <translation>You cannot send an empty message.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_LONG_TEXT</source>
+        <translation>A message may hold at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
+        <translation>A message may hold at most %1 emoji.</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
     </message>
@@ -1846,6 +1878,10 @@
     <message>
         <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
         <translation>An offline file may be at most %1 MB.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
+        <translation>You have no right to send pictures.</translation>
     </message>
 </context>
 </TS>
