@@ -37,9 +37,6 @@
 
 namespace {
 
-inline constexpr int SendLimitCharacters = 3000;
-inline constexpr int SendLimitEmotions = 100;
-
 QString translated(const char *key)
 {
     Localizer *localizer = Localizer::GetInstance();
@@ -207,13 +204,15 @@ void CChatDialog::SLOT_SendBtnClick()
         showChatBox("IDS_WARNING_SENDIMAGE_NORIGHT");
         return;
     }
-    if (message.summary.size() > SendLimitCharacters) {
-        showInputTip(translated("IDS_SEND_MESSAGE_CONTENT_LONG_TEXT").arg(SendLimitCharacters));
+    switch (chatSendLimitOf(message)) {
+    case ChatSendLimit::TooLong:
+        showInputTip(translated("IDS_SEND_MESSAGE_CONTENT_LONG_TEXT").arg(ChatSendMaxCharacters));
         return;
-    }
-    if (message.emotionCount > SendLimitEmotions) {
-        showInputTip(translated("IDS_SEND_MESSAGE_TOOMUCH_EMOTION").arg(SendLimitEmotions));
+    case ChatSendLimit::TooManyEmotions:
+        showInputTip(translated("IDS_SEND_MESSAGE_TOOMUCH_EMOTION").arg(ChatSendMaxEmotions));
         return;
+    case ChatSendLimit::Within:
+        break;
     }
     if (!message.objects.isEmpty()) {
         QString localId;

@@ -140,9 +140,11 @@ void CChatMessageComposer::compose(const QTextDocument *document, ChatComposedMe
     };
 
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        // Lays the block out when nothing has drawn it yet.
+        // A block the layout gives no line is hidden; an input that was never drawn (not
+        // shown yet) has no lines at all, and its visible blocks count all the same.
         layout->blockBoundingRect(block);
-        if (block.layout() && block.layout()->lineCount() > 0) {
+        const bool laidOut = block.layout() && block.layout()->lineCount() > 0;
+        if (laidOut || block.isVisible()) {
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid())
@@ -243,6 +245,15 @@ QString CChatMessageComposer::storePicture(const QString &path) const
             qCWarning(lcKxChatSend) << "could not store the picture" << path << "as" << copy;
     }
     return md5;
+}
+
+ChatSendLimit chatSendLimitOf(const ChatComposedMessage &message)
+{
+    if (message.summary.size() > ChatSendMaxCharacters)
+        return ChatSendLimit::TooLong;
+    if (message.emotionCount > ChatSendMaxEmotions)
+        return ChatSendLimit::TooManyEmotions;
+    return ChatSendLimit::Within;
 }
 
 ChatSendKey chatSendKeyOf(int key, Qt::KeyboardModifiers modifiers, const QString &shortcut)

@@ -96,6 +96,12 @@ private:
     People m_people;
 };
 
+// The limits of one message: its summary's characters and its emoji fragments.
+inline constexpr int ChatSendMaxCharacters = 3000;
+inline constexpr int ChatSendMaxEmotions = 100;
+enum class ChatSendLimit { Within, TooLong, TooManyEmotions };
+ChatSendLimit chatSendLimitOf(const ChatComposedMessage &message);
+
 // What a key press in the chat input does to sending.
 enum class ChatSendKey {
     // Not a send key: the event goes on unchanged.

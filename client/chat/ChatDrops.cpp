@@ -31,7 +31,7 @@ QString viewDropPicture(const QUrl &url, const QString &imageFolder)
 {
     QString text = url.path(QUrl::FullyDecoded);
     if (!text.contains(kLinkMarker))
-        text = url.toString(QUrl::FullyDecoded);
+        text = QUrl::fromPercentEncoding(url.toEncoded());
     const int marker = text.indexOf(kLinkMarker);
     if (marker < 0) {
         const QString local = url.toLocalFile();
