@@ -270,6 +270,8 @@ private:
     void fitCardText(CKxTextEdit *text, const QString &value);
 
     // Sending and pictures
+    // The picture folder with '/' separators.
+    QString imageFolder() const;
     // The main window's online check (which warns by itself); online without a main window.
     bool sendingOnline();
     // A tip at the input's top-left corner.

@@ -1,6 +1,7 @@
 // The chat window: pictures chosen or captured into the input, and drops.
 #include "chat/CChatDialog.h"
 
+#include "chat/ChatDialogShared.h"
 #include "chat/ChatDrops.h"
 #include "chat/ChatSendLog.h"
 #include "controls/CKxMenu.h"
@@ -25,12 +26,6 @@
 
 namespace {
 
-QString translated(const char *key)
-{
-    Localizer *localizer = Localizer::GetInstance();
-    return localizer ? localizer->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
-}
-
 CUserSettings *userSettings()
 {
     CUserAccount *user = CIMModels::GetInstance()->getUserAccount();
@@ -38,6 +33,13 @@ CUserSettings *userSettings()
 }
 
 } // namespace
+
+QString CChatDialog::imageFolder() const
+{
+    QString folder = m_strImagePath;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder;
+}
 
 void CChatDialog::SLOT_ImageBtnClick()
 {
@@ -72,7 +74,7 @@ void CChatDialog::SLOT_ScreenCaptureMenuBtnClick()
     CUserSettings *settings = userSettings();
     if (m_pCaptureAction) {
         CSettingItem *hotKey = settings ? settings->getShortcutItem(3) : nullptr;
-        m_pCaptureAction->setText(translated("IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP")
+        m_pCaptureAction->setText(chatwin::ids("IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP")
             + QLatin1Char(' ') + (hotKey ? hotKey->getValue() : QString()));
     }
     if (m_pCaptureHideAction)
@@ -120,7 +122,7 @@ void CChatDialog::dropFromView(QDropEvent *event)
     if (!input.contains(mapToGlobal(event->pos())))
         return;
     for (const QUrl &url : event->mimeData()->urls()) {
-        const QString picture = ChatDrops::viewDropPicture(url, m_strImagePath);
+        const QString picture = ChatDrops::viewDropPicture(url, imageFolder());
         if (!picture.isEmpty())
             m_pEdit->InsertImage(picture, 0, 0, true, -1);
     }
@@ -136,7 +138,7 @@ void CChatDialog::dropFromElsewhere(QDropEvent *event)
     const ChatDrops::FileList list = ChatDrops::droppedFiles(event->mimeData()->urls());
     if (list.tooMany) {
         QToolTip::showText(
-            mapToGlobal(event->pos()), translated("IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR"), this);
+            mapToGlobal(event->pos()), chatwin::ids("IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR"), this);
         return;
     }
     if (list.files.isEmpty())

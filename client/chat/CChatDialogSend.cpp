@@ -3,6 +3,7 @@
 #include "chat/CChatDialog.h"
 
 #include "chat/CChatMessageComposer.h"
+#include "chat/ChatDialogShared.h"
 #include "chat/ChatSendLog.h"
 #include "controls/CKxMenu.h"
 #include "foundation/CKxMessageBox.h"
@@ -31,17 +32,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QToolTip>
 
 #include <memory>
 
 namespace {
-
-QString translated(const char *key)
-{
-    Localizer *localizer = Localizer::GetInstance();
-    return localizer ? localizer->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
-}
 
 CUserAccount *account()
 {
@@ -107,7 +103,7 @@ void CChatDialog::showInputTip(const QString &text)
 void CChatDialog::showChatBox(const char *textKey)
 {
     const double f = KxClient::uiFactor();
-    ShowMessageBox(translated("IDS_SEND_NOFITY_DIALOG_TITLE"), translated(textKey), this, 0, 0,
+    ShowMessageBox(chatwin::ids("IDS_SEND_NOFITY_DIALOG_TITLE"), chatwin::ids(textKey), this, 0, 0,
         int(344 * f), int(178 * f));
 }
 
@@ -174,7 +170,7 @@ void CChatDialog::SLOT_SendBtnClick()
         CUserSettings *settings = userSettings();
         const int phrases = settings ? settings->getQuickReplyPhraseCount() : 0;
         if (phrases == 0) {
-            showInputTip(translated("IDS_SEND_MESSAGE_CONTENT_BLANK"));
+            showInputTip(chatwin::ids("IDS_SEND_MESSAGE_CONTENT_BLANK"));
             return;
         }
         m_pQuickReplyMenu = new CKxMenu(this);
@@ -196,7 +192,7 @@ void CChatDialog::SLOT_SendBtnClick()
 
     ChatComposedMessage message;
     CChatMessageComposer(
-        m_pEdit, m_strJid, m_strImagePath, translated("IDS_CHAT_REPLACE_IMAGE"), font)
+        m_pEdit, m_strJid, imageFolder(), chatwin::ids("IDS_CHAT_REPLACE_IMAGE"), font)
         .compose(m_pEdit->document(), message);
 
     CUserAccount *user = account();
@@ -206,10 +202,10 @@ void CChatDialog::SLOT_SendBtnClick()
     }
     switch (chatSendLimitOf(message)) {
     case ChatSendLimit::TooLong:
-        showInputTip(translated("IDS_SEND_MESSAGE_CONTENT_LONG_TEXT").arg(ChatSendMaxCharacters));
+        showInputTip(chatwin::ids("IDS_SEND_MESSAGE_CONTENT_LONG_TEXT").arg(ChatSendMaxCharacters));
         return;
     case ChatSendLimit::TooManyEmotions:
-        showInputTip(translated("IDS_SEND_MESSAGE_TOOMUCH_EMOTION").arg(ChatSendMaxEmotions));
+        showInputTip(chatwin::ids("IDS_SEND_MESSAGE_TOOMUCH_EMOTION").arg(ChatSendMaxEmotions));
         return;
     case ChatSendLimit::Within:
         break;
@@ -224,7 +220,12 @@ void CChatDialog::SLOT_SendBtnClick()
         QList<CMessageObj *> done = drawn;
         CMessageItem::FreeMessageObjList(done);
     }
-    m_pEdit->clear();
+    // Through a cursor, not QTextEdit::clear: the input re-formats itself on the change that
+    // empties it, and during QTextDocument::clear that leaves Qt's cursor list dangling.
+    QTextCursor whole(m_pEdit->document());
+    whole.select(QTextCursor::Document);
+    whole.removeSelectedText();
+    m_pEdit->document()->clearUndoRedoStacks();
     m_pEdit->ClearSentPictures();
     m_pEdit->setFocus();
     emit MessageSended(m_strJid);
