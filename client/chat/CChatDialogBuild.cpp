@@ -356,6 +356,13 @@ CKxPushButtonEx *CChatDialog::CreateToolButton(const QString &normal, const QStr
     else
         button->setFixedSize(px(26), px(20));
     button->SetButtonBorderColor(VL_BTN_HOVER, QStringLiteral("rgba(174, 179, 186,255)"), 1);
+    // Clear where no state draws a border: a styled push button otherwise paints its native
+    // panel under the icon.
+    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_CHECKED })
+        button->SetButtonBGStyleSheet(
+            state, QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
+    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_PRESSED, VL_BTN_CHECKED })
+        button->SetButtonBorderColor(state, QStringLiteral("rgba(255, 255, 255, 0)"), 0);
     button->SetStyleToControl();
     return button;
 }

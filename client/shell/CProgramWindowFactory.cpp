@@ -1,5 +1,6 @@
 #include "CProgramWindowFactory.h"
 
+#include "chat/CChatDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
@@ -16,6 +17,13 @@
 #include "shell/settings/CSimpleSettingDialog.h"
 
 #include <memory>
+
+// parent is the main window, which owns the window; peer is the signed-in user.
+IChatWindow *CProgramWindowFactory::createChatWindow(
+    QWidget *parent, int type, const QString &jid, const QString &peer)
+{
+    return new CChatDialog(qobject_cast<CMainDialog *>(parent), type, jid, peer);
+}
 
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
 {
