@@ -269,6 +269,27 @@ private:
     void setCardRow(CKxTextEdit *text, QWidget *hide, QWidget *hideAlso, const QString &value);
     void fitCardText(CKxTextEdit *text, const QString &value);
 
+    // Sending and pictures
+    // The picture folder with '/' separators.
+    QString imageFolder() const;
+    // The main window's online check (which warns by itself); online without a main window.
+    bool sendingOnline();
+    // A tip at the input's top-left corner.
+    void showInputTip(const QString &text);
+    // A box titled as every box of the window, with OK.
+    void showChatBox(const char *textKey);
+    // Draws a message the user just sent, before the server answered; the objects stay the
+    // caller's.
+    void drawSentMessage(const QList<class CMessageObj *> &objects, const QString &localId,
+        const QStringList &mentions);
+    // The send shortcut: "Enter" or "Ctrl+Enter".
+    QString sendShortcut() const;
+    void setSendShortcut(const QString &shortcut);
+    // The local file a dropped message-view picture or file stands for goes into the input.
+    void dropFromView(QDropEvent *event);
+    void dropFromElsewhere(QDropEvent *event);
+    // Sending and pictures end
+
     // The conversation.
     QString m_strJid;
     QString m_strOwnId;

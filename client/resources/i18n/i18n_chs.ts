@@ -244,6 +244,10 @@
         <translation>截图时隐藏当前窗口</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR</source>
+        <translation>文件夹中的文件超过100个，不能发送。</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
         <translation>表情</translation>
     </message>
@@ -372,8 +376,16 @@
         <translation>以上是历史消息</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
+        <translation>发送时间超过2分钟的消息，不能被撤回。</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_IMAGE</source>
+        <translation>[图片]</translation>
     </message>
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
@@ -956,6 +968,10 @@
         <translation>请输入搜索关键字</translation>
     </message>
     <message>
+        <source>IDS_INVALID_PIC_FORMAT</source>
+        <translation>文件不是图片，或图片格式不受支持。</translation>
+    </message>
+    <message>
         <source>IDS_Initiate_Conversation</source>
         <translation>发起会话</translation>
     </message>
@@ -1532,6 +1548,18 @@
         <translation>发送邮件</translation>
     </message>
     <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
+        <translation>不能发送空消息。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_LONG_TEXT</source>
+        <translation>消息内容不能超过%1个字。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
+        <translation>一条消息最多只能包含%1个表情。</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>提示</translation>
     </message>
@@ -1950,6 +1978,10 @@
     <message>
         <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
         <translation>离线文件不能超过%1M。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
+        <translation>您没有发送图片的权限。</translation>
     </message>
 </context>
 </TS>

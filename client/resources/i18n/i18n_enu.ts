@@ -244,6 +244,10 @@
         <translation>Hide this window while capturing</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR</source>
+        <translation>A folder may hold at most 100 files to be sent.</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
         <translation>Emoji</translation>
     </message>
@@ -372,8 +376,16 @@
         <translation>Above are history messages</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
+        <translation>Messages older than two minutes cannot be recalled.</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_IMAGE</source>
+        <translation>[Picture]</translation>
     </message>
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
@@ -956,6 +968,10 @@
         <translation>Enter a search keyword</translation>
     </message>
     <message>
+        <source>IDS_INVALID_PIC_FORMAT</source>
+        <translation>The file is not a picture, or its format is not supported.</translation>
+    </message>
+    <message>
         <source>IDS_Initiate_Conversation</source>
         <translation>Chat</translation>
     </message>
@@ -1532,6 +1548,18 @@
         <translation>Send E-mail</translation>
     </message>
     <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
+        <translation>You cannot send an empty message.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_LONG_TEXT</source>
+        <translation>A message may hold at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
+        <translation>A message may hold at most %1 emoji.</translation>
+    </message>
+    <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
         <translation>Notice</translation>
     </message>
@@ -1950,6 +1978,10 @@
     <message>
         <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
         <translation>An offline file may be at most %1 MB.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
+        <translation>You have no right to send pictures.</translation>
     </message>
 </context>
 </TS>
