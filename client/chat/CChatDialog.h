@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/IChatTabOwner.h"
 #include "foundation/CKxGeneralDialog.h"
 #include "input/IKXEmotionToolbar.h"
 #include "mainwindow/IMainWindowFactory.h"
@@ -9,8 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class CIMEvent;
 class CIMPhoneAreaGotEvent;
@@ -50,7 +49,8 @@ class QWidget;
 class CChatDialog : public CKxGeneralDialog,
                     public IKXEmotionToolbar,
                     public CIMEventHandler,
-                    public IChatWindow
+                    public IChatWindow,
+                    public IChatTabOwner
 {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ public:
     // 2 transfers, 4 history, 8 remote help).
     int sidePanelWidth(int panels) const;
     // Whether the side tab strip may close a tab (asks about running transfers).
-    bool CanCloseTab(int tabId);
+    bool CanCloseTab(int tabId) override;
     void UpdateFileMessage(const QString &msgId);
     bool CacheOnlineFileTask(CMessageItem *item);
     // The close checks: true when the window closed. askUnsent: ask about unsent text.
@@ -128,10 +128,6 @@ public:
 
     // CIMEventHandler.
     void HandleEvent(CIMEvent *event) override;
-
-    // The question box every close question goes through (text key → Yes); tests replace it.
-    using QuestionBox = std::function<bool(QWidget *parent, const QString &textKey)>;
-    static QuestionBox setQuestionBox(QuestionBox box);
 
     // What the tests read.
     const QString &jid() const { return m_strJid; }
@@ -267,8 +263,8 @@ private:
     void buildMenus();
     void buildPersonCard();
     void connectView();
-    // The close question through the question box.
-    bool ask(const QString &textKey);
+    // A close question (an IDS key) through the question box: true for Yes.
+    bool ask(const char *textKey);
     // The text rows of the person card: value in, hidden when empty.
     void setCardRow(CKxTextEdit *text, QWidget *hide, QWidget *hideAlso, const QString &value);
     void fitCardText(CKxTextEdit *text, const QString &value);

@@ -164,12 +164,20 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_HIDE_RIGHT</source>
+        <translation>隐藏侧栏</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>旋转</translation>
     </message>
     <message>
         <source>IDS_BUTTON_MESSAGE_HISTORY</source>
         <translation>未读消息</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_SHOW_RIGHT</source>
+        <translation>显示侧栏</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -236,6 +244,18 @@
         <translation>群主</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
+        <translation>截图时隐藏当前窗口</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITDISCUSS_TOOLTIP</source>
+        <translation>退出讨论组</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>群资料</translation>
     </message>
@@ -252,8 +272,52 @@
         <translation>群设置</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_HISTORY</source>
+        <translation>消息记录</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
+        <translation>发送图片</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
+        <translation>协助</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SENDFILE_TOOLTIP</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_CLOSE</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_CTRLENTER</source>
+        <translation>按Ctrl+Enter键发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_ENTER</source>
+        <translation>按Enter键发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_SEND</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VIBRATION_TOOLTIP</source>
+        <translation>窗口抖动</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VOICEMSG_TOOLTIP</source>
+        <translation>语音消息</translation>
     </message>
     <message>
         <source>IDS_CHAT_EDIT_MENU_COPY</source>
@@ -330,6 +394,10 @@
     <message>
         <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
         <translation>关闭此窗口中的全部会话，还是只关闭当前会话？</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_TIP_INPUTTING</source>
+        <translation>对方正在输入...</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
@@ -696,6 +764,10 @@
         <translation>等待对方接收</translation>
     </message>
     <message>
+        <source>IDS_FILE_TRANSMIT_CLOSE</source>
+        <translation>还有文件正在传输，关闭将取消传输，确定关闭吗？</translation>
+    </message>
+    <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
         <translation>您没有权限执行此操作</translation>
     </message>
@@ -926,6 +998,10 @@
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>查看更多消息</translation>
+    </message>
+    <message>
+        <source>IDS_LOCATE_TO_ORGANIZATION</source>
+        <translation>在组织架构中定位</translation>
     </message>
     <message>
         <source>IDS_LOGIN</source>
@@ -1160,6 +1236,10 @@
         <translation>[分享内容，请在手机上查看]</translation>
     </message>
     <message>
+        <source>IDS_NAME</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>查看</translation>
     </message>
@@ -1300,6 +1380,10 @@
         <translation>本群还没有共享文件</translation>
     </message>
     <message>
+        <source>IDS_New_Discussion</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -1338,6 +1422,22 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>请选择人员</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_MobileOnline</source>
+        <translation>手机在线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_PCOnline</source>
+        <translation>电脑在线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOffline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOnline</source>
+        <translation>电脑、手机在线</translation>
     </message>
     <message>
         <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
@@ -1746,6 +1846,10 @@
     <message>
         <source>IDS_TIP_CHANGE_DISCUSSION_SUBJECT</source>
         <translation>请输入讨论组的新主题：</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_CHATDILOG_CLOSE</source>
+        <translation>消息尚未发送，确定关闭窗口吗？</translation>
     </message>
     <message>
         <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>

@@ -164,12 +164,20 @@
         <translation>Cancel Administrator</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_HIDE_RIGHT</source>
+        <translation>Hide the side panel</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
     </message>
     <message>
         <source>IDS_BUTTON_MESSAGE_HISTORY</source>
         <translation>Unread messages</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_SHOW_RIGHT</source>
+        <translation>Show the side panel</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -236,6 +244,18 @@
         <translation>Owner</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
+        <translation>Hide this window while capturing</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
+        <translation>Emoji</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITDISCUSS_TOOLTIP</source>
+        <translation>Leave the discussion</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>Information</translation>
     </message>
@@ -252,8 +272,52 @@
         <translation>Group Settings</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_HISTORY</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
+        <translation>Send a picture</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SENDFILE_TOOLTIP</source>
+        <translation>Send a file</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_CTRLENTER</source>
+        <translation>Send with Ctrl+Enter</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_ENTER</source>
+        <translation>Send with Enter</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_SEND</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VIBRATION_TOOLTIP</source>
+        <translation>Shake the window</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VOICEMSG_TOOLTIP</source>
+        <translation>Voice message</translation>
     </message>
     <message>
         <source>IDS_CHAT_EDIT_MENU_COPY</source>
@@ -330,6 +394,10 @@
     <message>
         <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
         <translation>Close all chats in this window, or only the current one?</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_TIP_INPUTTING</source>
+        <translation>is typing...</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
@@ -696,6 +764,10 @@
         <translation>Waiting for the other side to receive</translation>
     </message>
     <message>
+        <source>IDS_FILE_TRANSMIT_CLOSE</source>
+        <translation>Files are still being transferred. Close and cancel them?</translation>
+    </message>
+    <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
         <translation>You have no right to do this</translation>
     </message>
@@ -926,6 +998,10 @@
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>Load more messages</translation>
+    </message>
+    <message>
+        <source>IDS_LOCATE_TO_ORGANIZATION</source>
+        <translation>Show in the organisation</translation>
     </message>
     <message>
         <source>IDS_LOGIN</source>
@@ -1160,6 +1236,10 @@
         <translation>[Shared content, view it on the phone]</translation>
     </message>
     <message>
+        <source>IDS_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>View</translation>
     </message>
@@ -1300,6 +1380,10 @@
         <translation>No files are shared in this group yet</translation>
     </message>
     <message>
+        <source>IDS_New_Discussion</source>
+        <translation>Discuss</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -1338,6 +1422,22 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>Choose People</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_MobileOnline</source>
+        <translation>Mobile online</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_PCOnline</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOffline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOnline</source>
+        <translation>Online (PC and mobile)</translation>
     </message>
     <message>
         <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
@@ -1746,6 +1846,10 @@
     <message>
         <source>IDS_TIP_CHANGE_DISCUSSION_SUBJECT</source>
         <translation>Enter the new subject of the discussion:</translation>
+    </message>
+    <message>
+        <source>IDS_TIP_CHATDILOG_CLOSE</source>
+        <translation>The message has not been sent. Close the window anyway?</translation>
     </message>
     <message>
         <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>
