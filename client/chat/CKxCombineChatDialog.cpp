@@ -29,11 +29,9 @@
 #include "teams/CTeamParam.h"
 #include "teams/TeamEvents.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMutexLocker>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -491,22 +489,12 @@ void CKxCombineChatDialog::SLOT_DialogCloseAllBtnClick()
 
 void CKxCombineChatDialog::SLOT_CustomMaxRestore()
 {
-    if (IsMaximizedWindow()) {
-        showNormal();
-        for (CChatDialog *chat : qAsConst(m_mapChatDialogs))
-            chat->UpdateMaxButton(true);
-        return;
-    }
-    m_nNormalWidth = width();
-    m_nNormalHeight = height();
-    showMaximized();
-    if (const QScreen *screen
-        = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen()) {
-        const int grow = scaled(5);
-        setGeometry(screen->availableGeometry().adjusted(-grow, -grow, grow, grow));
-    }
+    // The base keeps the normal place and the maximised geometry (the work area grown by 5 on
+    // each side), which a desktop without a window manager does not keep.
+    const bool wasMaximized = IsMaximizedWindow();
+    slot_MaxRestore();
     for (CChatDialog *chat : qAsConst(m_mapChatDialogs))
-        chat->UpdateMaxButton(false);
+        chat->UpdateMaxButton(wasMaximized);
 }
 
 void CKxCombineChatDialog::SLOT_resizeDialog(int width)
@@ -536,8 +524,9 @@ void CKxCombineChatDialog::slot_dragCombineListItem(
         return;
     }
     const int row = findRowByJid(source, model, rows, QModelIndex());
+    // The model counts the destination without the moved row.
     if (row >= 0 && row != rows - 1)
-        moveModelRow(model, row, QModelIndex(), rows, QModelIndex());
+        moveModelRow(model, row, QModelIndex(), rows - 1, QModelIndex());
 }
 
 void CKxCombineChatDialog::slot_dragOutCombineListItem(const QString &jid)

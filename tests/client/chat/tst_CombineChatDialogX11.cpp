@@ -8,6 +8,8 @@
 #include "chat/CChatDialog.h"
 #include "chat/CKxCombineChatDialog.h"
 #include "controls/CKxControls.h"
+#include "controls/CKxTreeListData.h"
+#include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelist.h"
 #include "dialogs/CKxCloseAllCombineDialog.h"
 #include "foundation/CSkinStyle.h"
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -350,6 +353,67 @@ TEST_F(CombineChatX11, DoubleClickTakesTheConversationOut)
     EXPECT_EQ(open(OPS, 1), ops);
     EXPECT_TRUE(window->HasChatDialog(OPS));
     EXPECT_EQ(ops->combineDialog(), window);
+}
+
+// Rows dragged inside the list: onto another row takes its place, onto the empty area goes last.
+TEST_F(CombineChatX11, DraggedRowsMove)
+{
+    ASSERT_TRUE(openThree());
+    CKxCombineChatDialog *window = combined();
+    ASSERT_EQ(window->rowJids(), (QStringList { CAROL, OPS, BOB }));
+    window->slot_dragCombineListItem(BOB, CAROL);
+    EXPECT_EQ(window->rowJids(), (QStringList { BOB, CAROL, OPS }));
+    window->slot_dragCombineListItem(BOB, QString());
+    EXPECT_EQ(window->rowJids(), (QStringList { CAROL, OPS, BOB }));
+    // Dragged out: the main window takes it out.
+    window->slot_dragOutCombineListItem(OPS);
+    EXPECT_FALSE(window->HasChatDialog(OPS));
+    EXPECT_EQ(window->rowJids(), (QStringList { CAROL, BOB }));
+    window->slot_dragOutCombineListItem(QStringLiteral("dora"));
+    EXPECT_EQ(window->ChatDialogCount(), 2);
+}
+
+// Maximised over the work area grown by 5 on each side, and back.
+TEST_F(CombineChatX11, MaximisesAndRestores)
+{
+    ASSERT_TRUE(openThree());
+    CKxCombineChatDialog *window = combined();
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    const QSize normal = window->size();
+    window->SLOT_CustomMaxRestore();
+    const QRect area = window->windowHandle()->screen()->availableGeometry();
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return window->geometry() == area.adjusted(-f(5), -f(5), f(5), f(5));
+    })) << window->geometry().width()
+        << "x" << window->geometry().height();
+    EXPECT_TRUE(window->IsMaximizedWindow());
+    // Back to one conversation while maximised: the list goes, the size stays.
+    main->closeChatDialog(CAROL);
+    main->closeChatDialog(OPS);
+    EXPECT_FALSE(window->listFrame()->isVisible());
+    EXPECT_EQ(window->geometry(), area.adjusted(-f(5), -f(5), f(5), f(5)));
+    window->SLOT_CustomMaxRestore();
+    EXPECT_TRUE(kxtest::waitUntil([&] { return !window->IsMaximizedWindow(); }));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return window->size() == normal; }))
+        << window->width() << "x" << window->height();
+}
+
+// The list in the skin colour; row texts white on a dark skin and black on a light one.
+TEST_F(CombineChatX11, SkinColours)
+{
+    ASSERT_TRUE(openThree());
+    CKxCombineChatDialog *window = combined();
+    const auto *row = CKxTreeListItem::listItemData(
+        window->treeList()->model()->index(0, 0, QModelIndex()).data(Qt::DisplayRole));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getTextColor(KX_TLS_NORMAL), QColor(Qt::white));
+    settings()->setSkinColor(QStringLiteral("#E8E8E8"));
+    window->OnSkinChanged();
+    EXPECT_TRUE(window->listFrame()->styleSheet().contains(QStringLiteral("rgba(232,232,232,255)")))
+        << window->listFrame()->styleSheet().toStdString();
+    for (int state : { KX_TLS_NORMAL, KX_TLS_HOVER, KX_TLS_EXPAND_HOVER })
+        EXPECT_EQ(row->getTextColor(state), QColor(Qt::black)) << state;
 }
 
 // What a person sees with three conversations at the screen's factor: the list in the skin
