@@ -1,27 +1,11 @@
 // The client program as a process: alice's client opens bob's chat window from its
 // conversation list, and the window shows bob's name and his presence as the server gives it,
 // online while his core is signed in and offline once it has gone.
-#include "KxClientCoreTest.h"
-#include "KxClientProcess.h"
-#include "KxGrab.h"
-#include "KxX11Input.h"
-#include "LocalHttpServer.h"
-#include "LocalImServer.h"
-#include "LocalServerSet.h"
-#include "MainWindowPeer.h"
-
 #include "KxClientWindows.h"
-
-#include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
-
-#include <X11/keysym.h>
+#include "KxGrab.h"
+#include "KxTrayedClientTest.h"
+#include "KxX11Input.h"
+#include "MainWindowPeer.h"
 
 #define KX_CHAT_PASTE(a, b) a##b
 #define KX_CHAT_NAME(a, b) KX_CHAT_PASTE(a, b)
@@ -31,59 +15,9 @@ namespace {
 
 using kxtest::waitUntil;
 
-class ChatWindowProcessX11 : public kxclienttest::ClientCoreTest
+class ChatWindowProcessX11 : public kxclienttest::TrayedClientTest
 {
 protected:
-    void SetUp() override
-    {
-        // With a directory: the message events wait for its first download, and bob's name
-        // comes from it.
-        QJsonObject root = QJsonDocument::fromJson(kxclienttest::kClientFixture).object();
-        root.insert(QStringLiteral("directory"),
-            QJsonObject { { QStringLiteral("departments"),
-                              QJsonArray { QJsonObject { { "departmentNumber", "0" },
-                                  { "departmentName", "Velka" }, { "displayName", "Velka" },
-                                  { "parentId", "" }, { "isRoot", "1" }, { "displayId", 0 } } } },
-                { QStringLiteral("users"),
-                    QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
-                                     { "departmentnumber", "0" }, { "empstatus", "1" } },
-                        QJsonObject { { "uid", "bob" }, { "cn", "Bob Builder" },
-                            { "departmentnumber", "0" }, { "empstatus", "1" } } } } });
-        m_fixture = QJsonDocument(root).toJson(QJsonDocument::Compact);
-        startClientCore(m_fixture.constData());
-        if (HasFatalFailure())
-            return;
-        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-        if (trayer.isEmpty())
-            GTEST_SKIP() << "no tray host (trayer) on this machine; scripts/deps.sh installs it";
-        m_tray.start(trayer,
-            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
-                QStringLiteral("24") });
-        ASSERT_TRUE(m_tray.waitForStarted());
-    }
-    void TearDown() override
-    {
-        if (m_tray.state() != QProcess::NotRunning) {
-            m_tray.terminate();
-            if (!m_tray.waitForFinished(5000))
-                m_tray.kill();
-        }
-        kxclienttest::ClientCoreTest::TearDown();
-    }
-    kxclienttest::ClientProcess::Servers ours() const
-    {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
-    }
-    static QImage grab(unsigned long window)
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    }
     // The share of the area's pixels that are clearly coloured (not grey, white or black).
     static double coloured(const QImage &image, const QRect &area)
     {
@@ -105,9 +39,6 @@ protected:
                     ++count;
         return double(count) / (area.width() * area.height());
     }
-
-    QByteArray m_fixture;
-    QProcess m_tray;
 };
 
 TEST_F(ChatWindowProcessX11, BobsWindowShowsHisNameAndPresence)
