@@ -396,6 +396,10 @@
         <translation>对方正在输入...</translation>
     </message>
     <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>关闭全部</translation>
+    </message>
+    <message>
         <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
         <translation>关闭当前</translation>
     </message>

@@ -396,6 +396,10 @@
         <translation>is typing...</translation>
     </message>
     <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>Close all</translation>
+    </message>
+    <message>
         <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
         <translation>Close this</translation>
     </message>
