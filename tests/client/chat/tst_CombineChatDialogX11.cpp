@@ -287,19 +287,23 @@ TEST_F(CombineChatX11, RowsFollowCardsTeamsAndPhotos)
     CIMEventBus::GetInstance()->postEvent(team);
     EXPECT_TRUE(kxtest::waitUntil([&] { return window->rowName(OPS) == QStringLiteral("Ops"); }));
 
+    // Handed straight to the window: a card refresh of carol's on the bus (her card has no
+    // photo) would put the default picture back at any time.
     const QString photo = QDir(programDir()).filePath(QStringLiteral("carol.png"));
     ASSERT_TRUE(kxclienttest::solidImage(QSize(60, 60), qRgb(200, 30, 30)).save(photo));
+    window->controller()->slot_updateHeadPhoto(CAROL, QImage(), nullptr, QModelIndex());
+    ASSERT_FALSE(window->rowHasPhoto(CAROL));
+    CIMUserPortraitUploadedEvent failed;
+    failed.setUID(CAROL);
+    failed.setPortraiPath(photo);
+    failed.setErrorCode(2);
+    window->HandleEvent(&failed);
     EXPECT_FALSE(window->rowHasPhoto(CAROL));
-    auto *failed = new CIMUserPortraitUploadedEvent;
-    failed->setUID(CAROL);
-    failed->setPortraiPath(photo);
-    failed->setErrorCode(2);
-    CIMEventBus::GetInstance()->postEvent(failed);
-    auto *uploaded = new CIMUserPortraitUploadedEvent;
-    uploaded->setUID(CAROL);
-    uploaded->setPortraiPath(photo);
-    CIMEventBus::GetInstance()->postEvent(uploaded);
-    EXPECT_TRUE(kxtest::waitUntil([&] { return window->rowHasPhoto(CAROL); }));
+    CIMUserPortraitUploadedEvent uploaded;
+    uploaded.setUID(CAROL);
+    uploaded.setPortraiPath(photo);
+    window->HandleEvent(&uploaded);
+    EXPECT_TRUE(window->rowHasPhoto(CAROL));
 }
 
 // The keys wrap at both ends; they come from the chat input, where the chat window's own filter
