@@ -18,11 +18,11 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,16 +95,19 @@ protected:
             40000);
         return window;
     }
-    // The client's top-level windows of that title (each program names its windows alike).
+    // The client's visible top-level windows of that title (any title when empty).
     QList<unsigned long> windowsOf(kxclienttest::ClientProcess &client, const QString &title)
     {
         QList<unsigned long> found;
         const QString pid = QString::number(client.process().processId());
-        const QString out = xdotool({ QStringLiteral("search"), QStringLiteral("--all"),
-            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-            QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$") });
-        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            found << line.toULong();
+        const QString out = xdotool(
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(".*") });
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const unsigned long window = line.toULong();
+            if (title.isEmpty() || x.windowTitle(window) == title)
+                found << window;
+        }
         return found;
     }
     // The client's visible top-level window of that title; 0 for none.
@@ -112,6 +115,22 @@ protected:
     {
         const QList<unsigned long> all = windowsOf(client, title);
         return all.isEmpty() ? 0 : all.last();
+    }
+    // What the client shows, for failure messages.
+    QString describeWindows(kxclienttest::ClientProcess &client)
+    {
+        QStringList out;
+        for (unsigned long w : windowsOf(client, QString())) {
+            const QRect g = x.windowGeometry(w);
+            out << QStringLiteral("%1 \"%2\" %3,%4 %5x%6")
+                       .arg(w)
+                       .arg(x.windowTitle(w))
+                       .arg(g.x())
+                       .arg(g.y())
+                       .arg(g.width())
+                       .arg(g.height());
+        }
+        return out.join(QStringLiteral("; "));
     }
     // The messages the server routed whose JSON holds the text.
     int routed(const QString &text) const
@@ -216,6 +235,54 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     xdotool({ QStringLiteral("windowmove"), QString::number(bobChat), QStringLiteral("1000"),
         QStringLiteral("300") });
     save(bobChat, QStringLiteral("bob-received"));
+
+    // An emoji from the picker: its first cell.
+    const int sentBefore = servers->imServer()->messages().log().size();
+    unsigned long picker = 0;
+    click(aliceChat, QPoint(26, 411));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            picker = visibleWindow(alice, QStringLiteral("VelkaConnect"));
+            return picker != 0;
+        },
+        20000))
+        << describeWindows(alice).toStdString();
+    click(picker, QPoint(33, 47));
+    ASSERT_TRUE(
+        waitUntil([&] { return visibleWindow(alice, QStringLiteral("VelkaConnect")) == 0; }));
+    key(aliceChat, QStringLiteral("Return"));
+    const QString smile = QString::fromUcs4(U"\U0001F604");
+    ASSERT_TRUE(waitUntil([&] { return routed(smile) == 1; }, 20000));
+
+    // A picture from the picture button, chosen in the file dialog.
+    QTemporaryDir pictures;
+    const QString photo = pictures.filePath(QStringLiteral("photo.png"));
+    QImage image(QSize(64, 40), QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 90));
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    const QList<unsigned long> before = windowsOf(alice, QString());
+    unsigned long dialog = 0;
+    click(aliceChat, QPoint(57, 411));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (unsigned long w : windowsOf(alice, QString()))
+                if (!before.contains(w) && x.windowGeometry(w).width() > 300)
+                    dialog = w;
+            return dialog != 0;
+        },
+        20000));
+    save(dialog, QStringLiteral("alice-file-dialog"));
+    type(dialog, photo);
+    key(dialog, QStringLiteral("Return"));
+    ASSERT_TRUE(waitUntil([&] { return !windowsOf(alice, QString()).contains(dialog); }, 20000));
+    save(aliceChat, QStringLiteral("alice-picture-placed"));
+    key(aliceChat, QStringLiteral("Return"));
+    const bool pictureSent = waitUntil(
+        [&] { return servers->imServer()->messages().log().size() == sentBefore + 2; }, 30000);
+    save(aliceChat, QStringLiteral("alice-picture-sent"));
+    ASSERT_TRUE(pictureSent);
+    save(aliceChat, QStringLiteral("alice-sent-all"));
+    save(bobChat, QStringLiteral("bob-received-all"));
 
     EXPECT_TRUE(alice.quit());
     EXPECT_TRUE(bob.quit());
