@@ -53,6 +53,45 @@ const char kChatFixture[] = R"({
   }
 })";
 
+struct StoredMessage
+{
+    QString id;
+    QString from;
+    QString to;
+    int type = 0;
+    QString body;
+    int cancelled = 0;
+    int readFlag = 0;
+};
+
+// The chat rows of a client's stored history, in the order stored.
+QList<StoredMessage> storedHistory(kxclienttest::ClientProcess &client)
+{
+    QList<StoredMessage> rows;
+    QDirIterator it(client.homeDir(), { QStringLiteral("MessageHistory.db") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    if (!it.hasNext()) {
+        ADD_FAILURE() << "no stored history below " << client.homeDir().toStdString();
+        return rows;
+    }
+    const QString file = it.next();
+    const QString name = QStringLiteral("history-") + file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open()) << file.toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT MsgID, FromJID, ToJID, Type, Body, CancelFlag, "
+                                          "ReadedFlag FROM HistoryMessages ORDER BY ID")));
+        while (q.next())
+            rows << StoredMessage { q.value(0).toString(), q.value(1).toString(),
+                q.value(2).toString(), q.value(3).toInt(), q.value(4).toString(),
+                q.value(5).toInt(), q.value(6).toInt() };
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 class ChatProcessesX11 : public kxclienttest::ClientCoreTest
 {
 protected:
@@ -131,6 +170,15 @@ protected:
                        .arg(g.height());
         }
         return out.join(QStringLiteral("; "));
+    }
+    // The messages the server routed from a user (his read notices too).
+    int sentBy(const char *user) const
+    {
+        int found = 0;
+        for (const QJsonObject &message : servers->imServer()->messages().log())
+            if (message.value(QStringLiteral("fId")).toString() == QLatin1String(user))
+                ++found;
+        return found;
     }
     // The messages the server routed whose JSON holds the text.
     int routed(const QString &text) const
@@ -237,7 +285,7 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     save(bobChat, QStringLiteral("bob-received"));
 
     // An emoji from the picker: its first cell.
-    const int sentBefore = servers->imServer()->messages().log().size();
+    const int sentBefore = sentBy("alice");
     unsigned long picker = 0;
     click(aliceChat, QPoint(26, 411));
     ASSERT_TRUE(waitUntil(
@@ -277,15 +325,82 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     ASSERT_TRUE(waitUntil([&] { return !windowsOf(alice, QString()).contains(dialog); }, 20000));
     save(aliceChat, QStringLiteral("alice-picture-placed"));
     key(aliceChat, QStringLiteral("Return"));
-    const bool pictureSent = waitUntil(
-        [&] { return servers->imServer()->messages().log().size() == sentBefore + 2; }, 30000);
+    const bool pictureSent = waitUntil([&] { return sentBy("alice") == sentBefore + 2; }, 30000);
     save(aliceChat, QStringLiteral("alice-picture-sent"));
     ASSERT_TRUE(pictureSent);
-    save(aliceChat, QStringLiteral("alice-sent-all"));
-    save(bobChat, QStringLiteral("bob-received-all"));
+    // The picture shows in bob's window, in its own colour.
+    const auto showsPicture = [&](const QImage &shot) {
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                if (shot.pixel(x, y) == qRgb(30, 140, 90))
+                    return true;
+        return false;
+    };
+    const bool pictureShown = waitUntil([&] { return showsPicture(grab(bobChat)); }, 30000);
+    save(bobChat, QStringLiteral("bob-picture"));
+    EXPECT_TRUE(pictureShown);
+    // bob read the text when he opened the conversation: his read notice names it.
+    QString textMid;
+    for (const QJsonObject &message : servers->imServer()->messages().log())
+        if (QString::fromUtf8(QJsonDocument(message).toJson())
+                .contains(QStringLiteral("hello bob")))
+            textMid = message.value(QStringLiteral("mid")).toString();
+    ASSERT_FALSE(textMid.isEmpty());
+    EXPECT_TRUE(waitUntil(
+        [&] { return routed(QLatin1Char('"') + textMid + QLatin1Char('"')) >= 2; }, 20000));
+
+    // alice recalls her text from its bubble's menu.
+    const QList<unsigned long> beforeMenu = windowsOf(alice, QString());
+    raise(aliceChat);
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(aliceChat),
+        QStringLiteral("510"), QStringLiteral("152"), QStringLiteral("click"),
+        QStringLiteral("3") });
+    unsigned long menu = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (unsigned long w : windowsOf(alice, QString()))
+                if (!beforeMenu.contains(w))
+                    menu = w;
+            return menu != 0;
+        },
+        20000))
+        << describeWindows(alice).toStdString();
+    save(menu, QStringLiteral("alice-menu"));
+    const QImage bobBefore = grab(bobChat);
+    const QPoint bobBubble(100, 199);
+    const int textMentions = routed(QLatin1Char('"') + textMid + QLatin1Char('"'));
+    click(menu, QPoint(58, 45)); // "Withdraw"
+    // The recall goes out naming the text, and bob's window replaces the bubble.
+    ASSERT_TRUE(waitUntil(
+        [&] { return routed(QLatin1Char('"') + textMid + QLatin1Char('"')) > textMentions; },
+        20000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return grab(bobChat).pixel(bobBubble) != bobBefore.pixel(bobBubble); }, 20000));
+    save(aliceChat, QStringLiteral("alice-recalled"));
+    save(bobChat, QStringLiteral("bob-recalled"));
 
     EXPECT_TRUE(alice.quit());
     EXPECT_TRUE(bob.quit());
+
+    // What each side stored: alice's three messages to bob, the text read and recalled.
+    const QString smileText = QString::fromUcs4(U"\U0001F604");
+    for (kxclienttest::ClientProcess *client : { &alice, &bob }) {
+        const bool isAlice = client == &alice;
+        SCOPED_TRACE(isAlice ? "alice" : "bob");
+        const QList<StoredMessage> stored = storedHistory(*client);
+        QList<StoredMessage> chat;
+        for (const StoredMessage &m : stored)
+            if (m.from == QLatin1String("alice") && m.to == QLatin1String("bob") && m.type == 1)
+                chat << m;
+        ASSERT_EQ(chat.size(), 3);
+        EXPECT_EQ(chat.at(0).cancelled, 1) << "the text is recalled";
+        EXPECT_TRUE(chat.at(1).body.contains(smileText));
+        EXPECT_EQ(chat.at(1).cancelled, 0);
+        EXPECT_EQ(chat.at(2).cancelled, 0);
+        if (isAlice) {
+            EXPECT_EQ(chat.at(0).readFlag, 1) << "bob read the text";
+        }
+    }
 }
 
 } // namespace
