@@ -46,8 +46,11 @@ void CChatDialog::SLOT_ImageBtnClick()
     if (!m_pEdit || !sendingOnline())
         return;
     QStringList files;
+    // A description and its patterns, each ended by a zero character, the list by an empty one.
+    static const char kFilter[] = "Image Files(*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico)\0"
+                                  "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico\0\0";
     if (!OpenFilesDialog(files, this, QString(), QString(),
-            QStringLiteral("Image Files(*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico)")))
+            QString::fromLatin1(kFilter, int(sizeof(kFilter)) - 1)))
         return;
     // All or nothing: one file that is no picture refuses the whole choice.
     for (const QString &file : qAsConst(files)) {

@@ -410,8 +410,10 @@ TEST_F(ChatPicturesWindowTest, ChosenPicturesEnterInOrderAndANonPictureRefusesAl
     EXPECT_TRUE(edit()->document()->isEmpty());
     ASSERT_EQ(dialogs->requests().size(), 1);
     EXPECT_EQ(dialogs->requests().first().mode, FileDialogRequest::OpenFiles);
-    EXPECT_EQ(dialogs->requests().first().filter,
-        QStringLiteral("Image Files(*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico)"));
+    const char filter[] = "Image Files(*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico)\0"
+                          "*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.ico\0\0";
+    EXPECT_EQ(
+        dialogs->requests().first().filter, QString::fromLatin1(filter, int(sizeof(filter)) - 1));
 
     dialogs->choose({ second, first });
     window->SLOT_ImageBtnClick();
