@@ -265,8 +265,16 @@ void CChatDialog::ApplyTitleStyles()
                        "font-family:%2;}")
             .arg(px(16))
             .arg(font, nameColour));
-    if (m_pSubjectEdit)
+    if (m_pSubjectEdit) {
         m_pSubjectEdit->ApplySkinColors();
+        // The edit takes white on a dark skin, made for the main window's skin-coloured band;
+        // this window's band is the light background, so the subject is written as the name.
+        if (CKxPushButton *subject = m_pSubjectEdit->button()) {
+            subject->SetTextColorAndSize(
+                VL_BTN_NORMAL, nameColour, m_pSubjectEdit->fontSize(), false);
+            subject->SetStyleToControl();
+        }
+    }
     if (m_nChatType != 0)
         return;
     const QString small = QStringLiteral("QLabel { background-color : rgba(0,0,0,0); color : "

@@ -4,6 +4,7 @@
 #include "ChatWindowX11.h"
 
 #include "KxGrab.h"
+#include "controls/CKxButton.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
 #include "controls/CKxPushButton.h"
@@ -160,6 +161,13 @@ TEST_P(ChatWindowKinds, BuildsWhatItsKindHas)
     if (row.subject) {
         EXPECT_TRUE(chat->nameLabel()->isHidden());
         EXPECT_EQ(chat->subjectEdit()->toolTip(), QStringLiteral("Change Subject"));
+        // Written in the name's colour on the window's light band, never white.
+        const QString sheet = chat->subjectEdit()->button()->composedStyleSheet();
+        EXPECT_TRUE(sheet.contains(CSkinStyle::isDarkColor(CSkinStyle::getSkinColor())
+                ? QStringLiteral("color:#000000")
+                : QStringLiteral("color:#303030")))
+            << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QStringLiteral("color:#FFFFFF"))) << sheet.toStdString();
     }
     EXPECT_FALSE(chat->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(chat->minimumSize(), QSize(f(598), f(522)));
