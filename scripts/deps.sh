@@ -12,7 +12,7 @@ PACKAGES=(
   libx11-dev libxss-dev libxtst-dev libqt5x11extras5-dev libvncserver-dev libxdamage-dev fonts-liberation
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth dbus-x11 fonts-noto-cjk fonts-noto-color-emoji zbar-tools trayer
+  xvfb xauth dbus-x11 fonts-noto-cjk fonts-noto-color-emoji zbar-tools trayer xdotool
 )
 
 missing=()

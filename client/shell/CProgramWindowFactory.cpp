@@ -1,5 +1,7 @@
 #include "CProgramWindowFactory.h"
 
+#include "chat/CChatDialog.h"
+#include "chat/CKxCombineChatDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
@@ -8,6 +10,7 @@
 #include "dialogs/CSubjectEditDlg.h"
 #include "dialogs/GroupDialogOpeners.h"
 #include "dialogs/GroupSettingOpeners.h"
+#include "foundation/ClientServices.h"
 #include "history/CKxChatHisDialog.h"
 #include "history/CMessageConfirm.h"
 #include "history/ckxGroupSystemNoticeDialog.h"
@@ -18,6 +21,13 @@
 #include "shell/settings/CSimpleSettingDialog.h"
 
 #include <memory>
+
+// parent is the main window, which owns the window; peer is the signed-in user.
+IChatWindow *CProgramWindowFactory::createChatWindow(
+    QWidget *parent, int type, const QString &jid, const QString &peer)
+{
+    return new CChatDialog(qobject_cast<CMainDialog *>(parent), type, jid, peer);
+}
 
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
 {
@@ -85,6 +95,12 @@ void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialo
 {
     if (auto *request = qobject_cast<CAddFriendRequestDialog *>(dialog))
         request->LoadContactGroups();
+}
+
+// Hidden until the main window hands it its first chat window; the main window deletes it.
+ICombinedChatWindow *CProgramWindowFactory::createCombinedChatWindow()
+{
+    return new CKxCombineChatDialog(nullptr, KxClient::scaled(850), KxClient::scaled(548));
 }
 
 bool CProgramWindowFactory::showServiceDesk()

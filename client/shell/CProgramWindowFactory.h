@@ -9,6 +9,8 @@ class IMainDialog;
 class CProgramWindowFactory : public IMainWindowFactory
 {
 public:
+    IChatWindow *createChatWindow(
+        QWidget *parent, int type, const QString &jid, const QString &peer) override;
     CKxGeneralDialog *createAddFriendDialog(int tab) override;
     CKxGeneralDialog *createNewGroupDialog(int mode, bool restricted, const QString &text,
         const QStringList &members, const QStringList &fixedMembers) override;
@@ -22,6 +24,7 @@ public:
     CKxGeneralDialog *createGroupSettingDialog(const QString &groupId, int tab) override;
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
+    ICombinedChatWindow *createCombinedChatWindow() override;
 
     bool showSettings() override;
     void closeSettings() override;

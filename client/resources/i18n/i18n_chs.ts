@@ -100,6 +100,10 @@
         <translation>上一页</translation>
     </message>
     <message>
+        <source>IDS_ALWAYS_CLOSE_ALL_COMBINE_DIALOG</source>
+        <translation>总是关闭全部</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>编辑群公告</translation>
     </message>
@@ -164,6 +168,10 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_HIDE_RIGHT</source>
+        <translation>隐藏侧栏</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>旋转</translation>
     </message>
@@ -174,6 +182,10 @@
     <message>
         <source>IDS_BUTTON_REJECT</source>
         <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_SHOW_RIGHT</source>
+        <translation>显示侧栏</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -240,6 +252,22 @@
         <translation>群主</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
+        <translation>截图时隐藏当前窗口</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR</source>
+        <translation>文件夹中的文件超过100个，不能发送。</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITDISCUSS_TOOLTIP</source>
+        <translation>退出讨论组</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>群资料</translation>
     </message>
@@ -256,8 +284,52 @@
         <translation>群设置</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_HISTORY</source>
+        <translation>消息记录</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
+        <translation>发送图片</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
+        <translation>协助</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SENDFILE_TOOLTIP</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_CLOSE</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_CTRLENTER</source>
+        <translation>按Ctrl+Enter键发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_ENTER</source>
+        <translation>按Enter键发送消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_SEND</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VIBRATION_TOOLTIP</source>
+        <translation>窗口抖动</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VOICEMSG_TOOLTIP</source>
+        <translation>语音消息</translation>
     </message>
     <message>
         <source>IDS_CHAT_EDIT_MENU_COPY</source>
@@ -316,8 +388,36 @@
         <translation>以上是历史消息</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
+        <translation>发送时间超过2分钟的消息，不能被撤回。</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[表情]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_IMAGE</source>
+        <translation>[图片]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_TIP_INPUTTING</source>
+        <translation>对方正在输入...</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>关闭全部</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
+        <translation>关闭当前</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG</source>
+        <translation>关闭会话</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
+        <translation>关闭此窗口中的全部会话，还是只关闭当前会话？</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
@@ -684,6 +784,10 @@
         <translation>等待对方接收</translation>
     </message>
     <message>
+        <source>IDS_FILE_TRANSMIT_CLOSE</source>
+        <translation>还有文件正在传输，关闭将取消传输，确定关闭吗？</translation>
+    </message>
+    <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
         <translation>您没有权限执行此操作</translation>
     </message>
@@ -928,6 +1032,10 @@
         <translation>请输入搜索关键字</translation>
     </message>
     <message>
+        <source>IDS_INVALID_PIC_FORMAT</source>
+        <translation>文件不是图片，或图片格式不受支持。</translation>
+    </message>
+    <message>
         <source>IDS_Initiate_Conversation</source>
         <translation>发起会话</translation>
     </message>
@@ -950,6 +1058,10 @@
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>查看更多消息</translation>
+    </message>
+    <message>
+        <source>IDS_LOCATE_TO_ORGANIZATION</source>
+        <translation>在组织架构中定位</translation>
     </message>
     <message>
         <source>IDS_LOGIN</source>
@@ -1200,6 +1312,10 @@
         <translation>[分享内容，请在手机上查看]</translation>
     </message>
     <message>
+        <source>IDS_NAME</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>查看</translation>
     </message>
@@ -1340,6 +1456,10 @@
         <translation>本群还没有共享文件</translation>
     </message>
     <message>
+        <source>IDS_New_Discussion</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>更早的消息请</translation>
     </message>
@@ -1378,6 +1498,22 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>请选择人员</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_MobileOnline</source>
+        <translation>手机在线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_PCOnline</source>
+        <translation>电脑在线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOffline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOnline</source>
+        <translation>电脑、手机在线</translation>
     </message>
     <message>
         <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
@@ -1490,6 +1626,18 @@
     <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>发送邮件</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
+        <translation>不能发送空消息。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_LONG_TEXT</source>
+        <translation>消息内容不能超过%1个字。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
+        <translation>一条消息最多只能包含%1个表情。</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -1788,6 +1936,10 @@
         <translation>请输入讨论组的新主题：</translation>
     </message>
     <message>
+        <source>IDS_TIP_CHATDILOG_CLOSE</source>
+        <translation>消息尚未发送，确定关闭窗口吗？</translation>
+    </message>
+    <message>
         <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>
         <translation>您已经是该群组的成员。</translation>
     </message>
@@ -1906,6 +2058,10 @@
     <message>
         <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
         <translation>离线文件不能超过%1M。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
+        <translation>您没有发送图片的权限。</translation>
     </message>
 </context>
 </TS>

@@ -100,6 +100,10 @@
         <translation>Previous page</translation>
     </message>
     <message>
+        <source>IDS_ALWAYS_CLOSE_ALL_COMBINE_DIALOG</source>
+        <translation>Always close all</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>Edit Announcement</translation>
     </message>
@@ -164,6 +168,10 @@
         <translation>Cancel Administrator</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_HIDE_RIGHT</source>
+        <translation>Hide the side panel</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_Image_Rotate</source>
         <translation>Rotate</translation>
     </message>
@@ -174,6 +182,10 @@
     <message>
         <source>IDS_BUTTON_REJECT</source>
         <translation>Reject</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_SHOW_RIGHT</source>
+        <translation>Show the side panel</translation>
     </message>
     <message>
         <source>IDS_BUTTON_TOBEREAD</source>
@@ -240,6 +252,22 @@
         <translation>Owner</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
+        <translation>Hide this window while capturing</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR</source>
+        <translation>A folder may hold at most 100 files to be sent.</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EMOTION_TOOLTIP</source>
+        <translation>Emoji</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITDISCUSS_TOOLTIP</source>
+        <translation>Leave the discussion</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>Information</translation>
     </message>
@@ -256,8 +284,52 @@
         <translation>Group Settings</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_HISTORY</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
+        <translation>Send a picture</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
+        <translation>Help</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SENDFILE_TOOLTIP</source>
+        <translation>Send a file</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_CLOSE</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_CTRLENTER</source>
+        <translation>Send with Ctrl+Enter</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_MENU_ENTER</source>
+        <translation>Send with Enter</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_SEND_SEND</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VIBRATION_TOOLTIP</source>
+        <translation>Shake the window</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_VOICEMSG_TOOLTIP</source>
+        <translation>Voice message</translation>
     </message>
     <message>
         <source>IDS_CHAT_EDIT_MENU_COPY</source>
@@ -316,8 +388,36 @@
         <translation>Above are history messages</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
+        <translation>Messages older than two minutes cannot be recalled.</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
         <translation>[Emoji]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_IMAGE</source>
+        <translation>[Picture]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_TIP_INPUTTING</source>
+        <translation>is typing...</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>Close all</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
+        <translation>Close this</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG</source>
+        <translation>Close Chats</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
+        <translation>Close all chats in this window, or only the current one?</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>
@@ -684,6 +784,10 @@
         <translation>Waiting for the other side to receive</translation>
     </message>
     <message>
+        <source>IDS_FILE_TRANSMIT_CLOSE</source>
+        <translation>Files are still being transferred. Close and cancel them?</translation>
+    </message>
+    <message>
         <source>IDS_GROUPFILESHARE_ERROR_Forbidden</source>
         <translation>You have no right to do this</translation>
     </message>
@@ -928,6 +1032,10 @@
         <translation>Enter a search keyword</translation>
     </message>
     <message>
+        <source>IDS_INVALID_PIC_FORMAT</source>
+        <translation>The file is not a picture, or its format is not supported.</translation>
+    </message>
+    <message>
         <source>IDS_Initiate_Conversation</source>
         <translation>Chat</translation>
     </message>
@@ -950,6 +1058,10 @@
     <message>
         <source>IDS_LOAD_MORE_MESSAGE</source>
         <translation>Load more messages</translation>
+    </message>
+    <message>
+        <source>IDS_LOCATE_TO_ORGANIZATION</source>
+        <translation>Show in the organisation</translation>
     </message>
     <message>
         <source>IDS_LOGIN</source>
@@ -1200,6 +1312,10 @@
         <translation>[Shared content, view it on the phone]</translation>
     </message>
     <message>
+        <source>IDS_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>View</translation>
     </message>
@@ -1340,6 +1456,10 @@
         <translation>No files are shared in this group yet</translation>
     </message>
     <message>
+        <source>IDS_New_Discussion</source>
+        <translation>Discuss</translation>
+    </message>
+    <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
         <translation>For older messages, </translation>
     </message>
@@ -1378,6 +1498,22 @@
     <message>
         <source>IDS_PLEASE_SELECT_USER</source>
         <translation>Choose People</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_MobileOnline</source>
+        <translation>Mobile online</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_PCOnline</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOffline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>IDS_PRESENCE_RosterPswOnline</source>
+        <translation>Online (PC and mobile)</translation>
     </message>
     <message>
         <source>IDS_PROMPT_CANNOT_DELETE_GROUP_OWNER</source>
@@ -1490,6 +1626,18 @@
     <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>Send E-mail</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
+        <translation>You cannot send an empty message.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_CONTENT_LONG_TEXT</source>
+        <translation>A message may hold at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
+        <translation>A message may hold at most %1 emoji.</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
@@ -1788,6 +1936,10 @@
         <translation>Enter the new subject of the discussion:</translation>
     </message>
     <message>
+        <source>IDS_TIP_CHATDILOG_CLOSE</source>
+        <translation>The message has not been sent. Close the window anyway?</translation>
+    </message>
+    <message>
         <source>IDS_TIP_GROUP_ALREADY_EXSIT</source>
         <translation>You are already a member of this group.</translation>
     </message>
@@ -1906,6 +2058,10 @@
     <message>
         <source>IDS_WARNING_OFFLINEFILE_TOOBIG</source>
         <translation>An offline file may be at most %1 MB.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
+        <translation>You have no right to send pictures.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the chat window's source files share; not for other files.
+
+#include "chat/ChatLog.h"
+#include "foundation/ClientGlobals.h"
+#include "foundation/ClientServices.h"
+#include "foundation/Localizer.h"
+#include "models/hub/CIMModels.h"
+#include "store/CUserAccount.h"
+
+#include <QString>
+
+namespace chatwin {
+
+// The translation of an IDS key, with the fallback text when it has none.
+inline QString ids(const char *key, const QString &fallback = QString())
+{
+    return Localizer::GetInstance()->Translate(QString::fromLatin1(key), fallback);
+}
+
+// The account while a user is signed in, else null.
+inline CUserAccount *signedInAccount()
+{
+    CUserAccount *a = CIMModels::GetInstance()->getUserAccount();
+    return a && a->getLogin() ? a : nullptr;
+}
+
+// A base size times the UI factor, truncated.
+inline int px(double base)
+{
+    return KxClient::scaled(base);
+}
+
+// A chat window picture ("/ChatDialog/...") or one of another prefix.
+inline QString skin(const QString &file, const char *prefix = ":/ChatDialog")
+{
+    return KxClient::skinPath(QString::fromLatin1(prefix), file);
+}
+
+// The template of the coloured frames.
+inline QString frameSheet(const QString &name, const QString &colour)
+{
+    return QStringLiteral("QFrame#%1 { background-color: %2; }").arg(name, colour);
+}
+
+} // namespace chatwin

@@ -1,0 +1,3 @@
+#include "chat/ChatSendLog.h"
+
+Q_LOGGING_CATEGORY(lcKxChatSend, "kx.chat.send", QtInfoMsg)
