@@ -7,6 +7,7 @@
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
 #include "LocalImServer.h"
+#include "RoutedMessages.h"
 #include "chat/CChatDialog.h"
 #include "controls/CKxMenu.h"
 #include "dialogs/CAtGroupMemberDialog.h"
@@ -123,15 +124,7 @@ protected:
             .toPlainText()
             .replace(QChar(0xA0), QLatin1Char(' '));
     }
-    // The messages the server routed that hold the text.
-    int routed(const QString &text) const
-    {
-        int found = 0;
-        for (const QJsonObject &message : servers->imServer()->messages().log())
-            if (QString::fromUtf8(QJsonDocument(message).toJson()).contains(text))
-                ++found;
-        return found;
-    }
+    int routed(const QString &text) const { return kxchattest::routedHolding(*servers, text); }
     bool tipShows(const QString &text) const
     {
         return QToolTip::isVisible() && QToolTip::text() == text;
