@@ -501,6 +501,17 @@ void CKXChatEdit::InsertReplyQuote(const QString &msgId)
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+void CKXChatEdit::clear()
+{
+    const bool applying = m_bApplyingFormat;
+    m_bApplyingFormat = true;
+    QTextEdit::clear();
+    m_bApplyingFormat = applying;
+    m_nDocumentOffset = 0;
+    if (!applying)
+        reapplyToolbarColor();
+}
+
 void CKXChatEdit::SLOT_onDocumentContentsChanged(int, int, int)
 {
     if (m_bApplyingFormat)

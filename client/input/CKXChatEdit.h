@@ -103,6 +103,10 @@ signals:
     void contentChanged();
 
 public slots:
+    // Empties the input, then gives it the toolbar's colour. Hides QTextEdit::clear: the
+    // document reports its change while it is still clearing, and a text cursor made or
+    // dropped then is one it restores afterwards, freed.
+    void clear();
     void SLOT_UrlDownloaded(const QString &strUrl, const QString &strLocalFilePath, int nErrorCode,
         const QString &identifyID);
     void SLOT_AtClicked(const QString &strJID, const QString &strName);

@@ -1,6 +1,7 @@
 #include "CProgramWindowFactory.h"
 
 #include "chat/CChatDialog.h"
+#include "chat/CKxCombineChatDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
@@ -9,6 +10,7 @@
 #include "dialogs/CSubjectEditDlg.h"
 #include "dialogs/GroupDialogOpeners.h"
 #include "dialogs/GroupSettingOpeners.h"
+#include "foundation/ClientServices.h"
 #include "history/CKxChatHisDialog.h"
 #include "mainwindow/CMainDialog.h"
 #include "shell/CRV7300Dialog.h"
@@ -75,6 +77,12 @@ void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialo
 {
     if (auto *request = qobject_cast<CAddFriendRequestDialog *>(dialog))
         request->LoadContactGroups();
+}
+
+// Hidden until the main window hands it its first chat window; the main window deletes it.
+ICombinedChatWindow *CProgramWindowFactory::createCombinedChatWindow()
+{
+    return new CKxCombineChatDialog(nullptr, KxClient::scaled(850), KxClient::scaled(548));
 }
 
 bool CProgramWindowFactory::showServiceDesk()

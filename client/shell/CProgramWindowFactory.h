@@ -19,6 +19,7 @@ public:
     CKxGeneralDialog *createGroupSettingDialog(const QString &groupId, int tab) override;
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
+    ICombinedChatWindow *createCombinedChatWindow() override;
 
     bool showSettings() override;
     void closeSettings() override;

@@ -14,7 +14,8 @@ class FakeWindowFacility : public IWindowFacility
 public:
     struct Call
     {
-        QString what; // "bringToFront", "removeDropShadow", "keepAboveWithoutFocus", "setTopMost"
+        // "bringToFront", "removeDropShadow", "keepAboveWithoutFocus", "setTopMost", "alert"
+        QString what;
         QPointer<QWindow> window;
         bool visible = false;
         Qt::WindowFlags flags;
@@ -40,6 +41,8 @@ public:
         record(QStringLiteral("setTopMost"), window);
         m_calls.last().on = on;
     }
+
+    void alert(QWindow *window) override { record(QStringLiteral("alert"), window); }
 
     // What isImeKeyboardLayout reports.
     bool imeLayout = false;

@@ -100,6 +100,10 @@
         <translation>上一页</translation>
     </message>
     <message>
+        <source>IDS_ALWAYS_CLOSE_ALL_COMBINE_DIALOG</source>
+        <translation>总是关闭全部</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>编辑群公告</translation>
     </message>
@@ -390,6 +394,22 @@
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
         <translation>对方正在输入...</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>关闭全部</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
+        <translation>关闭当前</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG</source>
+        <translation>关闭会话</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
+        <translation>关闭此窗口中的全部会话，还是只关闭当前会话？</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>

@@ -100,6 +100,10 @@
         <translation>Previous page</translation>
     </message>
     <message>
+        <source>IDS_ALWAYS_CLOSE_ALL_COMBINE_DIALOG</source>
+        <translation>Always close all</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_EDIT</source>
         <translation>Edit Announcement</translation>
     </message>
@@ -390,6 +394,22 @@
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
         <translation>is typing...</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_ALL_DIALOG</source>
+        <translation>Close all</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_CURRENT_DIALOG</source>
+        <translation>Close this</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG</source>
+        <translation>Close Chats</translation>
+    </message>
+    <message>
+        <source>IDS_CLOSE_COMBINE_DIALOG_QUESTION</source>
+        <translation>Close all chats in this window, or only the current one?</translation>
     </message>
     <message>
         <source>IDS_CONTACTS_GROUP_NAME_TOO_LONG</source>

@@ -88,7 +88,11 @@ protected:
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
         // The teams' names come with the team list.
         ASSERT_TRUE(waitForMembers(OPS, 2));
-        main = std::make_unique<CMainDialog>(nullptr, std::make_shared<ChatFactory>());
+        // The main window's own presence and card rounds would answer in the middle of a test;
+        // the window's own requests are what the tests wait for.
+        MainDialogIntervals intervals;
+        intervals.userStatus = intervals.presenceCard = intervals.chatCheck = 86400000;
+        main = std::make_unique<CMainDialog>(nullptr, std::make_shared<ChatFactory>(), intervals);
     }
     void TearDown() override
     {

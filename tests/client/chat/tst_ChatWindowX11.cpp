@@ -309,19 +309,26 @@ TEST_F(ChatWindowOn, EventsReachOnlyTheirConversation)
     ASSERT_TRUE(kxtest::waitUntil(
         [chat] { return chat->presenceLabel()->text() == QStringLiteral("[Offline]"); }));
     EXPECT_TRUE(chat->headPhoto()->isGrey());
-    // Presence of another user, and of the peer in other letters, leaves the label.
-    deliver(presence("carol", true, 1));
-    deliver(presence("Bob", true, 1));
+    // Presence of another user, and of the peer in other letters, leaves the label (handed to
+    // the window itself: nothing else may answer in between).
+    for (const char *other : { "carol", "Bob" }) {
+        std::unique_ptr<CIMEvent> event(presence(other, true, 1));
+        chat->HandleEvent(event.get());
+    }
     EXPECT_EQ(chat->presenceLabel()->text(), QStringLiteral("[Offline]"));
     EXPECT_FALSE(chat->headPhoto()->isBadgeVisible());
     EXPECT_FALSE(chat->peerMobileOnline());
 
     // The peer on the phone only: the badge shows; back on the PC it goes.
-    deliver(presence("bob", false, 1));
+    const auto handOver = [chat](CIMEvent *event) {
+        chat->HandleEvent(event);
+        delete event;
+    };
+    handOver(presence("bob", false, 1));
     EXPECT_EQ(chat->presenceLabel()->text(), QStringLiteral("[Mobile online]"));
     EXPECT_TRUE(chat->headPhoto()->isBadgeVisible());
     EXPECT_FALSE(chat->headPhoto()->isGrey());
-    deliver(presence("bob", true, 0));
+    handOver(presence("bob", true, 0));
     EXPECT_EQ(chat->presenceLabel()->text(), QStringLiteral("[Online]"));
     EXPECT_FALSE(chat->headPhoto()->isBadgeVisible());
 
@@ -333,7 +340,8 @@ TEST_F(ChatWindowOn, EventsReachOnlyTheirConversation)
     otherArea->setPhone("13900000009");
     otherArea->setProvince("Elsewhere");
     otherArea->setCity("Nowhere");
-    deliver(otherArea);
+    chat->HandleEvent(otherArea);
+    delete otherArea;
     EXPECT_FALSE(chat->mobileText()->toPlainText().contains(QStringLiteral("Nowhere")));
 
     // A recall of another conversation's message leaves it; of this one's, the notice replaces
@@ -382,12 +390,12 @@ TEST_F(ChatWindowOn, GroupAndCardEventsCompareIdsExactly)
     CChatDialog *group = open(OPS, 1);
     ASSERT_NE(group, nullptr);
     group->nameLabel()->setText(QStringLiteral("stale"));
-    auto *other = new CIMGroupInfoChangedEvent;
-    other->setTeamID("1000000000000003");
-    post(other);
-    auto *portraitOther = new CIMGroupPortraitFetchedEvent;
-    portraitOther->setGroupId(QStringLiteral("1000000000000003"));
-    deliver(portraitOther);
+    CIMGroupInfoChangedEvent other;
+    other.setTeamID("1000000000000003");
+    group->HandleEvent(&other);
+    CIMGroupPortraitFetchedEvent portraitOther;
+    portraitOther.setGroupId(QStringLiteral("1000000000000003"));
+    group->HandleEvent(&portraitOther);
     EXPECT_EQ(group->nameLabel()->text(), QStringLiteral("stale"));
     auto *mine = new CIMGroupInfoChangedEvent;
     mine->setTeamID(OPS.toStdString());
@@ -400,11 +408,11 @@ TEST_F(ChatWindowOn, GroupAndCardEventsCompareIdsExactly)
     ASSERT_TRUE(waitForCard(QStringLiteral("bob")));
     ASSERT_TRUE(kxtest::waitUntil([person] { return !person->signLabel()->text().isEmpty(); }));
     person->signLabel()->setText(QStringLiteral("stale"));
-    auto *cards = new CIMVCardEvent;
+    CIMVCardEvent cards;
     CIMVCardParam card;
     card.setUid(QStringLiteral("BOB"));
-    cards->setUserInfo({ card });
-    deliver(cards);
+    cards.setUserInfo({ card });
+    person->HandleEvent(&cards);
     EXPECT_EQ(person->signLabel()->text(), QStringLiteral("stale"));
     auto *own = new CIMVCardEvent;
     card.setUid(QStringLiteral("bob"));

@@ -373,3 +373,22 @@ TEST_F(ChatEditTest, ClearingTheInputTakesTheToolbarColourAndSaysNothing)
     EXPECT_EQ(formatsOf(edit->document()).front().foreground().color(), QColor(0, 0, 0));
     EXPECT_GT(changed.count(), afterTyping);
 }
+
+// clear() on text set as a whole: the document reports the change while it still clears, and a
+// cursor made or dropped then would be restored freed (the sanitizers see it at the next edit).
+TEST_F(ChatEditTest, ClearEmptiesTheInputInTheToolbarColour)
+{
+    CKXChatEdit *edit = makeEdit();
+    QSignalSpy changed(edit, &CKXChatEdit::contentChanged);
+    for (int round = 0; round < 3; ++round) {
+        edit->setPlainText(QStringLiteral("draft %1").arg(round));
+        edit->SetFontColor(QColor(255, 0, 0));
+        const int before = changed.count();
+        edit->clear();
+        ASSERT_TRUE(edit->document()->isEmpty());
+        EXPECT_EQ(changed.count(), before);
+    }
+    QTest::keyClicks(edit, QStringLiteral("d"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("d"));
+    EXPECT_EQ(formatsOf(edit->document()).front().foreground().color(), QColor(0, 0, 0));
+}
