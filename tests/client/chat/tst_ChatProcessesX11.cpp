@@ -255,6 +255,10 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     xdotool({ QStringLiteral("windowmove"), QString::number(aliceChat), QStringLiteral("290"),
         QStringLiteral("0") });
 
+    // The conversation column ends where the side panel begins: what the view right-aligns (alice's
+    // bubbles and their read marks) moves with the window's width, measured at 757 pixels.
+    const int dx = x.windowGeometry(aliceChat).width() - 757;
+
     // Text, sent with Enter.
     click(aliceChat, QPoint(300, 450));
     type(aliceChat, QStringLiteral("hello bob"));
@@ -353,7 +357,8 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     EXPECT_TRUE(waitUntil(
         [&] {
             const QImage shot = grab(aliceChat);
-            return !inked(shot, QRect(416, 145, 14, 20)) && inked(shot, QRect(436, 145, 24, 20));
+            return !inked(shot, QRect(416 + dx, 145, 14, 20))
+                && inked(shot, QRect(436 + dx, 145, 24, 20));
         },
         20000));
     save(aliceChat, QStringLiteral("alice-read"));
@@ -362,7 +367,7 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     const QList<unsigned long> beforeMenu = windowsOf(alice, QString());
     raise(aliceChat);
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(aliceChat),
-        QStringLiteral("510"), QStringLiteral("152"), QStringLiteral("click"),
+        QString::number(510 + dx), QStringLiteral("152"), QStringLiteral("click"),
         QStringLiteral("3") });
     unsigned long menu = 0;
     ASSERT_TRUE(waitUntil(
