@@ -32,7 +32,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QToolTip>
 
 #include <memory>
@@ -220,12 +219,7 @@ void CChatDialog::SLOT_SendBtnClick()
         QList<CMessageObj *> done = drawn;
         CMessageItem::FreeMessageObjList(done);
     }
-    // Through a cursor, not QTextEdit::clear: the input re-formats itself on the change that
-    // empties it, and during QTextDocument::clear that leaves Qt's cursor list dangling.
-    QTextCursor whole(m_pEdit->document());
-    whole.select(QTextCursor::Document);
-    whole.removeSelectedText();
-    m_pEdit->document()->clearUndoRedoStacks();
+    m_pEdit->clear();
     m_pEdit->ClearSentPictures();
     m_pEdit->setFocus();
     emit MessageSended(m_strJid);

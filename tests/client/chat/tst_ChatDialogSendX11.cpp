@@ -7,6 +7,7 @@
 #include "KxTestLoop.h"
 #include "KxX11Input.h"
 #include "LocalImServer.h"
+#include "RoutedMessages.h"
 #include "chat/CChatDialog.h"
 #include "controls/CKxMenu.h"
 #include "dialogs/CAtGroupMemberDialog.h"
@@ -21,12 +22,17 @@
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeFileDialogs.h"
 #include "resources/KxClientResources.h"
+#include "runtime/CKxClock.h"
 #include "runtime/CUserSettings.h"
+#include "session/messages/CMessageObj.h"
+#include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -123,14 +129,10 @@ protected:
             .toPlainText()
             .replace(QChar(0xA0), QLatin1Char(' '));
     }
-    // The messages the server routed that hold the text.
-    int routed(const QString &text) const
+    int routed(const QString &text) const { return kxchattest::routedHolding(*servers, text); }
+    bool waitUntilRouted(const QString &text) const
     {
-        int found = 0;
-        for (const QJsonObject &message : servers->imServer()->messages().log())
-            if (QString::fromUtf8(QJsonDocument(message).toJson()).contains(text))
-                ++found;
-        return found;
+        return kxtest::waitUntil([&] { return routed(text) > 0; }, 20000);
     }
     bool tipShows(const QString &text) const
     {
@@ -358,6 +360,68 @@ TEST_F(ChatSendWindowTest, EnterGoesToAnOpenMentionPicker)
     QTest::keyClick(edit(), Qt::Key_Return);
     EXPECT_EQ(sent.count(), 0);
     EXPECT_FALSE(edit()->document()->isEmpty());
+}
+
+// alice's stored text to bob, sent at the stamp; its id.
+QString storeSent(const QString &id, const QString &text, const QDateTime &stamp)
+{
+    auto *body = new CMessageTextObj();
+    body->setText(text.toStdString());
+    QList<CMessageObj *> bodies { body };
+    CMessageItem item;
+    QStringList none;
+    QString path;
+    EXPECT_TRUE(CMessageItem::genMessageItem(
+        QStringLiteral("bob"), bodies, QStringLiteral("p2p"), none, &item, path));
+    CMessageItem::FreeMessageObjList(bodies);
+    item.m_strMsgID = id;
+    item.m_strFromJID = QStringLiteral("alice");
+    item.m_strToJID = QStringLiteral("bob");
+    item.m_strStamp = stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    item.m_nMsgState = 3;
+    EXPECT_TRUE(
+        CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager()->addMessageHistory(
+            &item));
+    return id;
+}
+
+TEST_F(ChatSendWindowTest, TheViewsActionsOnAStoredMessage)
+{
+    startClient(kxclienttest::kClientFixture, "alice", "alice-pass");
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    CMessageHistoryManager *store
+        = CIMModels::GetInstance()->getUserAccount()->getMessageHistoryManager();
+    // The core's clock, which tests may set.
+    const QDateTime now = CKxClock::now().toLocalTime();
+    storeSent(QStringLiteral("old-1"), QStringLiteral("from long ago"), now.addSecs(-600));
+    storeSent(QStringLiteral("new-1"), QStringLiteral("just now"), now);
+    storeSent(QStringLiteral("failed-1"), QStringLiteral("try again"), now);
+    storeSent(QStringLiteral("gone-1"), QStringLiteral("to delete"), now);
+
+    // Too old to recall: the box, and nothing goes out.
+    kxclienttest::BoxAnswers boxes;
+    window->SLOT_CancelMessage(QStringLiteral("old-1"));
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen.first().text, ids("IDS_CHAT_MESSAGE_CABCEL_FAILED"));
+    // Recent: the recall names it.
+    window->SLOT_CancelMessage(QStringLiteral("new-1"));
+    EXPECT_TRUE(waitUntilRouted(QStringLiteral("new-1")));
+    EXPECT_EQ(routed(QStringLiteral("old-1")), 0);
+    // Not stored: nothing at all.
+    window->SLOT_CancelMessage(QStringLiteral("no-such-id"));
+    window->SLOT_DeleteMessage(QStringLiteral("no-such-id"));
+    EXPECT_EQ(boxes.seen.size(), 1);
+
+    // Resent under its own id, sending again.
+    window->SLOT_OnResendMessage(QStringLiteral("failed-1"));
+    EXPECT_TRUE(waitUntilRouted(QStringLiteral("try again")));
+
+    // Deleted: marked in the store.
+    window->SLOT_DeleteMessage(QStringLiteral("gone-1"));
+    std::unique_ptr<CMessageItem> gone(store->getMessageHistoryItem(QStringLiteral("gone-1")));
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->m_nDeleteFlag, 1);
 }
 
 class ChatPicturesWindowTest : public ChatSendWindowTest

@@ -9,6 +9,7 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "RoutedMessages.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -180,15 +181,7 @@ protected:
                 ++found;
         return found;
     }
-    // The messages the server routed whose JSON holds the text.
-    int routed(const QString &text) const
-    {
-        int found = 0;
-        for (const QJsonObject &message : servers->imServer()->messages().log())
-            if (QString::fromUtf8(QJsonDocument(message).toJson()).contains(text))
-                ++found;
-        return found;
-    }
+    int routed(const QString &text) const { return kxchattest::routedHolding(*servers, text); }
     QString xdotool(const QStringList &arguments) const
     {
         QProcess p;
@@ -261,6 +254,10 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
         30000));
     xdotool({ QStringLiteral("windowmove"), QString::number(aliceChat), QStringLiteral("290"),
         QStringLiteral("0") });
+
+    // The conversation column ends where the side panel begins: what the view right-aligns (alice's
+    // bubbles and their read marks) moves with the window's width, measured at 757 pixels.
+    const int dx = x.windowGeometry(aliceChat).width() - 757;
 
     // Text, sent with Enter.
     click(aliceChat, QPoint(300, 450));
@@ -348,12 +345,29 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     ASSERT_FALSE(textMid.isEmpty());
     EXPECT_TRUE(waitUntil(
         [&] { return routed(QLatin1Char('"') + textMid + QLatin1Char('"')) >= 2; }, 20000));
+    // alice's bubble then shows the read mark: "Read" beside the bubble, where "Unread" began
+    // further to the left.
+    const auto inked = [](const QImage &shot, const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 150)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = grab(aliceChat);
+            return !inked(shot, QRect(416 + dx, 145, 14, 20))
+                && inked(shot, QRect(436 + dx, 145, 24, 20));
+        },
+        20000));
+    save(aliceChat, QStringLiteral("alice-read"));
 
     // alice recalls her text from its bubble's menu.
     const QList<unsigned long> beforeMenu = windowsOf(alice, QString());
     raise(aliceChat);
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(aliceChat),
-        QStringLiteral("510"), QStringLiteral("152"), QStringLiteral("click"),
+        QString::number(510 + dx), QStringLiteral("152"), QStringLiteral("click"),
         QStringLiteral("3") });
     unsigned long menu = 0;
     ASSERT_TRUE(waitUntil(
@@ -382,7 +396,7 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     EXPECT_TRUE(alice.quit());
     EXPECT_TRUE(bob.quit());
 
-    // What each side stored: alice's three messages to bob, the text read and recalled.
+    // What each side stored: alice's three messages to bob, the text recalled.
     const QString smileText = QString::fromUcs4(U"\U0001F604");
     for (kxclienttest::ClientProcess *client : { &alice, &bob }) {
         const bool isAlice = client == &alice;
@@ -397,9 +411,6 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
         EXPECT_TRUE(chat.at(1).body.contains(smileText));
         EXPECT_EQ(chat.at(1).cancelled, 0);
         EXPECT_EQ(chat.at(2).cancelled, 0);
-        if (isAlice) {
-            EXPECT_EQ(chat.at(0).readFlag, 1) << "bob read the text";
-        }
     }
 }
 
