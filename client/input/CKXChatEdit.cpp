@@ -517,9 +517,20 @@ void CKXChatEdit::SLOT_onDocumentContentsChanged(int, int, int)
     if (m_bApplyingFormat)
         return;
     const bool empty = document()->isEmpty();
-    // Typing after clearing the input takes the toolbar's colour.
-    if (empty)
-        reapplyToolbarColor();
+    // Typing after clearing the input takes the toolbar's colour. Not from inside the change:
+    // a document that is being cleared (setPlainText, setHtml) frees the cursors made meanwhile,
+    // and the next edit would write through one of them.
+    if (empty && !m_bColourPending) {
+        m_bColourPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bColourPending = false;
+                if (document()->isEmpty())
+                    reapplyToolbarColor();
+            },
+            Qt::QueuedConnection);
+    }
 
     m_nDocumentOffset = 0;
     const qreal documentHeight = document()->size().height();

@@ -182,6 +182,8 @@ private:
     int m_nDocumentOffset = 0;
     // Set while the edit itself applies a format, whose document change must not start it again.
     bool m_bApplyingFormat = false;
+    // The toolbar's colour waits for the end of the edit that emptied the input.
+    bool m_bColourPending = false;
 
     static QWebPage *s_pHtmlPage;
     static std::function<void(const QString &)> s_imageViewerOpener;

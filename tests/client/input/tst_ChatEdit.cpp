@@ -7,12 +7,14 @@
 #include "input/CKXGroupSelectDlg.h"
 #include "input/EmojiText.h"
 
+#include "KxTestLoop.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -387,6 +389,25 @@ TEST_F(ChatEditTest, ClearEmptiesTheInputInTheToolbarColour)
         edit->clear();
         ASSERT_TRUE(edit->document()->isEmpty());
         EXPECT_EQ(changed.count(), before);
+    }
+    QTest::keyClicks(edit, QStringLiteral("d"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("d"));
+    EXPECT_EQ(formatsOf(edit->document()).front().foreground().color(), QColor(0, 0, 0));
+}
+
+// The same through the text edit's own setters, which clear the document without the edit's
+// clear(): the toolbar's colour comes once the change has ended.
+TEST_F(ChatEditTest, TextSetToNothingTakesTheToolbarColourAfterTheChange)
+{
+    CKXChatEdit *edit = makeEdit();
+    for (int round = 0; round < 3; ++round) {
+        edit->setPlainText(QStringLiteral("draft %1").arg(round));
+        edit->SetFontColor(QColor(255, 0, 0));
+        edit->setPlainText(QString());
+        ASSERT_TRUE(edit->document()->isEmpty());
+        edit->setHtml(QStringLiteral("<b>x</b>"));
+        edit->setHtml(QString());
+        ASSERT_TRUE(kxtest::waitForPostedEvents());
     }
     QTest::keyClicks(edit, QStringLiteral("d"));
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("d"));
