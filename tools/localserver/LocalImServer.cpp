@@ -24,14 +24,16 @@ void serverLog(const QString &line)
 } // namespace
 
 CLocalImConnection::CLocalImConnection(CLocalImServer *server, QTcpSocket *socket)
-    : QObject(server), m_pServer(server), m_pSocket(socket),
-      m_pWrites(new CLocalWriteQueue(this, [this](const QByteArray &bytes) {
-          if (!m_pSocket)
-              return false;
-          m_pSocket->write(bytes);
-          m_pSocket->flush();
-          return true;
-      }))
+    : QObject(server)
+    , m_pServer(server)
+    , m_pSocket(socket)
+    , m_pWrites(new CLocalWriteQueue(this, [this](const QByteArray &bytes) {
+        if (!m_pSocket)
+            return false;
+        m_pSocket->write(bytes);
+        m_pSocket->flush();
+        return true;
+    }))
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &CLocalImConnection::onReadyRead);
@@ -120,7 +122,8 @@ void CLocalImConnection::handleText(const QByteArray &text)
     const QJsonObject envelope = doc.object();
     const QString sid = envelope.value("sid").toString();
     const QString cid = envelope.value("cid").toString();
-    serverLog(QStringLiteral("command %1/%2 sq=%3").arg(sid, cid).arg(envelope.value("sq").toInt()));
+    serverLog(
+        QStringLiteral("command %1/%2 sq=%3").arg(sid, cid).arg(envelope.value("sq").toInt()));
     const auto canned = m_pServer->m_commandReplies.constFind(sid + QLatin1Char('/') + cid);
     if (canned != m_pServer->m_commandReplies.constEnd()) {
         if (!canned->isEmpty())
@@ -223,10 +226,10 @@ void CLocalImConnection::handleLogin(const QJsonObject &envelope)
     emit m_pServer->loggedIn(this, m_strUser);
 }
 
-void CLocalImConnection::reply(const QJsonObject &envelope, const QString &key,
-                               const QJsonValue &value)
+void CLocalImConnection::reply(
+    const QJsonObject &envelope, const QString &key, const QJsonValue &value)
 {
-    reply(envelope, QJsonObject{{key, value}});
+    reply(envelope, QJsonObject { { key, value } });
 }
 
 void CLocalImConnection::reply(const QJsonObject &envelope, QJsonObject members)
@@ -314,14 +317,19 @@ void CLocalImConnection::close()
 }
 
 CLocalImServer::CLocalImServer(const CLocalFixture &fixture, QObject *parent)
-    : QObject(parent), m_fixture(fixture),
-      m_messages([this](const QString &user, const QByteArray &json) {
-          return pushToUser(user, json);
-      }),
-      m_pServer(new QTcpServer(this))
+    : QObject(parent)
+    , m_fixture(fixture)
+    , m_messages(
+          [this](const QString &user, const QByteArray &json) { return pushToUser(user, json); })
+    , m_pServer(new QTcpServer(this))
 {
     m_pTeams = std::make_unique<CLocalTeamServer>(this);
     addTeamBoardCommands(*m_pTeams);
+    // A team's message goes to its members, as the team's conversation is theirs.
+    m_messages.setReceivers([this](const QString &to, const QString &from) {
+        CLocalTeamServer::Team *team = m_pTeams->team(to);
+        return team ? m_pTeams->memberIdsBut(*team, from) : QStringList { to };
+    });
     // Messages that wait for their receivers from the start: {"from": user, "to": receiver
     // (a team member), "message": {...}}.
     for (const QJsonValue &v : fixture.root.value(QStringLiteral("offlineMessages")).toArray()) {
@@ -379,8 +387,8 @@ int CLocalImServer::kick(const QString &user)
     return n;
 }
 
-int CLocalImServer::pushToUser(const QString &user, const QByteArray &json,
-                               const CLocalImConnection *except)
+int CLocalImServer::pushToUser(
+    const QString &user, const QByteArray &json, const CLocalImConnection *except)
 {
     int n = 0;
     for (const QPointer<CLocalImConnection> &c : m_connections) {
@@ -421,9 +429,10 @@ QJsonObject CLocalImServer::loginServers() const
     QJsonObject map = servers.value(QStringLiteral("map_server")).toObject();
     if (servers.value(QStringLiteral("map_server")).isObject()
         && map.value(QStringLiteral("url")).toString().isEmpty() && webPort) {
-        map.insert(QStringLiteral("url"), QStringLiteral("%1://127.0.0.1:%2/mam-api")
-                                              .arg(m_nHttpsPort ? "https" : "http")
-                                              .arg(webPort));
+        map.insert(QStringLiteral("url"),
+            QStringLiteral("%1://127.0.0.1:%2/mam-api")
+                .arg(m_nHttpsPort ? "https" : "http")
+                .arg(webPort));
         servers.insert(QStringLiteral("map_server"), map);
     }
     QJsonObject user = servers.value(QStringLiteral("user_server")).toObject();
@@ -434,8 +443,8 @@ QJsonObject CLocalImServer::loginServers() const
     return servers;
 }
 
-void CLocalImServer::setCommandReply(const QString &sid, const QString &cid,
-                                     const QJsonObject &answer)
+void CLocalImServer::setCommandReply(
+    const QString &sid, const QString &cid, const QJsonObject &answer)
 {
     m_commandReplies.insert(sid + QLatin1Char('/') + cid, answer);
 }

@@ -21,11 +21,14 @@ QJsonObject CLocalMessageRouter::send(const QString &user, QJsonObject message)
     const QString to = message.value("toId").toString();
     if (to.isEmpty())
         return message;
-    Queued item { QStringLiteral("tid-%1").arg(m_nNextTid++), message };
-    // Kept until acknowledged, online or not: a push that was not acknowledged is sent again
-    // at the next sync.
-    m_queue[to].append(item);
-    deliver(to, QStringLiteral("msg"), { item });
+    const QStringList receivers = m_receivers ? m_receivers(to, user) : QStringList { to };
+    for (const QString &receiver : receivers) {
+        Queued item { QStringLiteral("tid-%1").arg(m_nNextTid++), message };
+        // Kept until acknowledged, online or not: a push that was not acknowledged is sent
+        // again at the next sync.
+        m_queue[receiver].append(item);
+        deliver(receiver, QStringLiteral("msg"), { item });
+    }
     return message;
 }
 

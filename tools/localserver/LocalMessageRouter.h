@@ -24,6 +24,11 @@ public:
 
     explicit CLocalMessageRouter(PushFn push);
 
+    // The users a message to `to` from `from` goes to: a team's members but the sender, for a
+    // team's id; without it (or for anything else) the receiver alone.
+    using ReceiversFn = std::function<QStringList(const QString &to, const QString &from)>;
+    void setReceivers(ReceiversFn receivers) { m_receivers = std::move(receivers); }
+
     // A message sent by user; returns the message as stored (with "mid", "fId", "timestamp").
     QJsonObject send(const QString &user, QJsonObject message);
     // Puts a message of user into the log only, stamped with the given time (seconds since
@@ -55,6 +60,7 @@ private:
     void deliver(const QString &user, const QString &cid, const QList<Queued> &items);
 
     PushFn m_push;
+    ReceiversFn m_receivers;
     QHash<QString, QList<Queued>> m_queue; // receiver -> kept messages
     QHash<QString, QStringList> m_acknowledged;
     QList<QJsonObject> m_log;

@@ -2,14 +2,15 @@
 // server in this process and its team module.
 #include "KxPeerServer.h"
 #include "KxTestJson.h"
+#include "LocalMessageRouter.h"
 #include "LocalTeamServer.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
-using kxtest::TestPeer;
 using kxtest::peerCommand;
+using kxtest::TestPeer;
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     EXPECT_EQ(roleIn(bob, crew, "alice"), 1);
 
     // Renamed by the owner: every model follows.
-    alice->call(
-        peerCommand("updateTeam", { { "team", crew }, { "name", "Crew 2" }, { "owner", "alice" } }));
+    alice->call(peerCommand(
+        "updateTeam", { { "team", crew }, { "name", "Crew 2" }, { "owner", "alice" } }));
     EXPECT_EQ(alice->waitForEvent(101).value("name").toString(), "Crew 2");
     for (TestPeer *p : { alice, bob, carol }) {
         EXPECT_FALSE(eventAbout(p, 119, crew).isEmpty());
@@ -132,6 +133,28 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
             p, crew, [](const QJsonObject &t) { return t.value("name").toString() == "Crew 2"; }));
         EXPECT_FALSE(noticeOf(p, 9).isEmpty());
     }
+
+    // A message to the team reaches its other members, each once, and not the sender.
+    const QJsonObject sent = alice->call(peerCommand(
+        "send", { { "to", crew }, { "text", "crew meets at noon" }, { "scene", "team_g" } }));
+    const QString localId = sent.value("localId").toString();
+    const QJsonObject done = alice->waitFor([&](const QJsonObject &line) {
+        return line.value("event").toInt() == 701 && line.value("localId").toString() == localId;
+    });
+    const QString messageId = done.value("id").toString();
+    ASSERT_FALSE(messageId.isEmpty());
+    for (TestPeer *p : { bob, carol }) {
+        const QJsonObject got = p->waitFor([&](const QJsonObject &line) {
+            return line.value("event").toInt() == 700 && line.value("id").toString() == messageId;
+        });
+        EXPECT_TRUE(got.value("body").toString().contains("crew meets at noon"));
+    }
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return m_servers.imServer()->messages().queuedCount("bob") == 0
+            && m_servers.imServer()->messages().queuedCount("carol") == 0;
+    }));
+    EXPECT_EQ(m_servers.imServer()->messages().queuedCount("alice"), 0);
+    EXPECT_EQ(m_servers.imServer()->messages().queuedCount(crew), 0);
 
     // Invited while offline, dave gets the invitation as "offMsg" at his sign-in and accepts.
     alice->call(peerCommand("invite", { { "team", crew }, { "accounts", list({ "dave" }) } }));
@@ -152,7 +175,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
             [](const QJsonObject &t) { return t.value("members").toArray().size() == 4; }));
 
     // A member without rights is refused by the server; nothing changes.
-    carol->call(peerCommand("removeMembers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
+    carol->call(
+        peerCommand("removeMembers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
     ASSERT_TRUE(
         kxtest::waitUntil([&] { return teams().receivedOf("remove_team_members").size() == 1; }));
     carol->call(
@@ -171,7 +195,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
         EXPECT_TRUE(
             modelOf(p, crew, [&](const QJsonObject &) { return roleIn(p, crew, "bob") == 2; }));
     }
-    alice->call(peerCommand("removeManagers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
+    alice->call(
+        peerCommand("removeManagers", { { "team", crew }, { "accounts", list({ "bob" }) } }));
     for (TestPeer *p : { alice, bob, carol, dave }) {
         EXPECT_FALSE(eventAbout(p, 118, crew).isEmpty());
         EXPECT_TRUE(
@@ -195,7 +220,8 @@ TEST_F(TeamsEndToEnd, ATeamFromCreationToDismissal)
     EXPECT_EQ(teams().receivedOf("transfer_managers").size(), 1);
 
     // The new owner removes carol: she loses the team, the others the member.
-    bob->call(peerCommand("removeMembers", { { "team", crew }, { "accounts", list({ "carol" }) } }));
+    bob->call(
+        peerCommand("removeMembers", { { "team", crew }, { "accounts", list({ "carol" }) } }));
     EXPECT_EQ(eventAbout(carol, 115, crew).value("reason").toInt(), 1);
     EXPECT_FALSE(eventAbout(carol, 103, crew).isEmpty());
     EXPECT_FALSE(noticeOf(carol, 18).isEmpty());
