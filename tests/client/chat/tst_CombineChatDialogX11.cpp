@@ -451,10 +451,11 @@ TEST_F(CombineChatX11, LooksWithThreeConversations)
 
 using CombineCloseAllX11 = CombineChatX11;
 
-// Answers the close-all question once it shows.
+// Answers the close-all question once it shows. The watch belongs to the application: a
+// question that never comes leaves it to the application's end, not leaked.
 void answerQuestion(std::function<void(CKxCloseAllCombineDialog *)> answer, bool *asked)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, asked] {
         for (QWidget *top : QApplication::topLevelWidgets())

@@ -191,10 +191,13 @@ TEST_F(KX_ADDFRIEND_SUITE, ResultsChangeTheWindowOnlyWhileItIsVisible)
     EXPECT_EQ(dialog->height(), (*f)(182));
 
     dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     postServiceResult();
     ASSERT_TRUE(events->drain());
     EXPECT_EQ(serviceRows(), QStringList({ "Posted", "Also posted" }));
-    EXPECT_EQ(dialog->height(), (*f)(600));
+    // The X server may still report the mapped size once after the resize.
+    EXPECT_TRUE(kxtest::waitUntil([&] { return dialog->height() == (*f)(600); }))
+        << dialog->height();
 }
 
 TEST_F(KX_ADDFRIEND_SUITE, TheWindowGrowsOnlyFromItsFirstHeight)
