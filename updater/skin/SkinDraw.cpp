@@ -10,6 +10,12 @@
 #include "platform/draw/CDrawStringFormat.h"
 #include "updater/skin/SkinFormattedText.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <list>
+#include <memory>
+
 namespace {
 
 // The one fade matrix; each drawing sets its alpha scale before use.
@@ -49,6 +55,88 @@ void offscreenText(CDrawGraphics *graphics, const QSize &size, bool antiAlias, c
         paint(offscreen);
     }
     graphics->DrawImage(&bitmap, QPointF(at), QRectF(QPointF(), QSizeF(part)));
+}
+
+// Captions drawn through DrawTextOffscreen, kept as drawn: laying a text out costs far more
+// than putting its bitmap on the target, and a window repaints the same captions (and often
+// shows several equal ones). Only solid brushes are kept; a gradient depends on its geometry.
+class OffscreenTextCache
+{
+public:
+    struct Key
+    {
+        QString text;
+        QString family;
+        double fontSize;
+        int fontStyle;
+        int fontUnit;
+        Draw::Argb colour;
+        int flags;
+        int alignment;
+        int lineAlignment;
+        int trimming;
+        bool typographic;
+        QSize size;
+        bool antiAlias;
+
+        bool operator==(const Key &o) const
+        {
+            return size == o.size && colour == o.colour && fontSize == o.fontSize
+                && fontStyle == o.fontStyle && fontUnit == o.fontUnit && flags == o.flags
+                && alignment == o.alignment && lineAlignment == o.lineAlignment
+                && trimming == o.trimming && typographic == o.typographic
+                && antiAlias == o.antiAlias && text == o.text && family == o.family;
+        }
+    };
+
+    // At most this many captions, none larger than a quarter of a megabyte.
+    static constexpr size_t kEntries = 64;
+    static constexpr qint64 kLargestBitmap = 256 * 1024;
+
+    // Draws the kept bitmap of the key at the point, drawing it first when it is not kept.
+    template <class Paint>
+    void Draw(
+        CDrawGraphics *graphics, Key key, const QPoint &at, const QSize &part, const Paint &paint)
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_entries.begin();
+        while (it != m_entries.end() && !(it->key == key))
+            ++it;
+        if (it != m_entries.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+        } else {
+            auto bitmap = std::make_unique<CDrawImage>(key.size.width(), key.size.height());
+            if (bitmap->IsNull())
+                return;
+            {
+                CDrawGraphics offscreen(bitmap.get());
+                offscreen.SetTextRenderingHint(key.antiAlias
+                        ? Draw::TextHintAntiAlias
+                        : Draw::TextHintSingleBitPerPixelGridFit);
+                paint(offscreen);
+            }
+            m_entries.push_front(Entry { std::move(key), std::move(bitmap) });
+            if (m_entries.size() > kEntries)
+                m_entries.pop_back();
+        }
+        graphics->DrawImage(
+            m_entries.front().bitmap.get(), QPointF(at), QRectF(QPointF(), QSizeF(part)));
+    }
+
+private:
+    struct Entry
+    {
+        Key key;
+        std::unique_ptr<CDrawImage> bitmap;
+    };
+    QMutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
+OffscreenTextCache &offscreenTextCache()
+{
+    static OffscreenTextCache cache;
+    return cache;
 }
 
 } // namespace
@@ -257,10 +345,23 @@ void DrawTextOffscreen(CDrawGraphics *graphics, const QString &text, int left, i
     if (!graphics)
         return;
     const QSize bitmapSize = size ? *size : QSize(right - left, bottom - top);
-    offscreenText(graphics, bitmapSize, antiAlias, QPoint(left, top),
-        QSize(right - left, bottom - top), [&](CDrawGraphics &offscreen) {
-            offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
-        });
+    const auto paint = [&](CDrawGraphics &offscreen) {
+        offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
+    };
+    const QPoint at(left, top);
+    const QSize part(right - left, bottom - top);
+    if (!font || !brush || !brush->IsSolid() || text.isEmpty() || bitmapSize.isEmpty()
+        || qint64(bitmapSize.width()) * bitmapSize.height() * 4
+            > OffscreenTextCache::kLargestBitmap) {
+        offscreenText(graphics, bitmapSize, antiAlias, at, part, paint);
+        return;
+    }
+    const CDrawStringFormat plain;
+    const CDrawStringFormat &f = format ? *format : plain;
+    OffscreenTextCache::Key key { text, font->GetFamily(), font->GetSize(), font->GetStyle(),
+        int(font->GetUnit()), brush->GetColor(), f.GetFlags(), int(f.GetAlignment()),
+        int(f.GetLineAlignment()), int(f.GetTrimming()), f.IsTypographic(), bitmapSize, antiAlias };
+    offscreenTextCache().Draw(graphics, std::move(key), at, part, paint);
 }
 
 void DrawFormattedTextOffscreen(CDrawGraphics *graphics, const QString &text, const SkinRect &rect,
