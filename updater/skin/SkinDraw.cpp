@@ -139,6 +139,57 @@ OffscreenTextCache &offscreenTextCache()
     return cache;
 }
 
+// Text sizes by text, font and smoothing: a control that sizes itself to its caption measures
+// it at every load, and a window shows the same captions many times.
+class TextSizeCache
+{
+public:
+    struct Key
+    {
+        QString text;
+        QString family;
+        double fontSize;
+        int fontStyle;
+        int fontUnit;
+        int hint;
+
+        bool operator==(const Key &o) const
+        {
+            return fontSize == o.fontSize && fontStyle == o.fontStyle && fontUnit == o.fontUnit
+                && hint == o.hint && text == o.text && family == o.family;
+        }
+    };
+
+    static constexpr size_t kEntries = 128;
+
+    template <class Measure> QRectF Get(Key key, const Measure &measure)
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_entries.begin();
+        while (it != m_entries.end() && !(it->first == key))
+            ++it;
+        if (it != m_entries.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+        } else {
+            const QRectF box = measure();
+            m_entries.emplace_front(std::move(key), box);
+            if (m_entries.size() > kEntries)
+                m_entries.pop_back();
+        }
+        return m_entries.front().second;
+    }
+
+private:
+    QMutex m_mutex;
+    std::list<std::pair<Key, QRectF>> m_entries;
+};
+
+TextSizeCache &textSizeCache()
+{
+    static TextSizeCache cache;
+    return cache;
+}
+
 } // namespace
 
 void DrawImageStretched(CDrawGraphics *graphics, CDrawImage *bitmap, int left, int top, int right,
@@ -411,7 +462,10 @@ QSize MeasureText(CDrawGraphics *graphics, const QString &text, int length, cons
     if (!graphics || !font)
         return QSize();
     const QString part = length < 0 || length > text.size() ? text : text.left(length);
-    const QRectF box = graphics->MeasureString(part, font, QRectF(), nullptr);
+    TextSizeCache::Key key { part, font->GetFamily(), font->GetSize(), font->GetStyle(),
+        int(font->GetUnit()), graphics->GetTextRenderingHint() };
+    const QRectF box = textSizeCache().Get(
+        std::move(key), [&] { return graphics->MeasureString(part, font, QRectF(), nullptr); });
     return QSize(int(extraWidth + box.width()), int(box.height()));
 }
 

@@ -491,6 +491,43 @@ TEST(SkinDraw, KeptCaptionsFollowEveryChange)
     }
 }
 
+// Sizes are kept too: each row measures again what the graphics would measure.
+TEST(SkinDraw, KeptTextSizesFollowEveryChange)
+{
+    struct Row
+    {
+        const char *text;
+        const char *family;
+        double size;
+        int style;
+        Draw::Unit unit;
+        int hint;
+    };
+    const Row rows[] = {
+        { "OK", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "Okay", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontBold, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontBold, Draw::UnitPixel, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Serif", 30, Draw::FontBold, Draw::UnitPixel, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Serif", 30, Draw::FontBold, Draw::UnitPixel,
+            Draw::TextHintSingleBitPerPixelGridFit },
+    };
+    for (const Row &row : rows) {
+        CDrawImage target(10, 10);
+        CDrawGraphics graphics(&target);
+        graphics.SetTextRenderingHint(row.hint);
+        const CDrawFont font(QString::fromLatin1(row.family), row.size, row.style, row.unit);
+        const QString text = QString::fromLatin1(row.text);
+        const QRectF box = graphics.MeasureString(text, &font, QRectF(), nullptr);
+        const QSize measured = MeasureTextString(&graphics, text, &font, 5);
+        EXPECT_EQ(measured, QSize(int(5 + box.width()), int(box.height()))) << row.text;
+        EXPECT_TRUE(measured.isValid() && !measured.isEmpty());
+    }
+    EXPECT_EQ(MeasureText(nullptr, QStringLiteral("OK"), -1, nullptr, 0), QSize());
+}
+
 TEST(SkinDraw, MeasureText)
 {
     CDrawImage target(10, 10);
