@@ -43,6 +43,12 @@ bool antiAliasedText(int hint)
         && hint != Draw::TextHintSingleBitPerPixel;
 }
 
+bool holdsAll(const QRegion &region, const CDrawImage *image)
+{
+    return region.rectCount() == 1
+        && region.boundingRect().contains(QRect(QPoint(), image->GetSize()));
+}
+
 } // namespace
 
 CDrawGraphics::CDrawGraphics(CDrawImage *image)
@@ -81,8 +87,10 @@ QPainter *CDrawGraphics::prepare()
         return nullptr;
     }
     const QTransform device = QTransform::fromTranslate(origin().x(), origin().y());
-    // The device context's clip region lies in device coordinates, below the graphics' own.
-    const bool dcClip = m_dc && m_dc->HasClip();
+    // The device context's clip region lies in device coordinates, below the graphics' own. One
+    // that holds the whole picture clips nothing, and setting a region up costs more than most
+    // of the drawings made through it.
+    const bool dcClip = m_dc && m_dc->HasClip() && !holdsAll(m_dc->GetClipRegion(), target);
     if (dcClip) {
         painter->resetTransform();
         painter->setClipRegion(m_dc->GetClipRegion());

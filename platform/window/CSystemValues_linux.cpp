@@ -49,13 +49,18 @@ bool CSystemValues::statusFont(DrawLogFont *font)
 {
     if (!font || !qGuiApp)
         return false;
-    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    const QFontInfo info(system);
-    DrawLogFont description;
-    description.height = -qMax(1, info.pixelSize());
-    description.weight = info.bold() ? 700 : 400;
-    description.italic = info.italic() ? 1 : 0;
-    description.faceName = info.family();
+    // Asking the font configuration costs more than a skin dialog's whole first paint, and every
+    // dialog's tip asks: the answer is taken once per process.
+    static const DrawLogFont description = [] {
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        const QFontInfo info(system);
+        DrawLogFont d;
+        d.height = -qMax(1, info.pixelSize());
+        d.weight = info.bold() ? 700 : 400;
+        d.italic = info.italic() ? 1 : 0;
+        d.faceName = info.family();
+        return d;
+    }();
     *font = description;
     return true;
 }

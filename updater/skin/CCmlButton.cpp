@@ -19,11 +19,14 @@ void CCmlButton::adopt(CxSkinButton2 *made)
     if (!made)
         return;
     m_skinObject = made;
+    m_made = made;
     m_ownsControl = true;
 }
 
 CxSkinButton2 *CCmlButton::button() const
 {
+    if (m_made && m_skinObject == m_made)
+        return m_made;
     return dynamic_cast<CxSkinButton2 *>(m_skinObject);
 }
 

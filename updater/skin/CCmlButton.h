@@ -19,6 +19,11 @@ protected:
     virtual int setOwnAttribute(const QString &name, const QString &value);
     CxSkinButton2 *button() const;
     void adopt(CxSkinButton2 *made);
+
+private:
+    // The button adopt made: button() asks for every attribute, and dynamic_cast searches
+    // the control's several bases each time.
+    CxSkinButton2 *m_made = nullptr;
 };
 
 // The markup's "RepeatButton": the button's table.

@@ -7,14 +7,23 @@
 
 void CCmlCheckbox::CreateSkinControl()
 {
-    adopt(new (std::nothrow) CxSkinCheckbox());
+    m_checkbox = new (std::nothrow) CxSkinCheckbox();
+    adopt(m_checkbox);
+}
+
+CxSkinCheckbox *CCmlCheckbox::checkbox() const
+{
+    CxSkinButton2 *control = button();
+    if (m_checkbox && control == m_checkbox)
+        return m_checkbox;
+    return dynamic_cast<CxSkinCheckbox *>(control);
 }
 
 int CCmlCheckbox::setOwnAttribute(const QString &name, const QString &value)
 {
     if (const int taken = CCmlButton::setOwnAttribute(name, value))
         return taken;
-    auto *box = dynamic_cast<CxSkinCheckbox *>(button());
+    CxSkinCheckbox *box = checkbox();
     if (!box)
         return 0;
     if (name == QLatin1String("Image.Uncheck.Normal"))
@@ -32,14 +41,18 @@ int CCmlCheckbox::setOwnAttribute(const QString &name, const QString &value)
 
 void CCmlRadioButton::CreateSkinControl()
 {
-    adopt(new (std::nothrow) CxSkinRadioButton());
+    m_radio = new (std::nothrow) CxSkinRadioButton();
+    m_checkbox = m_radio;
+    adopt(m_radio);
 }
 
 int CCmlRadioButton::setOwnAttribute(const QString &name, const QString &value)
 {
     if (const int taken = CCmlCheckbox::setOwnAttribute(name, value))
         return taken;
-    auto *radio = dynamic_cast<CxSkinRadioButton *>(button());
+    CxSkinButton2 *control = button();
+    auto *radio
+        = m_radio && control == m_radio ? m_radio : dynamic_cast<CxSkinRadioButton *>(control);
     if (!radio)
         return 0;
     if (name == QLatin1String("GroupName"))

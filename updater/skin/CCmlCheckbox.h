@@ -2,6 +2,9 @@
 
 #include "updater/skin/CCmlButton.h"
 
+class CxSkinCheckbox;
+class CxSkinRadioButton;
+
 // The markup's "CheckBox": every "Button" attribute, and the check box's images.
 class CCmlCheckbox : public CCmlButton
 {
@@ -10,6 +13,11 @@ public:
 
 protected:
     int setOwnAttribute(const QString &name, const QString &value) override;
+    // The control as a check box, or null.
+    CxSkinCheckbox *checkbox() const;
+
+    // The control CreateSkinControl made, found without dynamic_cast.
+    CxSkinCheckbox *m_checkbox = nullptr;
 };
 
 // The markup's "RadioButton": every "CheckBox" attribute, its group and repeat click.
@@ -20,4 +28,7 @@ public:
 
 protected:
     int setOwnAttribute(const QString &name, const QString &value) override;
+
+private:
+    CxSkinRadioButton *m_radio = nullptr;
 };

@@ -96,12 +96,12 @@ CCmlObject::~CCmlObject()
 
 CxSkinObject *CCmlObject::skinObject() const
 {
-    return dynamic_cast<CxSkinObject *>(m_skinObject);
+    return m_skinObject ? m_skinObject->AsSkinObject() : nullptr;
 }
 
 CxSkinCtrl *CCmlObject::ctrl() const
 {
-    return dynamic_cast<CxSkinCtrl *>(m_skinObject);
+    return m_skinObject ? m_skinObject->AsSkinCtrl() : nullptr;
 }
 
 int CCmlObject::SetAttribute(const QString &name, const QString &value)
@@ -242,7 +242,8 @@ void CCmlObject::SetParent(ICmlObject *parent)
         return;
     if (auto *base = dynamic_cast<CCmlObject *>(parent))
         base->m_children.push_back(this);
-    object->SetParentObject(dynamic_cast<CxSkinObject *>(parent->GetSkinObject()));
+    IxSkinObject *above = parent->GetSkinObject();
+    object->SetParentObject(above ? above->AsSkinObject() : nullptr);
 }
 
 void CCmlObject::removeChild(ICmlObject *child)

@@ -12,12 +12,15 @@ void CCmlSlider::CreateSkinControl()
 {
     if (auto *made = new (std::nothrow) CxSkinSlider()) {
         m_skinObject = made;
+        m_made = made;
         m_ownsControl = true;
     }
 }
 
 CxSkinSlider *CCmlSlider::slider() const
 {
+    if (m_made && m_skinObject == m_made)
+        return m_made;
     return dynamic_cast<CxSkinSlider *>(m_skinObject);
 }
 

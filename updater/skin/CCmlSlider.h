@@ -14,4 +14,7 @@ public:
 
 private:
     CxSkinSlider *slider() const;
+
+    // The slider CreateSkinControl made, found without dynamic_cast.
+    CxSkinSlider *m_made = nullptr;
 };

@@ -23,6 +23,7 @@ class CxSkinCtrl : public CLayerWnd, public CxSkinObject, public virtual IxSkinC
 public:
     CxSkinCtrl();
     ~CxSkinCtrl() override;
+    CxSkinCtrl *AsSkinCtrl() override { return this; }
 
     // The family of new controls: chosen once per process, when the first control is made (or
     // the family is first asked for): "黑体" while the language code begins with "zh", otherwise

@@ -4,6 +4,8 @@
 #include <QString>
 
 class CLayerWnd;
+class CxSkinCtrl;
+class CxSkinObject;
 class IHandler;
 
 // The handle every skinned dialog and control is known by to the markup (ICmlObject).
@@ -11,6 +13,10 @@ class IxSkinObject
 {
 public:
     virtual ~IxSkinObject() = default;
+    // What dynamic_cast would give, without its search through the bases: the markup asks for
+    // every attribute of every element.
+    virtual CxSkinObject *AsSkinObject() { return nullptr; }
+    virtual CxSkinCtrl *AsSkinCtrl() { return nullptr; }
 };
 
 // What links a dialog or a control to the event handler of the window or canvas it stands for.
@@ -22,6 +28,7 @@ public:
     ~CxSkinObject() override;
     CxSkinObject(const CxSkinObject &) = delete;
     CxSkinObject &operator=(const CxSkinObject &) = delete;
+    CxSkinObject *AsSkinObject() override { return this; }
 
     // A control makes its layer from its design rectangle; a dialog applies its window shape.
     virtual int CreateObject() { return 0; }

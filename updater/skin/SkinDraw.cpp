@@ -10,6 +10,12 @@
 #include "platform/draw/CDrawStringFormat.h"
 #include "updater/skin/SkinFormattedText.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <list>
+#include <memory>
+
 namespace {
 
 // The one fade matrix; each drawing sets its alpha scale before use.
@@ -34,21 +40,133 @@ void draw(CDrawGraphics *graphics, CDrawImage *image, int x, int y, int w, int h
     graphics->DrawImage(image, QRect(x, y, w, h), QRect(sx, sy, sw, sh), attributes);
 }
 
+// A transparent bitmap of the size painted with the text smoothing; null when it cannot be had.
+template <class Paint>
+std::unique_ptr<CDrawImage> paintedBitmap(const QSize &size, bool antiAlias, const Paint &paint)
+{
+    auto bitmap = std::make_unique<CDrawImage>(size.width(), size.height());
+    if (bitmap->IsNull())
+        return nullptr;
+    CDrawGraphics offscreen(bitmap.get());
+    offscreen.SetTextRenderingHint(
+        antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
+    paint(offscreen);
+    return bitmap;
+}
+
+void drawPart(CDrawGraphics *graphics, CDrawImage *bitmap, const QPoint &at, const QSize &part)
+{
+    graphics->DrawImage(bitmap, QPointF(at), QRectF(QPointF(), QSizeF(part)));
+}
+
 // Draws through a transparent bitmap of the size, then puts its part (0, 0, part) at the point.
 template <class Paint>
 void offscreenText(CDrawGraphics *graphics, const QSize &size, bool antiAlias, const QPoint &at,
     const QSize &part, const Paint &paint)
 {
-    CDrawImage bitmap(size.width(), size.height());
-    if (bitmap.IsNull())
-        return;
+    if (const std::unique_ptr<CDrawImage> bitmap = paintedBitmap(size, antiAlias, paint))
+        drawPart(graphics, bitmap.get(), at, part);
+}
+
+// The last results of an expensive drawing step by what they depend on, the latest first.
+// Shared by every window of the process, hence the lock.
+template <class Key, class Value, size_t kEntries> class KeptResults
+{
+public:
+    // The value kept for the key; made by make when missing, and not kept when make fails.
+    // Runs under the lock, with use: laying text out is not safe on two threads at once.
+    template <class Make, class Use> void With(Key key, const Make &make, const Use &use)
     {
-        CDrawGraphics offscreen(&bitmap);
-        offscreen.SetTextRenderingHint(
-            antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
-        paint(offscreen);
+        QMutexLocker lock(&m_mutex);
+        auto it = m_entries.begin();
+        while (it != m_entries.end() && !(it->first == key))
+            ++it;
+        if (it != m_entries.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+        } else {
+            Value made;
+            if (!make(made))
+                return;
+            m_entries.emplace_front(std::move(key), std::move(made));
+            if (m_entries.size() > kEntries)
+                m_entries.pop_back();
+        }
+        use(m_entries.front().second);
     }
-    graphics->DrawImage(&bitmap, QPointF(at), QRectF(QPointF(), QSizeF(part)));
+
+private:
+    QMutex m_mutex;
+    std::list<std::pair<Key, Value>> m_entries;
+};
+
+struct FontKey
+{
+    QString text;
+    QString family;
+    double size;
+    int style;
+    int unit;
+
+    FontKey(const QString &caption, const CDrawFont &font)
+        : text(caption)
+        , family(font.GetFamily())
+        , size(font.GetSize())
+        , style(font.GetStyle())
+        , unit(int(font.GetUnit()))
+    {
+    }
+    bool operator==(const FontKey &o) const
+    {
+        return size == o.size && style == o.style && unit == o.unit && text == o.text
+            && family == o.family;
+    }
+};
+
+// Captions drawn through DrawTextOffscreen, kept as drawn: laying a text out costs far more
+// than putting its bitmap on the target, and a window repaints the same captions (and often
+// shows several equal ones). Only solid brushes are kept; a gradient depends on its geometry.
+struct CaptionKey
+{
+    FontKey font;
+    Draw::Argb colour;
+    int flags;
+    int alignment;
+    int lineAlignment;
+    int trimming;
+    bool typographic;
+    QSize size;
+    bool antiAlias;
+
+    bool operator==(const CaptionKey &o) const
+    {
+        return size == o.size && colour == o.colour && flags == o.flags && alignment == o.alignment
+            && lineAlignment == o.lineAlignment && trimming == o.trimming
+            && typographic == o.typographic && antiAlias == o.antiAlias && font == o.font;
+    }
+};
+// None larger than a quarter of a megabyte is kept.
+constexpr qint64 kLargestCaption = 256 * 1024;
+
+KeptResults<CaptionKey, std::unique_ptr<CDrawImage>, 64> &keptCaptions()
+{
+    static KeptResults<CaptionKey, std::unique_ptr<CDrawImage>, 64> kept;
+    return kept;
+}
+
+// Text sizes by text, font and smoothing: a control that sizes itself to its caption measures
+// it at every load, and a window shows the same captions many times.
+struct SizeKey
+{
+    FontKey font;
+    int hint;
+
+    bool operator==(const SizeKey &o) const { return hint == o.hint && font == o.font; }
+};
+
+KeptResults<SizeKey, QRectF, 128> &keptSizes()
+{
+    static KeptResults<SizeKey, QRectF, 128> kept;
+    return kept;
 }
 
 } // namespace
@@ -257,9 +375,28 @@ void DrawTextOffscreen(CDrawGraphics *graphics, const QString &text, int left, i
     if (!graphics)
         return;
     const QSize bitmapSize = size ? *size : QSize(right - left, bottom - top);
-    offscreenText(graphics, bitmapSize, antiAlias, QPoint(left, top),
-        QSize(right - left, bottom - top), [&](CDrawGraphics &offscreen) {
-            offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
+    const auto paint = [&](CDrawGraphics &offscreen) {
+        offscreen.DrawString(text, font, QRectF(QPointF(), bitmapSize), format, brush);
+    };
+    const QPoint at(left, top);
+    const QSize part(right - left, bottom - top);
+    if (!font || !brush || !brush->IsSolid() || text.isEmpty() || bitmapSize.isEmpty()
+        || qint64(bitmapSize.width()) * bitmapSize.height() * 4 > kLargestCaption) {
+        offscreenText(graphics, bitmapSize, antiAlias, at, part, paint);
+        return;
+    }
+    const CDrawStringFormat plain;
+    const CDrawStringFormat &f = format ? *format : plain;
+    CaptionKey key { FontKey(text, *font), brush->GetColor(), f.GetFlags(), int(f.GetAlignment()),
+        int(f.GetLineAlignment()), int(f.GetTrimming()), f.IsTypographic(), bitmapSize, antiAlias };
+    keptCaptions().With(
+        std::move(key),
+        [&](std::unique_ptr<CDrawImage> &bitmap) {
+            bitmap = paintedBitmap(bitmapSize, antiAlias, paint);
+            return bitmap != nullptr;
+        },
+        [&](const std::unique_ptr<CDrawImage> &bitmap) {
+            drawPart(graphics, bitmap.get(), at, part);
         });
 }
 
@@ -310,7 +447,14 @@ QSize MeasureText(CDrawGraphics *graphics, const QString &text, int length, cons
     if (!graphics || !font)
         return QSize();
     const QString part = length < 0 || length > text.size() ? text : text.left(length);
-    const QRectF box = graphics->MeasureString(part, font, QRectF(), nullptr);
+    QRectF box;
+    keptSizes().With(
+        SizeKey { FontKey(part, *font), graphics->GetTextRenderingHint() },
+        [&](QRectF &made) {
+            made = graphics->MeasureString(part, font, QRectF(), nullptr);
+            return true;
+        },
+        [&](const QRectF &kept) { box = kept; });
     return QSize(int(extraWidth + box.width()), int(box.height()));
 }
 

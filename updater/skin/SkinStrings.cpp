@@ -253,8 +253,41 @@ double WideToDouble(const QString &text)
     return strtod_l(ansi.constData(), nullptr, cLocale());
 }
 
+namespace {
+
+// strtoll in the "C" locale for a text of ASCII characters only, without the conversion: the
+// markup's numbers are read by the thousand while a window loads. False for any other text.
+bool asciiToInt(const QString &text, int *out)
+{
+    const QChar *c = text.constData();
+    const QChar *const end = c + text.size();
+    for (const QChar *i = c; i != end; ++i)
+        if (i->unicode() >= 0x80)
+            return false;
+    const auto space = [](char16_t u) { return u == ' ' || (u >= '\t' && u <= '\r'); };
+    while (c != end && space(c->unicode()))
+        ++c;
+    bool negative = false;
+    if (c != end && (c->unicode() == '+' || c->unicode() == '-')) {
+        negative = c->unicode() == '-';
+        ++c;
+    }
+    // Beyond the range of int the result is clamped, as strtoll's is then.
+    constexpr long long kPast = 1LL + INT_MAX;
+    long long value = 0;
+    for (; c != end && c->unicode() >= '0' && c->unicode() <= '9'; ++c)
+        value = qMin(kPast, value * 10 + (c->unicode() - '0'));
+    *out = int(qBound<long long>(INT_MIN, negative ? -value : value, INT_MAX));
+    return true;
+}
+
+} // namespace
+
 int WideToInt(const QString &text)
 {
+    int fast = 0;
+    if (asciiToInt(text, &fast))
+        return fast;
     const QByteArray ansi = WideToAnsi(text);
     const long long value = cLocale() ? strtoll_l(ansi.constData(), nullptr, 10, cLocale())
                                       : std::strtoll(ansi.constData(), nullptr, 10);

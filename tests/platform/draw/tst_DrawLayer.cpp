@@ -205,6 +205,42 @@ TEST(DrawLayer, ClipsKeepTheirPlace)
     EXPECT_EQ(at(filled, 3, 3), 0u);
 }
 
+// A device clip that holds the whole picture is not set up at all: a part clip before it must
+// not stay in force, and the graphics' own clip still applies within it.
+TEST(DrawLayer, DeviceClipsOfTheWholePictureAndOfAPart)
+{
+    CDrawImage image(10, 10);
+    CDrawDC dc(&image);
+    CDrawGraphics graphics(&dc);
+    const CDrawBrush red(0xFFFF0000);
+    const CDrawBrush blue(0xFF0000FF);
+    const CDrawBrush green(0xFF00FF00);
+    dc.SelectClipRect(QRect(0, 0, 5, 10));
+    graphics.FillRectangle(&red, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(at(image, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(at(image, 5, 4), 0u);
+    dc.SelectClipRect(QRect(-5, -5, 30, 30));
+    graphics.FillRectangle(&blue, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(at(image, 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(at(image, 9, 9), 0xFF0000FFu);
+    graphics.SetClip(QRectF(6, 6, 2, 2));
+    graphics.FillRectangle(&green, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(at(image, 6, 6), 0xFF00FF00u);
+    EXPECT_EQ(at(image, 8, 8), 0xFF0000FFu);
+    // A region of several rectangles clips as before.
+    graphics.ResetClip();
+    const QRegion corner = QRegion(0, 0, 10, 5) | QRegion(0, 5, 5, 5);
+    dc.SelectClipRgn(&corner);
+    graphics.FillRectangle(&red, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(at(image, 2, 8), 0xFFFF0000u);
+    EXPECT_EQ(at(image, 9, 1), 0xFFFF0000u);
+    EXPECT_EQ(at(image, 9, 9), 0xFF0000FFu);
+    const QRegion none;
+    dc.SelectClipRgn(&none);
+    graphics.FillRectangle(&green, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(at(image, 0, 0), 0xFFFF0000u);
+}
+
 TEST(DrawLayer, PicturesWithFramesAndDelays)
 {
     QTemporaryDir dir;

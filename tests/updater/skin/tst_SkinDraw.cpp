@@ -423,6 +423,111 @@ TEST(SkinDraw, TextOffscreenIsCutToItsRectangle)
     }
 }
 
+// Captions are kept as drawn: each change of text, font, colour, format, size or smoothing
+// must draw anew, so every row is compared with the caption drawn straight onto a fresh bitmap.
+TEST(SkinDraw, KeptCaptionsFollowEveryChange)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+        QString family;
+        double size;
+        int style;
+        Draw::Argb colour;
+        Draw::StringAlignment alignment;
+        QSize box;
+        bool antiAlias;
+    };
+    const QString sans = QStringLiteral("DejaVu Sans");
+    const QString ok = QStringLiteral("OK");
+    const Row rows[] = {
+        { "first", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter, { 60, 24 }, true },
+        { "again", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter, { 60, 24 }, true },
+        { "text", QStringLiteral("No"), sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter,
+            { 60, 24 }, true },
+        { "size", ok, sans, 16, Draw::FontRegular, kRed, Draw::AlignCenter, { 60, 24 }, true },
+        { "style", ok, sans, 12, Draw::FontBold, kRed, Draw::AlignCenter, { 60, 24 }, true },
+        { "family", ok, QStringLiteral("DejaVu Serif"), 12, Draw::FontRegular, kRed,
+            Draw::AlignCenter, { 60, 24 }, true },
+        { "colour", ok, sans, 12, Draw::FontRegular, kBlue, Draw::AlignCenter, { 60, 24 }, true },
+        { "alignment", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignFar, { 60, 24 }, true },
+        { "rectangle", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter, { 80, 30 }, true },
+        { "sharp", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter, { 60, 24 }, false },
+        { "back", ok, sans, 12, Draw::FontRegular, kRed, Draw::AlignCenter, { 60, 24 }, true },
+    };
+    for (const Row &row : rows) {
+        const CDrawFont font(row.family, row.size, row.style, Draw::UnitPixel);
+        const CDrawBrush brush(row.colour);
+        CDrawStringFormat format(Draw::StringNoWrap);
+        format.SetAlignment(row.alignment);
+        format.SetLineAlignment(Draw::AlignCenter);
+        CDrawImage kept(100, 40);
+        {
+            CDrawGraphics graphics(&kept);
+            DrawTextOffscreen(&graphics, row.text, 5, 3, 5 + row.box.width(), 3 + row.box.height(),
+                &font, &brush, &format, nullptr, row.antiAlias);
+        }
+        CDrawImage plain(row.box.width(), row.box.height());
+        {
+            CDrawGraphics graphics(&plain);
+            graphics.SetTextRenderingHint(
+                row.antiAlias ? Draw::TextHintAntiAlias : Draw::TextHintSingleBitPerPixelGridFit);
+            graphics.DrawString(
+                row.text, &font, QRectF(QPointF(), QSizeF(row.box)), &format, &brush);
+        }
+        CDrawImage fresh(100, 40);
+        {
+            CDrawGraphics graphics(&fresh);
+            graphics.DrawImage(&plain, QPointF(5, 3));
+        }
+        EXPECT_EQ(kept.Pixels(), fresh.Pixels()) << row.name;
+        const QImage &pixels = kept.Pixels();
+        bool drawn = false;
+        for (int y = 0; y < pixels.height() && !drawn; ++y)
+            for (int x = 0; x < pixels.width() && !drawn; ++x)
+                drawn = qAlpha(pixels.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << row.name;
+    }
+}
+
+// Sizes are kept too: each row measures again what the graphics would measure.
+TEST(SkinDraw, KeptTextSizesFollowEveryChange)
+{
+    struct Row
+    {
+        const char *text;
+        const char *family;
+        double size;
+        int style;
+        Draw::Unit unit;
+        int hint;
+    };
+    const Row rows[] = {
+        { "OK", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "Okay", "DejaVu Sans", 12, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontRegular, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontBold, Draw::UnitPoint, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Sans", 30, Draw::FontBold, Draw::UnitPixel, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Serif", 30, Draw::FontBold, Draw::UnitPixel, Draw::TextHintAntiAlias },
+        { "OK", "DejaVu Serif", 30, Draw::FontBold, Draw::UnitPixel,
+            Draw::TextHintSingleBitPerPixelGridFit },
+    };
+    for (const Row &row : rows) {
+        CDrawImage target(10, 10);
+        CDrawGraphics graphics(&target);
+        graphics.SetTextRenderingHint(row.hint);
+        const CDrawFont font(QString::fromLatin1(row.family), row.size, row.style, row.unit);
+        const QString text = QString::fromLatin1(row.text);
+        const QRectF box = graphics.MeasureString(text, &font, QRectF(), nullptr);
+        const QSize measured = MeasureTextString(&graphics, text, &font, 5);
+        EXPECT_EQ(measured, QSize(int(5 + box.width()), int(box.height()))) << row.text;
+        EXPECT_TRUE(measured.isValid() && !measured.isEmpty());
+    }
+    EXPECT_EQ(MeasureText(nullptr, QStringLiteral("OK"), -1, nullptr, 0), QSize());
+}
+
 TEST(SkinDraw, MeasureText)
 {
     CDrawImage target(10, 10);

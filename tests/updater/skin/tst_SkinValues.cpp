@@ -163,6 +163,16 @@ TEST(SkinValues, NumbersOfText)
     EXPECT_EQ(WideToInt(QStringLiteral("-7")), -7);
     EXPECT_EQ(WideToInt(QStringLiteral("99999999999")), INT_MAX);
     EXPECT_EQ(WideToInt(QStringLiteral("x")), 0);
+    // Integers read as the C library reads them, clamped to int.
+    const char *const integers[] = { "", "+5", "-0", "\t\n 12 ", "- 5", "--5", "+-5", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "-99999999999999999999999", "00012x3", "\v\f7",
+        "12.9", "0x10" };
+    for (const char *text : integers)
+        EXPECT_EQ(WideToInt(QString::fromLatin1(text)),
+            int(qBound<long long>(INT_MIN, std::strtoll(text, nullptr, 10), INT_MAX)))
+            << text;
+    EXPECT_EQ(WideToInt(QStringLiteral("42\u4e2d")), 42);
+    EXPECT_EQ(WideToInt(QStringLiteral("\u4e2d42")), 0);
     EXPECT_EQ(WideToAnsi(QStringLiteral("\u4e2d")), QByteArray("\xe4\xb8\xad"));
     EXPECT_EQ(WideToMultiByte(QStringLiteral("\u4e2d"), 936), QByteArray("\xd6\xd0"));
     EXPECT_TRUE(WideToMultiByte(QString(), 65001).isEmpty());

@@ -65,7 +65,10 @@ TEST_F(SkinTextBoxX11, KeysAndTheClipboardThroughTheWindowLayer)
     ASSERT_TRUE(kxtest::waitUntil([&] { return m_box->IsFocused(); }));
     for (const unsigned long key : { XK_h, XK_e, XK_l, XK_l, XK_o })
         ASSERT_TRUE(tap(key));
-    EXPECT_EQ(m_box->GetContent(), QStringLiteral("hello"));
+    // A typed character arrives as a posted message that a busy machine may run after the
+    // key's release.
+    EXPECT_TRUE(kxtest::waitUntil([&] { return m_box->GetContent() == QStringLiteral("hello"); }))
+        << qPrintable(m_box->GetContent());
     ASSERT_TRUE(tap(XK_Left, { XK_Shift_L }));
     ASSERT_TRUE(tap(XK_Left, { XK_Shift_L }));
     EXPECT_EQ(m_box->GetCaret(), 3);
