@@ -233,6 +233,9 @@ std::string g_columns;
 size_t g_uidColumn = 0;
 std::vector<double> g_box[std::size(kPrefixes)];
 std::vector<double> g_plain[std::size(kPrefixes)];
+// The box's time until the answer reached it, and from there until its rows were built.
+std::vector<double> g_answer[std::size(kPrefixes)];
+std::vector<double> g_build[std::size(kPrefixes)];
 int g_rows[std::size(kPrefixes)];
 
 void BM_SearchAsYouType(benchmark::State &state)
@@ -302,6 +305,10 @@ void BM_SearchAsYouType(benchmark::State &state)
         plain += msSince(insertStart);
         g_box[state.range(0)].push_back(box);
         g_plain[state.range(0)].push_back(plain);
+        g_answer[state.range(0)].push_back(
+            std::chrono::duration<double, std::milli>(arrival.at - start).count());
+        g_build[state.range(0)].push_back(
+            std::chrono::duration<double, std::milli>(probe.at - arrival.at).count());
         g_rows[state.range(0)] = rows;
         state.SetIterationTime(box / 1000.0);
         state.counters["rows"] = rows;
@@ -352,8 +359,9 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < std::size(kPrefixes); ++i) {
             const double box = kxbench::median(g_box[i]);
             const double plain = kxbench::median(g_plain[i]);
-            char ms[64];
-            std::snprintf(ms, sizeof ms, " %.2f / %.2f ms", box, plain);
+            char ms[96];
+            std::snprintf(ms, sizeof ms, " %.2f / %.2f ms (answer %.2f, rows %.2f)", box, plain,
+                kxbench::median(g_answer[i]), kxbench::median(g_build[i]));
             kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
                     + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
                 box / std::max(plain, 1e-9), 1.5);

@@ -111,20 +111,20 @@ void CKxRosterSearchEdit::OnTimerStartSearch()
         m_pSearchTimer->deleteLater();
         m_pSearchTimer = nullptr;
     }
+    const QString key = text().trimmed();
+    if ((kind() != 2 || m_bReady) && !key.isEmpty()) {
+        showBusy(true);
+        m_bTextChanged = false;
+        CIMSearchResultHandler *search = CIMBussHandlers::GetInstance()->GetSearchResultHandler();
+        if (search)
+            search->doSearch(key, 50, m_asker.toParam());
+        else
+            qCWarning(lcKxMainWindow) << "no search handler: the search is dropped";
+    }
+    // The last rows go while the directory's search runs: its answer is handled on this
+    // thread, after this.
     if (m_pOrgController)
         m_pOrgController->clearRoot();
-    if (kind() == 2 && !m_bReady)
-        return;
-    const QString key = text().trimmed();
-    if (key.isEmpty())
-        return;
-    showBusy(true);
-    m_bTextChanged = false;
-    CIMSearchResultHandler *search = CIMBussHandlers::GetInstance()->GetSearchResultHandler();
-    if (search)
-        search->doSearch(key, 50, m_asker.toParam());
-    else
-        qCWarning(lcKxMainWindow) << "no search handler: the search is dropped";
 }
 
 void CKxRosterSearchEdit::HandleEvent(CIMEvent *event)

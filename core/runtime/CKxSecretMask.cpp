@@ -4,9 +4,13 @@
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
-#include <cstdio>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -105,7 +109,36 @@ struct Patterns
     QRegularExpression bearer;
     QRegularExpression loginRoute;
     QRegularExpression percentRun;
+    // What a text must hold for any of the patterns above to match: a quick look for one of
+    // these words first, then one pass of the gate, whose branches are the patterns' beginnings.
+    // Most log lines fail the first or the second and are handed back without the full passes.
+    std::vector<std::string> triggers; // lower-case ASCII
+    bool asciiTriggers = true; // false: a name outside ASCII, the gate decides alone
+    QRegularExpression gate;
 };
+
+// Words one of which every alternative of keyAlternation holds: the table's and the extra
+// names that hold no shorter one, and the secret endings.
+std::vector<std::string> triggerWords(const QStringList &extra)
+{
+    QStringList words = QString::fromLatin1("token password passwd secret").split(QLatin1Char(' '));
+    for (const char *k : kSecretKeys)
+        words << QString::fromLatin1(k);
+    words += extra;
+    std::vector<std::string> out;
+    for (const QString &w : words) {
+        bool holdsShorter = false;
+        for (const QString &other : words)
+            holdsShorter = holdsShorter || (other.size() < w.size() && w.contains(other));
+        const std::string word = w.toLower().toStdString();
+        if (!holdsShorter && std::find(out.begin(), out.end(), word) == out.end())
+            out.push_back(word);
+    }
+    // the patterns that need no key name
+    for (const char *w : { "bearer", "basic", "index.html#/login/", "%" })
+        out.emplace_back(w);
+    return out;
+}
 
 const Patterns *buildPatterns(const QStringList &extra)
 {
@@ -157,9 +190,32 @@ const Patterns *buildPatterns(const QStringList &extra)
         = QRegularExpression(QStringLiteral("index\\.html#/login/([^/\\s\"'<>\\\\]+)"), ci);
     // a word holding percent-encoded bytes: read once more after one decoding
     r->percentRun = QRegularExpression(QStringLiteral("\\S*%[0-9A-Fa-f]{2}\\S*"));
-    for (QRegularExpression *re :
-        { &r->jsonString, &r->escapedJsonString, &r->jsonNumber, &r->jsonStructure, &r->form,
-            &r->quotedForm, &r->line, &r->xmlElement, &r->bearer, &r->loginRoute, &r->percentRun })
+    r->triggers = triggerWords(extra);
+    for (const QString &name : extra) {
+        for (const QChar c : name)
+            r->asciiTriggers = r->asciiTriggers && c.unicode() < 0x80;
+    }
+    // Each branch is the beginning of one or more patterns above, with the same look-behind and
+    // options: a text that none of them matches is one that no pattern matches.
+    const QString keyed = QStringLiteral(
+        // jsonString, escapedJsonString, jsonNumber, jsonStructure
+        "\"(?:%1)\\\\?\"\\s*:"
+        // form, quotedForm
+        "|(?<![A-Za-z0-9_.\\-])(?:%1)[ \\t]*="
+        // line
+        "|(?<![A-Za-z0-9_.\\-\"'\\\\:])(?:%1)[ \\t]*:(?!:)"
+        // xmlElement
+        "|<(?:[A-Za-z0-9_.\\-]+:)?(?:%1)[\\s>]")
+                              .arg(k);
+    const QString unkeyed = QStringLiteral(
+        // bearer, loginRoute, percentRun
+        "|(?<![A-Za-z0-9_\\-])(?:Bearer|Basic)[ \\t]+[A-Za-z0-9._~+/=\\-]"
+        "|index\\.html#/login/[^/\\s\"'<>\\\\]"
+        "|%[0-9A-Fa-f]{2}");
+    r->gate = QRegularExpression(keyed + unkeyed, ci);
+    for (QRegularExpression *re : { &r->jsonString, &r->escapedJsonString, &r->jsonNumber,
+             &r->jsonStructure, &r->form, &r->quotedForm, &r->line, &r->xmlElement, &r->bearer,
+             &r->loginRoute, &r->percentRun, &r->gate })
         re->optimize();
     return r;
 }
@@ -300,6 +356,48 @@ QString maskPercentEncoded(const Patterns &p, const QString &text)
     return out;
 }
 
+// Characters outside ASCII that caseless matching takes for an ASCII letter of a name: the
+// Kelvin sign (k), the long s (s), the dotted and the dotless i.
+bool foldsToAscii(ushort c)
+{
+    return c == 0x130 || c == 0x131 || c == 0x17F || c == 0x212A;
+}
+
+bool holdsTrigger(const Patterns &p, const QString &text)
+{
+    if (!p.asciiTriggers)
+        return true;
+    QVarLengthArray<char, 512> lower(text.size());
+    const QChar *const chars = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = chars[i].unicode();
+        if (c >= 0x80) {
+            if (foldsToAscii(c))
+                return true;
+            lower[i] = '\x80'; // in no trigger word
+        } else {
+            lower[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+    }
+    const std::string_view view(lower.constData(), size_t(lower.size()));
+    for (const std::string &word : p.triggers) {
+        if (view.find(word) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// False when no pattern can match the text, so masking would hand it back as it is.
+bool mayHoldSecret(const Patterns &p, const QString &text)
+{
+    return holdsTrigger(p, text) && p.gate.match(text).hasMatch();
+}
+
+QString maskEveryPattern(const Patterns &p, const QString &text)
+{
+    return maskPercentEncoded(p, maskPlain(p, text));
+}
+
 std::atomic<QtMessageHandler> g_previousHandler{nullptr};
 QBasicMutex g_installMutex;
 
@@ -361,7 +459,12 @@ QString CKxSecretMask::mask(const QString &text)
     if (text.isEmpty())
         return text;
     const Patterns &p = patterns();
-    return maskPercentEncoded(p, maskPlain(p, text));
+    return mayHoldSecret(p, text) ? maskEveryPattern(p, text) : text;
+}
+
+QString CKxSecretMask::maskWithoutPreCheck(const QString &text)
+{
+    return text.isEmpty() ? text : maskEveryPattern(patterns(), text);
 }
 
 std::string CKxSecretMask::mask(const std::string &text)

@@ -47,6 +47,10 @@ public:
     static void installMessageFilter();
 
 private:
+    friend class CKxSecretMaskTest;
+    // mask() without its quick look for what a secret needs: every pattern runs.
+    static QString maskWithoutPreCheck(const QString &text);
+
     static void handleMessage(QtMsgType type, const QMessageLogContext &context,
                               const QString &msg);
 };

@@ -14,9 +14,37 @@
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/IServiceNumberHost.h"
 
+#include <QMutex>
 #include <QMutexLocker>
 
+#include <functional>
+#include <memory>
+
 namespace {
+
+// The two halves of one search meet here: the caller's thread reads the in-memory sources while
+// the pool reads the directory, and whichever half ends last posts the answer. Neither waits
+// for the other.
+struct SearchJoin
+{
+    QMutex mutex;
+    int halvesLeft = 2; // under mutex
+    CIMSearchResultParam result; // under mutex
+    void *userParam = nullptr;
+};
+
+void finishHalf(SearchJoin &join, const std::function<void(CIMSearchResultParam &)> &fill)
+{
+    QMutexLocker lock(&join.mutex);
+    fill(join.result);
+    if (--join.halvesLeft > 0)
+        return;
+    auto *event = new CIMSearchResultEvent();
+    event->setErrorCode(0);
+    event->setInfo(join.result);
+    event->setUserParam(join.userParam);
+    CIMEventBus::GetInstance()->postEvent(event);
+}
 
 struct SearchRequest
 {
@@ -25,10 +53,9 @@ struct SearchRequest
     int kind = 0;
     int handlerId = 0;
     void *userParam = nullptr;
-    // Found on the caller's thread: the roster and group models are the GUI thread's.
-    QList<CIMRosterItem> contacts;
-    QList<CTeamParam> teams;
-    QList<CTeamParam> discussions;
+    // The caller's thread adds the in-memory sources (the roster and group models are the GUI
+    // thread's) to the same answer.
+    std::shared_ptr<SearchJoin> join;
 };
 
 void searchTask(std::unique_ptr<SearchRequest> request)
@@ -79,30 +106,43 @@ int CIMSearchResultHandler::doSearch(const QString &key, int orgLimit, void *use
     request->orgLimit = orgLimit;
     request->handlerId = handlerId();
     request->userParam = userParam;
-    // The in-memory sources are searched here, on their own thread; only the directory's
-    // database waits for the pool.
+    request->join = std::make_shared<SearchJoin>();
+    request->join->userParam = userParam;
+    const std::shared_ptr<SearchJoin> join = request->join;
+    // The directory's search is queued first: the in-memory sources are read here, on their
+    // own thread, while the pool thread wakes and runs the statement.
+    auto *task = new COrgPoolTask<SearchRequest>(&searchTask, std::move(request));
+    if (!CMyThreadPool::GetDbInstance()->addTask(task)) {
+        delete task;
+        return 0;
+    }
+    QList<CIMRosterItem> contacts;
+    QList<CTeamParam> teams;
+    QList<CTeamParam> discussions;
     if (const IDirectoryHost *host = IDirectoryHost::current())
-        host->directorySearchContacts(key, request->contacts);
+        host->directorySearchContacts(key, contacts);
     {
         QMutexLocker sources(&m_sourcesMutex);
         if (m_groupSearch) {
-            m_groupSearch(key, request->teams, false);
-            m_groupSearch(key, request->discussions, true);
+            m_groupSearch(key, teams, false);
+            m_groupSearch(key, discussions, true);
         } else if (const IDirectoryHost *host = IDirectoryHost::current()) {
-            host->directorySearchGroups(key, request->teams, false);
-            host->directorySearchGroups(key, request->discussions, true);
+            host->directorySearchGroups(key, teams, false);
+            host->directorySearchGroups(key, discussions, true);
         }
     }
-    auto *task = new COrgPoolTask<SearchRequest>(&searchTask, std::move(request));
-    if (!CMyThreadPool::GetDbInstance()->addTask(task))
-        delete task;
+    finishHalf(*join, [&](CIMSearchResultParam &result) {
+        result.SetUserResultObj(std::move(contacts));
+        result.SetGroupResultObj(std::move(teams));
+        result.SetDiscussionResultObj(std::move(discussions));
+    });
     return 0;
 }
 
 void CIMSearchResultHandler::handleSearchKey(void *data)
 {
     auto *request = static_cast<SearchRequest *>(data);
-    if (!request)
+    if (!request || !request->join)
         return;
     QMutexLocker lock(&m_mutex);
     CKxLog::KX_LOG(QStringLiteral("begin search org:%1").arg(request->key));
@@ -116,18 +156,12 @@ void CIMSearchResultHandler::handleSearchKey(void *data)
         sn->searchSNList(request->key, serviceNumbers);
     if (request->orgLimit >= 0 && users.size() > request->orgLimit)
         users = users.mid(0, request->orgLimit);
-    CIMSearchResultParam result;
-    result.SetSearchText(request->key);
-    result.SetOrgResultObj(users);
-    result.SetUserResultObj(request->contacts);
-    result.SetGroupResultObj(request->teams);
-    result.SetDiscussionResultObj(request->discussions);
-    result.SetServiceNoResultObj(serviceNumbers);
-    auto *event = new CIMSearchResultEvent();
-    event->setErrorCode(0);
-    event->setInfo(result);
-    event->setUserParam(request->userParam);
-    CIMEventBus::GetInstance()->postEvent(event);
+    const auto fill = [&](CIMSearchResultParam &result) {
+        result.SetSearchText(request->key);
+        result.SetOrgResultObj(std::move(users));
+        result.SetServiceNoResultObj(std::move(serviceNumbers));
+    };
+    finishHalf(*request->join, fill);
 }
 
 void CIMSearchResultHandler::OnCmdComplete(CIMBaseCommand *command)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct MaskCase
@@ -223,4 +225,111 @@ TEST(CKxSecretMask, BytesWithoutSecretsComeBackUnchanged)
 {
     const std::string binary("\xff\xfe ok \x80", 7);
     EXPECT_EQ(CKxSecretMask::mask(binary), binary);
+}
+
+// The quick look that spares clean lines the full passes must never let a secret through: on
+// any text it gives what every pattern run in full gives.
+class CKxSecretMaskTest : public testing::Test
+{
+protected:
+    static QString maskWithoutPreCheck(const QString &text)
+    {
+        return CKxSecretMask::maskWithoutPreCheck(text);
+    }
+
+    // Texts strung together from names, separators and values in every order, plus the
+    // table's rows in capitals and with letters that caseless matching takes for ASCII ones.
+    static QStringList corpus(const QStringList &extraNames)
+    {
+        QStringList names = CKxSecretMask::secretKeys() + extraNames;
+        names << QStringLiteral("userPassword") << QStringLiteral("X-Auth-Token")
+              << QStringLiteral("appKey") << QStringLiteral("searchByKey")
+              << QStringLiteral("token_count") << QStringLiteral("Bearer")
+              << QStringLiteral("basic") << QStringLiteral("index.html#/login/")
+              << QString::fromUtf8("to\u212Aen") << QString::fromUtf8("\u017Fecret")
+              << QString::fromUtf8("\u017F\u0131gn") << QString::fromUtf8("张伟");
+        const QStringList glue = { QStringLiteral("\""), QStringLiteral("\\\""),
+            QStringLiteral(":"), QStringLiteral("::"), QStringLiteral(" : "), QStringLiteral("="),
+            QStringLiteral(" = "), QStringLiteral("<"), QStringLiteral("<ns:"), QStringLiteral(">"),
+            QStringLiteral("</"), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\r\n"),
+            QStringLiteral("&"), QStringLiteral("?"), QStringLiteral(","), QStringLiteral("["),
+            QStringLiteral("{"), QStringLiteral("'"), QStringLiteral("%3D"), QStringLiteral("%22"),
+            QStringLiteral("%"), QStringLiteral("/") };
+        const QStringList values = { QStringLiteral("v1"), QStringLiteral("A.b~c"),
+            QStringLiteral("123"), QString::fromUtf8("密码"), QString() };
+        QStringList out;
+        std::mt19937 random(20261227);
+        const auto pick = [&random](const QStringList &from) {
+            return from.at(int(random() % unsigned(from.size())));
+        };
+        for (int n = 0; n < 6000; ++n) {
+            QString text;
+            const int parts = 1 + int(random() % 7);
+            for (int i = 0; i < parts; ++i) {
+                switch (random() % 4) {
+                case 0:
+                    text += pick(names);
+                    break;
+                case 1:
+                    text += pick(glue);
+                    break;
+                case 2:
+                    text += pick(values);
+                    break;
+                default:
+                    text += pick(names) + pick(glue) + pick(values);
+                }
+            }
+            out << text;
+        }
+        for (const MaskCase &c : kCases) {
+            const QString input = QString::fromUtf8(c.input);
+            out << input << input.toUpper();
+            out << QString(input).replace(QLatin1Char('k'), QChar(0x212A));
+            out << QString(input).replace(QLatin1Char('s'), QChar(0x17F));
+            out << QString(input).replace(QLatin1Char('i'), QChar(0x131));
+            out << QString(input).replace(QLatin1Char('I'), QChar(0x130));
+        }
+        return out;
+    }
+
+    static void expectSameAsEveryPattern(const QStringList &texts)
+    {
+        int changed = 0;
+        for (const QString &text : texts) {
+            const QString full = maskWithoutPreCheck(text);
+            EXPECT_EQ(CKxSecretMask::mask(text), full) << text.toStdString();
+            changed += full != text;
+        }
+        // The corpus holds both kinds of text.
+        EXPECT_GT(changed, texts.size() / 10);
+        EXPECT_LT(changed, texts.size() * 9 / 10);
+    }
+};
+
+TEST_F(CKxSecretMaskTest, QuickLookGivesWhatEveryPatternGives)
+{
+    expectSameAsEveryPattern(corpus(QStringList()));
+    // A line of the directory's search: the search text after "key:" stays hidden, the
+    // function names that hold "Key" stay as they are.
+    const MaskCase lines[] = {
+        { "function name", "tb_org_userTable::searchByKey:张伟",
+            "tb_org_userTable::searchByKey:张伟" },
+        { "end line", "end tb_org_userTable::searchByKey", "end tb_org_userTable::searchByKey" },
+        { "key line", "begin search org,key:张伟", "begin search org,key:***" },
+        { "kelvin sign", "to\u212Aen=v1", "to\u212Aen=***" },
+    };
+    for (const MaskCase &c : lines) {
+        EXPECT_EQ(CKxSecretMask::mask(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.name;
+    }
+}
+
+TEST_F(CKxSecretMaskTest, QuickLookFollowsNamesTheInstallationAdds)
+{
+    const QStringList extra = { QString::fromUtf8("zugangsschlüssel"), QStringLiteral("corp_pin") };
+    CKxSecretMask::addSecretKeys(extra);
+    EXPECT_EQ(CKxSecretMask::mask(QString::fromUtf8("ZUGANGSSCHLÜSSEL=abc corp_pin=1")),
+        QString::fromUtf8("ZUGANGSSCHLÜSSEL=*** corp_pin=***"));
+    expectSameAsEveryPattern(corpus(extra));
 }

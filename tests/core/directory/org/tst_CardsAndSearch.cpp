@@ -3,9 +3,12 @@
 #include "directory/db/tb_vcard_userTable.h"
 #include "directory/org/CIMSearchHistoryModel.h"
 #include "directory/org/CIMSearchResultHandler.h"
+#include "runtime/CMyThreadPool.h"
+#include "runtime/CTask.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace orgtest;
 
@@ -319,6 +322,71 @@ TEST_F(DirectoryTest, LocalSearchBoundsTheDirectoryAndAsksTheGroupModel)
     EXPECT_EQ(events->searches[2].getUserParam(), &second);
     EXPECT_EQ(events->searches[2].getInfo().GetOrgResultObj().size(), 5);
     EXPECT_EQ(groupKeys.mid(0, 2), (QStringList { "lee/t", "lee/d" }));
+}
+
+namespace {
+// Runs on the database pool after everything queued before it.
+class PoolMarker : public CTask
+{
+public:
+    explicit PoolMarker(std::atomic<int> *ran)
+        : m_ran(ran)
+    {
+    }
+    void run() override { m_ran->fetch_add(1); }
+
+private:
+    std::atomic<int> *m_ran;
+};
+} // namespace
+
+// The caller's thread reads the groups while the pool reads the directory: whichever ends last
+// posts one answer holding both, and answers come in the order of their searches.
+TEST_F(DirectoryTest, LocalSearchJoinsBothHalvesWhicheverEndsLast)
+{
+    for (int i = 0; i < 3; ++i)
+        addUser(QStringLiteral("kim%1").arg(i), "1", i, "1", QStringLiteral("Kim %1").arg(i));
+    kxtest::ClosedPort closed;
+    settings->setUserServerIP("127.0.0.1");
+    settings->setUserServerPort(closed.port());
+    orgHandler()->RefreshOrgGroup(QString(), REFRESH_ORG_ALL, false, QString());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return orgHandler()->getOrgFetched(); }, 20000));
+    CIMSearchResultHandler *search = registry->GetSearchResultHandler();
+    bool slow = false;
+    search->setGroupSearch([&slow](const QString &key, QList<CTeamParam> &out, bool discussion) {
+        if (slow && !discussion) {
+            // Held until the pool has run this search's directory half.
+            std::atomic<int> ran { 0 };
+            ASSERT_TRUE(CMyThreadPool::GetDbInstance()->addTask(new PoolMarker(&ran)));
+            while (ran.load() == 0)
+                QThread::yieldCurrentThread();
+        }
+        CTeamParam team;
+        team.setName((key + (discussion ? "/d" : "/t")).toStdString());
+        out << team;
+    });
+    int params[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        slow = i % 2 == 0;
+        search->doSearch(QStringLiteral("kim"), i, &params[i]);
+    }
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->searches.size() == 4; }));
+    for (int i = 0; i < 4; ++i) {
+        const CIMSearchResultParam info = events->searches[i].getInfo();
+        EXPECT_EQ(events->searches[i].getUserParam(), &params[i]) << i;
+        EXPECT_EQ(info.GetSearchText(), QStringLiteral("kim")) << i;
+        EXPECT_EQ(info.GetOrgResultObj().size(), qMin(i, 3)) << i;
+        ASSERT_EQ(info.GeGroupResultObj().size(), 1) << i;
+        EXPECT_EQ(info.GeGroupResultObj()[0].getName(), "kim/t") << i;
+        EXPECT_EQ(info.GeDiscussionResultObj().size(), 1) << i;
+    }
+    // One answer a search: a later search's answer comes after any second one would.
+    slow = false;
+    int last = 0;
+    search->doSearch(QStringLiteral("kim"), 1, &last);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return events->searches.size() >= 5; }));
+    EXPECT_EQ(events->searches[4].getUserParam(), &last);
+    EXPECT_EQ(events->searches.size(), 5);
 }
 
 TEST_F(DirectoryTest, LocalSearchFindsTheRostersContactsOnTheCallersThread)
