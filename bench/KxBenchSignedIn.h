@@ -34,8 +34,8 @@
 
 namespace kxbench {
 
-// root lives as long as the benchmarks run; false (and a line on stderr) when the hub did not
-// start. The caller releases the hub.
+// root lives as long as the benchmarks run; emotionDir, when given, becomes the program's emoji
+// folder. False (and a line on stderr) when the hub did not start. The caller releases the hub.
 inline bool signInToTemporaryInstallation(
     const QTemporaryDir &root, const char *emotionDir, const char *program)
 {
@@ -51,7 +51,8 @@ inline bool signInToTemporaryInstallation(
         return false;
     }
     settings.close();
-    QFile::link(QString::fromUtf8(emotionDir), programDir + QStringLiteral("/emotion"));
+    if (emotionDir)
+        QFile::link(QString::fromUtf8(emotionDir), programDir + QStringLiteral("/emotion"));
     if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
             QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
         std::fprintf(stderr, "%s: the model hub did not start\n", program);

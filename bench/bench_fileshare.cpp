@@ -5,6 +5,7 @@
 // whole class or search change, which reads the files from the shared-file model again before the
 // rows.
 #include "KxBenchRatios.h"
+#include "KxBenchSignedIn.h"
 #include "controls/CKxControls.h"
 #include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileShareTransmit.h"
@@ -13,9 +14,6 @@
 #include "messageview/CKxGroupFileFetcher.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupShareFileModel.h"
-#include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "resources/KxClientResources.h"
 #include "shell/CAppInstance.h"
 #include "store/CGroupSharedFileItem.h"
 
@@ -29,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -160,22 +157,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    KxInitClientResources();
-    // The model hub in an installation of its own; no one signs in.
+    // The model hub in an installation of its own.
     QTemporaryDir root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::setKnownFolders(folders);
-    const QString program = folders->applicationDir();
-    QDir().mkpath(program + QStringLiteral("/settings"));
-    QFile settings(program + QStringLiteral("/settings/sys_prod.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[sys]\r\nAppKey=benchapp\r\n") <= 0)
+    if (!kxbench::signInToTemporaryInstallation(root, nullptr, "bench_fileshare"))
         return 1;
-    settings.close();
-    if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
-            QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
-        std::fprintf(stderr, "bench_fileshare: the model hub did not start\n");
-        return 1;
-    }
     KxClient::setUIFactor(1.0);
     CKxControls::setUIFactor(1.0);
     CAppInstance::GetInstance()->getImageCache();

@@ -4,14 +4,12 @@
 // with QFile, in the same run. Goal: within 1.5 times. Also printed: the same plain work
 // written through QSaveFile, the safe replace the archive uses.
 #include "KxBenchRatios.h"
+#include "KxBenchSignedIn.h"
 #include "history/KxMhtWriter.h"
 #include "models/hub/CIMModels.h"
-#include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
 #include "runtime/CUserSettings.h"
 #include "store/CUserAccount.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -128,23 +126,13 @@ BENCHMARK(BM_WebArchive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::setKnownFolders(folders);
-    const QString program = folders->applicationDir();
-    QDir().mkpath(program + QStringLiteral("/settings"));
-    QFile settings(program + QStringLiteral("/settings/sys_prod.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[sys]\r\nAppKey=benchapp\r\n") <= 0)
+    if (!kxbench::signInToTemporaryInstallation(root, nullptr, "bench_mhtwriter"))
         return 1;
-    settings.close();
-    if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
-            QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
-        std::fprintf(stderr, "bench_mhtwriter: the model hub did not start\n");
-        return 1;
-    }
     CUserAccount *account = CIMModels::GetInstance()->getUserAccount();
-    account->changeCurrentAccount(QStringLiteral("alice"), QStringLiteral("pw"), 1);
     CUserSettings *user = account->getUserSettings();
     if (!user || user->getLocalSavePath().isEmpty() || !prepare(user->getLocalSavePath())) {
         std::fprintf(stderr, "bench_mhtwriter: the pictures could not be written\n");
