@@ -24,23 +24,30 @@
 
 namespace kxclienttest {
 
+// The client fixture with a directory of alice and bob: the message events of a signed-in
+// program wait for its first download.
+inline QByteArray fixtureWithDirectory()
+{
+    QJsonObject root = QJsonDocument::fromJson(kClientFixture).object();
+    root.insert(QStringLiteral("directory"),
+        QJsonObject { { QStringLiteral("departments"),
+                          QJsonArray { QJsonObject { { "departmentNumber", "0" },
+                              { "departmentName", "Velka" }, { "displayName", "Velka" },
+                              { "parentId", "" }, { "isRoot", "1" }, { "displayId", 0 } } } },
+            { QStringLiteral("users"),
+                QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
+                                 { "departmentnumber", "0" }, { "empstatus", "1" } },
+                    QJsonObject { { "uid", "bob" }, { "cn", "Bob Builder" },
+                        { "departmentnumber", "0" }, { "empstatus", "1" } } } } });
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
 class TrayedClientTest : public ClientCoreTest
 {
 protected:
     void SetUp() override
     {
-        QJsonObject root = QJsonDocument::fromJson(kClientFixture).object();
-        root.insert(QStringLiteral("directory"),
-            QJsonObject { { QStringLiteral("departments"),
-                              QJsonArray { QJsonObject { { "departmentNumber", "0" },
-                                  { "departmentName", "Velka" }, { "displayName", "Velka" },
-                                  { "parentId", "" }, { "isRoot", "1" }, { "displayId", 0 } } } },
-                { QStringLiteral("users"),
-                    QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
-                                     { "departmentnumber", "0" }, { "empstatus", "1" } },
-                        QJsonObject { { "uid", "bob" }, { "cn", "Bob Builder" },
-                            { "departmentnumber", "0" }, { "empstatus", "1" } } } } });
-        m_fixture = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        m_fixture = fixtureWithDirectory();
         startClientCore(m_fixture.constData());
         if (HasFatalFailure())
             return;

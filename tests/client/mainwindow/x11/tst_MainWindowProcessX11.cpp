@@ -5,6 +5,7 @@
 #include "KxClientProcess.h"
 #include "KxGrab.h"
 #include "KxLocalProgram.h"
+#include "KxTrayedClientTest.h"
 #include "KxX11Input.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -41,19 +42,7 @@ class MainWindowProcessX11 : public kxclienttest::ClientCoreTest
 protected:
     void SetUp() override
     {
-        // With a directory: the message events wait for its first download.
-        QJsonObject root = QJsonDocument::fromJson(kxclienttest::kClientFixture).object();
-        root.insert(QStringLiteral("directory"),
-            QJsonObject { { QStringLiteral("departments"),
-                              QJsonArray { QJsonObject { { "departmentNumber", "0" },
-                                  { "departmentName", "Velka" }, { "displayName", "Velka" },
-                                  { "parentId", "" }, { "isRoot", "1" }, { "displayId", 0 } } } },
-                { QStringLiteral("users"),
-                    QJsonArray { QJsonObject { { "uid", "alice" }, { "cn", "Alice Liddell" },
-                                     { "departmentnumber", "0" }, { "empstatus", "1" } },
-                        QJsonObject { { "uid", "bob" }, { "cn", "Bob Builder" },
-                            { "departmentnumber", "0" }, { "empstatus", "1" } } } } });
-        m_fixture = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        m_fixture = kxclienttest::fixtureWithDirectory();
         startClientCore(m_fixture.constData());
         const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
         if (trayer.isEmpty())
