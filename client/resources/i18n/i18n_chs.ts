@@ -388,8 +388,36 @@
         <translation>以上是历史消息</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL</source>
+        <translation>%1撤回了一条消息</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
         <translation>发送时间超过2分钟的消息，不能被撤回。</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_OFFLINE_RECEIVED</source>
+        <translation>已接收离线文件</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL</source>
+        <translation>对方取消了接收“%1”</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL_ME</source>
+        <translation>您取消了接收“%1”</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL</source>
+        <translation>对方取消了发送“%1”</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL_ME</source>
+        <translation>您取消了发送“%1”</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_TO_OFFLINE</source>
+        <translation>“%1”已转为离线文件发送</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -398,6 +426,10 @@
     <message>
         <source>IDS_CHAT_REPLACE_IMAGE</source>
         <translation>[图片]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_VOICE</source>
+        <translation>[语音]</translation>
     </message>
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
@@ -538,6 +570,14 @@
     <message>
         <source>IDS_DISCUSSION_ADDMEMBER</source>
         <translation>添加讨论组成员</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_MEMBER_ADDED</source>
+        <translation>%1加入了讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_MEMBER_DELETED</source>
+        <translation>%1退出了讨论组</translation>
     </message>
     <message>
         <source>IDS_DISMISS_GROUP_QUESTION</source>
@@ -856,6 +896,10 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_GROUP_DEL</source>
+        <translation>群“%1”已解散</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ERR_NO_ACCOUNT</source>
         <translation>账号不存在。</translation>
     </message>
@@ -904,8 +948,28 @@
         <translation>共享文件不存在。</translation>
     </message>
     <message>
+        <source>IDS_GROUP_FILESHARE_FILE_NOTIFY_DELETE</source>
+        <translation>%1删除了共享文件%2</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_FILESHARE_FILE_NOTIFY_NEW</source>
+        <translation>%1共享了文件“%2”</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_INVITE_ADDGROUP</source>
         <translation> 邀请您加入群组 </translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_KICKOUT</source>
+        <translation>%1被移出了群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MEMBER_ADDED</source>
+        <translation>%1加入了群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MEMBER_DELETED</source>
+        <translation>%1退出了群</translation>
     </message>
     <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
@@ -930,6 +994,10 @@
     <message>
         <source>IDS_GROUP_OTHER_CREATE</source>
         <translation>我加入的群</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_REFUSE_JOIN_GROUP</source>
+        <translation>入群申请被拒绝</translation>
     </message>
     <message>
         <source>IDS_GROUP_SETTING_ADD_MEMBER</source>
@@ -1244,6 +1312,14 @@
         <translation>正在发送</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GET_VIBRATE</source>
+        <translation>%1给您发送了一个振动</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_GET_YOURSELF</source>
+        <translation>你</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>该群组不允许任何人加入。</translation>
     </message>
@@ -1252,8 +1328,24 @@
         <translation>回复：</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_MYSHARE_TITLE</source>
+        <translation>分享内容</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_NEW_BULLETIN</source>
         <translation>%1发布了新公告</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_NOTIFY_TEAMINFO_CHANGED</source>
+        <translation>%1修改了群资料</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ONLINE_FILE_CANCEL</source>
+        <translation>文件传输已取消</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ONLINE_FILE_FINISH</source>
+        <translation>文件传输已完成</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_PROGRAM_SET</source>
@@ -1270,6 +1362,14 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[红包，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
+        <translation>[红包，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TRANSFER_GROUP</source>
+        <translation>群已转让给%1</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TYPE_ALL</source>
@@ -1300,12 +1400,20 @@
         <translation>移动到</translation>
     </message>
     <message>
+        <source>IDS_MSGBODY_FILE</source>
+        <translation>[文件]</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>全部已读</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1人未读</translation>
+    </message>
+    <message>
+        <source>IDS_MYLOCATION_TITLE</source>
+        <translation>[位置]</translation>
     </message>
     <message>
         <source>IDS_MYSHARE_MESSAGE_BODY</source>
@@ -1442,6 +1550,14 @@
     <message>
         <source>IDS_NEW_CONTACTS_GROUP_NAME_EMPTY</source>
         <translation>分组名称不能为空。</translation>
+    </message>
+    <message>
+        <source>IDS_NOTIFY_ADD_GROUPMEMBER</source>
+        <translation>%1成为了群管理员</translation>
+    </message>
+    <message>
+        <source>IDS_NOTIFY_REMOVE_GROUPMEMBER</source>
+        <translation>%1不再是群管理员</translation>
     </message>
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
@@ -1908,6 +2024,14 @@
         <translation>聊天记录</translation>
     </message>
     <message>
+        <source>IDS_TAB_PAUSE_CONTROL</source>
+        <translation>控制已暂停</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_START_CONTROL</source>
+        <translation>控制已开始</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>群助手</translation>
     </message>
@@ -1918,6 +2042,10 @@
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
         <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_TASKMNG_TITLE</source>
+        <translation>[待办]</translation>
     </message>
     <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
@@ -1948,12 +2076,20 @@
         <translation>确定要把本群转让给所选成员吗?</translation>
     </message>
     <message>
+        <source>IDS_TIP_SEND_VIBRATE</source>
+        <translation>[振动]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>全体成员</translation>
     </message>
     <message>
         <source>IDS_TITLE_GROUP_MANAGER</source>
         <translation>管理员/成员: </translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MYCOMPUTER</source>
+        <translation>我的电脑</translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>
@@ -2036,8 +2172,20 @@
         <translation>停止控制</translation>
     </message>
     <message>
+        <source>IDS_VNC_CONNECTED</source>
+        <translation>远程协助已连接</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_DISCONNECTED</source>
+        <translation>远程协助已结束</translation>
+    </message>
+    <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_INIT</source>
+        <translation>%1发起了远程协助</translation>
     </message>
     <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>

@@ -388,8 +388,36 @@
         <translation>Above are history messages</translation>
     </message>
     <message>
+        <source>IDS_CHAT_MESSAGE_CABCEL</source>
+        <translation>%1 recalled a message</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_MESSAGE_CABCEL_FAILED</source>
         <translation>Messages older than two minutes cannot be recalled.</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_OFFLINE_RECEIVED</source>
+        <translation>The offline file was received</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL</source>
+        <translation>The other side cancelled receiving "%1"</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_RECV_CANCEL_ME</source>
+        <translation>You cancelled receiving "%1"</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL</source>
+        <translation>The other side cancelled sending "%1"</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_SEND_CANCEL_ME</source>
+        <translation>You cancelled sending "%1"</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_MESSAGE_ONLINE_FILE_TO_OFFLINE</source>
+        <translation>"%1" is sent as an offline file</translation>
     </message>
     <message>
         <source>IDS_CHAT_REPLACE_EMOTION</source>
@@ -398,6 +426,10 @@
     <message>
         <source>IDS_CHAT_REPLACE_IMAGE</source>
         <translation>[Picture]</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_REPLACE_VOICE</source>
+        <translation>[Voice]</translation>
     </message>
     <message>
         <source>IDS_CHAT_TIP_INPUTTING</source>
@@ -538,6 +570,14 @@
     <message>
         <source>IDS_DISCUSSION_ADDMEMBER</source>
         <translation>Add Discussion Members</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_MEMBER_ADDED</source>
+        <translation>%1 joined the discussion</translation>
+    </message>
+    <message>
+        <source>IDS_DISCUSSION_MEMBER_DELETED</source>
+        <translation>%1 left the discussion</translation>
     </message>
     <message>
         <source>IDS_DISMISS_GROUP_QUESTION</source>
@@ -856,6 +896,10 @@
         <translation>Remove Administrator</translation>
     </message>
     <message>
+        <source>IDS_GROUP_DEL</source>
+        <translation>The group "%1" was dismissed</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ERR_NO_ACCOUNT</source>
         <translation>The account does not exist.</translation>
     </message>
@@ -904,8 +948,28 @@
         <translation>The shared file does not exist.</translation>
     </message>
     <message>
+        <source>IDS_GROUP_FILESHARE_FILE_NOTIFY_DELETE</source>
+        <translation>%1 deleted a shared file%2</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_FILESHARE_FILE_NOTIFY_NEW</source>
+        <translation>%1 shared the file "%2"</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_INVITE_ADDGROUP</source>
         <translation> invites you to join the group </translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_KICKOUT</source>
+        <translation>%1 was removed from the group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MEMBER_ADDED</source>
+        <translation>%1 joined the group</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_MEMBER_DELETED</source>
+        <translation>%1 left the group</translation>
     </message>
     <message>
         <source>IDS_GROUP_MYDISCUSSION</source>
@@ -930,6 +994,10 @@
     <message>
         <source>IDS_GROUP_OTHER_CREATE</source>
         <translation>Groups I Joined</translation>
+    </message>
+    <message>
+        <source>IDS_GROUP_REFUSE_JOIN_GROUP</source>
+        <translation>The request to join the group was refused</translation>
     </message>
     <message>
         <source>IDS_GROUP_SETTING_ADD_MEMBER</source>
@@ -1244,6 +1312,14 @@
         <translation>Sending</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GET_VIBRATE</source>
+        <translation>%1 sent you a vibration</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_GET_YOURSELF</source>
+        <translation>You</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>This group does not accept new members.</translation>
     </message>
@@ -1252,8 +1328,24 @@
         <translation>Reply:</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_MYSHARE_TITLE</source>
+        <translation>Shared content</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_NEW_BULLETIN</source>
         <translation>%1 published a new bulletin</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_NOTIFY_TEAMINFO_CHANGED</source>
+        <translation>%1 changed the group's information</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ONLINE_FILE_CANCEL</source>
+        <translation>The file transfer was cancelled</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_ONLINE_FILE_FINISH</source>
+        <translation>The file transfer is finished</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_PROGRAM_SET</source>
@@ -1270,6 +1362,14 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO</source>
         <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
+        <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TRANSFER_GROUP</source>
+        <translation>The group was handed over to %1</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TYPE_ALL</source>
@@ -1300,12 +1400,20 @@
         <translation>Move to</translation>
     </message>
     <message>
+        <source>IDS_MSGBODY_FILE</source>
+        <translation>[File]</translation>
+    </message>
+    <message>
         <source>IDS_MSGCONFIRM_ALLREADED</source>
         <translation>All read</translation>
     </message>
     <message>
         <source>IDS_MSGCONFIRM_UNREADED</source>
         <translation>%1 unread</translation>
+    </message>
+    <message>
+        <source>IDS_MYLOCATION_TITLE</source>
+        <translation>[Location]</translation>
     </message>
     <message>
         <source>IDS_MYSHARE_MESSAGE_BODY</source>
@@ -1442,6 +1550,14 @@
     <message>
         <source>IDS_NEW_CONTACTS_GROUP_NAME_EMPTY</source>
         <translation>The name of a contact group cannot be empty.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTIFY_ADD_GROUPMEMBER</source>
+        <translation>%1 became a manager of the group</translation>
+    </message>
+    <message>
+        <source>IDS_NOTIFY_REMOVE_GROUPMEMBER</source>
+        <translation>%1 is no longer a manager of the group</translation>
     </message>
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
@@ -1908,6 +2024,14 @@
         <translation>Chat History</translation>
     </message>
     <message>
+        <source>IDS_TAB_PAUSE_CONTROL</source>
+        <translation>Control paused</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_START_CONTROL</source>
+        <translation>Control started</translation>
+    </message>
+    <message>
         <source>IDS_TAB_TITLE_GROUPHELPER</source>
         <translation>Group Assistant</translation>
     </message>
@@ -1918,6 +2042,10 @@
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
         <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_TASKMNG_TITLE</source>
+        <translation>[To-do]</translation>
     </message>
     <message>
         <source>IDS_TIP_ATME_TABDIALOG</source>
@@ -1948,12 +2076,20 @@
         <translation>Do you want to hand this group over to the selected member?</translation>
     </message>
     <message>
+        <source>IDS_TIP_SEND_VIBRATE</source>
+        <translation>[Vibration]</translation>
+    </message>
+    <message>
         <source>IDS_TITLE_AT_ALLMEMBER</source>
         <translation>All Members</translation>
     </message>
     <message>
         <source>IDS_TITLE_GROUP_MANAGER</source>
         <translation>Administrators/members: </translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MYCOMPUTER</source>
+        <translation>My computer</translation>
     </message>
     <message>
         <source>IDS_TRAYMENU_RELOGIN</source>
@@ -2036,8 +2172,20 @@
         <translation>View Only</translation>
     </message>
     <message>
+        <source>IDS_VNC_CONNECTED</source>
+        <translation>Remote help is connected</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_DISCONNECTED</source>
+        <translation>Remote help has ended</translation>
+    </message>
+    <message>
         <source>IDS_VNC_EXIT_FULLSCREEN</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_INIT</source>
+        <translation>%1 asked for remote help</translation>
     </message>
     <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
