@@ -1,7 +1,7 @@
 // A conversation with pictures exported from the history window to .txt and to .mht, the
-// archive then opened in a QtWebEngine view with the pictures' own files gone: the messages and
-// both pictures show, drawn from the archive alone. The engine must be set up before the
-// application object, so this program has a main of its own.
+// archive then opened in the embedded browser's engine (kx-mhtview, a process of its own) with
+// the pictures' own files gone: the messages and both pictures show, drawn from the archive
+// alone.
 #include "HistoryFixture.h"
 #include "KxGrab.h"
 #include "foundation/CKxMessageBox.h"
@@ -11,14 +11,12 @@
 #include "messageview/transfer/KxSaveFolders.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeFileDialogs.h"
-#include "shell/EmbeddedBrowserSetup.h"
 
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <memory>
 
@@ -128,42 +126,26 @@ TEST_F(ExportedArchiveTest, TheArchiveShowsItsMessagesAndPicturesInABrowser)
     // What the browser shows comes from the archive alone.
     ASSERT_TRUE(QFile::remove(red));
     ASSERT_TRUE(QFile::remove(blue));
-    QWebEngineView view;
-    view.resize(700, 600);
-    view.show();
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-    view.load(QUrl::fromLocalFile(archive));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return !loaded.isEmpty(); }, 60000));
-    ASSERT_TRUE(loaded.first().at(0).toBool());
-    QString pageText;
-    ASSERT_TRUE(kxtest::waitUntil(
-        [&] {
-            view.page()->toPlainText([&](const QString &t) { pageText = t; });
-            return pageText.replace(QChar(0xa0), QLatin1Char(' '))
-                .contains(QStringLiteral("tea at five?"));
-        },
-        30000))
-        << pageText.toStdString();
-    // The pictures are painted once decoded: wait for both colours in the grab.
+    const QString picture = m_out.filePath(QStringLiteral("shown.png"));
+    QProcess viewer;
+    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer.start(
+        QStringLiteral(KX_MHTVIEW_PROGRAM), { archive, picture, QStringLiteral("tea at five?") });
+    ASSERT_TRUE(viewer.waitForStarted());
+    // The viewer writes what it shows once the text is there; the pictures are painted once
+    // decoded: wait for both colours in what it wrote.
     QImage grab;
-    ASSERT_TRUE(kxtest::waitUntil(
+    const bool shown = kxtest::waitUntil(
         [&] {
-            grab = kxtest::grabToFile(&view, QStringLiteral("exported-archive"));
-            return pixelsNear(grab, qRgb(220, 20, 20)) > 120 * 90 * 3 / 4
+            grab = QImage(picture);
+            return !grab.isNull() && pixelsNear(grab, qRgb(220, 20, 20)) > 120 * 90 * 3 / 4
                 && pixelsNear(grab, qRgb(20, 40, 220)) > 120 * 90 * 3 / 4;
         },
-        30000))
-        << "red " << pixelsNear(grab, qRgb(220, 20, 20)) << ", blue "
-        << pixelsNear(grab, qRgb(20, 40, 220));
-}
-
-int main(int argc, char **argv)
-{
-    prepareEmbeddedBrowser();
-    // The engine draws with GL: Mesa's software renderer on the test's X server.
-    qunsetenv("QT_XCB_GL_INTEGRATION");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+        60000);
+    viewer.kill();
+    viewer.waitForFinished();
+    ASSERT_FALSE(grab.isNull()) << "the viewer showed no text of the conversation";
+    grab.save(kxtest::grabFolder() + QStringLiteral("/exported-archive.png"));
+    EXPECT_TRUE(shown) << "red " << pixelsNear(grab, qRgb(220, 20, 20)) << ", blue "
+                       << pixelsNear(grab, qRgb(20, 40, 220));
 }
