@@ -360,8 +360,11 @@ TEST_F(WindowMessagesTest, MessagesOfAnotherUserAreRefused)
         // Connections are taken in order: once this one is refused, so was the post.
         sent = messages->sendMessage(window->windowId(), ping, 0, 0);
     });
-    EXPECT_TRUE(posted); // handed to the socket, never handled
+    // Whether the post was written before the window refused its connection depends on which
+    // side runs first; either way it is never handled.
+    (void)posted;
     EXPECT_FALSE(sent);
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
     EXPECT_TRUE(received.messages.empty());
 }
 
