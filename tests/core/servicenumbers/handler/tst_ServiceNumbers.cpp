@@ -392,6 +392,9 @@ TEST_F(ServiceNumberTest, CacheSurvivesASignOutWithTheServerSilent)
     const QString aliceCache = hub()->getRootPath() + QStringLiteral("alice/sernoinfo.json");
     ASSERT_TRUE(QFile::exists(aliceCache));
     EXPECT_TRUE(kxtest::readFile(aliceCache).contains("\"title\":\"Canteen 食堂\""));
+    // carol's own list must have come before the server falls silent: a request of hers still
+    // open then would be the one left without an answer.
+    ASSERT_TRUE(kxtest::waitUntil([&] { return model()->isSNListGot(); }));
 
     sn()->failSilently("get_user_subed_list");
     signOut();
