@@ -289,13 +289,6 @@ void BM_ListEngine(benchmark::State &state)
 }
 BENCHMARK(BM_ListEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -310,7 +303,7 @@ int main(int argc, char **argv)
     options.printMore = [] {
         for (const auto &entry : ratios()) {
             const bool handOver = entry.first.find("hand-over") != std::string::npos;
-            kxbench::printRatio(entry.first, median(entry.second), handOver ? 1.5 : 1.0);
+            kxbench::printRatio(entry.first, kxbench::median(entry.second), handOver ? 1.5 : 1.0);
         }
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);

@@ -180,14 +180,6 @@ BENCHMARK(BM_OfflineMessagesAtSignIn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -221,7 +213,7 @@ int main(int argc, char **argv)
     options.runRatioGoal = 1.5;
     options.printMore = [] {
         kxbench::printRatio("2,000 offline messages of 200 conversations / stores and rows",
-            median(g_window) / std::max(median(g_plain), 1e-9), 1.5);
+            kxbench::median(g_window) / std::max(kxbench::median(g_plain), 1e-9), 1.5);
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     CAppInstance::Release();

@@ -93,14 +93,6 @@ void BM_ApplyDepartment(benchmark::State &state)
 }
 BENCHMARK(BM_ApplyDepartment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,7 +108,7 @@ int main(int argc, char **argv)
     options.runRatioGoal = 1.5;
     options.printMore = [] {
         kxbench::printRatio("department of 1,000 applied / 1,000 rows appended",
-            median(g_picker) / std::max(median(g_plain), 1e-9), 1.5);
+            kxbench::median(g_picker) / std::max(kxbench::median(g_plain), 1e-9), 1.5);
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     CAppInstance::Release();

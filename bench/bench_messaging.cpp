@@ -237,12 +237,6 @@ Timing receivePath(const QByteArray &stream, bool *ok)
     return timing;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // What the pairs measured besides their wall-time ratio.
 double g_cpuRatio = 0;
 double g_writeMsgsPerS = 0;
@@ -250,7 +244,7 @@ double g_receiveMsgsPerS = 0;
 
 void report(benchmark::State &state, const std::vector<double> &wallMs)
 {
-    state.counters["msgs_per_s"] = kMessages / (median(wallMs) / 1000.0);
+    state.counters["msgs_per_s"] = kMessages / (kxbench::median(wallMs) / 1000.0);
 }
 
 void BM_HistoryWriteAlone(benchmark::State &state)
@@ -302,10 +296,10 @@ void BM_ReceiveBesideWrite(benchmark::State &state)
     }
     if (!ok)
         state.SkipWithError("the paths did not do their work");
-    state.counters["ratio"] = median(wallRatios);
-    g_cpuRatio = median(cpuRatios);
-    g_writeMsgsPerS = kMessages / (median(writeWall) / 1000.0);
-    g_receiveMsgsPerS = kMessages / (median(receiveWall) / 1000.0);
+    state.counters["ratio"] = kxbench::median(wallRatios);
+    g_cpuRatio = kxbench::median(cpuRatios);
+    g_writeMsgsPerS = kMessages / (kxbench::median(writeWall) / 1000.0);
+    g_receiveMsgsPerS = kMessages / (kxbench::median(receiveWall) / 1000.0);
 }
 BENCHMARK(BM_ReceiveBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
 

@@ -712,16 +712,27 @@ void CxSkinListCtrl::OnLButtonUp(UINT flags, int x, int y)
     CxSkinCtrl::OnLButtonUp(flags, x, y);
 }
 
+int CxSkinListCtrl::rightClickTarget(int x, int y, int *column, bool *inCell)
+{
+    SkinRect rect;
+    int item = -1;
+    int hitColumn = -1;
+    bool hitInCell = false;
+    HitTest(x, y, &rect, &item, &hitColumn, &hitInCell);
+    // A right click on an unselected row makes it the selection; on a selected one it keeps it.
+    if (std::find(m_selection.begin(), m_selection.end(), item) == m_selection.end())
+        selectAlone(item);
+    if (column)
+        *column = hitColumn;
+    if (inCell)
+        *inCell = hitInCell;
+    return item;
+}
+
 void CxSkinListCtrl::OnRButtonDown(UINT flags, int x, int y)
 {
     if (inView(x, y)) {
-        SkinRect rect;
-        int item = -1;
-        int column = -1;
-        bool inCell = false;
-        HitTest(x, y, &rect, &item, &column, &inCell);
-        if (std::find(m_selection.begin(), m_selection.end(), item) == m_selection.end())
-            selectAlone(item);
+        rightClickTarget(x, y, nullptr, nullptr);
         invalidateHover();
     }
     CxSkinCtrl::OnRButtonDown(flags, x, y);
@@ -730,13 +741,9 @@ void CxSkinListCtrl::OnRButtonDown(UINT flags, int x, int y)
 void CxSkinListCtrl::OnRButtonUp(UINT flags, int x, int y)
 {
     if (inView(x, y)) {
-        SkinRect rect;
-        int item = -1;
         int column = -1;
         bool inCell = false;
-        HitTest(x, y, &rect, &item, &column, &inCell);
-        if (std::find(m_selection.begin(), m_selection.end(), item) == m_selection.end())
-            selectAlone(item);
+        const int item = rightClickTarget(x, y, &column, &inCell);
         if (m_listener)
             m_listener->OnItemRightClick(sortedSelection(), item, column, inCell);
     }

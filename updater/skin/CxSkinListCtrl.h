@@ -180,6 +180,8 @@ private:
     int firstVisibleLayout() const;
     void selectOnPress(int item, bool inCell);
     void selectAlone(int item);
+    // The row under a right click, made the selection unless it is in it already.
+    int rightClickTarget(int x, int y, int *column, bool *inCell);
     void updateInsertMarker();
     // The rows meeting rows (view coordinates; null: all) of the view.
     void drawContent(CDrawGraphics *graphics, int offsetX, int offsetY, const SkinRect &view,

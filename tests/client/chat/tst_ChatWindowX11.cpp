@@ -248,7 +248,7 @@ TEST_F(ChatWindowOn, SizesAndPicturesFollowTheFactor)
     EXPECT_EQ(chat->closeAction()->shortcut(), QKeySequence(Qt::ALT + Qt::Key_C));
     EXPECT_EQ(chat->escAction()->shortcut(), QKeySequence(Qt::Key_Escape));
 
-    kxtest::grabToFile(chat, QStringLiteral("chat_person_%1.png").arg(suffix()));
+    kxtest::grabToFile(chat, QStringLiteral("chat_person_%1").arg(suffix()));
 }
 
 // Without the picture right the picture and capture buttons are hidden; the capture menu
@@ -602,18 +602,43 @@ TEST_F(ChatWindowOn, CardRowsShowAgainWhenAValueComes)
     EXPECT_EQ(chat->mobileText()->toPlainText(), QStringLiteral("0571123456"));
 }
 
-// Grabs of the group and discussion windows for a look.
+// The group and discussion windows as drawn: a group has no title buttons; a discussion's
+// title buttons are painted (their icons ink the title band) left to right.
 TEST_F(ChatWindowOn, GroupAndDiscussionWindowsLookRight)
 {
     CChatDialog *group = open(OPS, 1);
     ASSERT_NE(group, nullptr);
     ASSERT_TRUE(exposed(group));
     EXPECT_EQ(group->nameLabel()->text(), QStringLiteral("Ops"));
-    kxtest::grabToFile(group, QStringLiteral("chat_group_%1.png").arg(suffix()));
+    EXPECT_EQ(group->sendFileButton(), nullptr);
+    EXPECT_EQ(group->mailButton(), nullptr);
+    const QImage groupImage
+        = kxtest::grabToFile(group, QStringLiteral("chat_group_%1").arg(suffix()));
+    EXPECT_EQ(groupImage.size(), group->size() * groupImage.devicePixelRatio());
+
     CChatDialog *discussion = make(2, CHAT);
     discussion->show();
     ASSERT_TRUE(exposed(discussion));
-    kxtest::grabToFile(discussion, QStringLiteral("chat_discussion_%1.png").arg(suffix()));
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
+    const QImage image
+        = kxtest::grabToFile(discussion, QStringLiteral("chat_discussion_%1").arg(suffix()));
+    ASSERT_EQ(image.size(), discussion->size() * image.devicePixelRatio());
+    int left = -1;
+    for (QWidget *button : { static_cast<QWidget *>(discussion->sendFileButton()),
+             static_cast<QWidget *>(discussion->inviteDiscussButton()),
+             static_cast<QWidget *>(discussion->exitDiscussButton()) }) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        const QRect area(button->mapTo(discussion, QPoint(0, 0)), button->size());
+        EXPECT_GT(area.left(), left) << "the title buttons run left to right";
+        left = area.left();
+        // Some pixel of the button's icon is darker than the light title band around it.
+        int inked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                inked += qGray(image.pixel(x, y)) < 160;
+        EXPECT_GT(inked, 0) << "no icon drawn at " << area.x() << "," << area.y();
+    }
 }
 
 } // namespace
