@@ -116,6 +116,9 @@ CKXAnnounce::CKXAnnounce(const QString &groupId, const QString &ownId, QWidget *
     m_pEditBtn = new CKxPushButton(m_pTitleFrame);
     m_pEditBtn->setContentsMargins(0, 0, 0, 0);
     m_pEditBtn->setIcon(QIcon(skin("/ChatDialog/AnnounceEditBtn_Over.png")));
+    // Without a normal-state background and border the style sheet leaves a dark native face.
+    m_pEditBtn->SetButtonBGColor(VL_BTN_NORMAL, QStringLiteral("rgba(0,0,0,0)"), 0);
+    m_pEditBtn->SetButtonBorderColor(VL_BTN_NORMAL, QStringLiteral("rgba(0,0,0,0)"), 1);
     m_pEditBtn->SetButtonBorderColor(VL_BTN_HOVER, QStringLiteral("rgba(174, 179, 186,255)"), 1);
     m_pEditBtn->setIconSize(QSize(scaled(11), scaled(12)));
     m_pEditBtn->setFixedSize(scaled(11) + 6, scaled(12) + 4);
