@@ -112,6 +112,10 @@
         <translation>群公告最多%1个字。</translation>
     </message>
     <message>
+        <source>IDS_ANNOUNCE_NOANNOUNCE_TIPS</source>
+        <translation>暂无公告</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_TITLE</source>
         <translation>公告</translation>
     </message>

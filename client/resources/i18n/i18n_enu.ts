@@ -112,6 +112,10 @@
         <translation>An announcement holds at most %1 characters.</translation>
     </message>
     <message>
+        <source>IDS_ANNOUNCE_NOANNOUNCE_TIPS</source>
+        <translation>No announcement yet</translation>
+    </message>
+    <message>
         <source>IDS_ANNOUNCE_TITLE</source>
         <translation>Announcement</translation>
     </message>
