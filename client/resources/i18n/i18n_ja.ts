@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
-        <translation>サポート</translation>
+        <translation>支援</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
@@ -1577,7 +1577,7 @@
     </message>
     <message>
         <source>IDS_New_Discussion</source>
-        <translation>ディスカッション</translation>
+        <translation>討議</translation>
     </message>
     <message>
         <source>IDS_OPEN_MORE_HISTORY_HEAD</source>
@@ -1745,7 +1745,7 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>メール送信</translation>
+        <translation>メール</translation>
     </message>
     <message>
         <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
