@@ -1,5 +1,7 @@
 #include "controls/CKxPushButton.h"
 
+#include "controls/CKxControls.h"
+#include "controls/KxFactorIcon.h"
 #include "controls/KxToolTip.h"
 
 #include <QMouseEvent>
@@ -52,5 +54,6 @@ void CKxPushButton::paintEvent(QPaintEvent *)
     painter.setOpacity(property("vlButtonAlpha").toFloat());
     QStyleOptionButton option;
     initStyleOption(&option);
+    option.icon = KxControls::factorIcon(option.icon, CKxControls::getUIFactor());
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 }

@@ -5,6 +5,7 @@
 #include "KxWidgetEvents.h"
 
 #include "controls/CKXFrame.h"
+#include "controls/CKxControls.h"
 #include "controls/CKXToolbar.h"
 #include "controls/CKxPushButton.h"
 #include "controls/CKxPushButtonEx.h"
@@ -232,4 +233,47 @@ TEST(Toolbar, PopupClosesOnAClickOutside)
     kxtest::sendMouseToWindow(toolbar.windowHandle(), QEvent::MouseButtonPress, { 10, 10 },
         Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(kxtest::waitUntil([&] { return !toolbar.isVisible(); }));
+}
+
+// A picture grows with the UI factor up to the icon box, keeping its proportions; at 1.0 it
+// keeps its own size inside a larger box.
+TEST(PushButton, PicturesGrowWithTheFactorUpToTheirBox)
+{
+    struct Row
+    {
+        const char *name;
+        double factor;
+        QSize picture;
+        QSize box;
+        QSize drawn;
+    };
+    const Row rows[] = {
+        { "1.0 keeps the picture's size", 1.0, { 16, 20 }, { 24, 30 }, { 16, 20 } },
+        { "1.5 fills the box", 1.5, { 16, 20 }, { 24, 30 }, { 24, 30 } },
+        { "1.5 stops at the box, in proportion", 1.5, { 16, 8 }, { 20, 20 }, { 20, 10 } },
+        { "a larger picture shrinks into the box", 1.5, { 40, 40 }, { 20, 20 }, { 20, 20 } },
+        { "2.0 in a wide box", 2.0, { 10, 6 }, { 40, 40 }, { 20, 12 } },
+    };
+    const double before = CKxControls::getUIFactor();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CKxControls::setUIFactor(row.factor);
+        QPixmap picture(row.picture);
+        picture.fill(Qt::red);
+        CKxPushButton button;
+        button.setFlat(true);
+        button.setIcon(QIcon(picture));
+        button.setIconSize(row.box);
+        button.resize(row.box + QSize(20, 20));
+        const QImage image = button.grab().toImage();
+        QRect red;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(Qt::red))
+                    red |= QRect(x, y, 1, 1);
+        EXPECT_EQ(red.size(), row.drawn);
+        // The icon itself is the one set: callers comparing icons see no wrapper.
+        EXPECT_EQ(button.icon().actualSize(QSize(100, 100)), row.picture.boundedTo({ 100, 100 }));
+    }
+    CKxControls::setUIFactor(before);
 }
