@@ -5,6 +5,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientPeer.h"
 #include "KxGrab.h"
+#include "KxRecordingMainWindow.h"
 #include "KxTestLoop.h"
 #include "chat/CKXMemberList.h"
 #include "controls/CKxLabel.h"
@@ -19,6 +20,7 @@
 #include "foundation/CSkinStyle.h"
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
+#include "foundation/Localizer.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "models/people/CIMUserPresenceModel.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -601,6 +604,83 @@ TEST_F(MemberListX11, ThePresenceCountsComeBackExactlyAfterAClose)
     EXPECT_EQ(counts(), expected);
     team->removeMembersFromStatusUpdateList();
     EXPECT_EQ(counts(), expected);
+}
+
+// Double-clicks go to the main window with their row, card updates rebuild the member's row in
+// the member tree and, while it shows, in the search tree; a language change retranslates the
+// no-result text.
+TEST_F(MemberListX11, RowActionsCardUpdatesAndLanguage)
+{
+    kxclienttest::RecordingMainWindow mainWindow;
+    IMainWindowOps::install(&mainWindow);
+    CKXMemberList *team = makePanel(true, OPS, 8);
+    CKXMemberList *chat = makePanel(false, CHAT, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(team));
+    auto doubleClick = [](CKxTreelist *tree, const QString &jid) {
+        const int row = rowJids(tree).indexOf(jid);
+        const QRect rect = tree->visualRect(tree->model()->index(row, 0, tree->rootIndex()));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    doubleClick(team->memberTree(), QStringLiteral("bob"));
+    doubleClick(chat->memberTree(), QStringLiteral("bob"));
+    team->searchButton()->click();
+    team->searchEdit()->setText(QStringLiteral("dave"));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return rowJids(team->searchTree()) == QStringList { "dave" }; }));
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
+    doubleClick(team->searchTree(), QStringLiteral("dave"));
+    IMainWindowOps::install(nullptr);
+    EXPECT_EQ(mainWindow.calls.filter(QStringLiteral("DoubleClick")),
+        QStringList({ "listGroupDoubleClick(bob)", "listDiscusstionDoubleClick(bob)",
+            "listGroupDoubleClick(dave)" }));
+
+    struct Row
+    {
+        const char *name;
+        bool searchShown;
+        bool searchRebuilt;
+    };
+    for (const Row &row :
+        { Row { "search shown", true, true }, Row { "search hidden", false, false } }) {
+        SCOPED_TRACE(row.name);
+        if (team->searchTree()->isVisible() != row.searchShown)
+            team->searchButton()->click();
+        ASSERT_EQ(team->searchTree()->isVisible(), row.searchShown);
+        markRows(team->memberTree());
+        markRows(team->searchTree());
+        team->updateMemberInfo(QStringLiteral("dave"));
+        QStringList othersMarked = OPS_ORDER;
+        othersMarked.removeAll("dave");
+        EXPECT_TRUE(kxtest::waitUntil([&] {
+            return markedRows(team->memberTree()) == othersMarked
+                && rowJids(team->memberTree()) == OPS_ORDER;
+        }));
+        // The update marks a row it starts rebuilding at once: an untouched row keeps the mark.
+        if (!row.searchRebuilt)
+            EXPECT_EQ(markedRows(team->searchTree()), QStringList({ "dave" }));
+        else
+            EXPECT_TRUE(kxtest::waitUntil([&] {
+                return rowJids(team->searchTree()) == QStringList { "dave" }
+                && markedRows(team->searchTree()).isEmpty();
+            }));
+    }
+    markRows(chat->memberTree());
+    chat->updateMemberInfo(QStringLiteral("bob"));
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return markedRows(chat->memberTree()) == QStringList { "alice" }
+        && rowJids(chat->memberTree()).size() == 2;
+    }));
+
+    Localizer *localizer = Localizer::GetInstance();
+    localizer->SetLanguage(Localizer::SimplifiedChinese);
+    ASSERT_TRUE(localizer->ReloadTranslate());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(team, &change);
+    EXPECT_EQ(team->noResultLabel()->text(), QString::fromUtf8("没有找到成员"));
+    // The title waits for the next count.
+    EXPECT_EQ(team->titleLabel()->text(), QStringLiteral("Members (8)"));
+    localizer->SetLanguage(Localizer::English);
+    ASSERT_TRUE(localizer->ReloadTranslate());
 }
 
 // The sizes at factors 1.0 and 1.5, the search row's title height, the discussion's separator,
