@@ -720,6 +720,15 @@ TEST_F(MemberListX11, LooksAtBothFactors)
             for (int y = words.top(); y <= words.bottom(); ++y)
                 dark += qGray(kxtest::pixelAt(grabbed, QPoint(x, y))) < 128;
         EXPECT_GT(dark, 10);
+        // The magnifier fills its button at either factor.
+        const QRect button = team->searchButton()->geometry().translated(
+            team->searchButton()->parentWidget()->mapTo(team, QPoint()));
+        int drawn = 0;
+        for (int x = button.left(); x <= button.right(); ++x)
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                drawn += QColor(kxtest::pixelAt(grabbed, QPoint(x, y))).name()
+                    != CSkinStyle::getBackgroundColor();
+        EXPECT_GT(drawn, f(13) * f(14) / 5);
 
         team->searchButton()->click();
         ASSERT_TRUE(kxtest::waitForPostedEvents());
