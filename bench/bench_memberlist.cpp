@@ -2,6 +2,7 @@
 // presence model) beside the same rows appended to a bare tree list through the group list
 // controller in the same run. Goal: within 1.5 times.
 #include "KxBenchRatios.h"
+#include "KxBenchSignedIn.h"
 #include "chat/CKXMemberList.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxTreelist.h"
@@ -10,23 +11,16 @@
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "models/people/CIMUserPresenceModel.h"
-#include "platform/CKnownFolders.h"
-#include "platform/KxPlatform.h"
-#include "resources/KxClientResources.h"
 #include "shell/CAppInstance.h"
 #include "teams/CTeamParam.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -78,46 +72,59 @@ void waitForRows(CKxTreelist *list)
 
 std::vector<double> g_panel;
 std::vector<double> g_plain;
+std::vector<double> g_bare;
 
 void BM_FillMemberPanel(benchmark::State &state)
 {
     CKXMemberList::Timings hand;
     hand.statusAddDelayMs = hand.presenceTickMs = hand.vcardCheckMs = 24 * 3600 * 1000;
     CKXMemberList::setDefaultTimings(hand);
+    double panelMs = 0;
+    double plainMs = 0;
+    double bareMs = 0;
+    auto panelRun = [&] {
+        const Clock::time_point start = Clock::now();
+        CKXMemberList panel(true, nullptr, kTeam);
+        panel.addMembersToStatusUpdateList();
+        waitForRows(panel.memberTree());
+        panelMs = msSince(start);
+        if (panel.statusAccounts().size() != kMembers)
+            state.SkipWithError("not every member was handed to the presence model");
+        panel.removeMembersFromStatusUpdateList();
+        QCoreApplication::processEvents();
+    };
+    // directoryNames: the rows named from the directory as the panel's are; without, the
+    // controller's plainest rows.
+    auto plainRun = [&](bool directoryNames, double &ms) {
+        CKxTreelist list;
+        CKxGroupController controller;
+        controller.setCurrentTeamId(kTeam);
+        controller.setDirectoryNames(directoryNames);
+        controller.setListMode(3);
+        controller.setTreelist(&list);
+        const Clock::time_point start = Clock::now();
+        controller.loadGroupMembers(kTeam, list.rootIndex());
+        waitForRows(&list);
+        ms = msSince(start);
+        QCoreApplication::processEvents();
+    };
+    // A first round loads what every later one finds loaded (fonts, pictures, the cards) and
+    // is not measured.
+    panelRun();
+    plainRun(true, plainMs);
+    plainRun(false, bareMs);
     bool panelFirst = true;
     for (auto _ : state) {
-        double panelMs = 0;
-        double plainMs = 0;
-        auto panelRun = [&] {
-            const Clock::time_point start = Clock::now();
-            CKXMemberList panel(true, nullptr, kTeam);
-            panel.addMembersToStatusUpdateList();
-            waitForRows(panel.memberTree());
-            panelMs = msSince(start);
-            if (panel.statusAccounts().size() != kMembers)
-                state.SkipWithError("not every member was handed to the presence model");
-            panel.removeMembersFromStatusUpdateList();
-            QCoreApplication::processEvents();
-        };
-        auto plainRun = [&] {
-            CKxTreelist list;
-            CKxGroupController controller;
-            controller.setCurrentTeamId(kTeam);
-            controller.setListMode(3);
-            controller.setTreelist(&list);
-            const Clock::time_point start = Clock::now();
-            controller.loadGroupMembers(kTeam, list.rootIndex());
-            waitForRows(&list);
-            plainMs = msSince(start);
-            QCoreApplication::processEvents();
-        };
         if (panelFirst) {
             panelRun();
-            plainRun();
+            plainRun(true, plainMs);
+            plainRun(false, bareMs);
         } else {
-            plainRun();
+            plainRun(false, bareMs);
+            plainRun(true, plainMs);
             panelRun();
         }
+        g_bare.push_back(bareMs);
         panelFirst = !panelFirst;
         g_panel.push_back(panelMs);
         g_plain.push_back(plainMs);
@@ -136,21 +143,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     KxClient::setUIFactor(1.0);
     CKxControls::setUIFactor(1.0);
-    KxInitClientResources();
     QTemporaryDir root;
-    auto folders = std::make_shared<CKnownFolders>(root.path());
-    KxPlatform::setKnownFolders(folders);
-    const QString program = folders->applicationDir();
-    QDir().mkpath(program + QStringLiteral("/settings"));
-    QFile settings(program + QStringLiteral("/settings/sys_prod.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write("[sys]\r\nAppKey=benchapp\r\n") <= 0)
+    if (!kxbench::signInToTemporaryInstallation(root, nullptr, "bench_memberlist"))
         return 1;
-    settings.close();
-    if (!CIMModels::GetInstance()->init(QStringLiteral("VelkaConnect"),
-            QStringLiteral("VelkaConnectProd"), QStringLiteral("1.0.2"))) {
-        std::fprintf(stderr, "bench_memberlist: the model hub did not start\n");
-        return 1;
-    }
     CAppInstance::GetInstance()->getImageCache();
     fillTeam();
     kxbench::RatioOptions options;
@@ -159,6 +154,8 @@ int main(int argc, char **argv)
     options.printMore = [] {
         kxbench::printRatio("2,000-member panel filled / 2,000 rows appended",
             kxbench::median(g_panel) / std::max(kxbench::median(g_plain), 1e-9), 1.5);
+        kxbench::printRatio("2,000-member panel filled / 2,000 rows without directory names",
+            kxbench::median(g_panel) / std::max(kxbench::median(g_bare), 1e-9));
     };
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
     CAppInstance::Release();
