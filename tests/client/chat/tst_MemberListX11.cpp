@@ -25,6 +25,8 @@
 #include "models/people/CIMGroupModel.h"
 #include "models/people/CIMUserPresenceModel.h"
 #include "runtime/IMEventType.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/group/CIMGroupHandler.h"
 #include "session/user/UserEvents.h"
 #include "teams/CTeamParam.h"
 #include "teams/TeamEvents.h"
@@ -338,6 +340,31 @@ TEST_F(MemberListX11, TheQueueCollapsesByMemberAndKeepsToItsTeamAndMode)
         while (!panel->pendingUpdates().isEmpty())
             panel->slot_UpdateMemberPresence();
     }
+}
+
+// Through the server: the owner makes carol a manager, then hands the team to bob; the panel's
+// rows follow the notices in role order.
+TEST_F(MemberListX11, RoleChangesThroughTheServerReorderTheRows)
+{
+    CKXMemberList *team = makePanel(true, OPS, 8);
+    CIMGroupHandler *handler = handlers()->GetGroupHandler();
+    ASSERT_NE(handler->addGroupManager(OPS, { QStringLiteral("carol") }), 0);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return rowJids(team->memberTree())
+            == QStringList { "alice", "bob", "carol", "dave", "erin", "frank", "gina", "hank" }
+        && groups()->getMemberRole(OPS, QStringLiteral("carol")) == 2;
+    }));
+    ASSERT_NE(handler->removeGroupManager(OPS, { QStringLiteral("bob") }), 0);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return rowJids(team->memberTree())
+            == QStringList { "alice", "carol", "bob", "dave", "erin", "frank", "gina", "hank" };
+    })) << rowJids(team->memberTree()).join(',').toStdString();
+    ASSERT_NE(handler->transferGroup(OPS, QStringLiteral("dave")), 0);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return rowJids(team->memberTree()).value(0) == QLatin1String("dave")
+            && rowJids(team->memberTree()).size() == 8;
+    })) << rowJids(team->memberTree()).join(',').toStdString();
+    EXPECT_EQ(team->titleLabel()->text(), QStringLiteral("Members (8)"));
 }
 
 // One member per tick, the count refreshed once the queue is empty; what each code does.
