@@ -394,6 +394,8 @@ TEST_F(MemberListX11, EachTickAppliesOneMemberAndTheLastRefreshesTheCount)
     const Row rows[] = {
         { "team: code 2 removes the row", true, "dave", 2, false },
         { "team: code 1 adds it", true, "dave", 1, true },
+        { "discussion: code 0 rebuilds the row", false, "bob", 0, true },
+        { "discussion: code 2 rebuilds the row", false, "bob", 2, true },
         { "discussion: code 1 removes the row", false, "bob", 1, false },
     };
     CKXMemberList *chat = makePanel(false, CHAT, 2);
@@ -405,9 +407,14 @@ TEST_F(MemberListX11, EachTickAppliesOneMemberAndTheLastRefreshesTheCount)
             panel->queueGroupMemberUpdate(OPS, member, row.code);
         else
             panel->queueDiscussionMemberUpdate(CHAT, member, row.code);
+        markRows(panel->memberTree());
         panel->slot_UpdateMemberPresence();
-        EXPECT_TRUE(kxtest::waitUntil(
-            [&] { return rowJids(panel->memberTree()).contains(member) == row.present; }));
+        EXPECT_TRUE(kxtest::waitUntil([&] {
+            return rowJids(panel->memberTree()).contains(member) == row.present
+                && !markedRows(panel->memberTree()).contains(member);
+        }));
+        // One row a member, never two.
+        EXPECT_EQ(rowJids(panel->memberTree()).count(member), row.present ? 1 : 0);
     }
 }
 
