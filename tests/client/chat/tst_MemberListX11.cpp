@@ -21,6 +21,9 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
+#include "mainwindow/CGenDataItemThread.h"
+#include "mainwindow/CKxDiscusstionController.h"
+#include "mainwindow/CKxGroupController.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMGroupModel.h"
 #include "models/people/CIMUserPresenceModel.h"
@@ -95,6 +98,24 @@ QStringList markedRows(CKxTreelist *tree)
             marked << data->getJID();
     }
     return marked;
+}
+
+// Whether the panel's queue is empty and its member tree's builder has placed every row it was
+// asked for; places what it handed over.
+bool rowsSettled(CKXMemberList *panel)
+{
+    if (!panel->pendingUpdates().isEmpty())
+        return false;
+    CKxBasicController *controller = panel->isGroup()
+        ? static_cast<CKxBasicController *>(panel->groupController())
+        : panel->discussionController();
+    CGenDataItemThread *worker = controller->worker();
+    if (!worker)
+        return true;
+    if (!worker->isIdle() || worker->pendingJobCount() > 0)
+        return false;
+    worker->applyHandOvers();
+    return true;
 }
 
 int updateCount(const QString &uid)
@@ -446,8 +467,8 @@ TEST_F(MemberListX11, APeersPresenceReachesBothModes)
     kxtest::TestPeer bob;
     for (bool online : { true, false }) {
         SCOPED_TRACE(online ? "signed in" : "signed out");
-        ASSERT_TRUE(kxtest::waitUntil(
-            [&] { return team->pendingUpdates().isEmpty() && chat->pendingUpdates().isEmpty(); }));
+        // The rows rebuilt for the last news are all placed before the marks.
+        ASSERT_TRUE(kxtest::waitUntil([&] { return rowsSettled(team) && rowsSettled(chat); }));
         ASSERT_TRUE(kxtest::waitForPostedEvents());
         markRows(team->memberTree());
         markRows(chat->memberTree());
