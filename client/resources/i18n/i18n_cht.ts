@@ -172,6 +172,10 @@
         <translation>取消管理員</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>搜尋成員</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_HIDE_RIGHT</source>
         <translation>隱藏側欄</translation>
     </message>
@@ -1198,6 +1202,10 @@
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
         <translation>網路未連線。</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>沒有找到成員</translation>
     </message>
     <message>
         <source>IDS_MENU_ADDFRIEND</source>

@@ -172,6 +172,10 @@
         <translation>管理者を解除</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>メンバーを検索</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_HIDE_RIGHT</source>
         <translation>サイドパネルを隠す</translation>
     </message>
@@ -1198,6 +1202,10 @@
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
         <translation>ネットワークに接続されていません。</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>メンバーが見つかりません</translation>
     </message>
     <message>
         <source>IDS_MENU_ADDFRIEND</source>
