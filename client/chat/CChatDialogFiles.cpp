@@ -10,10 +10,11 @@
 #include "fileshare/CKXFileTransmit.h"
 #include "filetransfer/CIMFileTaskParam.h"
 #include "filetransfer/CIMFileTransferManager.h"
-#include "foundation/CSkinStyle.h"
 #include "foundation/KxFileNameRules.h"
 #include "foundation/NativeFileDialogs.h"
 #include "input/CKXChatEdit.h"
+#include "messageview/CKXAllHistory.h"
+#include "messageview/CKXChatHistory.h"
 #include "messageview/CKXWebView.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/CUtil.h"
@@ -33,7 +34,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -82,37 +82,21 @@ void CChatDialog::connectFileTransfers()
         connect(m_pEdit, &CKXChatEdit::eventSendFiles, this, &CChatDialog::Slot_OnFileSended);
     if (m_pView)
         connect(m_pView, &CKXWebView::RecvFile, this, &CChatDialog::SLOT_RecvFile);
+    if (m_pAllHistory && m_pAllHistory->GetHistoryView())
+        connect(m_pAllHistory->GetHistoryView(), &CKXChatHistory::RecvFile, this,
+            &CChatDialog::SLOT_RecvFile);
 }
 
 bool CChatDialog::ensureTransfersPage()
 {
-    if (m_pFileTransmit)
-        return true;
-    if (m_nChatType == 1)
-        return false;
-    // The side tab strip may have made the page already; else it is made here, as the strip
-    // would, and hosted by the strip when there is one.
-    auto *page = new QWidget();
-    page->setStyleSheet(
-        QStringLiteral("QWidget { background-color: %1;}").arg(CSkinStyle::getBackgroundColor()));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(9, 6, 12, 21);
-    m_pFileTransmit = new CKXFileTransmit(m_strJid, GetSessionType(), this);
-    layout->addWidget(m_pFileTransmit);
-    connect(m_pFileTransmit, &CKXFileTransmit::AllTaskIsFinished, this,
-        &CChatDialog::SLOT_AllFileTaskIsDone);
-    if (m_pChatTab) {
-        m_pChatTab->AddTab(
-            0, QStringLiteral("IDS_TAB_TRANSMIT_FILE"), page, false, true, false, 361, 361);
-    } else {
-        page->setParent(this);
-        page->hide();
-    }
-    return true;
+    // The page of side tab 0, made with the side tab strip; a group has none.
+    return m_pFileTransmit != nullptr;
 }
 
 void CChatDialog::showTransfersTab(bool download)
 {
+    if (download || (m_pInfoPanel && m_pInfoPanel->isVisible()))
+        AdjustWidthForPanels(2, true);
     if (m_pInfoPanel)
         m_pInfoPanel->hide();
     if (m_pChatTab) {
@@ -120,8 +104,10 @@ void CChatDialog::showTransfersTab(bool download)
         m_pChatTab->show();
     }
     // A download brings back a side area the stretch button hid; an upload leaves it hidden.
-    if (download)
+    if (download && m_bSideHidden) {
         m_bSideHidden = false;
+        UpdateStretchButton();
+    }
 }
 
 bool CChatDialog::mayTransferFiles()
@@ -326,8 +312,11 @@ void CChatDialog::SLOT_AllFileTaskIsDone()
     if (!m_pChatTab)
         return;
     m_pChatTab->HideTab(0);
-    if (m_pChatTab->VisibleTabCount() == 0 && !m_bSideHidden && m_pInfoPanel)
-        m_pInfoPanel->show();
+    if (m_pChatTab->VisibleTabCount() == 0 && !m_bSideHidden) {
+        AdjustWidthForPanels(1, false);
+        if (m_pInfoPanel)
+            m_pInfoPanel->show();
+    }
 }
 
 void CChatDialog::dropFiles(const QStringList &files)

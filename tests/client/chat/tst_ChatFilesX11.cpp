@@ -8,6 +8,7 @@
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
 #include "chat/CChatDialog.h"
+#include "chat/CKXChatTab.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "fileshare/CKXFileTransmitItem.h"
 #include "filetransfer/CIMFileTransferManager.h"
@@ -325,12 +326,17 @@ TEST_F(ChatFilesTest, DroppedFilesGoByChatTypeAndRight)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), ids("IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR"));
 
-    // A discussion: offline.
+    // A discussion: offline. The transfers tab shows while they run and goes with the last.
     open(2, CHAT);
     drop({ a });
     ASSERT_EQ(rows(), 1);
     EXPECT_TRUE(window->fileTransmit()->items().first()->IsOffline());
+    ASSERT_NE(window->chatTab(), nullptr);
+    EXPECT_TRUE(window->chatTab()->IsTabVisible(0));
+    EXPECT_EQ(window->chatTab()->CurrentTab(), 0);
+    EXPECT_FALSE(window->chatTab()->isHidden());
     EXPECT_TRUE(waitNoRows());
+    EXPECT_FALSE(window->chatTab()->IsTabVisible(0));
 
     // A group without the file right: the forbidden box, no transfers list.
     rights.setFileAccess(false);
@@ -338,7 +344,7 @@ TEST_F(ChatFilesTest, DroppedFilesGoByChatTypeAndRight)
     boxes->seen.clear();
     drop({ a });
     EXPECT_EQ(boxTexts(), QStringList { ids("IDS_GROUPFILESHARE_ERROR_Forbidden") });
-    EXPECT_EQ(window->fileTransmit(), nullptr);
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(ChatFilesTest, AReceivedFileLandsOnlyUnderAPlainNameAndAFailedOneKeepsTheTarget)
@@ -371,12 +377,21 @@ TEST_F(ChatFilesTest, AReceivedFileLandsOnlyUnderAPlainNameAndAFailedOneKeepsThe
     window->SLOT_RecvFile(QStringLiteral("no-such-message"), false);
     EXPECT_EQ(rows(), 0);
 
+    // An upload leaves a side area the stretch button hid as it is; a download brings it back.
+    window->SLOT_StretchBtnClick();
+    ASSERT_TRUE(window->sideHidden());
+    window->Slot_OnFileSended({ source });
+    EXPECT_TRUE(window->sideHidden());
+    EXPECT_TRUE(window->chatTab()->IsTabVisible(0));
+    ASSERT_TRUE(waitNoRows());
+
     // A plain name: an older file of that name is replaced at the end.
     ASSERT_TRUE(write(recv + QStringLiteral("/plan.pdf"), "older"));
     fileMessage(
         QStringLiteral("good"), QStringLiteral("plan.pdf"), quint64(bytes.size()), false, taskId);
     window->SLOT_RecvFile(QStringLiteral("good"), false);
     ASSERT_EQ(rows(), 1);
+    EXPECT_FALSE(window->sideHidden());
     EXPECT_EQ(window->fileTransmit()->items().first()->GetFilePath(), recv + "/plan.pdf");
     ASSERT_TRUE(waitNoRows());
     EXPECT_EQ(readAll(recv + QStringLiteral("/plan.pdf")), bytes);
