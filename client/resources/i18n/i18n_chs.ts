@@ -2044,6 +2044,10 @@
         <translation>服务号助手</translation>
     </message>
     <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>文件传输</translation>
+    </message>
+    <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
         <translation>查看</translation>
     </message>

@@ -2044,6 +2044,10 @@
         <translation>Service Number Assistant</translation>
     </message>
     <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>File Transfer</translation>
+    </message>
+    <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
         <translation>View</translation>
     </message>
