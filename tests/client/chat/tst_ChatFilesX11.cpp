@@ -8,10 +8,13 @@
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
 #include "chat/CChatDialog.h"
+#include "chat/CKXChatMainTab.h"
 #include "chat/CKXChatTab.h"
+#include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "fileshare/CKXFileTransmitItem.h"
 #include "filetransfer/CIMFileTransferManager.h"
+#include "foundation/CKxGeneralDialog.h"
 #include "foundation/KxFileNameRules.h"
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
@@ -296,6 +299,12 @@ TEST_F(ChatFilesTest, TheRulesBeforeASendQueueAllOrNothing)
     EXPECT_EQ(dialogs->requests().first().mode, FileDialogRequest::OpenFiles);
     EXPECT_EQ(dialogs->requests().first().filter, QString::fromLatin1("All(*.*)\0*.*\0\0", 14));
     EXPECT_EQ(rows(), 0);
+    // A chosen file goes to the person online.
+    dialogs->choose({ c });
+    window->SLOT_SendFileBtnClick();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_FALSE(window->fileTransmit()->items().first()->IsOffline());
+    window->fileTransmit()->CancelAllTasks();
 
     // Files pasted into a discussion's input are not sent.
     open(2, CHAT);
@@ -338,7 +347,18 @@ TEST_F(ChatFilesTest, DroppedFilesGoByChatTypeAndRight)
     EXPECT_TRUE(waitNoRows());
     EXPECT_FALSE(window->chatTab()->IsTabVisible(0));
 
-    // A group without the file right: the forbidden box, no transfers list.
+    // A group with the right: its shared files upload them, their tab in front.
+    open(1, OPS);
+    ASSERT_NE(window->mainTab(), nullptr);
+    ASSERT_NE(window->fileShare(), nullptr);
+    window->mainTab()->SetCurrentTab(0);
+    drop({ a });
+    EXPECT_EQ(window->mainTab()->CurrentTab(), 1);
+    EXPECT_EQ(window->fileShare()->GetUnfinishedTaskCount(), 1);
+    EXPECT_EQ(rows(), 0);
+    window->fileShare()->StopAllTransfers();
+
+    // A group without the file right: the forbidden box, nothing sent.
     rights.setFileAccess(false);
     open(1, OPS);
     boxes->seen.clear();
@@ -545,6 +565,28 @@ TEST_F(ChatFilesTest, AScreenshotPastesItsPictureAndHidesTheWindowWhenSet)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->edit()->pictures().size(), row.pictures);
     }
+
+    // Inside a combined window, that window hides meanwhile and comes back.
+    CKxGeneralDialog combined(1, nullptr, 400, 300, QString(), true, 30, 0, 0, true);
+    combined.show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return combined.isVisible(); }));
+    window->attachToCombineDialog(&combined);
+    settings->setHideDialogWhenCapture(true);
+    bool combinedMeanwhile = true;
+    std::function<void()> answer = [&] {
+        auto *capture = qobject_cast<CScreenCapture *>(QApplication::activeModalWidget());
+        if (!capture) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        combinedMeanwhile = combined.isVisible();
+        capture->reject();
+    };
+    QTimer::singleShot(0, answer);
+    window->SLOT_ScreenCaptureBtnClick();
+    EXPECT_FALSE(combinedMeanwhile);
+    EXPECT_TRUE(combined.isVisible());
+    window->detachFromCombineDialog(&combined);
     settings->setHideDialogWhenCapture(false);
 }
 
