@@ -5,6 +5,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientPeer.h"
 #include "KxClientTestSupport.h"
+#include "KxFileMessages.h"
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
 #include "chat/CChatDialog.h"
@@ -174,37 +175,14 @@ protected:
     CMessageItem fileMessage(const QString &id, const QString &name, quint64 size, bool online,
         const QString &taskId, bool storeIt = true)
     {
-        auto *object = new CMessageFileObj();
-        object->setFileName(name.toStdString());
-        object->setFileSize(size);
-        object->setIsOnline(online);
-        object->setTaskId(taskId.toStdString());
-        QList<CMessageObj *> objects { object };
-        QStringList mentions;
-        QString path;
-        CMessageItem item;
-        EXPECT_TRUE(CMessageItem::genMessageItem(
-            QStringLiteral("alice"), objects, QStringLiteral("p2p"), mentions, &item, path));
-        CMessageItem::FreeMessageObjList(objects);
-        item.m_strMsgID = id;
-        item.m_strFromJID = QStringLiteral("bob");
-        item.m_strToJID = QStringLiteral("alice");
+        CMessageItem item = kxclienttest::bobsFileMessage(id, name, size, online, taskId);
         if (storeIt)
             EXPECT_TRUE(store()->addMessageHistory(&item));
         return item;
     }
-    // Uploads a file offline through a list of its own: its task id on the file server.
-    QString uploadOffline(const QString &path)
+    static QString uploadOffline(const QString &path)
     {
-        CKXFileTransmit list(QStringLiteral("bob"), QStringLiteral("p2p"), nullptr);
-        QString taskId;
-        QObject::connect(CIMFileTransferManager::GetInstance(),
-            &CIMFileTransferManager::taskFinished, &list,
-            [&](const QString &, const CIMFileTaskParam &task) { taskId = task.getTaskId(); });
-        QSignalSpy done(&list, &CKXFileTransmit::AllTaskIsFinished);
-        EXPECT_TRUE(list.AddUploadTask(path, true, false));
-        EXPECT_TRUE(kxtest::waitUntil([&] { return done.size() == 1; }, 20000));
-        return taskId;
+        return kxclienttest::uploadOfflineFile(path, nullptr);
     }
     bool waitNoRows() const
     {
