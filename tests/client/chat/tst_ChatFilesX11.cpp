@@ -284,6 +284,15 @@ TEST_F(ChatFilesTest, TheRulesBeforeASendQueueAllOrNothing)
     EXPECT_FALSE(window->fileTransmit()->items().first()->IsOffline());
     window->fileTransmit()->CancelAllTasks();
 
+    // A conversation with a user of another app: forbidden, also with the right.
+    open(0, QStringLiteral("dora@stranger"));
+    ASSERT_TRUE(window->isOutUser());
+    boxes->seen.clear();
+    window->Slot_OnFileSended({ a });
+    EXPECT_EQ(boxTexts(), QStringList { ids("IDS_GROUPFILESHARE_ERROR_Forbidden") });
+    EXPECT_EQ(rows(), 0);
+    boxes->seen.clear();
+
     // Files pasted into a discussion's input are not sent.
     open(2, CHAT);
     window->Slot_OnFileSended({ a });
