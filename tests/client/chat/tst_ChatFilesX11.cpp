@@ -35,6 +35,7 @@
 #include "store/CUserAccount.h"
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CMessageItem.h"
+#include "teams/ShareFileParams.h"
 #include "tools/CScreenCapture.h"
 
 #include <QApplication>
@@ -413,6 +414,31 @@ TEST_F(ChatFilesTest, AReceivedFileLandsOnlyUnderAPlainNameAndAFailedOneKeepsThe
     window->SLOT_RecvFile(QStringLiteral("fails"), false);
     ASSERT_TRUE(kxtest::waitUntil([&] { return errors > 0; }, 20000));
     EXPECT_EQ(readAll(recv + QStringLiteral("/kept.txt")), QByteArray("keep me"));
+
+    // A shared file's notice names its file in its body, under the same rule.
+    const auto sharedNotice = [&](const QString &id, const QString &name) {
+        CShareFileAddParam added;
+        added.getShareFileinfo().setTaskId(taskId.toStdString());
+        added.getShareFileinfo().setFileName(name.toStdString());
+        added.getShareFileinfo().setFileSize(quint64(bytes.size()));
+        CMessageItem item;
+        item.m_strMsgID = id;
+        item.m_nType = 2;
+        item.m_nSubType = 15;
+        item.m_strFromJID = QStringLiteral("bob");
+        item.m_strToJID = QStringLiteral("alice");
+        item.m_strBody = QString::fromStdString(added.toJsonString());
+        EXPECT_TRUE(store()->addMessageHistory(&item));
+    };
+    window->fileTransmit()->CancelAllTasks();
+    sharedNotice(QStringLiteral("shared-bad"), QStringLiteral("../shared.pdf"));
+    window->SLOT_RecvFile(QStringLiteral("shared-bad"), false);
+    EXPECT_EQ(rows(), 0);
+    sharedNotice(QStringLiteral("shared-good"), QStringLiteral("shared.pdf"));
+    window->SLOT_RecvFile(QStringLiteral("shared-good"), false);
+    ASSERT_EQ(rows(), 1);
+    ASSERT_TRUE(waitNoRows());
+    EXPECT_EQ(readAll(recv + QStringLiteral("/shared.pdf")), bytes);
 
     // A target that cannot be replaced: the occupied box, nothing starts.
     window->fileTransmit()->CancelAllTasks();
