@@ -133,4 +133,9 @@ TEST_F(KX_FILES_SUITE, ADroppedFileShowsItsRowInTheTransfersTab)
     // The name is drawn: dark text on the light row.
     EXPECT_LT(darkest(shot, name), 110);
     EXPECT_GT(qGray(shot.pixel(side.right() - f(4), side.bottom() - f(4))), 200);
+
+    // Its end closes the tab and gives the width back.
+    window->fileTransmit()->CancelAllTasks();
+    EXPECT_FALSE(strip->IsTabVisible(0));
+    EXPECT_EQ(window->width(), before);
 }

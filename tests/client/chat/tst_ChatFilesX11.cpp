@@ -285,6 +285,19 @@ TEST_F(ChatFilesTest, TheRulesBeforeASendQueueAllOrNothing)
     EXPECT_FALSE(window->fileTransmit()->items().first()->IsOffline());
     window->fileTransmit()->CancelAllTasks();
 
+    // A file message sent again: its file as an offline transfer.
+    CMessageItem resent = fileMessage(QStringLiteral("resent"), QStringLiteral("c.bin"), 1000,
+        false, QStringLiteral("t-resent"), false);
+    resent.m_strFromJID = QStringLiteral("alice");
+    resent.m_strToJID = QStringLiteral("bob");
+    resent.m_strFileName = c;
+    ASSERT_TRUE(store()->addMessageHistory(&resent));
+    window->SLOT_OnResendMessage(QStringLiteral("resent"));
+    ASSERT_EQ(rows(), 1);
+    EXPECT_TRUE(window->fileTransmit()->items().first()->IsOffline());
+    EXPECT_EQ(window->fileTransmit()->items().first()->GetFilePath(), c);
+    window->fileTransmit()->CancelAllTasks();
+
     // A conversation with a user of another app: forbidden, also with the right.
     open(0, QStringLiteral("dora@stranger"));
     ASSERT_TRUE(window->isOutUser());
