@@ -336,6 +336,21 @@ TEST_F(ChatFilesTest, DroppedFilesGoByChatTypeAndRight)
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), ids("IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR"));
 
+    // A picture from another program (an image with its URL) goes into the input, no file
+    // is sent.
+    {
+        const int pictures = window->edit()->pictures().size();
+        QMimeData picture;
+        QImage image(12, 10, QImage::Format_RGB32);
+        image.fill(Qt::cyan);
+        picture.setImageData(image);
+        picture.setUrls({ QUrl::fromLocalFile(a) });
+        QDropEvent event(QPoint(30, 30), Qt::CopyAction, &picture, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(window.get())->event(&event);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_GT(window->edit()->pictures().size(), pictures);
+    }
+
     // A discussion: offline. The transfers tab shows while they run and goes with the last.
     open(2, CHAT);
     drop({ a });
@@ -357,6 +372,12 @@ TEST_F(ChatFilesTest, DroppedFilesGoByChatTypeAndRight)
     EXPECT_EQ(window->mainTab()->CurrentTab(), 1);
     EXPECT_EQ(window->fileShare()->GetUnfinishedTaskCount(), 1);
     EXPECT_EQ(rows(), 0);
+    window->fileShare()->StopAllTransfers();
+    // Files pasted into a group's input go to its shared files too.
+    window->mainTab()->SetCurrentTab(0);
+    window->Slot_OnFileSended({ a });
+    EXPECT_EQ(window->mainTab()->CurrentTab(), 1);
+    EXPECT_EQ(window->fileShare()->GetUnfinishedTaskCount(), 1);
     window->fileShare()->StopAllTransfers();
 
     // A group without the file right: the forbidden box, nothing sent.
