@@ -177,8 +177,9 @@ protected:
         const QString &taskId, bool storeIt = true)
     {
         CMessageItem item = kxclienttest::bobsFileMessage(id, name, size, online, taskId);
-        if (storeIt)
+        if (storeIt) {
             EXPECT_TRUE(store()->addMessageHistory(&item));
+        }
         return item;
     }
     static QString uploadOffline(const QString &path)
@@ -261,10 +262,11 @@ TEST_F(ChatFilesTest, TheRulesBeforeASendQueueAllOrNothing)
         // Files pasted into a person's input: always offline.
         window->Slot_OnFileSended(row.files);
         EXPECT_EQ(rows() - before, row.queued);
-        if (row.box)
+        if (row.box) {
             EXPECT_EQ(boxTexts(), QStringList { ids(row.box) });
-        else
+        } else {
             EXPECT_TRUE(boxes->seen.isEmpty());
+        }
     }
     ASSERT_NE(window->fileTransmit(), nullptr);
     for (CKXFileTransmitItem *item : window->fileTransmit()->items())

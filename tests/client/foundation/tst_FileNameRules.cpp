@@ -22,10 +22,11 @@ TEST_P(FileNameRulesTest, PlainNamesOnlyNameAFileInsideTheReceiveFolder)
     const NameRow &row = GetParam();
     EXPECT_EQ(KxFileNameRules::isPlainFileName(row.name), row.plain);
     const QString target = KxFileNameRules::receivedFileTarget(QStringLiteral("/s/save"), row.name);
-    if (row.plain)
+    if (row.plain) {
         EXPECT_EQ(target, QStringLiteral("/s/save/filerecv/") + row.name);
-    else
+    } else {
         EXPECT_TRUE(target.isEmpty()) << target.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileNameRulesTest,
