@@ -21,6 +21,8 @@
 #include "input/CKXChatEdit.h"
 #include "input/CKXEmotionToolbar.h"
 #include "input/CKXTextToolbar.h"
+#include "messageview/CKXAllHistory.h"
+#include "messageview/CKXChatHistory.h"
 #include "messageview/CKXWebView.h"
 #include "messageview/transfer/CKxMsgSender.h"
 #include "models/hub/CIMModels.h"
@@ -437,6 +439,16 @@ TEST_F(ChatFilesTest, AReceivedFileLandsOnlyUnderAPlainNameAndAFailedOneKeepsThe
     ASSERT_EQ(rows(), 1);
     EXPECT_FALSE(window->sideHidden());
     EXPECT_EQ(window->fileTransmit()->items().first()->GetFilePath(), recv + "/plan.pdf");
+    ASSERT_TRUE(waitNoRows());
+    EXPECT_EQ(readAll(recv + QStringLiteral("/plan.pdf")), bytes);
+
+    // The history tab's file links receive the same way as the view's.
+    ASSERT_NE(window->allHistory(), nullptr);
+    ASSERT_NE(window->allHistory()->GetHistoryView(), nullptr);
+    QFile::remove(recv + QStringLiteral("/plan.pdf"));
+    QString fromHistory = QStringLiteral("good");
+    emit window->allHistory()->GetHistoryView()->RecvFile(fromHistory, false);
+    ASSERT_EQ(rows(), 1);
     ASSERT_TRUE(waitNoRows());
     EXPECT_EQ(readAll(recv + QStringLiteral("/plan.pdf")), bytes);
 
