@@ -25,7 +25,10 @@
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
+#include "store/CMessageHistoryItems.h"
+#include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/TeamEvents.h"
 
@@ -470,6 +473,20 @@ TEST_F(ChatSide, PresenceNewsQueuesTheUserInEitherMode)
     make(0, QStringLiteral("bob"))->OnDiscussionMemberRemoved(QStringLiteral("bob"), 0);
 }
 
+TEST_F(ChatSide, ClosingHandsTheFollowedMembersBack)
+{
+    for (bool asked : { true, false }) {
+        CChatDialog *chat = shown(1, PLAIN);
+        chat->memberList()->addMembersToStatusUpdateList();
+        ASSERT_EQ(chat->memberList()->statusAccounts().size(), 3);
+        if (asked)
+            chat->SLOT_CloseBtnClick();
+        else
+            chat->CloseIfJid(PLAIN); // the group is gone
+        EXPECT_TRUE(chat->memberList()->statusAccounts().isEmpty()) << asked;
+    }
+}
+
 TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
 {
     CChatDialog *chat = make(1, OWN);
@@ -491,6 +508,16 @@ TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
     bulletin(OWN, "Board meeting at ten");
     ASSERT_TRUE(kxtest::waitUntil([&text] { return text().contains("Board meeting at ten"); }));
     EXPECT_FALSE(text().contains("Not for Own"));
+    // The notice went to the other members, not to alice herself.
+    CMessageHistoryItems page;
+    page.m_strSearchText = QStringLiteral("Board meeting at ten");
+    page.m_nPageCount = -1;
+    ASSERT_TRUE(
+        account()->getMessageHistoryManager()->getMessageHistoryItems(OWN, JID_TYPE_GROUP, page));
+    ASSERT_EQ(page.m_listItems.size(), 1);
+    EXPECT_EQ(page.m_listItems.first()->m_listAtMembers,
+        (QStringList { QStringLiteral("bob"), QStringLiteral("carol") }));
+    qDeleteAll(page.m_listItems);
 }
 
 // --- Construction by kind ---
