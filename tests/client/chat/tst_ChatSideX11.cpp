@@ -492,8 +492,9 @@ TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
     CChatDialog *chat = make(1, OWN);
     chat->CheckNewMessage();
     ASSERT_TRUE(kxtest::waitUntil([chat] { return chat->view()->isPageLoaded(); }, 20000));
-    const auto bulletin = [](const QString &group, const char *content) {
+    const auto bulletin = [](const QString &group, const char *content, int error = 0) {
         auto *event = new CIMGroupBulletinAddedEvent;
+        event->setErrorCode(error);
         event->setGroupId(group.toStdString());
         CMessageBulletin message;
         CBulletinParam param;
@@ -505,9 +506,11 @@ TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
     const auto text = [chat] { return chat->view()->page()->mainFrame()->toPlainText(); };
     bulletin(OWN, "   ");
     bulletin(PLAIN, "Not for Own");
+    bulletin(OWN, "Refused by the server", 200);
     bulletin(OWN, "Board meeting at ten");
     ASSERT_TRUE(kxtest::waitUntil([&text] { return text().contains("Board meeting at ten"); }));
     EXPECT_FALSE(text().contains("Not for Own"));
+    EXPECT_FALSE(text().contains("Refused by the server"));
     // The notice went to the other members, not to alice herself.
     CMessageHistoryItems page;
     page.m_strSearchText = QStringLiteral("Board meeting at ten");
