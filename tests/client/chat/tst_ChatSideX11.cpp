@@ -139,59 +139,41 @@ public:
     QList<QPair<QString, int>> settings;
 };
 
-class ChatSideX11 : public kxclienttest::ClientCoreTest
+class ChatSideX11 : public ChatWindowX11
 {
 protected:
+    const char *fixtureJson() const override { return kSideFixture; }
+    bool waitForTeams() override { return waitForMembers(PLAIN, 3) && waitForMembers(TALK, 2); }
+    std::shared_ptr<IMainWindowFactory> makeFactory() override
+    {
+        factory = std::make_shared<RecordingFactory>();
+        return factory;
+    }
     void SetUp() override
     {
         // Queued presence stays queued: the tests read the queue.
-        CKXMemberList::Timings timings = CKXMemberList::defaultTimings();
-        m_savedTimings = timings;
+        m_savedTimings = CKXMemberList::defaultTimings();
+        CKXMemberList::Timings timings = m_savedTimings;
         timings.presenceTickMs = 3600000;
         timings.statusAddDelayMs = 3600000;
         CKXMemberList::setDefaultTimings(timings);
-        startClient(kSideFixture, "alice", "alice-pass");
-        if (HasFatalFailure())
-            return;
-        CKxControls::setFontName(KxClient::skinStyle()->getFontName());
-        CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
-        ASSERT_TRUE(waitForMembers(PLAIN, 3));
-        ASSERT_TRUE(waitForMembers(TALK, 2));
-        MainDialogIntervals intervals;
-        intervals.userStatus = intervals.presenceCard = intervals.chatCheck = 86400000;
-        factory = std::make_shared<RecordingFactory>();
-        main = std::make_unique<CMainDialog>(nullptr, factory, intervals);
+        ChatWindowX11::SetUp();
     }
     void TearDown() override
     {
         CKxMessageBox::SetAnswerer(nullptr);
         combined.reset();
-        own.reset();
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 60000);
-        CUIEventInstance::Release();
-        KxClient::releaseSkinStyle();
-        qApp->setStyleSheet(QString());
-        CKxControls::setFontName(QStringLiteral("Arial"));
-        CKxControls::setFontSize(12);
+        ChatWindowX11::TearDown();
         CKXMemberList::setDefaultTimings(m_savedTimings);
-        ClientCoreTest::TearDown();
     }
 
-    CChatDialog *make(int type, const QString &jid)
-    {
-        own = std::make_unique<CChatDialog>(main.get(), type, jid, QStringLiteral("alice"));
-        return own.get();
-    }
     // The window shown at its size and laid out.
     CChatDialog *shown(int type, const QString &jid)
     {
         CChatDialog *chat = make(type, jid);
         chat->move(0, 0);
         chat->show();
-        EXPECT_TRUE(kxtest::waitUntil(
-            [chat] { return chat->windowHandle() && chat->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(exposed(chat));
         QCoreApplication::processEvents();
         return chat;
     }
@@ -209,10 +191,7 @@ protected:
         return kxtest::waitUntil([window, width] { return window->width() == width; });
     }
 
-    kxclienttest::ScreenFactor f;
     std::shared_ptr<RecordingFactory> factory;
-    std::unique_ptr<CMainDialog> main;
-    std::unique_ptr<CChatDialog> own;
     std::unique_ptr<CKxCombineChatDialog> combined;
     CKXMemberList::Timings m_savedTimings;
 };
