@@ -704,7 +704,7 @@ TEST_F(ChatSide, AMaximisedWindowKeepsItsWidthAndItsPanels)
 
 TEST_F(ChatSide, AHostedWindowResizesItsCombinedWindowByTheWidestPage)
 {
-    combined = std::make_unique<CKxCombineChatDialog>(nullptr, f(900), f(700));
+    combined = std::make_unique<CKxCombineChatDialog>(nullptr, f(760), f(700));
     CChatDialog *chat = make(0, BOB);
     combined->AddChatDialog(BOB, chat);
     combined->show();
@@ -714,10 +714,9 @@ TEST_F(ChatSide, AHostedWindowResizesItsCombinedWindowByTheWidestPage)
     const int start = combined->width();
     chat->AdjustWidthForPanels(2, true);
     EXPECT_EQ(combined->MaxSidePanelWidth(), f(361) - f(149));
-    // The combined window widened when its view was narrow enough; it is never the chat window.
-    if (!(chat->sidePanels() & 0x10)) {
-        EXPECT_EQ(combined->width(), start + f(361) - f(149));
-    }
+    // The combined window widens, not the chat window inside it.
+    ASSERT_FALSE(chat->sidePanels() & 0x10) << chat->view()->width();
+    EXPECT_EQ(combined->width(), start + f(361) - f(149));
     chat->AdjustWidthForPanels(1, false);
     EXPECT_EQ(combined->width(), start);
     EXPECT_EQ(combined->MaxSidePanelWidth(), 0);
