@@ -733,6 +733,15 @@ TEST_F(ChatSide, TheHistoryButtonOpensItsPageAndClosingItNarrowsBack)
     EXPECT_TRUE(chat->chatTab()->isVisible());
     EXPECT_EQ(chat->chatTab()->CurrentTab(), 1);
     EXPECT_FALSE(chat->infoPanel()->isVisible());
+    EXPECT_EQ(chat->chatTab()->width(), f(421));
+    // The history page stands where the card stood, right of the side line.
+    QCoreApplication::processEvents();
+    const QImage image = kxtest::grabToFile(chat, QStringLiteral("history-%1").arg(f.factor()));
+    ASSERT_FALSE(image.isNull());
+    const QPoint line = chat->sideLine()->mapTo(chat, QPoint(0, chat->sideLine()->height() / 2));
+    EXPECT_EQ(QColor(kxtest::pixelAt(image, line)), QColor(204, 212, 227))
+        << kxtest::describePixel(kxtest::pixelAt(image, line)).toStdString();
+    EXPECT_EQ(chat->chatTab()->mapTo(chat, QPoint(0, 0)).x(), line.x() + 1);
     QTest::mouseClick(chat->historyButton(), Qt::LeftButton);
     EXPECT_EQ(chat->width(), start);
     EXPECT_TRUE(chat->infoPanel()->isVisible());
