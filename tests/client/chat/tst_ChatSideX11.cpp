@@ -16,6 +16,7 @@
 #include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "foundation/CKxLineEdit.h"
+#include "foundation/CKxTextEdit.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
@@ -25,6 +26,8 @@
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/teamservices/CIMGroupBulletinHandler.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
@@ -493,6 +496,31 @@ TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
     // The notice went to the other members, not to alice herself.
     CMessageHistoryItems page;
     page.m_strSearchText = QStringLiteral("Board meeting at ten");
+    page.m_nPageCount = -1;
+    ASSERT_TRUE(
+        account()->getMessageHistoryManager()->getMessageHistoryItems(OWN, JID_TYPE_GROUP, page));
+    ASSERT_EQ(page.m_listItems.size(), 1);
+    EXPECT_EQ(page.m_listItems.first()->m_listAtMembers,
+        (QStringList { QStringLiteral("bob"), QStringLiteral("carol") }));
+    qDeleteAll(page.m_listItems);
+}
+
+TEST_F(ChatSide, PublishingABulletinShowsItAndTellsTheMembers)
+{
+    CChatDialog *chat = make(1, OWN);
+    chat->CheckNewMessage();
+    ASSERT_TRUE(kxtest::waitUntil([chat] { return chat->view()->isPageLoaded(); }, 20000));
+    const QString content = QStringLiteral("All hands at nine");
+    ASSERT_NE(CIMBussHandlers::GetInstance()->GetGroupBulletinHandler()->addBulletin(
+                  OWN, QStringLiteral("Notice"), content, QString()),
+        0);
+    ASSERT_TRUE(kxtest::waitUntil([chat, &content] {
+        return chat->view()->page()->mainFrame()->toPlainText().contains(content);
+    }));
+    EXPECT_TRUE(kxtest::waitUntil(
+        [chat, &content] { return chat->announce()->announceEdit()->toPlainText() == content; }));
+    CMessageHistoryItems page;
+    page.m_strSearchText = content;
     page.m_nPageCount = -1;
     ASSERT_TRUE(
         account()->getMessageHistoryManager()->getMessageHistoryItems(OWN, JID_TYPE_GROUP, page));
