@@ -157,7 +157,8 @@ void CChatDialog::HandleEvent(CIMEvent *event)
         break;
     case IMEVENT_GROUP_BULLETIN_ADDED:
         if (auto *bulletin = eventOf<CIMGroupBulletinAddedEvent>(event)) {
-            if (!is(bulletin->getGroupId()))
+            // A publish the server refused tells nobody.
+            if (!is(bulletin->getGroupId()) || bulletin->getErrorCode() != 0)
                 break;
             const QString content
                 = QString::fromStdString(bulletin->getBulletin().getBulletin().getContent());

@@ -16,6 +16,7 @@
 #include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "foundation/CKxLineEdit.h"
+#include "foundation/CKxTextEdit.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
@@ -25,7 +26,12 @@
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CIMEventBus.h"
 #include "runtime/CUserSettings.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/teamservices/CIMGroupBulletinHandler.h"
+#include "store/CMessageHistoryItems.h"
+#include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
 #include "teams/CTeamMemberParam.h"
 #include "teams/TeamEvents.h"
 
@@ -136,59 +142,41 @@ public:
     QList<QPair<QString, int>> settings;
 };
 
-class ChatSideX11 : public kxclienttest::ClientCoreTest
+class ChatSideX11 : public ChatWindowX11
 {
 protected:
+    const char *fixtureJson() const override { return kSideFixture; }
+    bool waitForTeams() override { return waitForMembers(PLAIN, 3) && waitForMembers(TALK, 2); }
+    std::shared_ptr<IMainWindowFactory> makeFactory() override
+    {
+        factory = std::make_shared<RecordingFactory>();
+        return factory;
+    }
     void SetUp() override
     {
         // Queued presence stays queued: the tests read the queue.
-        CKXMemberList::Timings timings = CKXMemberList::defaultTimings();
-        m_savedTimings = timings;
+        m_savedTimings = CKXMemberList::defaultTimings();
+        CKXMemberList::Timings timings = m_savedTimings;
         timings.presenceTickMs = 3600000;
         timings.statusAddDelayMs = 3600000;
         CKXMemberList::setDefaultTimings(timings);
-        startClient(kSideFixture, "alice", "alice-pass");
-        if (HasFatalFailure())
-            return;
-        CKxControls::setFontName(KxClient::skinStyle()->getFontName());
-        CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
-        ASSERT_TRUE(waitForMembers(PLAIN, 3));
-        ASSERT_TRUE(waitForMembers(TALK, 2));
-        MainDialogIntervals intervals;
-        intervals.userStatus = intervals.presenceCard = intervals.chatCheck = 86400000;
-        factory = std::make_shared<RecordingFactory>();
-        main = std::make_unique<CMainDialog>(nullptr, factory, intervals);
+        ChatWindowX11::SetUp();
     }
     void TearDown() override
     {
         CKxMessageBox::SetAnswerer(nullptr);
         combined.reset();
-        own.reset();
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kxtest::waitUntil([] { return CIMPostLoginSteps::isSettled(); }, 60000);
-        CUIEventInstance::Release();
-        KxClient::releaseSkinStyle();
-        qApp->setStyleSheet(QString());
-        CKxControls::setFontName(QStringLiteral("Arial"));
-        CKxControls::setFontSize(12);
+        ChatWindowX11::TearDown();
         CKXMemberList::setDefaultTimings(m_savedTimings);
-        ClientCoreTest::TearDown();
     }
 
-    CChatDialog *make(int type, const QString &jid)
-    {
-        own = std::make_unique<CChatDialog>(main.get(), type, jid, QStringLiteral("alice"));
-        return own.get();
-    }
     // The window shown at its size and laid out.
     CChatDialog *shown(int type, const QString &jid)
     {
         CChatDialog *chat = make(type, jid);
         chat->move(0, 0);
         chat->show();
-        EXPECT_TRUE(kxtest::waitUntil(
-            [chat] { return chat->windowHandle() && chat->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(exposed(chat));
         QCoreApplication::processEvents();
         return chat;
     }
@@ -206,10 +194,7 @@ protected:
         return kxtest::waitUntil([window, width] { return window->width() == width; });
     }
 
-    kxclienttest::ScreenFactor f;
     std::shared_ptr<RecordingFactory> factory;
-    std::unique_ptr<CMainDialog> main;
-    std::unique_ptr<CChatDialog> own;
     std::unique_ptr<CKxCombineChatDialog> combined;
     CKXMemberList::Timings m_savedTimings;
 };
@@ -470,13 +455,28 @@ TEST_F(ChatSide, PresenceNewsQueuesTheUserInEitherMode)
     make(0, QStringLiteral("bob"))->OnDiscussionMemberRemoved(QStringLiteral("bob"), 0);
 }
 
+TEST_F(ChatSide, ClosingHandsTheFollowedMembersBack)
+{
+    for (bool asked : { true, false }) {
+        CChatDialog *chat = shown(1, PLAIN);
+        chat->memberList()->addMembersToStatusUpdateList();
+        ASSERT_EQ(chat->memberList()->statusAccounts().size(), 3);
+        if (asked)
+            chat->SLOT_CloseBtnClick();
+        else
+            chat->CloseIfJid(PLAIN); // the group is gone
+        EXPECT_TRUE(chat->memberList()->statusAccounts().isEmpty()) << asked;
+    }
+}
+
 TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
 {
     CChatDialog *chat = make(1, OWN);
     chat->CheckNewMessage();
     ASSERT_TRUE(kxtest::waitUntil([chat] { return chat->view()->isPageLoaded(); }, 20000));
-    const auto bulletin = [](const QString &group, const char *content) {
+    const auto bulletin = [](const QString &group, const char *content, int error = 0) {
         auto *event = new CIMGroupBulletinAddedEvent;
+        event->setErrorCode(error);
         event->setGroupId(group.toStdString());
         CMessageBulletin message;
         CBulletinParam param;
@@ -488,9 +488,46 @@ TEST_F(ChatSide, ABulletinOfThisGroupIsShownBlanksAndOtherGroupsAreNot)
     const auto text = [chat] { return chat->view()->page()->mainFrame()->toPlainText(); };
     bulletin(OWN, "   ");
     bulletin(PLAIN, "Not for Own");
+    bulletin(OWN, "Refused by the server", 200);
     bulletin(OWN, "Board meeting at ten");
     ASSERT_TRUE(kxtest::waitUntil([&text] { return text().contains("Board meeting at ten"); }));
     EXPECT_FALSE(text().contains("Not for Own"));
+    EXPECT_FALSE(text().contains("Refused by the server"));
+    // The notice went to the other members, not to alice herself.
+    CMessageHistoryItems page;
+    page.m_strSearchText = QStringLiteral("Board meeting at ten");
+    page.m_nPageCount = -1;
+    ASSERT_TRUE(
+        account()->getMessageHistoryManager()->getMessageHistoryItems(OWN, JID_TYPE_GROUP, page));
+    ASSERT_EQ(page.m_listItems.size(), 1);
+    EXPECT_EQ(page.m_listItems.first()->m_listAtMembers,
+        (QStringList { QStringLiteral("bob"), QStringLiteral("carol") }));
+    qDeleteAll(page.m_listItems);
+}
+
+TEST_F(ChatSide, PublishingABulletinShowsItAndTellsTheMembers)
+{
+    CChatDialog *chat = make(1, OWN);
+    chat->CheckNewMessage();
+    ASSERT_TRUE(kxtest::waitUntil([chat] { return chat->view()->isPageLoaded(); }, 20000));
+    const QString content = QStringLiteral("All hands at nine");
+    ASSERT_NE(CIMBussHandlers::GetInstance()->GetGroupBulletinHandler()->addBulletin(
+                  OWN, QStringLiteral("Notice"), content, QString()),
+        0);
+    ASSERT_TRUE(kxtest::waitUntil([chat, &content] {
+        return chat->view()->page()->mainFrame()->toPlainText().contains(content);
+    }));
+    EXPECT_TRUE(kxtest::waitUntil(
+        [chat, &content] { return chat->announce()->announceEdit()->toPlainText() == content; }));
+    CMessageHistoryItems page;
+    page.m_strSearchText = content;
+    page.m_nPageCount = -1;
+    ASSERT_TRUE(
+        account()->getMessageHistoryManager()->getMessageHistoryItems(OWN, JID_TYPE_GROUP, page));
+    ASSERT_EQ(page.m_listItems.size(), 1);
+    EXPECT_EQ(page.m_listItems.first()->m_listAtMembers,
+        (QStringList { QStringLiteral("bob"), QStringLiteral("carol") }));
+    qDeleteAll(page.m_listItems);
 }
 
 // --- Construction by kind ---
@@ -695,7 +732,7 @@ TEST_F(ChatSide, AMaximisedWindowKeepsItsWidthAndItsPanels)
 
 TEST_F(ChatSide, AHostedWindowResizesItsCombinedWindowByTheWidestPage)
 {
-    combined = std::make_unique<CKxCombineChatDialog>(nullptr, f(900), f(700));
+    combined = std::make_unique<CKxCombineChatDialog>(nullptr, f(760), f(700));
     CChatDialog *chat = make(0, BOB);
     combined->AddChatDialog(BOB, chat);
     combined->show();
@@ -705,10 +742,9 @@ TEST_F(ChatSide, AHostedWindowResizesItsCombinedWindowByTheWidestPage)
     const int start = combined->width();
     chat->AdjustWidthForPanels(2, true);
     EXPECT_EQ(combined->MaxSidePanelWidth(), f(361) - f(149));
-    // The combined window widened when its view was narrow enough; it is never the chat window.
-    if (!(chat->sidePanels() & 0x10)) {
-        EXPECT_EQ(combined->width(), start + f(361) - f(149));
-    }
+    // The combined window widens, not the chat window inside it.
+    ASSERT_FALSE(chat->sidePanels() & 0x10) << chat->view()->width();
+    EXPECT_EQ(combined->width(), start + f(361) - f(149));
     chat->AdjustWidthForPanels(1, false);
     EXPECT_EQ(combined->width(), start);
     EXPECT_EQ(combined->MaxSidePanelWidth(), 0);
@@ -725,6 +761,15 @@ TEST_F(ChatSide, TheHistoryButtonOpensItsPageAndClosingItNarrowsBack)
     EXPECT_TRUE(chat->chatTab()->isVisible());
     EXPECT_EQ(chat->chatTab()->CurrentTab(), 1);
     EXPECT_FALSE(chat->infoPanel()->isVisible());
+    EXPECT_EQ(chat->chatTab()->width(), f(421));
+    // The history page stands where the card stood, right of the side line.
+    QCoreApplication::processEvents();
+    const QImage image = kxtest::grabToFile(chat, QStringLiteral("history-%1").arg(f.factor()));
+    ASSERT_FALSE(image.isNull());
+    const QPoint line = chat->sideLine()->mapTo(chat, QPoint(0, chat->sideLine()->height() / 2));
+    EXPECT_EQ(QColor(kxtest::pixelAt(image, line)), QColor(204, 212, 227))
+        << kxtest::describePixel(kxtest::pixelAt(image, line)).toStdString();
+    EXPECT_EQ(chat->chatTab()->mapTo(chat, QPoint(0, 0)).x(), line.x() + 1);
     QTest::mouseClick(chat->historyButton(), Qt::LeftButton);
     EXPECT_EQ(chat->width(), start);
     EXPECT_TRUE(chat->infoPanel()->isVisible());
