@@ -2223,5 +2223,41 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您沒有傳送圖片的權限。</translation>
     </message>
+    <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共享檔案</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>邀請成員</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>修改群組資料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>解散群組</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>查看群組資料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>退出群組</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>檔案傳輸</translation>
+    </message>
 </context>
 </TS>

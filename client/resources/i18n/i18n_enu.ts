@@ -2223,5 +2223,41 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>You have no right to send pictures.</translation>
     </message>
+    <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>Edit group information</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>Dismiss group</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>View group information</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>Leave group</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>File transfers</translation>
+    </message>
 </context>
 </TS>

@@ -2223,5 +2223,41 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>画像を送信する権限がありません。</translation>
     </message>
+    <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>チャット</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共有ファイル</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>メンバーを招待</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>グループ情報を編集</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>グループを解散</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>グループ情報を表示</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>グループから退出</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>ファイル転送</translation>
+    </message>
 </context>
 </TS>

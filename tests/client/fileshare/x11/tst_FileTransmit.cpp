@@ -7,6 +7,7 @@
 // connection shows the error with its code, and the rows look right at both factors.
 #include "KxClientCoreTest.h"
 #include "KxClientPeer.h"
+#include "KxFileMessages.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "LocalImServer.h"
@@ -124,35 +125,12 @@ protected:
     CMessageItem fileMessage(
         const QString &id, const QString &name, quint64 size, bool online, const QString &taskId)
     {
-        auto *file = new CMessageFileObj();
-        file->setFileName(name.toStdString());
-        file->setFileSize(size);
-        file->setIsOnline(online);
-        file->setTaskId(taskId.toStdString());
-        QList<CMessageObj *> objects { file };
-        QStringList mentions;
-        QString path;
-        CMessageItem item;
-        EXPECT_TRUE(CMessageItem::genMessageItem(
-            QStringLiteral("alice"), objects, QStringLiteral("p2p"), mentions, &item, path));
-        CMessageItem::FreeMessageObjList(objects);
-        item.m_strMsgID = id;
-        item.m_strFromJID = QStringLiteral("bob");
-        item.m_strToJID = QStringLiteral("alice");
-        return item;
+        return kxclienttest::bobsFileMessage(id, name, size, online, taskId);
     }
     // Uploads the file offline through a list of its own; its task id on the server.
     QString uploadOffline(const QString &path)
     {
-        CKXFileTransmit list(QStringLiteral("bob"), QStringLiteral("p2p"), host.get());
-        QString taskId;
-        QObject::connect(CIMFileTransferManager::GetInstance(),
-            &CIMFileTransferManager::taskFinished, &list,
-            [&](const QString &, const CIMFileTaskParam &task) { taskId = task.getTaskId(); });
-        QSignalSpy done(&list, &CKXFileTransmit::AllTaskIsFinished);
-        EXPECT_TRUE(list.AddUploadTask(path, true, false));
-        EXPECT_TRUE(kxtest::waitUntil([&] { return done.size() == 1; }, 20000));
-        return taskId;
+        return kxclienttest::uploadOfflineFile(path, host.get());
     }
     // The list holds count rows, each built and with its task id.
     bool waitBuilt(CKXFileTransmit &list, int count)

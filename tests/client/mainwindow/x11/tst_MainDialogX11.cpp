@@ -840,4 +840,32 @@ TEST_F(KX_MAIN_SUITE, TheHelperPagesShowOnlyTheSessionsTheyGather)
     EXPECT_EQ(helper->m_nUnreadCounts, 0);
 }
 
+// Online-file offers are cached before any chat window exists: every incoming message goes to
+// the factory's cache, window or not; the user's own sent ones do not.
+TEST_F(KX_MAIN_SUITE, EveryIncomingMessageReachesTheOfferCache)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    struct CacheFactory : RecordingFactory
+    {
+        bool cacheOnlineFileTask(CMessageItem *item) override
+        {
+            log << QStringLiteral("cache(%1)").arg(item->m_strMsgID);
+            return false;
+        }
+    };
+    auto cache = std::make_shared<CacheFactory>();
+    window.reset();
+    factory = cache;
+    window = std::make_unique<CMainDialog>(nullptr, cache);
+    userSettings()->setPromptPopup(false);
+    CMessageItem incoming
+        = message(QStringLiteral("bob"), QStringLiteral("alice"), 1, QStringLiteral("p2p"));
+    CMessageItem sent
+        = message(QStringLiteral("alice"), QStringLiteral("bob"), 1, QStringLiteral("p2p"));
+    window->deliverNewMessage(&incoming, true);
+    window->deliverNewMessage(&sent, false);
+    EXPECT_EQ(cache->log.filter(QStringLiteral("cache(")),
+        QStringList { QStringLiteral("cache(%1)").arg(incoming.m_strMsgID) });
+}
+
 } // namespace kxmaintest
