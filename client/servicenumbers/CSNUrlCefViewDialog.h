@@ -63,7 +63,8 @@ public:
     static void setShareSender(ShareSender sender);
     static void setFavoriteAdder(FavoriteAdder adder);
 
-    QCefWebView *browser() const { return m_pBrowser; }
+    // Null before the first page.
+    QCefWebView *browser() const;
     CImStickyWidget *placeholder() const { return m_pPlaceholder; }
     CKxPushButton *backButton() const { return m_pBackButton; }
     CKxPushButton *menuButton() const { return m_pMenuButton; }
@@ -109,7 +110,8 @@ private:
 
     QVBoxLayout *m_pContentLayout = nullptr;
     CImStickyWidget *m_pPlaceholder = nullptr;
-    QPointer<QCefWebView> m_pBrowser;
+    // The browser (a QCefWebView); a plain widget pointer keeps the engine's headers out.
+    QPointer<QWidget> m_pBrowserWidget;
     QString m_strShareUrl;
     int m_nShareRange = 2;
     CSNListItemInfo m_snInfo;
