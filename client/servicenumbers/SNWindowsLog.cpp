@@ -1,3 +1,3 @@
 #include "servicenumbers/SNWindowsLog.h"
 
-Q_LOGGING_CATEGORY(lcKxSNWindows, "kx.servicenumbers.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcKxSNWindows, "kx.snwindows", QtInfoMsg)
