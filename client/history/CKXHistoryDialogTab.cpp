@@ -164,6 +164,11 @@ void CKXHistoryDialogTab::applyRoundedStyle(QPushButton *button)
                        "background-color: %1;")
             .arg(QStringLiteral("rgba(255, 255, 255, 255)"),
                 QStringLiteral("rgba(210,213,219,255)")));
+    // The unchecked states lie on the strip without a face of their own.
+    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED }) {
+        rounded->SetButtonBGColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+        rounded->SetButtonBorderColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+    }
     rounded->SetTextColorAndSize(VL_BTN_NORMAL, colour, size, false);
     rounded->SetTextColorAndSize(VL_BTN_CHECKED, colour, size, false);
     rounded->SetStyleToControl();

@@ -276,8 +276,15 @@ CKxPushButtonEx *CKXMessageHistoryDialog::createButton(
         VL_BTN_HOVER, QIcon(app->getSkinPath(root, stem + QStringLiteral("_Over.png"))));
     button->SetButtonIcon(
         VL_BTN_PRESSED, QIcon(app->getSkinPath(root, stem + QStringLiteral("_Down.png"))));
+    // Flat: icon and text on the bar, no face of their own.
+    for (VL_BTN_STATE state : { VL_BTN_NORMAL, VL_BTN_HOVER, VL_BTN_PRESSED, VL_BTN_DISABLED }) {
+        button->SetButtonBGColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+        button->SetButtonBorderColor(state, QStringLiteral("rgba(0,0,0,0)"), 0);
+    }
     button->SetTextColorAndSize(
         VL_BTN_NORMAL, QStringLiteral("rgb(0,0,0)"), scaled(textSize), false);
+    button->SetTextColorAndSize(
+        VL_BTN_DISABLED, QStringLiteral("rgb(160,160,160)"), scaled(textSize), false);
     button->SetStyleToControl();
     button->setText(tr_(QString::fromLatin1(textKey)));
     button->setFixedSize(scaled(size.width()), scaled(size.height()));
