@@ -224,32 +224,6 @@ void CChatDialog::ShakeWindow()
     qCInfo(lcKxChat, "shaking a chat window is not built yet");
 }
 
-bool CChatDialog::OnOfflineFileReceived(const QString &, const QString &, const QString &)
-{
-    // Received files come with the file transfers.
-    return false;
-}
-
-bool CChatDialog::OnOnlineFileReceived(
-    const QString &, const QString &, const QString &, CMessageItem *)
-{
-    return false;
-}
-
-bool CChatDialog::CacheOnlineFileTask(CMessageItem *)
-{
-    return false;
-}
-
-void CChatDialog::checkOnlineFileMsg(CMessageItem *)
-{
-}
-
-void CChatDialog::SLOT_SendFileBtnClick()
-{
-    qCInfo(lcKxChat, "sending files from a chat window is not built yet");
-}
-
 void CChatDialog::UpdateFileMessage(const QString &msgId)
 {
     if (m_pView)

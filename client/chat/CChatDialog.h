@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/IChatTabOwner.h"
+#include "fileshare/IKXFileTransmitHost.h"
 #include "foundation/CKxGeneralDialog.h"
 #include "input/IKXEmotionToolbar.h"
 #include "mainwindow/IMainWindowFactory.h"
@@ -50,7 +51,8 @@ class CChatDialog : public CKxGeneralDialog,
                     public IKXEmotionToolbar,
                     public CIMEventHandler,
                     public IChatWindow,
-                    public IChatTabOwner
+                    public IChatTabOwner,
+                    public IKXFileTransmitHost
 {
     Q_OBJECT
 
@@ -101,8 +103,10 @@ public:
     int sidePanelWidth(int panels) const;
     // Whether the side tab strip may close a tab (asks about running transfers).
     bool CanCloseTab(int tabId) override;
-    void UpdateFileMessage(const QString &msgId);
-    bool CacheOnlineFileTask(CMessageItem *item);
+    void UpdateFileMessage(const QString &msgId) override;
+    // An online-file offer of any incoming message, window or not, for the transfer manager to
+    // find when the user accepts it; false for any other message.
+    static bool CacheOnlineFileTask(CMessageItem *item);
     // The close checks: true when the window closed. askUnsent: ask about unsent text.
     bool ConfirmClose(bool askUnsent);
 
@@ -182,6 +186,12 @@ public:
     CKxTextEdit *mobileText() const { return m_pMobileText; }
     QWidget *mobileRow() const { return m_pMobileRow; }
 
+    // File transfers.
+    // online: peer to peer while the peer is connected; choose: the files from the open dialog.
+    void SendFiles(bool online, bool choose, const QStringList &files);
+    CKXFileTransmit *fileTransmit() const { return m_pFileTransmit; }
+    // File transfers end
+
 signals:
     // After the user sent a message from the input.
     void MessageSended(const QString &strRemoteJID);
@@ -236,6 +246,13 @@ public slots:
     // Later features the buttons lead to (file transfers).
     void SLOT_SendFileBtnClick();
 
+    // File transfers.
+    void SLOT_SendOfflineFile();
+    void Slot_OnFileSended(const QStringList &files);
+    void SLOT_RecvFile(const QString &msgId, bool saveAs);
+    void SLOT_AllFileTaskIsDone();
+    // File transfers end
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -289,6 +306,17 @@ private:
     void dropFromView(QDropEvent *event);
     void dropFromElsewhere(QDropEvent *event);
     // Sending and pictures end
+
+    // File transfers.
+    void connectFileTransfers();
+    // The transfers list as the page of side tab 0; false for a group, which has none.
+    bool ensureTransfersPage();
+    void showTransfersTab(bool download);
+    // The file right and no outside user, else the forbidden box.
+    bool mayTransferFiles();
+    // Dropped files by chat type: transfers, or the group's shared files.
+    void dropFiles(const QStringList &files);
+    // File transfers end
 
     // The conversation.
     QString m_strJid;

@@ -195,6 +195,9 @@ CChatDialog::CChatDialog(CMainDialog *mainDialog, int chatType, const QString &j
     ApplyTitleStyles();
     RetranslateTips();
 
+    // File transfers.
+    connectFileTransfers();
+
     for (IMEVENT_TYPE type :
         { IMEVENT_VCARD, IMEVENT_USER_PORTRAIT_UPLOADED, IMEVENT_GROUP_DB_GROUP_REMOVED,
             IMEVENT_GROUP_INFO_CHANGED, IMEVENT_USER_ONLINE_STATUS_FETCHED, IMEVENT_MESSAGE_READED,

@@ -66,12 +66,6 @@ void CChatDialog::SLOT_ImageBtnClick()
     m_pEdit->setFocus();
 }
 
-void CChatDialog::SLOT_ScreenCaptureBtnClick()
-{
-    // The screen capture window is not part of the client yet.
-    qCInfo(lcKxChatSend) << "the screen capture is not available";
-}
-
 void CChatDialog::SLOT_ScreenCaptureMenuBtnClick()
 {
     CUserSettings *settings = userSettings();
@@ -144,10 +138,6 @@ void CChatDialog::dropFromElsewhere(QDropEvent *event)
             mapToGlobal(event->pos()), chatwin::ids("IDS_CHAT_DIALOG_DROP_FILE_DIR_ERROR"), this);
         return;
     }
-    if (list.files.isEmpty())
-        return;
-    // Files go as transfers or, in a group, to its shared files: neither is part of the chat
-    // window yet, so they are not sent.
-    qCWarning(lcKxChatSend) << list.files.size() << "dropped files were not sent: the window"
-                            << "has no transfers yet";
+    if (!list.files.isEmpty())
+        dropFiles(list.files);
 }

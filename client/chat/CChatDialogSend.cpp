@@ -303,8 +303,7 @@ void CChatDialog::SLOT_OnResendMessage(const QString &msgId)
             showChatBox("IDS_GROUPFILESHARE_ERROR_ITEMNOTFOUND");
             return;
         }
-        // Sending the file again is the transfers' work, which this window does not hold yet.
-        qCWarning(lcKxChatSend) << "the file of" << msgId << "cannot be sent again from here";
+        SendFiles(false, false, QStringList { item->m_strFileName });
         return;
     }
     QList<CMessageObj *> objects;

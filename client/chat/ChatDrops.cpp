@@ -1,7 +1,7 @@
 #include "chat/ChatDrops.h"
 
 #include "chat/ChatSendLog.h"
-#include "messageview/transfer/KxSaveFolders.h"
+#include "foundation/KxFileNameRules.h"
 #include "runtime/CUtil.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ QString viewDropPicture(const QUrl &url, const QString &imageFolder)
     QString taskId;
     if (!splitAt(argument, QLatin1Char('|'), messageId, taskId))
         return QString();
-    if (!KxSaveFolders::isPlainName(taskId) || imageFolder.isEmpty()) {
+    if (!KxFileNameRules::isPlainFileName(taskId) || imageFolder.isEmpty()) {
         qCWarning(lcKxChatSend) << "a dragged picture names no stored picture:" << taskId;
         return QString();
     }

@@ -1,6 +1,7 @@
 // Paste, drop and pasted markup of the chat edit.
 #include "input/CKXChatEdit.h"
 
+#include "foundation/KxFileNameRules.h"
 #include "input/CKXTextToolbar.h"
 #include "input/EmojiText.h"
 #include "input/InputLog.h"
@@ -60,8 +61,7 @@ bool isPicture(const QString &file)
 // the images folder below the save folder.
 QString storedPicture(const QString &root, const QString &taskId)
 {
-    if (taskId.isEmpty() || taskId.contains(QLatin1Char('/')) || taskId.contains(QLatin1Char('\\'))
-        || taskId.contains(QLatin1String("..")) || taskId.startsWith(QLatin1Char('.'))) {
+    if (!KxFileNameRules::isPlainFileName(taskId)) {
         qCWarning(lcKxInput) << "chat edit: a stored picture's task id is no file name:"
                              << taskId.left(80);
         return QString();

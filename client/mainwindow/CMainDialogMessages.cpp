@@ -91,8 +91,10 @@ void CMainDialog::deliverNewMessage(CMessageItem *item, bool incoming)
 {
     if (!item)
         return;
-    if (incoming)
+    if (incoming) {
         CChatFileDownloader::GetInstance()->DownloadMessageFiles(item, QString());
+        m_factory->cacheOnlineFileTask(item);
+    }
     const QString talker = item->GetMessageTalkerID();
     IChatWindow *chat = findChatDialog(talker);
     const bool ownPhone = isFromOwnPhone(*item);

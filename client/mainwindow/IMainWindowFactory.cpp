@@ -27,6 +27,11 @@ bool IMainWindowFactory::openMyPhoneWindow()
     return false;
 }
 
+bool IMainWindowFactory::cacheOnlineFileTask(CMessageItem *)
+{
+    return false;
+}
+
 bool IMainWindowFactory::hasMyPhoneWindow()
 {
     return false;

@@ -68,6 +68,9 @@ public:
     virtual IChatWindow *createChatWindow(
         QWidget *parent, int type, const QString &jid, const QString &peer);
     virtual ICombinedChatWindow *createCombinedChatWindow();
+    // Every incoming message, window or not: an online-file offer is cached for its accept.
+    // True when it was one.
+    virtual bool cacheOnlineFileTask(CMessageItem *item);
     // The own-phone window and the service-number window, each one per process; whether they
     // exist, and the own-phone window given a message.
     virtual bool openMyPhoneWindow();

@@ -29,6 +29,11 @@ IChatWindow *CProgramWindowFactory::createChatWindow(
     return new CChatDialog(qobject_cast<CMainDialog *>(parent), type, jid, peer);
 }
 
+bool CProgramWindowFactory::cacheOnlineFileTask(CMessageItem *item)
+{
+    return CChatDialog::CacheOnlineFileTask(item);
+}
+
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
 {
     return KxDialogs::openAddFriendDialog(tab);

@@ -11,6 +11,7 @@ class CProgramWindowFactory : public IMainWindowFactory
 public:
     IChatWindow *createChatWindow(
         QWidget *parent, int type, const QString &jid, const QString &peer) override;
+    bool cacheOnlineFileTask(CMessageItem *item) override;
     CKxGeneralDialog *createAddFriendDialog(int tab) override;
     CKxGeneralDialog *createNewGroupDialog(int mode, bool restricted, const QString &text,
         const QStringList &members, const QStringList &fixedMembers) override;

@@ -2246,6 +2246,84 @@
     <message>
         <source>IDS_SN_BUTTON_SUB</source>
         <translation>Subscribe</translation>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
+        <translation>Message Box</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_MESSAGE</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_NOTICE</source>
+        <translation>Notices</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPENALL</source>
+        <translation>Open All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMITALL</source>
+        <translation>Ignore All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPEN</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMIT</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_CONTACTS</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_GROUP</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_DISCUSSION</source>
+        <translation>Discussions</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_SERVICE</source>
+        <translation>Services</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_COUNT</source>
+        <translation> new</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_SEL_TYPE_ALL</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_TEXT</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_VOICE</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FROM</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FAVORITE_TIME</source>
+        <translation>Saved:</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_BTN_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_NO_FAVORITE_CONTENT</source>
+        <translation>No favourites yet</translation>
+    </message>
+    <message>
+        <source>IDS_MYFAVORITE_LOCATION</source>
+        <translation>Location</translation>
     </message>
 </context>
 </TS>
