@@ -217,14 +217,16 @@ TEST_F(SNViewTest, StoredMessagesByKind)
     };
     const Row rows[] = {
         { "own text", 0, QStringLiteral("hello"), QStringLiteral(">hello</span>") },
-        { "text reply", 1, QStringLiteral("{\"code\":1,\"data\":{\"replyType\":\"text\",\"content\":\"hi\"}}"),
+        { "text reply", 1,
+            QStringLiteral("{\"code\":1,\"data\":{\"replyType\":\"text\",\"content\":\"hi\"}}"),
             QStringLiteral(">hi</span>") },
         { "image reply", 1,
             QStringLiteral(
                 "{\"code\":1,\"data\":{\"replyType\":\"img\",\"content\":\"http://i/p.png\"}}"),
             QStringLiteral("<img class=\"img_br img_margin img_one\" src=\"http://i/p.png\"") },
         { "reply of another type", 1,
-            QStringLiteral("{\"code\":1,\"data\":{\"replyType\":\"Text\",\"content\":\"hi\"}}"), QString() },
+            QStringLiteral("{\"code\":1,\"data\":{\"replyType\":\"Text\",\"content\":\"hi\"}}"),
+            QString() },
         { "reply that does not parse", 1, QStringLiteral("{not json"), QString() },
         { "image-text push", 2,
             sntest::pushBody(4, QStringLiteral("{\"title\":\"Art\",\"msgId\":12}")),
