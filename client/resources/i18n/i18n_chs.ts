@@ -2215,5 +2215,37 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您没有发送图片的权限。</translation>
     </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>在浏览器中打开</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>复制链接</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>桌面端暂不支持此内容。</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>历史消息</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>关注</translation>
+    </message>
 </context>
 </TS>

@@ -2215,5 +2215,37 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>You have no right to send pictures.</translation>
     </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>Open in Browser</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>Copy Link</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>Add to Favorites</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>This content is not supported on the desktop.</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>History Messages</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>Subscribe</translation>
+    </message>
 </context>
 </TS>
