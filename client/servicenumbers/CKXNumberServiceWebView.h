@@ -77,6 +77,7 @@ public:
     const QStringList &JumpUrls() const { return m_listJumpUrl; }
     const QList<CSNPushMsgListItem> &PushMessages() const { return m_listPushMsg; }
     bool IsLoaded() const { return m_bLoaded; }
+    CKxMenu *ContextMenu() const { return m_pMenu; }
 
 signals:
     void Resized();

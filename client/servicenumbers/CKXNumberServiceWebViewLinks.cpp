@@ -101,7 +101,12 @@ void CKXNumberServiceWebView::OpenPage(const QString &url, const QString &title,
 
 void CKXNumberServiceWebView::OnLinkClicked(const QUrl &url, CSNListItemInfo &snInfo)
 {
-    const QString path = url.path(QUrl::FullyDecoded);
+    // A target that is an address keeps its query and fragment.
+    QString path = url.path(QUrl::FullyDecoded);
+    if (url.hasQuery())
+        path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+    if (url.hasFragment())
+        path += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
     const int mark = path.indexOf(QLatin1String("@KXLINK:"));
     if (mark < 0)
         return;
