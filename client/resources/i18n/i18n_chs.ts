@@ -2246,6 +2246,8 @@
     <message>
         <source>IDS_SN_BUTTON_SUB</source>
         <translation>关注</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
         <translation>消息盒子</translation>
     </message>
