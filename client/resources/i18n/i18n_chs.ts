@@ -2247,5 +2247,17 @@
         <source>IDS_SN_BUTTON_SUB</source>
         <translation>关注</translation>
     </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>暂无历史消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>发送</translation>
+    </message>
 </context>
 </TS>

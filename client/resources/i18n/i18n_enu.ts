@@ -2247,5 +2247,17 @@
         <source>IDS_SN_BUTTON_SUB</source>
         <translation>Subscribe</translation>
     </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>View details</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>No history messages</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>Send</translation>
+    </message>
 </context>
 </TS>
