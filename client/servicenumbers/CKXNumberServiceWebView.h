@@ -25,7 +25,8 @@ class QAction;
 enum CONTENT_DIV_TYPE { DIV_TYPE_LEFT = 0, DIV_TYPE_CENTER = 1, DIV_TYPE_RIGHT = 2 };
 
 // Opens an address in the in-program web page window: address, title, service number, share
-// address, share range, article (null for none). The default is the page window itself.
+// address, share range, article (null for none). The default is the page window
+// (CSNUrlCefViewDialog).
 using SNPageOpener
     = std::function<void(const QString &url, const QString &title, const CSNListItemInfo &info,
         const QString &shareUrl, int shareRange, const CSNPushMsgListItem *article)>;

@@ -11,6 +11,7 @@
 #include "runtime/CKxSecretMask.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUtil.h"
+#include "servicenumbers/CSNUrlCefViewDialog.h"
 #include "servicenumbers/CZevService.h"
 #include "servicenumbers/SNWindowsLog.h"
 #include "shell/CAppInstance.h"
@@ -96,7 +97,8 @@ void CKXNumberServiceWebView::OpenPage(const QString &url, const QString &title,
     if (pageOpener())
         pageOpener()(url, title, info, shareUrl, shareRange, article);
     else
-        qCWarning(lcKxSNWindows) << "no page window to open a service-number link in";
+        CSNUrlCefViewDialog::getInstance()->openUrl(
+            url, title, &info, shareUrl, shareRange, article);
 }
 
 void CKXNumberServiceWebView::OnLinkClicked(const QUrl &url, CSNListItemInfo &snInfo)

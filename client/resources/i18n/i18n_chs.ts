@@ -2327,5 +2327,17 @@
         <source>IDS_MYFAVORITE_LOCATION</source>
         <translation>位置</translation>
     </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>暂无历史消息</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>发送</translation>
+    </message>
 </context>
 </TS>

@@ -2327,5 +2327,17 @@
         <source>IDS_MYFAVORITE_LOCATION</source>
         <translation>Location</translation>
     </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>View details</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>No history messages</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>Send</translation>
+    </message>
 </context>
 </TS>
