@@ -1,10 +1,12 @@
 // The service-number web page window on the embedded browser, against pages of the local
 // server, on a display of its own. The engine must be set up before the application object, so
 // this program has a main of its own.
+#include "KxClientCoreTest.h"
 #include "KxClientTestSupport.h"
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "LocalHttpServer.h"
+#include "LocalImServer.h"
 #include "LocalWebPages.h"
 
 #include "controls/CKxLabel.h"
@@ -26,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
@@ -354,6 +358,44 @@ TEST_F(SNPageWindowX11, TheLogLineLeavesTheQueryOut)
     EXPECT_TRUE(opened[0].endsWith(url(QStringLiteral("/web/title.html"))))
         << opened[0].toStdString();
     EXPECT_FALSE(opened[0].contains(kAccessToken));
+}
+
+// The card goes out through the real message sender of a core signed in to the in-process local
+// server: one message to each chosen member, with no token in it.
+class SNPageShareX11 : public kxclienttest::ClientCoreTest
+{
+};
+
+TEST_F(SNPageShareX11, TheCardReachesEachChosenMemberWithoutAToken)
+{
+    startClient(kxclienttest::kClientFixture, "alice", "alice-pass");
+    ASSERT_FALSE(HasFatalFailure());
+    settings->setMapAccessToken(kAccessToken);
+    CSNListItemInfo info;
+    info.setSid(31);
+    info.setTitle("Travel desk");
+    const QString page = servers->httpServer()->httpUrl(QStringLiteral("/web/title.html"));
+    CSNUrlCefViewDialog *window = CSNUrlCefViewDialog::getInstance();
+    window->openUrl(page + QStringLiteral("?token=") + kAccessToken + QStringLiteral("&id=5"),
+        QStringLiteral("Travel desk"), &info, page + QStringLiteral("?token=&id=5"), 2, nullptr);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return window->browser() && window->browser()->title() == "Local page"; },
+        kPageWait));
+    const int before = servers->imServer()->messages().log().size();
+    window->shareToMembers(QVector<QString> { QStringLiteral("bob"), QStringLiteral("carol") });
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return servers->imServer()->messages().log().size() >= before + 2; }));
+    QStringList receivers;
+    for (int i = before; i < servers->imServer()->messages().log().size(); ++i) {
+        const QJsonObject message = servers->imServer()->messages().log()[i];
+        const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        receivers << message.value(QStringLiteral("toId")).toString();
+        EXPECT_FALSE(text.contains(kAccessToken.toUtf8())) << text.toStdString();
+        EXPECT_TRUE(text.contains("title.html?id=5")) << text.toStdString();
+    }
+    receivers.sort();
+    EXPECT_EQ(receivers, (QStringList { QStringLiteral("bob"), QStringLiteral("carol") }));
+    delete window;
 }
 
 } // namespace
