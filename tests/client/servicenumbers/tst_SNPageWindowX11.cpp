@@ -133,7 +133,10 @@ protected:
     QList<StoredFavorite> m_favorites;
 };
 
-TEST_F(SNPageWindowX11, ShareRangeZeroTurnsOffWhatLetsThePageLeave)
+// One suite name per screen, so that the two programs' tests differ.
+using KX_SNPAGE_SUITE = SNPageWindowX11;
+
+TEST_F(KX_SNPAGE_SUITE, ShareRangeZeroTurnsOffWhatLetsThePageLeave)
 {
     struct Row
     {
@@ -159,11 +162,16 @@ TEST_F(SNPageWindowX11, ShareRangeZeroTurnsOffWhatLetsThePageLeave)
     EXPECT_EQ(actions[0]->text(), window->openBrowserAction()->text());
     EXPECT_EQ(actions[4], window->refreshAction());
     EXPECT_EQ(window->titleLabel()->text(), QStringLiteral("Travel desk"));
+    // The forward picker hands its choice to the living window, and to nothing once it is gone.
+    EXPECT_EQ(IMemberShareTarget::installed(), window);
+    delete window;
+    EXPECT_EQ(IMemberShareTarget::installed(), nullptr);
+    EXPECT_EQ(CSNUrlCefViewDialog::existingInstance(), nullptr);
 }
 
 // The page was opened with the user's tokens filled in; neither the card nor the favourite may
 // carry one, whatever address each takes.
-TEST_F(SNPageWindowX11, CardsAndFavouritesCarryNoToken)
+TEST_F(KX_SNPAGE_SUITE, CardsAndFavouritesCarryNoToken)
 {
     // The first page had "$sso_token" filled (its share address shows where); the second the
     // access token under a name of the page's own, with no share address to compare.
@@ -233,7 +241,7 @@ TEST_F(SNPageWindowX11, CardsAndFavouritesCarryNoToken)
     }
 }
 
-TEST_F(SNPageWindowX11, TokenItemsAreTakenOutOfAnyAddress)
+TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
 {
     struct Row
     {
@@ -268,7 +276,7 @@ TEST_F(SNPageWindowX11, TokenItemsAreTakenOutOfAnyAddress)
     }
 }
 
-TEST_F(SNPageWindowX11, TheBrowserStaysOverThePlaceholder)
+TEST_F(KX_SNPAGE_SUITE, TheBrowserStaysOverThePlaceholder)
 {
     CSNUrlCefViewDialog *window = open(url(QStringLiteral("/web/title.html")), QString(), 2);
     QCefWebView *browser = window->browser();
@@ -310,7 +318,7 @@ TEST_F(SNPageWindowX11, TheBrowserStaysOverThePlaceholder)
     EXPECT_FALSE(browser->isVisible());
 }
 
-TEST_F(SNPageWindowX11, TheBackButtonWaitsForTheLoad)
+TEST_F(KX_SNPAGE_SUITE, TheBackButtonWaitsForTheLoad)
 {
     CSNUrlCefViewDialog *window = CSNUrlCefViewDialog::getInstance();
     struct Row
@@ -338,7 +346,7 @@ TEST_F(SNPageWindowX11, TheBackButtonWaitsForTheLoad)
 }
 
 // The log line names where the page is, never what its query carries.
-TEST_F(SNPageWindowX11, TheLogLineLeavesTheQueryOut)
+TEST_F(KX_SNPAGE_SUITE, TheLogLineLeavesTheQueryOut)
 {
     static QStringList lines;
     lines.clear();
@@ -365,8 +373,9 @@ TEST_F(SNPageWindowX11, TheLogLineLeavesTheQueryOut)
 class SNPageShareX11 : public kxclienttest::ClientCoreTest
 {
 };
+using KX_SNSHARE_SUITE = SNPageShareX11;
 
-TEST_F(SNPageShareX11, TheCardReachesEachChosenMemberWithoutAToken)
+TEST_F(KX_SNSHARE_SUITE, TheCardReachesEachChosenMemberWithoutAToken)
 {
     startClient(kxclienttest::kClientFixture, "alice", "alice-pass");
     ASSERT_FALSE(HasFatalFailure());
