@@ -188,6 +188,28 @@ TEST_F(SNChatWindowTest, HistoryMenuKeywordsAndArticles)
     QTest::mouseClick(w->sendButton(), Qt::LeftButton);
     EXPECT_TRUE(shows(w, QStringLiteral("Keyword article"))); // 1212, image-text
     EXPECT_EQ(keywordRequests().size(), 2);
+    // Its article opens in the page window and is reported as viewed.
+    QStringList opened;
+    CKXNumberServiceWebView::SetPageOpener(
+        [&opened](const QString &url, const QString &, const CSNListItemInfo &, const QString &,
+            int, const CSNPushMsgListItem *) { opened << url; });
+    const QString href
+        = w->view()
+              ->page()
+              ->mainFrame()
+              ->findFirstElement(QStringLiteral("a[href^=\"@KXLINK:opensncontent\"]"))
+              .attribute(QStringLiteral("href"));
+    ASSERT_FALSE(href.isEmpty());
+    w->SLOT_linkClicked(QUrl(QStringLiteral("qrc:/")).resolved(QUrl(href)));
+    CKXNumberServiceWebView::SetPageOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().contains(QStringLiteral("&id=5&"))) << opened.first().toStdString();
+    EXPECT_TRUE(kxtest::waitUntil([this] {
+        for (const QString &url : servers->serviceNumbers()->urls())
+            if (url.contains(QStringLiteral("view_article_detail")))
+                return true;
+        return false;
+    }));
     w->input()->setPlainText(QStringLiteral("pic"));
     QTest::keyClick(w->input(), Qt::Key_Enter);
     ASSERT_TRUE(kxtest::waitUntil(
