@@ -22,6 +22,7 @@
 #include "runtime/IMEventType.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CKxNumberServiceTree.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "servicenumbers/handler/SNEvents.h"
 #include "session/group/CIMGroupHandler.h"
@@ -219,17 +220,16 @@ QWidget *AddFriendDialog::buildServicePage()
             .arg(kWhite));
     auto *frameLayout = new QVBoxLayout(m_pServiceFrame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    // The rows of the found service numbers: title and summary, in result order.
-    m_pServiceList = new QTreeView(m_pServiceFrame);
+    // The rows of the found service numbers, in result order: icon, title, summary and the
+    // subscribe, view and unsubscribe buttons.
+    m_pServiceList = new CKxNumberServiceTree(m_pServiceFrame);
     m_pServiceList->setStyleSheet(QStringLiteral("QTreeView{ border:None}"));
-    m_pServiceList->setHeaderHidden(true);
     m_pServiceList->setRootIsDecorated(false);
-    m_pServiceList->setIndentation(0);
-    m_pServiceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pServiceList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pServiceList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_pServiceModel = new QStandardItemModel(0, 0, m_pServiceList);
+    m_pServiceModel = new CKxNumberServiceTreeModel(0, 0, m_pServiceList);
     m_pServiceList->setModel(m_pServiceModel);
+    auto *delegate = new CKxNumberServiceTreeDelegate(m_pServiceList);
+    delegate->m_pView = m_pServiceList;
+    m_pServiceList->setItemDelegate(delegate);
     frameLayout->addWidget(m_pServiceList);
     m_pServiceFrame->hide();
     layout->addWidget(m_pServiceFrame, 1);
@@ -439,8 +439,9 @@ void AddFriendDialog::onServiceNumbersFound(CIMEvent *event)
     for (const CSNListItemInfo &info : found->getResultItems()) {
         const QString title = QString::fromStdString(info.getTitle());
         const QString summary = QString::fromStdString(info.getSummary());
-        auto *item = new QStandardItem(summary.isEmpty() ? title : title + '\n' + summary);
-        item->setSizeHint(QSize(scaled(280), scaled(70)));
+        auto *item = new CKxNumberServiceTreeItem(info);
+        // The delegate paints the row; the text and roles tell what it shows.
+        item->setText(summary.isEmpty() ? title : title + '\n' + summary);
         item->setFont(font);
         item->setData(info.getSid(), SidRole);
         item->setData(summary, SummaryRole);

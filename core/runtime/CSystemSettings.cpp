@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtDebug>
 
 namespace {
@@ -268,6 +269,8 @@ const CSettingsTable<CSystemSettings> &CSystemSettings::fileTable()
             F::text(kPortal, "InfoReportJid", &C::m_strInfoReportJid, deploy::infoReportJid)
                 .taken(kept)
                 .checked(isPortalServiceJid, kPortalJidRule),
+            // Written only when set.
+            F::code(kPortal, &C::loadPortalHosts, &C::savePortalHosts),
         });
     return table;
 }
@@ -276,6 +279,39 @@ bool CSystemSettings::isPortalServiceJid(const QString &jid)
 {
     static const QRegularExpression form(QStringLiteral("^service_no==[0-9a-f]{24}$"));
     return form.match(jid).hasMatch();
+}
+
+void CSystemSettings::loadPortalHosts(const CIniFile &ini)
+{
+    m_strPortalHosts = ini.value(kPortal, QStringLiteral("Hosts")).trimmed();
+}
+
+void CSystemSettings::savePortalHosts(CIniFile &ini) const
+{
+    if (!m_strPortalHosts.isEmpty())
+        ini.setValue(kPortal, QStringLiteral("Hosts"), m_strPortalHosts);
+}
+
+QStringList CSystemSettings::getPortalHosts() const
+{
+    QStringList hosts;
+    for (const QString &host : m_strPortalHosts.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!host.trimmed().isEmpty())
+            hosts << host.trimmed().toLower();
+    }
+    if (!hosts.isEmpty())
+        return hosts;
+    for (const QString &address : { getSNServerUrl(), getZevServiceUrl() }) {
+        const QString host = QUrl(address).host().toLower();
+        if (!host.isEmpty() && !hosts.contains(host))
+            hosts << host;
+    }
+    return hosts;
+}
+
+bool CSystemSettings::isPortalHost(const QString &host) const
+{
+    return !host.isEmpty() && getPortalHosts().contains(host.toLower());
 }
 
 QString *CSystemSettings::portalJidMember(bool testSystem, int index)

@@ -174,6 +174,11 @@ public:
     QString getPortalServiceJid(bool testSystem, int index) const;
     void setPortalServiceJid(bool testSystem, int index, const QString &jid);
     static bool isPortalServiceJid(const QString &jid);
+    // [portal] Hosts: the hosts whose pages may receive the user's tokens, separated by commas;
+    // when none is set, the hosts of the service-number server and the portal service.
+    QStringList getPortalHosts() const;
+    void setPortalHosts(const QStringList &hosts) { m_strPortalHosts = hosts.join(','); }
+    bool isPortalHost(const QString &host) const;
 private:
     QString *portalJidMember(bool testSystem, int index);
 public:
@@ -205,6 +210,8 @@ private:
     void saveDirectoryBounds(CIniFile &ini) const;
     void loadDownloadBounds(const CIniFile &ini);
     void saveDownloadBounds(CIniFile &ini) const;
+    void loadPortalHosts(const CIniFile &ini);
+    void savePortalHosts(CIniFile &ini) const;
 
     // Filled lazily from the installation copy by getAppKey.
     mutable QString m_strAppKey;
@@ -234,6 +241,7 @@ private:
     QString m_strUserActionUrl;
     QString m_strSNArticleDetailUrl;
     QString m_strSNBaseUrl;
+    QString m_strPortalHosts;
     COwnedPtrList<CServerInfo> m_msgServers;
     int32_t m_nCurMsgServer;
     QString m_strUserServerIP;

@@ -248,6 +248,10 @@
         <translation>更换皮肤颜色</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>发送</translation>
+    </message>
+    <message>
         <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
         <translation>文件名太长（最多200个字符）。</translation>
     </message>
@@ -276,6 +280,10 @@
         <translation>退出讨论组</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>退出群组</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>群资料</translation>
     </message>
@@ -298,6 +306,14 @@
     <message>
         <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
         <translation>发送图片</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>修改群组资料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>查看群组资料</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
@@ -570,6 +586,10 @@
     <message>
         <source>IDS_DEPARTMENT</source>
         <translation>部门</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>历史消息</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
@@ -896,6 +916,22 @@
         <translation>群名称:</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>邀请成员</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共享文件</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>添加成员</translation>
     </message>
@@ -1054,6 +1090,10 @@
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>群组</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_SERVICE</source>
+        <translation>服务</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -1248,6 +1288,10 @@
         <translation>表情设置</translation>
     </message>
     <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>解散群组</translation>
+    </message>
+    <message>
         <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
         <translation>消息设置</translation>
     </message>
@@ -1292,6 +1336,22 @@
         <translation>发送文件</translation>
     </message>
     <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_CONTACTS</source>
+        <translation>联系人</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_COUNT</source>
+        <translation>条新消息</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_DISCUSSION</source>
+        <translation>讨论组</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_GROUP</source>
+        <translation>群组</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
         <translation>添加收藏失败</translation>
     </message>
@@ -1312,6 +1372,10 @@
         <translation>消息记录导出失败。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FAVORITE_TIME</source>
+        <translation>收藏时间：</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>正在接收</translation>
     </message>
@@ -1322,6 +1386,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>正在发送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FROM</source>
+        <translation>来自：</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_GET_VIBRATE</source>
@@ -1336,8 +1404,36 @@
         <translation>该群组不允许任何人加入。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_MESSAGE</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_NOTICE</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMIT</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMITALL</source>
+        <translation>全部忽略</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPEN</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPENALL</source>
+        <translation>全部打开</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>回复：</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
+        <translation>消息盒子</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_MYSHARE_TITLE</source>
@@ -1396,6 +1492,14 @@
         <translation>图片</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_TYPE_TEXT</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_VOICE</source>
+        <translation>语音</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_UNREAD</source>
         <translation>未读</translation>
     </message>
@@ -1424,6 +1528,10 @@
         <translation>%1人未读</translation>
     </message>
     <message>
+        <source>IDS_MYFAVORITE_LOCATION</source>
+        <translation>位置</translation>
+    </message>
+    <message>
         <source>IDS_MYLOCATION_TITLE</source>
         <translation>[位置]</translation>
     </message>
@@ -1436,8 +1544,16 @@
         <translation>姓名</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_BTN_DELETE</source>
+        <translation>删除</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_SEL_TYPE_ALL</source>
+        <translation>全部</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -1574,6 +1690,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>主题：</translation>
+    </message>
+    <message>
+        <source>IDS_NO_FAVORITE_CONTENT</source>
+        <translation>暂无收藏内容</translation>
     </message>
     <message>
         <source>IDS_NO_RECENT_MESSAGE</source>
@@ -2004,12 +2124,48 @@
         <translation>皮肤颜色</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>关注</translation>
+    </message>
+    <message>
         <source>IDS_SN_BUTTON_UNSUB</source>
         <translation>取消关注</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>复制链接</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>在浏览器中打开</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
         <source>IDS_SN_MENU_SENDTOFRIEND</source>
         <translation>发送给朋友</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>桌面端暂不支持此内容。</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>暂无历史消息</translation>
+    </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>查看详情</translation>
     </message>
     <message>
         <source>IDS_SOFT_ABOUT</source>
@@ -2050,6 +2206,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>服务号助手</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>文件传输</translation>
     </message>
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
@@ -2222,42 +2382,6 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您没有发送图片的权限。</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_CHAT</source>
-        <translation>聊天</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SHARE</source>
-        <translation>共享文件</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SETTING</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_INVITE</source>
-        <translation>邀请成员</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
-        <translation>修改群组资料</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_GROUP_DISSOLUTION</source>
-        <translation>解散群组</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
-        <translation>查看群组资料</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
-        <translation>退出群组</translation>
-    </message>
-    <message>
-        <source>IDS_TAB_TRANSMIT_FILE</source>
-        <translation>文件传输</translation>
     </message>
 </context>
 </TS>

@@ -248,6 +248,10 @@
         <translation>更換面板顏色</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
         <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
         <translation>檔案名稱太長（最多200個字元）。</translation>
     </message>
@@ -276,6 +280,10 @@
         <translation>退出討論組</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>退出群組</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>群組資料</translation>
     </message>
@@ -298,6 +306,14 @@
     <message>
         <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
         <translation>傳送圖片</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>修改群組資料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>查看群組資料</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
@@ -570,6 +586,10 @@
     <message>
         <source>IDS_DEPARTMENT</source>
         <translation>部門</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>歷史訊息</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
@@ -896,6 +916,22 @@
         <translation>群組名稱:</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>邀請成員</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共享檔案</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>新增成員</translation>
     </message>
@@ -1054,6 +1090,10 @@
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>群組</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_SERVICE</source>
+        <translation>服務</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -1248,6 +1288,10 @@
         <translation>表情設定</translation>
     </message>
     <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>解散群組</translation>
+    </message>
+    <message>
         <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
         <translation>訊息設定</translation>
     </message>
@@ -1292,6 +1336,22 @@
         <translation>傳送檔案</translation>
     </message>
     <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_CONTACTS</source>
+        <translation>聯絡人</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_COUNT</source>
+        <translation>則新訊息</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_DISCUSSION</source>
+        <translation>討論組</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_GROUP</source>
+        <translation>群組</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
         <translation>新增收藏失敗</translation>
     </message>
@@ -1312,6 +1372,10 @@
         <translation>訊息記錄匯出失敗。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FAVORITE_TIME</source>
+        <translation>收藏時間：</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>正在接收</translation>
     </message>
@@ -1322,6 +1386,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>正在傳送</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FROM</source>
+        <translation>來自：</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_GET_VIBRATE</source>
@@ -1336,8 +1404,36 @@
         <translation>該群組不允許任何人加入。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_MESSAGE</source>
+        <translation>訊息</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_NOTICE</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMIT</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMITALL</source>
+        <translation>全部忽略</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPEN</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPENALL</source>
+        <translation>全部開啟</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>回覆：</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
+        <translation>訊息盒子</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_MYSHARE_TITLE</source>
@@ -1396,6 +1492,14 @@
         <translation>圖片</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_TYPE_TEXT</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_VOICE</source>
+        <translation>語音</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_UNREAD</source>
         <translation>未讀</translation>
     </message>
@@ -1424,6 +1528,10 @@
         <translation>%1人未讀</translation>
     </message>
     <message>
+        <source>IDS_MYFAVORITE_LOCATION</source>
+        <translation>位置</translation>
+    </message>
+    <message>
         <source>IDS_MYLOCATION_TITLE</source>
         <translation>[位置]</translation>
     </message>
@@ -1436,8 +1544,16 @@
         <translation>姓名</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_BTN_DELETE</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_SEL_TYPE_ALL</source>
+        <translation>全部</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -1574,6 +1690,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>主題：</translation>
+    </message>
+    <message>
+        <source>IDS_NO_FAVORITE_CONTENT</source>
+        <translation>暫無收藏內容</translation>
     </message>
     <message>
         <source>IDS_NO_RECENT_MESSAGE</source>
@@ -2004,12 +2124,48 @@
         <translation>面板顏色</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>關注</translation>
+    </message>
+    <message>
         <source>IDS_SN_BUTTON_UNSUB</source>
         <translation>取消關注</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>複製連結</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>在瀏覽器中開啟</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
         <source>IDS_SN_MENU_SENDTOFRIEND</source>
         <translation>傳送給朋友</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>桌面端暫不支援此內容。</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>暫無歷史訊息</translation>
+    </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>查看詳情</translation>
     </message>
     <message>
         <source>IDS_SOFT_ABOUT</source>
@@ -2050,6 +2206,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>服務號助手</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>檔案傳輸</translation>
     </message>
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
@@ -2222,42 +2382,6 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您沒有傳送圖片的權限。</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_CHAT</source>
-        <translation>聊天</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SHARE</source>
-        <translation>共享檔案</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SETTING</source>
-        <translation>設定</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_INVITE</source>
-        <translation>邀請成員</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
-        <translation>修改群組資料</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_GROUP_DISSOLUTION</source>
-        <translation>解散群組</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
-        <translation>查看群組資料</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
-        <translation>退出群組</translation>
-    </message>
-    <message>
-        <source>IDS_TAB_TRANSMIT_FILE</source>
-        <translation>檔案傳輸</translation>
     </message>
 </context>
 </TS>

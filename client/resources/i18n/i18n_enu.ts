@@ -248,6 +248,10 @@
         <translation>Change the skin colour</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>Send</translation>
+    </message>
+    <message>
         <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
         <translation>The file name is too long (at most 200 characters).</translation>
     </message>
@@ -276,6 +280,10 @@
         <translation>Leave the discussion</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>Leave group</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>Information</translation>
     </message>
@@ -298,6 +306,14 @@
     <message>
         <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
         <translation>Send a picture</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>Edit group information</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>View group information</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
@@ -570,6 +586,10 @@
     <message>
         <source>IDS_DEPARTMENT</source>
         <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>History Messages</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
@@ -896,6 +916,22 @@
         <translation>Name:</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>Files</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>Add Members</translation>
     </message>
@@ -1054,6 +1090,10 @@
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>Groups</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_SERVICE</source>
+        <translation>Services</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -1248,6 +1288,10 @@
         <translation>Expression Settings</translation>
     </message>
     <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>Dismiss group</translation>
+    </message>
+    <message>
         <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
         <translation>Message Settings</translation>
     </message>
@@ -1292,6 +1336,22 @@
         <translation>Send File</translation>
     </message>
     <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_CONTACTS</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_COUNT</source>
+        <translation> new</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_DISCUSSION</source>
+        <translation>Discussions</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_GROUP</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
         <translation>Could not add to favourites</translation>
     </message>
@@ -1312,6 +1372,10 @@
         <translation>The messages could not be exported.</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FAVORITE_TIME</source>
+        <translation>Saved:</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>Receiving</translation>
     </message>
@@ -1322,6 +1386,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>Sending</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FROM</source>
+        <translation>From:</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_GET_VIBRATE</source>
@@ -1336,8 +1404,36 @@
         <translation>This group does not accept new members.</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_MESSAGE</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_NOTICE</source>
+        <translation>Notices</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMIT</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMITALL</source>
+        <translation>Ignore All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPEN</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPENALL</source>
+        <translation>Open All</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
+        <translation>Message Box</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_MYSHARE_TITLE</source>
@@ -1396,6 +1492,14 @@
         <translation>Image</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_TYPE_TEXT</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_VOICE</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_UNREAD</source>
         <translation>Unread</translation>
     </message>
@@ -1424,6 +1528,10 @@
         <translation>%1 unread</translation>
     </message>
     <message>
+        <source>IDS_MYFAVORITE_LOCATION</source>
+        <translation>Location</translation>
+    </message>
+    <message>
         <source>IDS_MYLOCATION_TITLE</source>
         <translation>[Location]</translation>
     </message>
@@ -1436,8 +1544,16 @@
         <translation>Name</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_BTN_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_SEL_TYPE_ALL</source>
+        <translation>All</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -1574,6 +1690,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>Subject: </translation>
+    </message>
+    <message>
+        <source>IDS_NO_FAVORITE_CONTENT</source>
+        <translation>No favourites yet</translation>
     </message>
     <message>
         <source>IDS_NO_RECENT_MESSAGE</source>
@@ -1753,7 +1873,7 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>E-mail</translation>
+        <translation>Send E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
@@ -2004,12 +2124,48 @@
         <translation>Skin Color</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>Subscribe</translation>
+    </message>
+    <message>
         <source>IDS_SN_BUTTON_UNSUB</source>
         <translation>Unsubscribe</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>Add to Favorites</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>Copy Link</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>Open in Browser</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
         <source>IDS_SN_MENU_SENDTOFRIEND</source>
         <translation>Send to Contacts</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>This content is not supported on the desktop.</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>No history messages</translation>
+    </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>View details</translation>
     </message>
     <message>
         <source>IDS_SOFT_ABOUT</source>
@@ -2050,6 +2206,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>Service Number Assistant</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>File transfers</translation>
     </message>
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
@@ -2222,42 +2382,6 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>You have no right to send pictures.</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_CHAT</source>
-        <translation>Chat</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SHARE</source>
-        <translation>Files</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SETTING</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_INVITE</source>
-        <translation>Invite</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
-        <translation>Edit group information</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_GROUP_DISSOLUTION</source>
-        <translation>Dismiss group</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
-        <translation>View group information</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
-        <translation>Leave group</translation>
-    </message>
-    <message>
-        <source>IDS_TAB_TRANSMIT_FILE</source>
-        <translation>File transfers</translation>
     </message>
 </context>
 </TS>

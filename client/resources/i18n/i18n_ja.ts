@@ -248,6 +248,10 @@
         <translation>スキンの色を変更</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>送信</translation>
+    </message>
+    <message>
         <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
         <translation>ファイル名が長すぎます（最大200文字）。</translation>
     </message>
@@ -276,6 +280,10 @@
         <translation>ディスカッションから退出</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>グループから退出</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>グループ情報</translation>
     </message>
@@ -298,6 +306,14 @@
     <message>
         <source>IDS_CHAT_DIALOG_IMAGE_TOOLTIP</source>
         <translation>画像を送信</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>グループ情報を編集</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>グループ情報を表示</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP</source>
@@ -570,6 +586,10 @@
     <message>
         <source>IDS_DEPARTMENT</source>
         <translation>部署</translation>
+    </message>
+    <message>
+        <source>IDS_DIALOG_NUMBER_HISTORY_MESSAGE</source>
+        <translation>過去のメッセージ</translation>
     </message>
     <message>
         <source>IDS_DIALOG_NUMBER_SERVICE_ID</source>
@@ -896,6 +916,22 @@
         <translation>グループ名:</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>チャット</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>メンバーを招待</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共有ファイル</translation>
+    </message>
+    <message>
         <source>IDS_GROUP_ADDMEMBER</source>
         <translation>メンバーを追加</translation>
     </message>
@@ -1054,6 +1090,10 @@
     <message>
         <source>IDS_HISTORY_DIALOG_TAB_GROUP</source>
         <translation>グループ</translation>
+    </message>
+    <message>
+        <source>IDS_HISTORY_SERVICE</source>
+        <translation>サービス</translation>
     </message>
     <message>
         <source>IDS_IM_CONSOLE</source>
@@ -1248,6 +1288,10 @@
         <translation>スタンプの設定</translation>
     </message>
     <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>グループを解散</translation>
+    </message>
+    <message>
         <source>IDS_MENU_GROUP_MESSAGE_SETTING</source>
         <translation>メッセージの設定</translation>
     </message>
@@ -1292,6 +1336,22 @@
         <translation>ファイルを送信</translation>
     </message>
     <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_CONTACTS</source>
+        <translation>連絡先</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_COUNT</source>
+        <translation> 件の新着</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_DISCUSSION</source>
+        <translation>ディスカッション</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGEDIALOG_HISTORY_GROUP</source>
+        <translation>グループ</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_ADD_FAVORATE_FAILED</source>
         <translation>お気に入りに追加できませんでした</translation>
     </message>
@@ -1312,6 +1372,10 @@
         <translation>メッセージをエクスポートできませんでした。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_FAVORITE_TIME</source>
+        <translation>保存日時：</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_FILE_STATUS_RECVING</source>
         <translation>受信中</translation>
     </message>
@@ -1322,6 +1386,10 @@
     <message>
         <source>IDS_MESSAGE_FILE_STATUS_SENDING</source>
         <translation>送信中</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FROM</source>
+        <translation>送信元：</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_GET_VIBRATE</source>
@@ -1336,8 +1404,36 @@
         <translation>このグループは新しいメンバーを受け付けていません。</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_MESSAGE</source>
+        <translation>メッセージ</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_NOTICE</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMIT</source>
+        <translation>無視</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OMITALL</source>
+        <translation>すべて無視</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPEN</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_OPENALL</source>
+        <translation>すべて開く</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_HISTORY_DIALOG_REPLY</source>
         <translation>返信：</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_HISTORY_DIALOG_TITLE</source>
+        <translation>メッセージボックス</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_MYSHARE_TITLE</source>
@@ -1396,6 +1492,14 @@
         <translation>画像</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_TYPE_TEXT</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_TYPE_VOICE</source>
+        <translation>音声</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_UNREAD</source>
         <translation>未読</translation>
     </message>
@@ -1424,6 +1528,10 @@
         <translation>%1人未読</translation>
     </message>
     <message>
+        <source>IDS_MYFAVORITE_LOCATION</source>
+        <translation>位置情報</translation>
+    </message>
+    <message>
         <source>IDS_MYLOCATION_TITLE</source>
         <translation>[位置情報]</translation>
     </message>
@@ -1436,8 +1544,16 @@
         <translation>名前</translation>
     </message>
     <message>
+        <source>IDS_NETDISK_BTN_DELETE</source>
+        <translation>削除</translation>
+    </message>
+    <message>
         <source>IDS_NETDISK_BTN_VIEWSHARE</source>
         <translation>表示</translation>
+    </message>
+    <message>
+        <source>IDS_NETDISK_SEL_TYPE_ALL</source>
+        <translation>すべて</translation>
     </message>
     <message>
         <source>IDS_NETDISK_TRANSFER</source>
@@ -1574,6 +1690,10 @@
     <message>
         <source>IDS_NOTIFY_SUBJECT_TITLE</source>
         <translation>件名：</translation>
+    </message>
+    <message>
+        <source>IDS_NO_FAVORITE_CONTENT</source>
+        <translation>お気に入りはまだありません</translation>
     </message>
     <message>
         <source>IDS_NO_RECENT_MESSAGE</source>
@@ -2004,12 +2124,48 @@
         <translation>スキンの色</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_SUB</source>
+        <translation>フォロー</translation>
+    </message>
+    <message>
         <source>IDS_SN_BUTTON_UNSUB</source>
         <translation>フォロー解除</translation>
     </message>
     <message>
+        <source>IDS_SN_BUTTON_VIEW</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_ADDFAVORITE</source>
+        <translation>お気に入りに追加</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_COPYURL</source>
+        <translation>リンクをコピー</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_OPENBROWSER</source>
+        <translation>ブラウザーで開く</translation>
+    </message>
+    <message>
+        <source>IDS_SN_MENU_REFRESH</source>
+        <translation>更新</translation>
+    </message>
+    <message>
         <source>IDS_SN_MENU_SENDTOFRIEND</source>
         <translation>連絡先に送信</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NOT_SUPPORT</source>
+        <translation>この内容はデスクトップ版ではまだ表示できません。</translation>
+    </message>
+    <message>
+        <source>IDS_SN_NO_HISTORY</source>
+        <translation>過去のメッセージはありません</translation>
+    </message>
+    <message>
+        <source>IDS_SN_VIEWDETAIL</source>
+        <translation>詳細を見る</translation>
     </message>
     <message>
         <source>IDS_SOFT_ABOUT</source>
@@ -2050,6 +2206,10 @@
     <message>
         <source>IDS_TAB_TITLE_SNHELPER</source>
         <translation>サービス番号アシスタント</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>ファイル転送</translation>
     </message>
     <message>
         <source>IDS_TASKMNG_TEXT_VIEW</source>
@@ -2222,42 +2382,6 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>画像を送信する権限がありません。</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_CHAT</source>
-        <translation>チャット</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SHARE</source>
-        <translation>共有ファイル</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_SETTING</source>
-        <translation>設定</translation>
-    </message>
-    <message>
-        <source>IDS_GROUPTAB_INVITE</source>
-        <translation>メンバーを招待</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
-        <translation>グループ情報を編集</translation>
-    </message>
-    <message>
-        <source>IDS_MENU_GROUP_DISSOLUTION</source>
-        <translation>グループを解散</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
-        <translation>グループ情報を表示</translation>
-    </message>
-    <message>
-        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
-        <translation>グループから退出</translation>
-    </message>
-    <message>
-        <source>IDS_TAB_TRANSMIT_FILE</source>
-        <translation>ファイル転送</translation>
     </message>
 </context>
 </TS>

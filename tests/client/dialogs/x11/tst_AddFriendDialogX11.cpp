@@ -4,6 +4,7 @@
 #include "GroupDialogsX11.h"
 
 #include "KxGrab.h"
+#include "LocalServiceNumbers.h"
 #include "controls/CCustomTabButton.h"
 #include "controls/CKxPushButtonEx.h"
 #include "controls/CKxTabWidget.h"
@@ -20,6 +21,7 @@
 #include "foundation/CUIPushButton.h"
 #include "runtime/CIMCmdErrorEvent.h"
 #include "runtime/CIMEventBus.h"
+#include "servicenumbers/CKxNumberServiceTree.h"
 #include "servicenumbers/handler/SNEvents.h"
 #include "teams/TeamEvents.h"
 
@@ -290,6 +292,30 @@ TEST_F(KX_ADDFRIEND_SUITE, ServiceNumbersByKeywordTwiceAndOffline)
     QTest::mouseClick(dialog->serviceSearchButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->serviceSearching()->isVisible());
     EXPECT_EQ(serviceRows(), QStringList({ "Canteen\nToday's menu" }));
+}
+
+// The rows are the service-number list's: its subscribe pill reaches the server.
+TEST_F(KX_ADDFRIEND_SUITE, AFoundServiceNumberIsSubscribedFromItsRow)
+{
+    signInAlice();
+    ASSERT_FALSE(HasFatalFailure());
+    open(0);
+    dialog->keywordEdit()->setText(QStringLiteral("news"));
+    QTest::mouseClick(dialog->serviceSearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return serviceRows().size() == 2; }));
+    auto *row = dynamic_cast<CKxNumberServiceTreeItem *>(dialog->serviceModel()->item(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->m_nState, CKxNumberServiceTreeItem::NotSubscribed);
+    const int sid = row->m_info.getSid();
+    ASSERT_FALSE(servers->serviceNumbers()->subscriptionsOf(QStringLiteral("alice")).contains(sid));
+    const QRect rect = dialog->serviceList()->visualRect(dialog->serviceModel()->index(1, 0));
+    QTest::mouseClick(dialog->serviceList()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        CKxNumberServiceTree::toggleButtonRect(rect).center());
+    EXPECT_EQ(row->m_nState, CKxNumberServiceTreeItem::Subscribed);
+    EXPECT_TRUE(kxtest::waitUntil([&] {
+        return servers->serviceNumbers()->subscriptionsOf(QStringLiteral("alice")).contains(sid);
+    }));
+    grab(dialog, QStringLiteral("addfriend_subscribed"));
 }
 
 TEST_F(KX_ADDFRIEND_SUITE, JoinRequestsWithTheirNotices)

@@ -1,0 +1,3 @@
+#include "servicenumbers/SNWindowsLog.h"
+
+Q_LOGGING_CATEGORY(lcKxSNWindows, "kx.snwindows", QtInfoMsg)
