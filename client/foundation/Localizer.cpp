@@ -86,10 +86,18 @@ bool Localizer::ReloadTranslate()
     if (!m_pApplication)
         return false;
     const QString file = QStringLiteral("i18n/i18n_") + m_languageCodes.value(m_nLanguage);
-    const bool loaded = m_pTranslator->load(file, KxPlatform::knownFolders()->applicationDir());
+    // Other threads translate through the installed translator at any time (Qt's own texts
+    // do), so the new file goes into a fresh one; the old one leaves the application, under
+    // its lock, before it is deleted.
+    auto *fresh = new QTranslator();
+    const bool loaded = fresh->load(file, KxPlatform::knownFolders()->applicationDir());
     qCDebug(lcKxFoundation) << "Localizer::ReloadTranslate" << loaded << "lang:" << file;
+    QTranslator *old = m_pTranslator;
+    m_pTranslator = fresh;
     if (loaded)
         QCoreApplication::installTranslator(m_pTranslator);
+    QCoreApplication::removeTranslator(old);
+    delete old;
     return loaded;
 }
 

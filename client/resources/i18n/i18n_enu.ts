@@ -1873,7 +1873,7 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>Send E-mail</translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>

@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,4 +244,32 @@ TEST_F(LocalizerTest, InstallingTellsTheWindows)
     Localizer::GetInstance()->SetLanguage(Localizer::SimplifiedChinese);
     ASSERT_TRUE(Localizer::GetInstance()->InitApplication(qApp));
     EXPECT_TRUE(kxtest::waitUntil([&] { return window.changes > 0; }));
+}
+
+TEST_F(LocalizerTest, SwitchingLanguagesWhileAnotherThreadTranslates)
+{
+    // Qt's own classes translate on their threads (a socket's error texts, for one) whenever
+    // they like; a language switch must never pull a translator from under them.
+    ASSERT_TRUE(kxclienttest::installTranslations(programDir()));
+    Localizer *localizer = Localizer::GetInstance();
+    ASSERT_TRUE(localizer->InitApplication(qApp));
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const QString text = QCoreApplication::translate("DUX-client", "IDS_LOGIN");
+            if (!text.isEmpty())
+                ++rounds;
+        }
+    });
+    const int languages[] = { Localizer::SimplifiedChinese, Localizer::Japanese,
+        Localizer::TraditionalChinese, Localizer::English };
+    for (int i = 0; i < 200 || (rounds.load() < 100 && i < 100000); ++i) {
+        localizer->SetLanguage(languages[i % 4]);
+        ASSERT_TRUE(localizer->ReloadTranslate());
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(localizer->GetLanguage(), int(Localizer::English));
+    EXPECT_EQ(QCoreApplication::translate("DUX-client", "IDS_LOGIN"), QStringLiteral("Sign in"));
 }
