@@ -2,6 +2,7 @@
 
 #include "chat/CChatDialog.h"
 #include "chat/CKxCombineChatDialog.h"
+#include "chat/MyPhoneDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
@@ -101,6 +102,23 @@ void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialo
 ICombinedChatWindow *CProgramWindowFactory::createCombinedChatWindow()
 {
     return new CKxCombineChatDialog(nullptr, KxClient::scaled(850), KxClient::scaled(548));
+}
+
+bool CProgramWindowFactory::openMyPhoneWindow()
+{
+    MyPhoneDialog::GetInstance()->ShowDialog();
+    return true;
+}
+
+bool CProgramWindowFactory::hasMyPhoneWindow()
+{
+    return MyPhoneDialog::HasInstance();
+}
+
+void CProgramWindowFactory::myPhoneNewMessage(CMessageItem *item)
+{
+    if (MyPhoneDialog::HasInstance())
+        MyPhoneDialog::GetInstance()->OnNewMessage(item);
 }
 
 bool CProgramWindowFactory::showServiceDesk()

@@ -25,6 +25,9 @@ public:
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
     ICombinedChatWindow *createCombinedChatWindow() override;
+    bool openMyPhoneWindow() override;
+    bool hasMyPhoneWindow() override;
+    void myPhoneNewMessage(CMessageItem *item) override;
 
     bool showSettings() override;
     void closeSettings() override;

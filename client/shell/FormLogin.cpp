@@ -265,8 +265,10 @@ void FormLogin::onLoggedOut(int reason, bool reconnecting)
             showLoginForm(true);
         }
     }
-    if (!keep)
+    if (!keep) {
+        CAppInstance::releaseAtSignOut();
         m_signedIn = false;
+    }
     if (reason == EVENT_DISCONNECT_KICKED && m_loginDialog)
         m_loginDialog->showMessage(text("IDS_MEMBER_KICKED"), CTransparentDialog::InputMessage);
     // A user who signs in later in this process never gets the tokens of this one.

@@ -2215,5 +2215,57 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您没有发送图片的权限。</translation>
     </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>手机在线</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>手机离线</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>发送通知</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>主题：</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>需要回执</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>请选择通知的接收人。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>没有可以接收通知的成员。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>请输入主题。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_CONTENT</source>
+        <translation>通知已发送。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>本客户端暂不能投递通知：未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>字体</translation>
+    </message>
 </context>
 </TS>

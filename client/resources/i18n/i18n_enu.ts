@@ -2215,5 +2215,57 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>You have no right to send pictures.</translation>
     </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>Phone online</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>Phone offline</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>Send notice</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>Subject:</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>Ask for a receipt</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>Choose who gets the notice.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>There is nobody to send the notice to.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>Enter a subject.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_CONTENT</source>
+        <translation>The notice was sent.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>Notices cannot be delivered from this client yet: nothing was sent.</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>Font</translation>
+    </message>
 </context>
 </TS>
