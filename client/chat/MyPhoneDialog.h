@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class CIMFileTaskParam;
 class CKXEmotionToolbar;
 class CKXWebView;
@@ -70,11 +68,6 @@ public:
     void ClearPendingTransfers();
     void StartStateTimer();
 
-    // Runs the screen capture modally: 1 when a picture was put on the clipboard. Tests replace
-    // it; the default runs the capture window.
-    using CaptureRunner = std::function<int(QWidget *parent)>;
-    static void setCaptureRunner(CaptureRunner runner);
-
     static CKxPushButton *CreateToolButton(const QString &normal, const QString &pressed,
         const QString &hover, const QString &toolTip, bool small, bool checkable);
 
@@ -120,7 +113,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    static CaptureRunner &captureRunner();
     bool online();
     QString saveFolder(const char *name) const;
     void drawSent(QList<CMessageObj *> objects, const QString &localId, CMessageItem *item);

@@ -4,6 +4,7 @@
 #include "chat/MyPhoneDialog.h"
 
 #include "chat/CMyPhoneEdit.h"
+#include "chat/ChatCapture.h"
 #include "chat/ChatDialogShared.h"
 #include "chat/MessageFavorites.h"
 #include "filetransfer/CIMFileTaskParam.h"
@@ -26,7 +27,6 @@
 #include "session/messages/MessageTypes.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/messages/CMessageItem.h"
-#include "tools/CScreenCapture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -249,25 +249,9 @@ void MyPhoneDialog::SLOT_SendFileBtnClick()
     SendFiles(true, QStringList());
 }
 
-MyPhoneDialog::CaptureRunner &MyPhoneDialog::captureRunner()
-{
-    static CaptureRunner runner = [](QWidget *parent) {
-        auto *capture = new CScreenCapture(parent);
-        const int result = capture->exec();
-        delete capture;
-        return result;
-    };
-    return runner;
-}
-
-void MyPhoneDialog::setCaptureRunner(CaptureRunner runner)
-{
-    captureRunner() = std::move(runner);
-}
-
 void MyPhoneDialog::SLOT_ScreenCaptureBtnClick()
 {
-    const int result = captureRunner()(this);
+    const int result = KxChat::runScreenCapture(this);
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     if (result == 1 && mime && mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());

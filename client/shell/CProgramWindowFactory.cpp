@@ -2,6 +2,7 @@
 
 #include "chat/CChatDialog.h"
 #include "chat/CKxCombineChatDialog.h"
+#include "chat/CSendMsgDialog.h"
 #include "chat/MyPhoneDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
@@ -102,6 +103,13 @@ void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialo
 ICombinedChatWindow *CProgramWindowFactory::createCombinedChatWindow()
 {
     return new CKxCombineChatDialog(nullptr, KxClient::scaled(850), KxClient::scaled(548));
+}
+
+// parent is the opener (the main window); the dialog itself has none.
+CKxGeneralDialog *CProgramWindowFactory::createSendNoticeDialog(
+    QWidget *parent, int first, const QStringList &recipients, const QString &text)
+{
+    return new CSendMsgDialog(qobject_cast<CMainDialog *>(parent), first, recipients, text);
 }
 
 bool CProgramWindowFactory::openMyPhoneWindow()

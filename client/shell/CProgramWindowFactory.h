@@ -25,6 +25,8 @@ public:
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
     ICombinedChatWindow *createCombinedChatWindow() override;
+    CKxGeneralDialog *createSendNoticeDialog(
+        QWidget *parent, int first, const QStringList &recipients, const QString &text) override;
     bool openMyPhoneWindow() override;
     bool hasMyPhoneWindow() override;
     void myPhoneNewMessage(CMessageItem *item) override;
