@@ -8,6 +8,7 @@
 #include "KxPeerServer.h"
 #include "KxTestLoop.h"
 #include "KxTestPeerProcess.h"
+#include "LocalUserService.h"
 #include "chat/CKxApkBarcode.h"
 #include "chat/CMyPhoneEdit.h"
 #include "chat/MyPhoneDialog.h"
@@ -20,7 +21,11 @@
 #include "foundation/CUIPushButton.h"
 #include "foundation/ClientServices.h"
 #include "foundation/Localizer.h"
+#include "input/CKXEmotionToolbar.h"
+#include "input/EmojiText.h"
 #include "lifecycle/CIMPostLoginSteps.h"
+#include "mainwindow/CMainDialog.h"
+#include "mainwindow/IMainWindowFactory.h"
 #include "messageview/CKXWebView.h"
 #include "messageview/transfer/CKxMsgSender.h"
 #include "models/IMJidType.h"
@@ -28,11 +33,15 @@
 #include "models/people/CIMUserPresenceModel.h"
 #include "platform/KxPlatform.h"
 #include "platform/fakes/FakeFileDialogs.h"
+#include "platform/fakes/FakeWindowFacility.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/CUtil.h"
 #include "session/messages/CMessageObj.h"
+#include "session/records/CUserOnlineStatus.h"
+#include "session/user/UserEvents.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
+#include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CMessageItem.h"
 
 #include <QApplication>
@@ -43,6 +52,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -74,6 +84,30 @@ const char kPhoneFixture[] = R"({
 })";
 
 const QString ALICE = QStringLiteral("alice");
+
+// The own-phone entries of the program's factory.
+class PhoneFactory : public IMainWindowFactory
+{
+public:
+    bool openMyPhoneWindow() override
+    {
+        MyPhoneDialog::GetInstance()->ShowDialog();
+        return true;
+    }
+    bool hasMyPhoneWindow() override { return MyPhoneDialog::HasInstance(); }
+    void myPhoneNewMessage(CMessageItem *item) override
+    {
+        if (MyPhoneDialog::HasInstance())
+            MyPhoneDialog::GetInstance()->OnNewMessage(item);
+    }
+};
+
+QString pageText(MyPhoneDialog *window)
+{
+    // The view keeps spaces as no-break spaces.
+    return window->view()->page()->mainFrame()->toPlainText().replace(
+        QChar(0xA0), QLatin1Char(' '));
+}
 
 CUserAccount *account()
 {
@@ -152,6 +186,24 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         return path;
+    }
+    // A message stored in the conversation with the phone.
+    QString storeTextMessage(const QString &text)
+    {
+        CMessageTextObj object;
+        object.setText(text.toStdString());
+        QList<CMessageObj *> objects { &object };
+        QStringList mentions;
+        QString filePath;
+        CMessageItem item;
+        EXPECT_TRUE(CMessageItem::genMessageItem(
+            ALICE, objects, QStringLiteral("p2p_mobile"), mentions, &item, filePath));
+        item.m_strMsgID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        item.m_strFromJID = ALICE;
+        item.m_nJidType = JID_TYPE_MYDEVICE;
+        item.m_nMsgState = MSG_STATE_SENT;
+        EXPECT_TRUE(account()->getMessageHistoryManager()->addMessageHistory(&item));
+        return item.m_strMsgID;
     }
     // A file message from the phone, stored as the main window stores it.
     QString storeFileMessage(const QString &name, const QString &taskId, qint64 size)
@@ -483,6 +535,186 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), PendingTransfersAtCloseAndSignOut)
     MyPhoneDialog::Release();
     EXPECT_FALSE(MyPhoneDialog::HasInstance());
     EXPECT_EQ(stateOf(second), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    transfers->setFileServer(QString(), 0);
+}
+
+// What the phone sends reaches the window through the main window's delivery, and flashes
+// the window when another one is in front.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ThePhonesMessagesReachTheWindow)
+{
+    startPhone();
+    ASSERT_FALSE(HasFatalFailure());
+    auto facility = std::make_shared<FakeWindowFacility>();
+    KxPlatform::ScopedOverride<IWindowFacility> windows(&KxPlatform::setWindowFacility, facility);
+    MainDialogIntervals intervals;
+    intervals.userStatus = intervals.presenceCard = intervals.chatCheck = 86400000;
+    auto main = std::make_unique<CMainDialog>(nullptr, std::make_shared<PhoneFactory>(), intervals);
+    MyPhoneDialog *window = shown();
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return other.isActiveWindow(); }));
+
+    phone->call(kxtest::peerCommand(
+        "send", { { "to", ALICE }, { "text", "sent from the phone" }, { "scene", "p2p_pc" } }));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [window] { return pageText(window).contains(QLatin1String("sent from the phone")); },
+        20000));
+    EXPECT_EQ(facility->count(QStringLiteral("alert")), 1);
+    MyPhoneDialog::Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main.reset();
+}
+
+// Presence lists without the user leave the label; sent-message events of other senders, of
+// other sessions or without a message leave the view.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), EventsOfOthersAreIgnored)
+{
+    MyPhoneDialog *window = shown();
+    const QString offline = Localizer::GetInstance()->Translate("IDS_PHONE_OFFLINE");
+    window->stateLabel()->setText(QStringLiteral("unchanged"));
+    CUserOnlineStatus bob;
+    bob.setUserId("bob");
+    bob.setUserMobileOnlineStatus(1);
+    CIMUserOnlineStatusFetchedEvent others;
+    others.setOnlineStatusList({ bob });
+    window->HandleEvent(&others);
+    EXPECT_EQ(window->stateLabel()->text(), QStringLiteral("unchanged"));
+    CUserOnlineStatus me;
+    me.setUserId("alice");
+    CIMUserOnlineStatusFetchedEvent mine;
+    mine.setOnlineStatusList({ bob, me });
+    window->HandleEvent(&mine);
+    EXPECT_EQ(window->stateLabel()->text(), offline);
+
+    window->SendText(QStringLiteral("waiting for its answer"));
+    const QString before = window->view()->page()->mainFrame()->toHtml();
+    struct Row
+    {
+        const char *name;
+        const char *from;
+        const char *scene;
+        bool item;
+    };
+    for (const Row &row : { Row { "another sender", "bob", "p2p_mobile", true },
+             Row { "another session", "alice", "p2p", true },
+             Row { "scene in another case", "alice", "P2P_MOBILE", true },
+             Row { "no message", "alice", "p2p_mobile", false } }) {
+        SCOPED_TRACE(row.name);
+        CIMNewMessageSentEvent sent;
+        if (row.item) {
+            auto *item = new CMessageItem;
+            item->m_strFromJID = QString::fromLatin1(row.from);
+            item->m_strScene = QString::fromLatin1(row.scene);
+            sent.setMessageItem(item);
+        }
+        sent.setLocalMsgID("any");
+        window->HandleEvent(&sent);
+        EXPECT_EQ(window->view()->page()->mainFrame()->toHtml(), before);
+    }
+}
+
+// Ctrl+V in the message view sends the clipboard's picture; a GIF is copied into "images" as
+// it is; a dropped picture of the emotion picker goes as its emoji text.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), PasteInTheViewGifsAndEmoji)
+{
+    startPhone();
+    ASSERT_FALSE(HasFatalFailure());
+    MyPhoneDialog *window = shown();
+    const QString images = account()->getUserSettings()->getLocalSavePath() + "/images/";
+
+    QImage yellow(7, 7, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    QApplication::clipboard()->setImage(yellow);
+    QTest::keyClick(window->view(), Qt::Key_V, Qt::ControlModifier);
+    const QJsonObject pasted = phoneGot();
+    ASSERT_FALSE(pasted.isEmpty());
+    EXPECT_EQ(pasted.value("scene").toString(), QStringLiteral("p2p_mobile"));
+    EXPECT_TRUE(window->edit()->document()->isEmpty()) << "the picture went into the input";
+
+    QByteArray gif;
+    {
+        QFile in(QStringLiteral(":/ChatDialog/skin/ChatDialog/barcode.png"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        gif = in.readAll();
+    }
+    // Not re-encoded whatever it holds: the name's ".GIF" decides.
+    const QString moving = file(QStringLiteral("moving.GIF"), gif);
+    ASSERT_TRUE(window->SendImage(moving));
+    QFile copied(images + CUtil::CalFileMD5Hash(moving));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), gif);
+    ASSERT_FALSE(phoneGot().isEmpty());
+
+    const QString emoji
+        = KxPlatform::knownFolders()->applicationDir() + QStringLiteral("/emotion/emoji_1f604.png");
+    if (!QFile::exists(emoji)) {
+        QDir().mkpath(QFileInfo(emoji).absolutePath());
+        ASSERT_TRUE(yellow.save(emoji));
+    }
+    ASSERT_EQ(CKXEmotionToolbar::GetEmotionCode(QUrl::fromLocalFile(emoji).toString()),
+        QStringLiteral("1f604"));
+    auto drop = std::make_unique<QMimeData>();
+    drop->setImageData(yellow);
+    drop->setUrls({ QUrl::fromLocalFile(emoji) });
+    EXPECT_TRUE(window->HandleMimeData(drop.get()));
+    const QJsonObject smile = phoneGot();
+    ASSERT_FALSE(smile.isEmpty());
+    EXPECT_TRUE(smile.value("body").toString().contains(emojiCodeToText(QStringLiteral("1f604"))))
+        << smile.value("body").toString().toStdString();
+}
+
+// Adding a message to the favourites reaches the server's list; a message that is not stored
+// adds nothing.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), AddsMessagesToTheFavourites)
+{
+    MyPhoneDialog *window = shown();
+    CLocalUserService *favourites = servers->userService();
+    window->SLOT_AddFavoriteMessage(QStringLiteral("not-stored"));
+    window->SLOT_AddFavoriteMessage(storeTextMessage(QStringLiteral("keep this")));
+    ASSERT_TRUE(kxtest::waitUntil([&] { return favourites->favoriteCount(ALICE) == 1; }, 20000));
+}
+
+// A file of 50 bytes shows 0 % while it waits; a failed upload leaves its card and marks the
+// stored message failed (3).
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ProgressAndFailedUploads)
+{
+    MyPhoneDialog *window = shown();
+    CIMFileTransferManager *transfers = CIMFileTransferManager::GetInstance();
+    // A server that takes the connection and never answers: the upload waits.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    transfers->setFileServer(QStringLiteral("127.0.0.1"), silent.serverPort());
+    window->SendFile(file(QStringLiteral("small.txt"), QByteArray(50, 'x')));
+    ASSERT_EQ(window->pending().size(), 1);
+    const QString msgId = window->pending().first().strMsgId;
+    ASSERT_TRUE(kxtest::waitUntil([&] {
+        return !transfers->getFileTask(window->pending().firstKey()).getFilePath().isEmpty();
+    }));
+    window->FileStateTimer();
+    EXPECT_TRUE(
+        window->view()->FindFileStateText(msgId).toPlainText().contains(QLatin1String("(0%)")))
+        << window->view()->FindFileStateText(msgId).toPlainText().toStdString();
+
+    // A refused connection fails the next upload.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    transfers->setFileServer(QStringLiteral("127.0.0.1"), port);
+    transfers->setSessionConnectTimeout(200);
+    window->SendFile(file(QStringLiteral("lost.txt"), QByteArray(500, 'l')));
+    ASSERT_EQ(window->pending().size(), 2);
+    QString lost;
+    for (const PhoneMsgItem &entry : window->pending())
+        if (entry.strMsgId != msgId)
+            lost = entry.strMsgId;
+    ASSERT_TRUE(kxtest::waitUntil([&] { return stateOf(lost) == 3; }, 30000));
+    EXPECT_EQ(window->pending().size(), 1);
+    EXPECT_FALSE(window->view()->FindFileCard(lost).isNull());
+    MyPhoneDialog::Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     transfers->setFileServer(QString(), 0);
 }
