@@ -5,6 +5,7 @@
 #include "chat/CChatMessageComposer.h"
 #include "chat/ChatDialogShared.h"
 #include "chat/ChatSendLog.h"
+#include "chat/MessageFavorites.h"
 #include "controls/CKxMenu.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/CUIPushButton.h"
@@ -335,20 +336,8 @@ void CChatDialog::SLOT_DeleteMessage(const QString &msgId)
 
 void CChatDialog::SLOT_AddFavoriteMessage(const QString &msgId)
 {
-    if (!sendingOnline())
-        return;
-    std::unique_ptr<CMessageItem> item = storedMessage(msgId);
-    if (!item)
-        return;
-    const QString json = item->genSendOutJson();
-    if (json.isEmpty())
-        return;
-    const QString name = CIMModels::GetInstance()->getDisplayNameByJID(
-        item->m_strFromJID, JID_TYPE(item->m_nJidType));
-    CIMBussHandlers *handlers = CIMBussHandlers::GetInstance();
-    if (handlers && handlers->GetFavoriteHandler())
-        handlers->GetFavoriteHandler()->addFavorite(
-            CIMFavoriteHandler::getFavoriteType(item.get()), json, item->m_strFromJID, name);
+    if (sendingOnline())
+        KxChat::addMessageToFavorites(msgId);
 }
 
 void CChatDialog::SLOT_ReplyMessage(const QString &msgId)

@@ -11,9 +11,11 @@
 #include "LocalUserService.h"
 #include "chat/CKxApkBarcode.h"
 #include "chat/CMyPhoneEdit.h"
+#include "chat/ChatCapture.h"
 #include "chat/MyPhoneDialog.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxLabel.h"
+#include "controls/CKxMenu.h"
 #include "controls/CKxPushButton.h"
 #include "filetransfer/CIMFileTransferManager.h"
 #include "foundation/CSkinStyle.h"
@@ -375,7 +377,18 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), FilesAndPicturesGoToThePhone)
     EXPECT_TRUE(window->stateTimer()->isActive());
     EXPECT_FALSE(window->view()->FindFileCard(entry.strMsgId).isNull());
     // The progress bar is drawn under the card's state text.
-    EXPECT_FALSE(window->view()->FindFileStateText(entry.strMsgId).nextSibling().isNull());
+    const QWebElement bar = window->view()->FindFileStateText(entry.strMsgId).nextSibling();
+    ASSERT_FALSE(bar.isNull());
+    const QImage card = kxtest::grabToFile(
+        window, QStringLiteral("myphone_file_%1").arg(QString::number(f.factor())));
+    // The bar's frame is drawn across the card, in its grey border.
+    const QRect barFrame = bar.geometry();
+    EXPECT_GT(barFrame.width(), f(40));
+    const QPoint border = window->view()->mapTo(window,
+        barFrame.topLeft() + QPoint(barFrame.width() / 2, 0)
+            - window->view()->page()->mainFrame()->scrollPosition());
+    EXPECT_LT(qGray(kxtest::pixelAt(card, border)), 225)
+        << kxtest::describePixel(kxtest::pixelAt(card, border)).toStdString();
     ASSERT_TRUE(kxtest::waitUntil([window] { return window->pending().isEmpty(); }, 30000));
     EXPECT_FALSE(window->stateTimer()->isActive());
     const QJsonObject got = phoneGot();
@@ -717,6 +730,61 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ProgressAndFailedUploads)
     MyPhoneDialog::Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     transfers->setFileServer(QString(), 0);
+}
+
+// The capture button sends the captured picture as a ".jpg" of "captures"; a cancelled
+// capture sends nothing. The menu's paste entry follows the clipboard.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), CaptureAndTheInputsMenu)
+{
+    MyPhoneDialog *window = shown();
+    const QString captures = account()->getUserSettings()->getLocalSavePath() + "/captures";
+    QImage red(9, 9, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    int runs = 0;
+    KxChat::setScreenCaptureRunner([&](QWidget *) {
+        ++runs;
+        QApplication::clipboard()->setImage(red);
+        return runs == 1 ? 1 : 0;
+    });
+    const int before = CKxMsgSender::GetInstance()->pendingCount();
+    window->SLOT_ScreenCaptureBtnClick();
+    EXPECT_EQ(QDir(captures).entryList({ "*.jpg" }, QDir::Files).size(), 1);
+    EXPECT_EQ(CKxMsgSender::GetInstance()->pendingCount(), before + 1);
+    window->SLOT_ScreenCaptureBtnClick();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(QDir(captures).entryList({ "*.jpg" }, QDir::Files).size(), 1);
+    KxChat::setScreenCaptureRunner(nullptr);
+
+    QApplication::clipboard()->clear();
+    window->SLOT_ShowEditMenu(nullptr);
+    EXPECT_FALSE(window->pasteAction()->isEnabled());
+    window->editMenu()->hide();
+    QApplication::clipboard()->setText(QStringLiteral("words"));
+    window->SLOT_ShowEditMenu(nullptr);
+    EXPECT_TRUE(window->pasteAction()->isEnabled());
+    window->editMenu()->hide();
+}
+
+// Resending a text draws it again at the end under a new id; deleting takes it from the view
+// and flags it in the history.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ResendAndDelete)
+{
+    const QString stored = storeTextMessage(QStringLiteral("say it twice"));
+    MyPhoneDialog *window = shown();
+    ASSERT_TRUE(kxtest::waitUntil([window] { return pageText(window).contains("say it twice"); }));
+    const int before = pageText(window).count(QStringLiteral("say it twice"));
+    window->SLOT_OnResendMessage(stored);
+    EXPECT_EQ(pageText(window).count(QStringLiteral("say it twice")), before + 1);
+
+    window->SLOT_DeleteMessage(stored);
+    std::unique_ptr<CMessageItem> item(
+        account()->getMessageHistoryManager()->getMessageHistoryItem(stored));
+    EXPECT_TRUE(!item || item->m_nDeleteFlag != 0);
+    EXPECT_TRUE(window->view()
+                    ->page()
+                    ->mainFrame()
+                    ->findFirstElement(QStringLiteral("#") + CKXWebView::selectorValue(stored))
+                    .isNull());
 }
 
 } // namespace
