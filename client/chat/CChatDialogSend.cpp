@@ -5,6 +5,7 @@
 #include "chat/CChatMessageComposer.h"
 #include "chat/ChatDialogShared.h"
 #include "chat/ChatSendLog.h"
+#include "chat/MessageCopies.h"
 #include "chat/MessageFavorites.h"
 #include "controls/CKxMenu.h"
 #include "foundation/CKxMessageBox.h"
@@ -48,31 +49,6 @@ CUserSettings *userSettings()
 {
     CUserAccount *user = account();
     return user ? user->getUserSettings() : nullptr;
-}
-
-// A copy of the objects the view draws from: the sender owns the ones it sends.
-QList<CMessageObj *> copiesOf(const QList<CMessageObj *> &objects)
-{
-    QList<CMessageObj *> copies;
-    for (CMessageObj *object : objects) {
-        switch (object->getType()) {
-        case MSG_OBJ_TEXT:
-            copies << new CMessageTextObj(*static_cast<CMessageTextObj *>(object));
-            break;
-        case MSG_OBJ_IMAGE:
-            copies << new CMessageImageObj(*static_cast<CMessageImageObj *>(object));
-            break;
-        case MSG_OBJ_REMIND:
-            copies << new CMessageRemindObj(*static_cast<CMessageRemindObj *>(object));
-            break;
-        case MSG_OBJ_AUDIO:
-            copies << new CMessageAudioObj(*static_cast<CMessageAudioObj *>(object));
-            break;
-        default:
-            break;
-        }
-    }
-    return copies;
 }
 
 std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
@@ -213,7 +189,7 @@ void CChatDialog::SLOT_SendBtnClick()
     if (!message.objects.isEmpty()) {
         QString localId;
         QStringList mentions = message.mentions;
-        const QList<CMessageObj *> drawn = copiesOf(message.objects);
+        const QList<CMessageObj *> drawn = KxChat::drawnCopies(message.objects);
         CKxMsgSender::GetInstance()->SendMessage(
             m_strJid, localId, message.takeObjects(), GetSessionType(), true, &mentions);
         drawSentMessage(drawn, localId, message.mentions);
@@ -269,7 +245,7 @@ void CChatDialog::SLOT_EasyReplyMenuClicked()
         = ChatMessageFont::fromFormat(CKXTextToolbar::GetInstance()->GetCharFormat());
     const QList<CMessageObj *> objects { CChatMessageComposer::textObject(
         settings->getQuickReplyPhrase(index) + QStringLiteral("\r\n"), font) };
-    const QList<CMessageObj *> drawn = copiesOf(objects);
+    const QList<CMessageObj *> drawn = KxChat::drawnCopies(objects);
     QString localId;
     CKxMsgSender::GetInstance()->SendMessage(
         m_strJid, localId, objects, GetSessionType(), true, nullptr);

@@ -6,6 +6,7 @@
 #include "chat/CMyPhoneEdit.h"
 #include "chat/ChatCapture.h"
 #include "chat/ChatDialogShared.h"
+#include "chat/MessageCopies.h"
 #include "chat/MessageFavorites.h"
 #include "filetransfer/CIMFileTaskParam.h"
 #include "filetransfer/CIMFileTransferManager.h"
@@ -62,28 +63,6 @@ std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
         user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
-// A copy for the view: the objects handed to the sender are the sender's.
-QList<CMessageObj *> drawnCopies(const QList<CMessageObj *> &objects)
-{
-    QList<CMessageObj *> copies;
-    for (CMessageObj *object : objects) {
-        switch (object->getType()) {
-        case MSG_OBJ_TEXT:
-            copies << new CMessageTextObj(*static_cast<CMessageTextObj *>(object));
-            break;
-        case MSG_OBJ_IMAGE:
-            copies << new CMessageImageObj(*static_cast<CMessageImageObj *>(object));
-            break;
-        case MSG_OBJ_FILE:
-            copies << new CMessageFileObj(*static_cast<CMessageFileObj *>(object));
-            break;
-        default:
-            break;
-        }
-    }
-    return copies;
-}
-
 } // namespace
 
 QString MyPhoneDialog::saveFolder(const char *name) const
@@ -135,7 +114,7 @@ void MyPhoneDialog::SendText(const QString &text)
     run->setUnderline(format.fontUnderline() ? 1 : 0);
     run->setStrikeout(format.fontStrikeOut() ? 1 : 0);
     const QList<CMessageObj *> objects { run };
-    QList<CMessageObj *> drawn = drawnCopies(objects);
+    QList<CMessageObj *> drawn = KxChat::drawnCopies(objects);
     QString localId;
     CKxMsgSender::GetInstance()->SendMessage(m_strMyId, localId, objects, kScene, true, nullptr);
     drawSent(drawn, localId, nullptr);
@@ -168,7 +147,7 @@ bool MyPhoneDialog::SendImage(const QString &path)
     auto *image = new CMessageImageObj;
     image->setTaskId(md5.toStdString());
     const QList<CMessageObj *> objects { image };
-    QList<CMessageObj *> drawn = drawnCopies(objects);
+    QList<CMessageObj *> drawn = KxChat::drawnCopies(objects);
     QString localId;
     CKxMsgSender::GetInstance()->SendMessage(m_strMyId, localId, objects, kScene, true, nullptr);
     drawSent(drawn, localId, nullptr);
@@ -203,7 +182,7 @@ void MyPhoneDialog::SendFile(const QString &path)
     CMessageHistoryManager *history = user->getMessageHistoryManager();
     if (!history->checkMessageHistoryExist(item.m_strMsgID) && !history->addMessageHistory(&item))
         qCWarning(lcKxChat) << "could not store the file message of" << path;
-    QList<CMessageObj *> drawn = drawnCopies(objects);
+    QList<CMessageObj *> drawn = KxChat::drawnCopies(objects);
     drawSent(drawn, item.m_strMsgID, &item);
     CMessageItem::FreeMessageObjList(drawn);
 
