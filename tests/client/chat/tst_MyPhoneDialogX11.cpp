@@ -505,6 +505,27 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ReceivesThePhonesFilesUnderPlainNamesOnly)
         account()->getMessageHistoryManager()->getMessageHistoryItem(msgId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->m_strFileName, target);
+
+    // Save as: the path the user chose stands; cancelling fetches nothing.
+    dialogs->choose({});
+    window->SLOT_RecvFile(msgId, true);
+    EXPECT_TRUE(window->pending().isEmpty());
+    const QString chosen = folder.filePath(QStringLiteral("chosen.bin"));
+    dialogs->choose({ chosen });
+    window->SLOT_RecvFile(msgId, true);
+    ASSERT_EQ(window->pending().size(), 1);
+    ASSERT_TRUE(kxtest::waitUntil([window] { return window->pending().isEmpty(); }, 30000));
+    QFile saved(chosen);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bytes);
+
+    // A target that cannot be replaced: the notice, nothing fetched.
+    QDir().mkpath(receiveFolder() + QStringLiteral("/busy.bin"));
+    kxclienttest::BoxAnswers answers(10);
+    window->SLOT_RecvFile(storeFileMessage(QStringLiteral("busy.bin"), taskId, 5000), false);
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(answers.seen[0].text, Localizer::GetInstance()->Translate("IDS_FILE_IS_OCCUPIED"));
+    EXPECT_TRUE(window->pending().isEmpty());
 }
 
 // Closing with a pending upload: No keeps the window and the transfer, Yes marks the message
