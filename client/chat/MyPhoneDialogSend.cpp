@@ -300,13 +300,13 @@ bool MyPhoneDialog::HandleMimeData(const QMimeData *mime)
     }
     const QString fileNameW = QStringLiteral("application/x-qt-windows-mime;value=\"FileNameW\"");
     if (mime->hasFormat(fileNameW)) {
+        // A zero-terminated UTF-16 path; Qt reads the units, the path ends at the first zero.
         const QByteArray bytes = mime->data(fileNameW);
-        const auto *units = reinterpret_cast<const char16_t *>(bytes.constData());
-        const int count = bytes.size() / 2;
-        int length = 0;
-        while (length < count && units[length] != 0)
-            ++length;
-        const QString path = QString::fromUtf16(units, length);
+        QString path = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        const int end = path.indexOf(QChar(0));
+        if (end >= 0)
+            path.truncate(end);
         if (!path.isEmpty())
             SendFiles(false, { path });
         return true;

@@ -444,6 +444,14 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), PastedAndDroppedContent)
     names->setData(QStringLiteral("application/x-qt-windows-mime;value=\"FileNameW\""), wide);
     EXPECT_TRUE(window->HandleMimeData(names.get()));
     EXPECT_EQ(window->pending().size(), 2);
+    // Without its terminator and with a stray odd byte the path still reads whole.
+    const QString c = file(QStringLiteral("c.txt"), QByteArray(10, 'c'));
+    auto unterminated = std::make_unique<QMimeData>();
+    QByteArray odd(reinterpret_cast<const char *>(c.utf16()), c.size() * 2);
+    odd.append('\x01');
+    unterminated->setData(QStringLiteral("application/x-qt-windows-mime;value=\"FileNameW\""), odd);
+    EXPECT_TRUE(window->HandleMimeData(unterminated.get()));
+    EXPECT_EQ(window->pending().size(), 3);
 
     auto text = std::make_unique<QMimeData>();
     text->setText(QStringLiteral("just words"));
