@@ -8,6 +8,7 @@
 #include "KxGrab.h"
 #include "KxTestLoop.h"
 #include "chat/CSendMsgDialog.h"
+#include "chat/ChatCapture.h"
 #include "controls/CKxControls.h"
 #include "controls/CKxPushButtonEx.h"
 #include "dialogs/CNewGroupDialog.h"
@@ -21,13 +22,18 @@
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
 #include "lifecycle/CIMPostLoginSteps.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeFileDialogs.h"
 #include "session/messages/CMessageObj.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
@@ -267,6 +273,59 @@ TEST_F(KX_NOTICE_SUITE(SendNoticeDialog), ItsLayoutAtTheFactor)
     EXPECT_LT(close.right(), send.left());
     EXPECT_GT(send.left(), d->width() / 2);
     EXPECT_GT(send.top(), d->height() - f(60));
+}
+
+// The picture button refuses a file that is no picture and places a picture; the capture
+// button pastes the captured picture; Enter starts a new line and sends nothing.
+TEST_F(KX_NOTICE_SUITE(SendNoticeDialog), PicturesCapturesAndEnter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    KxPlatform::ScopedOverride<IFileDialogs> scope(&KxPlatform::setFileDialogs, dialogs);
+    CSendMsgDialog *d = open(0, { "bob" }, {});
+    const auto pictures = [d] {
+        int count = 0;
+        for (QTextBlock b = d->contentEdit()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                count += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+        return count;
+    };
+
+    const QString notPicture = folder.filePath(QStringLiteral("notes.png"));
+    {
+        QFile out(notPicture);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("plain words");
+    }
+    kxclienttest::BoxAnswers answers(10);
+    dialogs->choose({ notPicture });
+    d->SLOT_ImageBtnClick();
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_EQ(answers.seen[0].text, tr("IDS_INVALID_PIC_FORMAT"));
+    EXPECT_EQ(pictures(), 0);
+
+    QImage blue(12, 12, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString picture = folder.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(blue.save(picture));
+    dialogs->choose({ picture });
+    d->SLOT_ImageBtnClick();
+    EXPECT_EQ(pictures(), 1);
+
+    KxChat::setScreenCaptureRunner([&blue](QWidget *) {
+        QApplication::clipboard()->setImage(blue);
+        return 1;
+    });
+    d->SLOT_ScreenCaptureBtnClick();
+    KxChat::setScreenCaptureRunner(nullptr);
+    EXPECT_EQ(pictures(), 2);
+
+    d->contentEdit()->setFocus();
+    const int blocks = d->contentEdit()->document()->blockCount();
+    QTest::keyClick(d->contentEdit(), Qt::Key_Return);
+    EXPECT_EQ(d->contentEdit()->document()->blockCount(), blocks + 1);
+    EXPECT_EQ(d->noticeBox(), nullptr);
 }
 
 } // namespace
