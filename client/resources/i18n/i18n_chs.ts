@@ -2256,10 +2256,6 @@
         <translation>请输入主题。</translation>
     </message>
     <message>
-        <source>IDS_SEND_NOFITY_DIALOG_CONTENT</source>
-        <translation>通知已发送。</translation>
-    </message>
-    <message>
         <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
         <translation>本客户端暂不能投递通知：未发送任何内容。</translation>
     </message>

@@ -1745,7 +1745,7 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>Send E-mail</translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
@@ -2254,10 +2254,6 @@
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
         <translation>Enter a subject.</translation>
-    </message>
-    <message>
-        <source>IDS_SEND_NOFITY_DIALOG_CONTENT</source>
-        <translation>The notice was sent.</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
