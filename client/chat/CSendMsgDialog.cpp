@@ -243,6 +243,11 @@ CSendMsgDialog::~CSendMsgDialog()
         m_pEmotionToolbar->SetListener(nullptr);
 }
 
+CKxMessageBoxEx *CSendMsgDialog::noticeBox() const
+{
+    return m_pNoticeBox.data();
+}
+
 void CSendMsgDialog::SLOT_AccountBtnClick()
 {
     auto *picker = new CNewGroupDialog(this, 2, true, QString());
@@ -428,7 +433,6 @@ void CSendMsgDialog::SLOT_SendBtnClick()
     // told, and keeps what was written.
     m_pNoticeBox = new CKxMessageBoxEx(ids("IDS_SEND_NOFITY_DIALOG_TITLE"),
         ids("IDS_SEND_NOFITY_DIALOG_NOT_SENT"), this, 0, 0, px(344), px(178), true);
-    connect(m_pNoticeBox, &QObject::destroyed, this, [this] { m_pNoticeBox = nullptr; });
     m_pNoticeBox->setWindowModality(Qt::WindowModal);
     m_pNoticeBox->ShowBox();
 }

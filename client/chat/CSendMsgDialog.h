@@ -4,6 +4,7 @@
 #include "input/IKXEmotionToolbar.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -61,7 +62,7 @@ public:
     CUIPushButton *sendButton() const { return m_pSendButton; }
     CUIPushButton *closeButton() const { return m_pCloseBtn; }
     QFrame *toolFrame() const { return m_pToolFrame; }
-    CKxMessageBoxEx *noticeBox() const { return m_pNoticeBox; }
+    CKxMessageBoxEx *noticeBox() const;
     // The targets and the runs' texts of the last send step that passed its checks.
     const QStringList &lastTargets() const { return m_lastTargets; }
     const QStringList &lastRunTexts() const { return m_lastRunTexts; }
@@ -102,7 +103,8 @@ private:
     int m_nMode = 0;
     QString m_strText;
     QStringList m_listTargets;
-    CKxMessageBoxEx *m_pNoticeBox = nullptr;
+    // Null again once the box is gone.
+    QPointer<CKxMessageBoxEx> m_pNoticeBox;
     QStringList m_lastTargets;
     QStringList m_lastRunTexts;
     QString m_lastRefusal;
