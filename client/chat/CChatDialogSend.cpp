@@ -38,6 +38,8 @@
 
 #include <memory>
 
+using KxChat::storedMessage;
+
 namespace {
 
 CUserAccount *account()
@@ -49,15 +51,6 @@ CUserSettings *userSettings()
 {
     CUserAccount *user = account();
     return user ? user->getUserSettings() : nullptr;
-}
-
-std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
-{
-    CUserAccount *user = account();
-    if (!user || msgId.isEmpty())
-        return nullptr;
-    return std::unique_ptr<CMessageItem>(
-        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
 } // namespace

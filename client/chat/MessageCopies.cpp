@@ -1,6 +1,10 @@
 #include "chat/MessageCopies.h"
 
+#include "models/hub/CIMModels.h"
 #include "session/messages/CMessageObj.h"
+#include "store/CMessageHistoryManager.h"
+#include "store/CUserAccount.h"
+#include "store/messages/CMessageItem.h"
 
 namespace KxChat {
 
@@ -29,6 +33,15 @@ QList<CMessageObj *> drawnCopies(const QList<CMessageObj *> &objects)
         }
     }
     return copies;
+}
+
+std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
+{
+    CUserAccount *user = CIMModels::GetInstance()->getUserAccount();
+    if (!user || msgId.isEmpty())
+        return nullptr;
+    return std::unique_ptr<CMessageItem>(
+        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
 } // namespace KxChat

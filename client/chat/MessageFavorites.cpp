@@ -1,6 +1,7 @@
 #include "chat/MessageFavorites.h"
 
 #include "chat/ChatLog.h"
+#include "chat/MessageCopies.h"
 #include "models/IMJidType.h"
 #include "models/hub/CIMModels.h"
 #include "runtime/registry/CIMBussHandlers.h"
@@ -15,11 +16,7 @@ namespace KxChat {
 
 bool addMessageToFavorites(const QString &msgId)
 {
-    CUserAccount *user = CIMModels::GetInstance()->getUserAccount();
-    if (!user || msgId.isEmpty())
-        return false;
-    std::unique_ptr<CMessageItem> item(
-        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
+    std::unique_ptr<CMessageItem> item = storedMessage(msgId);
     if (!item)
         return false;
     const QString json = item->genSendOutJson();

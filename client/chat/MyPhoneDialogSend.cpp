@@ -44,6 +44,7 @@
 
 using chatwin::ids;
 using chatwin::px;
+using KxChat::storedMessage;
 
 namespace {
 
@@ -52,15 +53,6 @@ const QString kScene = QStringLiteral("p2p_mobile");
 CUserAccount *account()
 {
     return CIMModels::GetInstance()->getUserAccount();
-}
-
-std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
-{
-    CUserAccount *user = account();
-    if (!user || msgId.isEmpty())
-        return nullptr;
-    return std::unique_ptr<CMessageItem>(
-        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
 } // namespace
