@@ -347,6 +347,24 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), EnterSendsTextToThePhone)
         EXPECT_TRUE(got.value("body").toString().contains(QString::fromLatin1(row.text)))
             << got.value("body").toString().toStdString();
     }
+    // The sent texts stand in the view, the last one nearest the input.
+    ASSERT_TRUE(kxtest::waitUntil([window] { return pageText(window).contains("ctrl enter"); }));
+    const QImage sent = kxtest::grabToFile(
+        window, QStringLiteral("myphone_texts_%1").arg(QString::number(f.factor())));
+    // Four blue bubbles in the right half of the view, none in its left half.
+    const QRect view(window->view()->mapTo(window, QPoint(0, 0)), window->view()->size());
+    int rightBlue = 0;
+    int leftBlue = 0;
+    for (int y = view.top(); y < view.bottom(); y += 2) {
+        for (int x = view.left(); x < view.right(); x += 2) {
+            const QColor c(sent.pixel(x, y));
+            if (c.blue() > 200 && c.red() < 110 && c.green() > 120 && c.green() < 190)
+                ++(x > view.center().x() ? rightBlue : leftBlue);
+        }
+    }
+    EXPECT_GT(rightBlue, f(200));
+    EXPECT_EQ(leftBlue, 0);
+    EXPECT_LT(pageText(window).indexOf("plain enter"), pageText(window).indexOf("ctrl enter"));
 }
 
 // A chosen file is drawn at once with its progress bar and goes to the phone only after its
