@@ -38,6 +38,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -231,8 +232,13 @@ void MyPhoneDialog::Release()
     // Left running, a later upload would never be sent and its message would stay "sending".
     window->EndPendingTransfers();
     s_instance = nullptr;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->reject();
-    window->deleteLater();
+    // At the program's end no event loop runs that would delete it later.
+    if (QThread::currentThread()->loopLevel() > 0)
+        window->deleteLater();
+    else
+        delete window;
 }
 
 void MyPhoneDialog::ShowDialog()

@@ -101,6 +101,8 @@ FormLogin::FormLogin(QWidget *parent)
 
 FormLogin::~FormLogin()
 {
+    // The program ends signed in: what sign-out releases goes first, while the core runs.
+    CAppInstance::releaseAtSignOut();
     delete m_lockWatcher;
     m_lockWatcher = nullptr;
     if (m_captureHotKeyId)

@@ -54,6 +54,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -592,7 +593,10 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), PendingTransfersAtCloseAndSignOut)
     window->SendFile(big);
     ASSERT_EQ(window->pending().size(), 1);
     const QString second = window->pending().first().strMsgId;
+    // Outside any event loop (as at the program's end) the window goes at once.
+    QPointer<MyPhoneDialog> gone(window);
     MyPhoneDialog::Release();
+    EXPECT_TRUE(gone.isNull());
     EXPECT_FALSE(MyPhoneDialog::HasInstance());
     EXPECT_EQ(stateOf(second), 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
