@@ -104,7 +104,8 @@ void drawBarcode(QPainter &p, const QColor &fg, const QColor &bg)
                 cell(x, y);
         }
     }
-    for (const QPoint &corner : { QPoint(0, 0), QPoint(kModules - 7, 0), QPoint(0, kModules - 7) }) {
+    for (const QPoint &corner :
+        { QPoint(0, 0), QPoint(kModules - 7, 0), QPoint(0, kModules - 7) }) {
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 7; ++x) {
                 const bool ring = x == 0 || y == 0 || x == 6 || y == 6;
