@@ -5,6 +5,8 @@
 #include "chat/CChatMessageComposer.h"
 #include "chat/ChatDialogShared.h"
 #include "chat/ChatSendLog.h"
+#include "chat/MessageCopies.h"
+#include "chat/MessageFavorites.h"
 #include "controls/CKxMenu.h"
 #include "foundation/CKxMessageBox.h"
 #include "foundation/CUIPushButton.h"
@@ -36,6 +38,8 @@
 
 #include <memory>
 
+using KxChat::storedMessage;
+
 namespace {
 
 CUserAccount *account()
@@ -47,40 +51,6 @@ CUserSettings *userSettings()
 {
     CUserAccount *user = account();
     return user ? user->getUserSettings() : nullptr;
-}
-
-// A copy of the objects the view draws from: the sender owns the ones it sends.
-QList<CMessageObj *> copiesOf(const QList<CMessageObj *> &objects)
-{
-    QList<CMessageObj *> copies;
-    for (CMessageObj *object : objects) {
-        switch (object->getType()) {
-        case MSG_OBJ_TEXT:
-            copies << new CMessageTextObj(*static_cast<CMessageTextObj *>(object));
-            break;
-        case MSG_OBJ_IMAGE:
-            copies << new CMessageImageObj(*static_cast<CMessageImageObj *>(object));
-            break;
-        case MSG_OBJ_REMIND:
-            copies << new CMessageRemindObj(*static_cast<CMessageRemindObj *>(object));
-            break;
-        case MSG_OBJ_AUDIO:
-            copies << new CMessageAudioObj(*static_cast<CMessageAudioObj *>(object));
-            break;
-        default:
-            break;
-        }
-    }
-    return copies;
-}
-
-std::unique_ptr<CMessageItem> storedMessage(const QString &msgId)
-{
-    CUserAccount *user = account();
-    if (!user || msgId.isEmpty())
-        return nullptr;
-    return std::unique_ptr<CMessageItem>(
-        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
 }
 
 } // namespace
@@ -212,7 +182,7 @@ void CChatDialog::SLOT_SendBtnClick()
     if (!message.objects.isEmpty()) {
         QString localId;
         QStringList mentions = message.mentions;
-        const QList<CMessageObj *> drawn = copiesOf(message.objects);
+        const QList<CMessageObj *> drawn = KxChat::drawnCopies(message.objects);
         CKxMsgSender::GetInstance()->SendMessage(
             m_strJid, localId, message.takeObjects(), GetSessionType(), true, &mentions);
         drawSentMessage(drawn, localId, message.mentions);
@@ -268,7 +238,7 @@ void CChatDialog::SLOT_EasyReplyMenuClicked()
         = ChatMessageFont::fromFormat(CKXTextToolbar::GetInstance()->GetCharFormat());
     const QList<CMessageObj *> objects { CChatMessageComposer::textObject(
         settings->getQuickReplyPhrase(index) + QStringLiteral("\r\n"), font) };
-    const QList<CMessageObj *> drawn = copiesOf(objects);
+    const QList<CMessageObj *> drawn = KxChat::drawnCopies(objects);
     QString localId;
     CKxMsgSender::GetInstance()->SendMessage(
         m_strJid, localId, objects, GetSessionType(), true, nullptr);
@@ -334,20 +304,8 @@ void CChatDialog::SLOT_DeleteMessage(const QString &msgId)
 
 void CChatDialog::SLOT_AddFavoriteMessage(const QString &msgId)
 {
-    if (!sendingOnline())
-        return;
-    std::unique_ptr<CMessageItem> item = storedMessage(msgId);
-    if (!item)
-        return;
-    const QString json = item->genSendOutJson();
-    if (json.isEmpty())
-        return;
-    const QString name = CIMModels::GetInstance()->getDisplayNameByJID(
-        item->m_strFromJID, JID_TYPE(item->m_nJidType));
-    CIMBussHandlers *handlers = CIMBussHandlers::GetInstance();
-    if (handlers && handlers->GetFavoriteHandler())
-        handlers->GetFavoriteHandler()->addFavorite(
-            CIMFavoriteHandler::getFavoriteType(item.get()), json, item->m_strFromJID, name);
+    if (sendingOnline())
+        KxChat::addMessageToFavorites(msgId);
 }
 
 void CChatDialog::SLOT_ReplyMessage(const QString &msgId)

@@ -31,6 +31,7 @@ CAppInstance *CAppInstance::m_pInstance = nullptr;
 namespace {
 void (*s_settingsWindowRelease)() = nullptr;
 void (*s_chatInputRelease)() = nullptr;
+void (*s_signOutRelease)() = nullptr;
 } // namespace
 
 namespace {
@@ -90,6 +91,17 @@ void CAppInstance::setSettingsWindowRelease(void (*release)())
 void CAppInstance::setChatInputRelease(void (*release)())
 {
     s_chatInputRelease = release;
+}
+
+void CAppInstance::setSignOutRelease(void (*release)())
+{
+    s_signOutRelease = release;
+}
+
+void CAppInstance::releaseAtSignOut()
+{
+    if (s_signOutRelease)
+        s_signOutRelease();
 }
 
 CAppInstance *CAppInstance::GetInstance()

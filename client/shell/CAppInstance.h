@@ -33,6 +33,11 @@ public:
     // (CKXEmotionToolbar::attachToChatInput): the sign-in shell starts without the chat side and
     // the web engines it brings.
     static void setChatInputRelease(void (*release)());
+    // What the login form releases at sign-out, kick-out and the program's end (the own-phone
+    // window, which lives on the chat side), and the call that runs it; nothing before it is
+    // installed.
+    static void setSignOutRelease(void (*release)());
+    static void releaseAtSignOut();
 
     // The core's texts: the key's translation, empty when it has none.
     QString translate(const QString &key) override;

@@ -2,6 +2,8 @@
 
 #include "chat/CChatDialog.h"
 #include "chat/CKxCombineChatDialog.h"
+#include "chat/CSendMsgDialog.h"
+#include "chat/MyPhoneDialog.h"
 #include "dialogs/AddFriendDialog.h"
 #include "dialogs/CAddFriendRequestDialog.h"
 #include "dialogs/CChangeHeadphotoDialog.h"
@@ -129,6 +131,30 @@ bool CProgramWindowFactory::serviceNumberWindowAppend(const QString &serviceId, 
         return false;
     window->AppendMessage(item);
     return true;
+}
+
+// parent is the opener (the main window); the dialog itself has none.
+CKxGeneralDialog *CProgramWindowFactory::createSendNoticeDialog(
+    QWidget *parent, int first, const QStringList &recipients, const QString &text)
+{
+    return new CSendMsgDialog(qobject_cast<CMainDialog *>(parent), first, recipients, text);
+}
+
+bool CProgramWindowFactory::openMyPhoneWindow()
+{
+    MyPhoneDialog::GetInstance()->ShowDialog();
+    return true;
+}
+
+bool CProgramWindowFactory::hasMyPhoneWindow()
+{
+    return MyPhoneDialog::HasInstance();
+}
+
+void CProgramWindowFactory::myPhoneNewMessage(CMessageItem *item)
+{
+    if (MyPhoneDialog::HasInstance())
+        MyPhoneDialog::GetInstance()->OnNewMessage(item);
 }
 
 bool CProgramWindowFactory::showServiceDesk()

@@ -28,6 +28,11 @@ public:
     ICombinedChatWindow *createCombinedChatWindow() override;
     bool openServiceNumberWindow(const QString &serviceId) override;
     bool serviceNumberWindowAppend(const QString &serviceId, CMessageItem *item) override;
+    CKxGeneralDialog *createSendNoticeDialog(
+        QWidget *parent, int first, const QStringList &recipients, const QString &text) override;
+    bool openMyPhoneWindow() override;
+    bool hasMyPhoneWindow() override;
+    void myPhoneNewMessage(CMessageItem *item) override;
 
     bool showSettings() override;
     void closeSettings() override;

@@ -101,6 +101,8 @@ FormLogin::FormLogin(QWidget *parent)
 
 FormLogin::~FormLogin()
 {
+    // The program ends signed in: what sign-out releases goes first, while the core runs.
+    CAppInstance::releaseAtSignOut();
     delete m_lockWatcher;
     m_lockWatcher = nullptr;
     if (m_captureHotKeyId)
@@ -265,8 +267,10 @@ void FormLogin::onLoggedOut(int reason, bool reconnecting)
             showLoginForm(true);
         }
     }
-    if (!keep)
+    if (!keep) {
+        CAppInstance::releaseAtSignOut();
         m_signedIn = false;
+    }
     if (reason == EVENT_DISCONNECT_KICKED && m_loginDialog)
         m_loginDialog->showMessage(text("IDS_MEMBER_KICKED"), CTransparentDialog::InputMessage);
     // A user who signs in later in this process never gets the tokens of this one.

@@ -5,6 +5,7 @@
 // program exports; the module holds only what the program does not.
 #include "CProgramWindowFactory.h"
 
+#include "chat/MyPhoneDialog.h"
 #include "history/CFetchRoamMsgDialog.h"
 #include "input/CKXEmotionToolbar.h"
 #include "messageview/CKXAllHistory.h"
@@ -20,6 +21,7 @@ __attribute__((visibility("default"))) int kxInstallMainWindowModule()
     CKXAllHistory::setRoamingChooser(&CFetchRoamMsgDialog::ask);
     CKXEmotionToolbar::attachToChatInput();
     CAppInstance::setChatInputRelease(&CKXEmotionToolbar::detachFromChatInput);
+    CAppInstance::setSignOutRelease(&MyPhoneDialog::Release);
     return 0;
 }
 

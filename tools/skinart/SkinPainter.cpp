@@ -79,6 +79,44 @@ void drawMosaic(QPainter &p, const QColor &fg, const QColor &bg, int n)
     }
 }
 
+// A two-dimensional code of 25 x 25 modules on a quiet zone: three finder squares and a fixed
+// pseudo-random field (the same picture at every build).
+void drawBarcode(QPainter &p, const QColor &fg, const QColor &bg)
+{
+    constexpr int kModules = 25;
+    constexpr qreal kQuiet = 6;
+    const qreal module = (100 - 2 * kQuiet) / kModules;
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRect(QRectF(0, 0, 100, 100));
+    const auto cell = [&](int x, int y) {
+        p.drawRect(QRectF(kQuiet + x * module, kQuiet + y * module, module + 0.05, module + 0.05));
+    };
+    const auto inFinder = [](int x, int y) {
+        return (x < 8 && y < 8) || (x >= kModules - 8 && y < 8) || (x < 8 && y >= kModules - 8);
+    };
+    p.setBrush(fg);
+    quint32 state = 0x9E3779B9u;
+    for (int y = 0; y < kModules; ++y) {
+        for (int x = 0; x < kModules; ++x) {
+            state = state * 1664525u + 1013904223u;
+            if (!inFinder(x, y) && (state >> 16) % 5 < 2)
+                cell(x, y);
+        }
+    }
+    for (const QPoint &corner :
+        { QPoint(0, 0), QPoint(kModules - 7, 0), QPoint(0, kModules - 7) }) {
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                const bool ring = x == 0 || y == 0 || x == 6 || y == 6;
+                const bool centre = x >= 2 && x <= 4 && y >= 2 && y <= 4;
+                if (ring || centre)
+                    cell(corner.x() + x, corner.y() + y);
+            }
+        }
+    }
+}
+
 void drawStar(QPainter &p, const QColor &c, const QPointF &centre, qreal outer)
 {
     QPainterPath star;
@@ -879,6 +917,11 @@ QImage SkinPainter::draw(const SkinPicture &picture, QString &error)
         p.setBrush(background);
         p.drawRoundedRect(QRectF(0, 0, 100, 100), 16, 16);
         drawPerson(p, picture.foreground, QRectF(0, 0, 100, 100));
+        return image;
+    }
+    if (picture.kind == QLatin1String("barcode")) {
+        drawBarcode(p, picture.foreground,
+            picture.background.isValid() ? picture.background : QColor(255, 255, 255));
         return image;
     }
     if (picture.kind == QLatin1String("mosaic")) {

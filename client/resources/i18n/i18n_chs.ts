@@ -284,6 +284,10 @@
         <translation>退出群组</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>字体</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>群资料</translation>
     </message>
@@ -1736,6 +1740,14 @@
         <translation>未读</translation>
     </message>
     <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>手机离线</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>手机在线</translation>
+    </message>
+    <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>图片%1</translation>
     </message>
@@ -1872,6 +1884,22 @@
         <translation>请选择联系人分组：</translation>
     </message>
     <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>需要回执</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>主题：</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>发送通知</translation>
+    </message>
+    <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>发送邮件</translation>
     </message>
@@ -1886,6 +1914,22 @@
     <message>
         <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
         <translation>一条消息最多只能包含%1个表情。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>本客户端暂不能投递通知：未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>请输入主题。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>请选择通知的接收人。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>没有可以接收通知的成员。</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>

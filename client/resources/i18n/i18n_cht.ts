@@ -249,7 +249,7 @@
     </message>
     <message>
         <source>IDS_CHATAUDIO_SEND</source>
-        <translation>傳送</translation>
+        <translation>發送</translation>
     </message>
     <message>
         <source>IDS_CHATDIALOG_SENDFILE_NAME_TOO_LONG</source>
@@ -282,6 +282,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
         <translation>退出群組</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>字體</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
@@ -1736,6 +1740,14 @@
         <translation>未讀</translation>
     </message>
     <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>手機離線</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>手機在線</translation>
+    </message>
+    <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>圖片%1</translation>
     </message>
@@ -1872,6 +1884,22 @@
         <translation>請選擇聯絡人分組：</translation>
     </message>
     <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>需要回執</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>主題：</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>發送通知</translation>
+    </message>
+    <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>傳送郵件</translation>
     </message>
@@ -1886,6 +1914,22 @@
     <message>
         <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
         <translation>一則訊息最多只能包含%1個表情。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>本用戶端暫不能投遞通知：未發送任何內容。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>請輸入主題。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>請選擇通知的接收人。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>沒有可以接收通知的成員。</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>

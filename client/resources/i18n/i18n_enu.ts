@@ -284,6 +284,10 @@
         <translation>Leave group</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>Font</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>Information</translation>
     </message>
@@ -1736,6 +1740,14 @@
         <translation>Unread</translation>
     </message>
     <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>Phone offline</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>Phone online</translation>
+    </message>
+    <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>Picture %1</translation>
     </message>
@@ -1872,6 +1884,22 @@
         <translation>Choose the contact group:</translation>
     </message>
     <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>Ask for a receipt</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>Subject:</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>Send notice</translation>
+    </message>
+    <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>E-mail</translation>
     </message>
@@ -1886,6 +1914,22 @@
     <message>
         <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
         <translation>A message may hold at most %1 emoji.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>Notices cannot be delivered from this client yet: nothing was sent.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>Enter a subject.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>Choose who gets the notice.</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>There is nobody to send the notice to.</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>

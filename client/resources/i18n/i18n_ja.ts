@@ -284,6 +284,10 @@
         <translation>グループから退出</translation>
     </message>
     <message>
+        <source>IDS_CHAT_DIALOG_FONTSET_TOOLTIP</source>
+        <translation>フォント</translation>
+    </message>
+    <message>
         <source>IDS_CHAT_DIALOG_GROUPINFORMATION</source>
         <translation>グループ情報</translation>
     </message>
@@ -1736,6 +1740,14 @@
         <translation>未読</translation>
     </message>
     <message>
+        <source>IDS_PHONE_OFFLINE</source>
+        <translation>スマートフォン オフライン</translation>
+    </message>
+    <message>
+        <source>IDS_PHONE_ONLINE</source>
+        <translation>スマートフォン オンライン</translation>
+    </message>
+    <message>
         <source>IDS_PICTURE_SAVEAS_FILENAME</source>
         <translation>画像%1</translation>
     </message>
@@ -1872,6 +1884,22 @@
         <translation>連絡先グループを選択：</translation>
     </message>
     <message>
+        <source>IDS_SENDMSG_DIALOG_RECEIPT</source>
+        <translation>開封確認を求める</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_SUBJECT</source>
+        <translation>件名：</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TARGET</source>
+        <translation>宛先</translation>
+    </message>
+    <message>
+        <source>IDS_SENDMSG_DIALOG_TITLE</source>
+        <translation>お知らせを送信</translation>
+    </message>
+    <message>
         <source>IDS_SEND_EMAIL</source>
         <translation>メール</translation>
     </message>
@@ -1886,6 +1914,22 @@
     <message>
         <source>IDS_SEND_MESSAGE_TOOMUCH_EMOTION</source>
         <translation>1つのメッセージに入れられる絵文字は最大%1個です。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_NOT_SENT</source>
+        <translation>このクライアントはまだお知らせを配信できません。何も送信されていません。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_SUBJECT_BLANK</source>
+        <translation>件名を入力してください。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_BLANK</source>
+        <translation>お知らせの宛先を選んでください。</translation>
+    </message>
+    <message>
+        <source>IDS_SEND_NOFITY_DIALOG_TARGET_NO_MEMBER</source>
+        <translation>お知らせを受け取るメンバーがいません。</translation>
     </message>
     <message>
         <source>IDS_SEND_NOFITY_DIALOG_TITLE</source>
