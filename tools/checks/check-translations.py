@@ -52,6 +52,8 @@ def read_ts(path, faults):
         translation = message.find("translation")
         text = "" if translation is None else (translation.text or "")
         kind = None if translation is None else translation.get("type")
+        if source in texts:
+            faults.append(f"{path.name}: {source} is there twice")
         if kind in ("unfinished", "vanished", "obsolete"):
             faults.append(f"{path.name}: {source} is {kind}")
         elif not text.strip():

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The translation check on small trees: a key missing in one language, an unfinished text, an
-# updater profile missing a key each fail; a key only tests use passes; the project passes.
+# updater profile missing a key, a key written twice each fail; a key only tests use passes; the project passes.
 set -uo pipefail
 check="$1"
 root="$2"
@@ -71,6 +71,10 @@ expect unfinished 1 '^i18n_cht.ts: IDS_B is unfinished$'
 t="$(tree onlyinfile)"
 ts "$t/client/resources/i18n/i18n_enu.ts" enu "IDS_A=a" "IDS_B=b" "IDS_DYNAMIC=d"
 expect onlyinfile 1 '^i18n_chs.ts: IDS_DYNAMIC is missing$'
+
+t="$(tree twice)"
+ts "$t/client/resources/i18n/i18n_chs.ts" zh_CN "IDS_A=a" "IDS_B=b" "IDS_B=c"
+expect twice 1 '^i18n_chs.ts: IDS_B is there twice$'
 
 t="$(tree testonly)"
 echo 'EXPECT_EQ(tr_("IDS_ONLY_IN_A_TEST"), QString());' > "$t/tests/t.cpp"
