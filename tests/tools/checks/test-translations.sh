@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The translation check on small trees: a key missing in one language, an unfinished text, an
-# updater profile missing a key, a key written twice each fail; a key only tests use passes; the project passes.
+# updater profile missing a key and a key written twice each fail; a key only tests use passes;
+# the project passes.
 set -uo pipefail
 check="$1"
 root="$2"
