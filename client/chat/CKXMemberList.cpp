@@ -625,8 +625,10 @@ void CKXMemberList::stopSearchDelay()
 {
     if (!m_pSearchTimer)
         return;
+    // Also reached from the timer's own timeout: it goes once that emission is over.
     m_pSearchTimer->stop();
-    delete m_pSearchTimer;
+    m_pSearchTimer->disconnect(this);
+    m_pSearchTimer->deleteLater();
     m_pSearchTimer = nullptr;
 }
 

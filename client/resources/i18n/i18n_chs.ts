@@ -172,6 +172,10 @@
         <translation>取消管理员</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>搜索成员</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_HIDE_RIGHT</source>
         <translation>隐藏侧栏</translation>
     </message>
@@ -1198,6 +1202,10 @@
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
         <translation>网络未连接。</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>没有找到成员</translation>
     </message>
     <message>
         <source>IDS_MENU_ADDFRIEND</source>

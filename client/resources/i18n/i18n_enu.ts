@@ -172,6 +172,10 @@
         <translation>Cancel Administrator</translation>
     </message>
     <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>Search members</translation>
+    </message>
+    <message>
         <source>IDS_BUTTON_HIDE_RIGHT</source>
         <translation>Hide the side panel</translation>
     </message>
@@ -1198,6 +1202,10 @@
     <message>
         <source>IDS_MEMBER_LOGIN_FAILED_NETWORK</source>
         <translation>The network is not connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>No member found</translation>
     </message>
     <message>
         <source>IDS_MENU_ADDFRIEND</source>
