@@ -2251,5 +2251,13 @@
         <source>IDS_TAB_TRANSMIT_FILE</source>
         <translation>檔案傳輸</translation>
     </message>
+    <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>搜尋成員</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>沒有找到成員</translation>
+    </message>
 </context>
 </TS>

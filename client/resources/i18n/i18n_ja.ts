@@ -2251,5 +2251,13 @@
         <source>IDS_TAB_TRANSMIT_FILE</source>
         <translation>ファイル転送</translation>
     </message>
+    <message>
+        <source>IDS_BUTTON_Group_Search</source>
+        <translation>メンバーを検索</translation>
+    </message>
+    <message>
+        <source>IDS_MEMBER_SEARCH_NONE</source>
+        <translation>メンバーが見つかりません</translation>
+    </message>
 </context>
 </TS>
