@@ -16,8 +16,8 @@
 #include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileTransmit.h"
 #include "foundation/CKxLineEdit.h"
-#include "foundation/CKxTextEdit.h"
 #include "foundation/CKxMessageBox.h"
+#include "foundation/CKxTextEdit.h"
 #include "foundation/Localizer.h"
 #include "input/CKXChatEdit.h"
 #include "mainwindow/CKxGroupController.h"
@@ -659,9 +659,9 @@ TEST_F(ChatSide, TheMemberSearchRowOpensInTheGroupPanel)
         members->searchFrame()->mapTo(chat, QPoint(0, 0)), members->searchFrame()->size());
     const QRect panel(chat->infoPanel()->mapTo(chat, QPoint(0, 0)), chat->infoPanel()->size());
     EXPECT_TRUE(panel.contains(frame)) << frame.x() << "," << frame.y();
-    // The edit's white face inside the row.
-    const QPoint inside
-        = members->searchEdit()->mapTo(chat, QPoint(f(20), members->searchEdit()->height() / 2));
+    // The edit's white face inside the row, right of its placeholder text.
+    const QPoint inside = members->searchEdit()->mapTo(
+        chat, QPoint(members->searchEdit()->width() - f(20), members->searchEdit()->height() / 2));
     EXPECT_EQ(QColor(kxtest::pixelAt(image, inside)), QColor(255, 255, 255))
         << kxtest::describePixel(kxtest::pixelAt(image, inside)).toStdString();
 }
