@@ -26,6 +26,11 @@ public:
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
     ICombinedChatWindow *createCombinedChatWindow() override;
+    // The unread-message box and the favourites window.
+    CKxGeneralDialog *createMessageHistoryDialog() override;
+    void messageHistoryShowWithTab(CKxGeneralDialog *dialog, int tab, const QString &key,
+        const QString &secondKey) override;
+    CKxGeneralDialog *createFavoriteDialog() override;
 
     bool showSettings() override;
     void closeSettings() override;
