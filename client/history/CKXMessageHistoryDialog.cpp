@@ -130,17 +130,17 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
     const QString rounded = QStringLiteral("rounded");
     m_pTab->AddTab(MessagesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_MESSAGE"),
         m_pMessagePage, false, rounded);
-    m_pTab->AddTab(NoticesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"),
-        m_pNoticePage, true, rounded);
-    connect(m_pTab, &CKXHistoryDialogTab::TabChanged, this,
-        &CKXMessageHistoryDialog::SLOT_TabChanged);
+    m_pTab->AddTab(NoticesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"), m_pNoticePage,
+        true, rounded);
+    connect(
+        m_pTab, &CKXHistoryDialogTab::TabChanged, this, &CKXMessageHistoryDialog::SLOT_TabChanged);
 
     const QString openIcons = QStringLiteral("MessageOpen");
     const QString omitIcons = QStringLiteral("MessageOmit");
-    m_pOpenAllBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_OPENALL", openIcons, 12,
-        QSize(89, 39), QSize(20, 15));
-    m_pOmitAllBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_OMITALL", omitIcons, 12,
-        QSize(89, 39), QSize(19, 19));
+    m_pOpenAllBtn = createButton(
+        "IDS_MESSAGE_HISTORY_DIALOG_OPENALL", openIcons, 12, QSize(89, 39), QSize(20, 15));
+    m_pOmitAllBtn = createButton(
+        "IDS_MESSAGE_HISTORY_DIALOG_OMITALL", omitIcons, 12, QSize(89, 39), QSize(19, 19));
     QHBoxLayout *bar = m_pTab->GetActionBarLayout();
     bar->addSpacing(scaled(12));
     bar->addWidget(m_pOpenAllBtn);
@@ -163,8 +163,8 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
     buttonRow->setSpacing(scaled(20));
     m_pOpenBtn = createButton(
         "IDS_MESSAGE_HISTORY_DIALOG_OPEN", openIcons, 14, QSize(60, 39), QSize(20, 15));
-    m_pReplyBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_REPLY",
-        QStringLiteral("MessageReply"), 14, QSize(60, 39), QSize(24, 20));
+    m_pReplyBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_REPLY", QStringLiteral("MessageReply"),
+        14, QSize(60, 39), QSize(24, 20));
     m_pOmitBtn = createButton(
         "IDS_MESSAGE_HISTORY_DIALOG_OMIT", omitIcons, 14, QSize(60, 39), QSize(19, 19));
     buttonRow->addWidget(m_pOpenBtn);
@@ -204,12 +204,12 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
         &CKXMessageHistoryDialog::SLOT_OpenAllBtnClick);
     connect(m_pOmitAllBtn, &QAbstractButton::clicked, this,
         &CKXMessageHistoryDialog::SLOT_OmitAllBtnClick);
-    connect(m_pOpenBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
-    connect(m_pReplyBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_ReplyBtnClick);
-    connect(m_pOmitBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_OmitBtnClick);
+    connect(
+        m_pOpenBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
+    connect(
+        m_pReplyBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_ReplyBtnClick);
+    connect(
+        m_pOmitBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_OmitBtnClick);
 
     SetContentLayout(content, true, true);
     DisconnectCloseButton();
@@ -256,8 +256,8 @@ QWidget *CKXMessageHistoryDialog::CreateNoticePage()
     layout->addWidget(m_pNoticeList);
     connect(m_pNoticeController, &CKxBasicController::finished, this,
         &CKXMessageHistoryDialog::loadListFinish);
-    connect(m_pNoticeList, &CKxTreelist::mouseRelease, this,
-        &CKXMessageHistoryDialog::listNoticeClick);
+    connect(
+        m_pNoticeList, &CKxTreelist::mouseRelease, this, &CKXMessageHistoryDialog::listNoticeClick);
     connect(m_pNoticeList, &CKxTreelist::doubleClick, this,
         &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
     return page;
@@ -482,8 +482,8 @@ void CKXMessageHistoryDialog::loadListFinish()
             m_pView->SLOT_ClearAction();
             return;
         }
-        const QModelIndex row = rowOf(
-            m_pMessageList, m_strPendingKey.isEmpty() ? first->m_strJID : m_strPendingKey);
+        const QModelIndex row
+            = rowOf(m_pMessageList, m_strPendingKey.isEmpty() ? first->m_strJID : m_strPendingKey);
         if (row.isValid()) {
             m_pMessageList->setCurrentIndex(row);
             listMessageClick(row);
@@ -546,7 +546,8 @@ void CKXMessageHistoryDialog::ShowSelectedSession(int kind)
         CMessageNotificationManager *unread = unreadList();
         if (!unread)
             return;
-        const QList<CMessageItem *> messages = unread->getJIDMessages(m_strSelectedKey, true, false);
+        const QList<CMessageItem *> messages
+            = unread->getJIDMessages(m_strSelectedKey, true, false);
         for (CMessageItem *message : messages)
             m_pView->AppendMessage(message, true);
         qDeleteAll(messages);
@@ -652,7 +653,8 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
     if (m_pMessageList->isVisible()) {
         const QString jid = item->m_strJID;
         const QModelIndex existing = rowOf(m_pMessageList, jid);
-        const std::unique_ptr<CMessageNotificationItem> merged(unread->getNewMessage(jid, 1, false));
+        const std::unique_ptr<CMessageNotificationItem> merged(
+            unread->getNewMessage(jid, 1, false));
         if (!merged)
             return;
         int counts[4] = { 0, 0, 0, 0 };
@@ -670,8 +672,7 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
             target += counts[g] + (headers[g] ? 1 : 0);
         const CZevService *portal = CIMModels::GetInstance()->getZevService();
         const bool onlyOne = counts[group] == 1
-            && (group != 3
-                || (portal && portal->isValidService(JID_TYPE(merged->m_nJIDType))));
+            && (group != 3 || (portal && portal->isValidService(JID_TYPE(merged->m_nJIDType))));
         if (onlyOne && AddKindHeader(kGroupKinds[group], target))
             ++target;
         CHistoryItemData *row = messageRow(merged.get());
@@ -692,11 +693,12 @@ void CKXMessageHistoryDialog::OnMessageNotificationRemoved(const QString &id)
 {
     if (!isVisible())
         return;
-    const struct {
+    const struct
+    {
         CKxTreelist *list;
         CKxHistoryController *controller;
-    } lists[] = { { m_pMessageList, m_pMessageController },
-        { m_pNoticeList, m_pNoticeController } };
+    } lists[]
+        = { { m_pMessageList, m_pMessageController }, { m_pNoticeList, m_pNoticeController } };
     for (const auto &l : lists) {
         if (!l.list->isVisible())
             continue;
@@ -719,8 +721,8 @@ void CKXMessageHistoryDialog::OnMessageNotificationRead(const QString &id)
         const QModelIndex row = rowOf(list, id);
         if (!row.isValid())
             continue;
-        if (auto *data = dynamic_cast<CKxHistoryTreeListData *>(
-                CKxTreeListItem::listItemData(row.data()))) {
+        if (auto *data
+            = dynamic_cast<CKxHistoryTreeListData *>(CKxTreeListItem::listItemData(row.data()))) {
             data->setMessageString(QString());
             list->update(row);
         }
@@ -731,11 +733,12 @@ void CKXMessageHistoryDialog::OnNotificationListChanged(bool, bool)
 {
     if (!isVisible())
         return;
-    const struct {
+    const struct
+    {
         CKxTreelist *list;
         CKxHistoryController *controller;
-    } lists[] = { { m_pMessageList, m_pMessageController },
-        { m_pNoticeList, m_pNoticeController } };
+    } lists[]
+        = { { m_pMessageList, m_pMessageController }, { m_pNoticeList, m_pNoticeController } };
     for (const auto &l : lists) {
         if (!l.list->isVisible())
             continue;

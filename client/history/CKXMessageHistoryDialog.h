@@ -77,8 +77,8 @@ protected:
 private:
     QWidget *CreateMessagePage();
     QWidget *CreateNoticePage();
-    CKxPushButtonEx *createButton(const char *textKey, const QString &iconStem, int textSize,
-        QSize size, QSize iconSize);
+    CKxPushButtonEx *createButton(
+        const char *textKey, const QString &iconStem, int textSize, QSize size, QSize iconSize);
     CHistoryItemData *messageRow(const CMessageNotificationItem *entry);
     CHistoryItemData *noticeRow(const CMessageItem *message);
     bool AddKindHeader(int kind, int row);

@@ -158,8 +158,8 @@ protected:
     {
         const int before = events->all<CIMFavoriteItemAddedEvent>().size();
         CMessageItem copy = item;
-        favorites()->addFavorite(CIMFavoriteHandler::getFavoriteType(&copy),
-            item.genSendOutJson(), item.m_strFromJID, QStringLiteral("Chat"));
+        favorites()->addFavorite(CIMFavoriteHandler::getFavoriteType(&copy), item.genSendOutJson(),
+            item.m_strFromJID, QStringLiteral("Chat"));
         ASSERT_TRUE(events->waitFor<CIMFavoriteItemAddedEvent>(before + 1));
         ASSERT_EQ(events->last<CIMFavoriteItemAddedEvent>().getErrorCode(), 0);
     }
@@ -200,8 +200,10 @@ protected:
         QStringList ids;
         for (int i = 0; i < dialog->listModel()->rowCount(); ++i) {
             CMessageItem m;
-            m.ParseFromFavoriteContent(static_cast<CKxMyFavorTreeItem *>(
-                dialog->listModel()->item(i))->favorite().getBody());
+            m.ParseFromFavoriteContent(
+                static_cast<CKxMyFavorTreeItem *>(dialog->listModel()->item(i))
+                    ->favorite()
+                    .getBody());
             ids << m.m_strMsgID;
         }
         return ids;
@@ -247,7 +249,8 @@ TEST_F(FavoriteDialogTest, PagesToTheLastPageThenFilters)
     EXPECT_EQ(dialog->shownSender(), QStringLiteral("bob"));
     EXPECT_FALSE(dialog->timeLabel()->text().isEmpty());
 
-    const struct {
+    const struct
+    {
         const char *name;
         int index;
         QStringList rows;
@@ -302,13 +305,11 @@ TEST_F(FavoriteDialogTest, RemovalClearsTheViewAndRebuildsAfterTheServerConfirms
     ASSERT_TRUE(waitRows(kAll));
     dialog->filterBox()->setCurrentIndex(1);
     ASSERT_EQ(rowMessages(), QStringList({ "m-text1", "m-text2" }));
-    ASSERT_TRUE(kxtest::waitUntil(
-        [&] { return viewText().contains(
-                  QStringLiteral("first words")); }));
+    ASSERT_TRUE(
+        kxtest::waitUntil([&] { return viewText().contains(QStringLiteral("first words")); }));
     dialog->list()->setRememberedIndex(dialog->listModel()->index(0, 0));
     dialog->deleteButton()->click();
-    EXPECT_FALSE(viewText().contains(
-        QStringLiteral("first words")))
+    EXPECT_FALSE(viewText().contains(QStringLiteral("first words")))
         << "the view is cleared at once";
     ASSERT_TRUE(events->waitFor<CIMFavoriteItemRemovedEvent>());
     ASSERT_TRUE(waitRows({ "m-text2" })) << "rebuilt with the filter kept";
@@ -375,8 +376,8 @@ TEST_F(FavoriteDialogTest, TwoReceivesShareOneTransferWindow)
     }
     const QString names[2] = { QStringLiteral("report.bin"), QStringLiteral("taken.bin") };
     for (int i = 0; i < 2; ++i) {
-        CMessageItem item = message(QStringLiteral("m-file%1").arg(i),
-            file(names[i], tasks[i], quint64(bytes[i]->size())));
+        CMessageItem item = message(
+            QStringLiteral("m-file%1").arg(i), file(names[i], tasks[i], quint64(bytes[i]->size())));
         ASSERT_TRUE(store()->addMessageHistory(&item));
     }
     // A file of the second name is there already: the finished download replaces it.
@@ -437,7 +438,8 @@ TEST_F(FavoriteDialogTest, ClosingCancelsTheTasks)
 
 TEST_F(FavoriteDialogTest, ListViewPainting)
 {
-    const struct {
+    const struct
+    {
         qint64 ms;
         const char *text;
     } durations[] = { { 65000, "01:05" }, { 3599999, "59:59" }, { 0, "00:00" } };
@@ -456,8 +458,8 @@ TEST_F(FavoriteDialogTest, ListViewPainting)
     // The own user's photo comes from the loader, not from the card's file.
     QImage *defaultImage = nullptr;
     QImage photo;
-    getUserHeadPhoto(getHeadPhotoMutex(), QStringLiteral("alice"), 0, QString(), false,
-        defaultImage, photo);
+    getUserHeadPhoto(
+        getHeadPhotoMutex(), QStringLiteral("alice"), 0, QString(), false, defaultImage, photo);
     ASSERT_TRUE(defaultImage);
     EXPECT_EQ(CKxMyFavorTreeDelegate::headSource(QStringLiteral("ALICE")), *defaultImage);
 }
@@ -471,8 +473,8 @@ TEST_F(FavoriteDialogTest, ContextMenuAndThumbnailsByFavourite)
     for (int i = 0; i < 2; ++i) {
         QImage picture(240, 200, QImage::Format_RGB32);
         picture.fill(colours[i]);
-        ASSERT_TRUE(picture.save(CMessageItem::getChatImagePath(
-            QStringLiteral("pic%1").arg(i), true), "PNG"));
+        ASSERT_TRUE(picture.save(
+            CMessageItem::getChatImagePath(QStringLiteral("pic%1").arg(i), true), "PNG"));
         favourite(message(QStringLiteral("m-pic%1").arg(i),
             image(QStringLiteral("pic%1").arg(i).toLatin1().constData())));
     }
@@ -522,8 +524,8 @@ TEST_F(FavoriteDialogTest, GrabsAtBothFactors)
         openAndFetch();
         ASSERT_TRUE(waitRows(kAll));
         EXPECT_EQ(dialog->size(), QSize(int(702 * factor), int(475 * factor)));
-        EXPECT_EQ(dialog->listModel()->data(dialog->listModel()->index(0, 0), Qt::SizeHintRole)
-                      .toSize(),
+        EXPECT_EQ(
+            dialog->listModel()->data(dialog->listModel()->index(0, 0), Qt::SizeHintRole).toSize(),
             QSize(int(280 * factor), int(98 * factor)));
         EXPECT_GE(dialog->list()->width(), int(280 * factor));
         const QImage shot = kxtest::grabToFile(
@@ -533,8 +535,8 @@ TEST_F(FavoriteDialogTest, GrabsAtBothFactors)
         const QRect card = dialog->list()->visualRect(dialog->listModel()->index(0, 0));
         const QPoint at = dialog->list()->viewport()->mapTo(
             dialog, card.topLeft() + QPoint(card.width() - 4, 4));
-        EXPECT_EQ(QColor(kxtest::pixelAt(shot, at * shot.devicePixelRatio())),
-            QColor(255, 251, 204));
+        EXPECT_EQ(
+            QColor(kxtest::pixelAt(shot, at * shot.devicePixelRatio())), QColor(255, 251, 204));
         delete dialog.data();
     }
 }
