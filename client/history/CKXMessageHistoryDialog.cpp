@@ -4,7 +4,6 @@
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelist.h"
-#include "directory/org/CIMVCardModel.h"
 #include "foundation/CImageCache.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
@@ -12,6 +11,7 @@
 #include "foundation/Localizer.h"
 #include "history/CKXHistoryDialogTab.h"
 #include "history/CKXHistorySelectedWidget.h"
+#include "history/HistoryHeadPhotos.h"
 #include "history/HistoryKeys.h"
 #include "input/EmojiText.h"
 #include "mainwindow/CHistoryItemData.h"
@@ -229,37 +229,30 @@ CKXMessageHistoryDialog::~CKXMessageHistoryDialog()
 
 QWidget *CKXMessageHistoryDialog::CreateMessagePage()
 {
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_pMessageController = new CKxHistoryController;
-    m_pMessageList = makeList(page, m_pMessageController, true);
-    layout->addWidget(m_pMessageList);
-    connect(m_pMessageController, &CKxBasicController::finished, this,
-        &CKXMessageHistoryDialog::loadListFinish);
-    connect(m_pMessageList, &CKxTreelist::mouseRelease, this,
-        &CKXMessageHistoryDialog::listMessageClick);
-    connect(m_pMessageList, &CKxTreelist::doubleClick, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
-    return page;
+    return createPage(true, m_pMessageController, m_pMessageList);
 }
 
 QWidget *CKXMessageHistoryDialog::CreateNoticePage()
+{
+    return createPage(false, m_pNoticeController, m_pNoticeList);
+}
+
+QWidget *CKXMessageHistoryDialog::createPage(
+    bool messages, CKxHistoryController *&controller, CKxTreelist *&list)
 {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pNoticeController = new CKxHistoryController;
-    m_pNoticeList = makeList(page, m_pNoticeController, false);
-    layout->addWidget(m_pNoticeList);
-    connect(m_pNoticeController, &CKxBasicController::finished, this,
-        &CKXMessageHistoryDialog::loadListFinish);
+    controller = new CKxHistoryController;
+    list = makeList(page, controller, messages);
+    layout->addWidget(list);
     connect(
-        m_pNoticeList, &CKxTreelist::mouseRelease, this, &CKXMessageHistoryDialog::listNoticeClick);
-    connect(m_pNoticeList, &CKxTreelist::doubleClick, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
+        controller, &CKxBasicController::finished, this, &CKXMessageHistoryDialog::loadListFinish);
+    connect(list, &CKxTreelist::mouseRelease, this,
+        messages ? &CKXMessageHistoryDialog::listMessageClick
+                 : &CKXMessageHistoryDialog::listNoticeClick);
+    connect(list, &CKxTreelist::doubleClick, this, &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
     return page;
 }
 
@@ -354,14 +347,9 @@ CHistoryItemData *CKXMessageHistoryDialog::messageRow(const CMessageNotification
     QImage *defaultImage = nullptr;
     QImage photo;
     switch (entry->m_nJIDType) {
-    case JID_TYPE_USER: {
-        CIMVCardModel *cards = hub->getVCardModel();
-        const std::unique_ptr<CIMVCardParam> card(
-            cards ? cards->getUserVCardInfo(entry->m_strJID, false) : nullptr);
-        getUserHeadPhoto(mutex, entry->m_strJID, 0, card ? card->photo() : QString(), false,
-            defaultImage, photo);
+    case JID_TYPE_USER:
+        personHeadPhoto(entry->m_strJID, 0, defaultImage, photo);
         break;
-    }
     case JID_TYPE_GROUP:
     case JID_TYPE_DISCUSSION:
         getGroupHeadPhoto(mutex, entry->m_strJID, 7, QString(), false, defaultImage, photo);
@@ -386,13 +374,9 @@ CHistoryItemData *CKXMessageHistoryDialog::noticeRow(const CMessageItem *message
     auto *row = new CHistoryItemData;
     row->id = JoinHistoryKey(message->m_strFromJID, message->m_strMsgID);
     row->name = message->m_strFromName;
-    CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
-    const std::unique_ptr<CIMVCardParam> card(
-        cards ? cards->getUserVCardInfo(message->m_strFromJID, false) : nullptr);
     QImage *defaultImage = nullptr;
     QImage photo;
-    getUserHeadPhoto(getHeadPhotoMutex(), message->m_strFromJID, 18,
-        card ? card->photo() : QString(), false, defaultImage, photo);
+    personHeadPhoto(message->m_strFromJID, 18, defaultImage, photo);
     row->photo = defaultImage;
     row->image = photo;
     return row;

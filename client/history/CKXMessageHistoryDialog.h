@@ -77,6 +77,7 @@ protected:
 private:
     QWidget *CreateMessagePage();
     QWidget *CreateNoticePage();
+    QWidget *createPage(bool messages, CKxHistoryController *&controller, CKxTreelist *&list);
     CKxPushButtonEx *createButton(
         const char *textKey, const QString &iconStem, int textSize, QSize size, QSize iconSize);
     CHistoryItemData *messageRow(const CMessageNotificationItem *entry);
