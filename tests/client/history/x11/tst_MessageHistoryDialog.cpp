@@ -69,7 +69,7 @@ protected:
         item.m_strMsgID = msgId;
         item.m_strScene = kind == JID_TYPE_USER ? QStringLiteral("p2p")
             : kind == JID_TYPE_GROUP            ? QStringLiteral("team_g")
-                                                : QStringLiteral("dis_g");
+                                                : QStringLiteral("team_d");
         item.m_nJidType = kind;
         item.m_nType = 1;
         item.m_nSubType = 1;
