@@ -165,12 +165,14 @@ QImage CKxMyFavorTreeDelegate::makeThumbnail(const QString &path)
         int(60 * k), int(50 * k), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage CKxMyFavorTreeDelegate::thumbnailFor(const QString &favoriteId, const QString &path) const
+QImage CKxMyFavorTreeDelegate::thumbnailFor(const QString &favoriteId, const QString &taskId) const
 {
     auto it = m_thumbnails.constFind(favoriteId);
     if (it != m_thumbnails.constEnd())
         return it.value();
-    const QImage thumb = makeThumbnail(path);
+    // The path is looked for only until the picture is there: painting reads no folder.
+    const QString path = CMessageItem::getChatImagePath(taskId, true);
+    const QImage thumb = path.isEmpty() ? QImage() : makeThumbnail(path);
     // A picture still downloading is tried again at the next paint.
     if (!thumb.isNull())
         m_thumbnails.insert(favoriteId, thumb);
@@ -268,11 +270,9 @@ void CKxMyFavorTreeDelegate::paintPreview(QPainter *painter, const QRect &rect,
     }
     case MSG_OBJ_IMAGE: {
         const auto *image = static_cast<const CMessageImageObj *>(first);
-        const QString path
-            = CMessageItem::getChatImagePath(QString::fromStdString(image->getTaskId()), true);
-        if (!path.isEmpty())
-            DrawScaledImage(
-                thumbnailFor(favorite.getFavoriteId(), path), painter, left + px(65), top + px(40));
+        DrawScaledImage(
+            thumbnailFor(favorite.getFavoriteId(), QString::fromStdString(image->getTaskId())),
+            painter, left + px(65), top + px(40));
         break;
     }
     case MSG_OBJ_FILE: {
