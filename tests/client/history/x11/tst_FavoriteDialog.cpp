@@ -419,6 +419,23 @@ TEST_F(FavoriteDialogTest, TwoReceivesShareOneTransferWindow)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../../escape.bin")));
 }
 
+TEST_F(FavoriteDialogTest, ATargetThatCannotBeReplacedIsReported)
+{
+    CMessageItem item = message(
+        QStringLiteral("m-busy"), file(QStringLiteral("busy.bin"), QStringLiteral("some-task"), 5));
+    ASSERT_TRUE(store()->addMessageHistory(&item));
+    // A folder of the file's name stands where the file would go.
+    const QString folder = KxFileNameRules::receiveFolder();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/busy.bin")));
+    dialog = new ckxMyFavoriteDialog;
+    QString id = QStringLiteral("m-busy");
+    dialog->SLOT_RecvFile(id, false);
+    EXPECT_EQ(boxes,
+        QStringList {
+            Localizer::GetInstance()->Translate(QStringLiteral("IDS_FILE_IS_OCCUPIED")) });
+    EXPECT_TRUE(dialog->transferWindow() == nullptr);
+}
+
 TEST_F(FavoriteDialogTest, ClosingCancelsTheTasks)
 {
     CMessageItem item = message(QStringLiteral("m-file"),

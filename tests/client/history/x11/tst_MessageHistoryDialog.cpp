@@ -426,6 +426,23 @@ TEST_F(MessageBoxTest, SelectedStripShowsNothingWithoutAnEntry)
     EXPECT_EQ(rowData(strip.list(), 0)->getText(), anna->m_strName);
 }
 
+TEST_F(MessageBoxTest, ASkinChangeRestylesPagesStripAndFrame)
+{
+    open();
+    CUserSettings *settings = CIMModels::GetInstance()->getUserAccount()->getUserSettings();
+    settings->setSkinColor(QStringLiteral("#F0F0F0"));
+    CUIEventInstance::GetInstance()->postSkinChanged();
+    ASSERT_TRUE(kxtest::waitUntil([] { return !CUIEventInstance::GetInstance()->isDraining(); }));
+    const QString light = CSkinStyle::getLightSkinColorString();
+    EXPECT_EQ(box->messageList()->parentWidget()->styleSheet(),
+        QStringLiteral("background:%1;").arg(light));
+    EXPECT_TRUE(box->tabStrip()->actionBar()->styleSheet().contains(light));
+    auto *rounded = qobject_cast<CKxPushButtonEx *>(box->tabStrip()->button(0));
+    ASSERT_TRUE(rounded);
+    EXPECT_TRUE(rounded->composedStyleSheet().contains(QStringLiteral("#303030")));
+    EXPECT_EQ(box->GetSkinColor(), CSkinStyle::getSkinQColor());
+}
+
 TEST_F(MessageBoxTest, GrabsAtBothFactors)
 {
     receiveThree();
