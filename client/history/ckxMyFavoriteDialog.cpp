@@ -245,11 +245,6 @@ ckxMyFavoriteDialog::~ckxMyFavoriteDialog()
     if (m_pTransferList)
         m_pTransferList->CancelAllTasks();
     delete m_pTransferWindow.data();
-    if (m_pPlayer) {
-        m_pPlayer->disconnect(this);
-        m_pPlayer->stop();
-        delete m_pPlayer;
-    }
 }
 
 int ckxMyFavoriteDialog::filterOfIndex(int index)
@@ -370,31 +365,15 @@ void ckxMyFavoriteDialog::SLOT_OnFileItemSelect(int index)
 
 void ckxMyFavoriteDialog::SLOT_VoiceControlTrigger(QString &strID, QString &strFilePath)
 {
-    if (!m_pPlayer) {
-        m_pPlayer = new CKxAmrPlayer;
-        connect(
-            m_pPlayer, &QMediaPlayer::stateChanged, this, &ckxMyFavoriteDialog::SLOT_StateChanged);
-    }
-    const bool playing = m_playerState == QMediaPlayer::PlayingState;
-    if (strID == m_strPlayingVoiceId && playing) {
-        m_pPlayer->stop();
-        // A player that never really started says nothing on stop.
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-        return;
-    }
-    m_pPlayer->stop();
-    if (playing)
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-    m_strPlayingVoiceId = strID;
-    if (!m_pPlayer->PlayAmr(strFilePath))
+    if (!m_voice.trigger(strID, strFilePath))
         qCWarning(lcKxHistory) << "the voice favourite" << strID << "could not be played";
 }
 
 void ckxMyFavoriteDialog::SLOT_StateChanged(QMediaPlayer::State state)
 {
-    m_playerState = state;
+    m_voice.setState(state);
     m_bVoiceShownPlaying = state == QMediaPlayer::PlayingState;
-    m_pView->SetVoicePlaying(m_strPlayingVoiceId, m_bVoiceShownPlaying);
+    m_pView->SetVoicePlaying(m_voice.playingId(), m_bVoiceShownPlaying);
 }
 
 void ckxMyFavoriteDialog::SLOT_RecvFile(QString &strMsgID, bool bSaveAs)
