@@ -673,19 +673,21 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
     }
 }
 
+QList<CKXMessageHistoryDialog::VisibleList> CKXMessageHistoryDialog::visibleLists() const
+{
+    QList<VisibleList> lists;
+    if (m_pMessageList->isVisible())
+        lists.append({ m_pMessageList, m_pMessageController });
+    if (m_pNoticeList->isVisible())
+        lists.append({ m_pNoticeList, m_pNoticeController });
+    return lists;
+}
+
 void CKXMessageHistoryDialog::OnMessageNotificationRemoved(const QString &id)
 {
     if (!isVisible())
         return;
-    const struct
-    {
-        CKxTreelist *list;
-        CKxHistoryController *controller;
-    } lists[]
-        = { { m_pMessageList, m_pMessageController }, { m_pNoticeList, m_pNoticeController } };
-    for (const auto &l : lists) {
-        if (!l.list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
         const QModelIndex row = rowOf(l.list, id);
         if (!row.isValid())
             continue;
@@ -699,9 +701,8 @@ void CKXMessageHistoryDialog::OnMessageNotificationRead(const QString &id)
 {
     if (!isVisible())
         return;
-    for (CKxTreelist *list : { m_pMessageList, m_pNoticeList }) {
-        if (!list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
+        CKxTreelist *list = l.list;
         const QModelIndex row = rowOf(list, id);
         if (!row.isValid())
             continue;
@@ -717,15 +718,7 @@ void CKXMessageHistoryDialog::OnNotificationListChanged(bool, bool)
 {
     if (!isVisible())
         return;
-    const struct
-    {
-        CKxTreelist *list;
-        CKxHistoryController *controller;
-    } lists[]
-        = { { m_pMessageList, m_pMessageController }, { m_pNoticeList, m_pNoticeController } };
-    for (const auto &l : lists) {
-        if (!l.list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
         l.controller->clearRoot();
         m_pSelected->SetSession(QString());
         m_pView->SLOT_ClearAction();
