@@ -16,8 +16,8 @@ namespace KxReceiveOfferedFile {
 // body object of a message with exactly one body object. False when it offers none.
 bool offeredFile(const CMessageItem &message, QString &taskId, QString &name);
 
-using Starter = std::function<void(const QString &msgId, const QString &target,
-    const QString &taskId)>;
+using Starter
+    = std::function<void(const QString &msgId, const QString &target, const QString &taskId)>;
 
 // Looks the message up in the signed-in user's history (nothing happens without it), picks the
 // target (the save dialog proposing the name when saveAs, else the name inside the receive

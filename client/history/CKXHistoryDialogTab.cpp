@@ -25,8 +25,7 @@ CKXHistoryDialogTab::CKXHistoryDialogTab(QWidget *parent)
 {
     using KxClient::scaled;
     m_pMapper = new QSignalMapper(this);
-    connect(m_pMapper, &QSignalMapper::mappedInt, this,
-        &CKXHistoryDialogTab::SLOT_TabClick);
+    connect(m_pMapper, &QSignalMapper::mappedInt, this, &CKXHistoryDialogTab::SLOT_TabClick);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +146,7 @@ void CKXHistoryDialogTab::SLOT_TabClick(int index)
 QString CKXHistoryDialogTab::roundedTextColor()
 {
     return CSkinStyle::isDarkColor(CSkinStyle::getSkinColor()) ? QStringLiteral("#000000")
-                                                                : QStringLiteral("#303030");
+                                                               : QStringLiteral("#303030");
 }
 
 void CKXHistoryDialogTab::applyRoundedStyle(QPushButton *button)

@@ -1,9 +1,9 @@
 #include "history/CKXHistorySelectedWidget.h"
 
 #include "controls/CKxTreelist.h"
-#include "directory/org/CIMVCardModel.h"
 #include "foundation/CImageCache.h"
 #include "foundation/ClientServices.h"
+#include "history/HistoryHeadPhotos.h"
 #include "input/EmojiText.h"
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
@@ -72,14 +72,9 @@ void CKXHistorySelectedWidget::SetSession(const QString &key)
     case JID_TYPE_DISCUSSION:
         getGroupHeadPhoto(mutex, entry->m_strJID, 8, QString(), false, defaultImage, photo);
         break;
-    case JID_TYPE_USER: {
-        CIMVCardModel *cards = hub->getVCardModel();
-        const std::unique_ptr<CIMVCardParam> card(
-            cards ? cards->getUserVCardInfo(entry->m_strJID, false) : nullptr);
-        getUserHeadPhoto(mutex, entry->m_strJID, 0, card ? card->photo() : QString(), false,
-            defaultImage, photo);
+    case JID_TYPE_USER:
+        personHeadPhoto(entry->m_strJID, 0, defaultImage, photo);
         break;
-    }
     default:
         if (portal && portal->isValidService(JID_TYPE(entry->m_nJIDType))) {
             const CServiceItem *service = portal->getServiceItem(JID_TYPE(entry->m_nJIDType));

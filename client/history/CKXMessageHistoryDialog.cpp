@@ -4,7 +4,6 @@
 #include "controls/CKxTreeListData.h"
 #include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelist.h"
-#include "directory/org/CIMVCardModel.h"
 #include "foundation/CImageCache.h"
 #include "foundation/CSkinStyle.h"
 #include "foundation/CUIEventInstance.h"
@@ -12,6 +11,7 @@
 #include "foundation/Localizer.h"
 #include "history/CKXHistoryDialogTab.h"
 #include "history/CKXHistorySelectedWidget.h"
+#include "history/HistoryHeadPhotos.h"
 #include "history/HistoryKeys.h"
 #include "input/EmojiText.h"
 #include "mainwindow/CHistoryItemData.h"
@@ -130,17 +130,17 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
     const QString rounded = QStringLiteral("rounded");
     m_pTab->AddTab(MessagesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_MESSAGE"),
         m_pMessagePage, false, rounded);
-    m_pTab->AddTab(NoticesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"),
-        m_pNoticePage, true, rounded);
-    connect(m_pTab, &CKXHistoryDialogTab::TabChanged, this,
-        &CKXMessageHistoryDialog::SLOT_TabChanged);
+    m_pTab->AddTab(NoticesTab, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"), m_pNoticePage,
+        true, rounded);
+    connect(
+        m_pTab, &CKXHistoryDialogTab::TabChanged, this, &CKXMessageHistoryDialog::SLOT_TabChanged);
 
     const QString openIcons = QStringLiteral("MessageOpen");
     const QString omitIcons = QStringLiteral("MessageOmit");
-    m_pOpenAllBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_OPENALL", openIcons, 12,
-        QSize(89, 39), QSize(20, 15));
-    m_pOmitAllBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_OMITALL", omitIcons, 12,
-        QSize(89, 39), QSize(19, 19));
+    m_pOpenAllBtn = createButton(
+        "IDS_MESSAGE_HISTORY_DIALOG_OPENALL", openIcons, 12, QSize(89, 39), QSize(20, 15));
+    m_pOmitAllBtn = createButton(
+        "IDS_MESSAGE_HISTORY_DIALOG_OMITALL", omitIcons, 12, QSize(89, 39), QSize(19, 19));
     QHBoxLayout *bar = m_pTab->GetActionBarLayout();
     bar->addSpacing(scaled(12));
     bar->addWidget(m_pOpenAllBtn);
@@ -163,8 +163,8 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
     buttonRow->setSpacing(scaled(20));
     m_pOpenBtn = createButton(
         "IDS_MESSAGE_HISTORY_DIALOG_OPEN", openIcons, 14, QSize(60, 39), QSize(20, 15));
-    m_pReplyBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_REPLY",
-        QStringLiteral("MessageReply"), 14, QSize(60, 39), QSize(24, 20));
+    m_pReplyBtn = createButton("IDS_MESSAGE_HISTORY_DIALOG_REPLY", QStringLiteral("MessageReply"),
+        14, QSize(60, 39), QSize(24, 20));
     m_pOmitBtn = createButton(
         "IDS_MESSAGE_HISTORY_DIALOG_OMIT", omitIcons, 14, QSize(60, 39), QSize(19, 19));
     buttonRow->addWidget(m_pOpenBtn);
@@ -204,12 +204,12 @@ CKXMessageHistoryDialog::CKXMessageHistoryDialog(QWidget *parent)
         &CKXMessageHistoryDialog::SLOT_OpenAllBtnClick);
     connect(m_pOmitAllBtn, &QAbstractButton::clicked, this,
         &CKXMessageHistoryDialog::SLOT_OmitAllBtnClick);
-    connect(m_pOpenBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
-    connect(m_pReplyBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_ReplyBtnClick);
-    connect(m_pOmitBtn, &QAbstractButton::clicked, this,
-        &CKXMessageHistoryDialog::SLOT_OmitBtnClick);
+    connect(
+        m_pOpenBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
+    connect(
+        m_pReplyBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_ReplyBtnClick);
+    connect(
+        m_pOmitBtn, &QAbstractButton::clicked, this, &CKXMessageHistoryDialog::SLOT_OmitBtnClick);
 
     SetContentLayout(content, true, true);
     DisconnectCloseButton();
@@ -229,37 +229,30 @@ CKXMessageHistoryDialog::~CKXMessageHistoryDialog()
 
 QWidget *CKXMessageHistoryDialog::CreateMessagePage()
 {
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_pMessageController = new CKxHistoryController;
-    m_pMessageList = makeList(page, m_pMessageController, true);
-    layout->addWidget(m_pMessageList);
-    connect(m_pMessageController, &CKxBasicController::finished, this,
-        &CKXMessageHistoryDialog::loadListFinish);
-    connect(m_pMessageList, &CKxTreelist::mouseRelease, this,
-        &CKXMessageHistoryDialog::listMessageClick);
-    connect(m_pMessageList, &CKxTreelist::doubleClick, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
-    return page;
+    return createPage(true, m_pMessageController, m_pMessageList);
 }
 
 QWidget *CKXMessageHistoryDialog::CreateNoticePage()
+{
+    return createPage(false, m_pNoticeController, m_pNoticeList);
+}
+
+QWidget *CKXMessageHistoryDialog::createPage(
+    bool messages, CKxHistoryController *&controller, CKxTreelist *&list)
 {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pNoticeController = new CKxHistoryController;
-    m_pNoticeList = makeList(page, m_pNoticeController, false);
-    layout->addWidget(m_pNoticeList);
-    connect(m_pNoticeController, &CKxBasicController::finished, this,
-        &CKXMessageHistoryDialog::loadListFinish);
-    connect(m_pNoticeList, &CKxTreelist::mouseRelease, this,
-        &CKXMessageHistoryDialog::listNoticeClick);
-    connect(m_pNoticeList, &CKxTreelist::doubleClick, this,
-        &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
+    controller = new CKxHistoryController;
+    list = makeList(page, controller, messages);
+    layout->addWidget(list);
+    connect(
+        controller, &CKxBasicController::finished, this, &CKXMessageHistoryDialog::loadListFinish);
+    connect(list, &CKxTreelist::mouseRelease, this,
+        messages ? &CKXMessageHistoryDialog::listMessageClick
+                 : &CKXMessageHistoryDialog::listNoticeClick);
+    connect(list, &CKxTreelist::doubleClick, this, &CKXMessageHistoryDialog::SLOT_OpenBtnClick);
     return page;
 }
 
@@ -354,14 +347,9 @@ CHistoryItemData *CKXMessageHistoryDialog::messageRow(const CMessageNotification
     QImage *defaultImage = nullptr;
     QImage photo;
     switch (entry->m_nJIDType) {
-    case JID_TYPE_USER: {
-        CIMVCardModel *cards = hub->getVCardModel();
-        const std::unique_ptr<CIMVCardParam> card(
-            cards ? cards->getUserVCardInfo(entry->m_strJID, false) : nullptr);
-        getUserHeadPhoto(mutex, entry->m_strJID, 0, card ? card->photo() : QString(), false,
-            defaultImage, photo);
+    case JID_TYPE_USER:
+        personHeadPhoto(entry->m_strJID, 0, defaultImage, photo);
         break;
-    }
     case JID_TYPE_GROUP:
     case JID_TYPE_DISCUSSION:
         getGroupHeadPhoto(mutex, entry->m_strJID, 7, QString(), false, defaultImage, photo);
@@ -386,13 +374,9 @@ CHistoryItemData *CKXMessageHistoryDialog::noticeRow(const CMessageItem *message
     auto *row = new CHistoryItemData;
     row->id = JoinHistoryKey(message->m_strFromJID, message->m_strMsgID);
     row->name = message->m_strFromName;
-    CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
-    const std::unique_ptr<CIMVCardParam> card(
-        cards ? cards->getUserVCardInfo(message->m_strFromJID, false) : nullptr);
     QImage *defaultImage = nullptr;
     QImage photo;
-    getUserHeadPhoto(getHeadPhotoMutex(), message->m_strFromJID, 18,
-        card ? card->photo() : QString(), false, defaultImage, photo);
+    personHeadPhoto(message->m_strFromJID, 18, defaultImage, photo);
     row->photo = defaultImage;
     row->image = photo;
     return row;
@@ -482,8 +466,8 @@ void CKXMessageHistoryDialog::loadListFinish()
             m_pView->SLOT_ClearAction();
             return;
         }
-        const QModelIndex row = rowOf(
-            m_pMessageList, m_strPendingKey.isEmpty() ? first->m_strJID : m_strPendingKey);
+        const QModelIndex row
+            = rowOf(m_pMessageList, m_strPendingKey.isEmpty() ? first->m_strJID : m_strPendingKey);
         if (row.isValid()) {
             m_pMessageList->setCurrentIndex(row);
             listMessageClick(row);
@@ -546,7 +530,8 @@ void CKXMessageHistoryDialog::ShowSelectedSession(int kind)
         CMessageNotificationManager *unread = unreadList();
         if (!unread)
             return;
-        const QList<CMessageItem *> messages = unread->getJIDMessages(m_strSelectedKey, true, false);
+        const QList<CMessageItem *> messages
+            = unread->getJIDMessages(m_strSelectedKey, true, false);
         for (CMessageItem *message : messages)
             m_pView->AppendMessage(message, true);
         qDeleteAll(messages);
@@ -652,7 +637,8 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
     if (m_pMessageList->isVisible()) {
         const QString jid = item->m_strJID;
         const QModelIndex existing = rowOf(m_pMessageList, jid);
-        const std::unique_ptr<CMessageNotificationItem> merged(unread->getNewMessage(jid, 1, false));
+        const std::unique_ptr<CMessageNotificationItem> merged(
+            unread->getNewMessage(jid, 1, false));
         if (!merged)
             return;
         int counts[4] = { 0, 0, 0, 0 };
@@ -670,8 +656,7 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
             target += counts[g] + (headers[g] ? 1 : 0);
         const CZevService *portal = CIMModels::GetInstance()->getZevService();
         const bool onlyOne = counts[group] == 1
-            && (group != 3
-                || (portal && portal->isValidService(JID_TYPE(merged->m_nJIDType))));
+            && (group != 3 || (portal && portal->isValidService(JID_TYPE(merged->m_nJIDType))));
         if (onlyOne && AddKindHeader(kGroupKinds[group], target))
             ++target;
         CHistoryItemData *row = messageRow(merged.get());
@@ -688,18 +673,21 @@ void CKXMessageHistoryDialog::OnMessageNotificationAdded(
     }
 }
 
+QList<CKXMessageHistoryDialog::VisibleList> CKXMessageHistoryDialog::visibleLists() const
+{
+    QList<VisibleList> lists;
+    if (m_pMessageList->isVisible())
+        lists.append({ m_pMessageList, m_pMessageController });
+    if (m_pNoticeList->isVisible())
+        lists.append({ m_pNoticeList, m_pNoticeController });
+    return lists;
+}
+
 void CKXMessageHistoryDialog::OnMessageNotificationRemoved(const QString &id)
 {
     if (!isVisible())
         return;
-    const struct {
-        CKxTreelist *list;
-        CKxHistoryController *controller;
-    } lists[] = { { m_pMessageList, m_pMessageController },
-        { m_pNoticeList, m_pNoticeController } };
-    for (const auto &l : lists) {
-        if (!l.list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
         const QModelIndex row = rowOf(l.list, id);
         if (!row.isValid())
             continue;
@@ -713,14 +701,13 @@ void CKXMessageHistoryDialog::OnMessageNotificationRead(const QString &id)
 {
     if (!isVisible())
         return;
-    for (CKxTreelist *list : { m_pMessageList, m_pNoticeList }) {
-        if (!list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
+        CKxTreelist *list = l.list;
         const QModelIndex row = rowOf(list, id);
         if (!row.isValid())
             continue;
-        if (auto *data = dynamic_cast<CKxHistoryTreeListData *>(
-                CKxTreeListItem::listItemData(row.data()))) {
+        if (auto *data
+            = dynamic_cast<CKxHistoryTreeListData *>(CKxTreeListItem::listItemData(row.data()))) {
             data->setMessageString(QString());
             list->update(row);
         }
@@ -731,14 +718,7 @@ void CKXMessageHistoryDialog::OnNotificationListChanged(bool, bool)
 {
     if (!isVisible())
         return;
-    const struct {
-        CKxTreelist *list;
-        CKxHistoryController *controller;
-    } lists[] = { { m_pMessageList, m_pMessageController },
-        { m_pNoticeList, m_pNoticeController } };
-    for (const auto &l : lists) {
-        if (!l.list->isVisible())
-            continue;
+    for (const VisibleList &l : visibleLists()) {
         l.controller->clearRoot();
         m_pSelected->SetSession(QString());
         m_pView->SLOT_ClearAction();

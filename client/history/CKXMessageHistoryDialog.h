@@ -3,6 +3,7 @@
 #include "history/CKXBaseHistoryDialog.h"
 
 #include <QHash>
+#include <QList>
 #include <QModelIndex>
 #include <QString>
 
@@ -77,8 +78,9 @@ protected:
 private:
     QWidget *CreateMessagePage();
     QWidget *CreateNoticePage();
-    CKxPushButtonEx *createButton(const char *textKey, const QString &iconStem, int textSize,
-        QSize size, QSize iconSize);
+    QWidget *createPage(bool messages, CKxHistoryController *&controller, CKxTreelist *&list);
+    CKxPushButtonEx *createButton(
+        const char *textKey, const QString &iconStem, int textSize, QSize size, QSize iconSize);
     CHistoryItemData *messageRow(const CMessageNotificationItem *entry);
     CHistoryItemData *noticeRow(const CMessageItem *message);
     bool AddKindHeader(int kind, int row);
@@ -88,8 +90,15 @@ private:
     QModelIndex rowOf(CKxTreelist *list, const QString &key) const;
     static QString rowKey(const QModelIndex &index);
     static bool isHeaderKey(const QString &key);
-    // The visible list and its controller; null when neither list is visible.
+    // The visible list; null when neither list is visible.
     CKxTreelist *visibleList() const;
+    struct VisibleList
+    {
+        CKxTreelist *list;
+        CKxHistoryController *controller;
+    };
+    // Every list that is visible, with its controller.
+    QList<VisibleList> visibleLists() const;
     void openRow(CKxTreelist *list, const QModelIndex &index);
 
     CKXHistoryDialogTab *m_pTab = nullptr;

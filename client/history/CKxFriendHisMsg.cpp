@@ -177,11 +177,6 @@ CKxFriendHisMsg::~CKxFriendHisMsg()
     freeResults();
     m_pController->clearRoot();
     delete m_pController;
-    if (m_pPlayer) {
-        m_pPlayer->disconnect(this);
-        m_pPlayer->stop();
-        delete m_pPlayer;
-    }
     delete m_pMenu;
 }
 
@@ -419,27 +414,12 @@ void CKxFriendHisMsg::SLOT_HistoryExport()
 
 void CKxFriendHisMsg::SLOT_VoiceControlTrigger(QString &strID, QString &strFilePath)
 {
-    if (!m_pPlayer) {
-        m_pPlayer = new CKxAmrPlayer;
-        connect(m_pPlayer, &QMediaPlayer::stateChanged, this, &CKxFriendHisMsg::SLOT_StateChanged);
-    }
-    const bool playing = m_playerState == QMediaPlayer::PlayingState;
-    if (strID == m_strPlayingVoiceId && playing) {
-        m_pPlayer->stop();
-        // A player that never really started says nothing on stop.
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-        return;
-    }
-    m_pPlayer->stop();
-    if (playing)
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-    m_strPlayingVoiceId = strID;
-    if (!m_pPlayer->PlayAmr(strFilePath))
+    if (!m_voice.trigger(strID, strFilePath))
         qCWarning(lcKxHistory) << "the voice message" << strID << "could not be played";
 }
 
 void CKxFriendHisMsg::SLOT_StateChanged(QMediaPlayer::State state)
 {
-    m_playerState = state;
-    m_pView->SetVoicePlaying(m_strPlayingVoiceId, state == QMediaPlayer::PlayingState);
+    m_voice.setState(state);
+    m_pView->SetVoicePlaying(m_voice.playingId(), state == QMediaPlayer::PlayingState);
 }

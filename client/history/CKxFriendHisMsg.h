@@ -2,7 +2,9 @@
 
 #include "store/CMessageHistoryItems.h"
 
+#include "history/KxVoiceToggle.h"
 #include <QDate>
+
 #include <QMediaPlayer>
 #include <QModelIndex>
 #include <QString>
@@ -47,8 +49,8 @@ public:
     QString session() const { return m_strSession; }
     QString pendingSession() const { return m_strPendingSession; }
     const CMessageHistoryItems &query() const { return m_query; }
-    QString playingVoiceId() const { return m_strPlayingVoiceId; }
-    CKxAmrPlayer *voicePlayer() const { return m_pPlayer; }
+    QString playingVoiceId() const { return m_voice.playingId(); }
+    CKxAmrPlayer *voicePlayer() const { return m_voice.player(); }
     CKxHistoryController *controller() const { return m_pController; }
     CKxTreelist *sessionList() const { return m_pList; }
     CKXChatHistory *historyView() const { return m_pView; }
@@ -80,10 +82,8 @@ private:
     void choose(const QString &id);
     void freeResults();
 
-    CKxAmrPlayer *m_pPlayer = nullptr;
-    QString m_strPlayingVoiceId;
     // What the player last said through stateChanged.
-    QMediaPlayer::State m_playerState = QMediaPlayer::StoppedState;
+    KxVoiceToggle m_voice { this, [this](QMediaPlayer::State s) { SLOT_StateChanged(s); } };
     CKxHistoryController *m_pController = nullptr;
     CKxTreelist *m_pList = nullptr;
     CKXChatHistory *m_pView = nullptr;

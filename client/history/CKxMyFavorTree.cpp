@@ -165,12 +165,14 @@ QImage CKxMyFavorTreeDelegate::makeThumbnail(const QString &path)
         int(60 * k), int(50 * k), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage CKxMyFavorTreeDelegate::thumbnailFor(const QString &favoriteId, const QString &path) const
+QImage CKxMyFavorTreeDelegate::thumbnailFor(const QString &favoriteId, const QString &taskId) const
 {
     auto it = m_thumbnails.constFind(favoriteId);
     if (it != m_thumbnails.constEnd())
         return it.value();
-    const QImage thumb = makeThumbnail(path);
+    // The path is looked for only until the picture is there: painting reads no folder.
+    const QString path = CMessageItem::getChatImagePath(taskId, true);
+    const QImage thumb = path.isEmpty() ? QImage() : makeThumbnail(path);
     // A picture still downloading is tried again at the next paint.
     if (!thumb.isNull())
         m_thumbnails.insert(favoriteId, thumb);
@@ -195,8 +197,8 @@ void CKxMyFavorTreeDelegate::paint(
     painter->drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
 
     const auto *model = qobject_cast<const QStandardItemModel *>(index.model());
-    const auto *row = model ? dynamic_cast<const CKxMyFavorTreeItem *>(model->itemFromIndex(index))
-                            : nullptr;
+    const auto *row
+        = model ? dynamic_cast<const CKxMyFavorTreeItem *>(model->itemFromIndex(index)) : nullptr;
     CMessageItem message;
     if (!row || !message.ParseFromFavoriteContent(row->favorite().getBody())) {
         painter->restore();
@@ -204,14 +206,14 @@ void CKxMyFavorTreeDelegate::paint(
     }
     const CIMFavoriteItem &favorite = row->favorite();
     const QString sender = senderOf(favorite, message);
-    const std::unique_ptr<QImage> head(KxClient::composeHeadImage(
-        headSource(sender), QSize(px(40), px(40)), true, false));
+    const std::unique_ptr<QImage> head(
+        KxClient::composeHeadImage(headSource(sender), QSize(px(40), px(40)), true, false));
     if (head)
         painter->drawImage(rect.left() + px(12), rect.top() + px(12), *head);
 
     const QFont nameFont = skinFont(px(14), 75);
-    const QString name = CIMModels::GetInstance()->getDisplayNameByJID(
-        sender, JID_TYPE_USER, false, true);
+    const QString name
+        = CIMModels::GetInstance()->getDisplayNameByJID(sender, JID_TYPE_USER, false, true);
     painter->setFont(nameFont);
     painter->setPen(Qt::black);
     const QFontMetrics nameMetrics(nameFont);
@@ -268,21 +270,17 @@ void CKxMyFavorTreeDelegate::paintPreview(QPainter *painter, const QRect &rect,
     }
     case MSG_OBJ_IMAGE: {
         const auto *image = static_cast<const CMessageImageObj *>(first);
-        const QString path
-            = CMessageItem::getChatImagePath(QString::fromStdString(image->getTaskId()), true);
-        if (!path.isEmpty())
-            DrawScaledImage(thumbnailFor(favorite.getFavoriteId(), path), painter,
-                left + px(65), top + px(40));
+        DrawScaledImage(
+            thumbnailFor(favorite.getFavoriteId(), QString::fromStdString(image->getTaskId())),
+            painter, left + px(65), top + px(40));
         break;
     }
     case MSG_OBJ_FILE: {
         const auto *file = static_cast<const CMessageFileObj *>(first);
         const double k = large ? 0.8 : 1.0;
         const QString fileName = QString::fromStdString(file->getFileName());
-        const QImage icon = getFileTypePixmap(fileName)
-                                .toImage()
-                                .scaled(int(41 * k), int(42 * k), Qt::IgnoreAspectRatio,
-                                    Qt::FastTransformation);
+        const QImage icon = getFileTypePixmap(fileName).toImage().scaled(
+            int(41 * k), int(42 * k), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         DrawScaledImage(icon, painter, left + px(65), top + px(40));
         painter->setFont(plain);
         painter->drawText(QRect(left + px(120), top + px(40), px(145), px(45)),
@@ -296,20 +294,19 @@ void CKxMyFavorTreeDelegate::paintPreview(QPainter *painter, const QRect &rect,
     case MSG_OBJ_LOCATION: {
         const auto *location = static_cast<const CMessageLocationObj *>(first);
         const double k = large ? 0.8 : 1.0;
-        const QImage pin
-            = QImage(skinPicture(":/ChatDialog", "/ChatDialog/location_Normal.png"))
-                  .scaled(int(41 * k), int(42 * k), Qt::IgnoreAspectRatio,
-                      Qt::SmoothTransformation);
+        const QImage pin = QImage(skinPicture(":/ChatDialog", "/ChatDialog/location_Normal.png"))
+                               .scaled(int(41 * k), int(42 * k), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
         DrawScaledImage(pin, painter, left + px(65), top + px(40));
         painter->setFont(plain);
         const int room = rect.right() - 35 - rect.left();
-        const QString text = locationText(
-            QString::fromStdString(location->getDescription()), plain, room);
+        const QString text
+            = locationText(QString::fromStdString(location->getDescription()), plain, room);
         painter->drawText(QRect(left + px(120), top + px(40), int(room * factor()), px(45)),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->setFont(skinFont(px(11), QFont::Normal));
-        const QString caption = Localizer::GetInstance()->Translate(
-            QStringLiteral("IDS_MYFAVORITE_LOCATION"));
+        const QString caption
+            = Localizer::GetInstance()->Translate(QStringLiteral("IDS_MYFAVORITE_LOCATION"));
         painter->drawText(QRect(left + px(120), top + px(67), rect.width(), px(20)),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
         break;
@@ -319,8 +316,7 @@ void CKxMyFavorTreeDelegate::paintPreview(QPainter *painter, const QRect &rect,
         const double k = large ? 0.85 : 1.0;
         const QImage play
             = QImage(skinPicture(":/ChatDialog", "/ChatDialog/VoiceMsgPlayBtn.png"))
-                  .scaled(int(20 * k), int(20 * k), Qt::IgnoreAspectRatio,
-                      Qt::FastTransformation);
+                  .scaled(int(20 * k), int(20 * k), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         DrawScaledImage(play, painter, left + px(65), top + px(60));
         DrawScaledImage(QImage(skinPicture(":/ChatDialog", "/ChatDialog/VoiceMyFavorite.png")),
             painter, left + px(100), top + px(60));
@@ -360,8 +356,7 @@ CKxMyFavorTree::~CKxMyFavorTree()
     delete m_pMenu;
 }
 
-QStandardItem *CKxMyFavorTree::findFavoriteRow(
-    QStandardItemModel *model, const QString &favoriteId)
+QStandardItem *CKxMyFavorTree::findFavoriteRow(QStandardItemModel *model, const QString &favoriteId)
 {
     if (!model)
         return nullptr;
@@ -383,9 +378,9 @@ void CKxMyFavorTree::SLOT_RemoveAction()
 {
     if (m_remembered.isValid() && m_remembered.model()) {
         const auto *model = qobject_cast<const QStandardItemModel *>(m_remembered.model());
-        const auto *item
-            = model ? dynamic_cast<const CKxMyFavorTreeItem *>(model->itemFromIndex(m_remembered))
-                    : nullptr;
+        const auto *item = model
+            ? dynamic_cast<const CKxMyFavorTreeItem *>(model->itemFromIndex(m_remembered))
+            : nullptr;
         CIMBussHandlers *handlers = CIMBussHandlers::GetInstance();
         if (item && handlers && handlers->GetFavoriteHandler())
             handlers->GetFavoriteHandler()->removeFavorite(item->favorite().getFavoriteId());

@@ -67,7 +67,7 @@ public:
 private:
     void paintPreview(QPainter *painter, const QRect &rect, const CIMFavoriteItem &favorite,
         const CMessageItem &message) const;
-    QImage thumbnailFor(const QString &favoriteId, const QString &path) const;
+    QImage thumbnailFor(const QString &favoriteId, const QString &taskId) const;
 
     CKxMyFavorTree *m_pView;
     mutable QHash<QString, QImage> m_thumbnails;

@@ -72,8 +72,8 @@ CIMFavoriteGroup *fetchedGroup()
     return model ? model->findGroup(kFetchedGroup) : nullptr;
 }
 
-CKxPushButtonEx *iconButton(QWidget *parent, const char *normal, const char *over,
-    const char *down, QSize size, QSize iconSize, const char *tip)
+CKxPushButtonEx *iconButton(QWidget *parent, const char *normal, const char *over, const char *down,
+    QSize size, QSize iconSize, const char *tip)
 {
     auto *button = new CKxPushButtonEx(parent);
     button->SetButtonIcon(VL_BTN_NORMAL, QIcon(skinPicture(":/History", normal)));
@@ -149,9 +149,9 @@ ckxMyFavoriteDialog::ckxMyFavoriteDialog(QWidget *parent)
     headerRow->addWidget(m_pTimeLabel);
     headerRow->addStretch();
     // Shown with its tool tip; forwarding is not part of this window.
-    m_pForwardBtn = iconButton(header, "/History/MessageReply_Normal.png",
-        "/History/MessageReply_Over.png", "/History/MessageReply_Down.png", QSize(30, 30),
-        QSize(24, 20), "IDS_NETDISK_TRANSFER");
+    m_pForwardBtn
+        = iconButton(header, "/History/MessageReply_Normal.png", "/History/MessageReply_Over.png",
+            "/History/MessageReply_Down.png", QSize(30, 30), QSize(24, 20), "IDS_NETDISK_TRANSFER");
     headerRow->addWidget(m_pForwardBtn);
     headerRow->addSpacing(scaled(15));
     m_pDeleteBtn = iconButton(header, "/History/HistoryDelete_Normal2.png",
@@ -193,8 +193,7 @@ ckxMyFavoriteDialog::ckxMyFavoriteDialog(QWidget *parent)
     m_pEmptyLabel = new CKxLabel(m_pEmptyPanel);
     m_pEmptyLabel->setTextFormat(Qt::PlainText);
     m_pEmptyLabel->setAlignment(Qt::AlignCenter);
-    m_pEmptyLabel->setStyleSheet(
-        QStringLiteral("color:#9B9B9B; font-size:%1px;").arg(scaled(16)));
+    m_pEmptyLabel->setStyleSheet(QStringLiteral("color:#9B9B9B; font-size:%1px;").arg(scaled(16)));
     emptyLayout->addWidget(m_pEmptyLabel);
     emptyLayout->addStretch();
     m_pEmptyPanel->hide();
@@ -216,12 +215,15 @@ ckxMyFavoriteDialog::ckxMyFavoriteDialog(QWidget *parent)
     rightLayout->addWidget(m_pView);
     splitter->addWidget(left);
     splitter->addWidget(right);
+    // The list panel starts at its own width; the view takes the rest.
+    splitter->setSizes({ scaled(390), scaled(702) - scaled(390) });
+    splitter->setStretchFactor(1, 1);
     content->addWidget(splitter, 1);
 
     connect(m_pFilterBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &ckxMyFavoriteDialog::SLOT_OnFileItemSelect);
-    connect(m_pList, &QAbstractItemView::clicked, this,
-        &ckxMyFavoriteDialog::SLOT_TreeViewitemClicked);
+    connect(
+        m_pList, &QAbstractItemView::clicked, this, &ckxMyFavoriteDialog::SLOT_TreeViewitemClicked);
     connect(m_pDeleteBtn, &QAbstractButton::clicked, m_pList, &CKxMyFavorTree::SLOT_RemoveAction);
     connect(m_pList, &CKxMyFavorTree::DeleteClicked, m_pView, &CKXWebView::SLOT_ClearAction);
     connect(m_pView, &CKXWebView::VoiceControlTrigger, this,
@@ -243,11 +245,6 @@ ckxMyFavoriteDialog::~ckxMyFavoriteDialog()
     if (m_pTransferList)
         m_pTransferList->CancelAllTasks();
     delete m_pTransferWindow.data();
-    if (m_pPlayer) {
-        m_pPlayer->disconnect(this);
-        m_pPlayer->stop();
-        delete m_pPlayer;
-    }
 }
 
 int ckxMyFavoriteDialog::filterOfIndex(int index)
@@ -268,8 +265,8 @@ int ckxMyFavoriteDialog::filterOfIndex(int index)
 
 void ckxMyFavoriteDialog::setHeaderShown(bool shown)
 {
-    for (QWidget *w : std::initializer_list<QWidget *> { m_pFromCaption, m_pSenderLabel,
-             m_pTimeCaption, m_pTimeLabel, m_pDeleteBtn })
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             m_pFromCaption, m_pSenderLabel, m_pTimeCaption, m_pTimeLabel, m_pDeleteBtn })
         w->setVisible(shown);
 }
 
@@ -348,8 +345,7 @@ void ckxMyFavoriteDialog::SLOT_TreeViewitemClicked(const QModelIndex &index)
         return;
     QList<CMessageObj *> objects;
     CMessageItem::ParseMsgObjects(&message, objects);
-    m_strShownSender
-        = message.m_strFromJID.isEmpty() ? favorite.getUserId() : message.m_strFromJID;
+    m_strShownSender = message.m_strFromJID.isEmpty() ? favorite.getUserId() : message.m_strFromJID;
     m_pSenderLabel->setText(CIMModels::GetInstance()->getDisplayNameByJID(
         m_strShownSender, JID_TYPE_USER, false, true));
     m_pTimeLabel->setText(favorite.getTime());
@@ -369,30 +365,15 @@ void ckxMyFavoriteDialog::SLOT_OnFileItemSelect(int index)
 
 void ckxMyFavoriteDialog::SLOT_VoiceControlTrigger(QString &strID, QString &strFilePath)
 {
-    if (!m_pPlayer) {
-        m_pPlayer = new CKxAmrPlayer;
-        connect(m_pPlayer, &QMediaPlayer::stateChanged, this, &ckxMyFavoriteDialog::SLOT_StateChanged);
-    }
-    const bool playing = m_playerState == QMediaPlayer::PlayingState;
-    if (strID == m_strPlayingVoiceId && playing) {
-        m_pPlayer->stop();
-        // A player that never really started says nothing on stop.
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-        return;
-    }
-    m_pPlayer->stop();
-    if (playing)
-        SLOT_StateChanged(QMediaPlayer::StoppedState);
-    m_strPlayingVoiceId = strID;
-    if (!m_pPlayer->PlayAmr(strFilePath))
+    if (!m_voice.trigger(strID, strFilePath))
         qCWarning(lcKxHistory) << "the voice favourite" << strID << "could not be played";
 }
 
 void ckxMyFavoriteDialog::SLOT_StateChanged(QMediaPlayer::State state)
 {
-    m_playerState = state;
+    m_voice.setState(state);
     m_bVoiceShownPlaying = state == QMediaPlayer::PlayingState;
-    m_pView->SetVoicePlaying(m_strPlayingVoiceId, m_bVoiceShownPlaying);
+    m_pView->SetVoicePlaying(m_voice.playingId(), m_bVoiceShownPlaying);
 }
 
 void ckxMyFavoriteDialog::SLOT_RecvFile(QString &strMsgID, bool bSaveAs)

@@ -2,6 +2,7 @@
 
 #include "fileshare/CKXFileTransmit.h"
 #include "history/CKXBaseHistoryDialog.h"
+#include "history/KxVoiceToggle.h"
 #include "runtime/CIMEventHandler.h"
 
 #include <QMediaPlayer>
@@ -59,8 +60,8 @@ public:
     CKxPushButtonEx *forwardButton() const { return m_pForwardBtn; }
     int currentFilter() const { return m_nCurrentFilter; }
     QString shownSender() const { return m_strShownSender; }
-    CKxAmrPlayer *voicePlayer() const { return m_pPlayer; }
-    QString playingVoiceId() const { return m_strPlayingVoiceId; }
+    CKxAmrPlayer *voicePlayer() const { return m_voice.player(); }
+    QString playingVoiceId() const { return m_voice.playingId(); }
     bool voiceShownPlaying() const { return m_bVoiceShownPlaying; }
     QWidget *transferWindow() const { return m_pTransferWindow; }
     CKXFileTransmit *transferList() const { return m_pTransferList; }
@@ -95,9 +96,7 @@ private:
     CKxLabel *m_pEmptyLabel = nullptr;
     int m_nCurrentFilter = 0;
     QString m_strShownSender;
-    CKxAmrPlayer *m_pPlayer = nullptr;
-    QMediaPlayer::State m_playerState = QMediaPlayer::StoppedState;
-    QString m_strPlayingVoiceId;
+    KxVoiceToggle m_voice { this, [this](QMediaPlayer::State s) { SLOT_StateChanged(s); } };
     bool m_bVoiceShownPlaying = false;
     QPointer<QWidget> m_pTransferWindow;
     QPointer<CKXFileTransmit> m_pTransferList;

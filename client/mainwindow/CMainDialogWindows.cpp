@@ -25,6 +25,9 @@
 #include "mainwindow/IMainWindowFactory.h"
 #include "mainwindow/MainWindowLog.h"
 #include "models/hub/CIMModels.h"
+#include "models/people/CIMFavoriteModel.h"
+#include "runtime/registry/CIMBussHandlers.h"
+#include "session/user/CIMFavoriteHandler.h"
 #include "models/people/CIMRosterModel.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/CUserSettings.h"
@@ -358,6 +361,13 @@ void CMainDialog::onMyFavoriteClicked()
     }
     hideToEdge();
     showKept(m_pFavorite);
+    // The list is fetched again from its first page at every opening.
+    if (CIMFavoriteModel *favorites = CIMModels::GetInstance()->GetFavoriteModel())
+        if (CIMFavoriteGroup *group = favorites->findGroup(0))
+            group->clearItems();
+    CIMBussHandlers *handlers = CIMBussHandlers::GetInstance();
+    if (handlers && handlers->GetFavoriteHandler())
+        handlers->GetFavoriteHandler()->fetchFavoriteList(FAVORITE_ITEM_NONE, 0, QString());
 }
 
 void CMainDialog::showGroupSystemNoticeDialog()

@@ -16,6 +16,8 @@
 #include "history/CKxChatHisDialog.h"
 #include "history/CMessageConfirm.h"
 #include "history/ckxGroupSystemNoticeDialog.h"
+#include "history/CKXMessageHistoryDialog.h"
+#include "history/ckxMyFavoriteDialog.h"
 #include "mainwindow/CMainDialog.h"
 #include "servicenumbers/CIMSNModel.h"
 #include "servicenumbers/NumberServiceDialog.h"
@@ -231,4 +233,22 @@ IMainDialog *createProgramMainDialog(QWidget *parent)
         QObject::connect(
             tray, &CSystemTray::firstNewMessageRead, dialog, &CMainDialog::onReadFirstNewMessage);
     return dialog;
+}
+
+// The unread-message box and the favourites window.
+CKxGeneralDialog *CProgramWindowFactory::createMessageHistoryDialog()
+{
+    return new CKXMessageHistoryDialog(nullptr);
+}
+
+void CProgramWindowFactory::messageHistoryShowWithTab(
+    CKxGeneralDialog *dialog, int tab, const QString &key, const QString &secondKey)
+{
+    if (auto *box = qobject_cast<CKXMessageHistoryDialog *>(dialog))
+        box->ShowWithTab(tab, key, secondKey);
+}
+
+CKxGeneralDialog *CProgramWindowFactory::createFavoriteDialog()
+{
+    return new ckxMyFavoriteDialog(nullptr);
 }

@@ -33,6 +33,11 @@ public:
     bool openMyPhoneWindow() override;
     bool hasMyPhoneWindow() override;
     void myPhoneNewMessage(CMessageItem *item) override;
+    // The unread-message box and the favourites window.
+    CKxGeneralDialog *createMessageHistoryDialog() override;
+    void messageHistoryShowWithTab(CKxGeneralDialog *dialog, int tab, const QString &key,
+        const QString &secondKey) override;
+    CKxGeneralDialog *createFavoriteDialog() override;
 
     bool showSettings() override;
     void closeSettings() override;

@@ -484,6 +484,21 @@ bool CLocalUserService::favorites(const QString &name, const Params &params, con
         for (const Favorite &f : qAsConst(s->favorites))
             if (type == 0 || f.type == type)
                 kept << f;
+        if (m_nFavoritePagesLeft == 0) {
+            refuse(reply, 0, "favourites page failed");
+            return true;
+        }
+        if (m_nFavoritePagesLeft > 0)
+            --m_nFavoritePagesLeft;
+        ++m_nFavoritePagesServed;
+        // A favourite id asks for the pages after it; lastPage then counts those pages.
+        const QString after = params.value(QStringLiteral("id"));
+        if (!after.isEmpty()) {
+            int at = 0;
+            while (at < kept.size() && kept.at(at).id != after)
+                ++at;
+            kept = kept.mid(at + 1);
+        }
         const int size = m_fixture.favoritePageSize;
         const int pageNum = qMax(1, params.value(QStringLiteral("pageNum")).toInt());
         const int lastPage = qMax(1, (kept.size() + size - 1) / size);

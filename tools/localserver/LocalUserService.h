@@ -32,6 +32,13 @@ public:
     // normally again.
     void setFailure(const QString &path, int status) { setAnswer(path, status, "{}"); }
     void setAnswer(const QString &path, int status, const QByteArray &body);
+    // Favourites list pages: after that many pages answered (from now on), every further page
+    // is refused by the service ("code" 0); -1 answers every page again.
+    void failFavoritePagesAfter(int pages)
+    {
+        m_nFavoritePagesLeft = pages;
+    }
+    int favoritePagesServed() const { return m_nFavoritePagesServed; }
 
     // What tests look at.
     // The usage records posted, in order: {"topic", "accessToken", "msgJson", "record"}.
@@ -107,6 +114,8 @@ private:
     QList<QJsonObject> m_usage;
     int m_nNextGroupId = 1000;
     int m_nNextFavoriteId = 1;
+    int m_nFavoritePagesLeft = -1;
+    int m_nFavoritePagesServed = 0;
     int m_nIssued = 0;
     int m_nMamLogins = 0;
 };

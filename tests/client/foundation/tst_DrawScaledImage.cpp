@@ -7,7 +7,8 @@
 
 namespace {
 
-struct ScaledRow {
+struct ScaledRow
+{
     const char *name;
     QSize image;
     double factor;
@@ -31,10 +32,10 @@ QRect paintedArea(const QImage &canvas)
 TEST(DrawScaledImage, CoversTheImageSizeTimesTheFactor)
 {
     const ScaledRow rows[] = {
-        {"factor one", QSize(20, 10), 1.0, QPoint(5, 7), QRect(5, 7, 20, 10)},
-        {"factor one and a half", QSize(20, 10), 1.5, QPoint(5, 7), QRect(5, 7, 30, 15)},
-        {"null image", QSize(0, 0), 1.5, QPoint(5, 7), QRect()},
-        {"empty width", QSize(0, 10), 1.0, QPoint(5, 7), QRect()},
+        { "factor one", QSize(20, 10), 1.0, QPoint(5, 7), QRect(5, 7, 20, 10) },
+        { "factor one and a half", QSize(20, 10), 1.5, QPoint(5, 7), QRect(5, 7, 30, 15) },
+        { "null image", QSize(0, 0), 1.5, QPoint(5, 7), QRect() },
+        { "empty width", QSize(0, 10), 1.0, QPoint(5, 7), QRect() },
     };
     for (const ScaledRow &row : rows) {
         SCOPED_TRACE(row.name);

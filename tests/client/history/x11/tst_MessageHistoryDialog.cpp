@@ -12,8 +12,8 @@
 #include "controls/CKxTreeListItem.h"
 #include "controls/CKxTreelist.h"
 #include "controls/CTreeModel.h"
-#include "foundation/CUIEventInstance.h"
 #include "foundation/CSkinStyle.h"
+#include "foundation/CUIEventInstance.h"
 #include "foundation/Localizer.h"
 #include "history/CKXHistoryDialogTab.h"
 #include "history/CKXHistorySelectedWidget.h"
@@ -22,10 +22,10 @@
 #include "mainwindow/CHistoryItemData.h"
 #include "mainwindow/CKxHistoryController.h"
 #include "messageview/CKXChatHistory.h"
+#include "runtime/CUserSettings.h"
 #include "store/CMessageNotificationManager.h"
 #include "store/CUserAccount.h"
 #include "store/messages/CMessageNotificationItem.h"
-#include "runtime/CUserSettings.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -69,7 +69,7 @@ protected:
         item.m_strMsgID = msgId;
         item.m_strScene = kind == JID_TYPE_USER ? QStringLiteral("p2p")
             : kind == JID_TYPE_GROUP            ? QStringLiteral("team_g")
-                                                : QStringLiteral("dis_g");
+                                                : QStringLiteral("team_d");
         item.m_nJidType = kind;
         item.m_nType = 1;
         item.m_nSubType = 1;
@@ -168,8 +168,8 @@ TEST_F(MessageBoxTest, GroupsNewestFirstAndShowsTheNewest)
     receiveThree();
     open();
     CKxTreelist *list = box->messageList();
-    ASSERT_TRUE(waitForKeys(list,
-        { kContacts, QStringLiteral("cris"), QStringLiteral("anna"), kGroups, kGroup }));
+    ASSERT_TRUE(waitForKeys(
+        list, { kContacts, QStringLiteral("cris"), QStringLiteral("anna"), kGroups, kGroup }));
     ASSERT_TRUE(waitSelected(QStringLiteral("cris")));
     EXPECT_EQ(list->currentIndex().row(), 1);
     EXPECT_TRUE(viewText().contains(QStringLiteral("text of c1")));
@@ -207,8 +207,7 @@ TEST_F(MessageBoxTest, LiveMessagesFollowTheRowArithmetic)
         { "a first group message goes between contacts and discussions", kGroup, JID_TYPE_GROUP,
             { kContacts, QStringLiteral("cris"), QStringLiteral("anna"), kGroups, kGroup,
                 kDiscussions, kDiscussion } },
-        { "a new contact goes to the end of the contacts", QStringLiteral("dora"),
-            JID_TYPE_USER,
+        { "a new contact goes to the end of the contacts", QStringLiteral("dora"), JID_TYPE_USER,
             { kContacts, QStringLiteral("cris"), QStringLiteral("anna"), QStringLiteral("dora"),
                 kGroups, kGroup, kDiscussions, kDiscussion } },
         { "a listed conversation is refreshed where it stands", QStringLiteral("anna"),
@@ -255,8 +254,9 @@ TEST_F(MessageBoxTest, AClickClearsTheCountAndKeepsTheRow)
     CKxHistoryTreeListData *anna = rowOf(list, QStringLiteral("anna"));
     ASSERT_TRUE(anna);
     EXPECT_EQ(anna->getMessageString(),
-        QStringLiteral("1") + Localizer::GetInstance()->Translate(
-            QStringLiteral("IDS_MESSAGEDIALOG_HISTORY_COUNT")));
+        QStringLiteral("1")
+            + Localizer::GetInstance()->Translate(
+                QStringLiteral("IDS_MESSAGEDIALOG_HISTORY_COUNT")));
     box->listMessageClick(index(list, QStringLiteral("anna")));
     EXPECT_EQ(box->selectedKey(), QStringLiteral("anna"));
     EXPECT_EQ(rowOf(list, QStringLiteral("anna"))->getMessageString(), QString());
@@ -374,13 +374,13 @@ TEST_F(MessageBoxTest, TabStripEdgeCases)
     QWidget second;
     QSignalSpy changed(&strip, &CKXHistoryDialogTab::TabChanged);
     EXPECT_EQ(strip.GetCurrentIndex(), -1);
-    EXPECT_TRUE(strip.AddTab(0, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_MESSAGE"), &first,
-        false, QStringLiteral("r")));
+    EXPECT_TRUE(strip.AddTab(0, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_MESSAGE"), &first, false,
+        QStringLiteral("r")));
     EXPECT_EQ(strip.GetCurrentIndex(), 0);
     EXPECT_FALSE(strip.AddTab(0, QStringLiteral("X"), &second, false, QString()))
         << "a taken index";
-    EXPECT_TRUE(strip.AddTab(1, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"), &second,
-        true, QString()));
+    EXPECT_TRUE(strip.AddTab(
+        1, QStringLiteral("IDS_MESSAGE_HISTORY_DIALOG_NOTICE"), &second, true, QString()));
     changed.clear();
     EXPECT_FALSE(strip.SetCurrentTab(7)) << "a missing tab";
     EXPECT_EQ(strip.GetCurrentIndex(), 0);
@@ -395,7 +395,8 @@ TEST_F(MessageBoxTest, TabStripEdgeCases)
 
     // The rounded tab's text follows the skin's darkness.
     CUserSettings *settings = CIMModels::GetInstance()->getUserAccount()->getUserSettings();
-    const struct {
+    const struct
+    {
         const char *skin;
         const char *text;
     } skins[] = { { "#2F9AF5", "#000000" }, { "#F0F0F0", "#303030" } };
@@ -418,11 +419,28 @@ TEST_F(MessageBoxTest, SelectedStripShowsNothingWithoutAnEntry)
     ASSERT_TRUE(kxtest::waitUntil([&] { return keys(strip.list()).size() == 1; }));
     EXPECT_EQ(keys(strip.list()), QStringList { QString() });
     strip.SetSession(QStringLiteral("anna"));
-    ASSERT_TRUE(kxtest::waitUntil([&] { return keys(strip.list()).size() == 1
-                                        && keys(strip.list()).first() == "anna"; }));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return keys(strip.list()).size() == 1 && keys(strip.list()).first() == "anna"; }));
     const std::unique_ptr<CMessageNotificationItem> anna(
         unread->getNewMessage(QStringLiteral("anna"), 1, false));
     EXPECT_EQ(rowData(strip.list(), 0)->getText(), anna->m_strName);
+}
+
+TEST_F(MessageBoxTest, ASkinChangeRestylesPagesStripAndFrame)
+{
+    open();
+    CUserSettings *settings = CIMModels::GetInstance()->getUserAccount()->getUserSettings();
+    settings->setSkinColor(QStringLiteral("#F0F0F0"));
+    CUIEventInstance::GetInstance()->postSkinChanged();
+    ASSERT_TRUE(kxtest::waitUntil([] { return !CUIEventInstance::GetInstance()->isDraining(); }));
+    const QString light = CSkinStyle::getLightSkinColorString();
+    EXPECT_EQ(box->messageList()->parentWidget()->styleSheet(),
+        QStringLiteral("background:%1;").arg(light));
+    EXPECT_TRUE(box->tabStrip()->actionBar()->styleSheet().contains(light));
+    auto *rounded = qobject_cast<CKxPushButtonEx *>(box->tabStrip()->button(0));
+    ASSERT_TRUE(rounded);
+    EXPECT_TRUE(rounded->composedStyleSheet().contains(QStringLiteral("#303030")));
+    EXPECT_EQ(box->GetSkinColor(), CSkinStyle::getSkinQColor());
 }
 
 TEST_F(MessageBoxTest, GrabsAtBothFactors)
