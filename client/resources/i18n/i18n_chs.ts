@@ -2215,5 +2215,89 @@
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您没有发送图片的权限。</translation>
     </message>
+    <message>
+        <source>IDS_CHATAUDIO_SEND</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_RECORDING</source>
+        <translation>正在录音… %1 秒</translation>
+    </message>
+    <message>
+        <source>IDS_RECORDER_NODEVICE</source>
+        <translation>没有找到麦克风。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_VIBRATE_TOOMUCH</source>
+        <translation>您发送窗口抖动过于频繁。</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_CONTROL</source>
+        <translation>请求控制对方电脑</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_HELP</source>
+        <translation>邀请对方远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_OFFLINE_TOOLTIP</source>
+        <translation>对方电脑不在线</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_MSGDLG_ALREADYEXISTS</source>
+        <translation>与该联系人的远程协助已存在。</translation>
+    </message>
+    <message>
+        <source>IDS_VNC_ALLOW_CONTROL_QUESTION</source>
+        <translation>是否允许 %1 控制您的桌面？</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_REMOTE_HELP</source>
+        <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_ACCEPT</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REJECT</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_DISCONNECT</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_HEADER</source>
+        <translation>您请求控制</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_FOOTER</source>
+        <translation>的电脑，正在等待对方回应…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_HEADER</source>
+        <translation>您邀请</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_FOOTER</source>
+        <translation>远程协助，正在等待对方回应…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITED</source>
+        <translation> 邀请您远程协助。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST</source>
+        <translation> 请求控制您的电脑。</translation>
+    </message>
 </context>
 </TS>
