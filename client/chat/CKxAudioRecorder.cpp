@@ -338,7 +338,8 @@ void CKxAudioRecorder::SLOT_RecordBtnClicked()
 
 void CKxAudioRecorder::SLOT_AudioInputNotify()
 {
-    if (!m_pAudioInput)
+    // A notification queued before the input stopped belongs to no recording any more.
+    if (!m_pAudioInput || !m_pWavFile)
         return;
     m_nElapsed += m_pAudioInput->notifyInterval();
     m_pProgress->setValue(m_nElapsed / 1000);
