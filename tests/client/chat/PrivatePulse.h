@@ -23,7 +23,10 @@ class PrivatePulse
 {
 public:
     // Empty when the daemon is not installed.
-    static QString program() { return QStandardPaths::findExecutable(QStringLiteral("pulseaudio")); }
+    static QString program()
+    {
+        return QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    }
 
     // Starts the daemon; false (with the reason in error()) when it does not come up.
     bool start()

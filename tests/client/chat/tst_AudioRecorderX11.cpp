@@ -251,7 +251,8 @@ TEST_F(AudioRecorderX11, CancelKeepsThePcmAndEmptiesTheBar)
     ASSERT_TRUE(recorded(1600));
     notifyUntil(30000);
     EXPECT_EQ(recorder->progress()->value(), 30);
-    const QImage half = kxtest::grabToFile(recorder->progress(), "recording-" + QString::number(f.factor()));
+    const QImage half
+        = kxtest::grabToFile(recorder->progress(), "recording-" + QString::number(f.factor()));
     EXPECT_EQ(half.pixelColor(2, half.height() / 2), QColor(195, 232, 255));
     recorder->SLOT_CancelBtnClicked();
     EXPECT_EQ(cancelled.count(), 2);
