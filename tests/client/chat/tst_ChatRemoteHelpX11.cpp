@@ -486,6 +486,8 @@ TEST_P(RemoteSignals, ActOnlyForTheirSession)
     ASSERT_TRUE(engine()->isServerRunning());
     if (row.state >= 0)
         session(QStringLiteral("bob"), row.state, row.viewer);
+    if (row.subKind == 9)
+        engine()->allowRemoteInput();
     const int runs = calls("WinVNCDll_RunServer");
     const int destroys = calls("WinVNCDll_DestroyServer");
     const int links = calls("WinVNCDll_ListenForClient");
@@ -499,6 +501,7 @@ TEST_P(RemoteSignals, ActOnlyForTheirSession)
         break;
     case 9:
         // Input was on; only a pause that acts takes it back.
+        EXPECT_EQ(remoteInput(), row.acts ? 0u : 1u);
         break;
     case 10:
         EXPECT_EQ(calls("WinVNCDll_DestroyServer") - destroys, row.acts ? 1 : 0);
@@ -516,23 +519,6 @@ TEST_P(RemoteSignals, ActOnlyForTheirSession)
         break;
     }
     EXPECT_TRUE(engine()->isServerRunning());
-}
-
-TEST_P(RemoteSignals, PauseTakesInputBack)
-{
-    const SignalRow &row = GetParam();
-    if (row.subKind != 9)
-        GTEST_SKIP() << "only the pause rows";
-    CChatDialog *chat = bobChat();
-    ASSERT_NE(chat, nullptr);
-    engine()->startServer(QStringLiteral("127.0.0.1"), false);
-    engine()->allowRemoteInput();
-    ASSERT_EQ(remoteInput(), 1u);
-    if (row.state >= 0)
-        session(QStringLiteral("bob"), row.state, row.viewer);
-    auto item = signal(9, row.fromPeer ? QStringLiteral("bob") : QStringLiteral("alice"));
-    chat->OnNewMessage(item.get());
-    EXPECT_EQ(remoteInput(), row.acts ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RemoteSignals,
