@@ -2,6 +2,10 @@
 // window, closing, the hand-over to the combined window, the skin and the emotion picker.
 #include "chat/CChatDialog.h"
 
+#include "chat/CKXAnnounce.h"
+#include "chat/CKXChatMainTab.h"
+#include "chat/CKXChatTab.h"
+#include "chat/CKXMemberList.h"
 #include "chat/ChatDialogShared.h"
 #include "chat/CKXRemoteHelp.h"
 #include "chat/QuestionBox.h"
@@ -23,6 +27,7 @@
 #include "input/CKXTextToolbar.h"
 #include "mainwindow/CKxSignEdit.h"
 #include "mainwindow/CMainDialog.h"
+#include "messageview/CKXAllHistory.h"
 #include "messageview/CKXWebView.h"
 #include "models/people/CIMGroupModel.h"
 #include "runtime/CKxLog.h"
@@ -122,9 +127,19 @@ void CChatDialog::HandleEvent(CIMEvent *event)
     const auto is = [&jid](const std::string &id) { return QString::fromStdString(id) == jid; };
     switch (event->GetEventType()) {
     case IMEVENT_GROUP_TRANSFERED:
+        if (auto *transfered = eventOf<CIMGroupTransferedEvent>(event))
+            if (is(transfered->getTeamID()))
+                CreateGroupMenu();
+        break;
     case IMEVENT_GROUP_MANAGER_ADDED:
+        if (auto *added = eventOf<CIMGroupManagerAddedEvent>(event))
+            if (is(added->getTeamID()))
+                CreateGroupMenu();
+        break;
     case IMEVENT_GROUP_MANAGER_REMOVED:
-        // The group's rights and settings menu come with the group commands; nothing here yet.
+        if (auto *removed = eventOf<CIMGroupManagerRemovedEvent>(event))
+            if (is(removed->getTeamID()))
+                CreateGroupMenu();
         break;
     case IMEVENT_GROUP_INFO_CHANGED:
         if (auto *changed = eventOf<CIMGroupInfoChangedEvent>(event)) {
@@ -149,7 +164,15 @@ void CChatDialog::HandleEvent(CIMEvent *event)
                 RefreshTitle(false);
         break;
     case IMEVENT_GROUP_BULLETIN_ADDED:
-        // The bulletin notice is drawn by the group commands, which come later.
+        if (auto *bulletin = eventOf<CIMGroupBulletinAddedEvent>(event)) {
+            // A publish the server refused tells nobody.
+            if (!is(bulletin->getGroupId()) || bulletin->getErrorCode() != 0)
+                break;
+            const QString content
+                = QString::fromStdString(bulletin->getBulletin().getBulletin().getContent());
+            if (!content.trimmed().isEmpty())
+                SendBulletinNotice(QString::fromStdString(bulletin->getGroupId()), content);
+        }
         break;
     case IMEVENT_VCARD:
         if (auto *cards = eventOf<CIMVCardEvent>(event)) {
@@ -284,14 +307,22 @@ void CChatDialog::CloseIfJid(const QString &jid)
     close();
 }
 
-void CChatDialog::OnGroupMemberRemoved(const QString &, const QString &, int)
+// The main window's presence news: whatever group id and code it passes, the changed user's
+// row of this window's own member list is refreshed (code 0 in group mode, 2 in discussion
+// mode).
+void CChatDialog::OnGroupMemberRemoved(const QString &userId, const QString &, int)
 {
-    // The member list's presence queue comes with the side panels; until then nothing follows
-    // the members' presence.
+    OnDiscussionMemberRemoved(userId, 0);
 }
 
-void CChatDialog::OnDiscussionMemberRemoved(const QString &, int)
+void CChatDialog::OnDiscussionMemberRemoved(const QString &userId, int)
 {
+    if (!m_pMemberList)
+        return;
+    if (m_pMemberList->isGroup())
+        m_pMemberList->queueGroupMemberUpdate(m_strJid, userId, 0);
+    else
+        m_pMemberList->queueDiscussionMemberUpdate(m_strJid, userId, 2);
 }
 
 void CChatDialog::ShowHeadPhoto(bool show)
@@ -334,6 +365,8 @@ bool CChatDialog::ConfirmClose(bool askUnsent)
         m_pFileTransmit->CancelAllTasks();
     if (m_pFileShare)
         m_pFileShare->StopAllTransfers();
+    if (m_pMemberList)
+        m_pMemberList->removeMembersFromStatusUpdateList();
     m_bClosingConfirmed = true;
     if (m_pMainDialog)
         m_pMainDialog->closeChatDialog(m_strJid);
@@ -362,6 +395,10 @@ void CChatDialog::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_bCloseWithoutAsking) {
+        // A group that is gone closes its window without asking: its members' presence is not
+        // followed any longer either.
+        if (m_pMemberList)
+            m_pMemberList->removeMembersFromStatusUpdateList();
         m_bClosingConfirmed = true;
         if (m_pMainDialog)
             m_pMainDialog->closeChatDialog(m_strJid);
@@ -501,8 +538,18 @@ void CChatDialog::OnSkinChanged()
             button->ApplySkinColors();
     if (m_pTextToolbar)
         m_pTextToolbar->UpdateSkin();
+    if (m_pAllHistory)
+        m_pAllHistory->RefreshStyle();
     if (m_pView)
         m_pView->UpdatePageStyle();
+    if (m_pMainTab)
+        m_pMainTab->UpdateSkinColors();
+    if (m_pMemberList)
+        m_pMemberList->applySkinColors();
+    if (m_pAnnounce)
+        m_pAnnounce->applySkinColors();
+    if (m_pChatTab)
+        m_pChatTab->UpdateSkinColors();
     if (m_pEmotionToolbar)
         m_pEmotionToolbar->RefreshStyle();
     UpdateSkinColors();

@@ -18,6 +18,8 @@ class CKxAmrPlayer;
 class CKxAudioRecorder;
 class CIMPhoneAreaGotEvent;
 class CKXAllHistory;
+class CKXAnnounce;
+class CKXMemberList;
 class CKXChatEdit;
 class CKXChatMainTab;
 class CKXChatTab;
@@ -44,6 +46,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QPropertyAnimation;
+class QVBoxLayout;
 class QWidget;
 
 // The window of one conversation: a person (chat type 0), a team (1) or a discussion (2). It
@@ -187,6 +190,33 @@ public:
     CKxTextEdit *mobileText() const { return m_pMobileText; }
     QWidget *mobileRow() const { return m_pMobileRow; }
 
+    // Side area, tab strips and group commands.
+    // Widens or narrows the window (or its combined window) for a side panel that opens
+    // (showing) or closes; the panel bits are those of sidePanelWidth.
+    void AdjustWidthForPanels(int panel, bool showing);
+    void UpdateStretchButton();
+    // The user's rights in the group: the settings menu, the invite button, the shared-files
+    // tab and the announcement's edit button. Only a group window does anything.
+    void CreateGroupMenu();
+    // Tells the other members about a new bulletin and shows it in the conversation.
+    void SendBulletinNotice(const QString &groupId, const QString &content);
+    int sidePanels() const { return m_nSidePanels; }
+    bool sideHidden() const { return m_bSideHidden; }
+    QFrame *sideLine() const { return m_pSideLine; }
+    CKXAnnounce *announce() const { return m_pAnnounce; }
+    CKXMemberList *memberList() const { return m_pMemberList; }
+    CKXChatTab *chatTab() const { return m_pChatTab; }
+    CKXFileTransmit *fileTransmit() const { return m_pFileTransmit; }
+    CKXAllHistory *allHistory() const { return m_pAllHistory; }
+    CKXChatMainTab *mainTab() const { return m_pMainTab; }
+    CKXFileShare *fileShare() const { return m_pFileShare; }
+    CKxMenu *groupMenu() const { return m_pGroupMenu; }
+    CKxPushButtonEx *groupSettingButton() const { return m_pGroupSettingBtn; }
+    CKxPushButton *settingMenuButton() const { return m_pSettingMenuBtn; }
+    CKxPushButtonEx *inviteMemberButton() const { return m_pInviteMemberBtn; }
+    bool fileShareLoaded() const { return m_bFileShareLoaded; }
+    // Side area, tab strips and group commands end
+
 signals:
     // After the user sent a message from the input.
     void MessageSended(const QString &strRemoteJID);
@@ -241,6 +271,29 @@ public slots:
     // Later features the buttons lead to (file transfers).
     void SLOT_SendFileBtnClick();
 
+    // Side area, tab strips and group commands.
+    void SLOT_RefreshBulletin();
+    void SLOT_StretchBtnClick();
+    void SLOT_HistoryBtnClick();
+    void SLOT_ViewHistory(QString &lastMsgId);
+    void SLOT_HistoryMoreBtnClick();
+    void SLOT_NoChatTabIsShow();
+    void SLOT_ChatTabIsClose(int key);
+    void SLOT_Closem_pChatTab();
+    void SLOT_SettingMenuClicked();
+    void SLOT_GroupSettingBtnClick();
+    void SLOT_BrowserGroupSettingMenuClick();
+    void SLOT_ModifyGroupSettingMenuClick();
+    void SLOT_GroupSettingDismissClick();
+    void SLOT_GroupSettingExitClick();
+    void SLOT_GroupSettingMemberClick();
+    void SLOT_MainTabChanged(int key);
+    void SLOT_MainTabClicked(int key);
+    void SLOT_CreateCommunicationBtnClick();
+    void SLOT_InviteDiscussBtnClick();
+    void SLOT_ExitDiscussBtnClick();
+    // Side area, tab strips and group commands end
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -273,6 +326,25 @@ private:
     // The text rows of the person card: value in, hidden when empty.
     void setCardRow(CKxTextEdit *text, QWidget *hide, QWidget *hideAlso, const QString &value);
     void fitCardText(CKxTextEdit *text, const QString &value);
+
+    // Side area, tab strips and group commands.
+    // The person card or the group or discussion panel, then the side tab strip, into the main
+    // row; the stretch and history buttons' connections.
+    void buildSidePanels(QHBoxLayout *mainRow);
+    void buildGroupPanel();
+    void buildSideTabs(QHBoxLayout *mainRow);
+    // Early: the group's main tab bar and its signals.
+    void createMainTab();
+    // The group's content layout: the main tab bar whose first page holds the main row.
+    QVBoxLayout *buildGroupMainTab(QHBoxLayout *mainRow);
+    // Dismiss (true) or leave the group after the online check and the question.
+    void askAndLeaveGroup(bool dismiss);
+    CKXAnnounce *m_pAnnounce = nullptr;
+    CKXMemberList *m_pMemberList = nullptr;
+    CKxPushButtonEx *m_pGroupSettingBtn = nullptr;
+    CKxPushButton *m_pSettingMenuBtn = nullptr;
+    CKxPushButtonEx *m_pInviteMemberBtn = nullptr;
+    // Side area, tab strips and group commands end
 
     // Sending and pictures
     // The picture folder with '/' separators.
@@ -447,7 +519,6 @@ public slots:
     void SLOT_RequestControlMenuClick();
     void SLOT_RequestHelpMenuClick();
     void SLOT_RemoteHelpBtnClick();
-    void SLOT_Closem_pChatTab();
 
 private:
     // The reaction to a remote-help message; false when the message is not to be drawn.

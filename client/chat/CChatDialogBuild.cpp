@@ -117,6 +117,8 @@ CChatDialog::CChatDialog(CMainDialog *mainDialog, int chatType, const QString &j
     // title buttons.
     if (m_nChatType != 1)
         buildTitleButtons();
+    else
+        createMainTab();
 
     QWidget *column = buildConversationColumn();
     auto *left = new QVBoxLayout;
@@ -136,18 +138,18 @@ CChatDialog::CChatDialog(CMainDialog *mainDialog, int chatType, const QString &j
     mainRow->addLayout(left);
     m_pSideLine = splitterLine(true);
     mainRow->addWidget(m_pSideLine);
-    if (m_nChatType == 0) {
-        buildPersonCard();
-        mainRow->addWidget(m_pInfoPanel);
-    }
-    RefreshTitle(true);
+    buildSidePanels(mainRow);
 
-    auto *content = new QVBoxLayout;
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
-    if (m_nChatType != 1)
+    QVBoxLayout *content = nullptr;
+    if (m_nChatType == 1) {
+        content = buildGroupMainTab(mainRow);
+    } else {
+        content = new QVBoxLayout;
+        content->setContentsMargins(0, 0, 0, 0);
+        content->setSpacing(0);
         content->addWidget(splitterLine(false));
-    content->addLayout(mainRow);
+        content->addLayout(mainRow);
+    }
     SetContentLayout(content, true, true);
 
     m_bSideHidden = false;

@@ -64,7 +64,7 @@ void CChatDialog::showRemoteHelpTab()
         m_pChatTab->ShowTab(2);
         return;
     }
-    // Without the side strip's page the panel shows as a window of its own beside the chat.
+    // A window without the side strip shows the panel as a window of its own beside it.
     if (m_pRemoteHelp && !m_pRemoteHelp->parent()) {
         m_pRemoteHelp->setWindowTitle(ids("IDS_TAB_REMOTE_HELP"));
         m_pRemoteHelp->resize(px(361), qMax(height(), px(360)));
@@ -79,11 +79,6 @@ void CChatDialog::hideRemoteHelpTab()
         m_pChatTab->HideTab(2);
     else if (m_pRemoteHelp && !m_pRemoteHelp->parent())
         m_pRemoteHelp->hide();
-}
-
-void CChatDialog::SLOT_Closem_pChatTab()
-{
-    hideRemoteHelpTab();
 }
 
 void CChatDialog::cancelRemoteHelp()
@@ -155,9 +150,7 @@ void CChatDialog::RequestRemoteAssist(int kind)
     if (m_nChatType != 0)
         return;
     if (m_pInfoPanel && m_pInfoPanel->isVisible()) {
-        setMinimumWidth(px(361) - px(149) + px(598));
-        if (width() < minimumWidth())
-            resize(minimumWidth(), height());
+        AdjustWidthForPanels(8, true);
         m_pInfoPanel->hide();
     }
     QString sessionId;

@@ -2,6 +2,7 @@
 // styles, and the actions that start from them or from a person in the message view.
 #include "chat/CChatDialog.h"
 
+#include "chat/CKXMemberList.h"
 #include "chat/ChatDialogShared.h"
 
 #include "controls/CKxLabel.h"
@@ -225,7 +226,8 @@ void CChatDialog::OnUserInfoChanged(const QString &userId)
             if (CIMUserHandler *users = userHandler())
                 users->getPhoneNumberArea(card->mobile());
     }
-    // The member list's row follows with the side panels.
+    if (m_pMemberList)
+        m_pMemberList->updateMemberInfo(userId);
     if (m_pView) {
         m_pView->UpdateHeadPhoto(userId);
         m_pView->UpdateUserName(userId);

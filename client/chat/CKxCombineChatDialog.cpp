@@ -497,6 +497,15 @@ void CKxCombineChatDialog::SLOT_CustomMaxRestore()
         chat->UpdateMaxButton(wasMaximized);
 }
 
+int CKxCombineChatDialog::MaxSidePanelWidth() const
+{
+    int widest = 0;
+    for (CChatDialog *chat : m_mapChatDialogs)
+        if (chat)
+            widest = qMax(widest, chat->sidePanelWidth(chat->sidePanels()));
+    return widest;
+}
+
 void CKxCombineChatDialog::SLOT_resizeDialog(int width)
 {
     Q_UNUSED(width);

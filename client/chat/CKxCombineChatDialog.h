@@ -39,6 +39,9 @@ public:
     // not hosted.
     bool RemoveChatDialog(const QString &jid);
     CChatDialog *chatDialog(const QString &jid) const { return m_mapChatDialogs.value(jid); }
+    // The widest extra width over its base panel that a hosted chat window needs for the side
+    // panels it has open; 0 without hosted windows.
+    int MaxSidePanelWidth() const;
 
     // ICombinedChatWindow (and the window's own operations of the same names).
     QWidget *widget() override { return this; }

@@ -2216,6 +2216,40 @@
         <translation>您没有发送图片的权限。</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>共享文件</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>邀请成员</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>修改群组资料</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>解散群组</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>查看群组资料</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>退出群组</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>文件传输</translation>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>发送</translation>
     </message>

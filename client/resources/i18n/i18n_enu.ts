@@ -1745,7 +1745,7 @@
     </message>
     <message>
         <source>IDS_SEND_EMAIL</source>
-        <translation>Send E-mail</translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>IDS_SEND_MESSAGE_CONTENT_BLANK</source>
@@ -2216,6 +2216,40 @@
         <translation>You have no right to send pictures.</translation>
     </message>
     <message>
+        <source>IDS_GROUPTAB_CHAT</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SHARE</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_SETTING</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IDS_GROUPTAB_INVITE</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_MODIFYGROUPINFORMATION</source>
+        <translation>Edit group information</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_GROUP_DISSOLUTION</source>
+        <translation>Dismiss group</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_READGROUPINFORMATION</source>
+        <translation>View group information</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_EXITGROUPIN</source>
+        <translation>Leave group</translation>
+    </message>
+    <message>
+        <source>IDS_TAB_TRANSMIT_FILE</source>
+        <translation>File transfers</translation>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>Send</translation>
     </message>

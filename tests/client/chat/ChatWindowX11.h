@@ -79,20 +79,29 @@ public:
 class ChatWindowX11 : public kxclienttest::ClientCoreTest
 {
 protected:
+    // What a suite may change: the fixture, the teams it waits for and the main window's
+    // factory.
+    virtual const char *fixtureJson() const { return kChatFixture; }
+    virtual bool waitForTeams() { return waitForMembers(OPS, 2); }
+    virtual std::shared_ptr<IMainWindowFactory> makeFactory()
+    {
+        return std::make_shared<ChatFactory>();
+    }
+
     void SetUp() override
     {
-        startClient(kChatFixture, "alice", "alice-pass");
+        startClient(fixtureJson(), "alice", "alice-pass");
         if (HasFatalFailure())
             return;
         CKxControls::setFontName(KxClient::skinStyle()->getFontName());
         CKxControls::setFontSize(KxClient::skinStyle()->getFontSize());
         // The teams' names come with the team list.
-        ASSERT_TRUE(waitForMembers(OPS, 2));
+        ASSERT_TRUE(waitForTeams());
         // The main window's own presence and card rounds would answer in the middle of a test;
         // the window's own requests are what the tests wait for.
         MainDialogIntervals intervals;
         intervals.userStatus = intervals.presenceCard = intervals.chatCheck = 86400000;
-        main = std::make_unique<CMainDialog>(nullptr, std::make_shared<ChatFactory>(), intervals);
+        main = std::make_unique<CMainDialog>(nullptr, makeFactory(), intervals);
     }
     void TearDown() override
     {

@@ -156,7 +156,7 @@ TEST_F(ChatMainTabX11, PlainButtonsAndWidgetsJoinTheRow)
     EXPECT_EQ(settings->size(), QSize(f(89), f(34)));
     EXPECT_EQ(settings->iconSize(), QSize(f(22), f(22)));
     EXPECT_FALSE(settings->isCheckable());
-    EXPECT_EQ(settings->text(), QStringLiteral("Send E-mail"));
+    EXPECT_EQ(settings->text(), QStringLiteral("E-mail"));
     const int before = bar->TabRow()->count();
     EXPECT_TRUE(bar->InsertWidget(settings, true, 1));
     EXPECT_EQ(bar->TabRow()->count(), before + 2);
@@ -378,7 +378,7 @@ TEST_F(ChatSideTabCloseX11, LooksAtTheFactor)
     ASSERT_TRUE(kxtest::waitForPostedEvents());
     EXPECT_EQ(strip.Item(1)->size(), QSize(f(120), f(32)));
     EXPECT_EQ(strip.Bar()->height(), f(32));
-    EXPECT_EQ(strip.Item(1)->text(), QStringLiteral("Send E-mail"));
+    EXPECT_EQ(strip.Item(1)->text(), QStringLiteral("E-mail"));
     EXPECT_EQ(strip.Item(1)->font().pixelSize(), f(14));
     EXPECT_FALSE(strip.Filler()->isEnabled());
     const QImage image = grabToFile(&strip, QStringLiteral("side-tab"));
@@ -396,7 +396,7 @@ TEST_F(ChatSideTabCloseX11, LooksAtTheFactor)
     strip.Item(1)->setText(QString());
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(strip.Item(1), &change);
-    EXPECT_EQ(strip.Item(1)->text(), QStringLiteral("Send E-mail"));
+    EXPECT_EQ(strip.Item(1)->text(), QStringLiteral("E-mail"));
 }
 
 } // namespace

@@ -156,7 +156,9 @@ TEST_P(ChatWindowKinds, BuildsWhatItsKindHas)
     EXPECT_EQ(chat->vibrationButton() != nullptr, row.vibration);
     EXPECT_EQ(chat->orgLink() != nullptr, row.orgLink);
     EXPECT_EQ(chat->subjectEdit() != nullptr, row.subject);
-    EXPECT_EQ(chat->infoPanel() != nullptr, row.card);
+    // Every kind has a side panel; only a person's is the card with the large photo.
+    ASSERT_NE(chat->infoPanel(), nullptr);
+    EXPECT_EQ(chat->infoHeadPhoto() != nullptr, row.card);
     EXPECT_EQ(chat->presenceLabel() != nullptr, row.type == 0);
     if (row.subject) {
         EXPECT_TRUE(chat->nameLabel()->isHidden());

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -451,9 +452,10 @@ TEST_F(CombineChatX11, LooksWithThreeConversations)
 
 using CombineCloseAllX11 = CombineChatX11;
 
-// Answers the close-all question once it shows. The watch belongs to the application: a
-// question that never comes leaves it to the application's end, not leaked.
-void answerQuestion(std::function<void(CKxCloseAllCombineDialog *)> answer, bool *asked)
+// Answers the close-all question once it shows. The watch belongs to the application; a test
+// whose question never comes deletes the watch itself (the pointer says whether it still
+// runs), so that it cannot answer the next test's question into a finished test's flag.
+QPointer<QTimer> answerQuestion(std::function<void(CKxCloseAllCombineDialog *)> answer, bool *asked)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
@@ -469,6 +471,7 @@ void answerQuestion(std::function<void(CKxCloseAllCombineDialog *)> answer, bool
                 }
     });
     timer->start();
+    return timer;
 }
 
 TEST_F(CombineCloseAllX11, NothingKeepsEverythingOpen)
@@ -500,12 +503,14 @@ TEST_F(CombineCloseAllX11, CurrentWithTheBoxTickedClosesOneAndStopsAsking)
     EXPECT_TRUE(settings()->isCloseAllCombineChatDialog());
     // The standing answer: all the rest close without a question.
     asked = false;
-    answerQuestion([](CKxCloseAllCombineDialog *q) { q->close(); }, &asked);
+    QPointer<QTimer> watch
+        = answerQuestion([](CKxCloseAllCombineDialog *q) { q->close(); }, &asked);
     combined()->SLOT_DialogCloseAllBtnClick();
     EXPECT_TRUE(closed(BOB));
     EXPECT_TRUE(closed(OPS));
     EXPECT_EQ(combined()->ChatDialogCount(), 0);
     EXPECT_FALSE(asked);
+    delete watch.data();
     EXPECT_FALSE(combined()->isVisible());
 }
 

@@ -172,20 +172,42 @@ TEST_F(LocalizerTest, TranslatesFromTheProgramsFiles)
             row.expected);
     }
 
-    localizer->SetLanguage(Localizer::English);
-    ASSERT_TRUE(localizer->ReloadTranslate());
-    EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_FILEDIALOG_SELFOLDER")),
-        QStringLiteral("Select Folder"));
-
-    // A language without a file (traditional Chinese here, Thai always) loads nothing, and the
-    // texts of the language before are gone too.
-    for (int language : { int(Localizer::TraditionalChinese), 4 }) {
-        localizer->SetLanguage(language);
-        EXPECT_FALSE(localizer->ReloadTranslate());
-        EXPECT_EQ(localizer->Translate(
-                      QStringLiteral("IDS_FILEDIALOG_SELFOLDER"), QStringLiteral("default")),
-            QStringLiteral("default"));
+    // Each shipped language, with a few texts of the login form, the main window, a chat window
+    // and the settings window.
+    struct LanguageRow
+    {
+        int language;
+        const char *login;
+        const char *tray;
+        const char *send;
+        const char *settings;
+    };
+    const LanguageRow languages[] = {
+        { Localizer::English, "Sign in", "Sign out", "Send", "Settings" },
+        { Localizer::SimplifiedChinese, "登录", "注销", "发送", "设置" },
+        { Localizer::TraditionalChinese, "登入", "登出", "傳送", "設定" },
+        { Localizer::Japanese, "サインイン", "サインアウト", "送信", "設定" },
+    };
+    for (const LanguageRow &row : languages) {
+        SCOPED_TRACE(row.language);
+        localizer->SetLanguage(row.language);
+        ASSERT_TRUE(localizer->ReloadTranslate());
+        EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_LOGIN")), QString::fromUtf8(row.login));
+        EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_TRAY_LOGOUT")),
+            QString::fromUtf8(row.tray));
+        EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_CHAT_DIALOG_SEND_SEND")),
+            QString::fromUtf8(row.send));
+        EXPECT_EQ(localizer->Translate(QStringLiteral("IDS_SETTING_TITLE")),
+            QString::fromUtf8(row.settings));
     }
+
+    // A language without a file (Thai) loads nothing, and the texts of the language before are
+    // gone too.
+    localizer->SetLanguage(4);
+    EXPECT_FALSE(localizer->ReloadTranslate());
+    EXPECT_EQ(
+        localizer->Translate(QStringLiteral("IDS_FILEDIALOG_SELFOLDER"), QStringLiteral("default")),
+        QStringLiteral("default"));
 }
 
 TEST_F(LocalizerTest, MissingFilesLoadNothing)
