@@ -523,6 +523,10 @@ public slots:
 private:
     // The reaction to a remote-help message; false when the message is not to be drawn.
     bool onRemoteHelpMessage(CMessageItem *item);
+    // A request of the peer, stored by the core: shown as the callee's, or refused at once
+    // while the engine views another desktop.
+    void showIncomingRequest(const QString &sessionId);
+    void takeUpPendingRemoteHelp();
     CKXRemoteHelp *remoteHelpPanel();
     void showRemoteHelpTab();
     void hideRemoteHelpTab();

@@ -183,6 +183,10 @@ CChatDialog::CChatDialog(CMainDialog *mainDialog, int chatType, const QString &j
         size = account->getUserSettings()->getChatDialogDefaultSize();
     resize(size.expandedTo(minimumSize()));
 
+    // A request that came before the window opened.
+    if (m_nChatType == 0)
+        takeUpPendingRemoteHelp();
+
     SetPosLimit(0, -1, -1, -1);
 
     m_pCloseAction = new QAction(this);

@@ -165,6 +165,29 @@ void CChatDialog::RequestRemoteAssist(int kind)
     showRemoteHelpTab();
 }
 
+void CChatDialog::showIncomingRequest(const QString &sessionId)
+{
+    if (CTestVNCDlg::GetInstance()->isViewerConnected()) {
+        if (CIMVNCHandler *vnc = vncHandler())
+            vnc->RejectRemoteControl(m_strJid, sessionId);
+        return;
+    }
+    remoteHelpPanel()->ShowRequest(sessionId, false);
+    setMinimumWidth(px(361) - px(149) + px(598));
+    resize(minimumSize());
+    if (m_pInfoPanel)
+        m_pInfoPanel->hide();
+    showRemoteHelpTab();
+}
+
+void CChatDialog::takeUpPendingRemoteHelp()
+{
+    CIMVNCHandler *vnc = vncHandler();
+    CVNCStatus status;
+    if (vnc && vnc->FindVNCByUserID(m_strJid, status))
+        showIncomingRequest(status.m_strSessionId);
+}
+
 bool CChatDialog::onRemoteHelpMessage(CMessageItem *item)
 {
     const int kind = item->m_nSubType;
@@ -186,18 +209,8 @@ bool CChatDialog::onRemoteHelpMessage(CMessageItem *item)
     switch (kind) {
     case RC_REQUEST_CONTROL:
     case RC_REQUEST_HELP:
-        if (!found || !fromPeer)
-            break;
-        if (!engine->isViewerConnected()) {
-            remoteHelpPanel()->ShowRequest(status.m_strSessionId, false);
-            setMinimumWidth(px(361) - px(149) + px(598));
-            resize(minimumSize());
-            if (m_pInfoPanel)
-                m_pInfoPanel->hide();
-            showRemoteHelpTab();
-        } else {
-            vnc->RejectRemoteControl(m_strJid, status.m_strSessionId);
-        }
+        if (found && fromPeer)
+            showIncomingRequest(status.m_strSessionId);
         break;
     case RC_ACCEPT_CONTROL:
     case RC_ACCEPT_HELP:

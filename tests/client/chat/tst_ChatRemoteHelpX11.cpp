@@ -9,6 +9,7 @@
 #include "KxClientPeer.h"
 #include "KxGrab.h"
 #include "KxTestPeerProcess.h"
+#include "chat/CKXChatTab.h"
 #include "chat/CKXRemoteHelp.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
@@ -322,6 +323,30 @@ TEST_F(RemoteHelp, IncomingRequests)
     auto busy = signal(2);
     chat->OnNewMessage(busy.get());
     EXPECT_FALSE(pageShown(chat));
+    EXPECT_TRUE(routed(4, 1));
+}
+
+// A request stored before the window opened shows at once; while the engine views another
+// desktop it is refused instead.
+TEST_F(RemoteHelp, PendingRequestAtOpening)
+{
+    session(QStringLiteral("bob"), 0, false);
+    CChatDialog *chat = bobChat();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(pageShown(chat));
+    EXPECT_FALSE(chat->remoteHelp()->isCaller());
+    EXPECT_EQ(chat->minimumWidth(), KX_SCREEN == 1440 ? 1215 : 810);
+    EXPECT_FALSE(chat->infoPanel()->isVisible());
+    EXPECT_EQ(chat->chatTab()->CurrentTab(), 2);
+
+    session(QStringLiteral("carol"), 0, true);
+    engine()->setHostWindow(chat);
+    engine()->setPeer(QStringLiteral("127.0.0.1"), QStringLiteral("dora"));
+    engine()->startViewer(QString(), QString(), false);
+    ASSERT_TRUE(engine()->isViewerConnected());
+    CChatDialog *carol = open(QStringLiteral("carol"), 0);
+    ASSERT_NE(carol, nullptr);
+    EXPECT_FALSE(carol->remoteHelp()->isVisible());
     EXPECT_TRUE(routed(4, 1));
 }
 
