@@ -26,18 +26,6 @@ using chatwin::px;
 
 namespace {
 
-CIMVNCHandler *vncHandler()
-{
-    CIMBussHandlers *handlers = CIMBussHandlers::instanceIfCreated();
-    return handlers ? handlers->GetVNCHandler() : nullptr;
-}
-
-QString ownAddress()
-{
-    CUserAccount *account = chatwin::signedInAccount();
-    return account ? account->getUserIP() : QString();
-}
-
 // The remote-help port the punch goes to.
 QString punchPort()
 {
@@ -83,7 +71,7 @@ void CChatDialog::hideRemoteHelpTab()
 
 void CChatDialog::cancelRemoteHelp()
 {
-    CIMVNCHandler *vnc = vncHandler();
+    CIMVNCHandler *vnc = CKXRemoteHelp::vncHandler();
     CVNCStatus status;
     if (m_pRemoteHelp && vnc && vnc->FindVNCByUserID(m_strJid, status))
         m_pRemoteHelp->SLOT_CancelBtnClicked();
@@ -139,7 +127,7 @@ void CChatDialog::RequestRemoteAssist(int kind)
 {
     if (!sendingOnline())
         return;
-    CIMVNCHandler *vnc = vncHandler();
+    CIMVNCHandler *vnc = CKXRemoteHelp::vncHandler();
     if (!vnc)
         return;
     CVNCStatus existing;
@@ -156,7 +144,7 @@ void CChatDialog::RequestRemoteAssist(int kind)
     QString sessionId;
     if (kind == 1) {
         CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
-        engine->startServer(ownAddress(), false);
+        engine->startServer(CKXRemoteHelp::ownAddress(), false);
         vnc->RequestRemoteHelp(m_strJid, sessionId, engine->serverPassword());
     } else {
         vnc->RequestControl(m_strJid, sessionId);
@@ -168,7 +156,7 @@ void CChatDialog::RequestRemoteAssist(int kind)
 void CChatDialog::showIncomingRequest(const QString &sessionId)
 {
     if (CTestVNCDlg::GetInstance()->isViewerConnected()) {
-        if (CIMVNCHandler *vnc = vncHandler())
+        if (CIMVNCHandler *vnc = CKXRemoteHelp::vncHandler())
             vnc->RejectRemoteControl(m_strJid, sessionId);
         return;
     }
@@ -182,7 +170,7 @@ void CChatDialog::showIncomingRequest(const QString &sessionId)
 
 void CChatDialog::takeUpPendingRemoteHelp()
 {
-    CIMVNCHandler *vnc = vncHandler();
+    CIMVNCHandler *vnc = CKXRemoteHelp::vncHandler();
     CVNCStatus status;
     if (vnc && vnc->FindVNCByUserID(m_strJid, status))
         showIncomingRequest(status.m_strSessionId);
@@ -193,7 +181,7 @@ bool CChatDialog::onRemoteHelpMessage(CMessageItem *item)
     const int kind = item->m_nSubType;
     if (kind < RC_REQUEST_CONTROL || kind > RC_LINK_REPEATER || m_nChatType != 0)
         return true;
-    CIMVNCHandler *vnc = vncHandler();
+    CIMVNCHandler *vnc = CKXRemoteHelp::vncHandler();
     CVNCStatus status;
     const bool found = vnc && vnc->FindVNCByUserID(m_strJid, status);
     // Signals that act on a running session count only from the session's peer; those that
@@ -263,7 +251,7 @@ bool CChatDialog::onRemoteHelpMessage(CMessageItem *item)
             refused("restart of the server");
             break;
         }
-        engine->restartServer(ownAddress());
+        engine->restartServer(CKXRemoteHelp::ownAddress());
         if (m_pRemoteHelp)
             m_pRemoteHelp->UpdateState();
         break;

@@ -21,21 +21,17 @@ using chatwin::px;
 
 int g_nRemoteHelpEvent = 5;
 
-namespace {
-
-CIMVNCHandler *vncHandler()
+CIMVNCHandler *CKXRemoteHelp::vncHandler()
 {
     CIMBussHandlers *handlers = CIMBussHandlers::instanceIfCreated();
     return handlers ? handlers->GetVNCHandler() : nullptr;
 }
 
-QString ownAddress()
+QString CKXRemoteHelp::ownAddress()
 {
     CUserAccount *account = chatwin::signedInAccount();
     return account ? account->getUserIP() : QString();
 }
-
-} // namespace
 
 CKXRemoteHelp::CKXRemoteHelp(const QString &peerJid, QWidget *parent)
     : QFrame(parent)

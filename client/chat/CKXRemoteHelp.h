@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class CIMVNCHandler;
 class CKxLabel;
 class CKxPushButton;
 class QTextEdit;
@@ -28,6 +29,11 @@ public:
 
     void ShowRequest(const QString &sessionId, bool caller);
     void UpdateState();
+
+    // The core's session records; null before the core runs.
+    static CIMVNCHandler *vncHandler();
+    // The signed-in account's address, which the desktop server and the signals announce.
+    static QString ownAddress();
 
     // What the tests read.
     const QString &peerJid() const { return m_strPeerJid; }

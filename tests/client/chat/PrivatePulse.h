@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace kxchattest {
@@ -95,6 +96,17 @@ public:
         m_pid = 0;
     }
     ~PrivatePulse() { stop(); }
+
+    // A daemon for a test program's suite, or null (the reason printed) when none starts.
+    static PrivatePulse *startForSuite()
+    {
+        auto *pulse = new PrivatePulse;
+        if (pulse->start())
+            return pulse;
+        std::fprintf(stderr, "no private PulseAudio daemon: %s\n", qPrintable(pulse->error()));
+        delete pulse;
+        return nullptr;
+    }
 
     qint64 pid() const { return m_pid; }
     const QString &error() const { return m_error; }

@@ -72,15 +72,7 @@ QByteArray decodedSamples(const QString &amr, const QString &folder)
 class AudioRecorderX11 : public kxclienttest::WindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pulse = new kxchattest::PrivatePulse;
-        if (!pulse->start()) {
-            std::fprintf(stderr, "no private PulseAudio daemon: %s\n", qPrintable(pulse->error()));
-            delete pulse;
-            pulse = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { pulse = kxchattest::PrivatePulse::startForSuite(); }
     static void TearDownTestSuite()
     {
         delete pulse;

@@ -78,12 +78,7 @@ protected:
     static void SetUpTestSuite()
     {
         ChatWindowX11::SetUpTestSuite();
-        pulse = new kxchattest::PrivatePulse;
-        if (!pulse->start()) {
-            std::fprintf(stderr, "no private PulseAudio daemon: %s\n", qPrintable(pulse->error()));
-            delete pulse;
-            pulse = nullptr;
-        }
+        pulse = kxchattest::PrivatePulse::startForSuite();
     }
     static void TearDownTestSuite()
     {
