@@ -1,8 +1,8 @@
 // Remote help in alice's person chat window over her signed-in core, the engines the recording
 // fake engine: the menu, the requests, the page of a session and what each signal of the peer
 // does. Signals come as the core hands them on (the session stored as the core keeps it);
-// bob, where his presence matters, is a kx-testpeer. Whether a signal is drawn is not looked
-// at: the message view draws nothing of a remote-help signal yet.
+// bob, where his presence matters, is a kx-testpeer. The view draws a signal as a notice of the
+// core's text, which the rows of the start and pause of control look for.
 
 #include "ChatWindowX11.h"
 #include "FakeVncEngine.h"
@@ -544,6 +544,13 @@ TEST_P(RemoteSignals, ActOnlyForTheirSession)
         break;
     }
     EXPECT_TRUE(engine()->isServerRunning());
+    // Acted on or not, the start and the pause are drawn.
+    if (row.subKind == 8 || row.subKind == 9) {
+        const QString text = row.subKind == 8 ? QStringLiteral("IDS_TAB_START_CONTROL")
+                                              : QStringLiteral("IDS_TAB_PAUSE_CONTROL");
+        EXPECT_TRUE(kxtest::waitUntil(
+            [&] { return chat->view()->page()->mainFrame()->toHtml().contains(text); }, 20000));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RemoteSignals,
