@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QWindow>
 #include <QtEndian>
 
 #include <cmath>
@@ -302,6 +304,38 @@ TEST_F(ChatVoice, PendingVibrationFollowsThePresenceAnswer)
     ASSERT_TRUE(kxtest::waitUntil(
         [&] { return sentHolding(QStringLiteral("after the vibrations")) == 1; }, 20000));
     EXPECT_EQ(vibrationsSent(), 2);
+}
+
+// A vibration bob sends through the server shakes alice's open window once: it leaves its
+// place on the X server and comes back to it.
+TEST_F(ChatVoice, IncomingVibrationShakesTheWindowOnce)
+{
+    CChatDialog *chat = open(QStringLiteral("bob"), 0);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(exposed(chat));
+    startBob();
+    ASSERT_FALSE(HasFatalFailure());
+    QWindow *window = chat->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint home = chat->pos();
+    int starts = 0;
+    QObject::connect(chat->shakeAnimation(), &QAbstractAnimation::stateChanged,
+        [&](QAbstractAnimation::State state) { starts += state == QAbstractAnimation::Running; });
+    QSet<int> seenX;
+    QObject::connect(window, &QWindow::xChanged, [&](int x) { seenX.insert(x); });
+    const QJsonObject message { { "toId", "alice" }, { "type", 1 }, { "subType", 15 },
+        { "scene", "p2p" }, { "fApp", "velka-test" }, { "body", "" } };
+    EXPECT_GT(bob->call(kxtest::peerCommand("sendRaw", { { "message", message } }))
+                  .value("command")
+                  .toInt(),
+        0);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return starts == 1; }, 20000));
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return chat->shakeAnimation()->state() == QAbstractAnimation::Stopped; }, 20000));
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(seenX.isEmpty());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return window->position() == home; }, 20000))
+        << window->position().x() << "," << window->position().y();
 }
 
 // A clip sent twice keeps one file named after its MD5 in the voice folder; the voice object
