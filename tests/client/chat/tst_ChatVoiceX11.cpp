@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPropertyAnimation>
 #include <QSet>
@@ -336,6 +337,37 @@ TEST_F(ChatVoice, IncomingVibrationShakesTheWindowOnce)
     EXPECT_FALSE(seenX.isEmpty());
     EXPECT_TRUE(kxtest::waitUntil([&] { return window->position() == home; }, 20000))
         << window->position().x() << "," << window->position().y();
+}
+
+// The voice button records the sine input, the recorder's send hands the clip to the window,
+// and bob (a kx-testpeer) receives it as a voice message of the recorded length.
+TEST_F(ChatVoice, RecordedClipReachesBob)
+{
+    if (!pulse)
+        GTEST_SKIP() << "no private PulseAudio daemon (pulseaudio missing)";
+    CChatDialog *chat = open(QStringLiteral("bob"), 0);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(pageLoaded(chat));
+    startBob();
+    ASSERT_FALSE(HasFatalFailure());
+    chat->voiceMsgButton()->click();
+    CKxAudioRecorder *recorder = chat->recorder();
+    ASSERT_TRUE(recorder->isRecording());
+    const QString pcm = recorder->wavPath();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return QFileInfo(pcm).size() >= 16000; }, 20000));
+    const int length = recorder->elapsed();
+    recorder->sendButton()->click();
+    EXPECT_FALSE(chat->recordBar()->isVisible());
+    EXPECT_FALSE(QFile::exists(pcm));
+    const QJsonObject got = bob->waitFor(
+        [](const QJsonObject &line) {
+            return line.value("event").toInt() == 700 && line.value("type").toInt() == 1
+                && line.value("from").toString() == QLatin1String("alice");
+        },
+        30000);
+    ASSERT_FALSE(got.isEmpty()) << bob->errors().toStdString();
+    const QString body = got.value("body").toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("\"duration\":%1").arg(length))) << body.toStdString();
 }
 
 // A clip sent twice keeps one file named after its MD5 in the voice folder; the voice object
