@@ -12,12 +12,18 @@
 #include "chat/CKXRemoteHelp.h"
 #include "controls/CKxPushButton.h"
 #include "models/hub/CIMModels.h"
+#include "runtime/CIMEventHandler.h"
 #include "runtime/CSystemSettings.h"
+#include "runtime/IMEventType.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/messaging/CIMVNCHandler.h"
+#include "store/messages/CIMMessageEvents.h"
+#include "store/messages/CMessageItem.h"
 #include "tools/CKxVNCDialog.h"
 #include "tools/CTestVNCDlg.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -29,6 +35,27 @@ using kxtest::peerCommand;
 namespace {
 
 const QSize kBobScreen(640, 480);
+
+// The messages alice's core delivers, by sender and kind.
+class Arrivals : public CIMEventHandler
+{
+public:
+    Arrivals() { subscribeEvent(IMEVENT_NEW_MESSAGE_GOT); }
+    void HandleEvent(CIMEvent *event) override
+    {
+        if (CMessageItem *item = static_cast<CIMNewMessageGotEvent *>(event)->getMessageItem())
+            seen << qMakePair(item->m_strFromJID, item->m_nType);
+    }
+    int textsFrom(const char *user) const
+    {
+        return seen.count(qMakePair(QString::fromLatin1(user), 1));
+    }
+    int signalsFrom(const char *user) const
+    {
+        return seen.count(qMakePair(QString::fromLatin1(user), int(MESSAGE_TYPE_VNC)));
+    }
+    QList<QPair<QString, int>> seen;
+};
 
 class RemoteHelpPeer : public ChatWindowX11
 {
@@ -65,6 +92,23 @@ protected:
                 && m.value("subType").toInt() == subKind)
                 ++found;
         return found;
+    }
+
+    // Whether something accepts connections on the port of this machine.
+    static bool listening(quint16 port)
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        return probe.waitForConnected(10000);
+    }
+    std::unique_ptr<kxtest::TestPeer> signInPeer(const char *user, QTemporaryDir &root)
+    {
+        auto peer = std::make_unique<kxtest::TestPeer>();
+        const bool ok = kxclienttest::startPeer(*peer, QStringLiteral(KX_TESTPEER_PROGRAM),
+            *servers, s_ca->caPath(), root.path(), QString::fromLatin1(user),
+            QString::fromLatin1(user) + QStringLiteral("-pass"));
+        EXPECT_TRUE(ok) << user << ": " << peer->errors().toStdString();
+        return ok ? std::move(peer) : nullptr;
     }
 
     QStringList boxes;
@@ -148,6 +192,70 @@ TEST_F(RemoteHelpPeer, HelpRequestToViewerAndDisconnect)
     EXPECT_TRUE(viewer.isNull());
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(CIMBussHandlers::GetInstance()->GetVNCHandler()->sessionCount(), 0);
+}
+
+// alice shares her desktop with the real server engine once she accepts bob's control
+// request; a restart forged by carol changes nothing; the disconnect closes the port.
+TEST_F(RemoteHelpPeer, SharingSideServerAndAForgedRestart)
+{
+    // A free port for alice's server.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.serverPort();
+    }
+    CIMModels::GetInstance()->getSystemSettings()->setVNCServerPort(port);
+    CChatDialog *chat = open(QStringLiteral("bob"), 0);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(exposed(chat));
+    bob = signInPeer("bob", bobRoot);
+    ASSERT_NE(bob, nullptr);
+    QTemporaryDir carolRoot;
+    std::unique_ptr<kxtest::TestPeer> carol = signInPeer("carol", carolRoot);
+    ASSERT_NE(carol, nullptr);
+
+    // bob asks for control, as his window would.
+    const QJsonObject request { { "toId", "alice" }, { "type", 9 }, { "subType", 1 },
+        { "scene", "p2p" }, { "fApp", "velka-test" },
+        { "body", QStringLiteral("{\"sessionid\":\"{s-bob-1}\",\"ip\":\"127.0.0.1\"}") } };
+    ASSERT_GT(
+        bob->call(peerCommand("sendRaw", { { "message", request } })).value("command").toInt(), 0);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [chat] { return chat->remoteHelp() && chat->remoteHelp()->isVisible(); }, 30000));
+    CKXRemoteHelp *page = chat->remoteHelp();
+    EXPECT_EQ(page->infoEdit()->toPlainText(),
+        QStringLiteral("Bob Builder asks to control your desktop."));
+    CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
+    EXPECT_FALSE(engine->isServerRunning());
+    page->acceptButton()->click();
+    ASSERT_TRUE(engine->isServerRunning()) << boxes.join(';').toStdString();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return sent(3) == 1; }, 20000));
+    EXPECT_EQ(page->rejectButton()->text(), QStringLiteral("Disconnect"));
+    EXPECT_TRUE(listening(port));
+    const QString password = engine->serverPassword();
+
+    // carol forges a restart of the session: nothing restarts, the password stays.
+    Arrivals arrivals;
+    const QJsonObject forged { { "toId", "alice" }, { "type", 9 }, { "subType", 10 },
+        { "scene", "p2p" }, { "fApp", "velka-test" },
+        { "body", QStringLiteral("{\"sessionid\":\"{s-bob-1}\",\"ip\":\"127.0.0.1\"}") } };
+    ASSERT_GT(
+        carol->call(peerCommand("sendRaw", { { "message", forged } })).value("command").toInt(), 0);
+    // A text from carol after it: once it is in, the forgery was handled before it.
+    const QJsonObject text
+        = carol->call(peerCommand("send", { { "to", "alice" }, { "text", "hi" } }));
+    ASSERT_FALSE(text.value("failed").toBool());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return arrivals.textsFrom("carol") == 1; }, 20000));
+    EXPECT_EQ(arrivals.signalsFrom("carol"), 1);
+    EXPECT_TRUE(engine->isServerRunning());
+    EXPECT_EQ(engine->serverPassword(), password);
+
+    page->rejectButton()->click();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return sent(7) == 1; }, 20000));
+    EXPECT_FALSE(engine->isServerRunning());
+    EXPECT_FALSE(listening(port));
+    carol->quit();
 }
 
 } // namespace
