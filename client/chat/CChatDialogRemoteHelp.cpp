@@ -145,6 +145,11 @@ void CChatDialog::RequestRemoteAssist(int kind)
     if (kind == 1) {
         CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
         engine->startServer(CKXRemoteHelp::ownAddress(), false);
+        // The engine has told the user why; a request for a desktop nobody can see is not sent.
+        if (!engine->isServerRunning()) {
+            qCWarning(lcKxChat, "the desktop server did not start; no help request is sent");
+            return;
+        }
         vnc->RequestRemoteHelp(m_strJid, sessionId, engine->serverPassword());
     } else {
         vnc->RequestControl(m_strJid, sessionId);

@@ -169,6 +169,11 @@ void CKXRemoteHelp::SLOT_AcceptBtnClicked()
     } else {
         CTestVNCDlg *engine = CTestVNCDlg::GetInstance();
         engine->startServer(ownAddress(), false);
+        // The engine has told the user why; the peer is not told of a desktop it cannot see.
+        if (!engine->isServerRunning()) {
+            qCWarning(lcKxChat, "the desktop server did not start; the request stays unanswered");
+            return;
+        }
         vnc->AcceptRemoteControl(m_strPeerJid, status.m_strSessionId, engine->serverPassword());
     }
     UpdateState();

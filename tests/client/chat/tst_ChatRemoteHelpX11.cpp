@@ -268,6 +268,35 @@ TEST_F(RemoteHelp, RequestsAndCancel)
     EXPECT_EQ(sent(6), 0);
 }
 
+// Without a desktop server (its engine does not load) neither a help request nor the
+// acceptance of a control request goes out; the engine's notice told the user.
+TEST_F(RemoteHelp, NoServerNoRequestNoAcceptance)
+{
+    engine()->setEngineFiles(
+        QStringLiteral("/nonexistent/vncserver.so"), QStringLiteral(KX_VNC_FAKE_ENGINE));
+    CChatDialog *chat = bobChat();
+    ASSERT_NE(chat, nullptr);
+    chat->RequestRemoteAssist(1);
+    EXPECT_FALSE(engine()->isServerRunning());
+    EXPECT_EQ(vnc()->sessionCount(), 0);
+    EXPECT_FALSE(engineBoxes.isEmpty());
+
+    session(QStringLiteral("bob"), 0, false);
+    auto request = signal(1);
+    chat->OnNewMessage(request.get());
+    ASSERT_NE(chat->remoteHelp(), nullptr);
+    chat->remoteHelp()->acceptButton()->click();
+    CVNCStatus status;
+    ASSERT_TRUE(vnc()->FindVNCByUserID(QStringLiteral("bob"), status));
+    EXPECT_EQ(status.m_nStatus, 0);
+    EXPECT_TRUE(chat->remoteHelp()->acceptButton()->isVisible());
+    // The answer that does go out afterwards is the only remote-help signal alice sent.
+    chat->remoteHelp()->rejectButton()->click();
+    ASSERT_TRUE(routed(4, 1));
+    EXPECT_EQ(sent(2), 0);
+    EXPECT_EQ(sent(3), 0);
+}
+
 // An incoming request shows the callee's page and widens the window (810 at factor 1, 1215 at
 // 1.5), unless the engine is viewing another desktop (refused at once) or there is no session
 // of its sender (only drawn).
