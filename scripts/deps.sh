@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth dbus-x11 fonts-noto-cjk fonts-noto-color-emoji zbar-tools trayer xdotool
+  pulseaudio libqt5multimedia5-plugins gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "chat/CKXChatTab.h"
 #include "chat/CKXMemberList.h"
 #include "chat/ChatDialogShared.h"
+#include "chat/CKXRemoteHelp.h"
 #include "chat/QuestionBox.h"
 
 #include "controls/CKXFrame.h"
@@ -32,6 +33,7 @@
 #include "runtime/CKxLog.h"
 #include "runtime/CUserSettings.h"
 #include "runtime/IMEventType.h"
+#include "session/voice/CKxAmrPlayer.h"
 #include "session/user/UserEvents.h"
 #include "store/messages/CIMMessageEvents.h"
 #include "store/messages/CMessageItem.h"
@@ -66,6 +68,12 @@ CChatDialog::~CChatDialog()
         m_pFileShare->StopAllTransfers();
     delete m_pShakeAnimation;
     m_pShakeAnimation = nullptr;
+    delete m_pVoicePlayer;
+    m_pVoicePlayer = nullptr;
+    // A page the side strip did not take over is the window's own.
+    if (m_pRemoteHelp && !m_pRemoteHelp->parent())
+        delete m_pRemoteHelp;
+    m_pRemoteHelp = nullptr;
     // The shared picker and toolbar outlive the window: they must not call it any more.
     if (CKXEmotionToolbar *picker = CKXEmotionToolbar::instanceIfCreated())
         if (picker->listener() == this)
@@ -182,6 +190,7 @@ void CChatDialog::HandleEvent(CIMEvent *event)
     case IMEVENT_USER_ONLINE_STATUS_FETCHED:
         if (auto *statuses = eventOf<CIMUserOnlineStatusFetchedEvent>(event)) {
             const std::list<CUserOnlineStatus> &list = statuses->getOnlineStatusList();
+            onVibratePresence(QList<CUserOnlineStatus>(list.begin(), list.end()));
             UpdatePresence(QList<CUserOnlineStatus>(list.begin(), list.end()));
             if (m_pHeadPhoto)
                 m_pHeadPhoto->update();
@@ -230,7 +239,8 @@ void CChatDialog::HandleEvent(CIMEvent *event)
 
 void CChatDialog::OnNewMessage(CMessageItem *item)
 {
-    // Remote-help signals are drawn like every other message until remote help is built.
+    if (item && item->m_nType == MESSAGE_TYPE_VNC && !onRemoteHelpMessage(item))
+        return;
     if (item && m_pView)
         m_pView->AppendMessage(item, true);
 }
@@ -239,12 +249,6 @@ void CChatDialog::OnMessageSendFailed(const QString &localId)
 {
     if (m_pView)
         m_pView->CompleteMessageEnd(localId, false, QString());
-}
-
-void CChatDialog::ShakeWindow()
-{
-    // The shake comes with the voice and vibration feature.
-    qCInfo(lcKxChat, "shaking a chat window is not built yet");
 }
 
 void CChatDialog::UpdateFileMessage(const QString &msgId)
@@ -330,8 +334,7 @@ bool CChatDialog::ConfirmClose(bool askUnsent)
         m_bCanClose = ask("IDS_TIP_CHATDILOG_CLOSE");
     if (!m_bCanClose)
         return false;
-    // A remote-help request would be cancelled here, once the close is sure; remote help comes
-    // later.
+    cancelRemoteHelp();
     if (m_pFileTransmit)
         m_pFileTransmit->CancelAllTasks();
     if (m_pFileShare)

@@ -8,11 +8,15 @@
 #include "runtime/CIMEventHandler.h"
 
 #include <QList>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class CIMEvent;
+class CKXRemoteHelp;
+class CKxAmrPlayer;
+class CKxAudioRecorder;
 class CIMPhoneAreaGotEvent;
 class CKXAllHistory;
 class CKXAnnounce;
@@ -40,6 +44,7 @@ class CUserOnlineStatus;
 class QAction;
 class QFrame;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QVBoxLayout;
@@ -499,4 +504,66 @@ private:
     CKXAllHistory *m_pAllHistory = nullptr;
     CKXChatMainTab *m_pMainTab = nullptr;
     CKXFileShare *m_pFileShare = nullptr;
+
+    // Voice clips, vibration and shake.
+public:
+    // The vibration limit of the whole process: true, and the time noted, when no vibration to
+    // the JID was allowed within the last 10,000 ms.
+    static bool CanVibrate(const QString &jid);
+    CKxAudioRecorder *recorder() const { return m_pRecorder; }
+    QFrame *recordBar() const { return m_pRecordBar; }
+    CKxAmrPlayer *voicePlayer() const { return m_pVoicePlayer; }
+    const QString &playingVoiceId() const { return m_strPlayingVoiceId; }
+    int pendingVibrate() const { return m_nPendingVibrate; }
+    QPropertyAnimation *shakeAnimation() const { return m_pShakeAnimation; }
+public slots:
+    void SLOT_VoiceMsgBtnClick();
+    void SLOT_CancelAudioRecord();
+    void SLOT_FinishAudioRecord(const QString &strAudioFile, int nLength);
+    void SLOT_VoiceControlTrigger(QString &strID, QString &strFilePath);
+    void SLOT_StateChanged(QMediaPlayer::State state);
+    void SLOT_VibrationBtnClick();
+
+private:
+    void buildRecordBar(QVBoxLayout *viewColumn);
+    // The vibration part of a presence answer.
+    void onVibratePresence(const QList<CUserOnlineStatus> &statuses);
+    CKxAudioRecorder *m_pRecorder = nullptr;
+    CKxAmrPlayer *m_pVoicePlayer = nullptr;
+    // Voice clips, vibration and shake end
+
+    // Remote help.
+public:
+    // kind: 0 control (the user views the peer's desktop), 1 help (the peer views the user's).
+    void RequestRemoteAssist(int kind);
+    CKXRemoteHelp *remoteHelp() const { return m_pRemoteHelp; }
+    CKxMenu *remoteMenu() const { return m_pRemoteMenu; }
+    QAction *requestControlAction() const { return m_pRequestControlAction; }
+    QAction *requestHelpAction() const { return m_pRequestHelpAction; }
+    QAction *remoteOfflineAction() const { return m_pRemoteOfflineAction; }
+public slots:
+    void SLOT_RemoterMenuClicked();
+    void SLOT_RequestControlMenuClick();
+    void SLOT_RequestHelpMenuClick();
+    void SLOT_RemoteHelpBtnClick();
+
+private:
+    // The reaction to a remote-help message; false when the message is not to be drawn.
+    bool onRemoteHelpMessage(CMessageItem *item);
+    // A request of the peer, stored by the core: shown as the callee's, or refused at once
+    // while the engine views another desktop.
+    void showIncomingRequest(const QString &sessionId);
+    void takeUpPendingRemoteHelp();
+    CKXRemoteHelp *remoteHelpPanel();
+    void showRemoteHelpTab();
+    void hideRemoteHelpTab();
+    // Cancels what the remote-help page shows (the window closes).
+    void cancelRemoteHelp();
+    CKXRemoteHelp *m_pRemoteHelp = nullptr;
+    // The menu's actions belong to this window: another window's first click must not replace
+    // them.
+    QAction *m_pRequestControlAction = nullptr;
+    QAction *m_pRequestHelpAction = nullptr;
+    QAction *m_pRemoteOfflineAction = nullptr;
+    // Remote help end
 };

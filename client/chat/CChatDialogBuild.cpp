@@ -183,6 +183,10 @@ CChatDialog::CChatDialog(CMainDialog *mainDialog, int chatType, const QString &j
         size = account->getUserSettings()->getChatDialogDefaultSize();
     resize(size.expandedTo(minimumSize()));
 
+    // A request that came before the window opened.
+    if (m_nChatType == 0)
+        takeUpPendingRemoteHelp();
+
     SetPosLimit(0, -1, -1, -1);
 
     m_pCloseAction = new QAction(this);
@@ -383,8 +387,7 @@ void CChatDialog::buildTitleButtons()
             skin(QStringLiteral("/ChatDialog/%1_Over.png").arg(name)), ids(tip), false);
     };
     if (m_nChatType == 0 && !m_bOutUser) {
-        // Remote help and new discussions lead to later features; the buttons are there, their
-        // slots come with those features.
+        // New discussions lead to a later feature; the button is there, its slot comes with it.
         m_pRemoteHelpBtn
             = titleButton(QStringLiteral("RemoteHelp"), "IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP");
         CSystemSettings *system = CIMModels::GetInstance()->getSystemSettings();
@@ -393,6 +396,7 @@ void CChatDialog::buildTitleButtons()
         m_pRemoteHelpBtn->setText(ids("IDS_CHAT_DIALOG_REMOTE_HELP"));
         m_pRemoteHelpBtn->setIconSize(QSize(px(24), px(21)));
         row->addWidget(m_pRemoteHelpBtn);
+        connect(m_pRemoteHelpBtn, SIGNAL(clicked()), this, SLOT(SLOT_RemoterMenuClicked()));
         if (m_strJid != m_strOwnId) {
             m_pNewDiscussionBtn = titleButton(QStringLiteral("NewDiscussionBtn"), "IDS_ADDGROUP");
             m_pNewDiscussionBtn->setIconSize(QSize(px(26), px(24)));
@@ -451,6 +455,7 @@ QWidget *CChatDialog::buildConversationColumn()
     m_pView->SetGroupChat(m_nChatType == 1 || m_nChatType == 2);
     connectView();
     viewRow->addWidget(m_pView);
+    buildRecordBar(viewColumn);
 
     m_pStretchBtn = new CKxPushButton(m_pView);
     m_pStretchBtn->SetButtonBGImage(
@@ -544,15 +549,16 @@ QHBoxLayout *CChatDialog::buildToolbarRow()
         row->addWidget(m_pSendFileBtn);
     }
     if (m_nChatType == 0) {
-        // Shaking the peer comes with the voice and vibration feature.
         gap();
         m_pVibrationBtn = toolButton(
             QStringLiteral("VibrationBtn"), "IDS_CHAT_DIALOG_VIBRATION_TOOLTIP", false);
+        connect(m_pVibrationBtn, SIGNAL(clicked()), this, SLOT(SLOT_VibrationBtnClick()));
         row->addWidget(m_pVibrationBtn);
     }
     gap();
     m_pVoiceMsgBtn
         = toolButton(QStringLiteral("VoiceMsgBtn"), "IDS_CHAT_DIALOG_VOICEMSG_TOOLTIP", true);
+    connect(m_pVoiceMsgBtn, SIGNAL(clicked()), this, SLOT(SLOT_VoiceMsgBtnClick()));
     row->addWidget(m_pVoiceMsgBtn);
 
     gap();

@@ -7,6 +7,7 @@
 #include "chat/CKXChatMainTab.h"
 #include "chat/CKXChatTab.h"
 #include "chat/CKXMemberList.h"
+#include "chat/CKXRemoteHelp.h"
 #include "chat/CKxCombineChatDialog.h"
 #include "chat/ChatDialogShared.h"
 
@@ -135,7 +136,10 @@ void CChatDialog::buildSideTabs(QHBoxLayout *mainRow)
     m_pChatTab->AddTab(kTransfersTab, QStringLiteral("IDS_TAB_TRANSMIT_FILE"), transfers, false,
         true, false, 361, 361);
 
-    // The remote-help tab (key 2, a person only) goes between these two once its panel exists.
+    // The remote-help tab (key 2, a person only).
+    if (m_nChatType == 0 && remoteHelpPanel())
+        m_pChatTab->AddTab(kRemoteHelpTab, QStringLiteral("IDS_TAB_REMOTE_HELP"), m_pRemoteHelp,
+            false, true, false, 361, 361);
 
     m_pAllHistory = new CKXAllHistory(m_strOwnId, m_strJid, m_nChatType, this);
     connect(m_pAllHistory, SIGNAL(MoreBtnClicked()), this, SLOT(SLOT_HistoryMoreBtnClick()));

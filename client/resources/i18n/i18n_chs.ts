@@ -248,6 +248,14 @@
         <translation>更换皮肤颜色</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_RECORDING</source>
+        <translation>正在录音… %1 秒</translation>
+    </message>
+    <message>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>发送</translation>
     </message>
@@ -262,6 +270,46 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_ACCEPT</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_DISCONNECT</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITED</source>
+        <translation> 邀请您远程协助。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_FOOTER</source>
+        <translation>远程协助，正在等待对方回应…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_HEADER</source>
+        <translation>您邀请</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REJECT</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST</source>
+        <translation> 请求控制您的电脑。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_FOOTER</source>
+        <translation>的电脑，正在等待对方回应…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_HEADER</source>
+        <translation>您请求控制</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
@@ -326,6 +374,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>远程协助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_OFFLINE_TOOLTIP</source>
+        <translation>对方电脑不在线</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
@@ -1804,6 +1856,18 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_RECORDER_NODEVICE</source>
+        <translation>没有找到麦克风。</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_CONTROL</source>
+        <translation>请求控制对方电脑</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_HELP</source>
+        <translation>邀请对方远程协助</translation>
+    </message>
+    <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>请求已发送。</translation>
     </message>
@@ -2240,6 +2304,10 @@
         <translation>控制已暂停</translation>
     </message>
     <message>
+        <source>IDS_TAB_REMOTE_HELP</source>
+        <translation>远程协助</translation>
+    </message>
+    <message>
         <source>IDS_TAB_START_CONTROL</source>
         <translation>控制已开始</translation>
     </message>
@@ -2372,6 +2440,10 @@
         <translation>最近搜索</translation>
     </message>
     <message>
+        <source>IDS_VNC_ALLOW_CONTROL_QUESTION</source>
+        <translation>是否允许 %1 控制您的桌面？</translation>
+    </message>
+    <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
         <translation>断开连接</translation>
     </message>
@@ -2404,6 +2476,10 @@
         <translation>%1发起了远程协助</translation>
     </message>
     <message>
+        <source>IDS_VNC_MSGDLG_ALREADYEXISTS</source>
+        <translation>与该联系人的远程协助已存在。</translation>
+    </message>
+    <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
         <translation>该用户不属于可添加的范围，无法添加。</translation>
     </message>
@@ -2426,6 +2502,10 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您没有发送图片的权限。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_VIBRATE_TOOMUCH</source>
+        <translation>您发送窗口抖动过于频繁。</translation>
     </message>
 </context>
 </TS>

@@ -248,6 +248,14 @@
         <translation>更換面板顏色</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_RECORDING</source>
+        <translation>正在錄音… %1 秒</translation>
+    </message>
+    <message>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>發送</translation>
     </message>
@@ -262,6 +270,46 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>群主</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_ACCEPT</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_DISCONNECT</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITED</source>
+        <translation> 邀請您遠端協助。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_FOOTER</source>
+        <translation>遠端協助，正在等待對方回應…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_HEADER</source>
+        <translation>您邀請</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REJECT</source>
+        <translation>拒絕</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST</source>
+        <translation> 請求控制您的電腦。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_FOOTER</source>
+        <translation>的電腦，正在等待對方回應…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_HEADER</source>
+        <translation>您請求控制</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
@@ -326,6 +374,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>遠端協助</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_OFFLINE_TOOLTIP</source>
+        <translation>對方電腦不在線</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
@@ -1804,6 +1856,18 @@
         <translation>接收</translation>
     </message>
     <message>
+        <source>IDS_RECORDER_NODEVICE</source>
+        <translation>沒有找到麥克風。</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_CONTROL</source>
+        <translation>請求控制對方電腦</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_HELP</source>
+        <translation>邀請對方遠端協助</translation>
+    </message>
+    <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>請求已傳送。</translation>
     </message>
@@ -2240,6 +2304,10 @@
         <translation>控制已暫停</translation>
     </message>
     <message>
+        <source>IDS_TAB_REMOTE_HELP</source>
+        <translation>遠端協助</translation>
+    </message>
+    <message>
         <source>IDS_TAB_START_CONTROL</source>
         <translation>控制已開始</translation>
     </message>
@@ -2372,6 +2440,10 @@
         <translation>最近搜尋</translation>
     </message>
     <message>
+        <source>IDS_VNC_ALLOW_CONTROL_QUESTION</source>
+        <translation>是否允許 %1 控制您的桌面？</translation>
+    </message>
+    <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
         <translation>中斷連線</translation>
     </message>
@@ -2404,6 +2476,10 @@
         <translation>%1發起了遠端協助</translation>
     </message>
     <message>
+        <source>IDS_VNC_MSGDLG_ALREADYEXISTS</source>
+        <translation>與該聯絡人的遠端協助已存在。</translation>
+    </message>
+    <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
         <translation>該使用者不屬於可新增的範圍，無法新增。</translation>
     </message>
@@ -2426,6 +2502,10 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>您沒有傳送圖片的權限。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_VIBRATE_TOOMUCH</source>
+        <translation>您發送視窗抖動過於頻繁。</translation>
     </message>
 </context>
 </TS>

@@ -248,6 +248,14 @@
         <translation>Change the skin colour</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_RECORDING</source>
+        <translation>Recording… %1 s</translation>
+    </message>
+    <message>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>Send</translation>
     </message>
@@ -262,6 +270,46 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>Owner</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_ACCEPT</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_DISCONNECT</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITED</source>
+        <translation> asks you to help on their desktop.</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_FOOTER</source>
+        <translation> for help. Waiting for the answer…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_HEADER</source>
+        <translation>You asked </translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REJECT</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST</source>
+        <translation> asks to control your desktop.</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_FOOTER</source>
+        <translation>. Waiting for the answer…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_HEADER</source>
+        <translation>You asked to control the desktop of </translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
@@ -326,6 +374,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>Remote Help</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_OFFLINE_TOOLTIP</source>
+        <translation>The contact's computer is offline</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
@@ -1804,6 +1856,18 @@
         <translation>Receive</translation>
     </message>
     <message>
+        <source>IDS_RECORDER_NODEVICE</source>
+        <translation>No microphone was found.</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_CONTROL</source>
+        <translation>Request control</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_HELP</source>
+        <translation>Request help</translation>
+    </message>
+    <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>Your request has been sent.</translation>
     </message>
@@ -2240,6 +2304,10 @@
         <translation>Control paused</translation>
     </message>
     <message>
+        <source>IDS_TAB_REMOTE_HELP</source>
+        <translation>Remote help</translation>
+    </message>
+    <message>
         <source>IDS_TAB_START_CONTROL</source>
         <translation>Control started</translation>
     </message>
@@ -2372,6 +2440,10 @@
         <translation>Recent searches</translation>
     </message>
     <message>
+        <source>IDS_VNC_ALLOW_CONTROL_QUESTION</source>
+        <translation>Allow %1 to control your desktop?</translation>
+    </message>
+    <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
         <translation>Disconnect</translation>
     </message>
@@ -2404,6 +2476,10 @@
         <translation>%1 asked for remote help</translation>
     </message>
     <message>
+        <source>IDS_VNC_MSGDLG_ALREADYEXISTS</source>
+        <translation>A remote-help session with this contact exists already.</translation>
+    </message>
+    <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
         <translation>This person is outside your organisation and cannot be added.</translation>
     </message>
@@ -2426,6 +2502,10 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>You have no right to send pictures.</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_VIBRATE_TOOMUCH</source>
+        <translation>You cannot send vibrations so often.</translation>
     </message>
 </context>
 </TS>

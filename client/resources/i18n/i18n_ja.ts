@@ -248,6 +248,14 @@
         <translation>スキンの色を変更</translation>
     </message>
     <message>
+        <source>IDS_CHATAUDIO_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_CHATAUDIO_RECORDING</source>
+        <translation>録音中… %1 秒</translation>
+    </message>
+    <message>
         <source>IDS_CHATAUDIO_SEND</source>
         <translation>送信</translation>
     </message>
@@ -262,6 +270,46 @@
     <message>
         <source>IDS_CHATDLG_MEMBERLIST_OWNER</source>
         <translation>オーナー</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_ACCEPT</source>
+        <translation>承諾</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_DISCONNECT</source>
+        <translation>切断</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITED</source>
+        <translation> があなたに支援を依頼しています。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_FOOTER</source>
+        <translation> に支援を依頼しました。応答を待っています…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_INVITE_HEADER</source>
+        <translation>あなたは </translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REJECT</source>
+        <translation>拒否</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST</source>
+        <translation> があなたのデスクトップの操作を依頼しています。</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_FOOTER</source>
+        <translation> のデスクトップの操作を依頼しました。応答を待っています…</translation>
+    </message>
+    <message>
+        <source>IDS_CHATREMOTEHELP_REQUEST_HEADER</source>
+        <translation>あなたは </translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_CAPTURE_HIDE_DIALOG</source>
@@ -326,6 +374,10 @@
     <message>
         <source>IDS_CHAT_DIALOG_REMOTE_HELP_TOOLTIP</source>
         <translation>リモートサポート</translation>
+    </message>
+    <message>
+        <source>IDS_CHAT_DIALOG_REMOTE_OFFLINE_TOOLTIP</source>
+        <translation>相手のPCはオフラインです</translation>
     </message>
     <message>
         <source>IDS_CHAT_DIALOG_SCREENCAPTURE_TOOLTIP</source>
@@ -1804,6 +1856,18 @@
         <translation>受信</translation>
     </message>
     <message>
+        <source>IDS_RECORDER_NODEVICE</source>
+        <translation>マイクが見つかりません。</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_CONTROL</source>
+        <translation>相手のPCの操作を依頼</translation>
+    </message>
+    <message>
+        <source>IDS_REMOTEHELP_REQUEST_HELP</source>
+        <translation>相手にリモート支援を依頼</translation>
+    </message>
+    <message>
         <source>IDS_REQUEST_SEND</source>
         <translation>リクエストを送信しました。</translation>
     </message>
@@ -2240,6 +2304,10 @@
         <translation>操作を一時停止しました</translation>
     </message>
     <message>
+        <source>IDS_TAB_REMOTE_HELP</source>
+        <translation>リモート支援</translation>
+    </message>
+    <message>
         <source>IDS_TAB_START_CONTROL</source>
         <translation>操作を開始しました</translation>
     </message>
@@ -2372,6 +2440,10 @@
         <translation>最近の検索</translation>
     </message>
     <message>
+        <source>IDS_VNC_ALLOW_CONTROL_QUESTION</source>
+        <translation>%1 にデスクトップの操作を許可しますか？</translation>
+    </message>
+    <message>
         <source>IDS_VNC_BTN_DISCONNECT</source>
         <translation>切断</translation>
     </message>
@@ -2404,6 +2476,10 @@
         <translation>%1がリモートサポートを要求しました</translation>
     </message>
     <message>
+        <source>IDS_VNC_MSGDLG_ALREADYEXISTS</source>
+        <translation>この連絡先とのリモート支援は既にあります。</translation>
+    </message>
+    <message>
         <source>IDS_WARNING_CANNOT_ADDGROUPMEMBER</source>
         <translation>この人は追加できる範囲外のため、追加できません。</translation>
     </message>
@@ -2426,6 +2502,10 @@
     <message>
         <source>IDS_WARNING_SENDIMAGE_NORIGHT</source>
         <translation>画像を送信する権限がありません。</translation>
+    </message>
+    <message>
+        <source>IDS_WARNING_VIBRATE_TOOMUCH</source>
+        <translation>振動の送信が頻繁すぎます。</translation>
     </message>
 </context>
 </TS>

@@ -63,6 +63,14 @@ public:
     bool FindVNCByUserID(const QString &userId, CVNCStatus &out) const;
     bool FindVNCBySessionID(const QString &sessionId, CVNCStatus &out) const;
     int sessionCount() const { return m_sessions.size(); }
+    // The sessions, asked or running, in which this side shares its desktop.
+    int sharingSessionCount() const
+    {
+        int count = 0;
+        for (const CVNCStatus &status : m_sessions)
+            count += status.m_bViewer ? 0 : 1;
+        return count;
+    }
 
     void HandleVNCMessage(CMessageParam &param);
 

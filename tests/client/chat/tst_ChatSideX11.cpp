@@ -8,6 +8,7 @@
 #include "chat/CKXChatMainTab.h"
 #include "chat/CKXChatTab.h"
 #include "chat/CKXMemberList.h"
+#include "chat/CKXRemoteHelp.h"
 #include "chat/CKxCombineChatDialog.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
@@ -589,10 +590,16 @@ TEST_P(ChatSideKinds, BuildsTheSideOfItsKind)
     EXPECT_EQ(tabs->VisibleTabCount(), 0);
     ASSERT_NE(tabs->Item(0), nullptr);
     ASSERT_NE(tabs->Item(1), nullptr);
-    EXPECT_EQ(tabs->Item(2), nullptr);
+    // A person's strip has the remote-help tab between the two.
+    EXPECT_EQ(tabs->Item(2) != nullptr, row.type == 0);
     auto *row0 = qobject_cast<QHBoxLayout *>(tabs->Item(0)->parentWidget()->layout());
     ASSERT_NE(row0, nullptr);
     EXPECT_LT(row0->indexOf(tabs->Item(0)), row0->indexOf(tabs->Item(1)));
+    if (tabs->Item(2)) {
+        EXPECT_LT(row0->indexOf(tabs->Item(0)), row0->indexOf(tabs->Item(2)));
+        EXPECT_LT(row0->indexOf(tabs->Item(2)), row0->indexOf(tabs->Item(1)));
+        EXPECT_EQ(tabs->Page(2), static_cast<QWidget *>(chat->remoteHelp()));
+    }
     EXPECT_EQ(tabs->Page(0)->findChild<CKXFileTransmit *>(), chat->fileTransmit());
     EXPECT_EQ(tabs->Page(1), static_cast<QWidget *>(chat->allHistory()));
 
