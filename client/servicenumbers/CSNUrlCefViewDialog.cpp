@@ -488,6 +488,20 @@ void CSNUrlCefViewDialog::SLOT_BrowserClosed(QCefWebView *pview)
         close();
 }
 
+void CSNUrlCefViewDialog::changeEvent(QEvent *event)
+{
+    CKxGeneralDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !browser())
+        return;
+    if (isMinimized()) {
+        browser()->hide();
+    } else if (isVisible() && m_pPlaceholder->isVisible()) {
+        m_pPlaceholder->updateTargetGeometry();
+        browser()->show();
+        browser()->raise();
+    }
+}
+
 void CSNUrlCefViewDialog::moveEvent(QMoveEvent *event)
 {
     CKxGeneralDialog::moveEvent(event);

@@ -95,6 +95,8 @@ public slots:
 
 protected:
     void moveEvent(QMoveEvent *event) override;
+    // A minimised window hides only itself: the browser, a window of its own, goes with it.
+    void changeEvent(QEvent *event) override;
 
 private:
     CSNUrlCefViewDialog();

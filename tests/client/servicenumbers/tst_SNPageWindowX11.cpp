@@ -314,6 +314,12 @@ TEST_F(KX_SNPAGE_SUITE, TheBrowserStaysOverThePlaceholder)
     QApplication::primaryScreen()
         ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
         .save(kxtest::grabFolder() + QStringLiteral("/sn_page_screen_%1.png").arg(suffix()));
+    // Minimised, the browser goes; shown normal, it comes back in place.
+    window->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !browser->isVisible(); }));
+    window->setWindowState(Qt::WindowNoState);
+    window->show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return browser->isVisible() && placed(); }));
     window->hide();
     EXPECT_FALSE(browser->isVisible());
 }
