@@ -15,6 +15,8 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
 #include "models/hub/CIMModels.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeShellOpen.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "servicenumbers/CImStickyWidget.h"
