@@ -321,9 +321,8 @@ void CKXNumberServiceWebView::AppendHistoryPage(const CSNHisPushMsgResult *pResu
 {
     if (!pResult)
         return;
-    // The page replaces what the view showed before, so no earlier link is left to point here.
-    m_listJumpUrl.clear();
-    m_listPushMsg.clear();
+    // Earlier pages stay on screen with their links: the lists keep growing (only ResetPage
+    // empties them), or an old card would open another card's article.
     QDateTime previous = QDateTime::fromMSecsSinceEpoch(0);
     QString total;
     for (const CSNPushListItem &constItem : pResult->getItemInfo()) {

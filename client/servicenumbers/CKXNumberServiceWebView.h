@@ -35,7 +35,7 @@ using SNPageOpener
 // stored messages and pushed history prepended at the top. Every pushed field is HTML-encoded
 // and the page runs no JavaScript and no plugins, so what a service number pushes stays data.
 // The links of its cards carry 1-based positions in the two link lists, which only ResetPage
-// (and a push-history page, which replaces the whole page) empties. GUI thread.
+// empties (pages of the push history are added above the earlier ones). GUI thread.
 class CKXNumberServiceWebView : public QWebView
 {
     Q_OBJECT

@@ -15,6 +15,9 @@
 #include "history/CMessageConfirm.h"
 #include "history/ckxGroupSystemNoticeDialog.h"
 #include "mainwindow/CMainDialog.h"
+#include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CKxNumberServiceTree.h"
+#include "servicenumbers/NumberServiceDialog.h"
 #include "shell/CRV7300Dialog.h"
 #include "shell/CSystemTray.h"
 #include "shell/IMainDialog.h"
@@ -36,6 +39,10 @@ bool CProgramWindowFactory::cacheOnlineFileTask(CMessageItem *item)
 
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
 {
+    // The view button of a found service number opens its chat window.
+    CKxNumberServiceTree::setServiceNumberOpener([](const QString &jid, int sid) {
+        NumberServiceDialog::GetInstance(jid)->SetServiceNumber(sid);
+    });
     return KxDialogs::openAddFriendDialog(tab);
 }
 
@@ -106,6 +113,27 @@ void CProgramWindowFactory::reloadAddFriendRequestGroups(CKxGeneralDialog *dialo
 ICombinedChatWindow *CProgramWindowFactory::createCombinedChatWindow()
 {
     return new CKxCombineChatDialog(nullptr, KxClient::scaled(850), KxClient::scaled(548));
+}
+
+bool CProgramWindowFactory::openServiceNumberWindow(const QString &serviceId)
+{
+    bool ok = false;
+    const int sid = serviceId.toInt(&ok);
+    if (!ok || sid <= 0)
+        return false;
+    NumberServiceDialog::GetInstance(CIMSNModel::getServiceJID(sid))->SetServiceNumber(sid);
+    return true;
+}
+
+bool CProgramWindowFactory::serviceNumberWindowAppend(const QString &serviceId, CMessageItem *item)
+{
+    if (!NumberServiceDialog::IsCreated())
+        return false;
+    NumberServiceDialog *window = NumberServiceDialog::GetInstance(QString());
+    if (window->currentSid() != serviceId.toInt())
+        return false;
+    window->AppendMessage(item);
+    return true;
 }
 
 bool CProgramWindowFactory::showServiceDesk()

@@ -26,6 +26,8 @@ public:
     CKxGeneralDialog *createAddFriendRequestDialog(const QString &jid) override;
     void reloadAddFriendRequestGroups(CKxGeneralDialog *dialog) override;
     ICombinedChatWindow *createCombinedChatWindow() override;
+    bool openServiceNumberWindow(const QString &serviceId) override;
+    bool serviceNumberWindowAppend(const QString &serviceId, CMessageItem *item) override;
 
     bool showSettings() override;
     void closeSettings() override;

@@ -112,7 +112,7 @@ TEST_F(SNViewTest, PushHistoryPages)
         SCOPED_TRACE(row.name);
         CKXNumberServiceWebView *view = makeView(QSize(600, 500));
         ASSERT_TRUE(waitLoaded());
-        // Links of the page before are forgotten.
+        // Links of what the view shows already stay valid.
         QList<CSNPushMsgListItem> one { article("T", "https://p/a", 2, 5) };
         view->GetNumberServiceContentHtml(QString(), one, nullptr, DIV_TYPE_CENTER);
         CSNHisPushMsgResult page;
@@ -121,7 +121,7 @@ TEST_F(SNViewTest, PushHistoryPages)
             page.getItemInfo().append(textPush(QStringLiteral("push %1").arg(i),
                 stamp(QDateTime::currentDateTime().addSecs(-3600 * (row.items - i)))));
         view->AppendHistoryPage(&page);
-        EXPECT_TRUE(view->JumpUrls().isEmpty());
+        EXPECT_EQ(view->JumpUrls().size(), 2);
         EXPECT_EQ(count(QStringLiteral("div.content")), row.items);
         EXPECT_EQ(count(QStringLiteral("div.loadmore_separator")), row.loadMore ? 1 : 0);
         const QWebElement empty = element(QStringLiteral("div > img[width=\"380\"]"));
@@ -136,6 +136,35 @@ TEST_F(SNViewTest, PushHistoryPages)
     }
     CKXNumberServiceWebView *view = makeView();
     view->AppendHistoryPage(nullptr);
+}
+
+TEST_F(SNViewTest, AnOlderHistoryPageKeepsTheLinksOfTheFirst)
+{
+    CKXNumberServiceWebView *view = makeView();
+    ASSERT_TRUE(waitLoaded());
+    const auto pageOf = [](const char *title, int msgId, int nextPage) {
+        CSNHisPushMsgResult page;
+        page.setNextPage(nextPage);
+        CSNPushListItem push;
+        push.setPushType("imgtext");
+        push.setPushId(msgId);
+        push.getMsgList().append(article(title, "", 0, msgId));
+        page.getItemInfo().append(push);
+        return page;
+    };
+    const CSNHisPushMsgResult first = pageOf("newer", 11, 2);
+    view->AppendHistoryPage(&first);
+    const QString firstLink = element(QStringLiteral("a")).attribute(QStringLiteral("href"));
+    EXPECT_EQ(firstLink, QStringLiteral("@KXLINK:opensncontent,1,11,1:11"));
+    view->RemoveLoadMore();
+    const CSNHisPushMsgResult second = pageOf("older", 22, 0);
+    view->AppendHistoryPage(&second);
+    // The older page stands above; the first page's link still names its own article.
+    EXPECT_EQ(element(QStringLiteral("a")).attribute(QStringLiteral("href")),
+        QStringLiteral("@KXLINK:opensncontent,1,22,2:22"));
+    ASSERT_EQ(view->PushMessages().size(), 2);
+    EXPECT_EQ(view->PushMessages().at(0).getTitle(), "newer");
+    EXPECT_EQ(view->PushMessages().at(1).getTitle(), "older");
 }
 
 TEST_F(SNViewTest, MarkTodoReadRemovesOnlyThatDot)
@@ -202,4 +231,19 @@ TEST_F(SNViewTest, ImageMaxSize)
     EXPECT_EQ(view->GetImageMaxSize(QSize(300, 900)), QSize(100, 300));
     EXPECT_EQ(view->GetImageMaxSize(QSize(400, 400)), QSize(300, 300));
     EXPECT_EQ(view->GetImageMaxSize(QSize(200, 100)), QSize(200, 100));
+}
+
+TEST_F(SNViewTest, ContentRightAfterAResetStays)
+{
+    CKXNumberServiceWebView *view = makeView();
+    ASSERT_TRUE(waitLoaded());
+    view->ResetPage();
+    view->AppendTextReply(QString(), QStringLiteral("after reset"), DIV_TYPE_LEFT);
+    const auto text = [this] {
+        return element(QStringLiteral("body")).toPlainText().replace(QChar(0xA0), QLatin1Char(' '));
+    };
+    EXPECT_TRUE(text().contains(QStringLiteral("after reset")));
+    // Nothing loads over it later.
+    ASSERT_TRUE(kxtest::waitForPostedEvents());
+    EXPECT_TRUE(text().contains(QStringLiteral("after reset")));
 }
