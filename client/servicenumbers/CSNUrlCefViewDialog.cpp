@@ -23,7 +23,7 @@
 #include "session/messages/CMessageShare.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "shell/CAppInstance.h"
-#include "shell/QCefWebView.h"
+#include "shell/EmbeddedBrowserSetup.h"
 #include "store/CUserAccount.h"
 
 #include <QApplication>
@@ -235,24 +235,46 @@ CSNUrlCefViewDialog::~CSNUrlCefViewDialog()
         s_pInstance = nullptr;
 }
 
-QCefWebView *CSNUrlCefViewDialog::browser() const
+QWidget *CSNUrlCefViewDialog::browser() const
 {
-    return static_cast<QCefWebView *>(m_pBrowserWidget.data());
+    return m_pBrowserWidget.data();
 }
 
 void CSNUrlCefViewDialog::createBrowser()
 {
-    auto *view = new QCefWebView(this);
+    // The browser's own library is the embedded browser module's; its view is reached through
+    // its meta-object alone.
+    QWidget *view = KxShell::createWebView(this);
+    if (!view)
+        return;
     m_pBrowserWidget = view;
-    connect(browser(), &QCefWebView::loadingState, this,
-        &CSNUrlCefViewDialog::SLOT_loadingStateChanged);
-    connect(browser(), &QCefWebView::closed, this, &CSNUrlCefViewDialog::SLOT_BrowserClosed);
-    browser()->setAttribute(Qt::WA_TranslucentBackground, false);
+    connect(view, SIGNAL(loadingState(bool, bool, bool)), this,
+        SLOT(SLOT_loadingStateChanged(bool, bool, bool)));
+    connect(view, SIGNAL(closed(QCefWebView *)), this, SLOT(SLOT_BrowserClosedView()));
+    view->setAttribute(Qt::WA_TranslucentBackground, false);
     // A separate top-level window owned by the dialog, held over the placeholder.
-    browser()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    browser()->show();
-    m_pPlaceholder->setTarget(browser());
+    view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    view->show();
+    m_pPlaceholder->setTarget(view);
     m_pPlaceholder->updateTargetGeometry();
+}
+
+QUrl CSNUrlCefViewDialog::browserUrl() const
+{
+    QUrl url;
+    if (browser())
+        QMetaObject::invokeMethod(browser(), "url", Qt::DirectConnection, Q_RETURN_ARG(QUrl, url));
+    return url;
+}
+
+QString CSNUrlCefViewDialog::browserTitle() const
+{
+    QString title;
+    if (browser()) {
+        QMetaObject::invokeMethod(
+            browser(), "title", Qt::DirectConnection, Q_RETURN_ARG(QString, title));
+    }
+    return title;
 }
 
 void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
@@ -266,6 +288,9 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
     rememberTokens(url, shareUrl);
     if (!browser())
         createBrowser();
+    // Without a browser the window still shows what it was asked for, empty.
+    if (!browser())
+        qCWarning(lcKxSNWindows).noquote() << "no browser for the page" << loggable(url);
     if (item)
         m_pushItem = *item;
     else
@@ -278,7 +303,10 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
         m_snInfo = *info;
     m_nShareRange = shareRange;
     m_pTitleLabel->setText(title);
-    browser()->load(QUrl::fromUserInput(url));
+    if (browser()) {
+        QMetaObject::invokeMethod(
+            browser(), "load", Qt::DirectConnection, Q_ARG(QUrl, QUrl::fromUserInput(url)));
+    }
     show();
     if (isMinimized())
         showNormal();
@@ -286,7 +314,8 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
     activateWindow();
     // Raising the window must not bury the browser under it (no window manager keeps an owned
     // tool window above its owner).
-    browser()->raise();
+    if (browser())
+        browser()->raise();
 }
 
 void CSNUrlCefViewDialog::rememberTokens(const QString &url, const QString &shareUrl)
@@ -381,8 +410,8 @@ CMessageShare CSNUrlCefViewDialog::buildCardShare() const
     QString title = QString::fromStdString(m_snInfo.getTitle());
     QString address;
     if (browser()) {
-        address = m_strShareUrl.isEmpty() ? browser()->url().toString() : m_strShareUrl;
-        title = browser()->title();
+        address = m_strShareUrl.isEmpty() ? browserUrl().toString() : m_strShareUrl;
+        title = browserTitle();
     }
     return makeShare(address, title);
 }
@@ -392,8 +421,8 @@ CMessageShare CSNUrlCefViewDialog::buildFavoriteShare() const
     QString title = QString::fromStdString(m_snInfo.getTitle());
     QString address;
     if (browser()) {
-        address = browser()->url().toString();
-        title = browser()->title();
+        address = browserUrl().toString();
+        title = browserTitle();
     }
     return makeShare(address, title);
 }
@@ -439,7 +468,7 @@ void CSNUrlCefViewDialog::SLOT_AddFarorite()
 void CSNUrlCefViewDialog::SLOT_OnGobackClicked()
 {
     if (browser())
-        browser()->back();
+        QMetaObject::invokeMethod(browser(), "back");
 }
 
 void CSNUrlCefViewDialog::SLOT_loadingStateChanged(bool isLoading, bool canGoBack, bool)
@@ -471,7 +500,7 @@ void CSNUrlCefViewDialog::SLOT_CopyUrl()
 void CSNUrlCefViewDialog::SLOT_Refresh()
 {
     if (browser())
-        browser()->reload();
+        QMetaObject::invokeMethod(browser(), "reload");
 }
 
 void CSNUrlCefViewDialog::SLOT_SendToFriend()
@@ -482,10 +511,15 @@ void CSNUrlCefViewDialog::SLOT_SendToFriend()
     picker->activateWindow();
 }
 
-void CSNUrlCefViewDialog::SLOT_BrowserClosed(QCefWebView *pview)
+void CSNUrlCefViewDialog::SLOT_BrowserClosed(QObject *pview)
 {
-    if (pview == browser())
+    if (pview && pview == browser())
         close();
+}
+
+void CSNUrlCefViewDialog::SLOT_BrowserClosedView()
+{
+    SLOT_BrowserClosed(sender());
 }
 
 void CSNUrlCefViewDialog::changeEvent(QEvent *event)

@@ -57,6 +57,12 @@ QString suffix()
     return KxClient::uiFactor() > 1.0 ? QStringLiteral("15") : QStringLiteral("10");
 }
 
+// The window's browser, a view of the browser this program links.
+QCefWebView *viewOf(CSNUrlCefViewDialog *window)
+{
+    return static_cast<QCefWebView *>(window->browser());
+}
+
 struct SentCard
 {
     QStringList ids;
@@ -118,7 +124,7 @@ protected:
             address, QStringLiteral("Travel desk"), &m_info, shareUrl, shareRange, item);
         const bool loaded = kxtest::waitUntil(
             [&] {
-                QCefWebView *view = window->browser();
+                QCefWebView *view = viewOf(window);
                 return view && view->url() == QUrl(address)
                     && view->title() == QLatin1String("Local page");
             },
@@ -208,7 +214,7 @@ TEST_F(KX_SNPAGE_SUITE, CardsAndFavouritesCarryNoToken)
         m_favorites.clear();
         CSNUrlCefViewDialog *window = open(row.address, row.shareUrl, 2, row.item);
         ASSERT_NE(window->browser(), nullptr);
-        ASSERT_TRUE(window->browser()->url().toString().contains(kAccessToken));
+        ASSERT_TRUE(viewOf(window)->url().toString().contains(kAccessToken));
 
         window->shareToMembers(QVector<QString> { QStringLiteral("bob"), QStringLiteral("carol") });
         ASSERT_EQ(m_cards.size(), 1);
@@ -281,7 +287,7 @@ TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
 TEST_F(KX_SNPAGE_SUITE, TheBrowserStaysOverThePlaceholder)
 {
     CSNUrlCefViewDialog *window = open(url(QStringLiteral("/web/title.html")), QString(), 2);
-    QCefWebView *browser = window->browser();
+    QCefWebView *browser = viewOf(window);
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isWindow());
     EXPECT_TRUE(browser->windowFlags() & Qt::FramelessWindowHint);
@@ -353,6 +359,26 @@ TEST_F(KX_SNPAGE_SUITE, TheBackButtonWaitsForTheLoad)
     EXPECT_EQ(m_cards[0].share.getTitle(), "");
 }
 
+// A process without a browser shows the window empty; nothing that needs the browser runs.
+TEST_F(KX_SNPAGE_SUITE, WithoutABrowserTheWindowStaysEmpty)
+{
+    KxShell::setWebViewMaker(nullptr);
+    CSNUrlCefViewDialog *window = CSNUrlCefViewDialog::getInstance();
+    window->openUrl(url(QStringLiteral("/web/title.html")), QStringLiteral("Travel desk"), &m_info,
+        QStringLiteral("https://portal.example/a"), 2, nullptr);
+    KxShell::setWebViewMaker([](QWidget *parent) -> QWidget * { return new QCefWebView(parent); });
+    EXPECT_EQ(window->browser(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->titleLabel()->text(), QStringLiteral("Travel desk"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    window->copyUrlAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    window->shareToMembers(QStringList { QStringLiteral("bob") });
+    ASSERT_EQ(m_cards.size(), 1);
+    EXPECT_EQ(m_cards[0].share.getUrl(), "");
+    EXPECT_EQ(m_cards[0].share.getTitle(), "Travel desk");
+}
+
 // The log line names where the page is, never what its query carries.
 TEST_F(KX_SNPAGE_SUITE, TheLogLineLeavesTheQueryOut)
 {
@@ -396,8 +422,7 @@ TEST_F(KX_SNSHARE_SUITE, TheCardReachesEachChosenMemberWithoutAToken)
     window->openUrl(page + QStringLiteral("?token=") + kAccessToken + QStringLiteral("&id=5"),
         QStringLiteral("Travel desk"), &info, page + QStringLiteral("?token=&id=5"), 2, nullptr);
     ASSERT_TRUE(kxtest::waitUntil(
-        [&] { return window->browser() && window->browser()->title() == "Local page"; },
-        kPageWait));
+        [&] { return window->browser() && viewOf(window)->title() == "Local page"; }, kPageWait));
     const int before = servers->imServer()->messages().log().size();
     window->shareToMembers(QVector<QString> { QStringLiteral("bob"), QStringLiteral("carol") });
     ASSERT_TRUE(kxtest::waitUntil(
@@ -428,6 +453,8 @@ public:
 int main(int argc, char **argv)
 {
     prepareEmbeddedBrowser();
+    // This program links the browser itself: its views come from here, not from the module.
+    KxShell::setWebViewMaker([](QWidget *parent) -> QWidget * { return new QCefWebView(parent); });
     // The engine draws with GL: Mesa's software renderer on the test's X server.
     qunsetenv("QT_XCB_GL_INTEGRATION");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
