@@ -104,12 +104,18 @@ QStringList decodedForms(const QString &value)
     return forms;
 }
 
+// Below this length a token value is looked for only as a whole value: a short one would
+// match ordinary parts of addresses.
+constexpr int kShortToken = 6;
+
 bool holdsToken(const QString &value, const QStringList &tokenValues)
 {
     for (const QString &form : decodedForms(value)) {
         for (const QString &token : tokenValues) {
             for (const QString &tokenForm : decodedForms(token)) {
-                if (!tokenForm.isEmpty() && form.contains(tokenForm))
+                if (tokenForm.isEmpty())
+                    continue;
+                if (tokenForm.size() < kShortToken ? form == tokenForm : form.contains(tokenForm))
                     return true;
             }
         }
@@ -364,13 +370,13 @@ QString CSNUrlCefViewDialog::withoutTokens(
     QString text = url.toString(QUrl::FullyEncoded);
     // A token outside the query (in the path, the fragment) is cut out of the text.
     for (const QString &token : tokenValues) {
+        if (token.size() < kShortToken)
+            continue;
         for (const QString &form : decodedForms(token)) {
-            if (!form.isEmpty())
+            if (form.size() >= kShortToken)
                 text.remove(form);
         }
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(token));
-        if (!encoded.isEmpty())
-            text.remove(encoded);
+        text.remove(QString::fromLatin1(QUrl::toPercentEncoding(token)));
     }
     return text;
 }
