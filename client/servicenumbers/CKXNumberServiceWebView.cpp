@@ -220,39 +220,34 @@ void CKXNumberServiceWebView::AppendReceivedMessage(CMessageItem *pMsgItem)
     AppendLive(BuildTimeLine(t, QDateTime::currentDateTime().addDays(-1)) + html);
 }
 
-void CKXNumberServiceWebView::AppendTextReply(
-    const QString &strPhoto, const QString &strText, CONTENT_DIV_TYPE nShowType)
+void CKXNumberServiceWebView::AppendReply(const QString &html)
 {
-    const QString html = GetTextMessageHtml(strPhoto, strText, nShowType);
+    // The line is placed even when the reply renders nothing.
     const QDateTime now = QDateTime::currentDateTime();
-    QString line = BuildTimeLine(now, m_timeLastLine);
+    const QString line = BuildTimeLine(now, m_timeLastLine);
     if (!line.isEmpty())
         m_timeLastLine = now;
     AppendLive(line + html);
 }
 
+void CKXNumberServiceWebView::AppendTextReply(
+    const QString &strPhoto, const QString &strText, CONTENT_DIV_TYPE nShowType)
+{
+    AppendReply(GetTextMessageHtml(strPhoto, strText, nShowType));
+}
+
 void CKXNumberServiceWebView::AppendImageReply(
     const QString &strPhoto, const QString &strImage, CONTENT_DIV_TYPE nShowType)
 {
-    const QString html = GetImageMessageHtml(strPhoto, strImage, nShowType);
-    const QDateTime now = QDateTime::currentDateTime();
-    QString line = BuildTimeLine(now, m_timeLastLine);
-    if (!line.isEmpty())
-        m_timeLastLine = now;
-    AppendLive(line + html);
+    AppendReply(GetImageMessageHtml(strPhoto, strImage, nShowType));
 }
 
 void CKXNumberServiceWebView::AppendImageTextReply(const QString &strPhoto,
     QList<CSNPushMsgListItem> &SNPushMsgContent, CSNPushListItem *pPushInfo,
     CONTENT_DIV_TYPE nShowType)
 {
-    const QString html
-        = GetNumberServiceContentHtml(strPhoto, SNPushMsgContent, pPushInfo, nShowType, nullptr);
-    const QDateTime now = QDateTime::currentDateTime();
-    QString line = BuildTimeLine(now, m_timeLastLine);
-    if (!line.isEmpty())
-        m_timeLastLine = now;
-    AppendLive(line + html);
+    AppendReply(
+        GetNumberServiceContentHtml(strPhoto, SNPushMsgContent, pPushInfo, nShowType, nullptr));
 }
 
 // --- Stored messages ---

@@ -125,6 +125,8 @@ private:
     QString ArrowHtml() const;
     int Scaled(int base) const;
     void AppendLive(const QString &html);
+    // A live reply with its time line.
+    void AppendReply(const QString &html);
     void PrependInBody(const QString &html);
     void StartScroll();
     void OpenPage(const QString &url, const QString &title, const CSNListItemInfo &info,

@@ -607,6 +607,19 @@ void NumberServiceDialog::SLOT_OnSNMenuClicked(CSNMenuItem &menuInfo)
 void NumberServiceDialog::SLOT_linkClicked(const QUrl &link)
 {
     m_pView->OnLinkClicked(link, m_snInfo);
+    // An opened article is reported to the service: "@KXLINK:opensncontent,<range>,<push>,
+    // <position>:<article id>".
+    const QString path = link.path(QUrl::FullyDecoded);
+    const int mark = path.indexOf(QLatin1String("@KXLINK:opensncontent"));
+    if (mark < 0)
+        return;
+    const QString rest = path.mid(mark + int(qstrlen("@KXLINK:")));
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    const QStringList parts = rest.left(colon).split(QLatin1Char(','));
+    const QString articleId = rest.mid(colon + 1);
+    if (colon > 0 && parts.size() >= 3 && !articleId.isEmpty())
+        if (CIMServiceNumberHandler *handler = snHandler())
+            handler->viewArticleDetail(m_nSid, parts.at(2).toInt(), articleId);
 }
 
 void NumberServiceDialog::SLOT_ScreenCaptureBtnClick()

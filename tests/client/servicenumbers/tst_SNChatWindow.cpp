@@ -188,6 +188,28 @@ TEST_F(SNChatWindowTest, HistoryMenuKeywordsAndArticles)
     QTest::mouseClick(w->sendButton(), Qt::LeftButton);
     EXPECT_TRUE(shows(w, QStringLiteral("Keyword article"))); // 1212, image-text
     EXPECT_EQ(keywordRequests().size(), 2);
+    // Its article opens in the page window and is reported as viewed.
+    QStringList opened;
+    CKXNumberServiceWebView::SetPageOpener(
+        [&opened](const QString &url, const QString &, const CSNListItemInfo &, const QString &,
+            int, const CSNPushMsgListItem *) { opened << url; });
+    const QString href
+        = w->view()
+              ->page()
+              ->mainFrame()
+              ->findFirstElement(QStringLiteral("a[href^=\"@KXLINK:opensncontent\"]"))
+              .attribute(QStringLiteral("href"));
+    ASSERT_FALSE(href.isEmpty());
+    w->SLOT_linkClicked(QUrl(QStringLiteral("qrc:/")).resolved(QUrl(href)));
+    CKXNumberServiceWebView::SetPageOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().contains(QStringLiteral("&id=5&"))) << opened.first().toStdString();
+    EXPECT_TRUE(kxtest::waitUntil([this] {
+        for (const QString &url : servers->serviceNumbers()->urls())
+            if (url.contains(QStringLiteral("view_article_detail")))
+                return true;
+        return false;
+    }));
     w->input()->setPlainText(QStringLiteral("pic"));
     QTest::keyClick(w->input(), Qt::Key_Enter);
     ASSERT_TRUE(kxtest::waitUntil(
@@ -319,6 +341,22 @@ TEST_F(SNChatWindowTest, GrabsAtBothFactors)
         // The menu row's top line is drawn in its colour.
         const QPoint line = w->menuRow()->mapTo(w, QPoint(row.width() / 2, 0));
         EXPECT_EQ(QColor(shot.pixel(line)).name(), QStringLiteral("#ccd4e3"));
+
+        // Input mode with an article card: the input and its send row instead of the menu.
+        w->SLOT_OpenChatDialogBtnClick();
+        CSNPushMsgListItem card;
+        card.setTitle("Lunch menu of the week");
+        card.setSummary("Noodles on Monday, rice on Tuesday.");
+        card.setjumpUrl("https://portal.test/menu");
+        card.setMsgType(2);
+        QList<CSNPushMsgListItem> cards { card };
+        w->view()->AppendImageTextReply(QString(), cards, nullptr, DIV_TYPE_CENTER);
+        ASSERT_TRUE(shows(w, QStringLiteral("Lunch menu of the week")));
+        EXPECT_FALSE(w->menuRow()->isVisible());
+        EXPECT_EQ(w->sendButton()->size(), QSize(int(64 * factor), int(24 * factor)));
+        const QPoint send = w->sendButton()->mapTo(w, QPoint(0, 0));
+        EXPECT_GT(send.x(), w->width() / 2);
+        kxtest::grabToFile(w, QStringLiteral("sn_chat_window_input_%1").arg(factor * 10));
         delete w;
     }
 }

@@ -11,7 +11,9 @@
 #include "runtime/CUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -675,4 +677,36 @@ TEST_F(SystemSettingsTest, EveryKeyOfTheTableIsSavedAndReadBack)
             { QStringLiteral("ScheduleJid"), QStringLiteral("service_no==00000000000000000000000b") },
             { QStringLiteral("InfoReportJid"),
                 QStringLiteral("service_no==00000000000000000000000c") } });
+}
+
+TEST_F(SystemSettingsTest, PortalHostsDefaultToTheServiceHosts)
+{
+    auto s = make();
+    s->loadSettings();
+    s->setSNServerUrl(QStringLiteral("https://API.sn.test:8443/mpm-api"));
+    EXPECT_TRUE(s->getPortalHosts().contains(QStringLiteral("api.sn.test")));
+    EXPECT_TRUE(s->isPortalHost(QStringLiteral("Api.Sn.Test")));
+    EXPECT_TRUE(s->isPortalHost(QUrl(s->getZevServiceUrl()).host()));
+    EXPECT_FALSE(s->isPortalHost(QStringLiteral("localhost")));
+    EXPECT_FALSE(s->isPortalHost(QString()));
+    // Not written while unset: a saved copy stays as it was.
+    ASSERT_TRUE(s->saveSettings());
+    QFile saved(userCopy());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("Hosts="));
+    saved.close();
+
+    // Configured hosts replace the defaults, and are saved and read back.
+    writeInstallation("[portal]\nHosts= portal.test , ,Other.TEST\n");
+    auto configured = make();
+    configured->setDataPath(QString());
+    configured->loadSettings();
+    EXPECT_EQ(configured->getPortalHosts(),
+        (QStringList { QStringLiteral("portal.test"), QStringLiteral("other.test") }));
+    EXPECT_FALSE(configured->isPortalHost(QStringLiteral("api.sn.test")));
+    configured->setDataPath(m_dataPath);
+    ASSERT_TRUE(configured->saveSettings());
+    auto again = make();
+    again->loadSettings();
+    EXPECT_TRUE(again->isPortalHost(QStringLiteral("other.test")));
 }
