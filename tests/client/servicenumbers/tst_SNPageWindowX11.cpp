@@ -362,6 +362,22 @@ TEST_F(KX_SNPAGE_SUITE, TheBackButtonWaitsForTheLoad)
     EXPECT_EQ(m_cards[0].share.getTitle(), "");
 }
 
+// The browser closing itself (a page's window.close()) closes the window; the next page builds
+// both again.
+TEST_F(KX_SNPAGE_SUITE, TheBrowserClosingClosesTheWindow)
+{
+    CSNUrlCefViewDialog *window = open(url(QStringLiteral("/web/title.html")), QString(), 2);
+    QPointer<CSNUrlCefViewDialog> watched(window);
+    QPointer<QWidget> browser(window->browser());
+    ASSERT_FALSE(browser.isNull());
+    browser->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return watched.isNull(); }, kPageWait));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return browser.isNull(); }, kPageWait));
+    EXPECT_EQ(CSNUrlCefViewDialog::existingInstance(), nullptr);
+    CSNUrlCefViewDialog *again = open(url(QStringLiteral("/web/title.html")), QString(), 2);
+    EXPECT_NE(again->browser(), nullptr);
+}
+
 // A process without a browser shows the window empty; nothing that needs the browser runs.
 TEST_F(KX_SNPAGE_SUITE, WithoutABrowserTheWindowStaysEmpty)
 {
