@@ -17,6 +17,7 @@
 #include "runtime/registry/CIMBussHandlers.h"
 #include "servicenumbers/CImStickyWidget.h"
 #include "servicenumbers/CZevService.h"
+#include "servicenumbers/SNAddressRules.h"
 #include "servicenumbers/SNWindowsLog.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/messages/CMessageParam.h"
@@ -89,38 +90,6 @@ QStringList currentTokenValues()
         values << settings->getMapAccessToken();
     values.removeAll(QString());
     return values;
-}
-
-// The value and the forms a query decoder may show of it (the tokens are form-encoded).
-QStringList decodedForms(const QString &value)
-{
-    QStringList forms { value };
-    QString text = value;
-    for (int i = 0; i < 2; ++i) {
-        text = QUrl::fromPercentEncoding(
-            QString(text).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        forms << text;
-    }
-    return forms;
-}
-
-// Below this length a token value is looked for only as a whole value: a short one would
-// match ordinary parts of addresses.
-constexpr int kShortToken = 6;
-
-bool holdsToken(const QString &value, const QStringList &tokenValues)
-{
-    for (const QString &form : decodedForms(value)) {
-        for (const QString &token : tokenValues) {
-            for (const QString &tokenForm : decodedForms(token)) {
-                if (tokenForm.isEmpty())
-                    continue;
-                if (tokenForm.size() < kShortToken ? form == tokenForm : form.contains(tokenForm))
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -349,36 +318,7 @@ void CSNUrlCefViewDialog::rememberTokens(const QString &url, const QString &shar
 QString CSNUrlCefViewDialog::withoutTokens(
     const QString &address, const QSet<QString> &tokenKeys, const QStringList &tokenValues)
 {
-    if (address.isEmpty())
-        return address;
-    QUrl url(address, QUrl::TolerantMode);
-    if (url.hasQuery()) {
-        QStringList kept;
-        for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
-            const int equals = item.indexOf(QLatin1Char('='));
-            const QString key = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
-            const QString value = equals < 0 ? QString() : item.mid(equals + 1);
-            const bool secret = key.compare(QLatin1String("token"), Qt::CaseInsensitive) == 0
-                || key == QLatin1String("velka") || tokenKeys.contains(key)
-                || holdsToken(value, tokenValues);
-            if (!secret && !item.isEmpty())
-                kept << item;
-        }
-        // A null query removes the '?' as well.
-        url.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::TolerantMode);
-    }
-    QString text = url.toString(QUrl::FullyEncoded);
-    // A token outside the query (in the path, the fragment) is cut out of the text.
-    for (const QString &token : tokenValues) {
-        if (token.size() < kShortToken)
-            continue;
-        for (const QString &form : decodedForms(token)) {
-            if (form.size() >= kShortToken)
-                text.remove(form);
-        }
-        text.remove(QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    }
-    return text;
+    return SNAddressRules::withoutTokens(address, tokenKeys, tokenValues);
 }
 
 QString CSNUrlCefViewDialog::cleaned(const QString &address) const

@@ -1,0 +1,133 @@
+#include "servicenumbers/SNAddressRules.h"
+
+#include "session/json/CJsonParam.h"
+
+#include <json/json.h>
+
+#include <QUrl>
+
+namespace {
+
+// The value and the forms a query decoder may show of it (the tokens are form-encoded).
+QStringList decodedForms(const QString &value)
+{
+    QStringList forms { value };
+    QString text = value;
+    for (int i = 0; i < 2; ++i) {
+        text = QUrl::fromPercentEncoding(
+            QString(text).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+        forms << text;
+    }
+    return forms;
+}
+
+// Below this length a token value is looked for only as a whole value: a short one would
+// match ordinary parts of addresses.
+constexpr int kShortToken = 6;
+
+bool holdsToken(const QString &value, const QStringList &tokenValues)
+{
+    for (const QString &form : decodedForms(value)) {
+        for (const QString &token : tokenValues) {
+            for (const QString &tokenForm : decodedForms(token)) {
+                if (tokenForm.isEmpty())
+                    continue;
+                if (tokenForm.size() < kShortToken ? form == tokenForm : form.contains(tokenForm))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Until none is left: cutting one may join two halves into a new one.
+void removeAll(QString &text, const QString &part)
+{
+    if (part.size() < kShortToken)
+        return;
+    while (text.contains(part))
+        text.remove(part);
+}
+
+} // namespace
+
+namespace SNAddressRules {
+
+bool isWebAddress(const QString &value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+LinkKind readLink(const QString &value, QString *target)
+{
+    Json::Value root;
+    if (!CJsonParam::parseJson(value.toUtf8().toStdString(), root))
+        // Only a real web address opens: "contains http:" would let file: and javascript: in.
+        return isWebAddress(value) ? WebAddress : NotSupported;
+    if (!root.isObject())
+        return Ignored;
+    const Json::Value &jump = root["pcjumpurl"];
+    if (!jump.isString())
+        return NotSupported;
+    if (target)
+        *target = QString::fromStdString(jump.asString());
+    return JumpLink;
+}
+
+QUrl jumpLinkUrl(const QString &target)
+{
+    // QUrl::fromUserInput makes nothing of a "@KXLINK:" text, and the link handler takes no
+    // plain address: a plain jump address becomes the jump link it stands for.
+    QUrl url;
+    if (target.startsWith(QLatin1String("@KXLINK:")))
+        url.setPath(target, QUrl::DecodedMode);
+    else
+        url.setPath(QStringLiteral("@KXLINK:opensnurl,2:") + target, QUrl::DecodedMode);
+    return url;
+}
+
+int articleId(const QString &value)
+{
+    bool ok = false;
+    const int id = value.toInt(&ok, 10);
+    return ok ? id : 0;
+}
+
+QString withoutTokens(
+    const QString &address, const QSet<QString> &tokenKeys, const QStringList &tokenValues)
+{
+    if (address.isEmpty())
+        return address;
+    QUrl url(address, QUrl::TolerantMode);
+    if (url.hasQuery()) {
+        QStringList kept;
+        for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+            const int equals = item.indexOf(QLatin1Char('='));
+            const QString key = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
+            const QString value = equals < 0 ? QString() : item.mid(equals + 1);
+            const bool secret = key.compare(QLatin1String("token"), Qt::CaseInsensitive) == 0
+                || key == QLatin1String("velka") || tokenKeys.contains(key)
+                || holdsToken(value, tokenValues);
+            if (!secret && !item.isEmpty())
+                kept << item;
+        }
+        // A null query removes the '?' as well.
+        url.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::TolerantMode);
+    }
+    QString text = url.toString(QUrl::FullyEncoded);
+    // A token outside the query (in the path, the fragment) is cut out of the text.
+    for (const QString &token : tokenValues) {
+        if (token.size() < kShortToken)
+            continue;
+        for (const QString &form : decodedForms(token)) {
+            removeAll(text, form);
+        }
+        removeAll(text, QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    }
+    return text;
+}
+
+} // namespace SNAddressRules
