@@ -106,25 +106,40 @@ QString withoutTokens(
         QStringList kept;
         for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
             const int equals = item.indexOf(QLatin1Char('='));
-            const QString key = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
+            const QString encodedKey = item.left(equals);
+            const QString key = QUrl::fromPercentEncoding(encodedKey.toUtf8());
             const QString value = equals < 0 ? QString() : item.mid(equals + 1);
             const bool secret = key.compare(QLatin1String("token"), Qt::CaseInsensitive) == 0
                 || key == QLatin1String("velka") || tokenKeys.contains(key)
-                || holdsToken(value, tokenValues);
+                || holdsToken(value, tokenValues)
+                || holdsToken(encodedKey, tokenValues)
+                // A token may hold the '=' itself and so straddle key and value.
+                || holdsToken(item, tokenValues);
             if (!secret && !item.isEmpty())
                 kept << item;
         }
         // A null query removes the '?' as well.
         url.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::TolerantMode);
     }
-    QString text = url.toString(QUrl::FullyEncoded);
-    // A token outside the query (in the path, the fragment) is cut out of the text.
+    // A token outside the query (user, path, fragment) is cut out of the decoded part, so no
+    // encoding of it is left either.
+    if (holdsToken(url.userInfo(QUrl::FullyEncoded), tokenValues))
+        url.setUserInfo(QString());
+    QString path = url.path(QUrl::FullyDecoded);
+    QString fragment = url.fragment(QUrl::FullyDecoded);
     for (const QString &token : tokenValues) {
-        if (token.size() < kShortToken)
-            continue;
         for (const QString &form : decodedForms(token)) {
-            removeAll(text, form);
+            removeAll(path, form);
+            removeAll(fragment, form);
         }
+    }
+    url.setPath(path, QUrl::DecodedMode);
+    if (url.hasFragment())
+        url.setFragment(fragment, QUrl::DecodedMode);
+    QString text = url.toString(QUrl::FullyEncoded);
+    for (const QString &token : tokenValues) {
+        for (const QString &form : decodedForms(token))
+            removeAll(text, form);
         removeAll(text, QString::fromLatin1(QUrl::toPercentEncoding(token)));
     }
     return text;

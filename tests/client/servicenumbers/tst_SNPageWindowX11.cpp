@@ -260,27 +260,32 @@ TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
         QString expected;
     };
     const QString base = QStringLiteral("https://portal.example/p");
-    for (const Row &row : {
-             Row { "a token item", base + QStringLiteral("?token=abc&id=1"), {}, {},
-                 base + QStringLiteral("?id=1") },
-             Row { "the only item", base + QStringLiteral("?Token=abc"), {}, {}, base },
-             Row { "a filled key", base + QStringLiteral("?a=1&sso=x9&b=2"),
-                 { QStringLiteral("sso") }, {}, base + QStringLiteral("?a=1&b=2") },
-             Row { "a value seen filled", base + QStringLiteral("?ticket=pre-tok9x9-post&b=2"), {},
-                 { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2") },
-             // A short value is taken only where it is the whole value.
-             Row { "a short value", base + QStringLiteral("?a=12&b=x9&c=x99"), {},
-                 { QStringLiteral("x9") }, base + QStringLiteral("?a=12&c=x99") },
-             Row { "an encoded value", base + QStringLiteral("?t=ab%2Bcd%2Fef%3D&b=2"), {},
-                 { QStringLiteral("ab+cd/ef=") }, base + QStringLiteral("?b=2") },
-             Row { "the jump page's token", base + QStringLiteral("?velka=q&connect=x"), {}, {},
-                 base + QStringLiteral("?connect=x") },
-             Row { "a token in the path", base + QStringLiteral("/tok9x9/page"), {},
-                 { QStringLiteral("tok9x9") }, base + QStringLiteral("//page") },
-             Row { "nothing to take", base + QStringLiteral("?id=1#top"), {},
-                 { QStringLiteral("tok9x9") }, base + QStringLiteral("?id=1#top") },
-             Row { "empty", QString(), {}, {}, QString() },
-         }) {
+    for (const Row &row :
+        {
+            Row { "a token item", base + QStringLiteral("?token=abc&id=1"), {}, {},
+                base + QStringLiteral("?id=1") },
+            Row { "the only item", base + QStringLiteral("?Token=abc"), {}, {}, base },
+            Row { "a filled key", base + QStringLiteral("?a=1&sso=x9&b=2"),
+                { QStringLiteral("sso") }, {}, base + QStringLiteral("?a=1&b=2") },
+            Row { "a value seen filled", base + QStringLiteral("?ticket=pre-tok9x9-post&b=2"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2") },
+            // A short value is taken only where it is the whole value.
+            Row { "a short value", base + QStringLiteral("?a=12&b=x9&c=x99"), {},
+                { QStringLiteral("x9") }, base + QStringLiteral("?a=12&c=x99") },
+            Row { "an encoded value", base + QStringLiteral("?t=ab%2Bcd%2Fef%3D&b=2"), {},
+                { QStringLiteral("ab+cd/ef=") }, base + QStringLiteral("?b=2") },
+            Row { "the jump page's token", base + QStringLiteral("?velka=q&connect=x"), {}, {},
+                base + QStringLiteral("?connect=x") },
+            Row { "a token in the path", base + QStringLiteral("/tok9x9/page"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("//page") },
+            Row { "a token encoded in part in the path", base + QStringLiteral("/a/tok9x9%2B/page"),
+                {}, { QStringLiteral("tok9x9+") }, base + QStringLiteral("/a//page") },
+            Row { "a token as a key", base + QStringLiteral("?tok9x9=1&b=2#tok9x9"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2#") },
+            Row { "nothing to take", base + QStringLiteral("?id=1#top"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?id=1#top") },
+            Row { "empty", QString(), {}, {}, QString() },
+        }) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(
             CSNUrlCefViewDialog::withoutTokens(row.address, row.keys, row.values), row.expected);
