@@ -282,6 +282,9 @@ TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
                 {}, { QStringLiteral("tok9x9+") }, base + QStringLiteral("/a//page") },
             Row { "a token as a key", base + QStringLiteral("?tok9x9=1&b=2#tok9x9"), {},
                 { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2#") },
+            // The token's own '=' makes it straddle a key and its value.
+            Row { "across key and value", base + QStringLiteral("?velktok9=x9a=1&b=2"), {},
+                { QStringLiteral("tok9=x9") }, base + QStringLiteral("?b=2") },
             Row { "nothing to take", base + QStringLiteral("?id=1#top"), {},
                 { QStringLiteral("tok9x9") }, base + QStringLiteral("?id=1#top") },
             Row { "empty", QString(), {}, {}, QString() },
