@@ -17,13 +17,14 @@
 #include "runtime/registry/CIMBussHandlers.h"
 #include "servicenumbers/CImStickyWidget.h"
 #include "servicenumbers/CZevService.h"
+#include "servicenumbers/SNAddressRules.h"
 #include "servicenumbers/SNWindowsLog.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
 #include "session/messages/CMessageParam.h"
 #include "session/messages/CMessageShare.h"
 #include "session/user/CIMFavoriteHandler.h"
 #include "shell/CAppInstance.h"
-#include "shell/QCefWebView.h"
+#include "shell/EmbeddedBrowserSetup.h"
 #include "store/CUserAccount.h"
 
 #include <QApplication>
@@ -89,32 +90,6 @@ QStringList currentTokenValues()
         values << settings->getMapAccessToken();
     values.removeAll(QString());
     return values;
-}
-
-// The value and the forms a query decoder may show of it (the tokens are form-encoded).
-QStringList decodedForms(const QString &value)
-{
-    QStringList forms { value };
-    QString text = value;
-    for (int i = 0; i < 2; ++i) {
-        text = QUrl::fromPercentEncoding(
-            QString(text).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        forms << text;
-    }
-    return forms;
-}
-
-bool holdsToken(const QString &value, const QStringList &tokenValues)
-{
-    for (const QString &form : decodedForms(value)) {
-        for (const QString &token : tokenValues) {
-            for (const QString &tokenForm : decodedForms(token)) {
-                if (!tokenForm.isEmpty() && form.contains(tokenForm))
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -235,24 +210,46 @@ CSNUrlCefViewDialog::~CSNUrlCefViewDialog()
         s_pInstance = nullptr;
 }
 
-QCefWebView *CSNUrlCefViewDialog::browser() const
+QWidget *CSNUrlCefViewDialog::browser() const
 {
-    return static_cast<QCefWebView *>(m_pBrowserWidget.data());
+    return m_pBrowserWidget.data();
 }
 
 void CSNUrlCefViewDialog::createBrowser()
 {
-    auto *view = new QCefWebView(this);
+    // The browser's own library is the embedded browser module's; its view is reached through
+    // its meta-object alone.
+    QWidget *view = KxShell::createWebView(this);
+    if (!view)
+        return;
     m_pBrowserWidget = view;
-    connect(browser(), &QCefWebView::loadingState, this,
-        &CSNUrlCefViewDialog::SLOT_loadingStateChanged);
-    connect(browser(), &QCefWebView::closed, this, &CSNUrlCefViewDialog::SLOT_BrowserClosed);
-    browser()->setAttribute(Qt::WA_TranslucentBackground, false);
+    connect(view, SIGNAL(loadingState(bool, bool, bool)), this,
+        SLOT(SLOT_loadingStateChanged(bool, bool, bool)));
+    connect(view, SIGNAL(closed(QCefWebView *)), this, SLOT(SLOT_BrowserClosedView()));
+    view->setAttribute(Qt::WA_TranslucentBackground, false);
     // A separate top-level window owned by the dialog, held over the placeholder.
-    browser()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    browser()->show();
-    m_pPlaceholder->setTarget(browser());
+    view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    view->show();
+    m_pPlaceholder->setTarget(view);
     m_pPlaceholder->updateTargetGeometry();
+}
+
+QUrl CSNUrlCefViewDialog::browserUrl() const
+{
+    QUrl url;
+    if (browser())
+        QMetaObject::invokeMethod(browser(), "url", Qt::DirectConnection, Q_RETURN_ARG(QUrl, url));
+    return url;
+}
+
+QString CSNUrlCefViewDialog::browserTitle() const
+{
+    QString title;
+    if (browser()) {
+        QMetaObject::invokeMethod(
+            browser(), "title", Qt::DirectConnection, Q_RETURN_ARG(QString, title));
+    }
+    return title;
 }
 
 void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
@@ -266,6 +263,9 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
     rememberTokens(url, shareUrl);
     if (!browser())
         createBrowser();
+    // Without a browser the window still shows what it was asked for, empty.
+    if (!browser())
+        qCWarning(lcKxSNWindows).noquote() << "no browser for the page" << loggable(url);
     if (item)
         m_pushItem = *item;
     else
@@ -278,7 +278,10 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
         m_snInfo = *info;
     m_nShareRange = shareRange;
     m_pTitleLabel->setText(title);
-    browser()->load(QUrl::fromUserInput(url));
+    if (browser()) {
+        QMetaObject::invokeMethod(
+            browser(), "load", Qt::DirectConnection, Q_ARG(QUrl, QUrl::fromUserInput(url)));
+    }
     show();
     if (isMinimized())
         showNormal();
@@ -286,7 +289,8 @@ void CSNUrlCefViewDialog::openUrl(const QString &url, const QString &title,
     activateWindow();
     // Raising the window must not bury the browser under it (no window manager keeps an owned
     // tool window above its owner).
-    browser()->raise();
+    if (browser())
+        browser()->raise();
 }
 
 void CSNUrlCefViewDialog::rememberTokens(const QString &url, const QString &shareUrl)
@@ -314,36 +318,7 @@ void CSNUrlCefViewDialog::rememberTokens(const QString &url, const QString &shar
 QString CSNUrlCefViewDialog::withoutTokens(
     const QString &address, const QSet<QString> &tokenKeys, const QStringList &tokenValues)
 {
-    if (address.isEmpty())
-        return address;
-    QUrl url(address, QUrl::TolerantMode);
-    if (url.hasQuery()) {
-        QStringList kept;
-        for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
-            const int equals = item.indexOf(QLatin1Char('='));
-            const QString key = QUrl::fromPercentEncoding(item.left(equals).toUtf8());
-            const QString value = equals < 0 ? QString() : item.mid(equals + 1);
-            const bool secret = key.compare(QLatin1String("token"), Qt::CaseInsensitive) == 0
-                || key == QLatin1String("velka") || tokenKeys.contains(key)
-                || holdsToken(value, tokenValues);
-            if (!secret && !item.isEmpty())
-                kept << item;
-        }
-        // A null query removes the '?' as well.
-        url.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::TolerantMode);
-    }
-    QString text = url.toString(QUrl::FullyEncoded);
-    // A token outside the query (in the path, the fragment) is cut out of the text.
-    for (const QString &token : tokenValues) {
-        for (const QString &form : decodedForms(token)) {
-            if (!form.isEmpty())
-                text.remove(form);
-        }
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(token));
-        if (!encoded.isEmpty())
-            text.remove(encoded);
-    }
-    return text;
+    return SNAddressRules::withoutTokens(address, tokenKeys, tokenValues);
 }
 
 QString CSNUrlCefViewDialog::cleaned(const QString &address) const
@@ -381,8 +356,8 @@ CMessageShare CSNUrlCefViewDialog::buildCardShare() const
     QString title = QString::fromStdString(m_snInfo.getTitle());
     QString address;
     if (browser()) {
-        address = m_strShareUrl.isEmpty() ? browser()->url().toString() : m_strShareUrl;
-        title = browser()->title();
+        address = m_strShareUrl.isEmpty() ? browserUrl().toString() : m_strShareUrl;
+        title = browserTitle();
     }
     return makeShare(address, title);
 }
@@ -392,8 +367,8 @@ CMessageShare CSNUrlCefViewDialog::buildFavoriteShare() const
     QString title = QString::fromStdString(m_snInfo.getTitle());
     QString address;
     if (browser()) {
-        address = browser()->url().toString();
-        title = browser()->title();
+        address = browserUrl().toString();
+        title = browserTitle();
     }
     return makeShare(address, title);
 }
@@ -439,7 +414,7 @@ void CSNUrlCefViewDialog::SLOT_AddFarorite()
 void CSNUrlCefViewDialog::SLOT_OnGobackClicked()
 {
     if (browser())
-        browser()->back();
+        QMetaObject::invokeMethod(browser(), "back");
 }
 
 void CSNUrlCefViewDialog::SLOT_loadingStateChanged(bool isLoading, bool canGoBack, bool)
@@ -471,7 +446,7 @@ void CSNUrlCefViewDialog::SLOT_CopyUrl()
 void CSNUrlCefViewDialog::SLOT_Refresh()
 {
     if (browser())
-        browser()->reload();
+        QMetaObject::invokeMethod(browser(), "reload");
 }
 
 void CSNUrlCefViewDialog::SLOT_SendToFriend()
@@ -482,10 +457,29 @@ void CSNUrlCefViewDialog::SLOT_SendToFriend()
     picker->activateWindow();
 }
 
-void CSNUrlCefViewDialog::SLOT_BrowserClosed(QCefWebView *pview)
+void CSNUrlCefViewDialog::SLOT_BrowserClosed(QObject *pview)
 {
-    if (pview == browser())
+    if (pview && pview == browser())
         close();
+}
+
+void CSNUrlCefViewDialog::SLOT_BrowserClosedView()
+{
+    SLOT_BrowserClosed(sender());
+}
+
+void CSNUrlCefViewDialog::changeEvent(QEvent *event)
+{
+    CKxGeneralDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !browser())
+        return;
+    if (isMinimized()) {
+        browser()->hide();
+    } else if (isVisible() && m_pPlaceholder->isVisible()) {
+        m_pPlaceholder->updateTargetGeometry();
+        browser()->show();
+        browser()->raise();
+    }
 }
 
 void CSNUrlCefViewDialog::moveEvent(QMoveEvent *event)

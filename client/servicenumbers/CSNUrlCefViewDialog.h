@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -17,7 +18,6 @@ class CKxMenu;
 class CKxPushButton;
 class CMessageShare;
 class QAction;
-class QCefWebView;
 class QVBoxLayout;
 
 // The web page window of service numbers: pushed articles, menu links and to-do pages open
@@ -63,8 +63,9 @@ public:
     static void setShareSender(ShareSender sender);
     static void setFavoriteAdder(FavoriteAdder adder);
 
-    // Null before the first page.
-    QCefWebView *browser() const;
+    // The browser view (a QCefWebView of the embedded browser module); null before the first
+    // page, and without a browser.
+    QWidget *browser() const;
     CImStickyWidget *placeholder() const { return m_pPlaceholder; }
     CKxPushButton *backButton() const { return m_pBackButton; }
     CKxPushButton *menuButton() const { return m_pMenuButton; }
@@ -91,15 +92,22 @@ public slots:
     void SLOT_CopyUrl();
     void SLOT_Refresh();
     void SLOT_loadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
-    void SLOT_BrowserClosed(QCefWebView *pview);
+    // pview: the view that closed (the browser's closed(QCefWebView*)).
+    void SLOT_BrowserClosed(QObject *pview);
+    // The browser's closed signal, connected by name.
+    void SLOT_BrowserClosedView();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
+    // A minimised window hides only itself: the browser, a window of its own, goes with it.
+    void changeEvent(QEvent *event) override;
 
 private:
     CSNUrlCefViewDialog();
 
     void createBrowser();
+    QUrl browserUrl() const;
+    QString browserTitle() const;
     // The card both actions send or store, for an address and a page title.
     CMessageShare makeShare(const QString &address, const QString &pageTitle) const;
     // What the window knows of the tokens filled into the page it shows.

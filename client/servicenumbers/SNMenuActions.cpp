@@ -8,9 +8,6 @@
 #include "servicenumbers/CSNUrlCefViewDialog.h"
 #include "servicenumbers/SNWindowsLog.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
-#include "session/json/CJsonParam.h"
-
-#include <json/json.h>
 
 #include <QUrl>
 
@@ -38,14 +35,6 @@ void notSupported()
     const double f = KxClient::uiFactor();
     ShowMessageBox(translated("IDS_SEND_NOFITY_DIALOG_TITLE"), translated("IDS_SN_NOT_SUPPORT"),
         nullptr, 0, 0, int(344 * f), int(178 * f));
-}
-
-bool isWebAddress(const QString &value)
-{
-    const QUrl url(value, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void openPage(const QString &address, const CSNListItemInfo &info)
@@ -85,41 +74,6 @@ void runLink(const QString &value, CKXNumberServiceWebView *view, CSNListItemInf
 } // namespace
 
 namespace SNMenuActions {
-
-LinkKind readLink(const QString &value, QString *target)
-{
-    Json::Value root;
-    if (!CJsonParam::parseJson(value.toUtf8().toStdString(), root))
-        // Only a real web address opens: "contains http:" would let file: and javascript: in.
-        return isWebAddress(value) ? WebAddress : NotSupported;
-    if (!root.isObject())
-        return Ignored;
-    const Json::Value &jump = root["pcjumpurl"];
-    if (!jump.isString())
-        return NotSupported;
-    if (target)
-        *target = QString::fromStdString(jump.asString());
-    return JumpLink;
-}
-
-QUrl jumpLinkUrl(const QString &target)
-{
-    // QUrl::fromUserInput makes nothing of a "@KXLINK:" text, and the link handler takes no
-    // plain address: a plain jump address becomes the jump link it stands for.
-    QUrl url;
-    if (target.startsWith(QLatin1String("@KXLINK:")))
-        url.setPath(target, QUrl::DecodedMode);
-    else
-        url.setPath(QStringLiteral("@KXLINK:opensnurl,2:") + target, QUrl::DecodedMode);
-    return url;
-}
-
-int articleId(const QString &value)
-{
-    bool ok = false;
-    const int id = value.toInt(&ok, 10);
-    return ok ? id : 0;
-}
 
 void run(const CSNMenuItem &entry, CKXNumberServiceWebView *view, CSNListItemInfo &info)
 {

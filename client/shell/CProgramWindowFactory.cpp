@@ -20,6 +20,7 @@
 #include "history/ckxMyFavoriteDialog.h"
 #include "mainwindow/CMainDialog.h"
 #include "servicenumbers/CIMSNModel.h"
+#include "servicenumbers/CKxNumberServiceTree.h"
 #include "servicenumbers/NumberServiceDialog.h"
 #include "shell/CRV7300Dialog.h"
 #include "shell/CSystemTray.h"
@@ -42,6 +43,10 @@ bool CProgramWindowFactory::cacheOnlineFileTask(CMessageItem *item)
 
 CKxGeneralDialog *CProgramWindowFactory::createAddFriendDialog(int tab)
 {
+    // The view button of a found service number opens its chat window.
+    CKxNumberServiceTree::setServiceNumberOpener([](const QString &jid, int sid) {
+        NumberServiceDialog::GetInstance(jid)->SetServiceNumber(sid);
+    });
     return KxDialogs::openAddFriendDialog(tab);
 }
 

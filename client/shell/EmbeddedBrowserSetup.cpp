@@ -13,6 +13,7 @@ using BrowserEntry = int (*)();
 
 bool g_started = false;
 BrowserEntry g_end = nullptr;
+KxShell::WebViewMaker g_maker = nullptr;
 
 } // namespace
 
@@ -60,8 +61,24 @@ bool startEmbeddedBrowserModule(const QString &modulePath)
     }
     start();
     g_started = true;
+    if (!g_maker)
+        g_maker = reinterpret_cast<WebViewMaker>(module.resolve("kxCreateWebView"));
     qCInfo(lcKxShell, "the embedded browser started");
     return true;
+}
+
+void setWebViewMaker(WebViewMaker maker)
+{
+    g_maker = maker;
+}
+
+QWidget *createWebView(QWidget *parent)
+{
+    if (!g_maker) {
+        qCWarning(lcKxShell, "no embedded browser: a web page is not shown");
+        return nullptr;
+    }
+    return g_maker(parent);
 }
 
 bool isEmbeddedBrowserModuleStarted()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // What must hold before the application object exists: the GL contexts shared, Chromium's
 // switches (no log), and the sandbox off only when the process runs as root, which Chromium
 // requires. Program entry and the browser's test main call it first. It needs nothing of the
@@ -20,5 +22,13 @@ bool isEmbeddedBrowserModuleStarted();
 void endEmbeddedBrowserModule();
 // The module's file name beside the program.
 QString embeddedBrowserModuleName();
+
+// A new view of the embedded browser (a QCefWebView) for windows outside the browser's own
+// library: they reach it through its meta-object only, so the one copy of the browser's code
+// and state stays in the module. The started module installs its maker; a program that links
+// the browser library itself (its tests) installs one of its own. Null without a maker.
+using WebViewMaker = QWidget *(*)(QWidget *parent);
+void setWebViewMaker(WebViewMaker maker);
+QWidget *createWebView(QWidget *parent);
 
 } // namespace KxShell

@@ -24,11 +24,11 @@ public:
 
     // Stores the URL and opens it: in a browser made now when there is none, else in the one
     // there (once it exists).
-    void load(const QUrl &url);
+    Q_INVOKABLE void load(const QUrl &url);
     // The main frame's URL; empty without a browser.
-    QUrl url() const;
+    Q_INVOKABLE QUrl url() const;
     // The last title the page reported.
-    QString title() const { return m_title; }
+    Q_INVOKABLE QString title() const { return m_title; }
     int browserState() const { return m_browserState; }
     // The client of this view's browser; null until creation was asked for.
     QCefClientHandler *handler() const { return m_handler.data(); }

@@ -456,6 +456,19 @@ void tokenBridgeSeeds()
     seed("token_bridge", "unknown-code", words({ 7, 0, 0, 0, 0 }));
 }
 
+// Service-number menu values and page addresses, '~' where the token goes.
+void serviceNumberSeeds()
+{
+    seed("sn_addresses", "web", "https://portal.example/news?id=5&username=alice");
+    seed("sn_addresses", "filled", "https://portal.example/p?token=~&sso=~&id=1#~");
+    seed("sn_addresses", "path", "http://127.0.0.1:8080/a/~/b%2B~?x=~y");
+    seed("sn_addresses", "jump", R"({"pcjumpurl":"@KXLINK:opensnurl,2:https://portal.example/j"})");
+    seed("sn_addresses", "plainjump", R"({"pcjumpurl":"https://portal.example/j?a=$sso_token"})");
+    seed("sn_addresses", "array", R"(["https://portal.example/"])");
+    seed("sn_addresses", "script", "javascript:alert('http:')");
+    seed("sn_addresses", "velka", "https://portal.example/jump?velka=~&connect=https%3A%2F%2Fx");
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -479,5 +492,6 @@ int main(int argc, char **argv)
     downloadSeeds();
     pastedMarkupSeeds();
     tokenBridgeSeeds();
+    serviceNumberSeeds();
     return g_failures == 0 ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include "foundation/ClientGlobals.h"
 #include "foundation/ClientServices.h"
 #include "models/hub/CIMModels.h"
+#include "platform/KxPlatform.h"
+#include "platform/fakes/FakeShellOpen.h"
 #include "runtime/CSystemSettings.h"
 #include "runtime/logwindow/CKxLogUtil.h"
 #include "servicenumbers/CImStickyWidget.h"
@@ -53,6 +55,12 @@ int f(double pixels)
 QString suffix()
 {
     return KxClient::uiFactor() > 1.0 ? QStringLiteral("15") : QStringLiteral("10");
+}
+
+// The window's browser, a view of the browser this program links.
+QCefWebView *viewOf(CSNUrlCefViewDialog *window)
+{
+    return static_cast<QCefWebView *>(window->browser());
 }
 
 struct SentCard
@@ -116,7 +124,7 @@ protected:
             address, QStringLiteral("Travel desk"), &m_info, shareUrl, shareRange, item);
         const bool loaded = kxtest::waitUntil(
             [&] {
-                QCefWebView *view = window->browser();
+                QCefWebView *view = viewOf(window);
                 return view && view->url() == QUrl(address)
                     && view->title() == QLatin1String("Local page");
             },
@@ -206,7 +214,7 @@ TEST_F(KX_SNPAGE_SUITE, CardsAndFavouritesCarryNoToken)
         m_favorites.clear();
         CSNUrlCefViewDialog *window = open(row.address, row.shareUrl, 2, row.item);
         ASSERT_NE(window->browser(), nullptr);
-        ASSERT_TRUE(window->browser()->url().toString().contains(kAccessToken));
+        ASSERT_TRUE(viewOf(window)->url().toString().contains(kAccessToken));
 
         window->shareToMembers(QVector<QString> { QStringLiteral("bob"), QStringLiteral("carol") });
         ASSERT_EQ(m_cards.size(), 1);
@@ -252,24 +260,35 @@ TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
         QString expected;
     };
     const QString base = QStringLiteral("https://portal.example/p");
-    for (const Row &row : {
-             Row { "a token item", base + QStringLiteral("?token=abc&id=1"), {}, {},
-                 base + QStringLiteral("?id=1") },
-             Row { "the only item", base + QStringLiteral("?Token=abc"), {}, {}, base },
-             Row { "a filled key", base + QStringLiteral("?a=1&sso=x9&b=2"),
-                 { QStringLiteral("sso") }, {}, base + QStringLiteral("?a=1&b=2") },
-             Row { "a value seen filled", base + QStringLiteral("?ticket=pre-x9-post&b=2"), {},
-                 { QStringLiteral("x9") }, base + QStringLiteral("?b=2") },
-             Row { "an encoded value", base + QStringLiteral("?t=a%2Bb%3D&b=2"), {},
-                 { QStringLiteral("a+b=") }, base + QStringLiteral("?b=2") },
-             Row { "the jump page's token", base + QStringLiteral("?velka=q&connect=x"), {}, {},
-                 base + QStringLiteral("?connect=x") },
-             Row { "a token in the path", base + QStringLiteral("/x9/page"), {},
-                 { QStringLiteral("x9") }, base + QStringLiteral("//page") },
-             Row { "nothing to take", base + QStringLiteral("?id=1#top"), {},
-                 { QStringLiteral("x9") }, base + QStringLiteral("?id=1#top") },
-             Row { "empty", QString(), {}, {}, QString() },
-         }) {
+    for (const Row &row :
+        {
+            Row { "a token item", base + QStringLiteral("?token=abc&id=1"), {}, {},
+                base + QStringLiteral("?id=1") },
+            Row { "the only item", base + QStringLiteral("?Token=abc"), {}, {}, base },
+            Row { "a filled key", base + QStringLiteral("?a=1&sso=x9&b=2"),
+                { QStringLiteral("sso") }, {}, base + QStringLiteral("?a=1&b=2") },
+            Row { "a value seen filled", base + QStringLiteral("?ticket=pre-tok9x9-post&b=2"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2") },
+            // A short value is taken only where it is the whole value.
+            Row { "a short value", base + QStringLiteral("?a=12&b=x9&c=x99"), {},
+                { QStringLiteral("x9") }, base + QStringLiteral("?a=12&c=x99") },
+            Row { "an encoded value", base + QStringLiteral("?t=ab%2Bcd%2Fef%3D&b=2"), {},
+                { QStringLiteral("ab+cd/ef=") }, base + QStringLiteral("?b=2") },
+            Row { "the jump page's token", base + QStringLiteral("?velka=q&connect=x"), {}, {},
+                base + QStringLiteral("?connect=x") },
+            Row { "a token in the path", base + QStringLiteral("/tok9x9/page"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("//page") },
+            Row { "a token encoded in part in the path", base + QStringLiteral("/a/tok9x9%2B/page"),
+                {}, { QStringLiteral("tok9x9+") }, base + QStringLiteral("/a//page") },
+            Row { "a token as a key", base + QStringLiteral("?tok9x9=1&b=2#tok9x9"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?b=2#") },
+            // The token's own '=' makes it straddle a key and its value.
+            Row { "across key and value", base + QStringLiteral("?velktok9=x9a=1&b=2"), {},
+                { QStringLiteral("tok9=x9") }, base + QStringLiteral("?b=2") },
+            Row { "nothing to take", base + QStringLiteral("?id=1#top"), {},
+                { QStringLiteral("tok9x9") }, base + QStringLiteral("?id=1#top") },
+            Row { "empty", QString(), {}, {}, QString() },
+        }) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(
             CSNUrlCefViewDialog::withoutTokens(row.address, row.keys, row.values), row.expected);
@@ -279,7 +298,7 @@ TEST_F(KX_SNPAGE_SUITE, TokenItemsAreTakenOutOfAnyAddress)
 TEST_F(KX_SNPAGE_SUITE, TheBrowserStaysOverThePlaceholder)
 {
     CSNUrlCefViewDialog *window = open(url(QStringLiteral("/web/title.html")), QString(), 2);
-    QCefWebView *browser = window->browser();
+    QCefWebView *browser = viewOf(window);
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isWindow());
     EXPECT_TRUE(browser->windowFlags() & Qt::FramelessWindowHint);
@@ -314,6 +333,12 @@ TEST_F(KX_SNPAGE_SUITE, TheBrowserStaysOverThePlaceholder)
     QApplication::primaryScreen()
         ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
         .save(kxtest::grabFolder() + QStringLiteral("/sn_page_screen_%1.png").arg(suffix()));
+    // Minimised, the browser goes; shown normal, it comes back in place.
+    window->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return !browser->isVisible(); }));
+    window->setWindowState(Qt::WindowNoState);
+    window->show();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return browser->isVisible() && placed(); }));
     window->hide();
     EXPECT_FALSE(browser->isVisible());
 }
@@ -343,6 +368,42 @@ TEST_F(KX_SNPAGE_SUITE, TheBackButtonWaitsForTheLoad)
     EXPECT_EQ(m_cards[0].share.getUrl(), "");
     // No record was given yet: the card has the record's empty title.
     EXPECT_EQ(m_cards[0].share.getTitle(), "");
+}
+
+// The browser closing itself (a page's window.close()) closes the window; the next page builds
+// both again.
+TEST_F(KX_SNPAGE_SUITE, TheBrowserClosingClosesTheWindow)
+{
+    CSNUrlCefViewDialog *window = open(url(QStringLiteral("/web/title.html")), QString(), 2);
+    QPointer<CSNUrlCefViewDialog> watched(window);
+    QPointer<QWidget> browser(window->browser());
+    ASSERT_FALSE(browser.isNull());
+    browser->close();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return watched.isNull(); }, kPageWait));
+    EXPECT_TRUE(kxtest::waitUntil([&] { return browser.isNull(); }, kPageWait));
+    EXPECT_EQ(CSNUrlCefViewDialog::existingInstance(), nullptr);
+    CSNUrlCefViewDialog *again = open(url(QStringLiteral("/web/title.html")), QString(), 2);
+    EXPECT_NE(again->browser(), nullptr);
+}
+
+// A process without a browser shows the window empty; nothing that needs the browser runs.
+TEST_F(KX_SNPAGE_SUITE, WithoutABrowserTheWindowStaysEmpty)
+{
+    KxShell::setWebViewMaker(nullptr);
+    CSNUrlCefViewDialog *window = CSNUrlCefViewDialog::getInstance();
+    window->openUrl(url(QStringLiteral("/web/title.html")), QStringLiteral("Travel desk"), &m_info,
+        QStringLiteral("https://portal.example/a"), 2, nullptr);
+    KxShell::setWebViewMaker([](QWidget *parent) -> QWidget * { return new QCefWebView(parent); });
+    EXPECT_EQ(window->browser(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->titleLabel()->text(), QStringLiteral("Travel desk"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    window->copyUrlAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    window->shareToMembers(QStringList { QStringLiteral("bob") });
+    ASSERT_EQ(m_cards.size(), 1);
+    EXPECT_EQ(m_cards[0].share.getUrl(), "");
+    EXPECT_EQ(m_cards[0].share.getTitle(), "Travel desk");
 }
 
 // The log line names where the page is, never what its query carries.
@@ -388,8 +449,7 @@ TEST_F(KX_SNSHARE_SUITE, TheCardReachesEachChosenMemberWithoutAToken)
     window->openUrl(page + QStringLiteral("?token=") + kAccessToken + QStringLiteral("&id=5"),
         QStringLiteral("Travel desk"), &info, page + QStringLiteral("?token=&id=5"), 2, nullptr);
     ASSERT_TRUE(kxtest::waitUntil(
-        [&] { return window->browser() && window->browser()->title() == "Local page"; },
-        kPageWait));
+        [&] { return window->browser() && viewOf(window)->title() == "Local page"; }, kPageWait));
     const int before = servers->imServer()->messages().log().size();
     window->shareToMembers(QVector<QString> { QStringLiteral("bob"), QStringLiteral("carol") });
     ASSERT_TRUE(kxtest::waitUntil(
@@ -420,6 +480,8 @@ public:
 int main(int argc, char **argv)
 {
     prepareEmbeddedBrowser();
+    // This program links the browser itself: its views come from here, not from the module.
+    KxShell::setWebViewMaker([](QWidget *parent) -> QWidget * { return new QCefWebView(parent); });
     // The engine draws with GL: Mesa's software renderer on the test's X server.
     qunsetenv("QT_XCB_GL_INTEGRATION");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
