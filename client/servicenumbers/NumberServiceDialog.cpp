@@ -434,8 +434,8 @@ void NumberServiceDialog::HandleEvent(CIMEvent *pEvent)
         return;
     switch (pEvent->GetEventType()) {
     case IMEVENT_SN_CUSTOMER_MENU_GOT: {
-        auto *event = static_cast<CIMSNCustomerMenuGotEvent *>(pEvent);
-        if (!m_pMenuBar)
+        auto *event = eventAs<CIMSNCustomerMenuGotEvent>(pEvent);
+        if (!event || !m_pMenuBar)
             return;
         m_pMenuBar->SetMenu(event->getMenuInfo());
         // A service number with a menu opens on it; one without keeps to the input.
@@ -448,13 +448,15 @@ void NumberServiceDialog::HandleEvent(CIMEvent *pEvent)
         break;
     }
     case IMEVENT_SN_KEYWORD_REPLY_GOT: {
-        auto *event = static_cast<CIMSNKeywordReplyGotEvent *>(pEvent);
-        if (event->getErrorCode() == 0)
+        auto *event = eventAs<CIMSNKeywordReplyGotEvent>(pEvent);
+        if (event && event->getErrorCode() == 0)
             ShowKeywordReply(event->getReply());
         break;
     }
     case IMEVENT_SN_IMAGE_TEXT_GOT: {
-        auto *event = static_cast<CIMSNImageTextGotEvent *>(pEvent);
+        auto *event = eventAs<CIMSNImageTextGotEvent>(pEvent);
+        if (!event)
+            break;
         CSNGetImageTextResult result = event->getResult();
         m_pView->AppendImageTextReply(QString(), result.getItemInfo(), nullptr, DIV_TYPE_LEFT);
         break;
