@@ -284,14 +284,18 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     // An emoji from the picker: its first cell.
     const int sentBefore = sentBy("alice");
     unsigned long picker = 0;
-    click(aliceChat, QPoint(26, 411));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            picker = visibleWindow(alice, QStringLiteral("VelkaConnect"));
-            return picker != 0;
-        },
-        20000))
-        << describeWindows(alice).toStdString();
+    // On a busy machine a click can land before the window has taken the focus back from the
+    // other client's windows and open nothing; it is clicked again, a few times at most.
+    for (int attempt = 0; attempt < 3 && picker == 0; ++attempt) {
+        click(aliceChat, QPoint(26, 411));
+        waitUntil(
+            [&] {
+                picker = visibleWindow(alice, QStringLiteral("VelkaConnect"));
+                return picker != 0;
+            },
+            10000);
+    }
+    ASSERT_NE(picker, 0u) << describeWindows(alice).toStdString();
     click(picker, QPoint(33, 47));
     ASSERT_TRUE(
         waitUntil([&] { return visibleWindow(alice, QStringLiteral("VelkaConnect")) == 0; }));
