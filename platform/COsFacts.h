@@ -11,6 +11,7 @@ class KXPLATFORM_EXPORT COsFacts : public IOsFacts
 {
 public:
     static QString defaultOsVersionText() { return QStringLiteral("10"); }
+    static QString defaultOsName() { return QStringLiteral("Windows"); }
 
     // dmiDir: the folder of the firmware files (tests point it elsewhere).
     explicit COsFacts(const QString &dmiDir = QStringLiteral("/sys/class/dmi/id"));
@@ -20,6 +21,8 @@ public:
     bool isNtFamily() const override { return true; }
     QString osVersionText() const override;
     void setOsVersionText(const QString &text) override;
+    QString osName() const override;
+    void setOsName(const QString &name) override;
     QString boardVendor() const override { return readDmi(QStringLiteral("board_vendor")); }
     QString boardName() const override { return readDmi(QStringLiteral("board_name")); }
     QString systemVendor() const override { return readDmi(QStringLiteral("sys_vendor")); }
@@ -33,4 +36,5 @@ private:
     QString m_dmiDir;
     mutable QMutex m_mutex;
     QString m_osVersionText;
+    QString m_osName;
 };

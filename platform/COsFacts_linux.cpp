@@ -84,6 +84,7 @@ quint32 IOsFacts::localeIdOf(const QLocale &locale)
 COsFacts::COsFacts(const QString &dmiDir)
     : m_dmiDir(dmiDir)
     , m_osVersionText(defaultOsVersionText())
+    , m_osName(defaultOsName())
 {
 }
 
@@ -97,6 +98,18 @@ void COsFacts::setOsVersionText(const QString &text)
 {
     QMutexLocker lock(&m_mutex);
     m_osVersionText = text.isEmpty() ? defaultOsVersionText() : text;
+}
+
+QString COsFacts::osName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_osName;
+}
+
+void COsFacts::setOsName(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_osName = name.isEmpty() ? defaultOsName() : name;
 }
 
 QString COsFacts::readDmi(const QString &name) const

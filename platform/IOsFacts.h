@@ -18,6 +18,9 @@ public:
     // The version text sent to the servers; an installation setting.
     virtual QString osVersionText() const = 0;
     virtual void setOsVersionText(const QString &text) = 0;
+    // The system's name sent to the servers ("Windows"); an installation setting.
+    virtual QString osName() const = 0;
+    virtual void setOsName(const QString &name) = 0;
     // Firmware facts; empty when unknown.
     virtual QString boardVendor() const = 0;
     virtual QString boardName() const = 0;

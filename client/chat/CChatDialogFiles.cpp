@@ -8,6 +8,7 @@
 #include "chat/ChatSendLog.h"
 #include "fileshare/CKXFileShare.h"
 #include "fileshare/CKXFileTransmit.h"
+#include "fileshare/KxReceiveOfferedFile.h"
 #include "filetransfer/CIMFileTaskParam.h"
 #include "filetransfer/CIMFileTransferManager.h"
 #include "foundation/KxFileNameRules.h"
@@ -23,15 +24,12 @@
 #include "session/messages/CMessageOnlineFileNotify.h"
 #include "session/messages/MessageTypes.h"
 #include "session/user/CIMUserHandler.h"
-#include "store/CMessageHistoryManager.h"
 #include "store/messages/CMessageItem.h"
-#include "teams/ShareFileParams.h"
 #include "tools/CScreenCapture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QToolTip>
 
@@ -189,59 +187,10 @@ void CChatDialog::Slot_OnFileSended(const QStringList &files)
 
 void CChatDialog::SLOT_RecvFile(const QString &msgId, bool saveAs)
 {
-    CUserAccount *user = filesAccount();
-    if (!user)
-        return;
-    std::unique_ptr<CMessageItem> item(
-        user->getMessageHistoryManager()->getMessageHistoryItem(msgId));
-    if (!item)
-        return;
-    QString taskId;
-    QString name;
-    if (item->m_nType == 2 && item->m_nSubType == 15) {
-        CShareFileAddParam shared;
-        if (shared.getFromJsonString(item->m_strBody.toStdString())) {
-            taskId = QString::fromStdString(shared.getShareFileinfo().getTaskId());
-            name = QString::fromStdString(shared.getShareFileinfo().getFileName());
-        }
-    } else {
-        QList<CMessageObj *> objects;
-        CMessageItem::ParseMsgObjects(item.get(), objects);
-        if (objects.size() == 1 && objects.first()->getType() == MSG_OBJ_FILE) {
-            auto *file = static_cast<CMessageFileObj *>(objects.first());
-            taskId = QString::fromStdString(file->getTaskId());
-            name = QString::fromStdString(file->getFileName());
-        }
-        CMessageItem::FreeMessageObjList(objects);
-    }
-    if (taskId.isEmpty() || name.isEmpty()) {
-        qCWarning(lcKxChatSend) << "the message" << msgId << "offers no single file";
-        return;
-    }
-
-    QString target;
-    if (saveAs) {
-        // Only a proposal; the path the user picks stands.
-        target = KxFileNameRules::isPlainFileName(name) ? name : QString();
-        static const char kFilter[] = "All Files (*.*)\0*.*\0\0";
-        if (!SaveFileDialog(target, this, QString(), QString(),
-                QString::fromLatin1(kFilter, int(sizeof(kFilter)) - 1))
-            || target.isEmpty())
-            return;
-    } else {
-        target = KxFileNameRules::receivedFileTarget(name);
-        if (target.isEmpty())
-            return;
-    }
-    // An existing file is not removed first: the download replaces it only at its last byte, so
-    // a failed one keeps it. One that cannot be replaced is reported now.
-    const QFileInfo existing(target);
-    if (existing.exists() && (existing.isDir() || !existing.isWritable())) {
-        qCInfo(lcKxChatSend) << "the received file cannot replace" << target;
-        CKXFileTransmit::showErrorNotice(chatwin::ids("IDS_FILE_IS_OCCUPIED"));
-        return;
-    }
-    OnOfflineFileReceived(msgId, target, taskId);
+    KxReceiveOfferedFile::receive(msgId, saveAs, this,
+        [this](const QString &id, const QString &target, const QString &taskId) {
+            OnOfflineFileReceived(id, target, taskId);
+        });
 }
 
 bool CChatDialog::OnOfflineFileReceived(

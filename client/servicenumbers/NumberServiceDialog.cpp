@@ -2,6 +2,8 @@
 // the core's replies, paste and drop, the information pop-up and the two modes of its bottom.
 #include "servicenumbers/NumberServiceDialog.h"
 
+#include "chat/CMyPhoneEdit.h"
+
 #include "controls/CKxControls.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
@@ -48,7 +50,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSplitter>
-#include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -106,6 +108,20 @@ NumberServiceDialog *NumberServiceDialog::GetInstance(const QString &jid)
 bool NumberServiceDialog::IsCreated()
 {
     return s_pInstance != nullptr;
+}
+
+void NumberServiceDialog::Release()
+{
+    NumberServiceDialog *window = s_pInstance;
+    if (!window)
+        return;
+    s_pInstance = nullptr;
+    window->hide();
+    // At the program's end no event loop runs that would delete it later.
+    if (QThread::currentThread()->loopLevel() > 0)
+        window->deleteLater();
+    else
+        delete window;
 }
 
 NumberServiceDialog::NumberServiceDialog(const QString &jid)
@@ -226,9 +242,8 @@ QWidget *NumberServiceDialog::BuildContent()
     splitter->setChildrenCollapsible(false);
     m_pView = new CKXNumberServiceWebView(this);
     m_pView->setMinimumHeight(53);
-    m_pInput = new QTextEdit;
+    m_pInput = new CMyPhoneEdit;
     m_pInput->setAcceptRichText(false);
-    m_pInput->setAcceptDrops(false);
     m_pInput->setFrameShape(QFrame::NoFrame);
     m_pInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,6 +252,8 @@ QWidget *NumberServiceDialog::BuildContent()
             .arg(px(12))
             .arg(CSkinStyle::getFontName()));
     m_pInput->installEventFilter(this);
+    connect(
+        m_pInput, &CMyPhoneEdit::showcontextMenu, this, &NumberServiceDialog::SLOT_ShowEditMenu);
     splitter->addWidget(m_pView);
     splitter->addWidget(m_pInput);
     splitter->setStretchFactor(0, 31);
@@ -494,10 +511,6 @@ bool NumberServiceDialog::eventFilter(QObject *watched, QEvent *event)
             SLOT_SendBtnClick();
             return true;
         }
-    }
-    if (watched == m_pInput && event->type() == QEvent::ContextMenu) {
-        SLOT_ShowEditMenu(static_cast<QContextMenuEvent *>(event));
-        return true;
     }
     return CKxGeneralDialog::eventFilter(watched, event);
 }

@@ -24,7 +24,7 @@ class QAction;
 class QContextMenuEvent;
 class QFrame;
 class QMimeData;
-class QTextEdit;
+class CMyPhoneEdit;
 
 // The one window in which the user talks to a subscribed service number: its history and new
 // pushes in the service-number view, keywords sent to its reply service with the replies shown
@@ -40,6 +40,8 @@ public:
     // ignore the argument.
     static NumberServiceDialog *GetInstance(const QString &jid);
     static bool IsCreated();
+    // At sign-out, kick-out and the program's end: the window goes with the user it belongs to.
+    static void Release();
     ~NumberServiceDialog() override;
 
     // Shows the window for the service number; a new one clears the view, asks for its menu
@@ -60,7 +62,7 @@ public:
     int currentSid() const { return m_nSid; }
     const CSNListItemInfo &serviceNumberInfo() const { return m_snInfo; }
     CKXNumberServiceWebView *view() const { return m_pView; }
-    QTextEdit *input() const { return m_pInput; }
+    CMyPhoneEdit *input() const { return m_pInput; }
     QWidget *sendRow() const { return m_pSendRow; }
     QFrame *menuRow() const { return m_pMenuRow; }
     CKxSNMenu *menuBar() const { return m_pMenuBar; }
@@ -120,7 +122,7 @@ private:
     int m_nSid = 0;
     CSNListItemInfo m_snInfo;
     CKXNumberServiceWebView *m_pView = nullptr;
-    QTextEdit *m_pInput = nullptr;
+    CMyPhoneEdit *m_pInput = nullptr;
     QWidget *m_pSendRow = nullptr;
     QFrame *m_pMenuRow = nullptr;
     CKxSNMenu *m_pMenuBar = nullptr;

@@ -26,12 +26,15 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 CAppInstance *CAppInstance::m_pInstance = nullptr;
 
 namespace {
 void (*s_settingsWindowRelease)() = nullptr;
 void (*s_chatInputRelease)() = nullptr;
-void (*s_signOutRelease)() = nullptr;
+std::vector<void (*)()> s_signOutReleases;
 } // namespace
 
 namespace {
@@ -93,15 +96,18 @@ void CAppInstance::setChatInputRelease(void (*release)())
     s_chatInputRelease = release;
 }
 
-void CAppInstance::setSignOutRelease(void (*release)())
+void CAppInstance::addSignOutRelease(void (*release)())
 {
-    s_signOutRelease = release;
+    if (release
+        && std::find(s_signOutReleases.begin(), s_signOutReleases.end(), release)
+            == s_signOutReleases.end())
+        s_signOutReleases.push_back(release);
 }
 
 void CAppInstance::releaseAtSignOut()
 {
-    if (s_signOutRelease)
-        s_signOutRelease();
+    for (void (*release)() : s_signOutReleases)
+        release();
 }
 
 CAppInstance *CAppInstance::GetInstance()

@@ -34,9 +34,9 @@ public:
     // the web engines it brings.
     static void setChatInputRelease(void (*release)());
     // What the login form releases at sign-out, kick-out and the program's end (the own-phone
-    // window, which lives on the chat side), and the call that runs it; nothing before it is
-    // installed.
-    static void setSignOutRelease(void (*release)());
+    // and service-number windows, which live on the signed-in side), and the call that runs
+    // them in the order added; each is added once, a second add is ignored.
+    static void addSignOutRelease(void (*release)());
     static void releaseAtSignOut();
 
     // The core's texts: the key's translation, empty when it has none.

@@ -9,6 +9,7 @@
 #include "history/CFetchRoamMsgDialog.h"
 #include "input/CKXEmotionToolbar.h"
 #include "messageview/CKXAllHistory.h"
+#include "servicenumbers/NumberServiceDialog.h"
 #include "shell/CAppInstance.h"
 #include "shell/IMainDialog.h"
 
@@ -21,7 +22,8 @@ __attribute__((visibility("default"))) int kxInstallMainWindowModule()
     CKXAllHistory::setRoamingChooser(&CFetchRoamMsgDialog::ask);
     CKXEmotionToolbar::attachToChatInput();
     CAppInstance::setChatInputRelease(&CKXEmotionToolbar::detachFromChatInput);
-    CAppInstance::setSignOutRelease(&MyPhoneDialog::Release);
+    CAppInstance::addSignOutRelease(&MyPhoneDialog::Release);
+    CAppInstance::addSignOutRelease(&NumberServiceDialog::Release);
     return 0;
 }
 

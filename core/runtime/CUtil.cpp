@@ -100,6 +100,11 @@ QString CUtil::GetOSVersion()
     return KxPlatform::osFacts()->osVersionText();
 }
 
+QString CUtil::GetOSName()
+{
+    return KxPlatform::osFacts()->osName();
+}
+
 bool CUtil::isWin7Up()
 {
     const std::shared_ptr<IOsFacts> os = KxPlatform::osFacts();

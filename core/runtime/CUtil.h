@@ -32,6 +32,8 @@ public:
     static QString GenerateGUIDString();
     // The OS version text sent to the servers (an installation setting, "10" by default).
     static QString GetOSVersion();
+    // The system's name the login reports.
+    static QString GetOSName();
     // True on Windows 7 and every later version (the stand-in reports a current system).
     static bool isWin7Up();
     static QString getDeviceID();

@@ -11,6 +11,8 @@ public:
     bool isNtFamily() const override { return ntFamily; }
     QString osVersionText() const override { return versionText; }
     void setOsVersionText(const QString &text) override { versionText = text; }
+    QString osName() const override { return os_name; }
+    void setOsName(const QString &name) override { os_name = name; }
     QString boardVendor() const override { return board_vendor; }
     QString boardName() const override { return board_name; }
     QString systemVendor() const override { return sys_vendor; }
@@ -23,6 +25,7 @@ public:
     int minorVer = 0;
     bool ntFamily = true;
     QString versionText = QStringLiteral("10");
+    QString os_name = QStringLiteral("Windows");
     QString board_vendor;
     QString board_name;
     QString sys_vendor;

@@ -30,6 +30,11 @@ TEST(OsFacts, ReportsACurrentSystemAndTheConfiguredText)
     EXPECT_EQ(facts.osVersionText(), QStringLiteral("11"));
     facts.setOsVersionText(QString());
     EXPECT_EQ(facts.osVersionText(), QStringLiteral("10"));
+    EXPECT_EQ(facts.osName(), QStringLiteral("Windows"));
+    facts.setOsName(QStringLiteral("Android"));
+    EXPECT_EQ(facts.osName(), QStringLiteral("Android"));
+    facts.setOsName(QString());
+    EXPECT_EQ(facts.osName(), QStringLiteral("Windows"));
     EXPECT_EQ(facts.boardVendor(), QString());
 }
 

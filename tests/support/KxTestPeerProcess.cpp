@@ -27,6 +27,8 @@ bool TestPeer::start(const Options &o)
                            QStringLiteral("--root"), o.root };
     if (!o.caFile.isEmpty())
         arguments << QStringLiteral("--ca") << o.caFile;
+    if (!o.os.isEmpty())
+        arguments << QStringLiteral("--os") << o.os;
     m_process.setArguments(arguments);
     m_process.start();
     return m_process.waitForStarted(10000);

@@ -25,6 +25,9 @@ public:
         QString password;
         QString root; // a private folder for this peer
         QString caFile;
+        // The system its login names; empty for the computer's. "Android" or "iOS" signs in as
+        // a phone.
+        QString os;
         // A command that runs the program (its arguments come first): run-xvfb.sh and a screen
         // size give the peer an X server of its own.
         QStringList launcher;

@@ -222,6 +222,8 @@ void CLocalImConnection::handleLogin(const QJsonObject &envelope)
 
     m_bLoggedIn = true;
     m_strUser = user->username;
+    const QString os = login.value("os").toString();
+    m_bMobile = os == QLatin1String("Android") || os == QLatin1String("iOS");
     reply(envelope, "data", data);
     emit m_pServer->loggedIn(this, m_strUser);
 }

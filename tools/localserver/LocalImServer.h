@@ -70,6 +70,8 @@ public:
     bool isEncrypted() const { return m_bEncrypt; }
     bool isLoggedIn() const { return m_bLoggedIn; }
     QString user() const { return m_strUser; }
+    // The login named a phone system ("Android" or "iOS") as its "os".
+    bool isMobile() const { return m_bMobile; }
     QByteArray rawReceived() const { return m_raw; }
     // Every received packet, bodies as on the wire.
     QList<CLocalPacket> packets() const { return m_packets; }
@@ -106,6 +108,7 @@ private:
     bool m_bEncrypt = false;
     bool m_bSwitchHeld = false;
     bool m_bLoggedIn = false;
+    bool m_bMobile = false;
     QString m_strUser;
 };
 
@@ -135,6 +138,9 @@ public:
                    const CLocalImConnection *except = nullptr);
     // The user has a logged-in connection.
     bool isOnline(const QString &user) const;
+    // The user has a logged-in connection from a computer, or from a phone.
+    bool isPcOnline(const QString &user) const;
+    bool isMobileOnline(const QString &user) const;
     // The settings cache the user last stored (209); empty before.
     QJsonObject userCache(const QString &user) const { return m_userCaches.value(user); }
     // "sq" of the server's own pushes: a range the client never uses for command ids.

@@ -15,12 +15,37 @@ QByteArray compact(const QJsonObject &object)
 
 } // namespace
 
+namespace {
+
+enum class Device { Any, Pc, Mobile };
+
+bool hasConnection(
+    const QList<QPointer<CLocalImConnection>> &connections, const QString &user, Device device)
+{
+    for (const QPointer<CLocalImConnection> &c : connections) {
+        if (!c || !c->isOpen() || !c->isLoggedIn() || c->user() != user)
+            continue;
+        if (device == Device::Any || c->isMobile() == (device == Device::Mobile))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CLocalImServer::isOnline(const QString &user) const
 {
-    for (const QPointer<CLocalImConnection> &c : m_connections)
-        if (c && c->isOpen() && c->isLoggedIn() && c->user() == user)
-            return true;
-    return false;
+    return hasConnection(m_connections, user, Device::Any);
+}
+
+bool CLocalImServer::isPcOnline(const QString &user) const
+{
+    return hasConnection(m_connections, user, Device::Pc);
+}
+
+bool CLocalImServer::isMobileOnline(const QString &user) const
+{
+    return hasConnection(m_connections, user, Device::Mobile);
 }
 
 bool CLocalImConnection::handleServiceCommand(const QJsonObject &envelope)
@@ -31,7 +56,7 @@ bool CLocalImConnection::handleServiceCommand(const QJsonObject &envelope)
     const QString ownAppKey = m_pServer->fixture().appKey;
 
     if (command == QLatin1String("user/refreshOnlineStatus")) {
-        // Online on a PC while a connection of the user is logged in; no mobile clients here.
+        // Online on a PC or a phone while a connection of the user from one is logged in.
         const QJsonArray users = data.value("users").toArray();
         const QJsonArray appkeys = data.value("appkeys").toArray();
         QJsonArray statuses;
@@ -39,10 +64,9 @@ bool CLocalImConnection::handleServiceCommand(const QJsonObject &envelope)
             const QString user = users.at(i).toString();
             const QString app = appkeys.at(i).toString();
             const QString id = app.isEmpty() || app == ownAppKey ? user : user + '@' + app;
-            statuses.append(QJsonObject{ { "user_id", user },
-                                         { "app", app },
-                                         { "pc_online_status", m_pServer->isOnline(id) ? 1 : 0 },
-                                         { "mobile_online_status", 0 } });
+            statuses.append(QJsonObject { { "user_id", user }, { "app", app },
+                { "pc_online_status", m_pServer->isPcOnline(id) ? 1 : 0 },
+                { "mobile_online_status", m_pServer->isMobileOnline(id) ? 1 : 0 } });
         }
         reply(envelope, "data", QJsonObject{ { "users", statuses } });
         return true;

@@ -17,6 +17,7 @@ CIMCmdLoginParam::~CIMCmdLoginParam() = default;
 
 void CIMCmdLoginParam::fillDeviceFacts()
 {
+    m_strOSName = CUtil::GetOSName().toStdString();
     m_strOSVersion = CUtil::GetOSVersion().toStdString();
     m_strDeviceId = CUtil::getDeviceID().toStdString();
     m_strDeviceName = CUtil::getDeviceName().toStdString();
@@ -25,8 +26,9 @@ void CIMCmdLoginParam::fillDeviceFacts()
 void CIMCmdLoginParam::toJson(Json::Value &value)
 {
     Json::Value login(Json::objectValue);
-    login["os"] = "Windows";
-    login["osVersion"] = "Windows " + m_strOSVersion;
+    const std::string os = m_strOSName.empty() ? std::string("Windows") : m_strOSName;
+    login["os"] = os;
+    login["osVersion"] = os + " " + m_strOSVersion;
     login["sdkVersion"] = 100100100;
     login["protocolVersion"] = 10000;
     login["appKey"] = m_strAppKey;

@@ -31,8 +31,11 @@ public:
     // the text is built, not when the param is made). Not owned; null writes empty texts.
     CSystemSettings *getSystemSettings() const { return m_pSettings; }
     void setSystemSettings(CSystemSettings *settings) { m_pSettings = settings; }
-    // Facts of the machine: OS version, device id and name from the utilities.
+    // Facts of the machine: OS name and version, device id and name from the utilities.
     void fillDeviceFacts();
+    // Empty writes "Windows".
+    std::string getOSName() const { return m_strOSName; }
+    void setOSName(const std::string &name) { m_strOSName = name; }
     std::string getOSVersion() const { return m_strOSVersion; }
     void setOSVersion(const std::string &version) { m_strOSVersion = version; }
     std::string getDeviceId() const { return m_strDeviceId; }
@@ -44,6 +47,7 @@ private:
     std::string m_strAccount;
     std::string m_strToken;
     std::string m_strAppKey;
+    std::string m_strOSName;
     std::string m_strOSVersion;
     std::string m_strDeviceId;
     std::string m_strDeviceName;

@@ -154,8 +154,8 @@ protected:
         CKxControls::setFontSize(12);
         ClientCoreTest::TearDown();
     }
-    // alice's phone: a second core signed in as alice.
-    void startPhone()
+    // alice's phone: a second core signed in as alice (on a computer unless os names a phone).
+    void startPhone(const QString &os = QString())
     {
         phone = std::make_unique<kxtest::TestPeer>();
         kxtest::TestPeer::Options o;
@@ -166,6 +166,7 @@ protected:
         o.password = QStringLiteral("alice-pass");
         o.root = phoneRoot.path();
         o.caFile = s_ca->caPath();
+        o.os = os;
         ASSERT_TRUE(phone->start(o));
         ASSERT_EQ(phone->waitForEvent(50, 20000).value("code").toInt(-1), 0)
             << phone->errors().toStdString();
@@ -316,6 +317,52 @@ TEST_F(KX_PHONE_SUITE(MyPhoneWindow), OneWindowItsLayoutAndThePhonesState)
     EXPECT_FALSE(MyPhoneDialog::HasInstance());
     EXPECT_NE(MyPhoneDialog::GetInstance(), nullptr);
     EXPECT_TRUE(MyPhoneDialog::HasInstance());
+}
+
+// The state label follows the server's answer about alice's phone: a second core signed in as
+// a computer is no phone; one signed in on Android is, until it quits.
+TEST_F(KX_PHONE_SUITE(MyPhoneWindow), ThePhoneOnlineWhileSignedInOnAPhone)
+{
+    const QString online = Localizer::GetInstance()->Translate("IDS_PHONE_ONLINE");
+    const QString offline = Localizer::GetInstance()->Translate("IDS_PHONE_OFFLINE");
+    CIMUserPresenceModel *model = CIMModels::GetInstance()->getPresenceModel();
+    // Nothing known of alice before her own answer.
+    CIMUserPresenceParam unknown;
+    unknown.setUserId(ALICE);
+    QList<CIMUserPresenceParam> cleared { unknown };
+    model->setUserPresence(cleared);
+
+    // Another computer of alice's: her answer says PC online, the label stays offline.
+    startPhone();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(servers->imServer()->isMobileOnline(ALICE));
+    MyPhoneDialog *window = shown();
+    CIMUserPresenceParam presence;
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] {
+            return model->getUserPresence(ALICE, presence) && presence.getPCPresenceShow() == 1;
+        },
+        20000));
+    EXPECT_EQ(presence.getPresenceShowMobile(), 0);
+    EXPECT_EQ(window->stateLabel()->text(), offline);
+    ASSERT_TRUE(phone->quit(20000)) << phone->errors().toStdString();
+    phone.reset();
+
+    // Her phone signs in through its core's own login, naming its system.
+    startPhone(QStringLiteral("Android"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(servers->imServer()->isMobileOnline(ALICE));
+    window->ShowDialog();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window->stateLabel()->text() == online; }, 20000));
+
+    // Once the phone is gone, the next look at the window says offline.
+    ASSERT_TRUE(phone->quit(20000)) << phone->errors().toStdString();
+    phone.reset();
+    ASSERT_TRUE(kxtest::waitUntil([this] { return !servers->imServer()->isMobileOnline(ALICE); }));
+    window->ShowDialog();
+    ASSERT_TRUE(kxtest::waitUntil([&] { return window->stateLabel()->text() == offline; }, 20000));
 }
 
 // Enter sends whatever the modifiers, the text reaches the phone as p2p_mobile and its sent

@@ -7,7 +7,9 @@
 #include "LocalHttpServer.h"
 #include "LocalServerSet.h"
 #include "LocalServiceNumbers.h"
+#include "chat/CMyPhoneEdit.h"
 #include "controls/CKxLabel.h"
+#include "controls/CKxMenu.h"
 #include "controls/CKxPushButtonEx.h"
 #include "foundation/CUIPushButton.h"
 #include "foundation/ClientGlobals.h"
@@ -21,6 +23,7 @@
 #include "servicenumbers/CSNHistoryViewDialog.h"
 #include "servicenumbers/NumberServiceDialog.h"
 #include "servicenumbers/handler/CIMServiceNumberHandler.h"
+#include "shell/CAppInstance.h"
 #include "store/CMessageHistoryItems.h"
 #include "store/CMessageHistoryManager.h"
 #include "store/CUserAccount.h"
@@ -29,10 +32,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QWebElement>
@@ -389,4 +394,55 @@ TEST_F(SNChatWindowTest, InformationPopupOpensThePushHistory)
         },
         15000));
     delete history;
+}
+
+// The input is the own-phone window's plain edit: drops go past it to the window, its right
+// click opens the window's edit menu, and pasted markup arrives as plain text.
+TEST_F(SNChatWindowTest, TheInputIsThePlainPhoneEdit)
+{
+    m_main.online = true;
+    NumberServiceDialog *w = NumberServiceDialog::GetInstance(CIMSNModel::getServiceJID(7));
+    w->SetServiceNumber(7);
+    ASSERT_TRUE(kxtest::waitUntil([w] { return w->input()->isVisible(); }));
+    EXPECT_NE(qobject_cast<CMyPhoneEdit *>(w->input()), nullptr);
+    EXPECT_FALSE(w->input()->acceptDrops());
+    EXPECT_TRUE(w->acceptDrops());
+
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, QPoint(5, 5), w->input()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(w->input()->viewport(), &click);
+    EXPECT_TRUE(w->editMenu()->isVisible());
+    EXPECT_FALSE(w->input()->isMenuVisible());
+    w->editMenu()->hide();
+
+    auto *markup = new QMimeData;
+    markup->setHtml(QStringLiteral("<b>bold</b> words"));
+    markup->setText(QStringLiteral("bold words"));
+    QApplication::clipboard()->setMimeData(markup);
+    w->input()->clear();
+    w->SLOT_PasteAction();
+    EXPECT_EQ(w->input()->toPlainText(), QStringLiteral("bold words"));
+    EXPECT_FALSE(w->input()->toHtml().contains(QStringLiteral("font-weight:600")));
+}
+
+// The window goes at sign-out through the login form's release, as the own-phone window does;
+// a second add of the same release runs it once.
+TEST_F(SNChatWindowTest, ReleasedAtSignOut)
+{
+    CAppInstance::addSignOutRelease(&NumberServiceDialog::Release);
+    CAppInstance::addSignOutRelease(&NumberServiceDialog::Release);
+    QPointer<NumberServiceDialog> w
+        = NumberServiceDialog::GetInstance(CIMSNModel::getServiceJID(7));
+    w->SetServiceNumber(7);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return w->isVisible(); }));
+
+    CAppInstance::releaseAtSignOut();
+    EXPECT_FALSE(NumberServiceDialog::IsCreated());
+    // Deleted at once here (no event loop runs the test), later from within one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    // Nothing left to release: a later sign-out is harmless, and the next window is new.
+    CAppInstance::releaseAtSignOut();
+    EXPECT_NE(NumberServiceDialog::GetInstance(CIMSNModel::getServiceJID(8)), nullptr);
+    EXPECT_TRUE(NumberServiceDialog::IsCreated());
 }

@@ -6,6 +6,7 @@
 #include "lifecycle/KxCore.h"
 #include "models/CIMLocalizer.h"
 #include "platform/CKnownFolders.h"
+#include "platform/KxPlatform.h"
 #include "runtime/CIMEventHandler.h"
 #include "runtime/registry/CIMBussHandlers.h"
 #include "session/command/CIMConnectHandler.h"
@@ -166,6 +167,8 @@ int runPeer(int argc, char *argv[], const PeerProgram &program)
     const QCommandLineOption ca = option("ca", "PEM file of the CA the HTTPS server uses.");
     const QCommandLineOption appKey
         = option("app-key", "The installation's app key.", QStringLiteral("velka-test"));
+    const QCommandLineOption os
+        = option("os", "The system the login names (\"Android\" or \"iOS\": a phone).");
     parser.process(app);
     if (parser.value(root).isEmpty() || parser.value(user).isEmpty()) {
         std::fprintf(stderr, "%s: --root and --user are needed\n", program.name);
@@ -198,6 +201,10 @@ int runPeer(int argc, char *argv[], const PeerProgram &program)
         KxCore::shutdown();
         return 1;
     }
+
+    // The installation's own system, read by every login of this peer.
+    if (!parser.value(os).isEmpty())
+        KxPlatform::osFacts()->setOsName(parser.value(os));
 
     Registry registry;
     addSessionCommands(registry);

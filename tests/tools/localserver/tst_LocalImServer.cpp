@@ -281,3 +281,62 @@ TEST(LocalServerProgram, PortOptionsAreValidated)
     program.kill();
     program.waitForFinished(5000);
 }
+
+// A login counts as a phone when its "os" is a phone system; presence answers say so.
+TEST(LocalImServerPresence, APhoneLoginIsMobileOnline)
+{
+    const struct
+    {
+        const char *os;
+        int pc;
+        int mobile;
+    } cases[] = {
+        { "Windows", 1, 0 }, { "", 1, 0 }, { "Android", 0, 1 }, { "iOS", 0, 1 },
+        { "android", 1, 0 }, // the names are the systems' own, case and all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.os);
+        CLocalFixture fixture;
+        ASSERT_TRUE(fixture.loadJson(kFixture));
+        CLocalImServer server(fixture);
+        ASSERT_TRUE(server.listen(0));
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        ASSERT_TRUE(
+            kxtest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        CLocalFrameParser parser;
+        const auto nextBody = [&] {
+            CLocalPacket packet;
+            const bool got = kxtest::waitUntil([&] {
+                parser.append(socket.readAll());
+                return parser.next(packet) == CLocalFrameParser::Packet;
+            });
+            return got ? QJsonDocument::fromJson(packet.body).object() : QJsonObject();
+        };
+        const QJsonObject login { { "sid", "auth" }, { "cid", "login" }, { "sq", 1 },
+            { "data",
+                QJsonObject { { "login",
+                    QJsonObject {
+                        { "account", "alice" }, { "token", "alice-pass" }, { "os", c.os } } } } } };
+        socket.write(CLocalFrame::encode(' ', QJsonDocument(login).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(nextBody().contains(QStringLiteral("data")));
+        EXPECT_TRUE(server.isOnline(QStringLiteral("alice")));
+        EXPECT_EQ(server.isPcOnline(QStringLiteral("alice")), c.pc == 1);
+        EXPECT_EQ(server.isMobileOnline(QStringLiteral("alice")), c.mobile == 1);
+
+        const QJsonObject ask { { "sid", "user" }, { "cid", "refreshOnlineStatus" }, { "sq", 2 },
+            { "data",
+                QJsonObject {
+                    { "users", QJsonArray { "alice" } }, { "appkeys", QJsonArray { "" } } } } };
+        socket.write(CLocalFrame::encode(' ', QJsonDocument(ask).toJson(QJsonDocument::Compact)));
+        const QJsonObject status = nextBody()
+                                       .value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("users"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject();
+        EXPECT_EQ(status.value(QStringLiteral("pc_online_status")).toInt(-1), c.pc);
+        EXPECT_EQ(status.value(QStringLiteral("mobile_online_status")).toInt(-1), c.mobile);
+    }
+}

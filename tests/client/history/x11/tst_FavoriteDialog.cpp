@@ -9,6 +9,7 @@
 #include "KxGrab.h"
 #include "LocalHttpServer.h"
 #include "LocalUserService.h"
+#include "chat/MyPhoneDialog.h"
 #include "controls/CKxLabel.h"
 #include "controls/CKxMenu.h"
 #include "controls/CKxPushButtonEx.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/HeadPhotos.h"
 #include "messageview/CKXWebView.h"
 #include "messageview/transfer/CKxMsgSender.h"
+#include "models/IMJidType.h"
 #include "models/hub/CIMModels.h"
 #include "models/people/CIMFavoriteModel.h"
 #include "runtime/registry/CIMBussHandlers.h"
@@ -314,6 +316,31 @@ TEST_F(FavoriteDialogTest, RemovalClearsTheViewAndRebuildsAfterTheServerConfirms
     ASSERT_TRUE(events->waitFor<CIMFavoriteItemRemovedEvent>());
     ASSERT_TRUE(waitRows({ "m-text2" })) << "rebuilt with the filter kept";
     EXPECT_EQ(service()->favoriteCount(QStringLiteral("alice")), 4);
+}
+
+// A message of alice's phone saved from the own-phone window shows in the next fetch.
+TEST_F(FavoriteDialogTest, AFavouriteFromTheOwnPhoneWindowIsListed)
+{
+    CMessageItem item = message(QStringLiteral("m-phone"), text("from my phone"));
+    item.m_strScene = QStringLiteral("p2p_mobile");
+    item.m_strFromJID = QStringLiteral("alice");
+    item.m_nJidType = JID_TYPE_MYDEVICE;
+    ASSERT_TRUE(store()->addMessageHistory(&item));
+
+    MyPhoneDialog *phone = MyPhoneDialog::GetInstance();
+    const int before = events->all<CIMFavoriteItemAddedEvent>().size();
+    phone->SLOT_AddFavoriteMessage(QStringLiteral("m-phone"));
+    ASSERT_TRUE(events->waitFor<CIMFavoriteItemAddedEvent>(before + 1));
+    EXPECT_EQ(events->last<CIMFavoriteItemAddedEvent>().getErrorCode(), 0);
+    MyPhoneDialog::Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openAndFetch();
+    ASSERT_TRUE(waitRows({ "m-phone" }));
+    const CIMFavoriteItem favourite
+        = static_cast<CKxMyFavorTreeItem *>(dialog->listModel()->item(0))->favorite();
+    EXPECT_EQ(favourite.getUserId(), QStringLiteral("alice"));
+    EXPECT_TRUE(favourite.getBody().contains(QStringLiteral("from my phone")));
 }
 
 TEST_F(FavoriteDialogTest, RemovingWithoutARememberedRowSendsNothing)

@@ -60,10 +60,16 @@ TEST(LoginRecords, loginDataOnTheWire)
     param->toJson(data);
     EXPECT_EQ(data["login"]["accessToken"].asString(), "previous-token");
     EXPECT_EQ(data["login"]["appVersion"].asString(), "2.3.5");
+    // A phone installation names its own system in both texts.
+    param->setOSName("Android");
+    param->toJson(data);
+    EXPECT_EQ(data["login"]["os"].asString(), "Android");
+    EXPECT_EQ(data["login"]["osVersion"].asString(), "Android 10");
     // The machine's facts come from the utilities; a device id is never empty.
     CIMCmdLoginParam facts;
     facts.fillDeviceFacts();
     EXPECT_EQ(facts.getOSVersion(), CUtil::GetOSVersion().toStdString());
+    EXPECT_EQ(facts.getOSName(), "Windows");
     EXPECT_FALSE(facts.getDeviceId().empty());
     EXPECT_FALSE(facts.getDeviceName().empty());
 
