@@ -332,20 +332,8 @@ CKxPushButtonEx *CChatDialog::CreateTitleButton(const QString &normal, const QSt
 CKxPushButton *CChatDialog::CreateMenuArrowButton(const QString &normal, const QString &pressed,
     const QString &hover, const QString &toolTip, bool small, bool checkable)
 {
-    auto *button = new CKxPushButton;
-    button->setCheckable(checkable);
-    button->SetButtonBGImage(VL_BTN_NORMAL, normal, 0);
-    button->SetButtonBGImage(VL_BTN_HOVER, hover, 0);
-    button->SetButtonBGImage(VL_BTN_PRESSED, pressed, 0);
-    if (checkable)
-        button->SetButtonBGImage(VL_BTN_CHECKED, pressed, 0);
-    button->setToolTip(toolTip);
-    if (small)
-        button->setFixedSize(px(10), px(5));
-    else
-        button->setFixedSize(px(26), px(20));
-    button->SetStyleToControl();
-    return button;
+    return chatwin::pictureButton(normal, pressed, hover, toolTip,
+        small ? QSize(px(10), px(5)) : QSize(px(26), px(20)), checkable);
 }
 
 CKxPushButtonEx *CChatDialog::CreateToolButton(const QString &normal, const QString &pressed,

@@ -3,7 +3,9 @@
 #include "foundation/CSkinStyle.h"
 
 #include <QFont>
+#include <QWebFrame>
 #include <QWebSettings>
+#include <QWebView>
 
 CKXWebPage::CKXWebPage(QObject *parent)
     : QWebPage(parent)
@@ -17,6 +19,24 @@ CKXWebPage::CKXWebPage(QObject *parent)
     const QString family = QFont::substitute(QStringLiteral("微软雅黑"));
     settings()->setFontFamily(QWebSettings::StandardFont, family);
     settings()->setFontFamily(QWebSettings::SansSerifFont, family);
+    QWebSettings *web = settings();
+    web->setAttribute(QWebSettings::JavascriptEnabled, false);
+    web->setAttribute(QWebSettings::PluginsEnabled, false);
+    web->setAttribute(QWebSettings::JavaEnabled, false);
+    web->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
+    web->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 CKXWebPage::~CKXWebPage() = default;
+
+CKXWebPage *CKXWebPage::installOn(QWebView *view)
+{
+    view->setStyleSheet(
+        QStringLiteral("QWebView { background-color: %1; }").arg(QStringLiteral("rgba(0,0,0,0)")));
+    auto *page = new CKXWebPage(view);
+    view->setPage(page);
+    view->setAcceptDrops(false);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    page->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    return page;
+}

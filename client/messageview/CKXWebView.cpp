@@ -101,20 +101,7 @@ CKXWebView::CKXWebView(const QString &ownJid, bool mergeSameSender, bool autoDow
     , m_bMessageActions(messageActions)
 {
     m_bHtmlView = true;
-    setStyleSheet(
-        QStringLiteral("QWebView { background-color: %1; }").arg(QStringLiteral("rgba(0,0,0,0)")));
-    auto *webPage = new CKXWebPage(this);
-    setPage(webPage);
-    // The page is data: nothing in it runs.
-    QWebSettings *settings = webPage->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavaEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    setAcceptDrops(false);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    CKXWebPage::installOn(this);
 
     const int size = int(9 * KxClient::uiFactor());
     m_fmtGrey = uiFormat(128, 128, 128, size);

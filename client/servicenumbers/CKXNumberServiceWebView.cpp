@@ -59,20 +59,8 @@ QUrl pageBase()
 CKXNumberServiceWebView::CKXNumberServiceWebView(QWidget *parent)
     : QWebView(parent)
 {
-    setStyleSheet(
-        QStringLiteral("QWebView { background-color: %1; }").arg(QStringLiteral("rgba(0,0,0,0)")));
-    auto *webPage = new CKXWebPage(this);
-    setPage(webPage);
-    // What a service number pushes is data: nothing in the page runs.
-    QWebSettings *settings = webPage->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavaEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    setAcceptDrops(false);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    // What a service number pushes is data: the page runs nothing of it.
+    CKXWebPage::installOn(this);
 
     m_fmtTimeLine = uiFormat(128, 128, 128);
     m_fmtMessage = uiFormat(0, 0, 0);
