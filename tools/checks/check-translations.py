@@ -3,9 +3,10 @@
 
   tools/checks/check-translations.py [root]
 
-The client: every IDS_ key its sources name (a string literal "IDS_..." under client/, tests not
-counted) and every key of any of its translation files must have a finished, non-empty text in
-each of client/resources/i18n/i18n_{enu,chs,cht,ja}.ts. The updater: every key its sources ask
+The client: every IDS_ key its sources and the core's name (a string literal "IDS_..." under
+client/ or core/, whose texts the client's localizer gives; tests not counted) and every key
+of any of its translation files must have a finished, non-empty text in each of
+client/resources/i18n/i18n_{enu,chs,cht,ja}.ts. The updater: every key its sources ask
 through GetLanguageString and every ml_ key its skin markup names must be in the common.xaml of
 each folder under updater/resources/lang/, and every folder must hold the keys of the others.
 Prints one line per fault and exits 1 when there is any, 2 when the tree is not a project.
@@ -83,7 +84,7 @@ def read_xaml(path, faults):
 def check_client(root, faults):
     client = root / "client"
     used = {}
-    for path in sources(client):
+    for path in sources(client) + sources(root / "core"):
         for key in CLIENT_KEY.findall(read_text(path)):
             used.setdefault(key, path.relative_to(root))
     folder = client / "resources" / "i18n"

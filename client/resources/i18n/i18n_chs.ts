@@ -536,6 +536,10 @@
         <translation>分组名称不能超过30个字符。</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYDEVICE</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>我的好友</translation>
     </message>
@@ -1456,6 +1460,10 @@
         <translation>你</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUPHELPER_UNREADED</source>
+        <translation>%1条未读消息</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>该群组不允许任何人加入。</translation>
     </message>
@@ -1530,6 +1538,10 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
         <translation>[红包，请在手机上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SNHELPER_UNREADED</source>
+        <translation>%1条未读消息</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TRANSFER_GROUP</source>
@@ -2002,6 +2014,18 @@
     <message>
         <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
         <translation>询问</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_INFOREPORT</source>
+        <translation>信息上报</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_SCHEDULE</source>
+        <translation>日程</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_TOBEDONE</source>
+        <translation>待办</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>

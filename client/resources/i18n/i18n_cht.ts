@@ -536,6 +536,10 @@
         <translation>分組名稱不能超過30個字元。</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYDEVICE</source>
+        <translation>我的裝置</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>我的好友</translation>
     </message>
@@ -1456,6 +1460,10 @@
         <translation>你</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUPHELPER_UNREADED</source>
+        <translation>%1則未讀訊息</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>該群組不允許任何人加入。</translation>
     </message>
@@ -1530,6 +1538,10 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
         <translation>[紅包，請在手機上查看]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SNHELPER_UNREADED</source>
+        <translation>%1則未讀訊息</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TRANSFER_GROUP</source>
@@ -2002,6 +2014,18 @@
     <message>
         <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
         <translation>詢問</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_INFOREPORT</source>
+        <translation>資訊上報</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_SCHEDULE</source>
+        <translation>行事曆</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_TOBEDONE</source>
+        <translation>待辦</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>

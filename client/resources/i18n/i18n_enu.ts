@@ -536,6 +536,10 @@
         <translation>The group name may have at most 30 characters.</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYDEVICE</source>
+        <translation>My Devices</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>Contacts</translation>
     </message>
@@ -1456,6 +1460,10 @@
         <translation>You</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUPHELPER_UNREADED</source>
+        <translation>%1 unread messages</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>This group does not accept new members.</translation>
     </message>
@@ -1530,6 +1538,10 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
         <translation>[Red packet, open it on the phone]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SNHELPER_UNREADED</source>
+        <translation>%1 unread messages</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TRANSFER_GROUP</source>
@@ -2002,6 +2014,18 @@
     <message>
         <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
         <translation>Question</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_INFOREPORT</source>
+        <translation>Reports</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_SCHEDULE</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_TOBEDONE</source>
+        <translation>To-do</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>

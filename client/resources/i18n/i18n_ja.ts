@@ -536,6 +536,10 @@
         <translation>グループ名は最大30文字です。</translation>
     </message>
     <message>
+        <source>IDS_CONTACTS_MYDEVICE</source>
+        <translation>マイデバイス</translation>
+    </message>
+    <message>
         <source>IDS_CONTACTS_MYFRIEND</source>
         <translation>連絡先</translation>
     </message>
@@ -1456,6 +1460,10 @@
         <translation>あなた</translation>
     </message>
     <message>
+        <source>IDS_MESSAGE_GROUPHELPER_UNREADED</source>
+        <translation>未読メッセージ %1 件</translation>
+    </message>
+    <message>
         <source>IDS_MESSAGE_GROUP_REJECTALL</source>
         <translation>このグループは新しいメンバーを受け付けていません。</translation>
     </message>
@@ -1530,6 +1538,10 @@
     <message>
         <source>IDS_MESSAGE_SEND_HONGBAO_TIP</source>
         <translation>[お年玉。スマートフォンで開いてください]</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SNHELPER_UNREADED</source>
+        <translation>未読メッセージ %1 件</translation>
     </message>
     <message>
         <source>IDS_MESSAGE_TRANSFER_GROUP</source>
@@ -2002,6 +2014,18 @@
     <message>
         <source>IDS_SEND_QUESTION_DIALOG_TITLE</source>
         <translation>確認</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_INFOREPORT</source>
+        <translation>情報報告</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_SCHEDULE</source>
+        <translation>スケジュール</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_TOBEDONE</source>
+        <translation>ToDo</translation>
     </message>
     <message>
         <source>IDS_SETTING_AUTO_LOGOUT_IDLE</source>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The translation check on small trees: a key missing in one language, an unfinished text, an
-# updater profile missing a key and a key written twice each fail; a key only tests use passes;
-# the project passes.
+# The translation check on small trees: a key missing in one language, an unfinished text, a
+# key of the core without a text, an updater profile missing a key and a key written twice each
+# fail; a key only tests use passes; the project passes.
 set -uo pipefail
 check="$1"
 root="$2"
@@ -72,6 +72,11 @@ expect unfinished 1 '^i18n_cht.ts: IDS_B is unfinished$'
 t="$(tree onlyinfile)"
 ts "$t/client/resources/i18n/i18n_enu.ts" enu "IDS_A=a" "IDS_B=b" "IDS_DYNAMIC=d"
 expect onlyinfile 1 '^i18n_chs.ts: IDS_DYNAMIC is missing$'
+
+t="$(tree core)"
+mkdir -p "$t/core/store"
+echo 'return msgctx::tr("IDS_FROM_THE_CORE");' > "$t/core/store/s.cpp"
+expect core 1 '^i18n_enu.ts: IDS_FROM_THE_CORE is missing (used in core/store/s.cpp)$'
 
 t="$(tree twice)"
 ts "$t/client/resources/i18n/i18n_chs.ts" zh_CN "IDS_A=a" "IDS_B=b" "IDS_B=c"
