@@ -909,7 +909,7 @@
     </message>
     <message>
         <source>IDS_FILE_ONLINE_WAITING</source>
-        <translation>Waiting for the other side to receive</translation>
+        <translation>Waiting for the other side</translation>
     </message>
     <message>
         <source>IDS_FILE_TRANSMIT_CLOSE</source>
