@@ -41,21 +41,6 @@ constexpr int kTransfersTab = 0;
 constexpr int kHistoryTab = 1;
 constexpr int kRemoteHelpTab = 2;
 
-// Connects by name when the receiver has the slot: the pages' signals whose slots come with
-// the transfer and voice features of the window.
-void connectIfSlot(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    if (!sender || !receiver)
-        return;
-    // SLOT() prefixes the signature with a code digit.
-    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(signature.constData()) < 0) {
-        qCDebug(lcKxChat) << "no" << signature << "on the chat window yet";
-        return;
-    }
-    QObject::connect(sender, signal, receiver, slot);
-}
-
 } // namespace
 
 void CChatDialog::buildSidePanels(QHBoxLayout *mainRow)
@@ -131,8 +116,7 @@ void CChatDialog::buildSideTabs(QHBoxLayout *mainRow)
     transfersLayout->setContentsMargins(px(9), px(6), px(12), px(21));
     m_pFileTransmit = new CKXFileTransmit(m_strJid, GetSessionType(), this);
     transfersLayout->addWidget(m_pFileTransmit);
-    connectIfSlot(
-        m_pFileTransmit, SIGNAL(AllTaskIsFinished()), this, SLOT(SLOT_AllFileTaskIsDone()));
+    connect(m_pFileTransmit, SIGNAL(AllTaskIsFinished()), this, SLOT(SLOT_AllFileTaskIsDone()));
     m_pChatTab->AddTab(kTransfersTab, QStringLiteral("IDS_TAB_TRANSMIT_FILE"), transfers, false,
         true, false, 361, 361);
 
@@ -146,10 +130,8 @@ void CChatDialog::buildSideTabs(QHBoxLayout *mainRow)
     if (CKXChatHistory *history = m_pAllHistory->GetHistoryView()) {
         connect(history, SIGNAL(JIDLinkIsClicked(QString &)), this,
             SLOT(SLOT_JIDLinkIsClicked(QString &)));
-        connectIfSlot(history, SIGNAL(VoiceControlTrigger(QString &, QString &)), this,
+        connect(history, SIGNAL(VoiceControlTrigger(QString &, QString &)), this,
             SLOT(SLOT_VoiceControlTrigger(QString &, QString &)));
-        connectIfSlot(
-            history, SIGNAL(RecvFile(QString &, bool)), this, SLOT(SLOT_RecvFile(QString &, bool)));
     }
     connect(m_pAllHistory, SIGNAL(RomingMsgGot()), this, SLOT(SLOT_RoamingMsgGot()));
     m_pChatTab->AddTab(kHistoryTab, QStringLiteral("IDS_CHAT_DIALOG_HISTORY"), m_pAllHistory, false,
