@@ -533,17 +533,9 @@ void CChatDialog::UpdateSkinColors()
 {
     if (!m_bPaintedFrame)
         return;
-    CSkinStyle *style = KxClient::skinStyle();
+    CKxGeneralDialog::UpdateSkinColors();
     // The frame in the skin's background colour, where other windows take the skin colour.
-    m_skinColor = style->getBackgroundQColor();
-    if (m_pTitleLabel)
-        m_pTitleLabel->setStyleSheet(
-            QStringLiteral("QLabel { color:%1;  font-size:%2px;  font-family:%3;}")
-                .arg(CSkinStyle::isDarkColor(CSkinStyle::getSkinColor())
-                        ? QStringLiteral("#FFFFFF")
-                        : QStringLiteral("#303030"))
-                .arg(CKxControls::m_nFontSize)
-                .arg(CKxControls::getFontName()));
+    m_skinColor = KxClient::skinStyle()->getBackgroundQColor();
     update();
 }
 

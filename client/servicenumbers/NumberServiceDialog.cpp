@@ -662,15 +662,8 @@ void NumberServiceDialog::UpdateSkinColors()
 {
     if (!m_bPaintedFrame)
         return;
+    CKxGeneralDialog::UpdateSkinColors();
+    // The frame in the skin's background colour; the title label as every window has it.
     m_skinColor = KxClient::skinStyle()->getBackgroundQColor();
-    // The base dialog's own title label, hidden here but kept in the skin's colours.
-    if (m_pTitleLabel)
-        m_pTitleLabel->setStyleSheet(
-            QStringLiteral("QLabel { color:%1;  font-size:%2px;  font-family:%3;}")
-                .arg(CSkinStyle::isDarkColor(CSkinStyle::getSkinColor())
-                        ? QStringLiteral("#FFFFFF")
-                        : QStringLiteral("#303030"))
-                .arg(CKxControls::m_nFontSize)
-                .arg(CKxControls::getFontName()));
     update();
 }
