@@ -295,6 +295,8 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
             },
             10000);
     }
+    if (picker == 0u)
+        save(aliceChat, QStringLiteral("alice-no-picker"));
     ASSERT_NE(picker, 0u) << describeWindows(alice).toStdString();
     click(picker, QPoint(33, 47));
     ASSERT_TRUE(
