@@ -156,6 +156,17 @@ protected:
         const QList<unsigned long> all = windowsOf(client, title);
         return all.isEmpty() ? 0 : all.last();
     }
+    // The combined chat window showing a conversation (chat windows are combined by default).
+    // A new chat window is shown on its own before it becomes the combined window's page, so
+    // for a moment its own window carries the title too; that one is gone a moment later.
+    unsigned long combinedChatWindow(kxclienttest::ClientProcess &client, const QString &title)
+    {
+        for (unsigned long w : windowsOf(client, title))
+            if (x.windowGeometry(w).width() == kCombinedWidth)
+                return w;
+        return 0;
+    }
+    static constexpr int kCombinedWidth = 850;
     // What the client shows, for failure messages.
     QString describeWindows(kxclienttest::ClientProcess &client)
     {
@@ -186,7 +197,15 @@ protected:
     {
         QProcess p;
         p.start(m_xdotool, arguments);
-        p.waitForFinished(10000);
+        const bool finished = p.waitForFinished(10000);
+        const QByteArray errors = p.readAllStandardError();
+        // A window that went away makes every later step miss: said where it happened. A search
+        // that finds nothing ends with 1 and says nothing.
+        const bool emptySearch = arguments.value(0) == QLatin1String("search") && errors.isEmpty();
+        if (!finished || !errors.isEmpty() || (p.exitCode() != 0 && !emptySearch))
+            fprintf(stderr, "xdotool %s: %s (exit %d) %s\n",
+                qPrintable(arguments.join(QLatin1Char(' '))), finished ? "ended" : "hung",
+                p.exitCode(), errors.constData());
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     // A click of the left button at a point of the window, as a user's (xdotool, XTest).
@@ -248,7 +267,7 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
         [&] {
             click(aliceMain, QPoint(140, 155));
             click(aliceMain, QPoint(85, 272), 2);
-            aliceChat = visibleWindow(alice, QStringLiteral("Bob Builder"));
+            aliceChat = combinedChatWindow(alice, QStringLiteral("Bob Builder"));
             return aliceChat != 0;
         },
         30000));
@@ -273,7 +292,7 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     ASSERT_TRUE(waitUntil(
         [&] {
             click(bobMain, QPoint(140, 230), 2);
-            bobChat = visibleWindow(bob, QStringLiteral("Alice Liddell"));
+            bobChat = combinedChatWindow(bob, QStringLiteral("Alice Liddell"));
             return bobChat != 0;
         },
         30000));
@@ -284,17 +303,13 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     // An emoji from the picker: its first cell.
     const int sentBefore = sentBy("alice");
     unsigned long picker = 0;
-    // On a busy machine a click can land before the window has taken the focus back from the
-    // other client's windows and open nothing; it is clicked again, a few times at most.
-    for (int attempt = 0; attempt < 3 && picker == 0; ++attempt) {
-        click(aliceChat, QPoint(26, 411));
-        waitUntil(
-            [&] {
-                picker = visibleWindow(alice, QStringLiteral("VelkaConnect"));
-                return picker != 0;
-            },
-            10000);
-    }
+    click(aliceChat, QPoint(26, 411));
+    waitUntil(
+        [&] {
+            picker = visibleWindow(alice, QStringLiteral("VelkaConnect"));
+            return picker != 0;
+        },
+        20000);
     if (picker == 0u)
         save(aliceChat, QStringLiteral("alice-no-picker"));
     ASSERT_NE(picker, 0u) << describeWindows(alice).toStdString();
