@@ -341,12 +341,6 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     type(dialog, photo);
     key(dialog, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntil([&] { return !windowsOf(alice, QString()).contains(dialog); }, 20000));
-    save(aliceChat, QStringLiteral("alice-picture-placed"));
-    key(aliceChat, QStringLiteral("Return"));
-    const bool pictureSent = waitUntil([&] { return sentBy("alice") == sentBefore + 2; }, 30000);
-    save(aliceChat, QStringLiteral("alice-picture-sent"));
-    ASSERT_TRUE(pictureSent);
-    // The picture shows in bob's window, in its own colour.
     const auto showsPicture = [&](const QImage &shot) {
         for (int y = 0; y < shot.height(); y += 2)
             for (int x = 0; x < shot.width(); x += 2)
@@ -354,6 +348,15 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
                     return true;
         return false;
     };
+    // Sent only once it stands in the input box: an Enter before that sends an empty box.
+    const bool placed = waitUntil([&] { return showsPicture(grab(aliceChat)); }, 30000);
+    save(aliceChat, QStringLiteral("alice-picture-placed"));
+    ASSERT_TRUE(placed);
+    key(aliceChat, QStringLiteral("Return"));
+    const bool pictureSent = waitUntil([&] { return sentBy("alice") == sentBefore + 2; }, 30000);
+    save(aliceChat, QStringLiteral("alice-picture-sent"));
+    ASSERT_TRUE(pictureSent);
+    // The picture shows in bob's window, in its own colour.
     const bool pictureShown = waitUntil([&] { return showsPicture(grab(bobChat)); }, 30000);
     save(bobChat, QStringLiteral("bob-picture"));
     EXPECT_TRUE(pictureShown);
