@@ -1,11 +1,12 @@
 // Search as you type in the main window's search box over a core signed in to the in-process
 // local server, with a directory of 100,000 users downloaded, recent searches, a team and a
-// service number: from the last key, with the pause set to 0, until the sections' rows are in the
-// tree model, for a table of prefixes. Beside it in the same run the plain way: the statements
-// the directory's search runs for that key, on the SQLite C API against the same database file,
-// kept prepared as the directory keeps them and with every column turned into a QString as the
-// search must, and the same number of rows built beforehand inserted into a tree model. Goal:
-// within 1.5 times.
+// service number, the box set up as the main window sets it up (a searching indicator shown
+// over the list while a search runs, and the strip below it): from the last key, with the pause
+// set to 0, until the sections' rows are in the tree model, for a table of prefixes. Beside it
+// in the same run the plain way: the statements the directory's search runs for that key, on
+// the SQLite C API against the same database file, kept prepared as the directory keeps them and
+// with every column turned into a QString as the search must, and the same number of rows built
+// beforehand inserted into a tree model. Goal: within 1.5 times.
 //
 // A search must never block the GUI thread, so the plain way too runs its statements on a
 // thread of its own, woken for each search as the database pool's thread is, and hands the
@@ -318,8 +319,16 @@ void BM_SearchAsYouType(benchmark::State &state)
     auto *edit = new CKxRosterSearchEdit(&window, 2);
     arrival.m_box = edit;
     auto *list = new CKxTreelist(&window);
-    list->setGeometry(0, 40, 280, 540);
+    list->setGeometry(0, 40, 280, 510);
+    // The main window's searching indicator over the list and its strip below it.
+    auto *busy = new QWidget(&window);
+    busy->setGeometry(0, 40, 280, 510);
+    busy->hide();
+    auto *hint = new QWidget(&window);
+    hint->setGeometry(0, 550, 280, 30);
     edit->setResultList(list);
+    edit->setBusyPage(busy);
+    edit->setHintPage(hint);
     edit->setSearchReady(true);
     edit->setSearchPause(0);
     window.show();
@@ -373,8 +382,8 @@ void BM_SearchAsYouType(benchmark::State &state)
             QCoreApplication::processEvents();
         window.repaint();
         QCoreApplication::processEvents();
-        // Every other run the plain way goes first: whichever runs second finds the first's
-        // code and pages in the processor's caches.
+        // Every other run the plain way goes first: which side runs second, in the wake of the
+        // other's work, changes both sides' times.
         const bool plainFirst = iteration++ % 2 == 1;
         double plain = 0;
         double plainHere = 0;
@@ -411,7 +420,7 @@ BENCHMARK(BM_SearchAsYouType)
     ->DenseRange(0, int(std::size(kPrefixes)) - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(30);
 
 } // namespace
 
