@@ -1,11 +1,17 @@
 // Search as you type in the main window's search box over a core signed in to the in-process
 // local server, with a directory of 100,000 users downloaded, recent searches, a team and a
-// service number: from the last key, with the pause set to 0, until the sections' rows are in the
-// tree model, for a table of prefixes. Beside it in the same run the plain way: the statements
-// the directory's search runs for that key, on the SQLite C API against the same database file,
-// kept prepared as the directory keeps them and with every column turned into a QString as the
-// search must, and the same number of rows built beforehand inserted into a tree model. Goal:
-// within 1.5 times.
+// service number, the box set up as the main window sets it up (a searching indicator shown
+// over the list while a search runs, and the strip below it): from the last key, with the pause
+// set to 0, until the sections' rows are in the tree model, for a table of prefixes. Beside it
+// in the same run the plain way: the statements the directory's search runs for that key, on
+// the SQLite C API against the same database file, kept prepared as the directory keeps them and
+// with every column turned into a QString as the search must, and the same number of rows built
+// beforehand inserted into a tree model. Goal: within 1.5 times.
+//
+// A search must never block the GUI thread, so the plain way too runs its statements on a
+// thread of its own, woken for each search as the database pool's thread is, and hands the
+// rows back to the GUI thread, which inserts them. The same statements run on the GUI thread
+// are printed beside it for comparison.
 //
 // The event bus delivers every pass of the event loop here (interval 0): its polling interval
 // (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
@@ -43,11 +49,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,11 +175,11 @@ public:
 using RawRow = std::vector<QString>;
 
 // The statements searchByKey runs, each prepared once, as the directory's table keeps its own.
-std::map<std::string, sqlite3_stmt *> g_prepared;
+std::map<std::pair<sqlite3 *, std::string>, sqlite3_stmt *> g_prepared;
 
 sqlite3_stmt *preparedOnce(sqlite3 *raw, const std::string &sql)
 {
-    sqlite3_stmt *&stmt = g_prepared[sql];
+    sqlite3_stmt *&stmt = g_prepared[{ raw, sql }];
     if (!stmt && sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "raw statement: %s\n", sqlite3_errmsg(raw));
         sqlite3_finalize(stmt);
@@ -228,11 +240,69 @@ int rawSearch(
         std::vector<std::string>(6, "%" + key + "%"), 50, rows);
 }
 
+// A bare thread that sleeps until it is handed a job, as a pool thread does.
+class PlainWorker
+{
+public:
+    PlainWorker()
+        : m_thread([this] { loop(); })
+    {
+    }
+    ~PlainWorker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    // Runs the job there; the GUI thread waits for it as it waits for the box's answer.
+    void run(std::function<void()> job)
+    {
+        m_done.store(false, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = std::move(job);
+        }
+        m_wake.notify_one();
+        while (!m_done.load(std::memory_order_acquire)) { }
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_job; });
+            if (m_stop)
+                return;
+            std::function<void()> job = std::move(m_job);
+            m_job = nullptr;
+            lock.unlock();
+            job();
+            m_done.store(true, std::memory_order_release);
+            lock.lock();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::function<void()> m_job; // under m_mutex
+    bool m_stop = false; // under m_mutex
+    std::atomic<bool> m_done { false };
+    std::thread m_thread;
+};
+
+PlainWorker *g_worker = nullptr;
+// The worker's connection, and the GUI thread's: neither warms the other's page cache.
 sqlite3 *g_raw = nullptr;
+sqlite3 *g_rawHere = nullptr;
 std::string g_columns;
 size_t g_uidColumn = 0;
 std::vector<double> g_box[std::size(kPrefixes)];
 std::vector<double> g_plain[std::size(kPrefixes)];
+// The plain way with its statements on the GUI thread.
+std::vector<double> g_plainHere[std::size(kPrefixes)];
 // The box's time until the answer reached it, and from there until its rows were built.
 std::vector<double> g_answer[std::size(kPrefixes)];
 std::vector<double> g_build[std::size(kPrefixes)];
@@ -249,36 +319,31 @@ void BM_SearchAsYouType(benchmark::State &state)
     auto *edit = new CKxRosterSearchEdit(&window, 2);
     arrival.m_box = edit;
     auto *list = new CKxTreelist(&window);
-    list->setGeometry(0, 40, 280, 540);
+    list->setGeometry(0, 40, 280, 510);
+    // The main window's searching indicator over the list and its strip below it.
+    auto *busy = new QWidget(&window);
+    busy->setGeometry(0, 40, 280, 510);
+    busy->hide();
+    auto *hint = new QWidget(&window);
+    hint->setGeometry(0, 550, 280, 30);
     edit->setResultList(list);
+    edit->setBusyPage(busy);
+    edit->setHintPage(hint);
     edit->setSearchReady(true);
     edit->setSearchPause(0);
     window.show();
     AnswerProbe probe(edit);
-    for (auto _ : state) {
-        // The box: the whole prefix lands at once, as its last key would after the earlier
-        // keys' answers; the field is emptied between runs, which searches nothing. The
-        // window then lays out and paints the last run's rows before the clock starts, as it
-        // has long done in the client by the time its search pause ends.
-        edit->clear();
-        for (int pass = 0; pass < 5; ++pass)
-            QCoreApplication::processEvents();
-        window.repaint();
-        QCoreApplication::processEvents();
-        const int before = probe.answers;
-        const Clock::time_point start = Clock::now();
-        edit->setText(key);
-        while (probe.answers == before)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double box = std::chrono::duration<double, std::milli>(probe.at - start).count();
-        const int rows = list->treeModel()->rowCount();
-
-        // The plain way: the same statements on the C API, the same number of rows built
-        // beforehand inserted into a tree model.
+    // The plain way: the same statements on the C API on a thread of their own, the same number
+    // of rows built beforehand inserted into a tree model; the statements on the GUI thread too.
+    const auto runPlain = [&prefix](int rows, double *plain, double *plainHere) {
         std::vector<RawRow> found;
         const Clock::time_point plainStart = Clock::now();
-        rawSearch(g_raw, g_columns, prefix, &found);
-        double plain = msSince(plainStart);
+        g_worker->run([&found, &prefix] { rawSearch(g_raw, g_columns, prefix, &found); });
+        *plain = msSince(plainStart);
+        std::vector<RawRow> foundHere;
+        const Clock::time_point hereStart = Clock::now();
+        rawSearch(g_rawHere, g_columns, prefix, &foundHere);
+        *plainHere = msSince(hereStart);
         CKxTreelist plainList;
         CTreeModel *model = plainList.treeModel();
         std::vector<CKxTreeListData *> prebuilt;
@@ -302,9 +367,40 @@ void BM_SearchAsYouType(benchmark::State &state)
             model->setData(model->index(at, 0, QModelIndex()),
                 QVariant::fromValue(static_cast<void *>(row)), Qt::DisplayRole);
         }
-        plain += msSince(insertStart);
+        const double inserts = msSince(insertStart);
+        *plain += inserts;
+        *plainHere += inserts;
+    };
+    int iteration = 0;
+    for (auto _ : state) {
+        // The box: the whole prefix lands at once, as its last key would after the earlier
+        // keys' answers; the field is emptied between runs, which searches nothing. The
+        // window then lays out and paints the last run's rows before the clock starts, as it
+        // has long done in the client by the time its search pause ends.
+        edit->clear();
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+        window.repaint();
+        QCoreApplication::processEvents();
+        // Every other run the plain way goes first: which side runs second, in the wake of the
+        // other's work, changes both sides' times.
+        const bool plainFirst = iteration++ % 2 == 1;
+        double plain = 0;
+        double plainHere = 0;
+        if (plainFirst)
+            runPlain(g_rows[state.range(0)], &plain, &plainHere);
+        const int before = probe.answers;
+        const Clock::time_point start = Clock::now();
+        edit->setText(key);
+        while (probe.answers == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double box = std::chrono::duration<double, std::milli>(probe.at - start).count();
+        const int rows = list->treeModel()->rowCount();
+        if (!plainFirst)
+            runPlain(rows, &plain, &plainHere);
         g_box[state.range(0)].push_back(box);
         g_plain[state.range(0)].push_back(plain);
+        g_plainHere[state.range(0)].push_back(plainHere);
         g_answer[state.range(0)].push_back(
             std::chrono::duration<double, std::milli>(arrival.at - start).count());
         g_build[state.range(0)].push_back(
@@ -324,7 +420,7 @@ BENCHMARK(BM_SearchAsYouType)
     ->DenseRange(0, int(std::size(kPrefixes)) - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(30);
 
 } // namespace
 
@@ -340,8 +436,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString path = kxdir::orgDatabase()->getDBPath();
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &g_raw, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &g_raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_open_v2(file.constData(), &g_rawHere, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
         std::fprintf(stderr, "the directory's database %s does not open\n", qPrintable(path));
         return 1;
     }
@@ -366,11 +464,23 @@ int main(int argc, char **argv)
                     + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
                 box / std::max(plain, 1e-9), 1.5);
         }
+        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+            const double plainHere = kxbench::median(g_plainHere[i]);
+            char ms[64];
+            std::snprintf(ms, sizeof ms, " %.2f ms", plainHere);
+            kxbench::printRatio(std::string("search \"") + kPrefixes[i].key
+                    + "\", box / the same with the statements on the GUI thread, medians" + ms,
+                kxbench::median(g_box[i]) / std::max(plainHere, 1e-9));
+        }
     };
+    PlainWorker worker;
+    g_worker = &worker;
     const int status = kxbench::runBenchmarks(argc, argv, {}, options);
+    g_worker = nullptr;
     for (const auto &prepared : g_prepared)
         sqlite3_finalize(prepared.second);
     sqlite3_close(g_raw);
+    sqlite3_close(g_rawHere);
     core->stop();
     core.reset();
     return status;

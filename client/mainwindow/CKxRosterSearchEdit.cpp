@@ -173,7 +173,7 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
     if (!contacts.isEmpty()) {
         m_pGroupController->addGroupRow(
             QStringLiteral("@/contacts_title/"), tr_("IDS_CONTACTS_MYFRIEND"), root);
-        for (const CIMRosterItem &item : contacts)
+        for (const CIMRosterItem &item : qAsConst(contacts))
             m_pContactsController->addContact(item.getUID(), root);
     }
     const QList<CTeamParam> teams = result.GeGroupResultObj();
@@ -196,8 +196,11 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
         m_pGroupController->addGroupRow(
             QStringLiteral("@/organization_title/"), tr_("IDS_ORGANIZATION_TITLE"), root);
         // The rows' cards in one read: a directory search shows up to fifty users at a key.
+        // The lists are read as const: they share their items with the answer, and a non-const
+        // loop would copy every user.
         QStringList uids;
-        for (const CIMOrgUserParam &user : users)
+        uids.reserve(users.size());
+        for (const CIMOrgUserParam &user : qAsConst(users))
             uids << user.uid();
         CIMVCardModel *cards = CIMModels::GetInstance()->getVCardModel();
         std::vector<std::unique_ptr<CIMVCardParam>> found;

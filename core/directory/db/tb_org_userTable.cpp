@@ -1,8 +1,8 @@
 #include "directory/db/tb_org_userTable.h"
 
+#include "directory/db/ImDbDatabase.h"
 #include "directory/db/OrgDbLog.h"
 #include "runtime/CKxLog.h"
-#include "directory/db/ImDbDatabase.h"
 #include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
 
@@ -221,19 +221,26 @@ QString tb_org_userTable::ftsPrefixQuery(const QString &key)
 
 bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QString &key, int limit)
 {
+    return searchByKey(
+        key, limit, [&results](tb_org_userRecord &record) { results.append(record); });
+}
+
+bool tb_org_userTable::searchByKey(
+    const QString &key, int limit, const std::function<void(tb_org_userRecord &)> &onRecord)
+{
     QMutexLocker lock(&mutex());
+    tb_org_userRecord record;
+    const std::function<void(const CDbStatement &)> onRow
+        = [&record, &onRecord](const CDbStatement &row) {
+              readRow(row, tb_org_userRecord::ColumnCount, record);
+              onRecord(record);
+          };
     CKxLog::KX_LOG(QStringLiteral("tb_org_userTable::searchByKey:%1").arg(key));
 
     QStringList keys = key.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (keys.size() < 2)
         keys = key.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
-    // Each row is read into its place in the list, never copied.
-    const tb_org_userRecord blank;
-    const auto append = [&results, &blank](const CDbStatement &row) {
-        results.append(blank);
-        readRow(row, tb_org_userRecord::ColumnCount, results.last());
-    };
     if (keys.size() >= 2) {
         const QString in = marks(keys.size());
         QVariantList values;
@@ -245,20 +252,23 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
         readRows(QStringLiteral("select %1 from tb_org_user where dispFlag = 1 and (cn in (%2) or "
                                 "en in (%2) or uid in (%2)) order by py limit ?")
                      .arg(columns(), in),
-            values, append);
+            values, onRow);
     } else if (hasChinese(key)) {
-        readCachedRows(m_fullTextSearchSql, { ftsPrefixQuery(key), limit }, append);
+        readCachedRows(m_fullTextSearchSql, { ftsPrefixQuery(key), limit }, onRow);
     } else {
-        const int before = results.size();
-        readCachedRows(m_uidSearchSql, { key }, append);
-        if (results.size() > before)
+        bool found = false;
+        readCachedRows(m_uidSearchSql, { key }, [&found, &onRow](const CDbStatement &row) {
+            found = true;
+            onRow(row);
+        });
+        if (found)
             return true;
         const QString pattern = likeContainsPattern(key);
         QVariantList values;
         for (int i = 0; i < 6; ++i)
             values << pattern;
         values << limit;
-        readCachedRows(m_containsSearchSql, values, append);
+        readCachedRows(m_containsSearchSql, values, onRow);
     }
     CKxLog::KX_LOG(QStringLiteral("end tb_org_userTable::searchByKey"));
     return true;
@@ -268,8 +278,8 @@ bool tb_org_userTable::updateDispFlag(
     QSqlQuery &query, int flag, const QString &condition, const QVariantList &values)
 {
     // Rows that hold the flag already are left alone: after an import every row holds 1.
-    QString sql = QStringLiteral("update tb_org_user set dispFlag = %1 where dispFlag is not %1")
-                      .arg(flag);
+    QString sql
+        = QStringLiteral("update tb_org_user set dispFlag = %1 where dispFlag is not %1").arg(flag);
     if (!condition.isEmpty())
         sql += QStringLiteral(" and (") + condition + QLatin1Char(')');
     return exec(query, sql, values);

@@ -74,6 +74,10 @@ public:
     // id, pinyin, mobile or telephone number contains it. At most limit rows (at least one per
     // key), first in pinyin order; appended to results. A failed statement yields no rows.
     bool searchByKey(QList<tb_org_userRecord> &results, const QString &key, int limit);
+    // The same search handing each row to onRecord as it is stepped, read into one record reused
+    // from row to row (no list of records in between). onRecord runs under the table's lock.
+    bool searchByKey(
+        const QString &key, int limit, const std::function<void(tb_org_userRecord &)> &onRecord);
 
     // Recomputes dispFlag from the visibility rules: included departments (with every
     // department below them) are visible, then excluded departments hidden, then excluded users

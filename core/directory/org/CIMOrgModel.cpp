@@ -448,16 +448,19 @@ bool CIMOrgModel::searchOrgList(const QString &key, QList<CIMOrgUserParam> &out)
         [](CIMOrgHandler *handler) { return handler && handler->getOrgFetched(); });
     if (!fetched)
         return true;
-    if (!orgOpen())
+    ImDbDatabase *db = orgDb();
+    if (!db->isOpen())
         return false;
-    QList<tb_org_userRecord> rows;
-    const bool ok = orgDb()->gettb_org_userTable()->searchByKey(rows, key, 50);
-    for (tb_org_userRecord &row : rows) {
-        CIMOrgUserParam user;
-        tb_org_userRecord2CIMOrgUserParam(row, user);
-        changeValueByLanguage(&user);
-        out.append(user);
-    }
+    // Each row becomes a user as it is read: the search box runs this at every key.
+    const int first = out.size();
+    const bool ok
+        = db->gettb_org_userTable()->searchByKey(key, 50, [&out](tb_org_userRecord &record) {
+              out.append(CIMOrgUserParam());
+              tb_org_userRecord2CIMOrgUserParam(record, out.last());
+          });
+    // The language switch outside the table's lock.
+    for (int i = first; i < out.size(); ++i)
+        changeValueByLanguage(&out[i]);
     return ok;
 }
 

@@ -221,6 +221,45 @@ TEST_F(OrgUserTableTest, SearchAppendsToTheList)
     EXPECT_EQ(found.at(1).getdepartmentnumber(), QStringLiteral("1000"));
 }
 
+// A search reads every row into one record reused from row to row: each record found must be
+// the stored row, whatever the row before it held (u1000's mobile, then u1 without one, for "o").
+TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
+{
+    run(sql(), { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'") });
+    for (const char *key : { "张三", "o", "u1000", "u1 u10" }) {
+        SCOPED_TRACE(key);
+        const QString text = QString::fromUtf8(key);
+        QList<tb_org_userRecord> listed;
+        ASSERT_TRUE(table()->searchByKey(listed, text, 50));
+        QList<tb_org_userRecord> rowByRow;
+        ASSERT_TRUE(table()->searchByKey(
+            text, 50, [&rowByRow](tb_org_userRecord &r) { rowByRow.append(r); }));
+        ASSERT_FALSE(listed.isEmpty());
+        ASSERT_EQ(rowByRow.size(), listed.size());
+        for (int i = 0; i < listed.size(); ++i) {
+            tb_org_userSelectionCriteria byUid;
+            byUid.whereUidEquals(listed.at(i).getuid());
+            QList<tb_org_userRecord> stored;
+            ASSERT_TRUE(table()->select(stored, byUid));
+            ASSERT_EQ(stored.size(), 1);
+            for (int c = 0; c < tb_org_userRecord::ColumnCount; ++c) {
+                EXPECT_EQ(listed.at(i).value(c).toString(), stored.at(0).value(c).toString())
+                    << "row " << i << ", column " << c;
+                EXPECT_EQ(rowByRow.at(i).value(c).toString(), stored.at(0).value(c).toString())
+                    << "row " << i << ", column " << c;
+            }
+        }
+    }
+    QStringList order;
+    QStringList mobiles;
+    ASSERT_TRUE(table()->searchByKey(QStringLiteral("o"), 50, [&](tb_org_userRecord &r) {
+        order << r.getuid();
+        mobiles << r.getmobile();
+    }));
+    EXPECT_EQ(order, QStringList({ "ua", "u1000", "u1" }));
+    EXPECT_EQ(mobiles, QStringList({ "", "13800001111", "" }));
+}
+
 TEST_F(OrgUserTableTest, SelectAndCount)
 {
     tb_org_userSelectionCriteria criteria;
