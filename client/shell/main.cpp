@@ -31,8 +31,6 @@
 #include <QSessionManager>
 #include <QStyleFactory>
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,7 +110,6 @@ int main(int argc, char *argv[])
     CSkinStyle::installFontSubstitutes();
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    curl_global_init(CURL_GLOBAL_ALL);
 
     CAppInstance *app = CAppInstance::GetInstance();
     if (app->init() != 0) {
@@ -172,7 +169,6 @@ int main(int argc, char *argv[])
     Localizer::Release();
     CUIEventInstance::Release();
     KxShell::endEmbeddedBrowserModule();
-    curl_global_cleanup();
     g_application = nullptr;
     return status;
 }
