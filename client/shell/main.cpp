@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     if (argc > 1 && argv[1])
         qCDebug(lcKxShell, "argument: %s", argv[1]);
 
-    prepareEmbeddedBrowser();
+    prepareEmbeddedBrowserModule();
     QApplication application(argc, argv);
     g_application = &application;
     setUpFirewall(QCoreApplication::applicationFilePath());
