@@ -100,7 +100,9 @@ int main(int argc, char *argv[])
     CKxLog::KX_LOG(QStringLiteral("// Begin log"));
 
     QApplication::setQuitOnLastWindowClosed(false);
-    QPixmapCache::setCacheLimit(0);
+    // No pixmap cache once the login shows (below); until then Qt's is on, so the start decodes
+    // each skin picture once rather than once per widget and state (the login's background four
+    // times, its title buttons nine). A file's key holds its time of change: none goes stale.
     QScreen *screen = QGuiApplication::primaryScreen();
     const double factor
         = KxClient::uiFactorForScreenHeight(screen ? screen->geometry().height() : 0);
@@ -151,10 +153,13 @@ int main(int argc, char *argv[])
         QObject::connect(
             dialog, &CTransparentDialog::firstPainted, &application,
             [] {
+                QPixmapCache::setCacheLimit(0);
                 KxShell::startEmbeddedBrowserModule(QCoreApplication::applicationDirPath()
                     + QLatin1Char('/') + KxShell::embeddedBrowserModuleName());
             },
             Qt::QueuedConnection);
+    } else {
+        QPixmapCache::setCacheLimit(0);
     }
 
     const int status = application.exec();
