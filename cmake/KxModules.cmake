@@ -24,14 +24,19 @@ function(kx_core_module_target var module)
 endfunction()
 
 # kx_add_core_module(<name> [DEPENDS <modules>...] [PRIVATE_DEPENDS <modules>...]
-#                    [LIBS <public libs>...] [PRIVATE_LIBS <libs>...] SOURCES <files>...)
+#                    [LIBS <public libs>...] [PRIVATE_LIBS <libs>...] [LIBRARY <name>]
+#                    SOURCES <files>...)
 # A module is named after its folder below core/ ("session/net"), so one name means one place,
 # and its headers are included by that path ("session/net/CIMMsgSession.h"). DEPENDS names the
 # modules its own headers include: whoever uses the module sees them too. PRIVATE_DEPENDS names
 # those only its sources include: they stay its own. Sets KX_MODULE_TARGET and
 # KX_MODULE_INCLUDE_ROOT (where its headers are published) in the caller's scope.
+# LIBRARY puts the module in a shared library of its own on top of KxCore2 instead of in KxCore2:
+# for a module whose outside libraries a program should load only when it uses the module (no
+# module of KxCore2 may build on it; tools/modulecheck holds the users to linking it).
 function(kx_add_core_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;LIBS;PRIVATE_LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBRARY" "DEPENDS;PRIVATE_DEPENDS;LIBS;PRIVATE_LIBS;SOURCES"
+    ${ARGN})
   file(RELATIVE_PATH prefix "${PROJECT_SOURCE_DIR}/core" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT name STREQUAL prefix)
     message(FATAL_ERROR "the core module in core/${prefix} is named ${name}; name it ${prefix}")
@@ -62,6 +67,12 @@ function(kx_add_core_module name)
   set_property(GLOBAL PROPERTY KX_CORE_MODULE_DEPENDS_${mangled}
     "${ARG_DEPENDS};${ARG_PRIVATE_DEPENDS}")
   set_property(GLOBAL PROPERTY KX_CORE_MODULE_INCLUDE_ROOT_${mangled} "${include_root}")
+  if(ARG_LIBRARY)
+    add_library(${ARG_LIBRARY} SHARED)
+    target_link_libraries(${ARG_LIBRARY} PRIVATE ${target} PUBLIC KxCore2)
+    target_include_directories(${ARG_LIBRARY} INTERFACE "${include_root}")
+    set_property(GLOBAL PROPERTY KX_CORE_MODULE_LIBRARY_${mangled} ${ARG_LIBRARY})
+  endif()
   set(KX_MODULE_TARGET ${target} PARENT_SCOPE)
   set(KX_MODULE_INCLUDE_ROOT "${include_root}" PARENT_SCOPE)
 endfunction()

@@ -178,19 +178,27 @@ CKxInputEdit::CKxInputEdit(QWidget *parent, int kind)
     : CKxSearch(parent)
     , m_nKind(kind)
 {
-    m_pPopup = new CKxTreeDialog(this);
-    m_pPopup->setBgImage(skin(":/Login", "/login/menu.png"));
-    CKxTreelist *list = m_pPopup->getTreelist();
-    list->setMouseHoverRowChange(true);
-    connect(list, &CKxTreelist::mouseRelease, this, &CKxInputEdit::doneCompletion);
-    connect(list, &CKxTreelist::contactsExClicked, this, &CKxInputEdit::closeItem);
     connect(m_pButton, &QAbstractButton::clicked, this, &CKxInputEdit::onClickButton);
     m_accountNames.clear();
     m_bDropDownOpen = false;
-    m_pPopup->installEventFilter(this);
-    // Keys go to the list, which has the focus while the pop-up is open.
-    list->installEventFilter(this);
     applyStyle(true);
+}
+
+CKxTreeDialog *CKxInputEdit::popup() const
+{
+    if (m_pPopup)
+        return m_pPopup;
+    auto *self = const_cast<CKxInputEdit *>(this);
+    m_pPopup = new CKxTreeDialog(self);
+    m_pPopup->setBgImage(skin(":/Login", "/login/menu.png"));
+    CKxTreelist *list = m_pPopup->getTreelist();
+    list->setMouseHoverRowChange(true);
+    connect(list, &CKxTreelist::mouseRelease, self, &CKxInputEdit::doneCompletion);
+    connect(list, &CKxTreelist::contactsExClicked, self, &CKxInputEdit::closeItem);
+    m_pPopup->installEventFilter(self);
+    // Keys go to the list, which has the focus while the pop-up is open.
+    list->installEventFilter(self);
+    return m_pPopup;
 }
 
 CKxInputEdit::~CKxInputEdit()
@@ -258,9 +266,10 @@ void CKxInputEdit::fillDropDown(const QStringList &names)
     if (names.isEmpty())
         return;
     m_accountNames = names;
-    CKxTreelist *list = m_pPopup->getTreelist();
+    CKxTreeDialog *dropDown = popup();
+    CKxTreelist *list = dropDown->getTreelist();
     CTreeModel *model = list->treeModel();
-    m_pPopup->setUpdatesEnabled(false);
+    dropDown->setUpdatesEnabled(false);
     model->removeRows(0, model->rowCount(QModelIndex()), QModelIndex());
 
     setTreelistItemMarginRight(list, 3);
@@ -296,18 +305,19 @@ void CKxInputEdit::fillDropDown(const QStringList &names)
         setRowItemData(model, data, row, QModelIndex());
     }
 
-    m_pPopup->setUpdatesEnabled(true);
+    dropDown->setUpdatesEnabled(true);
     // Fixed: the list's own minimum would make a short drop-down taller than its rows.
-    m_pPopup->setFixedSize(width() - 1, dropDownHeight(names.size(), KxClient::uiFactor()));
-    m_pPopup->move(mapToGlobal(QPoint(0, height() - 1)));
+    dropDown->setFixedSize(width() - 1, dropDownHeight(names.size(), KxClient::uiFactor()));
+    dropDown->move(mapToGlobal(QPoint(0, height() - 1)));
     list->setFocus();
-    m_pPopup->show();
+    dropDown->show();
 }
 
 void CKxInputEdit::closeDropDown()
 {
     setFocus();
-    m_pPopup->hide();
+    if (m_pPopup)
+        m_pPopup->hide();
     restyleDropDown(false);
 }
 

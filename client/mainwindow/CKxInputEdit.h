@@ -29,7 +29,9 @@ public:
     int kind() const { return m_nKind; }
     bool isDropDownOpen() const { return m_bDropDownOpen; }
     QStringList accountNames() const { return m_accountNames; }
-    CKxTreeDialog *popup() const { return m_pPopup; }
+    // The saved logins' drop-down, made at the first call: most fields never open one, and the
+    // login form's first paint does not wait for it.
+    CKxTreeDialog *popup() const;
 
     // The drop-down's height for that many saved logins at a UI factor: up to seven rows show.
     static int dropDownHeight(int count, double factor);
@@ -61,7 +63,7 @@ private:
     void styleItemLabel(QWidget *item, const char *color);
 
     int m_nKind;
-    CKxTreeDialog *m_pPopup = nullptr;
+    mutable CKxTreeDialog *m_pPopup = nullptr;
     QStringList m_accountNames;
     bool m_bDropDownOpen = false;
 };

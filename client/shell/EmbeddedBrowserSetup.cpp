@@ -4,8 +4,14 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 #include <unistd.h>
+
+// Qt's own, exported (its private headers declare it): QGuiApplication sets the context that every
+// GL context shares this way when AA_ShareOpenGLContexts comes before it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -15,11 +21,8 @@ bool g_started = false;
 BrowserEntry g_end = nullptr;
 KxShell::WebViewMaker g_maker = nullptr;
 
-} // namespace
-
-void prepareEmbeddedBrowser()
+void setChromiumSwitches()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-logging"))
         flags += flags.isEmpty() ? "--disable-logging" : " --disable-logging";
@@ -27,6 +30,41 @@ void prepareEmbeddedBrowser()
     // Chromium refuses to start its sandbox as root; anyone else keeps it.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void deleteSharedContext()
+{
+    QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+// What QGuiApplication does at its start for AA_ShareOpenGLContexts, done before the engine
+// loads: the engine finds the context it shares and does not take itself for a late plugin.
+// The attribute itself cannot follow the application object (Qt warns); the engine and its
+// views read the context, and the client has no GL widget of its own that reads the attribute.
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine(&deleteSharedContext);
+}
+
+} // namespace
+
+void prepareEmbeddedBrowser()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    setChromiumSwitches();
+}
+
+void prepareEmbeddedBrowserModule()
+{
+    setChromiumSwitches();
 }
 
 namespace KxShell {
@@ -43,6 +81,8 @@ bool startEmbeddedBrowserModule(const QString &modulePath)
     // Loaded once, never unloaded: the engine's threads run to the end of the process.
     static QLibrary module;
     if (!module.isLoaded()) {
+        if (QCoreApplication::instance())
+            shareOpenGLContexts();
         module.setFileName(modulePath);
         module.setLoadHints(QLibrary::PreventUnloadHint);
         if (!module.load()) {

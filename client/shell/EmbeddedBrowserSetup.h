@@ -6,9 +6,12 @@ class QWidget;
 
 // What must hold before the application object exists: the GL contexts shared, Chromium's
 // switches (no log), and the sandbox off only when the process runs as root, which Chromium
-// requires. Program entry and the browser's test main call it first. It needs nothing of the
-// engine, so the sign-in shell calls it without loading the engine.
+// requires. A program that links the browser calls it first (the browser's test mains).
 void prepareEmbeddedBrowser();
+// The same for a program that loads the browser's module later (program entry): the switches
+// only. The shared GL context is made when the module loads (startEmbeddedBrowserModule), not by
+// the application object at its start, where it would cost the login's first paint a GL context.
+void prepareEmbeddedBrowserModule();
 
 namespace KxShell {
 

@@ -31,8 +31,6 @@
 #include <QSessionManager>
 #include <QStyleFactory>
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,7 +91,7 @@ int main(int argc, char *argv[])
     if (argc > 1 && argv[1])
         qCDebug(lcKxShell, "argument: %s", argv[1]);
 
-    prepareEmbeddedBrowser();
+    prepareEmbeddedBrowserModule();
     QApplication application(argc, argv);
     g_application = &application;
     setUpFirewall(QCoreApplication::applicationFilePath());
@@ -102,7 +100,9 @@ int main(int argc, char *argv[])
     CKxLog::KX_LOG(QStringLiteral("// Begin log"));
 
     QApplication::setQuitOnLastWindowClosed(false);
-    QPixmapCache::setCacheLimit(0);
+    // No pixmap cache once the login shows (below); until then Qt's is on, so the start decodes
+    // each skin picture once rather than once per widget and state (the login's background four
+    // times, its title buttons nine). A file's key holds its time of change: none goes stale.
     QScreen *screen = QGuiApplication::primaryScreen();
     const double factor
         = KxClient::uiFactorForScreenHeight(screen ? screen->geometry().height() : 0);
@@ -112,7 +112,6 @@ int main(int argc, char *argv[])
     CSkinStyle::installFontSubstitutes();
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    curl_global_init(CURL_GLOBAL_ALL);
 
     CAppInstance *app = CAppInstance::GetInstance();
     if (app->init() != 0) {
@@ -154,10 +153,13 @@ int main(int argc, char *argv[])
         QObject::connect(
             dialog, &CTransparentDialog::firstPainted, &application,
             [] {
+                QPixmapCache::setCacheLimit(0);
                 KxShell::startEmbeddedBrowserModule(QCoreApplication::applicationDirPath()
                     + QLatin1Char('/') + KxShell::embeddedBrowserModuleName());
             },
             Qt::QueuedConnection);
+    } else {
+        QPixmapCache::setCacheLimit(0);
     }
 
     const int status = application.exec();
@@ -172,7 +174,6 @@ int main(int argc, char *argv[])
     Localizer::Release();
     CUIEventInstance::Release();
     KxShell::endEmbeddedBrowserModule();
-    curl_global_cleanup();
     g_application = nullptr;
     return status;
 }

@@ -213,10 +213,8 @@ const Patterns *buildPatterns(const QStringList &extra)
         "|index\\.html#/login/[^/\\s\"'<>\\\\]"
         "|%[0-9A-Fa-f]{2}");
     r->gate = QRegularExpression(keyed + unkeyed, ci);
-    for (QRegularExpression *re : { &r->jsonString, &r->escapedJsonString, &r->jsonNumber,
-             &r->jsonStructure, &r->form, &r->quotedForm, &r->line, &r->xmlElement, &r->bearer,
-             &r->loginRoute, &r->percentRun, &r->gate })
-        re->optimize();
+    // Compiled at their first match, not here: the first message of a program's start would
+    // otherwise wait for all of them, though most texts stop at the trigger words or the gate.
     return r;
 }
 

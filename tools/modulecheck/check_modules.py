@@ -11,7 +11,9 @@ A module's declared dependencies are the names after any keyword that contains D
 (DEPENDS, PRIVATE_DEPENDS, ...) up to the next keyword; PUBLIC, PRIVATE and INTERFACE inside
 such a list only qualify what follows. Headers of the outside libraries of the project
 (KxPlatform, KxControls, KxCore2 for the client) may be included where the module links them,
-itself or through a module it declares.
+itself or through a module it declares. A core module with a library of its own (LIBRARY, kept
+out of KxCore2) is the client's only where that library is linked, and no other core module may
+build on it.
 
 Usage: tools/modulecheck/check_modules.py [source root]   (exit code 1 on an undeclared include)
 """
@@ -64,6 +66,7 @@ class Module:
         self.depends = set()
         self.libs = set()
         self.sources = []
+        self.library = None
 
 
 def parse_module(args, kind, folder, root):
@@ -82,6 +85,8 @@ def parse_module(args, kind, folder, root):
             module.depends.add(token)
         elif section in ("LIBS", "PRIVATE_LIBS"):
             module.libs.add(token)
+        elif section == "LIBRARY":
+            module.library = token
         elif section == "SOURCES":
             module.sources.append(token)
     return module
@@ -157,8 +162,16 @@ def check(root):
                 if owner is not None:
                     if owner in allowed:
                         continue
-                    if module.kind == "client" and modules[owner].kind == "core" and core_allowed:
-                        continue
+                    own_library = modules[owner].library
+                    if module.kind == "client" and modules[owner].kind == "core":
+                        if own_library and own_library not in linked:
+                            problems.append(
+                                '%s: module %s includes "%s" of %s, which it does not link'
+                                % (where, module.name, include, own_library)
+                            )
+                            continue
+                        if own_library or core_allowed:
+                            continue
                     problems.append(
                         '%s: module %s includes "%s" of module %s, which it does not declare'
                         % (where, module.name, include, owner)
@@ -180,6 +193,11 @@ def check(root):
                 problems.append(
                     "%s: module %s declares %s, which is no module"
                     % (os.path.relpath(module.folder, root), module.name, dep)
+                )
+            elif module.kind == "core" and not module.library and modules[dep].library:
+                problems.append(
+                    "%s: module %s of KxCore2 builds on %s, which is in %s on top of KxCore2"
+                    % (os.path.relpath(module.folder, root), module.name, dep, modules[dep].library)
                 )
     for line in problems:
         print(line)

@@ -4,6 +4,7 @@
 #include "runtime/CKxSecretMask.h"
 #include "runtime/CUtil.h"
 #include "runtime/DownloadTarget.h"
+#include "session/http/CCurlLibrary.h"
 #include "session/http/CHttpCurlEngine.h"
 #include "session/http/CHttpError.h"
 #include "session/http/HttpLog.h"
@@ -12,9 +13,13 @@
 #include <QSaveFile>
 #include <QUrlQuery>
 
-#include <curl/curl.h>
-
 namespace {
+
+// Reached only by a transfer that setUp began, so the library is there.
+const CCurlLibrary &libcurl()
+{
+    return *CCurlLibrary::instance();
+}
 
 // A body kept in memory larger than this is refused rather than growing without end.
 constexpr int kMaxBodyBytes = 256 * 1024 * 1024;
@@ -35,7 +40,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *userData)
     if (sink->file) {
         if (!sink->statusChecked) {
             long status = 0;
-            curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+            libcurl().easyGetinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
             // An error page must not end up as the downloaded file.
             sink->discard = status >= 400;
             sink->statusChecked = true;
@@ -86,17 +91,17 @@ struct RedirectGuard
 // The address a Location header leads to from the current one, resolved as libcurl does.
 QString resolvedLocation(const char *current, const QByteArray &location)
 {
-    CURLU *url = curl_url();
+    CURLU *url = libcurl().url();
     if (!url)
         return QString();
     QString out;
     char *text = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK
-        && curl_url_set(url, CURLUPART_URL, location.constData(), 0) == CURLUE_OK
-        && curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+    if (libcurl().urlSet(url, CURLUPART_URL, current, 0) == CURLUE_OK
+        && libcurl().urlSet(url, CURLUPART_URL, location.constData(), 0) == CURLUE_OK
+        && libcurl().urlGet(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
         out = QString::fromUtf8(text);
-    curl_free(text);
-    curl_url_cleanup(url);
+    libcurl().freeText(text);
+    libcurl().urlCleanup(url);
     return out;
 }
 
@@ -109,11 +114,11 @@ size_t watchHeader(char *data, size_t size, size_t count, void *userData)
         || qstrnicmp(data, kLocation.constData(), uint(kLocation.size())) != 0)
         return bytes;
     long status = 0;
-    curl_easy_getinfo(guard->curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easyGetinfo(guard->curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 300 || status > 399)
         return bytes;
     char *current = nullptr;
-    curl_easy_getinfo(guard->curl, CURLINFO_EFFECTIVE_URL, &current);
+    libcurl().easyGetinfo(guard->curl, CURLINFO_EFFECTIVE_URL, &current);
     if (!current)
         return bytes;
     const QByteArray location
@@ -148,17 +153,17 @@ struct CurlRequest
     ~CurlRequest()
     {
         if (curl)
-            curl_easy_cleanup(curl);
+            libcurl().easyCleanup(curl);
         if (mime)
-            curl_mime_free(mime);
+            libcurl().mimeFree(mime);
     }
 };
 
 void addTextPart(curl_mime *mime, const QByteArray &name, const QByteArray &value)
 {
-    curl_mimepart *part = curl_mime_addpart(mime);
-    curl_mime_name(part, name.constData());
-    curl_mime_data(part, value.constData(), size_t(value.size()));
+    curl_mimepart *part = libcurl().mimeAddpart(mime);
+    libcurl().mimeName(part, name.constData());
+    libcurl().mimeData(part, value.constData(), size_t(value.size()));
 }
 
 QString maskedUrl(const std::string &url)
@@ -215,7 +220,7 @@ void CHttpClientThread::setCaBundlePath(const QString &path)
 void CHttpClientThread::run()
 {
     auto *curl = static_cast<CURL *>(beginTransfer());
-    endTransfer(curl ? int(curl_easy_perform(curl)) : m_nCode);
+    endTransfer(curl ? int(libcurl().easyPerform(curl)) : m_nCode);
 }
 
 quint64 CHttpClientThread::start()
@@ -266,8 +271,7 @@ void CHttpClientThread::endTransfer(int curlCode)
     if (m_nCode != RESULT_OK)
         qCDebug(lcKxHttp).noquote()
             << QStringLiteral("CHttpClientThread: request failed, code=%1 (%2, %3), url=%4")
-                   .arg(QString::number(m_nCode),
-                       QString::fromUtf8(curl_easy_strerror(CURLcode(m_nCode))),
+                   .arg(QString::number(m_nCode), CCurlLibrary::errorText(m_nCode),
                        QLatin1String(httpErrorName(httpErrorFromCurlCode(m_nCode))),
                        maskedUrl(m_strUrl));
     emit resultReady(m_nCode, m_result, QList<QNetworkReply::RawHeaderPair>());
@@ -282,7 +286,7 @@ int CHttpClientThread::setUp(Transfer &transfer)
 {
     if (!CHttpCurlEngine::curlReady())
         return RESULT_INIT_FAILED;
-    transfer.request.curl = curl_easy_init();
+    transfer.request.curl = libcurl().easyInit();
     if (!transfer.request.curl)
         return RESULT_INIT_FAILED;
     CURL *curl = transfer.request.curl;
@@ -291,21 +295,21 @@ int CHttpClientThread::setUp(Transfer &transfer)
     const bool upload = !m_strFilePath.empty() && m_nMethod == METHOD_POST;
     transfer.download = download;
 
-    curl_easy_setopt(curl, CURLOPT_URL, m_strUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easySetopt(curl, CURLOPT_URL, m_strUrl.c_str());
+    libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A link from a message or a server must not read local files or speak other protocols.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.getConnectMs()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+    libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.getConnectMs()));
+    libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS,
         long(download ? m_timeouts.getDownloadMs() : m_timeouts.getRequestMs()));
     // A kept-alive connection is reused only under the same verification settings: libcurl
     // compares the CA bundle before it hands an open connection to the next request.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caBundlePath.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundlePath.constData());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char *>(nullptr));
+        libcurl().easySetopt(curl, CURLOPT_CAINFO, m_caBundlePath.constData());
+        libcurl().easySetopt(curl, CURLOPT_CAPATH, static_cast<char *>(nullptr));
     }
 
     transfer.sink.curl = curl;
@@ -328,26 +332,26 @@ int CHttpClientThread::setUp(Transfer &transfer)
             return RESULT_WRITE_FAILED;
         }
         transfer.sink.file = transfer.target.get();
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        libcurl().easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
         // A download asked for over https stays on https, whatever the redirects say.
         if (QUrl(QString::fromStdString(m_strUrl))
                 .scheme()
                 .compare(QLatin1String("https"), Qt::CaseInsensitive)
             == 0)
-            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         transfer.redirects.curl = curl;
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, watchHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer.redirects);
+        libcurl().easySetopt(curl, CURLOPT_HEADERFUNCTION, watchHeader);
+        libcurl().easySetopt(curl, CURLOPT_HEADERDATA, &transfer.redirects);
         if (m_timeouts.getDownloadStallMs() > 0) {
             transfer.stall.stallMs = m_timeouts.getDownloadStallMs();
             transfer.stall.lastChangeMs = CKxClock::monotonicMs();
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer.stall);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
+            libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, &transfer.stall);
+            libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
         }
     } else if (upload) {
-        transfer.request.mime = curl_mime_init(curl);
+        transfer.request.mime = libcurl().mimeInit(curl);
         if (m_bFieldsSet) {
             for (auto it = m_mapFields.cbegin(); it != m_mapFields.cend(); ++it)
                 addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
@@ -357,22 +361,22 @@ int CHttpClientThread::setUp(Transfer &transfer)
             for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
                 addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
         }
-        curl_mimepart *part = curl_mime_addpart(transfer.request.mime);
-        curl_mime_name(part, "file");
-        curl_mime_filedata(part, m_strFilePath.c_str());
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
+        curl_mimepart *part = libcurl().mimeAddpart(transfer.request.mime);
+        libcurl().mimeName(part, "file");
+        libcurl().mimeFiledata(part, m_strFilePath.c_str());
+        libcurl().easySetopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
     } else if (m_nMethod == METHOD_POST && m_bFieldsSet) {
-        transfer.request.mime = curl_mime_init(curl);
+        transfer.request.mime = libcurl().mimeInit(curl);
         for (auto it = m_mapFields.cbegin(); it != m_mapFields.cend(); ++it)
             addTextPart(transfer.request.mime, it.key().toUtf8(), it.value().toUtf8());
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
+        libcurl().easySetopt(curl, CURLOPT_MIMEPOST, transfer.request.mime);
     } else if (m_nMethod == METHOD_POST) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_strPostData.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_strPostData.c_str());
+        libcurl().easySetopt(curl, CURLOPT_POST, 1L);
+        libcurl().easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_strPostData.size()));
+        libcurl().easySetopt(curl, CURLOPT_POSTFIELDS, m_strPostData.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.sink);
+    libcurl().easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    libcurl().easySetopt(curl, CURLOPT_WRITEDATA, &transfer.sink);
     return RESULT_OK;
 }
 
@@ -402,7 +406,7 @@ int CHttpClientThread::settle(Transfer &transfer, int curlCode)
         code = RESULT_REDIRECT_REFUSED;
     }
     long status = 0;
-    curl_easy_getinfo(transfer.request.curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easyGetinfo(transfer.request.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && status >= 400) {
         qCDebug(lcKxHttp).noquote()
             << QStringLiteral("CHttpClientThread: HTTP status %1").arg(status);

@@ -1,11 +1,11 @@
 #include "session/http/CHttpCurlEngine.h"
 
+#include "session/http/CCurlLibrary.h"
 #include "session/http/CHttpClientThread.h"
 #include "session/http/HttpLog.h"
 
 #include <QCoreApplication>
 
-#include <curl/curl.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -43,8 +43,7 @@ CHttpCurlEngine &CHttpCurlEngine::GetInstance()
 
 bool CHttpCurlEngine::curlReady()
 {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+    return CCurlLibrary::instance() != nullptr;
 }
 
 int CHttpCurlEngine::pendingRequests()
@@ -53,9 +52,10 @@ int CHttpCurlEngine::pendingRequests()
 }
 
 CHttpCurlEngine::CHttpCurlEngine()
+    : m_pCurl(CCurlLibrary::instance())
 {
-    if (curlReady())
-        m_pMulti = curl_multi_init();
+    if (m_pCurl)
+        m_pMulti = m_pCurl->multiInit();
     if (!m_pMulti)
         qCWarning(lcKxHttp) << "CHttpCurlEngine: libcurl could not be started";
 }
@@ -63,7 +63,7 @@ CHttpCurlEngine::CHttpCurlEngine()
 CHttpCurlEngine::~CHttpCurlEngine()
 {
     if (m_pMulti)
-        curl_multi_cleanup(static_cast<CURLM *>(m_pMulti));
+        m_pCurl->multiCleanup(static_cast<CURLM *>(m_pMulti));
 }
 
 void CHttpCurlEngine::shutdown()
@@ -80,7 +80,7 @@ void CHttpCurlEngine::shutdown()
         engine->m_bStop = true;
     }
     if (engine->m_pMulti)
-        curl_multi_wakeup(static_cast<CURLM *>(engine->m_pMulti));
+        engine->m_pCurl->multiWakeup(static_cast<CURLM *>(engine->m_pMulti));
     engine->wait();
     delete engine;
 }
@@ -100,7 +100,7 @@ quint64 CHttpCurlEngine::submit(CHttpClientThread *worker)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_incoming.emplace_back(ticket, worker);
     }
-    curl_multi_wakeup(static_cast<CURLM *>(m_pMulti));
+    m_pCurl->multiWakeup(static_cast<CURLM *>(m_pMulti));
     return ticket;
 }
 
@@ -114,7 +114,7 @@ void CHttpCurlEngine::cancel(quint64 ticket)
         std::lock_guard<std::mutex> lock(engine->m_mutex);
         engine->m_cancelled.push_back(ticket);
     }
-    curl_multi_wakeup(static_cast<CURLM *>(engine->m_pMulti));
+    engine->m_pCurl->multiWakeup(static_cast<CURLM *>(engine->m_pMulti));
 }
 
 void CHttpCurlEngine::release(CHttpClientThread *worker)
@@ -139,7 +139,7 @@ void CHttpCurlEngine::run()
     std::map<quint64, Active> active;
     std::map<CURL *, quint64> tickets;
     auto drop = [&](std::map<quint64, Active>::iterator it) {
-        curl_multi_remove_handle(multi, it->second.curl);
+        m_pCurl->multiRemoveHandle(multi, it->second.curl);
         tickets.erase(it->second.curl);
         release(it->second.worker);
         active.erase(it);
@@ -162,7 +162,7 @@ void CHttpCurlEngine::run()
         }
         for (const auto &[ticket, worker] : incoming) {
             auto *curl = static_cast<CURL *>(worker->beginTransfer());
-            if (curl && curl_multi_add_handle(multi, curl) == CURLM_OK) {
+            if (curl && m_pCurl->multiAddHandle(multi, curl) == CURLM_OK) {
                 active.emplace(ticket, Active { worker, curl });
                 tickets.emplace(curl, ticket);
                 continue;
@@ -177,15 +177,15 @@ void CHttpCurlEngine::run()
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        m_pCurl->multiPerform(multi, &running);
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg *message = m_pCurl->multiInfoRead(multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             // The message does not outlive the removal of its handle.
             CURL *curl = message->easy_handle;
             const int result = int(message->data.result);
-            curl_multi_remove_handle(multi, curl);
+            m_pCurl->multiRemoveHandle(multi, curl);
             const auto found = tickets.find(curl);
             if (found == tickets.end())
                 continue;
@@ -203,7 +203,7 @@ void CHttpCurlEngine::run()
             if (stallMs > 0)
                 pollMs = std::min(pollMs, std::max(10, stallMs / 4));
         }
-        curl_multi_poll(multi, nullptr, 0, pollMs, nullptr);
+        m_pCurl->multiPoll(multi, nullptr, 0, pollMs, nullptr);
     }
     while (!active.empty())
         drop(active.begin());

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+class CCurlLibrary;
 class CHttpClientThread;
 
 // The one thread that carries out every started libcurl request, all side by side on one
@@ -15,7 +16,7 @@ class CHttpCurlEngine : public QThread
 {
 public:
     static CHttpCurlEngine &GetInstance();
-    // curl_global_init, once per process.
+    // libcurl loaded and initialised, once per process (CCurlLibrary).
     static bool curlReady();
     static int pendingRequests();
 
@@ -37,5 +38,6 @@ private:
     std::vector<std::pair<quint64, CHttpClientThread *>> m_incoming;
     std::vector<quint64> m_cancelled;
     bool m_bStop = false;
+    const CCurlLibrary *m_pCurl = nullptr;
     void *m_pMulti = nullptr;
 };

@@ -93,6 +93,34 @@ class ModuleCheck(unittest.TestCase):
         self.assertNotIn("client/y/", out)
         self.assertIn('client/z/Z.cpp:2: module KxZ includes "x/X.h" of module KxX', out)
 
+    def test_a_core_module_with_a_library_of_its_own(self):
+        voice = {
+            "core/v/CMakeLists.txt":
+                "kx_add_core_module(v\n  LIBRARY KxV\n  DEPENDS a\n  SOURCES V.h V.cpp\n)\n",
+            "core/v/V.h": "#pragma once\n",
+            "core/v/V.cpp": '#include "v/V.h"\n#include "a/A.h"\n',
+        }
+        rows = [
+            ("linked", "KxCore2 KxV", None),
+            ("only the core linked", "KxCore2", 'includes "v/V.h" of KxV, which it does not link'),
+        ]
+        for name, libs, problem in rows:
+            with self.subTest(name):
+                extra = dict(voice)
+                extra["client/x/CMakeLists.txt"] = (
+                    "kx_add_client_library(KxX LIBS %s SOURCES X.cpp)\n" % libs)
+                extra["client/x/X.cpp"] = '#include "v/V.h"\n#include "a/A.h"\n'
+                code, out = self.run_check(self.tree("DEPENDS b", "", extra))
+                if problem is None:
+                    self.assertEqual(code, 0, out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn("client/x/X.cpp:1: module KxX " + problem, out)
+        with self.subTest("a module of KxCore2 building on it"):
+            code, out = self.run_check(self.tree("DEPENDS v", '#include "v/V.h"', voice))
+            self.assertEqual(code, 1, out)
+            self.assertIn("module c of KxCore2 builds on v, which is in KxV", out)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -308,6 +308,10 @@ TEST_F(ClientProcessX11, TheStartLoadsNoWebEngine)
     ASSERT_TRUE(libraries.contains(QStringLiteral("libQt5Widgets"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebEngine"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QStringLiteral("libQt5WebKit"))) << libraries.toStdString();
+    // Nor libcurl (loaded at the first curl request) or QtMultimedia (the voice clips' library,
+    // which only the main window's module needs), with the dozens of libraries each brings.
+    for (const char *name : { "libcurl", "libQt5Multimedia", "libKxCore2Voice", "libpulse" })
+        EXPECT_FALSE(libraries.contains(QLatin1String(name))) << name << libraries.toStdString();
     EXPECT_TRUE(QFile::exists(client.programDir() + QStringLiteral("/libVelkaConnectBrowser.so")));
 }
 
@@ -336,6 +340,8 @@ TEST_F(ClientProcessX11, TheLoginsStartLoadsNoQtWebKitTheFirstLoginLoadsIt)
     QString mapped = mappedLibraries(waiting.process().processId());
     ASSERT_TRUE(mapped.contains(QStringLiteral("libQt5Widgets"))) << mapped.toStdString();
     EXPECT_FALSE(mapped.contains(QStringLiteral("libQt5WebKit"))) << mapped.toStdString();
+    for (const char *name : { "libcurl", "libQt5Multimedia", "libKxCore2Voice" })
+        EXPECT_FALSE(mapped.contains(QLatin1String(name))) << name << mapped.toStdString();
     ASSERT_TRUE(
         waitUntil([&] { return waiting.output().contains("the embedded browser started"); }, 30000))
         << waiting.output().toStdString();
@@ -355,6 +361,7 @@ TEST_F(ClientProcessX11, TheLoginsStartLoadsNoQtWebKitTheFirstLoginLoadsIt)
     mapped = mappedLibraries(signedIn.process().processId());
     EXPECT_TRUE(mapped.contains(QStringLiteral("libQt5WebKit"))) << mapped.toStdString();
     EXPECT_TRUE(mapped.contains(QStringLiteral("libVelkaConnectMainWindow.so")));
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libKxCore2Voice"))) << mapped.toStdString();
     ASSERT_TRUE(signedIn.quit());
     EXPECT_EQ(signedIn.exitCode(), 0) << signedIn.output().toStdString();
 }
