@@ -686,13 +686,12 @@ TEST_F(ChatFilesTest, FilesCrossToBobsOwnProcessByteForByte)
         30000);
     ASSERT_FALSE(finished.isEmpty()) << bob.errors().toStdString();
     EXPECT_EQ(readAll(target), bytes);
-    // His finish notice reaches alice's core; handed to her window as the main window does, it
-    // ends her row.
-    EXPECT_EQ(rows(), 1);
+    // His finish notice reaches alice's core and is handed to her window as the main window
+    // does; her row ends (her own task may end it first, once bob's side closes the connection).
     bob.call(QJsonObject { { "cmd", "onlineFileNotice" }, { "to", "alice" },
         { "taskIds", QJsonArray { taskId } }, { "kind", 0 } });
-    EXPECT_TRUE(kxtest::waitUntil([&] { return rows() == 0; }, 20000));
-    EXPECT_GE(incoming.notices, 1);
+    EXPECT_TRUE(kxtest::waitUntil([&] { return incoming.notices >= 1 && rows() == 0; }, 20000))
+        << incoming.notices << " notices, " << rows() << " rows";
     window->fileTransmit()->CancelAllTasks();
 
     // bob's offline file, received from its message into alice's receive folder.
