@@ -47,7 +47,11 @@ case "$mode" in
     # the sanitizers it would take most of CI's time and find nothing they do not.
     ctest_options=(-LE large)
     # Also in force while building: test discovery runs the test programs.
-    export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    # intercept_tls_get_addr=0: clang 14's runtime misreads glibc 2.36's dynamic TLS records, and
+    # the leak check at a program's end then crashes on whatever they happen to point at (the
+    # client after its browser engine started). Without the interception the blocks are still
+    # heap memory, reached from the thread's static TLS that the check scans.
+    export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ;;
