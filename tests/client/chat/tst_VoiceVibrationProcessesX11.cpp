@@ -1,0 +1,432 @@
+// Voice clips and vibrations between two running clients, each on an X server of its own and
+// with a PulseAudio daemon of its own: alice on the test's display at factor 1.0, bob on a second
+// Xvfb 1440 pixels high, at factor 1.5. Both are driven as users would, with xdotool at window
+// coordinates, against the local server of this test. What bob's client plays is read from his
+// sound daemon; where his window stands, from his X server.
+#include "KxClientCoreTest.h"
+#include "KxClientProcess.h"
+#include "KxGrab.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
+#include "PrivatePulse.h"
+#include "RoutedMessages.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using kxtest::waitUntil;
+
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "file_server": {"ip": "127.0.0.1"},
+              "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
+     "profile": {"uid": "alice", "cn": "Alice Liddell"},
+     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
+     "profile": {"uid": "bob", "cn": "Bob Builder"},
+     "contacts": [{"id": 12, "name": "Friends", "type": 1, "members": ["alice"]}]}
+  ],
+  "directory": {
+    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
+                     "parentId": "", "isRoot": "1", "displayId": 0}],
+    "users": [{"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "0", "empstatus": "1"},
+              {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "0", "empstatus": "1"}]
+  }
+})";
+
+// An Xvfb of the test's own: it reports a free display number itself (-displayfd), takes only
+// clients holding this run's cookie, and is ended by its PID.
+class OwnXServer
+{
+public:
+    bool start(const QString &screen, QString *error)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xauth = QStandardPaths::findExecutable(QStringLiteral("xauth"));
+        if (xvfb.isEmpty() || xauth.isEmpty() || !m_dir.isValid()) {
+            *error = QStringLiteral("Xvfb or xauth missing (scripts/deps.sh installs them)");
+            return false;
+        }
+        QByteArray cookie(16, Qt::Uninitialized);
+        QFile random(QStringLiteral("/dev/urandom"));
+        if (!random.open(QIODevice::ReadOnly) || random.read(cookie.data(), 16) != 16) {
+            *error = QStringLiteral("no random cookie");
+            return false;
+        }
+        m_cookie = QString::fromLatin1(cookie.toHex());
+        const QString serverAuth = m_dir.filePath(QStringLiteral("server.auth"));
+        if (QProcess::execute(xauth,
+                { QStringLiteral("-q"), QStringLiteral("-f"), serverAuth, QStringLiteral("add"),
+                    QStringLiteral(":0"), QStringLiteral("."), m_cookie })
+            != 0) {
+            *error = QStringLiteral("xauth could not write the server's cookie");
+            return false;
+        }
+        // The display number comes on standard output; the server's log on its error output.
+        m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("xvfb.log")));
+        m_process.start(xvfb,
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), screen + QStringLiteral("x24"), QStringLiteral("-auth"),
+                serverAuth, QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        if (!m_process.waitForStarted(20000)) {
+            *error = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        m_pid = m_process.processId();
+        QByteArray number;
+        waitUntil(
+            [&] {
+                number += m_process.readAllStandardOutput();
+                return number.contains('\n') || m_process.state() == QProcess::NotRunning;
+            },
+            30000);
+        if (!number.contains('\n')) {
+            *error = QStringLiteral("Xvfb reported no display");
+            return false;
+        }
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        // The test's own cookie file (run-xvfb.sh's) gets this display's cookie too, so the
+        // test, its tools and the client it starts all reach both servers.
+        QString clientAuth = QString::fromLocal8Bit(qgetenv("XAUTHORITY"));
+        if (clientAuth.isEmpty()) {
+            clientAuth = m_dir.filePath(QStringLiteral("client.auth"));
+            QFile(clientAuth).open(QIODevice::WriteOnly);
+            qputenv("XAUTHORITY", QFile::encodeName(clientAuth));
+        }
+        if (QProcess::execute(xauth,
+                { QStringLiteral("-q"), QStringLiteral("-f"), clientAuth, QStringLiteral("add"),
+                    m_display, QStringLiteral("."), m_cookie })
+            != 0) {
+            *error = QStringLiteral("xauth could not write the client's cookie");
+            return false;
+        }
+        return true;
+    }
+    ~OwnXServer()
+    {
+        if (m_pid > 0 && m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_pid), SIGTERM);
+            if (!m_process.waitForFinished(20000)) {
+                ::kill(pid_t(m_pid), SIGKILL);
+                m_process.waitForFinished(20000);
+            }
+        }
+    }
+    const QString &display() const { return m_display; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    qint64 m_pid = 0;
+    QString m_display;
+    QString m_cookie;
+};
+
+// The test's own connection to one X server: where windows stand, every move of a watched
+// window as the server reported it (queued on this connection, so none is missed however late
+// the test reads), and pictures of windows.
+class XView
+{
+public:
+    explicit XView(const QString &display)
+        : m_name(display)
+    {
+        m_display = XOpenDisplay(display.toLocal8Bit().constData());
+    }
+    ~XView()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    XView(const XView &) = delete;
+    XView &operator=(const XView &) = delete;
+
+    bool isValid() const { return m_display != nullptr; }
+    const QString &name() const { return m_name; }
+
+    // The window's place and size in root coordinates; null when the server does not know it.
+    QRect geometry(unsigned long window) const
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_display, window, &a))
+            return QRect();
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, a.root, 0, 0, &x, &y, &child);
+        return QRect(x, y, a.width, a.height);
+    }
+    // Starts collecting the window's moves.
+    void watch(unsigned long window)
+    {
+        m_watched = window;
+        m_moves.clear();
+        XSelectInput(m_display, window, StructureNotifyMask);
+        XSync(m_display, False);
+    }
+    // Every place the watched window was moved to since watch(), in order.
+    const QList<QPoint> &moves()
+    {
+        XSync(m_display, False);
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == m_watched) {
+                const QPoint at(event.xconfigure.x, event.xconfigure.y);
+                if (m_moves.isEmpty() || m_moves.last() != at)
+                    m_moves << at;
+            }
+        }
+        return m_moves;
+    }
+    // What the window shows, read from the server's screen.
+    QImage grab(unsigned long window) const
+    {
+        const QRect g = geometry(window);
+        if (g.isEmpty())
+            return QImage();
+        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), g.x(), g.y(),
+            unsigned(g.width()), unsigned(g.height()), AllPlanes, ZPixmap);
+        if (!image)
+            return QImage();
+        QImage out(g.size(), QImage::Format_RGB32);
+        for (int y = 0; y < g.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < g.width(); ++x)
+                line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
+        }
+        XDestroyImage(image);
+        return out;
+    }
+
+private:
+    QString m_name;
+    Display *m_display = nullptr;
+    unsigned long m_watched = 0;
+    QList<QPoint> m_moves;
+};
+
+// The sound streams a PulseAudio daemon plays: one block of `pactl list sink-inputs` each.
+QStringList playingStreams(const QString &server)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"),
+        { QStringLiteral("-s"), server, QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    if (!p.waitForFinished(20000))
+        return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList blocks
+        = out.split(QRegularExpression(QStringLiteral("\n(?=Sink Input #)")), Qt::SkipEmptyParts);
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                     [](const QString &b) { return !b.startsWith(QLatin1String("Sink Input")); }),
+        blocks.end());
+    return blocks;
+}
+
+class VoiceVibrationProcessesX11 : public kxclienttest::ClientCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (m_xdotool.isEmpty())
+            GTEST_SKIP() << "no xdotool on this machine; scripts/deps.sh installs it";
+        if (kxchattest::PrivatePulse::program().isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+            GTEST_SKIP() << "no pulseaudio or pactl on this machine; scripts/deps.sh installs them";
+        startClientCore(kFixture);
+    }
+    kxclienttest::ClientProcess::Servers ours() const
+    {
+        kxclienttest::ClientProcess::Servers s;
+        s.imPort = servers->imServer()->port();
+        s.httpsPort = servers->httpServer()->httpsPort();
+        s.caPath = s_ca->caPath();
+        return s;
+    }
+    QString xdotool(const XView &on, const QStringList &arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), on.name());
+        p.setProcessEnvironment(env);
+        p.start(m_xdotool, arguments);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The client's visible top-level windows of that title (any title when empty).
+    QList<unsigned long> windowsOf(
+        const XView &on, kxclienttest::ClientProcess &client, const QString &title)
+    {
+        QList<unsigned long> found;
+        const QString out = xdotool(on,
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"), QString::number(client.process().processId()),
+                QStringLiteral("--name"), QStringLiteral(".*") });
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const unsigned long window = line.toULong();
+            if (title.isEmpty()
+                || xdotool(on, { QStringLiteral("getwindowname"), line }).trimmed() == title)
+                found << window;
+        }
+        return found;
+    }
+    unsigned long visibleWindow(
+        const XView &on, kxclienttest::ClientProcess &client, const QString &title)
+    {
+        const QList<unsigned long> all = windowsOf(on, client, title);
+        return all.isEmpty() ? 0 : all.last();
+    }
+    // Installs, seeds the login and starts one client; its main window, 0 when it did not come.
+    unsigned long startClient(
+        const XView &on, kxclienttest::ClientProcess &client, const QString &user)
+    {
+        QString error;
+        if (!client.install(ours(), &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return 0;
+        }
+        if (!client.seedLogin(user, user + QStringLiteral("-pass"), true) || !client.start()) {
+            ADD_FAILURE() << "the client of " << user.toStdString() << " did not start";
+            return 0;
+        }
+        unsigned long window = 0;
+        waitUntil(
+            [&] {
+                for (unsigned long w : windowsOf(on, client, QStringLiteral("VelkaConnectWin")))
+                    if (on.geometry(w).height() > 300)
+                        window = w;
+                return window != 0;
+            },
+            40000);
+        return window;
+    }
+    void raise(const XView &on, unsigned long window)
+    {
+        xdotool(on, { QStringLiteral("windowraise"), QString::number(window) });
+        xdotool(on,
+            { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window) });
+    }
+    void click(const XView &on, unsigned long window, QPoint at, int times = 1)
+    {
+        raise(on, window);
+        xdotool(on,
+            { QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+                QStringLiteral("120"), QStringLiteral("1") });
+    }
+    void move(const XView &on, unsigned long window, QPoint to)
+    {
+        xdotool(on,
+            { QStringLiteral("windowmove"), QString::number(window), QString::number(to.x()),
+                QString::number(to.y()) });
+    }
+    static void save(const QImage &shot, const QString &name)
+    {
+        shot.save(kxtest::grabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // The messages the server routed from alice whose record holds the text.
+    int routed(const QString &text) const { return kxchattest::routedHolding(*servers, text); }
+    int vibrationsRouted() const
+    {
+        int found = 0;
+        for (const QJsonObject &m : servers->imServer()->messages().log())
+            if (m.value(QStringLiteral("fId")).toString() == QLatin1String("alice")
+                && m.value(QStringLiteral("type")).toInt() == 1
+                && m.value(QStringLiteral("subType")).toInt() == 15)
+                ++found;
+        return found;
+    }
+
+    QString m_xdotool;
+};
+
+TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    // Each side's sound daemon; the address of each is what its client is given.
+    kxchattest::PrivatePulse alicePulse;
+    ASSERT_TRUE(alicePulse.start()) << alicePulse.error().toStdString();
+    const QString aliceSound = QString::fromLocal8Bit(qgetenv("PULSE_SERVER"));
+    kxchattest::PrivatePulse bobPulse;
+    ASSERT_TRUE(bobPulse.start()) << bobPulse.error().toStdString();
+    const QString bobSound = QString::fromLocal8Bit(qgetenv("PULSE_SERVER"));
+    ASSERT_NE(aliceSound, bobSound);
+
+    OwnXServer bobServer;
+    QString error;
+    ASSERT_TRUE(bobServer.start(QStringLiteral("1920x1440"), &error)) << error.toStdString();
+    XView aliceX(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    XView bobX(bobServer.display());
+    ASSERT_TRUE(aliceX.isValid());
+    ASSERT_TRUE(bobX.isValid()) << bobServer.display().toStdString();
+
+    kxclienttest::ClientProcess alice;
+    alice.setEnvironment(QStringLiteral("PULSE_SERVER"), aliceSound);
+    kxclienttest::ClientProcess bob;
+    bob.setEnvironment(QStringLiteral("PULSE_SERVER"), bobSound);
+    bob.setEnvironment(QStringLiteral("DISPLAY"), bobServer.display());
+    const unsigned long aliceMain = startClient(aliceX, alice, QStringLiteral("alice"));
+    ASSERT_NE(aliceMain, 0u) << alice.output().toStdString();
+    const unsigned long bobMain = startClient(bobX, bob, QStringLiteral("bob"));
+    ASSERT_NE(bobMain, 0u) << bob.output().toStdString();
+    move(aliceX, aliceMain, QPoint(0, 0));
+    move(bobX, bobMain, QPoint(0, 0));
+    save(aliceX.grab(aliceMain), QStringLiteral("alice-main"));
+    save(bobX.grab(bobMain), QStringLiteral("bob-main"));
+
+    // alice opens bob from her contacts: the contacts tab, then a double click on his row (again
+    // while the list is still filling).
+    unsigned long aliceChat = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(aliceX, aliceMain, QPoint(140, 155));
+            click(aliceX, aliceMain, QPoint(85, 272), 2);
+            aliceChat = visibleWindow(aliceX, alice, QStringLiteral("Bob Builder"));
+            return aliceChat != 0;
+        },
+        30000));
+    move(aliceX, aliceChat, QPoint(290, 0));
+    save(aliceX.grab(aliceChat), QStringLiteral("alice-chat"));
+
+    // (1) alice's voice button opens the recorder bar, which records her sine input; three
+    // seconds of 8 kHz mono in her recording file, then the bar's send.
+    const QString aliceTemp = QFileInfo(alice.windowsFolder()).absolutePath();
+    const auto recording = [&] {
+        qint64 size = -1;
+        for (const QFileInfo &f :
+            QDir(aliceTemp).entryInfoList({ QStringLiteral("*.wav") }, QDir::Files))
+            size = qMax(size, f.size());
+        return size;
+    };
+    click(aliceX, aliceChat, QPoint(150, 411));
+    ASSERT_TRUE(waitUntil([&] { return recording() >= 3 * 16000; }, 30000))
+        << recording() << " bytes recorded";
+    const QImage recordingShot = aliceX.grab(aliceChat);
+    save(recordingShot, QStringLiteral("alice-recording"));
+}
+
+} // namespace
