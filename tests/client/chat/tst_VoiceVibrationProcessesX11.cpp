@@ -77,6 +77,8 @@ public:
         }
         m_cookie = QString::fromLatin1(cookie.toHex());
         const QString serverAuth = m_dir.filePath(QStringLiteral("server.auth"));
+        // Made empty first: xauth complains of every file it has to create.
+        QFile(serverAuth).open(QIODevice::WriteOnly);
         if (QProcess::execute(xauth,
                 { QStringLiteral("-q"), QStringLiteral("-f"), serverAuth, QStringLiteral("add"),
                     QStringLiteral(":0"), QStringLiteral("."), m_cookie })
@@ -427,6 +429,76 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
         << recording() << " bytes recorded";
     const QImage recordingShot = aliceX.grab(aliceChat);
     save(recordingShot, QStringLiteral("alice-recording"));
+    // The bar's progress has begun (light blue from its left end).
+    EXPECT_EQ(recordingShot.pixel(20, 366), qRgb(195, 232, 255));
+    click(aliceX, aliceChat, QPoint(611, 377));
+    ASSERT_TRUE(waitUntil([&] { return routed(QStringLiteral("\"duration\"")) == 1; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return recording() < 0; }))
+        << "the recording file stays after the send";
+    save(aliceX.grab(aliceChat), QStringLiteral("alice-sent-voice"));
+    QString voice;
+    for (const QJsonObject &m : servers->imServer()->messages().log())
+        if (QString::fromUtf8(QJsonDocument(m).toJson()).contains(QStringLiteral("duration")))
+            voice = QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact));
+    std::fprintf(stderr, "voice: %s\n", qPrintable(voice));
+
+    // bob's conversation list gets a row; he opens it.
+    unsigned long bobChat = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(bobX, bobMain, QPoint(210, 345), 2);
+            bobChat = visibleWindow(bobX, bob, QStringLiteral("Alice Liddell"));
+            return bobChat != 0;
+        },
+        30000));
+    move(bobX, bobChat, QPoint(500, 100));
+    save(bobX.grab(bobMain), QStringLiteral("bob-row"));
+    ASSERT_TRUE(waitUntil([&] { return bobX.geometry(bobChat).topLeft() == QPoint(500, 100); }));
+    save(bobX.grab(bobChat), QStringLiteral("bob-received"));
+    // The clip is fetched from the file server first: the bubble turns from the blue spinner to
+    // the clip's icon.
+    const QRect spinner(95, 262, 45, 40);
+    const auto blueIn = [](const QImage &shot, const QRect &area) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                found += c.blue() > 200 && c.red() < 150;
+            }
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return blueIn(bobX.grab(bobChat), spinner) == 0; }, 30000));
+    const QImage ready = bobX.grab(bobChat);
+    save(ready, QStringLiteral("bob-clip-ready"));
+    ASSERT_TRUE(playingStreams(bobSound).isEmpty());
+    click(bobX, bobChat, QPoint(117, 283));
+    // The player's state, read back from bob's sound daemon: his program's stream, running
+    // (not corked, as the audio plugin's probe streams are), until the clip has ended.
+    const QString bobPid = QString::number(bob.process().processId());
+    const auto bobPlays = [&] {
+        for (const QString &stream : playingStreams(bobSound))
+            if (stream.contains(QStringLiteral("application.process.id = \"%1\"").arg(bobPid))
+                && stream.contains(QStringLiteral("Corked: no")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(bobPlays, 30000))
+        << playingStreams(bobSound).join(QLatin1Char('\n')).toStdString()
+        << bob.output().toStdString();
+    const QImage playing = bobX.grab(bobChat);
+    save(playing, QStringLiteral("bob-clip-playing"));
+    // The bubble shows the clip playing (its stop mark in place of the play mark).
+    const QRect mark(100, 266, 34, 34);
+    EXPECT_FALSE(kxtest::sameBlock(playing, mark.topLeft(), ready, mark));
+    EXPECT_TRUE(waitUntil([&] { return !bobPlays(); }, 30000));
+    // Played to its end, the clip's bubble shows the play mark again.
+    QString why;
+    const bool unmarked = waitUntil(
+        [&] { return kxtest::sameBlock(bobX.grab(bobChat), mark.topLeft(), ready, mark, &why); },
+        20000);
+    std::fprintf(stderr, "streams after: %s\n", qPrintable(playingStreams(bobSound).join("\n")));
+    EXPECT_TRUE(unmarked) << why.toStdString();
+    save(bobX.grab(bobChat), QStringLiteral("bob-clip-played"));
 }
 
 } // namespace
