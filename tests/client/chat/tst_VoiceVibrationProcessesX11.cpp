@@ -424,9 +424,18 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             size = qMax(size, f.size());
         return size;
     };
-    click(aliceX, aliceChat, QPoint(150, 411));
+    // On a busy machine a click can land before the window has taken the pointer and do
+    // nothing; it is clicked again, a few times at most (a click while recording keeps the
+    // recording).
+    for (int attempt = 0; attempt < 3 && recording() < 0; ++attempt) {
+        click(aliceX, aliceChat, QPoint(150, 411));
+        waitUntil([&] { return recording() >= 0; }, 10000);
+    }
+    if (recording() < 0)
+        save(aliceX.grab(aliceChat), QStringLiteral("alice-no-recording"));
     ASSERT_TRUE(waitUntil([&] { return recording() >= 3 * 16000; }, 30000))
-        << recording() << " bytes recorded";
+        << recording() << " bytes recorded\n"
+        << alice.output().toStdString();
     const QImage recordingShot = aliceX.grab(aliceChat);
     save(recordingShot, QStringLiteral("alice-recording"));
     // The bar's progress has begun (light blue from its left end).
@@ -436,11 +445,15 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     EXPECT_TRUE(waitUntil([&] { return recording() < 0; }))
         << "the recording file stays after the send";
     save(aliceX.grab(aliceChat), QStringLiteral("alice-sent-voice"));
-    QString voice;
+    // One voice message of the recorded clip: its length and an AMR file on the file server.
+    QJsonObject voice;
     for (const QJsonObject &m : servers->imServer()->messages().log())
-        if (QString::fromUtf8(QJsonDocument(m).toJson()).contains(QStringLiteral("duration")))
-            voice = QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact));
-    std::fprintf(stderr, "voice: %s\n", qPrintable(voice));
+        if (m.value(QStringLiteral("fId")).toString() == QLatin1String("alice")
+            && m.value(QStringLiteral("subType")).toInt() == 9)
+            voice = m.value(QStringLiteral("body")).toObject();
+    EXPECT_GE(voice.value(QStringLiteral("duration")).toInt(), 2000)
+        << QJsonDocument(voice).toJson().toStdString();
+    EXPECT_TRUE(voice.value(QStringLiteral("fName")).toString().endsWith(QLatin1String(".amr")));
 
     // bob's conversation list gets a row; he opens it.
     unsigned long bobChat = 0;
@@ -496,9 +509,79 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     const bool unmarked = waitUntil(
         [&] { return kxtest::sameBlock(bobX.grab(bobChat), mark.topLeft(), ready, mark, &why); },
         20000);
-    std::fprintf(stderr, "streams after: %s\n", qPrintable(playingStreams(bobSound).join("\n")));
     EXPECT_TRUE(unmarked) << why.toStdString();
     save(bobX.grab(bobChat), QStringLiteral("bob-clip-played"));
+
+    // (2) alice's vibration button, pressed twice: the first shakes her window and bob's, the
+    // second, within the ten seconds, only shows her a tip. Every move of both windows is
+    // collected from their X servers.
+    const QPoint aliceHome = aliceX.geometry(aliceChat).topLeft();
+    const QPoint bobHome = bobX.geometry(bobChat).topLeft();
+    aliceX.watch(aliceChat);
+    bobX.watch(bobChat);
+    const QList<unsigned long> aliceBefore = windowsOf(aliceX, alice, QString());
+    raise(aliceX, aliceChat);
+    xdotool(aliceX,
+        { QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(aliceChat),
+            QStringLiteral("119"), QStringLiteral("411"), QStringLiteral("click"),
+            QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+            QStringLiteral("700"), QStringLiteral("1") });
+    ASSERT_TRUE(waitUntil([&] { return vibrationsRouted() == 1; }, 30000));
+    // The places a window took away from home, and whether it stands at home again.
+    const auto away = [](XView &view, QPoint home) {
+        QList<QPoint> out;
+        for (const QPoint &at : view.moves())
+            if (at != home)
+                out << at;
+        return out;
+    };
+    const auto shookAndBack = [&](XView &view, QPoint home) {
+        return away(view, home).size() > 2 && view.moves().last() == home;
+    };
+    EXPECT_TRUE(waitUntil([&] { return shookAndBack(bobX, bobHome); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return shookAndBack(aliceX, aliceHome); }, 30000));
+    // The refusal's tip: a window of alice's program on her screen, in the tip's colour.
+    unsigned long tip = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (unsigned long w : windowsOf(aliceX, alice, QString()))
+                if (!aliceBefore.contains(w) && aliceX.geometry(w).height() < 60)
+                    tip = w;
+            return tip != 0;
+        },
+        20000));
+    save(aliceX.grab(aliceChat), QStringLiteral("alice-vibrated"));
+    save(bobX.grab(bobChat), QStringLiteral("bob-vibrated"));
+
+    // A text alice sends after the vibration reaches bob's window after it: by then whatever
+    // the one vibration set off in bob's program has begun.
+    const QRect bobView(20, 160, 1000, 420);
+    const QImage bobBefore = bobX.grab(bobChat).copy(bobView);
+    click(aliceX, aliceChat, QPoint(300, 470));
+    xdotool(aliceX,
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+            QStringLiteral("after the vibration") });
+    xdotool(aliceX, { QStringLiteral("key"), QStringLiteral("Return") });
+    ASSERT_TRUE(
+        waitUntil([&] { return routed(QStringLiteral("after the vibration")) == 1; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return bobX.grab(bobChat).copy(bobView) != bobBefore; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return bobX.moves().last() == bobHome; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return aliceX.moves().last() == aliceHome; }, 30000));
+    save(bobX.grab(bobChat), QStringLiteral("bob-after-vibration"));
+    // One shake each: every place within the shake's reach of home (a second shake begun
+    // during the first would start from a place off home and end there), and home at the end.
+    for (XView *view : { &aliceX, &bobX }) {
+        SCOPED_TRACE(view == &bobX ? "bob's window" : "alice's window");
+        const QPoint home = view == &bobX ? bobHome : aliceHome;
+        QStringList places;
+        for (const QPoint &at : view->moves())
+            places << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+        for (const QPoint &at : away(*view, home))
+            EXPECT_LE((at - home).manhattanLength(), 70) << places.join(' ').toStdString();
+        EXPECT_EQ(view->moves().last(), home) << places.join(' ').toStdString();
+        EXPECT_EQ(view->geometry(view == &bobX ? bobChat : aliceChat).topLeft(), home);
+    }
+    EXPECT_EQ(vibrationsRouted(), 1) << "the second press sent a vibration";
 }
 
 } // namespace
