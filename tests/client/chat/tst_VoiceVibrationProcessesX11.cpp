@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -245,6 +247,34 @@ QStringList playingStreams(const QString &server)
                      [](const QString &b) { return !b.startsWith(QLatin1String("Sink Input")); }),
         blocks.end());
     return blocks;
+}
+
+// The bodies of the chat rows a client stored from a user, in the order stored.
+QStringList storedFrom(kxclienttest::ClientProcess &client, const QString &from)
+{
+    QStringList bodies;
+    QDirIterator it(client.homeDir(), { QStringLiteral("MessageHistory.db") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return bodies;
+    const QString file = it.next();
+    const QString name = QStringLiteral("history-") + file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT Type, Body FROM HistoryMessages WHERE FromJID = ? "
+                                     "ORDER BY ID"));
+            q.addBindValue(from);
+            if (q.exec())
+                while (q.next())
+                    bodies << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return bodies;
 }
 
 class VoiceVibrationProcessesX11 : public kxclienttest::ClientCoreTest
@@ -553,10 +583,8 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     save(aliceX.grab(aliceChat), QStringLiteral("alice-vibrated"));
     save(bobX.grab(bobChat), QStringLiteral("bob-vibrated"));
 
-    // A text alice sends after the vibration reaches bob's window after it: by then whatever
-    // the one vibration set off in bob's program has begun.
-    const QRect bobView(20, 160, 1000, 420);
-    const QImage bobBefore = bobX.grab(bobChat).copy(bobView);
+    // A text alice sends after the vibration, stored by bob's program: by then whatever the
+    // one vibration set off there has begun.
     click(aliceX, aliceChat, QPoint(300, 470));
     xdotool(aliceX,
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
@@ -564,7 +592,19 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     xdotool(aliceX, { QStringLiteral("key"), QStringLiteral("Return") });
     ASSERT_TRUE(
         waitUntil([&] { return routed(QStringLiteral("after the vibration")) == 1; }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return bobX.grab(bobChat).copy(bobView) != bobBefore; }, 30000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !storedFrom(bob, QStringLiteral("alice"))
+                        .filter(QStringLiteral("after the vibration"))
+                        .isEmpty();
+        },
+        30000));
+    // bob's program stored the clip, one vibration and the text, in that order.
+    const QStringList stored = storedFrom(bob, QStringLiteral("alice"));
+    ASSERT_EQ(stored.size(), 3) << stored.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stored.at(0).contains(QStringLiteral("\"duration\"")));
+    EXPECT_TRUE(stored.at(1).endsWith(QLatin1String("[Vibration]")));
+    EXPECT_TRUE(stored.at(2).endsWith(QLatin1String("after the vibration")));
     EXPECT_TRUE(waitUntil([&] { return bobX.moves().last() == bobHome; }, 30000));
     EXPECT_TRUE(waitUntil([&] { return aliceX.moves().last() == aliceHome; }, 30000));
     save(bobX.grab(bobChat), QStringLiteral("bob-after-vibration"));
