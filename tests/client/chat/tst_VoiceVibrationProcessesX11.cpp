@@ -495,7 +495,6 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
         },
         30000));
     move(bobX, bobChat, QPoint(500, 100));
-    save(bobX.grab(bobMain), QStringLiteral("bob-row"));
     ASSERT_TRUE(waitUntil([&] { return bobX.geometry(bobChat).topLeft() == QPoint(500, 100); }));
     save(bobX.grab(bobChat), QStringLiteral("bob-received"));
     // The clip is fetched from the file server first: the bubble turns from the blue spinner to
