@@ -425,8 +425,9 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     ASSERT_NE(aliceMain, 0u) << alice.output().toStdString();
     const unsigned long bobMain = startClient(bobX, bob, QStringLiteral("bob"));
     ASSERT_NE(bobMain, 0u) << bob.output().toStdString();
-    move(aliceX, aliceMain, QPoint(0, 0));
-    move(bobX, bobMain, QPoint(0, 0));
+    // Away from the screen's edges, where a main window docks and slides out of reach.
+    move(aliceX, aliceMain, QPoint(40, 40));
+    move(bobX, bobMain, QPoint(40, 40));
     save(aliceX.grab(aliceMain), QStringLiteral("alice-main"));
     save(bobX.grab(bobMain), QStringLiteral("bob-main"));
 
@@ -441,7 +442,7 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             return aliceChat != 0;
         },
         30000));
-    move(aliceX, aliceChat, QPoint(290, 0));
+    move(aliceX, aliceChat, QPoint(400, 40));
     save(aliceX.grab(aliceChat), QStringLiteral("alice-chat"));
 
     // (1) alice's voice button opens the recorder bar, which records her sine input; three
@@ -494,8 +495,8 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             return bobChat != 0;
         },
         30000));
-    move(bobX, bobChat, QPoint(500, 100));
-    ASSERT_TRUE(waitUntil([&] { return bobX.geometry(bobChat).topLeft() == QPoint(500, 100); }));
+    move(bobX, bobChat, QPoint(560, 100));
+    ASSERT_TRUE(waitUntil([&] { return bobX.geometry(bobChat).topLeft() == QPoint(560, 100); }));
     save(bobX.grab(bobChat), QStringLiteral("bob-received"));
     // The clip is fetched from the file server first: the bubble turns from the blue spinner to
     // the clip's icon.
