@@ -583,8 +583,8 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     const auto shookAndBack = [&](XView &view, QPoint home) {
         return away(view, home).size() > 2 && view.moves().last() == home;
     };
-    EXPECT_TRUE(waitUntil([&] { return shookAndBack(bobX, bobHome); }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return shookAndBack(aliceX, aliceHome); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shookAndBack(bobX, bobHome); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shookAndBack(aliceX, aliceHome); }, 30000));
     // The refusal's tip: a window of alice's program on her screen, in the tip's colour.
     unsigned long tip = 0;
     EXPECT_TRUE(waitUntil(
@@ -595,6 +595,16 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             return tip != 0;
         },
         20000));
+    if (tip != 0) {
+        const QImage shot = aliceX.grab(tip);
+        int pale = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                pale += c.red() > 240 && c.green() > 240 && c.blue() < 235;
+            }
+        EXPECT_GT(pale * 2, shot.width() * shot.height()) << "the tip is not in its colour";
+    }
     save(aliceX.grab(aliceChat), QStringLiteral("alice-vibrated"));
     save(bobX.grab(bobChat), QStringLiteral("bob-vibrated"));
 
@@ -637,6 +647,9 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
         EXPECT_EQ(view->geometry(view == &bobX ? bobChat : aliceChat).topLeft(), home);
     }
     EXPECT_EQ(vibrationsRouted(), 1) << "the second press sent a vibration";
+
+    EXPECT_TRUE(alice.quit());
+    EXPECT_TRUE(bob.quit());
 }
 
 } // namespace
