@@ -571,21 +571,8 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             QStringLiteral("119"), QStringLiteral("411"), QStringLiteral("click"),
             QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
             QStringLiteral("700"), QStringLiteral("1") });
-    ASSERT_TRUE(waitUntil([&] { return vibrationsRouted() == 1; }, 30000));
-    // The places a window took away from home, and whether it stands at home again.
-    const auto away = [](XView &view, QPoint home) {
-        QList<QPoint> out;
-        for (const QPoint &at : view.moves())
-            if (at != home)
-                out << at;
-        return out;
-    };
-    const auto shookAndBack = [&](XView &view, QPoint home) {
-        return away(view, home).size() > 2 && view.moves().last() == home;
-    };
-    ASSERT_TRUE(waitUntil([&] { return shookAndBack(bobX, bobHome); }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return shookAndBack(aliceX, aliceHome); }, 30000));
-    // The refusal's tip: a window of alice's program on her screen, in the tip's colour.
+    // The refusal's tip, looked for first since it hides by itself after a while: a window of
+    // alice's program on her screen, in the tip's colour.
     unsigned long tip = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -604,7 +591,22 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
                 pale += c.red() > 240 && c.green() > 240 && c.blue() < 235;
             }
         EXPECT_GT(pale * 2, shot.width() * shot.height()) << "the tip is not in its colour";
+        save(shot, QStringLiteral("alice-tip"));
     }
+    ASSERT_TRUE(waitUntil([&] { return vibrationsRouted() == 1; }, 30000));
+    // The places a window took away from home, and whether it stands at home again.
+    const auto away = [](XView &view, QPoint home) {
+        QList<QPoint> out;
+        for (const QPoint &at : view.moves())
+            if (at != home)
+                out << at;
+        return out;
+    };
+    const auto shookAndBack = [&](XView &view, QPoint home) {
+        return away(view, home).size() > 2 && view.moves().last() == home;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shookAndBack(bobX, bobHome); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shookAndBack(aliceX, aliceHome); }, 30000));
     save(aliceX.grab(aliceChat), QStringLiteral("alice-vibrated"));
     save(bobX.grab(bobChat), QStringLiteral("bob-vibrated"));
 
