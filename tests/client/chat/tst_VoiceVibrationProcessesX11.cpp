@@ -650,6 +650,8 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
     }
     EXPECT_EQ(vibrationsRouted(), 1) << "the second press sent a vibration";
 
+    save(aliceX.grab(aliceMain), QStringLiteral("alice-main-end"));
+    save(bobX.grab(bobMain), QStringLiteral("bob-main-end"));
     EXPECT_TRUE(alice.quit());
     EXPECT_TRUE(bob.quit());
 }
