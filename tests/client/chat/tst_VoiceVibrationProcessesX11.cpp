@@ -495,8 +495,16 @@ TEST_F(VoiceVibrationProcessesX11, VoiceClipPlaysAndVibrationShakesOnce)
             return bobChat != 0;
         },
         30000));
-    move(bobX, bobChat, QPoint(560, 100));
-    ASSERT_TRUE(waitUntil([&] { return bobX.geometry(bobChat).topLeft() == QPoint(560, 100); }));
+    // Moved again until it stays: the program may still place the window it has just shown.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (bobX.geometry(bobChat).topLeft() == QPoint(560, 100))
+                return true;
+            move(bobX, bobChat, QPoint(560, 100));
+            return false;
+        },
+        20000))
+        << bobX.geometry(bobChat).x() << "," << bobX.geometry(bobChat).y();
     save(bobX.grab(bobChat), QStringLiteral("bob-received"));
     // The clip is fetched from the file server first: the bubble turns from the blue spinner to
     // the clip's icon.
