@@ -208,9 +208,14 @@ void CChatDialog::ShakeWindow()
 {
     if (!m_pShakeAnimation)
         return;
-    const QPoint p = pos();
+    // A chat hosted by the combined window shakes that window: moving the page itself would only
+    // slide it about inside a window that stays still.
+    QWidget *shaken = window();
+    const QPoint p = shaken->pos();
     if (m_pShakeAnimation->state() == QAbstractAnimation::Running)
         m_pShakeAnimation->stop();
+    if (m_pShakeAnimation->targetObject() != shaken)
+        m_pShakeAnimation->setTargetObject(shaken);
     m_pShakeAnimation->setDuration(500);
     m_pShakeAnimation->setKeyValues(QVariantAnimation::KeyValues());
     m_pShakeAnimation->setStartValue(p);

@@ -35,7 +35,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -402,6 +404,31 @@ TEST_F(CombineChatX11, MaximisesAndRestores)
     EXPECT_TRUE(kxtest::waitUntil([&] { return !window->IsMaximizedWindow(); }));
     EXPECT_TRUE(kxtest::waitUntil([&] { return window->size() == normal; }))
         << window->width() << "x" << window->height();
+}
+
+// A vibration for a conversation of the combined window shakes that window, as the X server
+// places it, and leaves the page where it sits inside it.
+TEST_F(CombineChatX11, VibrationShakesTheCombinedWindow)
+{
+    CChatDialog *chat = open(BOB, 0);
+    ASSERT_NE(chat, nullptr);
+    CKxCombineChatDialog *window = combined();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_FALSE(chat->isWindow());
+    const QPoint home = window->pos();
+    const QPoint page = chat->pos();
+    QSet<int> seenX;
+    QObject::connect(window->windowHandle(), &QWindow::xChanged, [&](int x) { seenX.insert(x); });
+    main->shakeChatDialog(BOB);
+    EXPECT_EQ(chat->shakeAnimation()->targetObject(), window);
+    ASSERT_TRUE(kxtest::waitUntil(
+        [&] { return chat->shakeAnimation()->state() == QAbstractAnimation::Stopped; }, 20000));
+    EXPECT_FALSE(seenX.isEmpty());
+    EXPECT_TRUE(kxtest::waitUntil([&] { return window->windowHandle()->position() == home; }))
+        << window->windowHandle()->position().x() << "," << window->windowHandle()->position().y();
+    EXPECT_EQ(chat->pos(), page);
 }
 
 // The list in the skin colour; row texts white on a dark skin and black on a light one.
