@@ -1,0 +1,697 @@
+// Remote help between two running clients, each on an X server of its own, signed in to the
+// local server of this test and driven as their users would with xdotool: alice, on a second
+// X server whose desktop shows the test pattern, asks bob for help; bob, on the test's own X
+// server, accepts and views her desktop, asks for control (refused once, then granted) and
+// disconnects. What the desktop server does is read from outside alice's process: the sockets
+// it listens on, the presses her X server takes and the pictures on bob's screen.
+#include "KxClientCoreTest.h"
+#include "KxClientPeer.h"
+#include "KxClientProcess.h"
+#include "KxGrab.h"
+#include "KxPeerServer.h"
+#include "KxTestPeerProcess.h"
+#include "KxVncTestPattern.h"
+#include "LocalHttpServer.h"
+#include "LocalImServer.h"
+#include "LocalServerSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/record.h>
+
+#include <gtest/gtest.h>
+
+#define RemoteHelpProcesses KX_SUITE_ON_SCREEN(RemoteHelpProcessesOn)
+#define KX_SUITE_ON_SCREEN(name) KX_SUITE_CAT(name, KX_SCREEN)
+#define KX_SUITE_CAT(a, b) KX_SUITE_CAT2(a, b)
+#define KX_SUITE_CAT2(a, b) a##b
+
+namespace {
+
+using kxtest::peerCommand;
+using kxtest::waitUntil;
+
+// alice and bob have each other as contacts; carol is a colleague of neither.
+const char kFixture[] = R"({
+  "enterprise": {"appKey": "velka-test"},
+  "im": {"key": "VelkaTestKey0001"},
+  "servers": {"user_server": {"ip": "127.0.0.1"}, "file_server": {"ip": "127.0.0.1"},
+              "map_server": {}},
+  "users": [
+    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
+     "profile": {"uid": "alice", "cn": "Alice Liddell"},
+     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
+    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
+     "profile": {"uid": "bob", "cn": "Bob Builder"},
+     "contacts": [{"id": 12, "name": "Friends", "type": 1, "members": ["alice"]}]},
+    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token",
+     "profile": {"uid": "carol", "cn": "Carol Danvers"}}
+  ],
+  "directory": {
+    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
+                     "parentId": "", "isRoot": "1", "displayId": 0}],
+    "users": [{"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "0", "empstatus": "1"},
+              {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "0", "empstatus": "1"},
+              {"uid": "carol", "cn": "Carol Danvers", "departmentnumber": "0", "empstatus": "1"}]
+  }
+})";
+
+const QSize kScreen(1920, KX_SCREEN);
+// The UI factor both clients take from a screen of that height.
+const double kFactor = KX_SCREEN > 1200 ? 1.5 : 1.0;
+
+int px(int pixels)
+{
+    return int(pixels * kFactor);
+}
+
+QPoint px(int x, int y)
+{
+    return QPoint(px(x), px(y));
+}
+
+// An X server of the test: its own (DISPLAY), or a second Xvfb started here, picking a free
+// display number itself, and ended by its PID.
+class XServer
+{
+public:
+    XServer() = default;
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    ~XServer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            if (!m_xvfb.waitForFinished(10000))
+                m_xvfb.kill();
+            m_xvfb.waitForFinished(10000);
+        }
+    }
+
+    bool useOwn()
+    {
+        m_name = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+        return open();
+    }
+    bool start(const QSize &size, QString *error)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            *error = QStringLiteral("no Xvfb");
+            return false;
+        }
+        m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        m_xvfb.start(xvfb,
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"),
+                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        QByteArray number;
+        waitUntil(
+            [&] {
+                number += m_xvfb.readAllStandardOutput();
+                return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+            },
+            30000);
+        if (!number.contains('\n')) {
+            *error = QStringLiteral("Xvfb did not start: ")
+                + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
+            return false;
+        }
+        m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        if (!open()) {
+            *error = QStringLiteral("cannot open ") + m_name;
+            return false;
+        }
+        return true;
+    }
+
+    QString name() const { return m_name; }
+    Display *display() const { return m_display; }
+    bool isOpen() const { return m_display != nullptr; }
+
+    // What the screen shows in the rectangle (root coordinates).
+    QImage grab(const QRect &area) const
+    {
+        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
+            unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+        if (!image)
+            return QImage();
+        QImage out(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < area.width(); ++x)
+                line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
+        }
+        XDestroyImage(image);
+        return out;
+    }
+    QImage grab(unsigned long window) const { return grab(geometry(window)); }
+    void save(unsigned long window, const QString &name) const
+    {
+        grab(window).save(kxtest::grabFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // A window's inside in root coordinates; null when the server does not know it.
+    QRect geometry(unsigned long window) const
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_display, window, &a))
+            return QRect();
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(
+            m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return QRect(x, y, a.width, a.height);
+    }
+
+    // The test pattern as the desktop's background, on this connection, kept till it closes.
+    void showPattern()
+    {
+        const int screen = DefaultScreen(m_display);
+        const QSize size(DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+        QImage pattern = kxtest::vncTestPattern(size);
+        const Window root = RootWindow(m_display, screen);
+        const Pixmap pixmap = XCreatePixmap(m_display, root, unsigned(size.width()),
+            unsigned(size.height()), unsigned(DefaultDepth(m_display, screen)));
+        XImage *image = XCreateImage(m_display, DefaultVisual(m_display, screen),
+            unsigned(DefaultDepth(m_display, screen)), ZPixmap, 0,
+            reinterpret_cast<char *>(pattern.bits()), unsigned(size.width()),
+            unsigned(size.height()), 32, int(pattern.bytesPerLine()));
+        const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+        XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, unsigned(size.width()),
+            unsigned(size.height()));
+        image->data = nullptr; // the pattern's own memory
+        XDestroyImage(image);
+        XFreeGC(m_display, gc);
+        XSetWindowBackgroundPixmap(m_display, root, pixmap);
+        XClearWindow(m_display, root);
+        XFreePixmap(m_display, pixmap);
+        XSync(m_display, False);
+    }
+
+    QString xdotool(const QStringList &arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), arguments);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QString title(unsigned long window) const
+    {
+        return xdotool({ QStringLiteral("getwindowname"), QString::number(window) }).trimmed();
+    }
+    // The program's visible top-level windows of that title (any title when empty).
+    QList<unsigned long> windowsOf(qint64 pid, const QString &title = QString()) const
+    {
+        QList<unsigned long> found;
+        const QString out = xdotool({ QStringLiteral("search"), QStringLiteral("--all"),
+            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+            QStringLiteral("--name"), QStringLiteral(".*") });
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (title.isEmpty() || this->title(line.toULong()) == title)
+                found << line.toULong();
+        return found;
+    }
+    unsigned long windowOf(qint64 pid, const QString &title) const
+    {
+        const QList<unsigned long> all = windowsOf(pid, title);
+        return all.isEmpty() ? 0 : all.last();
+    }
+    void raise(unsigned long window) const
+    {
+        xdotool({ QStringLiteral("windowraise"), QString::number(window) });
+        xdotool({ QStringLiteral("windowfocus"), QString::number(window) });
+    }
+    void move(unsigned long window, QPoint to) const
+    {
+        xdotool({ QStringLiteral("windowmove"), QString::number(window), QString::number(to.x()),
+            QString::number(to.y()) });
+    }
+    // A click of the left button at a point of the window, as a user's (XTest).
+    void click(unsigned long window, QPoint at, int times = 1) const
+    {
+        raise(window);
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+            QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+            QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+            QStringLiteral("120"), QStringLiteral("1") });
+    }
+    // A click at a point of the screen, over whatever lies there.
+    void clickAt(QPoint at) const
+    {
+        xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+private:
+    bool open()
+    {
+        m_display = XOpenDisplay(m_name.toLocal8Bit().constData());
+        return m_display != nullptr;
+    }
+
+    QString m_name;
+    Display *m_display = nullptr;
+    QProcess m_xvfb;
+};
+
+// Every button press an X server takes, from any client, with its place on the screen; read
+// by polling, so nothing runs beside the test's thread.
+class PressRecorder
+{
+public:
+    ~PressRecorder()
+    {
+        if (m_context) {
+            XRecordDisableContext(m_control, m_context);
+            XSync(m_control, False);
+            XRecordFreeContext(m_control, m_context);
+        }
+        for (Display *d : { m_data, m_control })
+            if (d)
+                XCloseDisplay(d);
+    }
+    bool start(const QString &display)
+    {
+        m_control = XOpenDisplay(display.toLocal8Bit().constData());
+        m_data = XOpenDisplay(display.toLocal8Bit().constData());
+        int major = 0;
+        int minor = 0;
+        if (!m_control || !m_data || !XRecordQueryVersion(m_control, &major, &minor))
+            return false;
+        XRecordRange *range = XRecordAllocRange();
+        range->device_events.first = ButtonPress;
+        range->device_events.last = ButtonPress;
+        XRecordClientSpec clients = XRecordAllClients;
+        m_context = XRecordCreateContext(m_control, 0, &clients, 1, &range, 1);
+        XFree(range);
+        XSync(m_control, False);
+        if (!m_context
+            || !XRecordEnableContextAsync(
+                m_data, m_context, &PressRecorder::intercept, reinterpret_cast<XPointer>(this)))
+            return false;
+        // Presses from the start of the data on are recorded.
+        return waitUntil([this] {
+            poll();
+            return m_started;
+        });
+    }
+    QList<QPoint> presses()
+    {
+        poll();
+        return m_presses;
+    }
+
+private:
+    void poll()
+    {
+        if (m_data)
+            XRecordProcessReplies(m_data);
+    }
+    static void intercept(XPointer self, XRecordInterceptData *data)
+    {
+        auto *recorder = reinterpret_cast<PressRecorder *>(self);
+        if (data->category == XRecordStartOfData)
+            recorder->m_started = true;
+        if (data->category == XRecordFromServer && data->data) {
+            const auto *event = reinterpret_cast<const xEvent *>(data->data);
+            if ((event->u.u.type & 0x7f) == ButtonPress)
+                recorder->m_presses
+                    << QPoint(event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY);
+        }
+        XRecordFreeData(data);
+    }
+
+    Display *m_control = nullptr;
+    Display *m_data = nullptr;
+    XRecordContext m_context = 0;
+    bool m_started = false;
+    QList<QPoint> m_presses;
+};
+
+// The sockets (their inodes) the process listens on at the port, over IPv4 or IPv6.
+QSet<QString> listeningSockets(qint64 pid, quint16 port)
+{
+    QSet<QString> listening;
+    const QString hexPort = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const char *table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // sl local_address rem_address st ... inode
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 9 && f.at(1).toUpper().endsWith(hexPort.toLatin1()) && f.at(3) == "0A")
+                listening << QString::fromLatin1(f.at(9));
+        }
+    }
+    QSet<QString> owned;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        // "socket:[inode]"
+        // "socket:[inode]", which Qt reads as a path relative to the folder.
+        const int at = target.lastIndexOf(QLatin1String("socket:["));
+        if (at < 0 || !target.endsWith(QLatin1Char(']')))
+            continue;
+        const QString inode = target.mid(at + 8).chopped(1);
+        if (listening.contains(inode))
+            owned << inode;
+    }
+    return owned;
+}
+
+// Whether something accepts connections on the port of this machine.
+bool accepts(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    return probe.waitForConnected(10000);
+}
+
+// Where the block of the pattern starting at its origin lies in the picture; null for nowhere.
+QPoint findPattern(const QImage &shot, const QImage &pattern, const QSize &block)
+{
+    for (int y = 0; y + block.height() <= shot.height(); ++y)
+        for (int x = 0; x + block.width() <= shot.width(); ++x) {
+            bool same = true;
+            for (int dy = 0; same && dy < 4; ++dy)
+                for (int dx = 0; same && dx < 4; ++dx)
+                    same = shot.pixel(x + dx, y + dy) == pattern.pixel(dx, dy);
+            if (same && kxtest::sameBlock(shot, QPoint(x, y), pattern, QRect(QPoint(), block)))
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
+
+// The remote-help page's buttons in a picture of a chat window: the rectangles their border
+// colour draws in the page's column (the window's right side), from the top.
+QList<QRect> pageButtons(const QImage &chat)
+{
+    const QRgb border = qRgb(189, 208, 222);
+    QList<int> edges;
+    for (int y = px(200); y < chat.height(); ++y) {
+        int run = 0;
+        int longest = 0;
+        for (int x = chat.width() - px(361); x < chat.width(); ++x) {
+            run = chat.pixel(x, y) == border ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+        if (longest >= px(40))
+            edges << y;
+    }
+    QList<QRect> buttons;
+    for (int i = 0; i + 1 < edges.size(); i += 2) {
+        const int y = edges.at(i);
+        int left = -1;
+        int right = -1;
+        for (int x = chat.width() - px(361); x < chat.width(); ++x)
+            if (chat.pixel(x, y) == border) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        buttons << QRect(QPoint(left, y), QPoint(right, edges.at(i + 1)));
+    }
+    return buttons;
+}
+
+class RemoteHelpProcesses : public kxclienttest::ClientCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "no xdotool on this machine; scripts/deps.sh installs it";
+        startClientCore(kFixture);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(bobScreen.useOwn());
+        QString error;
+        ASSERT_TRUE(aliceScreen.start(kScreen, &error)) << error.toStdString();
+        // A free port for the desktop server, which both clients are told.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        m_port = probe.serverPort();
+    }
+    // Installs, seeds the login and starts one client on the X server; its main window's X
+    // id, 0 when it did not come.
+    unsigned long startClient(
+        kxclienttest::ClientProcess &client, const QString &user, const XServer &screen)
+    {
+        kxclienttest::ClientProcess::Servers s;
+        s.imPort = servers->imServer()->port();
+        s.httpsPort = servers->httpServer()->httpsPort();
+        s.caPath = s_ca->caPath();
+        QString error;
+        if (!client.install(s, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return 0;
+        }
+        // The remote-help engines, which the program loads from beside itself.
+        for (const QString &engine :
+            { QStringLiteral(KX_VNC_SERVER_ENGINE), QStringLiteral(KX_VNC_VIEWER_ENGINE) })
+            if (!QFile::link(engine,
+                    client.programDir() + QLatin1Char('/') + QFileInfo(engine).fileName())) {
+                ADD_FAILURE() << "cannot link " << engine.toStdString();
+                return 0;
+            }
+        // The [network] section ends the file.
+        QFile ini(client.programDir() + QStringLiteral("/settings/sys_prod.ini"));
+        if (!ini.open(QIODevice::Append)) {
+            ADD_FAILURE() << "cannot add to sys_prod.ini";
+            return 0;
+        }
+        ini.write(QStringLiteral("vnc_server_port=%1\n").arg(m_port).toLatin1());
+        ini.close();
+        client.setEnvironment(QStringLiteral("DISPLAY"), screen.name());
+        if (!client.seedLogin(user, user + QStringLiteral("-pass"), true) || !client.start()) {
+            ADD_FAILURE() << "the client of " << user.toStdString() << " did not start";
+            return 0;
+        }
+        unsigned long window = 0;
+        waitUntil(
+            [&] {
+                for (unsigned long w : screen.windowsOf(
+                         client.process().processId(), QStringLiteral("VelkaConnectWin")))
+                    if (screen.geometry(w).height() > 300)
+                        window = w;
+                return window != 0;
+            },
+            40000);
+        return window;
+    }
+    // What the client shows, for failure messages.
+    QString describe(kxclienttest::ClientProcess &client, const XServer &screen) const
+    {
+        QStringList out;
+        for (unsigned long w : screen.windowsOf(client.process().processId())) {
+            const QRect g = screen.geometry(w);
+            out << QStringLiteral("%1 \"%2\" %3,%4 %5x%6")
+                       .arg(w)
+                       .arg(screen.title(w))
+                       .arg(g.x())
+                       .arg(g.y())
+                       .arg(g.width())
+                       .arg(g.height());
+        }
+        return out.join(QStringLiteral("; "));
+    }
+    // A window the client opened after the ones listed, as wide as asked at least; 0 for none.
+    unsigned long newWindow(kxclienttest::ClientProcess &client, const XServer &screen,
+        const QList<unsigned long> &before, int minWidth = 0) const
+    {
+        unsigned long found = 0;
+        waitUntil(
+            [&] {
+                for (unsigned long w : screen.windowsOf(client.process().processId()))
+                    if (!before.contains(w) && screen.geometry(w).width() >= minWidth)
+                        found = w;
+                return found != 0;
+            },
+            20000);
+        return found;
+    }
+    // The remote-help messages the server routed from a user, of that sub-kind.
+    QList<QJsonObject> routedSignals(const char *from, int subKind) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &m : servers->imServer()->messages().log())
+            if (m.value(QStringLiteral("fId")).toString() == QLatin1String(from)
+                && m.value(QStringLiteral("type")).toInt() == 9
+                && m.value(QStringLiteral("subType")).toInt() == subKind)
+                found << m;
+        return found;
+    }
+    QString name(const QString &what) const
+    {
+        return what + QLatin1Char('-') + QString::number(KX_SCREEN);
+    }
+    void saveShot(const QImage &shot, const QString &what) const
+    {
+        shot.save(kxtest::grabFolder() + QLatin1Char('/') + name(what) + QStringLiteral(".png"));
+    }
+
+    XServer bobScreen;
+    XServer aliceScreen;
+    quint16 m_port = 0;
+};
+
+TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    aliceScreen.showPattern();
+    kxclienttest::ClientProcess alice;
+    const unsigned long aliceMain = startClient(alice, QStringLiteral("alice"), aliceScreen);
+    ASSERT_NE(aliceMain, 0u) << alice.output().toStdString();
+    kxclienttest::ClientProcess bob;
+    const unsigned long bobMain = startClient(bob, QStringLiteral("bob"), bobScreen);
+    ASSERT_NE(bobMain, 0u) << bob.output().toStdString();
+    const qint64 alicePid = alice.process().processId();
+    const qint64 bobPid = bob.process().processId();
+    // alice's windows keep to the right half of her desktop, whose left the viewer shows.
+    aliceScreen.move(aliceMain, QPoint(kScreen.width() - px(300), 0));
+    bobScreen.move(bobMain, QPoint(kScreen.width() - px(300), 0));
+
+    // alice opens bob from her contacts.
+    unsigned long aliceChat = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            aliceScreen.click(aliceMain, px(140, 155));
+            aliceScreen.click(aliceMain, px(85, 272), 2);
+            aliceChat = aliceScreen.windowOf(alicePid, QStringLiteral("Bob Builder"));
+            return aliceChat != 0;
+        },
+        30000))
+        << describe(alice, aliceScreen).toStdString();
+    // The main window out of the way, the chat window below what the viewer shows of her
+    // desktop.
+    aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, 0));
+    const auto placeChat = [&] {
+        const QRect g = aliceScreen.geometry(aliceChat);
+        aliceScreen.move(aliceChat,
+            QPoint(kScreen.width() - g.width() - 10, kScreen.height() - g.height() - 10));
+    };
+    placeChat();
+    aliceScreen.save(aliceChat, name(QStringLiteral("alice-chat")));
+
+    // The title's remote-help button opens its menu; "Request help" is its second line.
+    EXPECT_TRUE(listeningSockets(alicePid, m_port).isEmpty());
+    const QList<unsigned long> before = aliceScreen.windowsOf(alicePid);
+    aliceScreen.click(aliceChat, px(60, 82));
+    const unsigned long menu = newWindow(alice, aliceScreen, before);
+    ASSERT_NE(menu, 0u) << describe(alice, aliceScreen).toStdString();
+    aliceScreen.save(menu, name(QStringLiteral("alice-menu")));
+    aliceScreen.click(menu,
+        QPoint(menu ? aliceScreen.geometry(menu).width() / 3 : 0,
+            aliceScreen.geometry(menu).height() * 2 / 3));
+    // Her desktop server listens before the request goes out.
+    const bool asked = waitUntil([&] { return routedSignals("alice", 2).size() == 1; }, 20000);
+    aliceScreen.grab(QRect(QPoint(), kScreen))
+        .save(kxtest::grabFolder() + QStringLiteral("/alice-screen.png"));
+    ASSERT_TRUE(asked) << describe(alice, aliceScreen).toStdString()
+                       << alice.output().right(3000).toStdString();
+    const QSet<QString> server = listeningSockets(alicePid, m_port);
+    EXPECT_EQ(server.size(), 1) << "one listening socket, IPv4 or IPv6";
+    EXPECT_TRUE(accepts(m_port));
+    // The request widens her window by the page.
+    placeChat();
+    QImage aliceAsked;
+    ASSERT_TRUE(waitUntil([&] {
+        aliceAsked = aliceScreen.grab(aliceChat);
+        return pageButtons(aliceAsked).size() == 1;
+    })) << "the caller's page holds one button, Cancel";
+    saveShot(aliceAsked, QStringLiteral("alice-asked"));
+
+    // bob's conversation list gets a row; opening it opens the remote-help tab.
+    unsigned long bobChat = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bobScreen.click(bobMain, px(140, 230), 2);
+            bobChat = bobScreen.windowOf(bobPid, QStringLiteral("Alice Liddell"));
+            return bobChat != 0;
+        },
+        30000))
+        << describe(bob, bobScreen).toStdString();
+    bobScreen.move(bobMain, QPoint(kScreen.width() - 40, 0));
+    {
+        // Beside the viewer, which goes to the top left.
+        const QRect g = bobScreen.geometry(bobChat);
+        bobScreen.move(
+            bobChat, QPoint(kScreen.width() - g.width() - 10, kScreen.height() - g.height() - 10));
+    }
+    QList<QRect> bobButtons;
+    ASSERT_TRUE(waitUntil([&] {
+        bobButtons = pageButtons(bobScreen.grab(bobChat));
+        return bobButtons.size() == 2;
+    })) << "the callee's page holds Accept and Reject";
+    bobScreen.save(bobChat, name(QStringLiteral("bob-asked")));
+
+    // bob accepts: both pages turn their one button into "Disconnect", and alice's server is
+    // the one started for the request.
+    const QList<unsigned long> bobBefore = bobScreen.windowsOf(bobPid);
+    bobScreen.click(bobChat, bobButtons.first().center());
+    ASSERT_TRUE(waitUntil([&] { return routedSignals("bob", 5).size() == 1; }, 20000));
+    // bob's viewer, at the top left of his screen.
+    const unsigned long viewer = newWindow(bob, bobScreen, bobBefore, 700);
+    ASSERT_NE(viewer, 0u) << describe(bob, bobScreen).toStdString();
+    bobScreen.move(viewer, QPoint(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return bobScreen.geometry(viewer).topLeft() == QPoint(0, 0); }));
+    QImage aliceRunning;
+    QImage bobRunning;
+    const bool running = waitUntil(
+        [&] {
+            aliceRunning = aliceScreen.grab(aliceChat);
+            bobRunning = bobScreen.grab(bobChat);
+            return pageButtons(aliceRunning).size() == 1 && pageButtons(bobRunning).size() == 1
+                && aliceRunning.copy(pageButtons(aliceRunning).first())
+                != aliceAsked.copy(pageButtons(aliceAsked).first());
+        },
+        20000);
+    saveShot(aliceRunning, QStringLiteral("alice-running"));
+    saveShot(bobRunning, QStringLiteral("bob-running"));
+    ASSERT_TRUE(running) << pageButtons(aliceRunning).size() << " "
+                         << pageButtons(bobRunning).size();
+    const QImage aliceButton = aliceRunning.copy(pageButtons(aliceRunning).first());
+    const QImage bobButton = bobRunning.copy(pageButtons(bobRunning).first());
+    EXPECT_EQ(aliceButton, bobButton) << "both show the same button: Disconnect";
+    EXPECT_EQ(listeningSockets(alicePid, m_port), server) << "the server started once";
+    EXPECT_TRUE(listeningSockets(bobPid, m_port).isEmpty()) << "bob shares nothing";
+
+    // It shows alice's desktop: the pattern, pixel for pixel.
+    const QImage pattern = kxtest::vncTestPattern(kScreen);
+    const QSize block(400, 300);
+    QPoint origin;
+    const bool shown = waitUntil(
+        [&] {
+            origin = findPattern(bobScreen.grab(viewer), pattern, block);
+            return origin.x() >= 0;
+        },
+        30000);
+    bobScreen.save(viewer, name(QStringLiteral("bob-viewer")));
+    ASSERT_TRUE(shown);
+    origin += bobScreen.geometry(viewer).topLeft();
+}
+
+} // namespace
