@@ -128,7 +128,7 @@ public:
                 number += m_xvfb.readAllStandardOutput();
                 return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
             },
-            30000);
+            8000);
         if (!number.contains('\n')) {
             *error = QStringLiteral("Xvfb did not start: ")
                 + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
@@ -390,21 +390,6 @@ bool accepts(quint16 port)
     return probe.waitForConnected(10000);
 }
 
-// Where the block of the pattern starting at its origin lies in the picture; null for nowhere.
-QPoint findPattern(const QImage &shot, const QImage &pattern, const QSize &block)
-{
-    for (int y = 0; y + block.height() <= shot.height(); ++y)
-        for (int x = 0; x + block.width() <= shot.width(); ++x) {
-            bool same = true;
-            for (int dy = 0; same && dy < 4; ++dy)
-                for (int dx = 0; same && dx < 4; ++dx)
-                    same = shot.pixel(x + dx, y + dy) == pattern.pixel(dx, dy);
-            if (same && kxtest::sameBlock(shot, QPoint(x, y), pattern, QRect(QPoint(), block)))
-                return QPoint(x, y);
-        }
-    return QPoint(-1, -1);
-}
-
 // The remote-help page's buttons in a picture of a chat window: the rectangles their border
 // colour draws in the page's column (the window's right side), from the top.
 QList<QRect> pageButtons(const QImage &chat)
@@ -495,7 +480,7 @@ protected:
             [&] {
                 for (unsigned long w : screen.windowsOf(
                          client.process().processId(), QStringLiteral("VelkaConnectWin")))
-                    if (screen.geometry(w).height() > 300)
+                    if (screen.geometry(w).height() > px(600))
                         window = w;
                 return window != 0;
             },
@@ -530,7 +515,30 @@ protected:
                         found = w;
                 return found != 0;
             },
-            20000);
+            5000);
+        return found;
+    }
+    // The question box the client opened after the windows listed (the smallest of its new
+    // windows: a shade covers the window it asks for); 0 for none.
+    unsigned long questionBox(kxclienttest::ClientProcess &client, const XServer &screen,
+        const QList<unsigned long> &before) const
+    {
+        unsigned long found = 0;
+        waitUntil(
+            [&] {
+                found = 0;
+                int area = 0;
+                for (unsigned long w : screen.windowsOf(client.process().processId())) {
+                    const QRect g = screen.geometry(w);
+                    if (!before.contains(w) && g.width() > px(200)
+                        && (found == 0 || g.width() * g.height() < area)) {
+                        found = w;
+                        area = g.width() * g.height();
+                    }
+                }
+                return found != 0;
+            },
+            5000);
         return found;
     }
     // The remote-help messages the server routed from a user, of that sub-kind.
@@ -571,8 +579,8 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     const qint64 alicePid = alice.process().processId();
     const qint64 bobPid = bob.process().processId();
     // alice's windows keep to the right half of her desktop, whose left the viewer shows.
-    aliceScreen.move(aliceMain, QPoint(kScreen.width() - px(300), 0));
-    bobScreen.move(bobMain, QPoint(kScreen.width() - px(300), 0));
+    aliceScreen.move(aliceMain, QPoint(kScreen.width() - px(300), px(20)));
+    bobScreen.move(bobMain, QPoint(kScreen.width() - px(300), px(20)));
 
     // alice opens bob from her contacts.
     unsigned long aliceChat = 0;
@@ -583,11 +591,11 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
             aliceChat = aliceScreen.windowOf(alicePid, QStringLiteral("Bob Builder"));
             return aliceChat != 0;
         },
-        30000))
+        8000))
         << describe(alice, aliceScreen).toStdString();
     // The main window out of the way, the chat window below what the viewer shows of her
     // desktop.
-    aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, 0));
+    aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, px(20)));
     const auto placeChat = [&] {
         const QRect g = aliceScreen.geometry(aliceChat);
         aliceScreen.move(aliceChat,
@@ -596,20 +604,31 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     placeChat();
     aliceScreen.save(aliceChat, name(QStringLiteral("alice-chat")));
 
-    // The title's remote-help button opens its menu; "Request help" is its second line.
+    // The title's remote-help button opens its menu; "Request help" is its second line. The
+    // menu offers it once alice's side knows bob's computer is online (one line till then, which
+    // she closes and opens again).
     EXPECT_TRUE(listeningSockets(alicePid, m_port).isEmpty());
     const QList<unsigned long> before = aliceScreen.windowsOf(alicePid);
-    aliceScreen.click(aliceChat, px(60, 82));
-    const unsigned long menu = newWindow(alice, aliceScreen, before);
-    ASSERT_NE(menu, 0u) << describe(alice, aliceScreen).toStdString();
+    unsigned long menu = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (menu != 0) {
+                aliceScreen.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+                if (!waitUntil([&] { return !aliceScreen.windowsOf(alicePid).contains(menu); }))
+                    return false;
+            }
+            aliceScreen.click(aliceChat, px(60, 82));
+            menu = newWindow(alice, aliceScreen, before);
+            return menu != 0 && aliceScreen.geometry(menu).height() > 55;
+        },
+        8000))
+        << describe(alice, aliceScreen).toStdString();
     aliceScreen.save(menu, name(QStringLiteral("alice-menu")));
-    aliceScreen.click(menu,
-        QPoint(menu ? aliceScreen.geometry(menu).width() / 3 : 0,
-            aliceScreen.geometry(menu).height() * 2 / 3));
+    const QRect menuRect = aliceScreen.geometry(menu);
+    aliceScreen.click(menu, QPoint(menuRect.width() / 3, menuRect.height() * 2 / 3));
     // Her desktop server listens before the request goes out.
-    const bool asked = waitUntil([&] { return routedSignals("alice", 2).size() == 1; }, 20000);
-    aliceScreen.grab(QRect(QPoint(), kScreen))
-        .save(kxtest::grabFolder() + QStringLiteral("/alice-screen.png"));
+    const bool asked = waitUntil([&] { return routedSignals("alice", 2).size() == 1; }, 5000);
+    saveShot(aliceScreen.grab(QRect(QPoint(), kScreen)), QStringLiteral("alice-desktop"));
     ASSERT_TRUE(asked) << describe(alice, aliceScreen).toStdString()
                        << alice.output().right(3000).toStdString();
     const QSet<QString> server = listeningSockets(alicePid, m_port);
@@ -632,9 +651,9 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
             bobChat = bobScreen.windowOf(bobPid, QStringLiteral("Alice Liddell"));
             return bobChat != 0;
         },
-        30000))
+        8000))
         << describe(bob, bobScreen).toStdString();
-    bobScreen.move(bobMain, QPoint(kScreen.width() - 40, 0));
+    bobScreen.move(bobMain, QPoint(kScreen.width() - 40, px(20)));
     {
         // Beside the viewer, which goes to the top left.
         const QRect g = bobScreen.geometry(bobChat);
@@ -652,10 +671,16 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     // the one started for the request.
     const QList<unsigned long> bobBefore = bobScreen.windowsOf(bobPid);
     bobScreen.click(bobChat, bobButtons.first().center());
-    ASSERT_TRUE(waitUntil([&] { return routedSignals("bob", 5).size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return routedSignals("bob", 5).size() == 1; }, 5000));
     // bob's viewer, at the top left of his screen.
-    const unsigned long viewer = newWindow(bob, bobScreen, bobBefore, 700);
-    ASSERT_NE(viewer, 0u) << describe(bob, bobScreen).toStdString();
+    unsigned long viewer = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            viewer = bobScreen.windowOf(bobPid, QStringLiteral("Remote Help"));
+            return viewer != 0;
+        },
+        5000))
+        << describe(bob, bobScreen).toStdString();
     bobScreen.move(viewer, QPoint(0, 0));
     ASSERT_TRUE(waitUntil([&] { return bobScreen.geometry(viewer).topLeft() == QPoint(0, 0); }));
     QImage aliceRunning;
@@ -668,7 +693,7 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
                 && aliceRunning.copy(pageButtons(aliceRunning).first())
                 != aliceAsked.copy(pageButtons(aliceAsked).first());
         },
-        20000);
+        5000);
     saveShot(aliceRunning, QStringLiteral("alice-running"));
     saveShot(bobRunning, QStringLiteral("bob-running"));
     ASSERT_TRUE(running) << pageButtons(aliceRunning).size() << " "
@@ -679,19 +704,137 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     EXPECT_EQ(listeningSockets(alicePid, m_port), server) << "the server started once";
     EXPECT_TRUE(listeningSockets(bobPid, m_port).isEmpty()) << "bob shares nothing";
 
-    // It shows alice's desktop: the pattern, pixel for pixel.
+    // Her desktop floats in a window of its own over the viewer's lower part; it shows the
+    // pattern, pixel for pixel, from its top left.
+    unsigned long desktop = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect outer = bobScreen.geometry(viewer);
+        for (unsigned long w : bobScreen.windowsOf(bobPid))
+            if (w != viewer && outer.contains(bobScreen.geometry(w))
+                && bobScreen.geometry(w).width() > px(300))
+                desktop = w;
+        return desktop != 0;
+    })) << describe(bob, bobScreen).toStdString();
     const QImage pattern = kxtest::vncTestPattern(kScreen);
-    const QSize block(400, 300);
-    QPoint origin;
+    const QRect block(0, 0, 400, 300);
+    // Inside the window's frame.
+    QPoint origin(-1, -1);
+    QImage shot;
     const bool shown = waitUntil(
         [&] {
-            origin = findPattern(bobScreen.grab(viewer), pattern, block);
+            shot = bobScreen.grab(desktop);
+            for (int y = 0; y < 4 && origin.x() < 0; ++y)
+                for (int x = 0; x < 4 && origin.x() < 0; ++x)
+                    if (kxtest::sameBlock(shot, QPoint(x, y), pattern, block))
+                        origin = QPoint(x, y);
             return origin.x() >= 0;
         },
-        30000);
+        10000);
     bobScreen.save(viewer, name(QStringLiteral("bob-viewer")));
-    ASSERT_TRUE(shown);
-    origin += bobScreen.geometry(viewer).topLeft();
+    QString why;
+    kxtest::sameBlock(shot, QPoint(1, 1), pattern, block, &why);
+    ASSERT_TRUE(shown) << why.toStdString() << describe(bob, bobScreen).toStdString();
+
+    // Control: bob asks for it from the viewer's button row, and alice's window asks her. Every
+    // press her X server takes is recorded from here on.
+    PressRecorder presses;
+    ASSERT_TRUE(presses.start(aliceScreen.name()));
+    const QPoint control = px(62, 50);
+    const QPoint viewOnly = px(167, 50);
+    const auto answer = [&](bool yes, int asked) {
+        const QList<unsigned long> before = aliceScreen.windowsOf(alicePid);
+        bobScreen.click(viewer, control);
+        if (!waitUntil([&] { return routedSignals("bob", 8).size() == asked; }, 5000))
+            return false;
+        unsigned long box = 0;
+        waitUntil(
+            [&] {
+                box = aliceScreen.windowOf(alicePid, QStringLiteral("Notice"));
+                return box != 0 && !before.contains(box);
+            },
+            5000);
+        if (box == 0)
+            return false;
+        aliceScreen.save(box, name(QStringLiteral("alice-question")));
+        const QRect g = aliceScreen.geometry(box);
+        // Yes and No at the bottom right.
+        aliceScreen.click(box, QPoint(g.width() - px(yes ? 129 : 52), g.height() - px(22)));
+        return waitUntil([&] { return !aliceScreen.windowsOf(alicePid).contains(box); }, 5000);
+    };
+    // alice says No: a press bob makes on her desktop does not reach it.
+    ASSERT_TRUE(answer(false, 1)) << describe(alice, aliceScreen).toStdString();
+    const QPoint refused(300, 200);
+    bobScreen.click(desktop, origin + refused);
+    // bob asks again (view only, then control); alice says Yes, and his next press reaches her
+    // desktop. The viewer sends both presses in order over one connection: once the second is
+    // in, the first was handled before it.
+    bobScreen.click(viewer, viewOnly);
+    ASSERT_TRUE(waitUntil([&] { return routedSignals("bob", 9).size() == 1; }, 5000));
+    ASSERT_TRUE(answer(true, 2)) << describe(alice, aliceScreen).toStdString();
+    const QPoint granted(200, 120);
+    bobScreen.click(desktop, origin + granted);
+    EXPECT_TRUE(waitUntil([&] { return presses.presses().contains(granted); }, 5000));
+    EXPECT_FALSE(presses.presses().contains(refused));
+    bobScreen.save(viewer, name(QStringLiteral("bob-viewer-control")));
+
+    // carol forges a restart of bob's session: the server keeps its socket, alice's page its
+    // look. The server routes what comes to alice in order over her one connection: a text bob
+    // sends once the forgery is routed, shown in alice's window, marks that her side has
+    // handled the forgery before it.
+    QString session;
+    for (const QJsonObject &m : routedSignals("alice", 2))
+        session = m.value(QStringLiteral("body"))
+                      .toObject()
+                      .value(QStringLiteral("sessionid"))
+                      .toString();
+    ASSERT_FALSE(session.isEmpty());
+    QTemporaryDir carolRoot;
+    kxtest::TestPeer carol;
+    ASSERT_TRUE(kxclienttest::startPeer(carol, QStringLiteral(KX_TESTPEER_PROGRAM), *servers,
+        s_ca->caPath(), carolRoot.path(), QStringLiteral("carol"), QStringLiteral("carol-pass")))
+        << carol.errors().toStdString();
+    const QImage chatBefore = aliceScreen.grab(aliceChat);
+    const QRect page(QPoint(chatBefore.width() - px(361), px(100)),
+        QPoint(chatBefore.width() - 5, chatBefore.height() - 5));
+    const QRect conversation(px(10, 100), QPoint(page.left() - px(20), px(380)));
+    const QJsonObject forged { { "toId", "alice" }, { "type", 9 }, { "subType", 10 },
+        { "scene", "p2p" }, { "fApp", "velka-test" },
+        { "body", QStringLiteral("{\"sessionid\":\"%1\",\"ip\":\"127.0.0.1\"}").arg(session) } };
+    ASSERT_GT(
+        carol.call(peerCommand("sendRaw", { { "message", forged } })).value("command").toInt(), 0);
+    ASSERT_TRUE(waitUntil([&] { return routedSignals("carol", 10).size() == 1; }));
+    bobScreen.click(bobChat, px(300, 450));
+    bobScreen.xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+        QStringLiteral("after the forgery") });
+    bobScreen.xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+    QImage chatAfter;
+    const bool marked = waitUntil(
+        [&] {
+            chatAfter = aliceScreen.grab(aliceChat);
+            return chatAfter.copy(conversation) != chatBefore.copy(conversation);
+        },
+        5000);
+    saveShot(chatAfter, QStringLiteral("alice-after-forgery"));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(listeningSockets(alicePid, m_port), server) << "not restarted";
+    EXPECT_TRUE(chatAfter.copy(page) == chatBefore.copy(page)) << "the page as it was";
+    carol.quit();
+
+    // bob disconnects from his page: alice's page closes, her server stops listening and bob's
+    // viewer goes.
+    bobScreen.click(bobChat, pageButtons(bobScreen.grab(bobChat)).value(0).center());
+    ASSERT_TRUE(waitUntil([&] { return routedSignals("bob", 7).size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !accepts(m_port); }, 5000)) << "the port refuses";
+    EXPECT_TRUE(listeningSockets(alicePid, m_port).isEmpty());
+    EXPECT_TRUE(
+        waitUntil([&] { return pageButtons(aliceScreen.grab(aliceChat)).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return bobScreen.windowOf(bobPid, QStringLiteral("Remote Help")) == 0; }, 5000));
+    aliceScreen.save(aliceChat, name(QStringLiteral("alice-disconnected")));
+    bobScreen.save(bobChat, name(QStringLiteral("bob-disconnected")));
+
+    EXPECT_TRUE(alice.quit());
+    EXPECT_TRUE(bob.quit());
 }
 
 } // namespace
