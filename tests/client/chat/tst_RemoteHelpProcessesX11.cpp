@@ -146,17 +146,25 @@ public:
     Display *display() const { return m_display; }
     bool isOpen() const { return m_display != nullptr; }
 
-    // What the screen shows in the rectangle (root coordinates).
+    // What the screen shows in the rectangle (root coordinates); black where it leaves the
+    // screen.
     QImage grab(const QRect &area) const
     {
-        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
-            unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+        const int screen = DefaultScreen(m_display);
+        const QRect shown = area.intersected(
+            QRect(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)));
+        if (shown.isEmpty())
+            return QImage();
+        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), shown.x(), shown.y(),
+            unsigned(shown.width()), unsigned(shown.height()), AllPlanes, ZPixmap);
         if (!image)
             return QImage();
         QImage out(area.size(), QImage::Format_RGB32);
-        for (int y = 0; y < area.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < area.width(); ++x)
+        out.fill(Qt::black);
+        const QPoint at = shown.topLeft() - area.topLeft();
+        for (int y = 0; y < shown.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y + at.y())) + at.x();
+            for (int x = 0; x < shown.width(); ++x)
                 line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
         }
         XDestroyImage(image);
@@ -265,8 +273,12 @@ public:
     }
 
 private:
+    static int ignoreError(Display *, XErrorEvent *) { return 0; }
     bool open()
     {
+        // A window that goes between a lookup and a query (a closing menu) is no failure of
+        // the test: Xlib's own handler would end the program.
+        XSetErrorHandler(&XServer::ignoreError);
         m_display = XOpenDisplay(m_name.toLocal8Bit().constData());
         return m_display != nullptr;
     }
@@ -625,6 +637,7 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
         << describe(alice, aliceScreen).toStdString();
     aliceScreen.save(menu, name(QStringLiteral("alice-menu")));
     const QRect menuRect = aliceScreen.geometry(menu);
+    const int narrow = aliceScreen.geometry(aliceChat).width();
     aliceScreen.click(menu, QPoint(menuRect.width() / 3, menuRect.height() * 2 / 3));
     // Her desktop server listens before the request goes out.
     const bool asked = waitUntil([&] { return routedSignals("alice", 2).size() == 1; }, 5000);
@@ -635,6 +648,7 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     EXPECT_EQ(server.size(), 1) << "one listening socket, IPv4 or IPv6";
     EXPECT_TRUE(accepts(m_port));
     // The request widens her window by the page.
+    waitUntil([&] { return aliceScreen.geometry(aliceChat).width() > narrow; });
     placeChat();
     QImage aliceAsked;
     ASSERT_TRUE(waitUntil([&] {
