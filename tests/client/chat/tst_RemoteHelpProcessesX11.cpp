@@ -256,6 +256,16 @@ public:
         xdotool({ QStringLiteral("windowmove"), QString::number(window), QString::number(to.x()),
             QString::number(to.y()) });
     }
+    // Puts the window at the bottom right of the screen, unless it is there; whether it was.
+    bool keepBottomRight(unsigned long window) const
+    {
+        const QRect g = geometry(window);
+        const QPoint at(m_size.width() - g.width() - 10, m_size.height() - g.height() - 10);
+        if (g.topLeft() == at)
+            return true;
+        move(window, at);
+        return false;
+    }
     // A click of the left button at a point of the window, as a user's (XTest).
     void click(unsigned long window, QPoint at, int times = 1) const
     {
@@ -280,11 +290,15 @@ private:
         // the test: Xlib's own handler would end the program.
         XSetErrorHandler(&XServer::ignoreError);
         m_display = XOpenDisplay(m_name.toLocal8Bit().constData());
+        if (m_display)
+            m_size = QSize(DisplayWidth(m_display, DefaultScreen(m_display)),
+                DisplayHeight(m_display, DefaultScreen(m_display)));
         return m_display != nullptr;
     }
 
     QString m_name;
     Display *m_display = nullptr;
+    QSize m_size;
     QProcess m_xvfb;
 };
 
@@ -608,12 +622,7 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     // The main window out of the way, the chat window below what the viewer shows of her
     // desktop.
     aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, px(20)));
-    const auto placeChat = [&] {
-        const QRect g = aliceScreen.geometry(aliceChat);
-        aliceScreen.move(aliceChat,
-            QPoint(kScreen.width() - g.width() - 10, kScreen.height() - g.height() - 10));
-    };
-    placeChat();
+    ASSERT_TRUE(waitUntil([&] { return aliceScreen.keepBottomRight(aliceChat); }));
     aliceScreen.save(aliceChat, name(QStringLiteral("alice-chat")));
 
     // The title's remote-help button opens its menu; "Request help" is its second line. The
@@ -649,9 +658,10 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     EXPECT_TRUE(accepts(m_port));
     // The request widens her window by the page.
     waitUntil([&] { return aliceScreen.geometry(aliceChat).width() > narrow; });
-    placeChat();
     QImage aliceAsked;
     ASSERT_TRUE(waitUntil([&] {
+        if (!aliceScreen.keepBottomRight(aliceChat))
+            return false;
         aliceAsked = aliceScreen.grab(aliceChat);
         return pageButtons(aliceAsked).size() == 1;
     })) << "the caller's page holds one button, Cancel";
@@ -668,18 +678,19 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
         8000))
         << describe(bob, bobScreen).toStdString();
     bobScreen.move(bobMain, QPoint(kScreen.width() - 40, px(20)));
-    {
-        // Beside the viewer, which goes to the top left.
-        const QRect g = bobScreen.geometry(bobChat);
-        bobScreen.move(
-            bobChat, QPoint(kScreen.width() - g.width() - 10, kScreen.height() - g.height() - 10));
-    }
+    // Beside the viewer, which goes to the top left.
     QList<QRect> bobButtons;
-    ASSERT_TRUE(waitUntil([&] {
-        bobButtons = pageButtons(bobScreen.grab(bobChat));
+    QImage bobAsked;
+    const bool offered = waitUntil([&] {
+        if (!bobScreen.keepBottomRight(bobChat))
+            return false;
+        bobAsked = bobScreen.grab(bobChat);
+        bobButtons = pageButtons(bobAsked);
         return bobButtons.size() == 2;
-    })) << "the callee's page holds Accept and Reject";
-    bobScreen.save(bobChat, name(QStringLiteral("bob-asked")));
+    });
+    saveShot(bobAsked, QStringLiteral("bob-asked"));
+    ASSERT_TRUE(offered) << "the callee's page holds Accept and Reject; "
+                         << describe(bob, bobScreen).toStdString();
 
     // bob accepts: both pages turn their one button into "Disconnect", and alice's server is
     // the one started for the request.
