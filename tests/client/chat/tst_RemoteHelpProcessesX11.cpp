@@ -251,17 +251,20 @@ public:
         xdotool({ QStringLiteral("windowraise"), QString::number(window) });
         xdotool({ QStringLiteral("windowfocus"), QString::number(window) });
     }
+    // Moves a top-level window as a window manager would: no window manager runs here.
     void move(unsigned long window, QPoint to) const
     {
-        xdotool({ QStringLiteral("windowmove"), QString::number(window), QString::number(to.x()),
-            QString::number(to.y()) });
+        XMoveWindow(m_display, window, to.x(), to.y());
+        XSync(m_display, False);
     }
-    // Puts the window at the bottom right of the screen, unless it is there; whether it was.
+    // Puts the window near the bottom right of the screen, whole, unless it is there already;
+    // whether it was. (A window may settle a few pixels from where it was put.)
     bool keepBottomRight(unsigned long window) const
     {
         const QRect g = geometry(window);
-        const QPoint at(m_size.width() - g.width() - 10, m_size.height() - g.height() - 10);
-        if (g.topLeft() == at)
+        const QPoint at(m_size.width() - g.width() - 30, m_size.height() - g.height() - 30);
+        if (!g.isNull() && QRect(QPoint(), m_size).contains(g) && g.left() >= at.x() - 30
+            && g.top() >= at.y() - 30)
             return true;
         move(window, at);
         return false;
@@ -622,7 +625,8 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     // The main window out of the way, the chat window below what the viewer shows of her
     // desktop.
     aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, px(20)));
-    ASSERT_TRUE(waitUntil([&] { return aliceScreen.keepBottomRight(aliceChat); }));
+    ASSERT_TRUE(waitUntil([&] { return aliceScreen.keepBottomRight(aliceChat); }))
+        << describe(alice, aliceScreen).toStdString();
     aliceScreen.save(aliceChat, name(QStringLiteral("alice-chat")));
 
     // The title's remote-help button opens its menu; "Request help" is its second line. The
