@@ -611,22 +611,32 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     aliceScreen.move(aliceMain, QPoint(kScreen.width() - px(300), px(20)));
     bobScreen.move(bobMain, QPoint(kScreen.width() - px(300), px(20)));
 
-    // alice opens bob from her contacts.
+    // alice opens bob from her contacts; again only when the window has not come for a while
+    // (the list may still be filling), since a second opening puts it back in the middle.
     unsigned long aliceChat = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             aliceScreen.click(aliceMain, px(140, 155));
             aliceScreen.click(aliceMain, px(85, 272), 2);
-            aliceChat = aliceScreen.windowOf(alicePid, QStringLiteral("Bob Builder"));
-            return aliceChat != 0;
+            return waitUntil(
+                [&] {
+                    aliceChat = aliceScreen.windowOf(alicePid, QStringLiteral("Bob Builder"));
+                    return aliceChat != 0;
+                },
+                3000);
         },
         8000))
         << describe(alice, aliceScreen).toStdString();
     // The main window out of the way, the chat window below what the viewer shows of her
     // desktop.
     aliceScreen.move(aliceMain, QPoint(kScreen.width() - 40, px(20)));
-    ASSERT_TRUE(waitUntil([&] { return aliceScreen.keepBottomRight(aliceChat); }))
-        << describe(alice, aliceScreen).toStdString();
+    // A chat window may take a new X window once it is up (a change of its window flags does):
+    // it is looked up by its title again wherever it is placed.
+    const auto placeAliceChat = [&] {
+        aliceChat = aliceScreen.windowOf(alicePid, QStringLiteral("Bob Builder"));
+        return aliceChat != 0 && aliceScreen.keepBottomRight(aliceChat);
+    };
+    ASSERT_TRUE(waitUntil(placeAliceChat)) << describe(alice, aliceScreen).toStdString();
     aliceScreen.save(aliceChat, name(QStringLiteral("alice-chat")));
 
     // The title's remote-help button opens its menu; "Request help" is its second line. The
@@ -641,9 +651,13 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
                 aliceScreen.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
                 if (!waitUntil([&] { return !aliceScreen.windowsOf(alicePid).contains(menu); }))
                     return false;
+                menu = 0;
             }
+            if (!placeAliceChat())
+                return false;
             aliceScreen.click(aliceChat, px(60, 82));
             menu = newWindow(alice, aliceScreen, before);
+
             return menu != 0 && aliceScreen.geometry(menu).height() > 55;
         },
         8000))
@@ -664,7 +678,7 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     waitUntil([&] { return aliceScreen.geometry(aliceChat).width() > narrow; });
     QImage aliceAsked;
     ASSERT_TRUE(waitUntil([&] {
-        if (!aliceScreen.keepBottomRight(aliceChat))
+        if (!placeAliceChat())
             return false;
         aliceAsked = aliceScreen.grab(aliceChat);
         return pageButtons(aliceAsked).size() == 1;
@@ -676,8 +690,12 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     ASSERT_TRUE(waitUntil(
         [&] {
             bobScreen.click(bobMain, px(140, 230), 2);
-            bobChat = bobScreen.windowOf(bobPid, QStringLiteral("Alice Liddell"));
-            return bobChat != 0;
+            return waitUntil(
+                [&] {
+                    bobChat = bobScreen.windowOf(bobPid, QStringLiteral("Alice Liddell"));
+                    return bobChat != 0;
+                },
+                3000);
         },
         8000))
         << describe(bob, bobScreen).toStdString();
@@ -686,7 +704,8 @@ TEST_F(RemoteHelpProcesses, AliceAsksBobForHelp)
     QList<QRect> bobButtons;
     QImage bobAsked;
     const bool offered = waitUntil([&] {
-        if (!bobScreen.keepBottomRight(bobChat))
+        bobChat = bobScreen.windowOf(bobPid, QStringLiteral("Alice Liddell"));
+        if (bobChat == 0 || !bobScreen.keepBottomRight(bobChat))
             return false;
         bobAsked = bobScreen.grab(bobChat);
         bobButtons = pageButtons(bobAsked);
