@@ -33,6 +33,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/record.h>
 
+// After every Qt header: Xlib's macros clash with them.
+#include "KxVncTestPatternX11.h"
+
 #include <gtest/gtest.h>
 
 #define RemoteHelpProcesses KX_SUITE_ON_SCREEN(RemoteHelpProcessesOn)
@@ -190,30 +193,8 @@ public:
         return QRect(x, y, a.width, a.height);
     }
 
-    // The test pattern as the desktop's background, on this connection, kept till it closes.
-    void showPattern()
-    {
-        const int screen = DefaultScreen(m_display);
-        const QSize size(DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
-        QImage pattern = kxtest::vncTestPattern(size);
-        const Window root = RootWindow(m_display, screen);
-        const Pixmap pixmap = XCreatePixmap(m_display, root, unsigned(size.width()),
-            unsigned(size.height()), unsigned(DefaultDepth(m_display, screen)));
-        XImage *image = XCreateImage(m_display, DefaultVisual(m_display, screen),
-            unsigned(DefaultDepth(m_display, screen)), ZPixmap, 0,
-            reinterpret_cast<char *>(pattern.bits()), unsigned(size.width()),
-            unsigned(size.height()), 32, int(pattern.bytesPerLine()));
-        const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
-        XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, unsigned(size.width()),
-            unsigned(size.height()));
-        image->data = nullptr; // the pattern's own memory
-        XDestroyImage(image);
-        XFreeGC(m_display, gc);
-        XSetWindowBackgroundPixmap(m_display, root, pixmap);
-        XClearWindow(m_display, root);
-        XFreePixmap(m_display, pixmap);
-        XSync(m_display, False);
-    }
+    // The test pattern as the desktop's background, kept till this connection closes.
+    void showPattern() { kxtest::showVncTestPattern(m_display); }
 
     QString xdotool(const QStringList &arguments) const
     {
