@@ -26,6 +26,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/record.h>
 
+// After every Qt header: Xlib's macros clash with them.
+#include "KxVncTestPatternX11.h"
+
 #include <future>
 #include <thread>
 #include <vector>
@@ -61,29 +64,7 @@ uint32_t engineWord(const QString &file, int offset)
 QSize showPattern()
 {
     static Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return QSize();
-    const int screen = DefaultScreen(display);
-    const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
-    QImage pattern = kxtest::vncTestPattern(size);
-    const Window root = RootWindow(display, screen);
-    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(size.width()),
-        unsigned(size.height()), unsigned(DefaultDepth(display, screen)));
-    XImage *image = XCreateImage(display, DefaultVisual(display, screen),
-        unsigned(DefaultDepth(display, screen)), ZPixmap, 0,
-        reinterpret_cast<char *>(pattern.bits()), unsigned(size.width()), unsigned(size.height()),
-        32, int(pattern.bytesPerLine()));
-    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(
-        display, pixmap, gc, image, 0, 0, 0, 0, unsigned(size.width()), unsigned(size.height()));
-    image->data = nullptr; // the picture's own memory
-    XDestroyImage(image);
-    XFreeGC(display, gc);
-    XSetWindowBackgroundPixmap(display, root, pixmap);
-    XClearWindow(display, root);
-    XFreePixmap(display, pixmap);
-    XSync(display, False);
-    return size;
+    return display ? kxtest::showVncTestPattern(display) : QSize();
 }
 
 // Every button press the display takes, from any client, as {"click": {x, y, button}}. The
