@@ -330,23 +330,25 @@ bool CDbConnection::rollbackTransaction()
 
 CDbConnection::ChangeStamp CDbConnection::changeStamp() const
 {
-    // One statement, so one read transaction.
-    static const QString versions = QStringLiteral(
-        "select data_version, schema_version from pragma_data_version, pragma_schema_version");
+    // Two plain statements: the pragmas' table forms cost twice as much.
+    static const QString dataVersion = QStringLiteral("PRAGMA data_version");
+    static const QString schemaVersion = QStringLiteral("PRAGMA schema_version");
     QMutexLocker lock(&m_shared->mutex);
     Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
     ChangeStamp stamp;
-    CDbStatement *statement = Shared::statementOf(conn, versions);
-    if (!statement)
-        return stamp;
-    const bool read = statement->next();
-    if (read) {
-        stamp.dataVersion = statement->value(0).toLongLong();
-        stamp.schemaVersion = statement->value(1).toLongLong();
+    qint64 *const into[] = { &stamp.dataVersion, &stamp.schemaVersion };
+    const QString *const texts[] = { &dataVersion, &schemaVersion };
+    for (int i = 0; i < 2; ++i) {
+        CDbStatement *statement = Shared::statementOf(conn, *texts[i]);
+        if (!statement)
+            return ChangeStamp();
+        const bool read = statement->next();
+        if (read)
+            *into[i] = statement->value(0).toLongLong();
+        statement->reset();
+        if (!read)
+            return ChangeStamp();
     }
-    statement->reset();
-    if (!read)
-        return ChangeStamp();
     stamp.opened = conn.opened;
     stamp.ownChanges = qint64(sqlite3_total_changes64(conn.native));
     return stamp;
