@@ -534,8 +534,9 @@ TEST_F(ImDbDatabaseTest, ACardMissingAtOneReadIsFoundOnceItArrives)
     int n = 0;
     for (const auto &way : ways) {
         const QString uid = QStringLiteral("late%1").arg(++n);
-        if (way.before)
+        if (way.before) {
             ASSERT_TRUE(way.before(uid)) << way.name;
+        }
         EXPECT_FALSE(found(uid)) << way.name;
         EXPECT_FALSE(found(uid)) << way.name;
         ASSERT_TRUE(way.arrive(uid)) << way.name;
