@@ -121,9 +121,10 @@ void KxRowHeadPhotos::release(const KxRowHeadPhotos *keep)
 }
 
 CKxTreeListData::CKxTreeListData()
+    // One font made and copied (copies share their data): rows are made by the dozen.
     : textFont(baseFont())
-    , extendTextFont(baseFont())
-    , infoTextFont(baseFont())
+    , extendTextFont(textFont)
+    , infoTextFont(textFont)
     , infoTextColor(kBlack)
 {
     std::fill(std::begin(textColor), std::end(textColor), kBlack);
@@ -476,9 +477,9 @@ bool CKxTreeListData::getUserDataOwned() const
 
 CKxContactsTreeListData::CKxContactsTreeListData()
     : signFont(rowFont())
-    , messageFont(rowFont())
+    , messageFont(signFont)
     , messageColor(kBlack)
-    , timeFont(rowFont())
+    , timeFont(signFont)
     , timeColor(kBlack)
 {
     std::fill(std::begin(signFontColor), std::end(signFontColor), kBlack);

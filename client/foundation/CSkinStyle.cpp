@@ -130,7 +130,9 @@ QString CSkinStyle::getHoverMaskString() const
 QString CSkinStyle::getFontName()
 {
     // Every supported system is Windows 7 or later in the client's terms: YaHei, never SimSun.
-    QString name = fromGbk(kYaHeiGbk);
+    // Decoded once: finding the codec by its name costs more than the rest of a list row's look.
+    static const QString yaHei = fromGbk(kYaHeiGbk);
+    QString name = yaHei;
     const CSystemSettings *settings = CIMModels::GetInstance()->getSystemSettings();
     const int language = settings ? settings->getLanguage() : -1;
     if (language != 0 && language != -1)

@@ -77,6 +77,12 @@ protected:
     void defineField(int index, const QString &name, int type);
     // The typed setters: store the value and mark the column changed, equal or not.
     void setField(int index, const QVariant &value);
+    // The stored value without a copy, for the typed getters: a search reads many records.
+    const QVariant &storedValue(int index) const
+    {
+        static const QVariant none;
+        return validIndex(index) ? m_fields[size_t(index)].value : none;
+    }
 
     mutable QString m_typeName;
     QString m_tableName;
@@ -97,7 +103,7 @@ private:
 #define KX_RECORD_ACCESSORS_PLAIN(name, type)                                                      \
     type get##name() const                                                                         \
     {                                                                                              \
-        return value(col_##name).value<type>();                                                    \
+        return storedValue(col_##name).value<type>();                                              \
     }                                                                                              \
     void set##name(const type &v)                                                                  \
     {                                                                                              \
@@ -106,7 +112,7 @@ private:
 #define KX_RECORD_ACCESSORS_COMMA_LIST(name, type)                                                 \
     type get##name() const                                                                         \
     {                                                                                              \
-        return splitCommaList(value(col_##name).toString());                                       \
+        return splitCommaList(storedValue(col_##name).toString());                                 \
     }                                                                                              \
     void set##name(const type &v)                                                                  \
     {                                                                                              \
@@ -115,7 +121,7 @@ private:
 #define KX_RECORD_ACCESSORS_SET_UNSIGNED(name, type)                                               \
     type get##name() const                                                                         \
     {                                                                                              \
-        return value(col_##name).value<type>();                                                    \
+        return storedValue(col_##name).value<type>();                                              \
     }                                                                                              \
     void set##name(uint v)                                                                         \
     {                                                                                              \

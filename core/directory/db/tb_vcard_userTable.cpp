@@ -1,10 +1,13 @@
 #include "directory/db/tb_vcard_userTable.h"
 
+#include "directory/db/ImDbDatabase.h"
+#include "runtime/database/CDbConnection.h"
 #include "runtime/database/CDbStatement.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -31,6 +34,15 @@ const DbTableTexts s_texts = {
 };
 } // namespace
 
+// Valid while the reading connection's stamp is the one kept with them; bounded, as a search
+// can name any user.
+struct tb_vcard_userTable::Absent
+{
+    static constexpr int kMax = 20000;
+    QSet<QString> uids;
+    CDbConnection::ChangeStamp stamp;
+};
+
 tb_vcard_userRecord::~tb_vcard_userRecord() = default;
 tb_vcard_userSelectionCriteria::~tb_vcard_userSelectionCriteria() = default;
 
@@ -39,6 +51,7 @@ tb_vcard_userTable::tb_vcard_userTable(ImDbDatabase *db)
     , m_selectByKeysSql(
           QStringLiteral("select %1 from json_each(?) as id join %2 on %2.uid = id.value")
               .arg(QStringLiteral("%1.*").arg(tableName()), tableName()))
+    , m_absent(std::make_unique<Absent>())
 {
 }
 
@@ -48,15 +61,42 @@ bool tb_vcard_userTable::selectByKeys(const QStringList &uids, QList<tb_vcard_us
 {
     if (uids.isEmpty())
         return true;
+    QMutexLocker lock(&mutex());
+    // Most users a search shows never had a card, and it asks for them again at each key. Those
+    // found without a row are remembered only while the stamp says nothing in the file changed.
+    CDbConnection *connection = owner() ? owner()->connection() : nullptr;
+    const CDbConnection::ChangeStamp stamp
+        = connection ? connection->changeStamp() : CDbConnection::ChangeStamp();
+    if (!stamp.isValid() || stamp != m_absent->stamp || m_absent->uids.size() > Absent::kMax) {
+        m_absent->uids.clear();
+        m_absent->stamp = stamp;
+    }
+    QStringList asked;
+    asked.reserve(uids.size());
+    for (const QString &uid : uids) {
+        if (!m_absent->uids.contains(uid))
+            asked << uid;
+    }
+    if (asked.isEmpty())
+        return true;
     const tb_vcard_userRecord blank;
-    const auto append = [&rows, &blank](const CDbStatement &row) {
+    QSet<QString> found;
+    const auto append = [&rows, &blank, &found](const CDbStatement &row) {
         rows.append(blank);
         readRow(row, tb_vcard_userRecord::ColumnCount, rows.last());
+        found.insert(rows.last().getuid());
     };
     // The ids go in as one JSON array, so one statement serves any number of them; each is
     // looked up by the key's index, no list of them built first.
     const QString ids = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact));
-    QMutexLocker lock(&mutex());
-    return readCachedRows(m_selectByKeysSql, { ids }, append);
+        QJsonDocument(QJsonArray::fromStringList(asked)).toJson(QJsonDocument::Compact));
+    if (!readCachedRows(m_selectByKeysSql, { ids }, append))
+        return false;
+    if (stamp.isValid()) {
+        for (const QString &uid : qAsConst(asked)) {
+            if (!found.contains(uid))
+                m_absent->uids.insert(uid);
+        }
+    }
+    return true;
 }

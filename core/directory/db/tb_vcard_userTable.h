@@ -3,6 +3,8 @@
 #include "directory/db/DbTableBase.h"
 #include "directory/db/PersonColumns.h"
 
+#include <memory>
+
 // vcard.db: the users' cards fetched from the server, one per user id.
 #define KX_TB_VCARD_USER_COLUMNS(COLUMN)                                                           \
     KX_TB_PERSON_COLUMNS(COLUMN)                                                                   \
@@ -44,4 +46,7 @@ public:
 private:
     // Prepared once per thread: the text stays for the life of the table.
     const QString m_selectByKeysSql;
+    // Ids selectByKeys found without a row, under the table's mutex.
+    struct Absent;
+    const std::unique_ptr<Absent> m_absent;
 };

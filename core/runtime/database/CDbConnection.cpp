@@ -25,6 +25,7 @@
 namespace {
 
 QAtomicInt g_nameCounter(1);
+std::atomic<quint64> g_openCounter { 0 };
 std::atomic<int> g_busyTimeoutMs { 5000 };
 
 Qt::HANDLE currentThread()
@@ -47,6 +48,8 @@ struct CDbConnection::Shared
         QSqlDatabase db;
         // The driver's own handle (the plugin and the core share the system's SQLite).
         sqlite3 *native = nullptr;
+        // Which opening of the handle this is, unique in the process (0 while closed).
+        quint64 opened = 0;
         // Keyed by the text's storage: a caller keeps its statement text, so a lookup is one
         // pointer (a text that only reuses the address is told apart by comparing it).
         std::shared_ptr<QHash<const void *, CDbStatement *>> statements
@@ -67,6 +70,7 @@ struct CDbConnection::Shared
     ThreadConnection &connectionOf(Qt::HANDLE thread, const std::shared_ptr<Shared> &self);
     bool openHandle(ThreadConnection &conn);
     static void closeHandle(ThreadConnection &conn);
+    static CDbStatement *statementOf(ThreadConnection &conn, const QString &sql);
     void dropThread(Qt::HANDLE thread);
     static void remove(ThreadConnection &conn);
 };
@@ -164,6 +168,7 @@ bool CDbConnection::Shared::openHandle(ThreadConnection &conn)
     const QVariant handle = conn.db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         conn.native = *static_cast<sqlite3 *const *>(handle.constData());
+    conn.opened = ++g_openCounter;
     return true;
 }
 
@@ -171,6 +176,7 @@ void CDbConnection::Shared::closeHandle(ThreadConnection &conn)
 {
     conn.finalize();
     conn.native = nullptr;
+    conn.opened = 0;
     conn.db.close();
 }
 
@@ -278,7 +284,11 @@ QSqlDatabase CDbConnection::database() const
 CDbStatement *CDbConnection::cachedStatement(const QString &sql) const
 {
     QMutexLocker lock(&m_shared->mutex);
-    Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    return Shared::statementOf(m_shared->connectionOf(currentThread(), m_shared), sql);
+}
+
+CDbStatement *CDbConnection::Shared::statementOf(ThreadConnection &conn, const QString &sql)
+{
     if (!conn.native)
         return nullptr;
     CDbStatement *&statement = (*conn.statements)[sql.constData()];
@@ -316,6 +326,32 @@ bool CDbConnection::commitTransaction()
 bool CDbConnection::rollbackTransaction()
 {
     return database().rollback();
+}
+
+CDbConnection::ChangeStamp CDbConnection::changeStamp() const
+{
+    // Two plain statements: the pragmas' table forms cost twice as much.
+    static const QString dataVersion = QStringLiteral("PRAGMA data_version");
+    static const QString schemaVersion = QStringLiteral("PRAGMA schema_version");
+    QMutexLocker lock(&m_shared->mutex);
+    Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    ChangeStamp stamp;
+    qint64 *const into[] = { &stamp.dataVersion, &stamp.schemaVersion };
+    const QString *const texts[] = { &dataVersion, &schemaVersion };
+    for (int i = 0; i < 2; ++i) {
+        CDbStatement *statement = Shared::statementOf(conn, *texts[i]);
+        if (!statement)
+            return ChangeStamp();
+        const bool read = statement->next();
+        if (read)
+            *into[i] = statement->value(0).toLongLong();
+        statement->reset();
+        if (!read)
+            return ChangeStamp();
+    }
+    stamp.opened = conn.opened;
+    stamp.ownChanges = qint64(sqlite3_total_changes64(conn.native));
+    return stamp;
 }
 
 bool CDbConnection::inTransaction() const

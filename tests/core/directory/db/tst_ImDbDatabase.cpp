@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace orgdbtest;
@@ -460,6 +461,87 @@ TEST_F(ImDbDatabaseTest, ManyCardsInOneReadTakeAnyIdAndFollowOtherWrites)
     QList<tb_vcard_userRecord> rows;
     EXPECT_FALSE(cards->selectByKeys({ "u1" }, rows));
     EXPECT_TRUE(rows.isEmpty());
+}
+
+// A read that found no card for an id may be remembered, but never past a change to the file:
+// after each way a card can arrive, the next read of the same id finds it.
+TEST_F(ImDbDatabaseTest, ACardMissingAtOneReadIsFoundOnceItArrives)
+{
+    ImDbDatabase *db = open(DB_VCARD, QStringLiteral("vcard.db"));
+    tb_vcard_userTable *cards = db->gettb_vcard_userTable();
+    const auto found = [cards](const QString &uid) {
+        QList<tb_vcard_userRecord> rows;
+        EXPECT_TRUE(cards->selectByKeys({ QStringLiteral("never"), uid }, rows));
+        return rows.size() == 1 && rows.first().getuid() == uid;
+    };
+    const auto card = [](const QString &uid) {
+        tb_vcard_userRecord r;
+        r.setuid(uid);
+        r.setcn(QStringLiteral("cn of ") + uid);
+        return r;
+    };
+    // A connection of its own on the file, as another program's would be.
+    const auto outside = [this](const QStringList &statements) {
+        bool ok = false;
+        {
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            other.setDatabaseName(path(QStringLiteral("vcard.db")));
+            ok = other.open() && orgdbtest::run(other, statements);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+        return ok;
+    };
+    const auto insert = [](const char *table, const QString &uid) {
+        return QStringLiteral("insert into %1 (uid, cn) values ('%2', 'x')")
+            .arg(QLatin1String(table), uid);
+    };
+    const struct
+    {
+        const char *name;
+        // Run before the misses (may be empty), then the way the card arrives.
+        std::function<bool(const QString &uid)> before;
+        std::function<bool(const QString &uid)> arrive;
+    } ways[] = {
+        { "written while the database was closed", {},
+            [&](const QString &uid) {
+                db->close();
+                const bool ok = outside({ insert("tb_vcard_user", uid) });
+                return db->open() && ok;
+            } },
+        { "added through the table on the reading thread", {},
+            [&](const QString &uid) { return cards->add(card(uid)); } },
+        { "stored through the table on another thread", {},
+            [&](const QString &uid) {
+                bool ok = false;
+                std::thread([&] { ok = cards->insertOrUpdate(card(uid)); }).join();
+                return ok;
+            } },
+        { "written by another connection", {},
+            [&](const QString &uid) { return outside({ insert("tb_vcard_user", uid) }); } },
+        { "a table holding it renamed into place on the reading connection",
+            [&](const QString &uid) {
+                return outside(
+                    { QStringLiteral("create table spare as select * from tb_vcard_user"),
+                        insert("spare", uid) });
+            },
+            [&](const QString &) {
+                return orgdbtest::run(sql(),
+                    { QStringLiteral("alter table tb_vcard_user rename to gone"),
+                        QStringLiteral("alter table spare rename to tb_vcard_user") });
+            } },
+    };
+    int n = 0;
+    for (const auto &way : ways) {
+        const QString uid = QStringLiteral("late%1").arg(++n);
+        if (way.before) {
+            ASSERT_TRUE(way.before(uid)) << way.name;
+        }
+        EXPECT_FALSE(found(uid)) << way.name;
+        EXPECT_FALSE(found(uid)) << way.name;
+        ASSERT_TRUE(way.arrive(uid)) << way.name;
+        EXPECT_TRUE(found(uid)) << way.name;
+    }
 }
 
 TEST(ImDbDatabasePaths, DbDirEndsAtTheLastSeparator)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
+#include <thread>
 
 using namespace orgtest;
 
@@ -137,6 +138,36 @@ TEST_F(CardTest, ManyCardsAtOnceMatchOneLookUpEach)
     // A directory user without a card file row has none here either, as with one look-up.
     EXPECT_EQ(described(many[5].get()), QStringLiteral("-"));
     EXPECT_TRUE(cards->getUserVCardInfos({}).empty());
+}
+
+// A list that found no card for a user shows the card once it is stored, by any thread.
+TEST_F(CardTest, ACardStoredAfterAListFoundNoneIsInTheNextList)
+{
+    ImDbDatabase *file = ImDbDatabase::getVCardInstance();
+    ASSERT_TRUE(file->init());
+    const auto cnIn = [this](const QString &uid) {
+        std::vector<std::unique_ptr<CIMVCardParam>> found
+            = cards->getUserVCardInfos({ QStringLiteral("zs"), uid });
+        return found.size() == 2 && found[1] ? found[1]->cn() : QStringLiteral("-");
+    };
+    const auto store = [file](const QString &uid) {
+        tb_vcard_userRecord r;
+        r.setuid(uid);
+        r.setcn(QStringLiteral("cn of ") + uid);
+        return file->gettb_vcard_userTable()->insertOrUpdate(r);
+    };
+    for (bool otherThread : { false, true }) {
+        const QString uid = otherThread ? QStringLiteral("late-pool") : QStringLiteral("late-gui");
+        EXPECT_EQ(cnIn(uid), QStringLiteral("-"));
+        EXPECT_EQ(cnIn(uid), QStringLiteral("-"));
+        bool stored = false;
+        if (otherThread)
+            std::thread([&] { stored = store(uid); }).join();
+        else
+            stored = store(uid);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(cnIn(uid), QStringLiteral("cn of ") + uid) << qPrintable(uid);
+    }
 }
 
 TEST_F(CardTest, CachingDropsAMissingPhotoAndSignChangesWithoutARow)
