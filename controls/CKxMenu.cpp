@@ -30,8 +30,10 @@ CKxMenu::CKxMenu(QWidget *parent, bool plain)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setContentsMargins(11, 7, 5, 9);
+    // Whole pixels: a style sheet drops a fractional px size (19.5 at 1.5) and the menu falls
+    // back to the default font.
     m_strMenuSheet = QStringLiteral("QMenu{background:rgba(243, 244, 245, 0);font-size:%1px;}")
-                         .arg(QString::number(13 * CKxControls::getUIFactor(), 'g', 6));
+                         .arg(qRound(13 * CKxControls::getUIFactor()));
     m_strItemSheet = QStringLiteral("QMenu::item { background-color: transparent;}");
     m_strSelectedSheet
         = QStringLiteral("QMenu::item:selected {background-color: rgba(75,175,255,225);}");

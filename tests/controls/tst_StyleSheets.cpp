@@ -520,7 +520,15 @@ TEST(StyleSheets, LabelAndMenu)
                 CKxMenu m(nullptr, false);
                 return m.styleSheet().section(QLatin1Char('}'), 0, 0);
             },
-            QStringLiteral("QMenu{background:rgba(243, 244, 245, 0);font-size:19.5px;") },
+            QStringLiteral("QMenu{background:rgba(243, 244, 245, 0);font-size:20px;") },
+        { "menu font at factor 1.5",
+            [] {
+                CKxControls::setUIFactor(1.5);
+                CKxMenu m(nullptr, false);
+                m.ensurePolished();
+                return QString::number(m.font().pixelSize());
+            },
+            QStringLiteral("20") },
         { "menu item padding",
             [] {
                 CKxMenu m(nullptr, false);
