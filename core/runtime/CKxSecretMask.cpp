@@ -378,7 +378,7 @@ bool foldsToAscii(ushort c)
     return c == 0x130 || c == 0x131 || c == 0x17F || c == 0x212A;
 }
 
-// PCRE's \\s without Unicode properties; a byte outside ASCII ('\\x80' in the lowered text) may
+// PCRE's \s without Unicode properties; a byte outside ASCII ('\x80' in the lowered text) may
 // count as one too.
 bool mayBeSpace(char c)
 {
@@ -386,8 +386,8 @@ bool mayBeSpace(char c)
 }
 
 // Whether the key name holding a trigger word that ends at `end` of the lowered text is followed
-// as the gate's keyed branches need: '\\?"\\s*:' (JSON), '[ \\t]*[=:]' (forms, lines), or
-// '[\\s>]' after a '<' (XML). A program's path or a word like "VelkaConnect" thus costs no pass
+// as the gate's keyed branches need: '\?"\s*:' (JSON), '[ \t]*[=:]' (forms, lines), or
+// '[\s>]' after a '<' (XML). A program's path or a word like "VelkaConnect" thus costs no pass
 // of the gate.
 bool followedBySeparator(std::string_view lower, size_t end)
 {
