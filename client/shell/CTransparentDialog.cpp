@@ -184,26 +184,6 @@ void CTransparentDialog::buildParts()
     m_pLoginButton->setGeometry(fieldLeft, px(kPhotoTop + 96), fieldWidth, px(34));
     connect(m_pLoginButton, &QAbstractButton::clicked, this, &CTransparentDialog::OnclickLogin);
 
-    m_pBusyLabel = new QLabel(m_pLoginPage);
-    m_pBusyLabel->setGeometry(0, px(kPhotoTop + kPhotoSize + 6), px(438), px(20));
-    m_pBusyLabel->setAlignment(Qt::AlignCenter);
-    m_pBusyLabel->setStyleSheet(
-        QStringLiteral("color:#fff; font-size:%1px; background:transparent;").arg(px(13)));
-    m_pCancelButton = new CUIPushButton(m_pLoginPage, 0, px(13), QRect(3, 3, 3, 3));
-    m_pCancelButton->setGeometry(px(169), px(kPhotoTop + kPhotoSize + 32), px(100), px(30));
-    connect(m_pCancelButton, &QAbstractButton::clicked, this, &CTransparentDialog::OnclickCancel);
-
-    m_pCapsLockHint = new QLabel(m_pLoginPage);
-    m_pCapsLockHint->setWordWrap(true);
-    m_pCapsLockHint->setGeometry(fieldLeft, px(kPhotoTop + 60), fieldWidth, px(34));
-    m_pCapsLockHint->setStyleSheet(QStringLiteral("QLabel{border-image:url(%1); color:#303030;"
-                                                  " padding:%2px %3px 0 %3px; font-size:%4px;}")
-                                       .arg(loginSkin("/login/caplock.png"))
-                                       .arg(px(6))
-                                       .arg(px(8))
-                                       .arg(px(12)));
-    m_pCapsLockHint->hide();
-
     m_pSlide = new QVariantAnimation(this);
     m_pSlide->setDuration(kSlideMs);
     m_pSlide->setStartValue(0.0);
@@ -214,6 +194,60 @@ void CTransparentDialog::buildParts()
     m_pBusyTimer = new QTimer(this);
     m_pBusyTimer->setInterval(kBusyTickMs);
     connect(m_pBusyTimer, &QTimer::timeout, this, &CTransparentDialog::slot_timerAnimation);
+}
+
+void CTransparentDialog::buildBusyParts() const
+{
+    if (m_pBusyLabel)
+        return;
+    m_pBusyLabel = new QLabel(m_pLoginPage);
+    m_pBusyLabel->setGeometry(0, px(kPhotoTop + kPhotoSize + 6), px(438), px(20));
+    m_pBusyLabel->setAlignment(Qt::AlignCenter);
+    m_pBusyLabel->setStyleSheet(
+        QStringLiteral("color:#fff; font-size:%1px; background:transparent;").arg(px(13)));
+    m_pBusyLabel->hide();
+    m_pCancelButton = new CUIPushButton(m_pLoginPage, 0, px(13), QRect(3, 3, 3, 3));
+    m_pCancelButton->setGeometry(px(169), px(kPhotoTop + kPhotoSize + 32), px(100), px(30));
+    m_pCancelButton->setText(tr2("IDS_Button_Cancel"));
+    m_pCancelButton->hide();
+    connect(m_pCancelButton, &QAbstractButton::clicked, const_cast<CTransparentDialog *>(this),
+        &CTransparentDialog::OnclickCancel);
+}
+
+void CTransparentDialog::buildCapsLockHint() const
+{
+    if (m_pCapsLockHint)
+        return;
+    const int fieldLeft = px(kPhotoLeft + kPhotoSize + 16);
+    m_pCapsLockHint = new QLabel(m_pLoginPage);
+    m_pCapsLockHint->setWordWrap(true);
+    m_pCapsLockHint->setGeometry(fieldLeft, px(kPhotoTop + 60), px(210), px(34));
+    m_pCapsLockHint->setStyleSheet(QStringLiteral("QLabel{border-image:url(%1); color:#303030;"
+                                                  " padding:%2px %3px 0 %3px; font-size:%4px;}")
+                                       .arg(loginSkin("/login/caplock.png"))
+                                       .arg(px(6))
+                                       .arg(px(8))
+                                       .arg(px(12)));
+    m_pCapsLockHint->setText(tr2("IDS_WARNING_CAPLOCKS"));
+    m_pCapsLockHint->hide();
+}
+
+CUIPushButton *CTransparentDialog::cancelButton() const
+{
+    buildBusyParts();
+    return m_pCancelButton;
+}
+
+QLabel *CTransparentDialog::busyLabel() const
+{
+    buildBusyParts();
+    return m_pBusyLabel;
+}
+
+QLabel *CTransparentDialog::capsLockHint() const
+{
+    buildCapsLockHint();
+    return m_pCapsLockHint;
 }
 
 void CTransparentDialog::retranslateUi()
@@ -232,8 +266,10 @@ void CTransparentDialog::retranslateUi()
     m_pPasswordLink->setText(tr2("IDS_LOGIN_FIND_PASSWORD"));
     m_pLoginButton->setText(tr2("IDS_LOGIN"));
     m_strBusyText = tr2("IDS_LOGIN_LOGIN_NOW");
-    m_pCancelButton->setText(tr2("IDS_Button_Cancel"));
-    m_pCapsLockHint->setText(tr2("IDS_WARNING_CAPLOCKS"));
+    if (m_pCancelButton)
+        m_pCancelButton->setText(tr2("IDS_Button_Cancel"));
+    if (m_pCapsLockHint)
+        m_pCapsLockHint->setText(tr2("IDS_WARNING_CAPLOCKS"));
     if (m_pServerPane) {
         m_pPaneTitle->setText(tr2("IDS_LOGIN_SETTING_TITLE"));
         m_pDomainLabel->setText(tr2("IDS_LOGIN_SETTING_DOMAIN"));
@@ -264,10 +300,14 @@ void CTransparentDialog::setLoggingIn(bool busy)
     m_pAutoLoginBox->setVisible(!busy);
     m_pLoginButton->setVisible(!busy);
     m_pPasswordLink->setVisible(!busy && !m_strPasswordHref.isEmpty());
-    m_pBusyLabel->setVisible(busy);
-    m_pCancelButton->setVisible(busy);
+    if (busy || m_pBusyLabel) {
+        buildBusyParts();
+        m_pBusyLabel->setVisible(busy);
+        m_pCancelButton->setVisible(busy);
+    }
     if (busy) {
-        m_pCapsLockHint->hide();
+        if (m_pCapsLockHint)
+            m_pCapsLockHint->hide();
         m_pBusyLabel->setText(m_strBusyText);
         m_pSlide->start();
     } else {
@@ -307,7 +347,7 @@ void CTransparentDialog::slideFinished()
 
 void CTransparentDialog::slot_timerAnimation()
 {
-    m_pBusyLabel->setText(m_strBusyText + QString(m_nDots, QLatin1Char('.')));
+    busyLabel()->setText(m_strBusyText + QString(m_nDots, QLatin1Char('.')));
     m_nDots = (m_nDots + 1) % 4;
 }
 
@@ -463,6 +503,9 @@ void CTransparentDialog::pwdEditFocusOut()
 
 void CTransparentDialog::showCapsLockHint(bool show)
 {
+    if (!show && !m_pCapsLockHint)
+        return;
+    buildCapsLockHint();
     if (show) {
         m_capsShown.start();
         m_pCapsLockHint->raise();
@@ -472,7 +515,7 @@ void CTransparentDialog::showCapsLockHint(bool show)
 
 void CTransparentDialog::slot_timerHideCaplock()
 {
-    if (!m_pCapsLockHint->isVisible() || !m_capsShown.isValid())
+    if (!m_pCapsLockHint || !m_pCapsLockHint->isVisible() || !m_capsShown.isValid())
         return;
     const qint64 left = kCapsLockHintMs - m_capsShown.elapsed();
     if (left <= 0)

@@ -62,12 +62,12 @@ public:
     CKxCheckBox *rememberBox() const { return m_pRememberBox; }
     CKxCheckBox *autoLoginBox() const { return m_pAutoLoginBox; }
     CUIPushButton *loginButton() const { return m_pLoginButton; }
-    CUIPushButton *cancelButton() const { return m_pCancelButton; }
+    CUIPushButton *cancelButton() const;
     CKxPushButton *passwordLink() const { return m_pPasswordLink; }
     CKxPushButton *settingButton() const { return m_pSettingButton; }
     CKxHeadPhoto *headPhoto() const { return m_pHeadPhoto; }
-    QLabel *busyLabel() const { return m_pBusyLabel; }
-    QLabel *capsLockHint() const { return m_pCapsLockHint; }
+    QLabel *busyLabel() const;
+    QLabel *capsLockHint() const;
     QWidget *loginPage() const { return m_pLoginPage; }
     QWidget *serverPane() const { return m_pServerPane; }
     QLineEdit *domainEdit() const { return m_pDomainEdit; }
@@ -117,6 +117,9 @@ protected:
 
 private:
     void buildParts();
+    // Made when first needed: the login's first show need not style and polish them.
+    void buildBusyParts() const;
+    void buildCapsLockHint() const;
     void buildServerPane();
     void retranslateUi();
     void showCapsLockHint(bool show);
@@ -131,9 +134,9 @@ private:
     CKxCheckBox *m_pAutoLoginBox = nullptr;
     CKxPushButton *m_pPasswordLink = nullptr;
     CUIPushButton *m_pLoginButton = nullptr;
-    QLabel *m_pBusyLabel = nullptr;
-    CUIPushButton *m_pCancelButton = nullptr;
-    QLabel *m_pCapsLockHint = nullptr;
+    mutable QLabel *m_pBusyLabel = nullptr;
+    mutable CUIPushButton *m_pCancelButton = nullptr;
+    mutable QLabel *m_pCapsLockHint = nullptr;
     CKxPushButton *m_pSettingButton = nullptr;
     QWidget *m_pLoginPage = nullptr;
     QWidget *m_pServerPane = nullptr;

@@ -113,9 +113,23 @@ struct Patterns
     // these words first, then one pass of the gate, whose branches are the patterns' beginnings.
     // Most log lines fail the first or the second and are handed back without the full passes.
     std::vector<std::string> triggers; // lower-case ASCII
+    size_t keyedTriggers = 0; // the first ones, words of key names; the rest need no key
     bool asciiTriggers = true; // false: a name outside ASCII, the gate decides alone
+    // Every name is of letters, digits, '_' and '-' only: where a name found ends can be told
+    // (and so whether a separator follows it).
+    bool plainKeyNames = true;
     QRegularExpression gate;
 };
+
+const char *const kUnkeyedTriggerWords[] = { "bearer", "basic", "index.html#/login/", "%" };
+constexpr size_t kUnkeyedTriggers = sizeof(kUnkeyedTriggerWords) / sizeof(kUnkeyedTriggerWords[0]);
+
+// What a key name of the table and of the secret endings is made of (compared in lower case).
+bool isKeyNameChar(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+        || c == '-';
+}
 
 // Words one of which every alternative of keyAlternation holds: the table's and the extra
 // names that hold no shorter one, and the secret endings.
@@ -134,8 +148,8 @@ std::vector<std::string> triggerWords(const QStringList &extra)
         if (!holdsShorter && std::find(out.begin(), out.end(), word) == out.end())
             out.push_back(word);
     }
-    // the patterns that need no key name
-    for (const char *w : { "bearer", "basic", "index.html#/login/", "%" })
+    // the patterns that need no key name, last
+    for (const char *w : kUnkeyedTriggerWords)
         out.emplace_back(w);
     return out;
 }
@@ -191,9 +205,12 @@ const Patterns *buildPatterns(const QStringList &extra)
     // a word holding percent-encoded bytes: read once more after one decoding
     r->percentRun = QRegularExpression(QStringLiteral("\\S*%[0-9A-Fa-f]{2}\\S*"));
     r->triggers = triggerWords(extra);
+    r->keyedTriggers = r->triggers.size() - kUnkeyedTriggers;
     for (const QString &name : extra) {
-        for (const QChar c : name)
+        for (const QChar c : name) {
             r->asciiTriggers = r->asciiTriggers && c.unicode() < 0x80;
+            r->plainKeyNames = r->plainKeyNames && isKeyNameChar(c.unicode());
+        }
     }
     // Each branch is the beginning of one or more patterns above, with the same look-behind and
     // options: a text that none of them matches is one that no pattern matches.
@@ -361,6 +378,44 @@ bool foldsToAscii(ushort c)
     return c == 0x130 || c == 0x131 || c == 0x17F || c == 0x212A;
 }
 
+// PCRE's \s without Unicode properties; a byte outside ASCII ('\x80' in the lowered text) may
+// count as one too.
+bool mayBeSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x80';
+}
+
+// Whether the key name holding a trigger word that ends at `end` of the lowered text is followed
+// as the gate's keyed branches need: '\?"\s*:' (JSON), '[ \t]*[=:]' (forms, lines), or
+// '[\s>]' after a '<' (XML). A program's path or a word like "VelkaConnect" thus costs no pass
+// of the gate.
+bool followedBySeparator(std::string_view lower, size_t end)
+{
+    size_t i = end;
+    while (i < lower.size() && isKeyNameChar(ushort(uchar(lower[i]))))
+        ++i;
+    if (i == lower.size())
+        return false;
+    const char c = lower[i];
+    if (c == '\\' || c == '"') {
+        size_t j = i + (c == '\\' ? 1 : 0);
+        if (j < lower.size() && lower[j] == '"') {
+            ++j;
+            while (j < lower.size() && mayBeSpace(lower[j]))
+                ++j;
+            if (j < lower.size() && lower[j] == ':')
+                return true;
+        }
+        return false;
+    }
+    size_t j = i;
+    while (j < lower.size() && (lower[j] == ' ' || lower[j] == '\t'))
+        ++j;
+    if (j < lower.size() && (lower[j] == '=' || lower[j] == ':'))
+        return true;
+    return (c == '>' || mayBeSpace(c)) && lower.substr(0, end).find('<') != std::string_view::npos;
+}
+
 bool holdsTrigger(const Patterns &p, const QString &text)
 {
     if (!p.asciiTriggers)
@@ -378,9 +433,14 @@ bool holdsTrigger(const Patterns &p, const QString &text)
         }
     }
     const std::string_view view(lower.constData(), size_t(lower.size()));
-    for (const std::string &word : p.triggers) {
-        if (view.find(word) != std::string_view::npos)
-            return true;
+    for (size_t w = 0; w < p.triggers.size(); ++w) {
+        const std::string &word = p.triggers[w];
+        const bool keyed = w < p.keyedTriggers && p.plainKeyNames;
+        for (size_t at = view.find(word); at != std::string_view::npos;
+             at = view.find(word, at + 1)) {
+            if (!keyed || followedBySeparator(view, at + word.size()))
+                return true;
+        }
     }
     return false;
 }

@@ -98,6 +98,13 @@ const MaskCase kCases[] = {
     { "names that only hold a secret word stay",
         "tokenname=velka_sso_token token_count=3 secretary=ann passwords=2 x-identity=abc",
         "tokenname=velka_sso_token token_count=3 secretary=ann passwords=2 x-identity=abc" },
+    { "a name inside a word or a path stays",
+        R"(firewall: recorded rule "VelkaConnect" allowing /opt/velka/VelkaConnect)",
+        R"(firewall: recorded rule "VelkaConnect" allowing /opt/velka/VelkaConnect)" },
+    { "json name spaced before its colon", R"({"velka"  :"t1"})", R"({"velka"  :"***"})" },
+    { "form name spaced before its sign", "velka_sso_token \t= t3", "velka_sso_token \t= ***" },
+    { "xml element with attributes", R"(<ns:Token a="1">t2</ns:Token>)",
+        R"(<ns:Token a="1">***</ns:Token>)" },
 };
 
 } // namespace
