@@ -116,6 +116,18 @@ protected:
     QTemporaryDir bobRoot;
 };
 
+// The request's text names bob as the directory does, once it is read.
+bool knowsBobsName()
+{
+    return kxtest::waitUntil(
+        [] {
+            return CIMModels::GetInstance()->getDisplayNameByJID(
+                       QStringLiteral("bob"), JID_TYPE_UNKNOWN)
+                == QStringLiteral("Bob Builder");
+        },
+        20000);
+}
+
 // bob's request opens alice's remote-help tab; her acceptance opens the viewer on bob's test
 // pattern and turns her button into "Disconnect"; the disconnect tells bob and closes both.
 TEST_F(RemoteHelpPeer, HelpRequestToViewerAndDisconnect)
@@ -123,13 +135,7 @@ TEST_F(RemoteHelpPeer, HelpRequestToViewerAndDisconnect)
     CChatDialog *chat = open(QStringLiteral("bob"), 0);
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(exposed(chat));
-    ASSERT_TRUE(kxtest::waitUntil(
-        [] {
-            return CIMModels::GetInstance()->getDisplayNameByJID(
-                       QStringLiteral("bob"), JID_TYPE_UNKNOWN)
-                == QStringLiteral("Bob Builder");
-        },
-        20000));
+    ASSERT_TRUE(knowsBobsName());
 
     bob = std::make_unique<kxtest::TestPeer>();
     kxtest::TestPeer::Options o;
@@ -209,6 +215,7 @@ TEST_F(RemoteHelpPeer, SharingSideServerAndAForgedRestart)
     CChatDialog *chat = open(QStringLiteral("bob"), 0);
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(exposed(chat));
+    ASSERT_TRUE(knowsBobsName());
     bob = signInPeer("bob", bobRoot);
     ASSERT_NE(bob, nullptr);
     QTemporaryDir carolRoot;
