@@ -10,6 +10,7 @@
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
 #include "RoutedMessages.h"
+#include "TwoClientsFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,29 +31,6 @@
 namespace {
 
 using kxtest::waitUntil;
-
-// alice has bob as a contact, bob has alice; a directory, whose first download the message
-// events wait for.
-const char kChatFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "file_server": {"ip": "127.0.0.1"},
-              "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
-     "profile": {"uid": "alice", "cn": "Alice Liddell"},
-     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
-     "profile": {"uid": "bob", "cn": "Bob Builder"},
-     "contacts": [{"id": 12, "name": "Friends", "type": 1, "members": ["alice"]}]}
-  ],
-  "directory": {
-    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
-                     "parentId": "", "isRoot": "1", "displayId": 0}],
-    "users": [{"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "0", "empstatus": "1"},
-              {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "0", "empstatus": "1"}]
-  }
-})";
 
 struct StoredMessage
 {
@@ -101,7 +79,7 @@ protected:
         m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (m_xdotool.isEmpty())
             GTEST_SKIP() << "no xdotool on this machine; scripts/deps.sh installs it";
-        startClientCore(kChatFixture);
+        startClientCore(kxchattest::kTwoClientsFixture);
     }
     kxclienttest::ClientProcess::Servers ours() const
     {

@@ -14,6 +14,7 @@
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
+#include "TwoClientsFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,31 +48,6 @@ namespace {
 
 using kxtest::peerCommand;
 using kxtest::waitUntil;
-
-// alice and bob have each other as contacts; carol is a colleague of neither.
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "file_server": {"ip": "127.0.0.1"},
-              "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
-     "profile": {"uid": "alice", "cn": "Alice Liddell"},
-     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
-     "profile": {"uid": "bob", "cn": "Bob Builder"},
-     "contacts": [{"id": 12, "name": "Friends", "type": 1, "members": ["alice"]}]},
-    {"username": "carol", "password": "carol-pass", "accessToken": "carol-token",
-     "profile": {"uid": "carol", "cn": "Carol Danvers"}}
-  ],
-  "directory": {
-    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
-                     "parentId": "", "isRoot": "1", "displayId": 0}],
-    "users": [{"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "0", "empstatus": "1"},
-              {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "0", "empstatus": "1"},
-              {"uid": "carol", "cn": "Carol Danvers", "departmentnumber": "0", "empstatus": "1"}]
-  }
-})";
 
 const QSize kScreen(1920, KX_SCREEN);
 // The UI factor both clients take from a screen of that height.
@@ -439,7 +415,7 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "no xdotool on this machine; scripts/deps.sh installs it";
-        startClientCore(kFixture);
+        startClientCore(kxchattest::twoClientsAndCarolFixture().constData());
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(bobScreen.useOwn());

@@ -11,6 +11,7 @@
 #include "LocalServerSet.h"
 #include "PrivatePulse.h"
 #include "RoutedMessages.h"
+#include "TwoClientsFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,27 +37,6 @@
 namespace {
 
 using kxtest::waitUntil;
-
-const char kFixture[] = R"({
-  "enterprise": {"appKey": "velka-test"},
-  "im": {"key": "VelkaTestKey0001"},
-  "servers": {"user_server": {"ip": "127.0.0.1"}, "file_server": {"ip": "127.0.0.1"},
-              "map_server": {}},
-  "users": [
-    {"username": "alice", "password": "alice-pass", "accessToken": "alice-token",
-     "profile": {"uid": "alice", "cn": "Alice Liddell"},
-     "contacts": [{"id": 11, "name": "Friends", "type": 1, "members": ["bob"]}]},
-    {"username": "bob", "password": "bob-pass", "accessToken": "bob-token",
-     "profile": {"uid": "bob", "cn": "Bob Builder"},
-     "contacts": [{"id": 12, "name": "Friends", "type": 1, "members": ["alice"]}]}
-  ],
-  "directory": {
-    "departments": [{"departmentNumber": "0", "departmentName": "Velka", "displayName": "Velka",
-                     "parentId": "", "isRoot": "1", "displayId": 0}],
-    "users": [{"uid": "alice", "cn": "Alice Liddell", "departmentnumber": "0", "empstatus": "1"},
-              {"uid": "bob", "cn": "Bob Builder", "departmentnumber": "0", "empstatus": "1"}]
-  }
-})";
 
 // An Xvfb of the test's own: it reports a free display number itself (-displayfd), takes only
 // clients holding this run's cookie, and is ended by its PID.
@@ -288,7 +268,7 @@ protected:
         if (kxchattest::PrivatePulse::program().isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
             GTEST_SKIP() << "no pulseaudio or pactl on this machine; scripts/deps.sh installs them";
-        startClientCore(kFixture);
+        startClientCore(kxchattest::kTwoClientsFixture);
     }
     kxclienttest::ClientProcess::Servers ours() const
     {
