@@ -83,11 +83,7 @@ protected:
     }
     kxclienttest::ClientProcess::Servers ours() const
     {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
+        return kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath());
     }
     // Installs, seeds the login and starts one client; its main window's X id, 0 when it did
     // not come.

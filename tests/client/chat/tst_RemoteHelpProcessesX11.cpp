@@ -431,12 +431,9 @@ protected:
     unsigned long startClient(
         kxclienttest::ClientProcess &client, const QString &user, const XServer &screen)
     {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
         QString error;
-        if (!client.install(s, &error)) {
+        if (!client.install(
+                kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath()), &error)) {
             ADD_FAILURE() << error.toStdString();
             return 0;
         }

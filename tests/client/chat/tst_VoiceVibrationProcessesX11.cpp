@@ -272,11 +272,7 @@ protected:
     }
     kxclienttest::ClientProcess::Servers ours() const
     {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
+        return kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath());
     }
     QString xdotool(const XView &on, const QStringList &arguments) const
     {

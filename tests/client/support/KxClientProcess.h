@@ -28,6 +28,15 @@ public:
         QString caPath;
         QString appKey = QStringLiteral("velka-test");
     };
+    // The addresses of a test's local servers (a CLocalServerSet), HTTPS on the CA file given.
+    template <class ServerSet> static Servers serversOf(const ServerSet &set, const QString &caPath)
+    {
+        Servers s;
+        s.imPort = set.imServer()->port();
+        s.httpsPort = set.httpServer()->httpsPort();
+        s.caPath = caPath;
+        return s;
+    }
 
     ClientProcess();
     ~ClientProcess();

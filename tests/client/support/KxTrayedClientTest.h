@@ -73,11 +73,7 @@ protected:
     // The servers of this test, for the client's install tree.
     ClientProcess::Servers ours() const
     {
-        ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
+        return kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath());
     }
     // The window as the X server shows it.
     static QImage grab(unsigned long window)

@@ -68,11 +68,7 @@ protected:
     }
     kxclienttest::ClientProcess::Servers ours() const
     {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
+        return kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath());
     }
     // Installs the program, lets `prepare` add to its files, starts it with alice's saved login
     // and waits for her main window: its endpoint and its window on the X server, both found by

@@ -46,11 +46,7 @@ protected:
     }
     kxclienttest::ClientProcess::Servers ours() const
     {
-        kxclienttest::ClientProcess::Servers s;
-        s.imPort = servers->imServer()->port();
-        s.httpsPort = servers->httpServer()->httpsPort();
-        s.caPath = s_ca->caPath();
-        return s;
+        return kxclienttest::ClientProcess::serversOf(*servers, s_ca->caPath());
     }
     static QString read(const QString &path)
     {
