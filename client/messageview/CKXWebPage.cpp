@@ -17,9 +17,10 @@ CKXWebPage::CKXWebPage(QObject *parent)
     // the one the names stand for here.
     CSkinStyle::installFontSubstitutes();
     const QString family = QFont::substitute(QStringLiteral("微软雅黑"));
-    settings()->setFontFamily(QWebSettings::StandardFont, family);
-    settings()->setFontFamily(QWebSettings::SansSerifFont, family);
     QWebSettings *web = settings();
+    web->setFontFamily(QWebSettings::StandardFont, family);
+    web->setFontFamily(QWebSettings::SansSerifFont, family);
+    // What it shows is data: nothing in it runs.
     web->setAttribute(QWebSettings::JavascriptEnabled, false);
     web->setAttribute(QWebSettings::PluginsEnabled, false);
     web->setAttribute(QWebSettings::JavaEnabled, false);

@@ -11,6 +11,7 @@
 #include "KxPeerServer.h"
 #include "KxTestPeerProcess.h"
 #include "KxVncTestPattern.h"
+#include "KxXvfb.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
@@ -90,30 +91,13 @@ public:
     }
     bool start(const QSize &size, QString *error)
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            *error = QStringLiteral("no Xvfb");
-            return false;
-        }
         m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        m_xvfb.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"),
-                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        QByteArray number;
-        waitUntil(
-            [&] {
-                number += m_xvfb.readAllStandardOutput();
-                return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-            },
-            8000);
-        if (!number.contains('\n')) {
-            *error = QStringLiteral("Xvfb did not start: ")
-                + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
+        m_name = kxtest::startXvfb(
+            m_xvfb, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), {}, error);
+        if (m_name.isEmpty()) {
+            *error += QStringLiteral(": ") + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
             return false;
         }
-        m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         if (!open()) {
             *error = QStringLiteral("cannot open ") + m_name;
             return false;

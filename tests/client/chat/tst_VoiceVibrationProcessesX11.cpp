@@ -6,6 +6,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxGrab.h"
+#include "KxXvfb.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
 #include "LocalServerSet.h"
@@ -45,9 +46,8 @@ class OwnXServer
 public:
     bool start(const QString &screen, QString *error)
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xauth = QStandardPaths::findExecutable(QStringLiteral("xauth"));
-        if (xvfb.isEmpty() || xauth.isEmpty() || !m_dir.isValid()) {
+        if (xauth.isEmpty() || !m_dir.isValid()) {
             *error = QStringLiteral("Xvfb or xauth missing (scripts/deps.sh installs them)");
             return false;
         }
@@ -68,29 +68,13 @@ public:
             *error = QStringLiteral("xauth could not write the server's cookie");
             return false;
         }
-        // The display number comes on standard output; the server's log on its error output.
+        // The server's log on its error output.
         m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("xvfb.log")));
-        m_process.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"), screen + QStringLiteral("x24"), QStringLiteral("-auth"),
-                serverAuth, QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        if (!m_process.waitForStarted(20000)) {
-            *error = QStringLiteral("Xvfb did not start");
-            return false;
-        }
+        m_display
+            = kxtest::startXvfb(m_process, screen, { QStringLiteral("-auth"), serverAuth }, error);
         m_pid = m_process.processId();
-        QByteArray number;
-        waitUntil(
-            [&] {
-                number += m_process.readAllStandardOutput();
-                return number.contains('\n') || m_process.state() == QProcess::NotRunning;
-            },
-            30000);
-        if (!number.contains('\n')) {
-            *error = QStringLiteral("Xvfb reported no display");
+        if (m_display.isEmpty())
             return false;
-        }
-        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         // The test's own cookie file (run-xvfb.sh's) gets this display's cookie too, so the
         // test, its tools and the client it starts all reach both servers.
         QString clientAuth = QString::fromLocal8Bit(qgetenv("XAUTHORITY"));
