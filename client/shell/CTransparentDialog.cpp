@@ -46,6 +46,9 @@ constexpr int kPhotoLeft = 37;
 constexpr int kPhotoCentre = 179;
 constexpr int kPhotoTop = 9;
 constexpr int kPhotoSize = 80;
+// The account, password and caps-lock hint column, right of the photo (times the factor).
+constexpr int kFieldLeft = kPhotoLeft + kPhotoSize + 16;
+constexpr int kFieldWidth = 210;
 // The login page lies below the banner of the middle panel.
 constexpr int kPageTop = 178;
 constexpr int kSlideMs = 100;
@@ -140,8 +143,8 @@ void CTransparentDialog::buildParts()
     m_pHeadPhoto->move(px(kPhotoLeft), px(kPhotoTop));
     m_pHeadPhoto->setFocusPolicy(Qt::NoFocus);
 
-    const int fieldLeft = px(kPhotoLeft + kPhotoSize + 16);
-    const int fieldWidth = px(210);
+    const int fieldLeft = px(kFieldLeft);
+    const int fieldWidth = px(kFieldWidth);
     m_pAccountEdit = new CKxInputEdit(m_pLoginPage, 0);
     m_pAccountEdit->setGeometry(fieldLeft, px(kPhotoTop), fieldWidth, px(31));
     connect(m_pAccountEdit, &CKxInputEdit::changeUserAccount, this,
@@ -218,10 +221,9 @@ void CTransparentDialog::buildCapsLockHint() const
 {
     if (m_pCapsLockHint)
         return;
-    const int fieldLeft = px(kPhotoLeft + kPhotoSize + 16);
     m_pCapsLockHint = new QLabel(m_pLoginPage);
     m_pCapsLockHint->setWordWrap(true);
-    m_pCapsLockHint->setGeometry(fieldLeft, px(kPhotoTop + 60), px(210), px(34));
+    m_pCapsLockHint->setGeometry(px(kFieldLeft), px(kPhotoTop + 60), px(kFieldWidth), px(34));
     m_pCapsLockHint->setStyleSheet(QStringLiteral("QLabel{border-image:url(%1); color:#303030;"
                                                   " padding:%2px %3px 0 %3px; font-size:%4px;}")
                                        .arg(loginSkin("/login/caplock.png"))
