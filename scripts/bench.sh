@@ -4,7 +4,8 @@
 # arguments each benchmark is repeated ($BENCH_REPETITIONS times, 15, of $BENCH_MIN_TIME seconds,
 # 0.1) in random order and the medians are compared: many short repetitions let a change in
 # the machine's load fall on both sides of a ratio. Arguments are handed to every program instead
-# (e.g. --benchmark_filter=Receive).
+# (e.g. --benchmark_filter=Receive). The tests' libraries are configured too: benchmarks over a
+# signed-in core use their fixture; only the benchmarks are built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
@@ -13,7 +14,7 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON
+    -DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=ON
 fi
 cmake --build "$build" --parallel "$jobs" --target benchmarks
 
