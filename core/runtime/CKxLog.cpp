@@ -5,16 +5,21 @@
 #include "runtime/CKxSecretMask.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,8 +29,12 @@ struct FileState
 {
     QMutex mutex;             // serialises records of all threads
     QString file;             // guarded by mutex
-    QFile *out = nullptr;     // open only while one record is written
+    int out = -1;             // open only while one record is written
     qint64 previousNs = 0;    // monotonic time of the previous record
+    // The local time of the last record's second, formatted: the conversion reads the time
+    // zone's file at every call.
+    qint64 stampSecs = std::numeric_limits<qint64>::min();
+    QString stamp;
 };
 
 FileState &fileState()
@@ -215,21 +224,31 @@ void CKxLog::AppendRecord(const QString &maskedText)
 bool CKxLog::BeginLogFile(const QString &path)
 {
     FileState &s = fileState();
-    if (s.out)
+    if (s.out >= 0)
         return true;
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > MaxLogFileSize)
-        QFile::remove(path);
-    auto *file = new QFile(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        delete file;
-        return false;
+    // Every record opens the file: its size and rights are read from the open file, so a
+    // record costs four system calls, not nine.
+    const QByteArray name = QFile::encodeName(path);
+    const auto openLog = [&name] {
+        return ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    };
+    int fd = openLog();
+    struct stat st;
+    bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (known && st.st_size > MaxLogFileSize) {
+        ::close(fd);
+        ::unlink(name.constData());
+        fd = openLog();
+        known = fd >= 0 && ::fstat(fd, &st) == 0;
     }
+    if (fd < 0)
+        return false;
     // The log names users and servers; only the owner may read it.
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    s.out = file;
+    if (!known || (st.st_mode & 0777) != 0600)
+        ::fchmod(fd, 0600);
+    s.out = fd;
     return true;
 }
 
@@ -240,21 +259,33 @@ void CKxLog::WriteLog(const QString &maskedText)
     const double elapsedMs = double(nowNs - s.previousNs) / 1000000.0;
     s.previousNs = nowNs;
 
-    QString record = CKxClock::now().toString(QStringLiteral("yy-MM-dd hh:mm:ss>>"));
+    const qint64 secs = CKxClock::currentSecsSinceEpoch();
+    if (secs != s.stampSecs) {
+        s.stamp
+            = QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yy-MM-dd hh:mm:ss>>"));
+        s.stampSecs = secs;
+    }
+    QString record = s.stamp;
     record += QString::number(elapsedMs, 'g', 3);
     record += QStringLiteral(">> ");
     record += maskedText;
     record += QStringLiteral("\r\n\n");
-    s.out->write(record.toLocal8Bit());
-    s.out->flush();
+    const QByteArray bytes = record.toLocal8Bit();
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(s.out, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
 }
 
 void CKxLog::CloseLogFile()
 {
     FileState &s = fileState();
-    if (!s.out)
+    if (s.out < 0)
         return;
-    s.out->close();
-    delete s.out;
-    s.out = nullptr;
+    ::close(s.out);
+    s.out = -1;
 }
