@@ -228,13 +228,17 @@ bool tb_org_userTable::searchByKey(QList<tb_org_userRecord> &results, const QStr
 bool tb_org_userTable::searchByKey(
     const QString &key, int limit, const std::function<void(tb_org_userRecord &)> &onRecord)
 {
-    QMutexLocker lock(&mutex());
     tb_org_userRecord record;
-    const std::function<void(const CDbStatement &)> onRow
-        = [&record, &onRecord](const CDbStatement &row) {
-              readRow(row, tb_org_userRecord::ColumnCount, record);
-              onRecord(record);
-          };
+    return searchRowsByKey(key, limit, [&record, &onRecord](const CDbStatement &row) {
+        readRow(row, tb_org_userRecord::ColumnCount, record);
+        onRecord(record);
+    });
+}
+
+bool tb_org_userTable::searchRowsByKey(
+    const QString &key, int limit, const std::function<void(const CDbStatement &)> &onRow)
+{
+    QMutexLocker lock(&mutex());
     CKxLog::KX_LOG(QStringLiteral("tb_org_userTable::searchByKey:%1").arg(key));
 
     QStringList keys = key.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -78,6 +78,10 @@ public:
     // from row to row (no list of records in between). onRecord runs under the table's lock.
     bool searchByKey(
         const QString &key, int limit, const std::function<void(tb_org_userRecord &)> &onRecord);
+    // The same search handing each stepped row itself to onRow, its columns in the record's
+    // order (tb_org_userRecord::col_*): for a reader that needs no record. Runs under the lock.
+    bool searchRowsByKey(
+        const QString &key, int limit, const std::function<void(const CDbStatement &)> &onRow);
 
     // Recomputes dispFlag from the visibility rules: included departments (with every
     // department below them) are visible, then excluded departments hidden, then excluded users

@@ -15,6 +15,7 @@
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
 #include "runtime/CThreadPortectBase.h"
+#include "runtime/database/CDbStatement.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -454,9 +455,9 @@ bool CIMOrgModel::searchOrgList(const QString &key, QList<CIMOrgUserParam> &out)
     // Each row becomes a user as it is read: the search box runs this at every key.
     const int first = out.size();
     const bool ok
-        = db->gettb_org_userTable()->searchByKey(key, 50, [&out](tb_org_userRecord &record) {
+        = db->gettb_org_userTable()->searchRowsByKey(key, 50, [&out](const CDbStatement &row) {
               out.append(CIMOrgUserParam());
-              tb_org_userRecord2CIMOrgUserParam(record, out.last());
+              readUserRow(row, out.last());
           });
     // The language switch outside the table's lock.
     for (int i = first; i < out.size(); ++i)

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CDbStatement;
 class CIMVCardParam;
 struct COrgQueryRequest;
 class CThreadPortectBase;
@@ -86,6 +87,8 @@ public:
     static void tb_org_deptRecord2CIMOrgDeptParam(tb_org_deptRecord &record, CIMOrgDeptParam &dept);
     static void CIMOrgDeptParam2tb_org_deptRecord(CIMOrgDeptParam &dept, tb_org_deptRecord &record);
     static void tb_org_userRecord2CIMOrgUserParam(tb_org_userRecord &record, CIMOrgUserParam &user);
+    // The same from a stepped tb_org_user row whose columns are in the record's order.
+    static void readUserRow(const CDbStatement &row, CIMOrgUserParam &user);
     static void CIMOrgUserParam2tb_org_userRecord(CIMOrgUserParam &user, tb_org_userRecord &record);
     static void CIMOrgUserParam2tb_org_userRecordCache(
         CIMOrgUserParam &user, tb_org_userRecord &record);

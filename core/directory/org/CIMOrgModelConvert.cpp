@@ -9,6 +9,7 @@
 #include "directory/org/OrgLog.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
+#include "runtime/database/CDbStatement.h"
 
 #include <QElapsedTimer>
 
@@ -100,6 +101,14 @@ void CIMOrgModel::CIMOrgDeptParam2tb_org_deptRecord(CIMOrgDeptParam &dept, tb_or
 void CIMOrgModel::tb_org_userRecord2CIMOrgUserParam(tb_org_userRecord &record, CIMOrgUserParam &user)
 {
     KX_ORG_USER_TEXTS(KX_USER_FROM_RECORD)
+}
+
+void CIMOrgModel::readUserRow(const CDbStatement &row, CIMOrgUserParam &user)
+{
+    // Each column read once, as text: a search makes fifty users at every key.
+#define KX_USER_FROM_ROW(name, Setter) user.set##Setter(row.text(tb_org_userRecord::col_##name));
+    KX_ORG_USER_TEXTS(KX_USER_FROM_ROW)
+#undef KX_USER_FROM_ROW
 }
 
 void CIMOrgModel::CIMOrgUserParam2tb_org_userRecord(CIMOrgUserParam &user, tb_org_userRecord &record)

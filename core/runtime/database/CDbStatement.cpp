@@ -212,6 +212,16 @@ QVariant CDbStatement::value(int column) const
     }
 }
 
+QString CDbStatement::text(int column) const
+{
+    if (!m_stmt)
+        return QString();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
 qint64 CDbStatement::lastInsertId() const
 {
     return m_db ? qint64(sqlite3_last_insert_rowid(m_db)) : 0;

@@ -45,6 +45,9 @@ public:
     int columnCount() const;
     // The column's value as QtSql gives it: integer, real, text (NULL as a null text) or bytes.
     QVariant value(int column) const;
+    // The column as text, as value(column).toString() gives it for a text, integer or bytes
+    // column, without the QVariant in between; NULL is a null text.
+    QString text(int column) const;
     qint64 lastInsertId() const;
     // Back to the start, bindings cleared.
     void reset();

@@ -1,4 +1,5 @@
 #include "OrgDbTestSupport.h"
+#include "runtime/database/CDbStatement.h"
 
 #include <QSet>
 
@@ -225,7 +226,8 @@ TEST_F(OrgUserTableTest, SearchAppendsToTheList)
 // the stored row, whatever the row before it held (u1000's mobile, then u1 without one, for "o").
 TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
 {
-    run(sql(), { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'") });
+    run(sql(), { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'"),
+                   QStringLiteral("update tb_org_user set extras = X'416263' where uid = 'u1000'") });
     for (const char *key : { "张三", "o", "u1000", "u1 u10" }) {
         SCOPED_TRACE(key);
         const QString text = QString::fromUtf8(key);
@@ -234,6 +236,15 @@ TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
         QList<tb_org_userRecord> rowByRow;
         ASSERT_TRUE(table()->searchByKey(
             text, 50, [&rowByRow](tb_org_userRecord &r) { rowByRow.append(r); }));
+        // The rows themselves, each column read as text.
+        QList<QStringList> texts;
+        ASSERT_TRUE(table()->searchRowsByKey(text, 50, [&texts](const CDbStatement &row) {
+            QStringList columns;
+            for (int c = 0; c < tb_org_userRecord::ColumnCount; ++c)
+                columns << row.text(c);
+            texts << columns;
+        }));
+        ASSERT_EQ(texts.size(), listed.size());
         ASSERT_FALSE(listed.isEmpty());
         ASSERT_EQ(rowByRow.size(), listed.size());
         for (int i = 0; i < listed.size(); ++i) {
@@ -246,6 +257,10 @@ TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
                 EXPECT_EQ(listed.at(i).value(c).toString(), stored.at(0).value(c).toString())
                     << "row " << i << ", column " << c;
                 EXPECT_EQ(rowByRow.at(i).value(c).toString(), stored.at(0).value(c).toString())
+                    << "row " << i << ", column " << c;
+                EXPECT_EQ(texts.at(i).at(c), stored.at(0).value(c).toString())
+                    << "row " << i << ", column " << c;
+                EXPECT_EQ(texts.at(i).at(c).isNull(), rowByRow.at(i).value(c).toString().isNull())
                     << "row " << i << ", column " << c;
             }
         }

@@ -1,6 +1,7 @@
 // The organisation model's queries and rights on an org.db filled by hand.
 #include "OrgTestSupport.h"
 #include "runtime/CIMAskerId.h"
+#include "runtime/database/CDbStatement.h"
 
 #include <new>
 
@@ -331,6 +332,22 @@ TEST_F(OrgModelTest, RowsAndValuesConvertBothWays)
     CIMOrgUserParam back;
     CIMOrgModel::tb_org_userRecord2CIMOrgUserParam(record, back);
 #define KX_SAME(name, Setter) EXPECT_EQ(back.name(), user.name()) << #name;
+    KX_ORG_USER_TEXTS(KX_SAME)
+
+    // The search reads its rows straight into users: every column into its own field, as the
+    // record gives it.
+    record.setmobile(QString());
+    ASSERT_TRUE(db()->gettb_org_userTable()->add(record));
+    QList<CIMOrgUserParam> read;
+    ASSERT_TRUE(db()->gettb_org_userTable()->searchRowsByKey(
+        user.uid(), 50, [&read](const CDbStatement &row) {
+            read.append(CIMOrgUserParam());
+            CIMOrgModel::readUserRow(row, read.last());
+        }));
+    ASSERT_EQ(read.size(), 1);
+    user.setMobile(QString());
+#undef KX_SAME
+#define KX_SAME(name, Setter) EXPECT_EQ(read.at(0).name(), user.name()) << #name;
     KX_ORG_USER_TEXTS(KX_SAME)
 #undef KX_SAME
 
