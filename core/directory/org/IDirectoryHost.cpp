@@ -110,11 +110,16 @@ ImDbDatabase *orgDatabase()
 {
     static QMutex mutex;
     ImDbDatabase *db = ImDbDatabase::getOrgInstance();
-    const QString home = homePath();
-    if (home.isEmpty())
+    // Every search asks for the database: the folder is made (a file system call) only when
+    // the database moves to it.
+    const QString folder = ask(&IDirectoryHost::directoryHomeFolder, QString());
+    if (folder.isEmpty())
         return db;
-    const QString path = home + QStringLiteral("org.db");
+    const QString path = folder + QStringLiteral("org.db");
     QMutexLocker lock(&mutex);
+    if (db->getDBPath() == path)
+        return db;
+    homePath();
     if (db->getDBPath().isEmpty())
         db->setDBInfo(path, DB_ORG);
     else

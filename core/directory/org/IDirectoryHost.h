@@ -29,6 +29,8 @@ public:
     virtual QString directoryAccessToken() const = 0;
     // The signed-in user's home folder, ending with '/'.
     virtual QString directoryHomePath() const = 0;
+    // The same path, without making the folder: for a caller that only compares it.
+    virtual QString directoryHomeFolder() const = 0;
     // The installation's "Language": 0 and -1 keep the stored names.
     virtual int directoryLanguage() const = 0;
     virtual QString directoryResString(const QString &key) const = 0;

@@ -315,13 +315,24 @@ QString CIMModels::getUserHomePath() const
 
 QString CIMModels::userHomePath(const QString &userId) const
 {
+    const QString home = userHomeFolder(userId);
+    if (!userId.isEmpty())
+        makePrivateHome(home);
+    return home;
+}
+
+QString CIMModels::userHomeFolder(const QString &userId) const
+{
     if (userId.isEmpty())
         return m_strRootPath;
     // The user id comes from the server's login reply: it names one folder under the root and
     // never another place.
-    const QString home = m_strRootPath + CIMJid::fileNameOfId(userId) + QLatin1Char('/');
-    makePrivateHome(home);
-    return home;
+    return m_strRootPath + CIMJid::fileNameOfId(userId) + QLatin1Char('/');
+}
+
+QString CIMModels::directoryHomeFolder() const
+{
+    return userHomeFolder(m_pUserAccount ? m_pUserAccount->getUserId() : QString());
 }
 
 QString CIMModels::displayNameOfUser(const QString &userId) const

@@ -129,6 +129,8 @@ private:
     ~CIMModels() override;
 
     QString userHomePath(const QString &userId) const override;
+    // The user's folder as a path, not made.
+    QString userHomeFolder(const QString &userId) const;
     QString displayNameOfUser(const QString &userId) const override;
     bool userCardName(const QString &jid, bool fromOrgDb, QString &name) const override;
     bool groupName(const QString &groupId, QString &name) const override;
@@ -151,6 +153,7 @@ private:
     QString directoryAppKey() const override;
     QString directoryAccessToken() const override;
     QString directoryHomePath() const override { return getUserHomePath(); }
+    QString directoryHomeFolder() const override;
     int directoryLanguage() const override;
     QString directoryResString(const QString &key) const override { return getResString(key); }
     CIMRoleModel *directoryRoleModel() const override { return m_pRoleModel; }
