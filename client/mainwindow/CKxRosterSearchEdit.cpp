@@ -97,6 +97,10 @@ void CKxRosterSearchEdit::OnEditChanged(const QString &strText)
     m_bTextChanged = true;
     if (text.isEmpty())
         return;
+    if (m_nSearchPauseMs <= 0) {
+        queueSearch();
+        return;
+    }
     delete m_pSearchTimer;
     m_pSearchTimer = new QTimer(this);
     m_pSearchTimer->setSingleShot(true);
@@ -104,16 +108,36 @@ void CKxRosterSearchEdit::OnEditChanged(const QString &strText)
     m_pSearchTimer->start(m_nSearchPauseMs);
 }
 
+void CKxRosterSearchEdit::queueSearch()
+{
+    // Without a pause the search still waits for the keys of this pass of the event loop, but
+    // not behind the field's repaint, which a timer would wait for: the field then repaints
+    // while the directory is searched.
+    m_bSearchQueued = true;
+    if (m_bSearchPosted)
+        return;
+    m_bSearchPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bSearchPosted = false;
+            if (m_bSearchQueued)
+                OnTimerStartSearch();
+        },
+        Qt::QueuedConnection);
+}
+
 void CKxRosterSearchEdit::OnTimerStartSearch()
 {
+    m_bSearchQueued = false;
     if (m_pSearchTimer) {
         m_pSearchTimer->stop();
         m_pSearchTimer->deleteLater();
         m_pSearchTimer = nullptr;
     }
     const QString key = text().trimmed();
-    if ((kind() != 2 || m_bReady) && !key.isEmpty()) {
-        showBusy(true);
+    const bool searching = (kind() != 2 || m_bReady) && !key.isEmpty();
+    if (searching) {
         m_bTextChanged = false;
         CIMSearchResultHandler *search = CIMBussHandlers::GetInstance()->GetSearchResultHandler();
         if (search)
@@ -121,8 +145,10 @@ void CKxRosterSearchEdit::OnTimerStartSearch()
         else
             qCWarning(lcKxMainWindow) << "no search handler: the search is dropped";
     }
-    // The last rows go while the directory's search runs: its answer is handled on this
-    // thread, after this.
+    // The busy page and the last rows' removal come while the directory's search runs: its
+    // answer is handled on this thread, after this.
+    if (searching)
+        showBusy(true);
     if (m_pOrgController)
         m_pOrgController->clearRoot();
 }

@@ -45,7 +45,7 @@ public:
     bool isMenuShown() const;
     void HandleEvent(CIMEvent *event) override;
 
-    bool isSearchPending() const { return m_pSearchTimer != nullptr; }
+    bool isSearchPending() const { return m_pSearchTimer != nullptr || m_bSearchQueued; }
     CKxOrganizationController *organizationController() const { return m_pOrgController; }
     CKxContactsController *contactsController() const { return m_pContactsController; }
     // The id this box's requests carry; answers to other boxes are not shown.
@@ -60,6 +60,7 @@ public slots:
 
 private:
     void createSectionControllers();
+    void queueSearch();
     void showSearchResults(const class CIMSearchResultParam &result);
     void showBusy(bool busy);
     void setCurrentRow(int row);
@@ -76,6 +77,9 @@ private:
     CKxTreelist *m_pResultList = nullptr;
     QWidget *m_pBusyPage = nullptr;
     QTimer *m_pSearchTimer = nullptr;
+    // A search asked for without a pause, and the call that will start it.
+    bool m_bSearchQueued = false;
+    bool m_bSearchPosted = false;
     QMap<QString, QString> m_hidden;
     QWidget *m_pHintPage = nullptr;
     bool m_bTextChanged = false;

@@ -101,6 +101,26 @@ TEST_F(RosterSearchX11, TypingWithoutAPauseSearchesOnce)
     EXPECT_EQ(answersFor(edit), 1);
 }
 
+TEST_F(RosterSearchX11, EnterAheadOfASearchWithoutAPauseSearchesOnce)
+{
+    CKxTreelist *list = nullptr;
+    CKxRosterSearchEdit *edit = box(6, &list);
+    edit->setSearchPause(0);
+    QTest::keyClicks(edit, QStringLiteral("carol"));
+    ASSERT_TRUE(edit->isSearchPending());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isSearchPending());
+    ASSERT_TRUE(kxtest::waitUntil([&] { return answersFor(edit) == 1; }));
+    // The database's pool answers in order: a second search of "carol" would be answered
+    // before this one.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("bob"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(kxtest::waitUntil([&] { return answersFor(edit) >= 2; }));
+    EXPECT_EQ(answersFor(edit), 2);
+    EXPECT_FALSE(edit->isSearchPending());
+}
+
 TEST_F(RosterSearchX11, TwoBoxesShowOnlyTheirOwnAnswers)
 {
     CKxTreelist *list = nullptr;
