@@ -15,6 +15,10 @@
 //
 // The event bus delivers every pass of the event loop here (interval 0): its polling interval
 // (200 ms in the client, 5 ms in the tests) is a wait, not work, and is left out of both sides.
+//
+// Both sides end when their last row is in the model, the box's in its hidden list as the plain
+// side's: the box then shows its list again, which lays out every row (printed apart, "with its
+// list shown again"). The core writes no log file here, as in the tests; the client's does.
 #include "KxBenchRatios.h"
 #include "KxBenchTime.h"
 #include "KxClientCoreTest.h"
@@ -306,6 +310,8 @@ std::vector<double> g_plainHere[std::size(kPrefixes)];
 // The box's time until the answer reached it, and from there until its rows were built.
 std::vector<double> g_answer[std::size(kPrefixes)];
 std::vector<double> g_build[std::size(kPrefixes)];
+// The box's time until its answer was handled: the rows in the model and the list shown.
+std::vector<double> g_shown[std::size(kPrefixes)];
 int g_rows[std::size(kPrefixes)];
 
 void BM_SearchAsYouType(benchmark::State &state)
@@ -333,6 +339,12 @@ void BM_SearchAsYouType(benchmark::State &state)
     edit->setSearchPause(0);
     window.show();
     AnswerProbe probe(edit);
+    // The end of the box's time: the last of its rows in the tree model, as on the plain side.
+    // Showing the list again, which lays out every row, comes after and is timed apart.
+    Clock::time_point rowsAt;
+    const auto rowArrived = [&rowsAt] { rowsAt = Clock::now(); };
+    QObject::connect(list->treeModel(), &QAbstractItemModel::rowsInserted, rowArrived);
+    QObject::connect(list->treeModel(), &QAbstractItemModel::dataChanged, rowArrived);
     // The plain way: the same statements on the C API on a thread of their own, the same number
     // of rows built beforehand inserted into a tree model; the statements on the GUI thread too.
     const auto runPlain = [&prefix](int rows, double *plain, double *plainHere) {
@@ -390,27 +402,32 @@ void BM_SearchAsYouType(benchmark::State &state)
         if (plainFirst)
             runPlain(g_rows[state.range(0)], &plain, &plainHere);
         const int before = probe.answers;
+        rowsAt = Clock::time_point();
         const Clock::time_point start = Clock::now();
         edit->setText(key);
         while (probe.answers == before)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double box = std::chrono::duration<double, std::milli>(probe.at - start).count();
+        const double shown = std::chrono::duration<double, std::milli>(probe.at - start).count();
+        // An answer without rows ends when it is handled.
+        const Clock::time_point end = rowsAt > start ? rowsAt : probe.at;
+        const double box = std::chrono::duration<double, std::milli>(end - start).count();
         const int rows = list->treeModel()->rowCount();
         if (!plainFirst)
             runPlain(rows, &plain, &plainHere);
         g_box[state.range(0)].push_back(box);
+        g_shown[state.range(0)].push_back(shown);
         g_plain[state.range(0)].push_back(plain);
         g_plainHere[state.range(0)].push_back(plainHere);
         g_answer[state.range(0)].push_back(
             std::chrono::duration<double, std::milli>(arrival.at - start).count());
         g_build[state.range(0)].push_back(
-            std::chrono::duration<double, std::milli>(probe.at - arrival.at).count());
+            std::chrono::duration<double, std::milli>(end - arrival.at).count());
         g_rows[state.range(0)] = rows;
         state.SetIterationTime(box / 1000.0);
         state.counters["rows"] = rows;
         // The part of the box's time spent making the rows from the answer.
         state.counters["rows_ms"]
-            = std::chrono::duration<double, std::milli>(probe.at - arrival.at).count();
+            = std::chrono::duration<double, std::milli>(end - arrival.at).count();
         state.counters["plain_ms"] = plain;
         state.counters["ratio"] = box / plain;
     }
@@ -463,6 +480,14 @@ int main(int argc, char **argv)
             kxbench::printRatio(std::string("search \"") + kPrefixes[i].key + "\" ("
                     + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
                 box / std::max(plain, 1e-9), 1.5);
+        }
+        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+            const double shown = kxbench::median(g_shown[i]);
+            char ms[64];
+            std::snprintf(ms, sizeof ms, " %.2f ms", shown);
+            kxbench::printRatio(std::string("search \"") + kPrefixes[i].key
+                    + "\", box with its list shown again / C API and inserts, medians" + ms,
+                shown / std::max(kxbench::median(g_plain[i]), 1e-9));
         }
         for (size_t i = 0; i < std::size(kPrefixes); ++i) {
             const double plainHere = kxbench::median(g_plainHere[i]);
