@@ -119,10 +119,12 @@ TEST_F(CKxLogTest, SecretsAreMaskedAndFileIsPrivate)
     EXPECT_TRUE(data.contains("accessToken=***&uid=1"));
     EXPECT_EQ(QFileInfo(m_file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     // A log that others could read, left by an older version, is made private at the next line.
-    ASSERT_TRUE(QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(m_file,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther));
     CKxLog::KX_LOG(QStringLiteral("next"));
-    EXPECT_EQ(QFileInfo(m_file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_EQ(
+        QFileInfo(m_file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_TRUE(kxtest::readFile(m_file).endsWith(">> next\r\n\n"));
 }
 

@@ -226,8 +226,9 @@ TEST_F(OrgUserTableTest, SearchAppendsToTheList)
 // the stored row, whatever the row before it held (u1000's mobile, then u1 without one, for "o").
 TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
 {
-    run(sql(), { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'"),
-                   QStringLiteral("update tb_org_user set extras = X'416263' where uid = 'u1000'") });
+    run(sql(),
+        { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'"),
+            QStringLiteral("update tb_org_user set extras = X'416263' where uid = 'u1000'") });
     for (const char *key : { "张三", "o", "u1000", "u1 u10" }) {
         SCOPED_TRACE(key);
         const QString text = QString::fromUtf8(key);
