@@ -481,22 +481,21 @@ int main(int argc, char **argv)
                     + std::to_string(g_rows[i]) + " rows), box / C API and inserts, medians" + ms,
                 box / std::max(plain, 1e-9), 1.5);
         }
-        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
-            const double shown = kxbench::median(g_shown[i]);
-            char ms[64];
-            std::snprintf(ms, sizeof ms, " %.2f ms", shown);
-            kxbench::printRatio(std::string("search \"") + kPrefixes[i].key
-                    + "\", box with its list shown again / C API and inserts, medians" + ms,
-                shown / std::max(kxbench::median(g_plain[i]), 1e-9));
-        }
-        for (size_t i = 0; i < std::size(kPrefixes); ++i) {
-            const double plainHere = kxbench::median(g_plainHere[i]);
-            char ms[64];
-            std::snprintf(ms, sizeof ms, " %.2f ms", plainHere);
-            kxbench::printRatio(std::string("search \"") + kPrefixes[i].key
-                    + "\", box / the same with the statements on the GUI thread, medians" + ms,
-                kxbench::median(g_box[i]) / std::max(plainHere, 1e-9));
-        }
+        // A time per prefix and a ratio of two times, without a goal.
+        const auto printBeside = [](const char *what, const std::vector<double> *shown,
+                                     const std::vector<double> *over,
+                                     const std::vector<double> *under) {
+            for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+                char ms[64];
+                std::snprintf(ms, sizeof ms, " %.2f ms", kxbench::median(shown[i]));
+                kxbench::printRatio(
+                    std::string("search \"") + kPrefixes[i].key + "\", " + what + ", medians" + ms,
+                    kxbench::median(over[i]) / std::max(kxbench::median(under[i]), 1e-9));
+            }
+        };
+        printBeside("box with its list shown again / C API and inserts", g_shown, g_shown, g_plain);
+        printBeside("box / the same with the statements on the GUI thread", g_plainHere, g_box,
+            g_plainHere);
     };
     PlainWorker worker;
     g_worker = &worker;
