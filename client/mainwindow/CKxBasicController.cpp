@@ -45,6 +45,7 @@ CKxBasicController::CKxBasicController(QObject *parent)
     connect(this, &CKxBasicController::updateUI, this, &CKxBasicController::updateTreeList);
     connect(
         this, &CKxBasicController::ui_create_message, this, &CKxBasicController::CreateUIHandle);
+    m_ownHandOver = true;
     connect(this, &CKxBasicController::updateHeadPhoto, this,
         &CKxBasicController::slot_updateHeadPhoto);
     connect(this, &CKxBasicController::list_finish, this, &CKxBasicController::slot_listFinish);
@@ -658,8 +659,7 @@ void CKxBasicController::handOverRow(int row, CKxTreeListData *data, const QMode
     int column, int flags, void *userData)
 {
     if (!onWorker()) {
-        emit ui_create_message(
-            row, QVariant::fromValue(static_cast<void *>(data)), parent, column, flags, userData);
+        deliverRow(row, data, parent, column, flags, userData);
         return;
     }
     if (!m_building || !m_worker || !(parent == m_building->parent)) {
@@ -680,6 +680,11 @@ void CKxBasicController::connectNotify(const QMetaMethod &signal)
 
 void CKxBasicController::disconnectNotify(const QMetaMethod &signal)
 {
+    // An invalid method: every connection of the object went, the own one too.
+    if (!signal.isValid()) {
+        m_ownHandOver = false;
+        return;
+    }
     if (signal != QMetaMethod::fromSignal(&CKxBasicController::ui_create_message))
         return;
     // Which connection went is not told: once the count runs out, the own one may be gone.

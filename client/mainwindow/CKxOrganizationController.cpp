@@ -502,13 +502,14 @@ void CKxOrganizationController::appendUserItem(CIMOrgUserParam *user, const CIMV
 {
     if (!user)
         return;
-    auto in = std::make_shared<RowInputs>(*inputsFor(parent, false));
-    in->hidden = hiddenItems().contains(user->uid());
-    in->preselected = preselectedItems().contains(user->uid());
+    // Built here and now: the inputs need not outlive the call.
+    RowInputs in = *inputsFor(parent, false);
+    in.hidden = hiddenItems().contains(user->uid());
+    in.preselected = preselectedItems().contains(user->uid());
     if (user->cn().isEmpty())
-        in->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
+        in.displayName = CIMModels::GetInstance()->getDisplayNameByJID(
             user->uid(), JID_TYPE_UNKNOWN, false, true);
-    buildUser(user, card, parent, *in, showDepartment);
+    buildUser(user, card, parent, in, showDepartment);
 }
 
 void CKxOrganizationController::releaseUserData(int flags, void *userData)
