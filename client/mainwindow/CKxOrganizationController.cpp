@@ -542,10 +542,14 @@ void CKxOrganizationController::registerUserItem(void *record, const QModelIndex
     if (!user)
         return;
     const QString uid = user->uid();
-    CIMOrgUserParam *old = m_users.value(uid);
-    if (old != user)
-        delete old;
-    m_users.insert(uid, user);
+    // One look-up: a search registers its fifty users at each key.
+    const auto known = m_users.find(uid);
+    if (known == m_users.end()) {
+        m_users.insert(uid, user);
+    } else if (known.value() != user) {
+        delete known.value();
+        known.value() = user;
+    }
     m_userParents.insert(
         uid, parent == rootIndex() ? QPersistentModelIndex() : QPersistentModelIndex(parent));
 }
