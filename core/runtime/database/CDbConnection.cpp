@@ -330,27 +330,25 @@ bool CDbConnection::rollbackTransaction()
 
 CDbConnection::ChangeStamp CDbConnection::changeStamp() const
 {
-    // One statement: while it holds its read transaction, the pager's data version has taken in
-    // other connections' commits too, and it counts this connection's own, schema changes
-    // included.
+    // Two plain statements: the pragmas' table forms cost twice as much.
     static const QString dataVersion = QStringLiteral("PRAGMA data_version");
+    static const QString schemaVersion = QStringLiteral("PRAGMA schema_version");
     QMutexLocker lock(&m_shared->mutex);
     Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
-    CDbStatement *statement = Shared::statementOf(conn, dataVersion);
-    if (!statement)
-        return ChangeStamp();
     ChangeStamp stamp;
-    const bool read = statement->next();
-    unsigned int fileVersion = 0;
-    const bool filed = read
-        && sqlite3_file_control(conn.native, "main", SQLITE_FCNTL_DATA_VERSION, &fileVersion)
-            == SQLITE_OK;
-    if (read)
-        stamp.dataVersion = statement->value(0).toLongLong();
-    statement->reset();
-    if (!filed)
-        return ChangeStamp();
-    stamp.fileVersion = qint64(fileVersion);
+    qint64 *const into[] = { &stamp.dataVersion, &stamp.schemaVersion };
+    const QString *const texts[] = { &dataVersion, &schemaVersion };
+    for (int i = 0; i < 2; ++i) {
+        CDbStatement *statement = Shared::statementOf(conn, *texts[i]);
+        if (!statement)
+            return ChangeStamp();
+        const bool read = statement->next();
+        if (read)
+            *into[i] = statement->value(0).toLongLong();
+        statement->reset();
+        if (!read)
+            return ChangeStamp();
+    }
     stamp.opened = conn.opened;
     stamp.ownChanges = qint64(sqlite3_total_changes64(conn.native));
     return stamp;

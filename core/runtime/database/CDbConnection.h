@@ -74,13 +74,12 @@ public:
         quint64 opened = 0;
         qint64 ownChanges = 0;
         qint64 dataVersion = 0;
-        // The file's own data version (SQLITE_FCNTL_DATA_VERSION), read within a transaction.
-        qint64 fileVersion = 0;
+        qint64 schemaVersion = 0;
         bool isValid() const { return opened != 0; }
         bool operator==(const ChangeStamp &o) const
         {
-            return opened == o.opened && ownChanges == o.ownChanges && dataVersion == o.dataVersion
-                && fileVersion == o.fileVersion;
+            return opened == o.opened && ownChanges == o.ownChanges
+                && dataVersion == o.dataVersion && schemaVersion == o.schemaVersion;
         }
         bool operator!=(const ChangeStamp &o) const { return !(*this == o); }
     };
