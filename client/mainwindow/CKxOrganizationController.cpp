@@ -718,12 +718,16 @@ void CKxOrganizationController::slot_jumpToMember()
     if (m_chain.isEmpty() && !m_users.contains(m_target)) {
         CIMOrgUserParam target;
         CIMOrgModel *model = orgModel();
-        if (model && model->getUserInfo(m_target, target, true))
+        if (model && model->getUserInfo(m_target, target, true)) {
+            // The department's user with the lowest uid.
+            const QString *first = nullptr;
             for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it)
-                if (it.value()->departmentnumber() == target.departmentnumber()) {
-                    m_target = it.key();
-                    break;
-                }
+                if (it.value()->departmentnumber() == target.departmentnumber()
+                    && (!first || it.key() < *first))
+                    first = &it.key();
+            if (first)
+                m_target = *first;
+        }
     }
     if (!m_chain.isEmpty() || !m_users.contains(m_target)) {
         const QModelIndex index
