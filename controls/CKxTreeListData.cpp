@@ -2,26 +2,67 @@
 
 #include "controls/CKxControls.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScreen>
+
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-// The base class's fonts: the library's family at 10 points.
-QFont baseFont()
+// The default fonts of the rows, made once for each family, size and screen resolution (a
+// font takes the resolution of its making) and shared: rows are made by the dozen, on several
+// threads, and a row's copy shares the font's data.
+enum class DefaultFont { Base, Row };
+
+QFont defaultFont(DefaultFont kind)
 {
-    QFont font(CKxControls::getFontName());
-    font.setPointSize(10);
+    struct Made
+    {
+        QString family;
+        int size = 0;
+        const QScreen *screen = nullptr;
+        qreal dpi = 0;
+        bool fixedDpi = false;
+        QFont font;
+        bool valid = false;
+    };
+    static QBasicMutex mutex;
+    // Never freed: a font must not be destroyed after the application.
+    static Made *const made = new Made[2];
+    const QString family = CKxControls::getFontName();
+    const int size = CKxControls::getFontSize();
+    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    const bool fixedDpi = QCoreApplication::testAttribute(Qt::AA_Use96Dpi);
+    QMutexLocker lock(&mutex);
+    Made &slot = made[kind == DefaultFont::Base ? 0 : 1];
+    if (slot.valid && slot.size == size && slot.screen == screen && slot.dpi == dpi
+        && slot.fixedDpi == fixedDpi && slot.family == family)
+        return slot.font;
+    QFont font(family);
+    if (kind == DefaultFont::Base)
+        // The base class's fonts: the library's family at 10 points.
+        font.setPointSize(10);
+    else if (size > 0)
+        // The subclasses' fonts: the library's family at its pixel size.
+        font.setPixelSize(size);
+    slot = Made { family, size, screen, dpi, fixedDpi, font, true };
     return font;
 }
 
-// The subclasses' fonts: the library's family at its pixel size.
+QFont baseFont()
+{
+    return defaultFont(DefaultFont::Base);
+}
+
 QFont rowFont()
 {
-    QFont font(CKxControls::getFontName());
-    if (CKxControls::getFontSize() > 0)
-        font.setPixelSize(CKxControls::getFontSize());
-    return font;
+    return defaultFont(DefaultFont::Row);
 }
 
 const QColor kDefaultBackground(255, 255, 255, 2);

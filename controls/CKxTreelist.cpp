@@ -308,7 +308,63 @@ void CKxTreelist::setMouseHoverStatus(const QModelIndex &index)
 
 bool CKxTreelist::event(QEvent *event)
 {
+    m_layoutOptions.reset();
     return QTreeView::event(event);
+}
+
+bool CKxTreelist::viewportEvent(QEvent *event)
+{
+    m_layoutOptions.reset();
+    return QTreeView::viewportEvent(event);
+}
+
+namespace {
+
+// One layout of the rows: heights are measured row by row within it, each with the view's
+// options, which nothing between its start and its end changes.
+class LayoutPass
+{
+public:
+    LayoutPass(int &depth, std::unique_ptr<QStyleOptionViewItem> &options)
+        : m_depth(depth)
+        , m_options(options)
+    {
+        ++m_depth;
+    }
+    ~LayoutPass()
+    {
+        if (--m_depth == 0)
+            m_options.reset();
+    }
+    LayoutPass(const LayoutPass &) = delete;
+    LayoutPass &operator=(const LayoutPass &) = delete;
+
+private:
+    int &m_depth;
+    std::unique_ptr<QStyleOptionViewItem> &m_options;
+};
+
+} // namespace
+
+void CKxTreelist::doItemsLayout()
+{
+    const LayoutPass pass(m_layoutDepth, m_layoutOptions);
+    QTreeView::doItemsLayout();
+}
+
+void CKxTreelist::updateGeometries()
+{
+    const LayoutPass pass(m_layoutDepth, m_layoutOptions);
+    QTreeView::updateGeometries();
+}
+
+QStyleOptionViewItem CKxTreelist::viewOptions() const
+{
+    if (m_layoutDepth == 0)
+        return QTreeView::viewOptions();
+    if (!m_layoutOptions)
+        m_layoutOptions = std::make_unique<QStyleOptionViewItem>(QTreeView::viewOptions());
+    return *m_layoutOptions;
 }
 
 void CKxTreelist::mousePressEvent(QMouseEvent *event)

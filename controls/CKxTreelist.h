@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <memory>
+
 class CKxDesktop;
 class CKxTreeListItem;
 class CKxTreelistDelegate;
@@ -69,6 +71,8 @@ public:
     CTreeModel *treeModel() const { return m_model; }
     CKxDesktop *dropOverlay() const { return m_desktop; }
 
+    void doItemsLayout() override;
+
 signals:
     void mouseRelease(const QModelIndex &index);
     void mouseMove(const QModelIndex &index);
@@ -85,6 +89,10 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    // While a layout runs, the options of its first row serve every row it measures.
+    QStyleOptionViewItem viewOptions() const override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -127,4 +135,8 @@ private:
     bool m_acceptAllDrop = false;
     CKxDesktop *m_desktop = nullptr;
     bool m_mouseClick = false;
+    // The options of the layout under way: kept from its first row to its end, and dropped at
+    // any event the view or its viewport gets meanwhile.
+    int m_layoutDepth = 0;
+    mutable std::unique_ptr<QStyleOptionViewItem> m_layoutOptions;
 };

@@ -164,6 +164,22 @@ bool CTreeModel::insertRows(int row, int count, const QModelIndex &parent)
     return result;
 }
 
+bool CTreeModel::insertRowValues(
+    int row, const QVector<QVariant> &values, const QModelIndex &parent)
+{
+    CKxTreeListItem *parentItem = getItem(parent);
+    if (!parentItem || !rootItem || row < 0 || row > parentItem->childCount())
+        return false;
+    if (values.isEmpty())
+        return true;
+    beginInsertRows(parent, row, row + values.size() - 1);
+    const bool result = parentItem->insertChildren(row, values.size(), rootItem->columnCount());
+    for (int i = 0; result && i < values.size(); ++i)
+        parentItem->child(row + i)->setData(0, values.at(i));
+    endInsertRows();
+    return result;
+}
+
 bool CTreeModel::insertColumns(int position, int columns, const QModelIndex &parent)
 {
     if (!rootItem || position < 0 || position > rootItem->columnCount() || columns < 0)

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QMap>
+#include <QVector>
 
 class CKxTreeListData;
 class CKxTreeListItem;
@@ -61,6 +62,10 @@ public:
     // the row data the row already holds, it stores it again without destroying it. False for
     // null or a row that does not exist, leaving the given row data to the caller.
     bool setRows(const QModelIndex &parent, int row, CKxTreeListData *data);
+    // Inserts one row for each value at the row under the parent, each holding its value in
+    // column 0, as one insertion: views see the rows with their values, and no data change.
+    // False, inserting nothing, for a row or parent that does not exist.
+    bool insertRowValues(int row, const QVector<QVariant> &values, const QModelIndex &parent);
     // Has a row repainted after its row data was changed in place.
     void setDataChange(const QModelIndex &index);
     void setDataChange(const QModelIndex &topLeft, const QModelIndex &bottomRight);

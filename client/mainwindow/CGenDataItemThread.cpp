@@ -189,10 +189,13 @@ bool CGenDataItemThread::processJob(const CGenDataJob &job, bool discard)
         = (job.kind == GENDATA_JOB_SESSION_APPEND || job.kind == GENDATA_JOB_SESSION_FIRST)
         && !job.payload;
     const bool build = !discard && m_controller && !sessionWithout;
-    const size_t before = m_built.size();
+    // The built deliveries are the worker's own: a job dropped on another thread (a cancel)
+    // does not look at them while the worker adds to them.
+    const bool onWorker = QThread::currentThread() == this;
+    const size_t before = onWorker ? m_built.size() : 0;
     if (build)
         m_controller->runJob(job);
-    if (QThread::currentThread() == this) {
+    if (onWorker) {
         // After the job's rows, so that nothing they were built from goes before them: with
         // its last delivery, or on its own.
         if (m_built.size() > before && m_built.back().kind != Delivery::Release

@@ -45,6 +45,7 @@ CKxBasicController::CKxBasicController(QObject *parent)
     connect(this, &CKxBasicController::updateUI, this, &CKxBasicController::updateTreeList);
     connect(
         this, &CKxBasicController::ui_create_message, this, &CKxBasicController::CreateUIHandle);
+    m_ownHandOver = true;
     connect(this, &CKxBasicController::updateHeadPhoto, this,
         &CKxBasicController::slot_updateHeadPhoto);
     connect(this, &CKxBasicController::list_finish, this, &CKxBasicController::slot_listFinish);
@@ -73,6 +74,7 @@ void CKxBasicController::setTreelist(CKxTreelist *treeList)
 {
     if (treeList == m_treeList)
         return;
+    flushRowBatch();
     const bool first = !m_menu;
     // Jobs on their way to the rows of another list are not wanted in this one.
     ++m_rootGeneration;
@@ -424,6 +426,7 @@ void CKxBasicController::clearRoot()
 
 void CKxBasicController::clearChildren(const QModelIndex &parent)
 {
+    flushRowBatch();
     if (!m_treeList)
         return;
     if (m_worker)
@@ -444,6 +447,7 @@ void CKxBasicController::clearChildren(const QModelIndex &parent)
 
 void CKxBasicController::removeIndex(const QModelIndex &index)
 {
+    flushRowBatch();
     if (!m_treeList)
         return;
     if (m_worker)
@@ -658,8 +662,7 @@ void CKxBasicController::handOverRow(int row, CKxTreeListData *data, const QMode
     int column, int flags, void *userData)
 {
     if (!onWorker()) {
-        emit ui_create_message(
-            row, QVariant::fromValue(static_cast<void *>(data)), parent, column, flags, userData);
+        deliverRow(row, data, parent, column, flags, userData);
         return;
     }
     if (!m_building || !m_worker || !(parent == m_building->parent)) {
@@ -680,6 +683,11 @@ void CKxBasicController::connectNotify(const QMetaMethod &signal)
 
 void CKxBasicController::disconnectNotify(const QMetaMethod &signal)
 {
+    // An invalid method: every connection of the object went, the own one too.
+    if (!signal.isValid()) {
+        m_ownHandOver = false;
+        return;
+    }
     if (signal != QMetaMethod::fromSignal(&CKxBasicController::ui_create_message))
         return;
     // Which connection went is not told: once the count runs out, the own one may be gone.
@@ -724,9 +732,82 @@ void CKxBasicController::postToGui(const QModelIndex &parent,
     m_worker->handOver(m_building->stamp, std::move(apply), std::move(drop));
 }
 
+CKxBasicController::RowBatch::RowBatch(CKxBasicController *controller)
+    : m_controller(controller)
+{
+    if (m_controller) {
+        m_controller->flushRowBatch();
+        m_controller->m_batching = true;
+    }
+}
+
+CKxBasicController::RowBatch::~RowBatch()
+{
+    if (m_controller) {
+        m_controller->m_batching = false;
+        m_controller->flushRowBatch();
+    }
+}
+
+bool CKxBasicController::batchRow(int row, const QVariant &value, const QModelIndex &parent,
+    int column, int flags, void *userData)
+{
+    const int plain = flags & ~(REGISTER_DEPT | REGISTER_USER);
+    if (!m_batching || !m_noDuplicateRemoval || !m_treeList || row != -1 || column != 0
+        || plain != INSERT_ROW || !CKxTreeListItem::listItemData(value))
+        return false;
+    if (!m_batchRows.empty() && QModelIndex(m_batchParent) != parent)
+        flushRowBatch();
+    if (m_batchRows.empty()) {
+        m_batchParent = parent;
+        m_batchUnderRow = parent.isValid();
+    }
+    m_batchRows.push_back(BatchedRow { value, flags, userData });
+    return true;
+}
+
+void CKxBasicController::flushRowBatch()
+{
+    if (m_batchRows.empty())
+        return;
+    std::vector<BatchedRow> rows;
+    rows.swap(m_batchRows);
+    const QModelIndex parent = m_batchParent;
+    // A parent row gone meanwhile: each row is let go as a failed insertion is.
+    const bool parentHolds = m_batchUnderRow ? parent.isValid() : true;
+    m_batchParent = QPersistentModelIndex();
+    bool placed = false;
+    if (m_treeList && parentHolds) {
+        QVector<QVariant> values;
+        values.reserve(int(rows.size()));
+        for (const BatchedRow &row : rows)
+            values.append(row.value);
+        m_jidIndex->setQuiet(true);
+        placed = m_treeList->treeModel()->insertRowValues(childCount(parent), values, parent);
+        m_jidIndex->setQuiet(false);
+    }
+    for (const BatchedRow &row : rows) {
+        CKxTreeListData *data = CKxTreeListItem::listItemData(row.value);
+        if (placed) {
+            m_jidIndex->noteRow(parent, data->getJID());
+        } else {
+            qCWarning(lcKxMainWindow)
+                << "a row could not be placed at" << -1 << "; its data is freed";
+            freeRowData(data);
+        }
+        if (row.flags & REGISTER_DEPT)
+            registerDeptItem(row.userData, parent);
+        if (row.flags & REGISTER_USER)
+            registerUserItem(row.userData, parent);
+    }
+}
+
 void CKxBasicController::CreateUIHandle(int insertRowIndex, QVariant value,
     const QModelIndex &index, int column, int type, void *pUserData)
 {
+    if (batchRow(insertRowIndex, value, index, column, type, pUserData))
+        return;
+    flushRowBatch();
     CKxTreeListData *data = CKxTreeListItem::listItemData(value);
     const bool places = type & (INSERT_ROW | INSERT_REPLACING | SET_ROW);
     if (!m_treeList) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CBasicControllerItem;
 class CGenDataItemThread;
@@ -143,6 +144,23 @@ public:
     virtual void registerDeptItem(void *record, const QModelIndex &parent);
     virtual void registerUserItem(void *record, const QModelIndex &parent);
 
+    // Rows handed over on the GUI thread while a batch is open, each appended (row -1, column
+    // 0, insert flag) to one parent by a controller that keeps duplicates, go into the model
+    // together and in their order when the batch ends, as one insertion: a search shows its
+    // fifty users at each key. Any other hand-over, clear or removal of the controller puts
+    // them in first. GUI thread; not nested.
+    class RowBatch
+    {
+    public:
+        explicit RowBatch(CKxBasicController *controller);
+        ~RowBatch();
+        RowBatch(const RowBatch &) = delete;
+        RowBatch &operator=(const RowBatch &) = delete;
+
+    private:
+        CKxBasicController *m_controller;
+    };
+
     // The worker's entry: runs the builder of one job. Not for other callers.
     void runJob(const CGenDataJob &job);
     // Whether rows stamped so are still wanted, and their parent as it is now. GUI thread.
@@ -231,6 +249,10 @@ private:
     void purgeGoneParents();
     std::shared_ptr<const CTreeItemLook> lookForQueue();
     void freeRowData(CKxTreeListData *data) const;
+    // Whether a hand-over joins the open batch, and the batch's rows put into the model.
+    bool batchRow(int row, const QVariant &value, const QModelIndex &parent, int column, int flags,
+        void *userData);
+    void flushRowBatch();
 
     CKxTreelist *m_treeList = nullptr;
     std::atomic<bool> m_hasTreeList { false };
@@ -260,6 +282,17 @@ private:
     // Connections to ui_create_message beside the controller's own, and whether its own holds.
     int m_createListeners = 0;
     bool m_ownHandOver = false;
+    // The open batch's rows, in their order, and their parent.
+    struct BatchedRow
+    {
+        QVariant value;
+        int flags;
+        void *userData;
+    };
+    bool m_batching = false;
+    QPersistentModelIndex m_batchParent;
+    bool m_batchUnderRow = false;
+    std::vector<BatchedRow> m_batchRows;
     // Worker only.
     const CGenDataJob *m_building = nullptr;
 };

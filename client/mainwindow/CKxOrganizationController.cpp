@@ -502,13 +502,14 @@ void CKxOrganizationController::appendUserItem(CIMOrgUserParam *user, const CIMV
 {
     if (!user)
         return;
-    auto in = std::make_shared<RowInputs>(*inputsFor(parent, false));
-    in->hidden = hiddenItems().contains(user->uid());
-    in->preselected = preselectedItems().contains(user->uid());
+    // Built here and now: the inputs need not outlive the call.
+    RowInputs in = *inputsFor(parent, false);
+    in.hidden = hiddenItems().contains(user->uid());
+    in.preselected = preselectedItems().contains(user->uid());
     if (user->cn().isEmpty())
-        in->displayName = CIMModels::GetInstance()->getDisplayNameByJID(
+        in.displayName = CIMModels::GetInstance()->getDisplayNameByJID(
             user->uid(), JID_TYPE_UNKNOWN, false, true);
-    buildUser(user, card, parent, *in, showDepartment);
+    buildUser(user, card, parent, in, showDepartment);
 }
 
 void CKxOrganizationController::releaseUserData(int flags, void *userData)
@@ -541,10 +542,14 @@ void CKxOrganizationController::registerUserItem(void *record, const QModelIndex
     if (!user)
         return;
     const QString uid = user->uid();
-    CIMOrgUserParam *old = m_users.value(uid);
-    if (old != user)
-        delete old;
-    m_users.insert(uid, user);
+    // One look-up: a search registers its fifty users at each key.
+    const auto known = m_users.find(uid);
+    if (known == m_users.end()) {
+        m_users.insert(uid, user);
+    } else if (known.value() != user) {
+        delete known.value();
+        known.value() = user;
+    }
     m_userParents.insert(
         uid, parent == rootIndex() ? QPersistentModelIndex() : QPersistentModelIndex(parent));
 }
@@ -713,12 +718,16 @@ void CKxOrganizationController::slot_jumpToMember()
     if (m_chain.isEmpty() && !m_users.contains(m_target)) {
         CIMOrgUserParam target;
         CIMOrgModel *model = orgModel();
-        if (model && model->getUserInfo(m_target, target, true))
+        if (model && model->getUserInfo(m_target, target, true)) {
+            // The department's user with the lowest uid.
+            const QString *first = nullptr;
             for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it)
-                if (it.value()->departmentnumber() == target.departmentnumber()) {
-                    m_target = it.key();
-                    break;
-                }
+                if (it.value()->departmentnumber() == target.departmentnumber()
+                    && (!first || it.key() < *first))
+                    first = &it.key();
+            if (first)
+                m_target = *first;
+        }
     }
     if (!m_chain.isEmpty() || !m_users.contains(m_target)) {
         const QModelIndex index

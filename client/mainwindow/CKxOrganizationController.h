@@ -100,8 +100,9 @@ private:
 
     QMap<QString, CIMOrgDeptParam *> m_depts;
     QMap<QString, QPersistentModelIndex> m_deptParents;
-    QMap<QString, CIMOrgUserParam *> m_users;
-    QMap<QString, QPersistentModelIndex> m_userParents;
+    // Hashes: a search registers up to fifty users at each key.
+    QHash<QString, CIMOrgUserParam *> m_users;
+    QHash<QString, QPersistentModelIndex> m_userParents;
     // Request numbers waited for, with the department each asked for.
     QHash<quint64, QString> m_pending;
     QHash<QString, QAction *> m_actions;

@@ -232,6 +232,8 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
         std::vector<std::unique_ptr<CIMVCardParam>> found;
         if (cards)
             found = cards->getUserVCardInfos(uids);
+        // The section's rows go into the list as one insertion.
+        const CKxBasicController::RowBatch batch(m_pOrgController);
         for (int i = 0; i < users.size(); ++i) {
             const CIMVCardParam *card = size_t(i) < found.size() ? found[size_t(i)].get() : nullptr;
             m_pOrgController->appendUserItem(new CIMOrgUserParam(users.at(i)), card, root, true);

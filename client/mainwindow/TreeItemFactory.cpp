@@ -44,6 +44,21 @@ QColor colour(const char *text)
     return CSkinStyle::parseColor(QLatin1String(text));
 }
 
+// The factory's colour texts, read once: a text always reads as the same colour.
+struct FixedColours
+{
+    QColor grey666 = colour("#666666");
+    QColor grey9b = colour("#9b9b9b");
+    QColor white = colour("#FFFFFF");
+    QColor blue = colour("#3da5fe");
+};
+
+const FixedColours &fixed()
+{
+    static const FixedColours colours;
+    return colours;
+}
+
 class Builder
 {
 public:
@@ -62,11 +77,7 @@ public:
     // The skin's family at a pixel size; a size of 0 keeps the family's default size.
     QFont font(int pixelSize, int weight = QFont::Normal) const
     {
-        QFont f(m_look.fontName);
-        if (pixelSize > 0)
-            f.setPixelSize(pixelSize);
-        f.setWeight(weight);
-        return f;
+        return m_look.fonts.font(m_look.fontName, pixelSize, weight);
     }
 
     // The steps every row class takes.
@@ -144,7 +155,7 @@ CKxTreeListData *Builder::contact(int itemType) const
         row->setUserSign(parseEmotionText(m_info.m_sign, nullptr, m_look.emotionWord));
     photos(row, true);
     row->setSignFont(font(m_info.m_style.detailPixelSize));
-    row->setSignFontColor(colour("#666666"), kAllStates);
+    row->setSignFontColor(fixed().grey666, kAllStates);
     hoverBackground(row, itemType == 17 ? kWhite : kYellow);
     return row;
 }
@@ -200,7 +211,7 @@ CKxTreeListData *Builder::contactWithButton(int itemType) const
         row->setButtonTextFontColor(QColor(0, 147, 240), KX_TLS_HOVER);
         break;
     case 12:
-        row->setTextColor(colour("#666666"), kAllStates);
+        row->setTextColor(fixed().grey666, kAllStates);
         break;
     case 20:
         hoverBackground(row, QColor(0, 147, 240));
@@ -263,8 +274,8 @@ CKxTreeListData *Builder::conversation() const
     row->setMessageFont(font(scaled(10)));
     row->setExtSignFont(font(scaled(12)));
     row->setMessageColor(kWhite);
-    row->setSignFontColor(colour("#666666"), kAllStates);
-    row->setTimeColor(colour("#9b9b9b"));
+    row->setSignFontColor(fixed().grey666, kAllStates);
+    row->setTimeColor(fixed().grey9b);
     row->setExtSignColor(QColor(255, 0, 0));
     hoverBackground(row, kYellow);
     row->setDisturbImage(picture(MuteMark));
@@ -327,14 +338,29 @@ CKxTreeListData *Builder::common() const
     row->setHeadPhotoImgPixmap(m_info.m_secondHeadPhoto, 1);
     row->setHeadPhotoImgPixmap(m_info.m_secondHeadPhoto, 2);
     row->setHeadPhotoUserDefineImg(m_info.m_userDefineHeadPhoto);
-    row->setTextColor(colour("#666666"), KX_TLS_NORMAL);
-    row->setTextColor(colour("#FFFFFF"), 1);
-    row->setTextColor(colour("#FFFFFF"), KX_TLS_HOVER);
-    hoverBackground(row, colour("#3da5fe"));
+    row->setTextColor(fixed().grey666, KX_TLS_NORMAL);
+    row->setTextColor(fixed().white, 1);
+    row->setTextColor(fixed().white, KX_TLS_HOVER);
+    hoverBackground(row, fixed().blue);
     return row;
 }
 
 } // namespace
+
+QFont CTreeItemFonts::font(const QString &family, int pixelSize, int weight) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Entry &entry : m_entries) {
+        if (entry.pixelSize == pixelSize && entry.weight == weight && entry.family == family)
+            return entry.font;
+    }
+    QFont f(family);
+    if (pixelSize > 0)
+        f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    m_entries.push_back(Entry { family, pixelSize, weight, f });
+    return f;
+}
 
 CTreeItemLook CTreeItemLook::current()
 {

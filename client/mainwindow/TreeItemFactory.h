@@ -1,10 +1,38 @@
 #pragma once
 
+#include <QFont>
+#include <QMutex>
 #include <QString>
+
+#include <vector>
 
 class CImageCache;
 class CKxTreeListData;
 class CTreeItemInfo;
+
+// The fonts the rows of one look share, made at first use: a row keeps a copy of the shared
+// font, not a font of its own. A copy of a look starts without fonts. Any thread.
+class CTreeItemFonts
+{
+public:
+    CTreeItemFonts() = default;
+    CTreeItemFonts(const CTreeItemFonts &) { }
+    CTreeItemFonts &operator=(const CTreeItemFonts &) { return *this; }
+
+    // The family at a pixel size (0 keeps the family's default size) and weight.
+    QFont font(const QString &family, int pixelSize, int weight) const;
+
+private:
+    struct Entry
+    {
+        QString family;
+        int pixelSize;
+        int weight;
+        QFont font;
+    };
+    mutable QMutex m_mutex;
+    mutable std::vector<Entry> m_entries;
+};
 
 // What the tree item factory reads beyond a row's description: the skin's font and whether its
 // colour is dark, the UI factor, the word that stands for an emoji and the built-in pictures.
@@ -20,6 +48,8 @@ struct CTreeItemLook
     // The localised "IDS_CHAT_REPLACE_EMOTION".
     QString emotionWord;
     CImageCache *images = nullptr;
+    // The rows' fonts, made from the fields above as they are when a font is first asked for.
+    CTreeItemFonts fonts;
 
     // The look of now. GUI thread.
     static CTreeItemLook current();

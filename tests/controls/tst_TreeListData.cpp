@@ -115,6 +115,38 @@ const StateArray kArrays[] = {
 
 } // namespace
 
+// Rows share their default fonts while the library's family and size stay; a change reaches
+// the rows made after it.
+TEST(TreeListData, SharedDefaultsFollowAChangeOfTheLookSettings)
+{
+    kxtest::LookSettingsGuard guard;
+    struct Setting
+    {
+        const char *family;
+        int size;
+    };
+    const Setting settings[] = {
+        { "Liberation Serif", 15 },
+        { "Liberation Serif", 15 },
+        { "Liberation Mono", 15 },
+        { "Liberation Mono", 17 },
+        { "Liberation Serif", 15 },
+    };
+    for (const Setting &setting : settings) {
+        SCOPED_TRACE(QStringLiteral("%1 %2")
+                         .arg(QLatin1String(setting.family))
+                         .arg(setting.size)
+                         .toStdString());
+        CKxControls::setFontName(QLatin1String(setting.family));
+        CKxControls::setFontSize(setting.size);
+        const CKxContactsTreeListData row;
+        EXPECT_EQ(row.getTextFont().family(), QLatin1String(setting.family));
+        EXPECT_EQ(row.getTextFont().pointSize(), 10);
+        EXPECT_EQ(row.getSignFont().family(), QLatin1String(setting.family));
+        EXPECT_EQ(row.getSignFont().pixelSize(), setting.size);
+    }
+}
+
 TEST(TreeListData, IndexedSettersTouchOnlyTheirEntry)
 {
     for (const StateArray &array : kArrays) {

@@ -108,6 +108,32 @@ TEST_F(Treelist, StartsAsTheListsOfTheClientNeedIt)
     EXPECT_EQ(withHeaders.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
+// A row without row data is measured with the view's options: a layout after a font change
+// measures it with the new font, not with the options an earlier layout kept.
+TEST_F(Treelist, RowsWithoutRowDataFollowTheFontOfEachLayout)
+{
+    for (int i = 0; i < 3; ++i) {
+        model().insertRows(i, 1);
+        model().setData(row(i), QStringLiteral("row %1").arg(i), Qt::DisplayRole);
+    }
+    QFont font = list.font();
+    font.setPixelSize(10);
+    list.setFont(font);
+    show();
+    list.doItemsLayout();
+    const int small = list.visualRect(row(1)).height();
+    font.setPixelSize(40);
+    list.setFont(font);
+    list.doItemsLayout();
+    const int large = list.visualRect(row(1)).height();
+    EXPECT_GE(large, small + 25);
+    EXPECT_EQ(list.visualRect(row(2)).top(), 2 * large);
+    font.setPixelSize(10);
+    list.setFont(font);
+    list.doItemsLayout();
+    EXPECT_EQ(list.visualRect(row(1)).height(), small);
+}
+
 TEST_F(Treelist, HoverMarksTheRowAndItsNeighboursAndResizesThem)
 {
     for (int i = 0; i < 5; ++i) {

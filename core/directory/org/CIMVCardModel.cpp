@@ -12,8 +12,8 @@
 #include "runtime/CIMEventBus.h"
 #include "runtime/CMyThreadPool.h"
 #include "runtime/CTask.h"
-#include "session/user/UserEvents.h"
 #include "runtime/CThreadPortectManager.h"
+#include "session/user/UserEvents.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -214,7 +214,8 @@ std::vector<std::unique_ptr<CIMVCardParam>> CIMVCardModel::getUserVCardInfos(
         if (!card)
             unknown << uids.at(i);
     }
-    unknown.removeDuplicates();
+    // An id asked for twice is found twice and kept once below: not worth a pass over every id
+    // of every search.
     QList<tb_vcard_userRecord> rows;
     if (!unknown.isEmpty()) {
         ImDbDatabase *db = ImDbDatabase::getVCardInstance();
@@ -457,7 +458,8 @@ void CIMVCardModel::tb_org_userRecord2CIMVCardParam(tb_org_userRecord &record, C
     card.setSign(QString());
 }
 
-void CIMVCardModel::tb_vcard_userRecord2CIMVCardParam(tb_vcard_userRecord &record, CIMVCardParam &card)
+void CIMVCardModel::tb_vcard_userRecord2CIMVCardParam(
+    tb_vcard_userRecord &record, CIMVCardParam &card)
 {
     KX_ORG_PERSON_TEXTS(KX_CARD_FROM_RECORD)
     KX_ORG_ENGLISH_TEXTS(KX_CARD_FROM_RECORD)
@@ -467,7 +469,8 @@ void CIMVCardModel::tb_vcard_userRecord2CIMVCardParam(tb_vcard_userRecord &recor
     card.setSign(record.getsign());
 }
 
-void CIMVCardModel::CIMVCardParam2tb_vcard_userRecord(CIMVCardParam &card, tb_vcard_userRecord &record)
+void CIMVCardModel::CIMVCardParam2tb_vcard_userRecord(
+    CIMVCardParam &card, tb_vcard_userRecord &record)
 {
     KX_ORG_PERSON_TEXTS(KX_CARD_TO_RECORD)
     KX_ORG_ENGLISH_TEXTS(KX_CARD_TO_RECORD)

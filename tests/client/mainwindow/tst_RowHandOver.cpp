@@ -90,6 +90,51 @@ TEST_F(RowHandOver, AppliesRowsByFlags)
     }
 }
 
+// Rows appended within a batch reach the model as one insertion, in their order and found by
+// their jids; another hand-over or a clear puts them in first, and a parent row gone meanwhile
+// takes them with it.
+TEST_F(RowHandOver, BatchedAppendsGoInAsOneInsertion)
+{
+    m_controller->setNoDuplicateRemoval(true);
+    CTreeModel *model = m_list.treeModel();
+    const auto handOver = [this](const char *jid, int row, const QModelIndex &parent) {
+        emit m_controller->ui_create_message(row,
+            QVariant::fromValue(static_cast<void *>(new CountedRow(&m_log, QLatin1String(jid)))),
+            parent, 0, CKxBasicController::INSERT_ROW, nullptr);
+    };
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    {
+        const CKxBasicController::RowBatch batch(m_controller.get());
+        for (const char *jid : { "d", "e", "b" })
+            handOver(jid, -1, QModelIndex());
+        EXPECT_EQ(rowJids(m_list), QStringList({ "a", "b", "c" }));
+    }
+    EXPECT_EQ(rowJids(m_list), QStringList({ "a", "b", "c", "d", "e", "b" }));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(at(QStringLiteral("e")).row(), 4);
+
+    // A row put first is no append: the batch goes in before it.
+    {
+        const CKxBasicController::RowBatch batch(m_controller.get());
+        handOver("f", -1, QModelIndex());
+        handOver("g", 0, QModelIndex());
+        handOver("h", -1, QModelIndex());
+        m_controller->clearChildren(at(QStringLiteral("c")));
+        EXPECT_EQ(rowJids(m_list), QStringList({ "g", "a", "b", "c", "d", "e", "b", "f", "h" }));
+    }
+
+    // A parent row gone before the batch ended: its rows are freed, none lands elsewhere.
+    {
+        const CKxBasicController::RowBatch batch(m_controller.get());
+        handOver("x", -1, at(QStringLiteral("a")));
+        ASSERT_TRUE(model->removeRows(at(QStringLiteral("a")).row(), 1, QModelIndex()));
+    }
+    EXPECT_EQ(m_log.count(QStringLiteral("row:x")), 1);
+    EXPECT_EQ(rowJids(m_list), QStringList({ "g", "b", "c", "d", "e", "b", "f", "h" }));
+}
+
 // Rows are compared by jid only under the same parent, and the jid index follows rows that
 // move between parents, change their data or go with their parent.
 TEST_F(RowHandOver, FindsRowsUnderTheirParent)

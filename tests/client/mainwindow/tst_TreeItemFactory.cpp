@@ -345,3 +345,32 @@ TEST_F(TreeItemFactory, SetsTheLookOfEachRowKind)
     EXPECT_EQ(commonRow->getTextColor(1), QColor(255, 255, 255));
     EXPECT_EQ(commonRow->getItemBgColor(KX_TLS_HOVER), QColor(0x3d, 0xa5, 0xfe));
 }
+
+// The rows of one look share their fonts; a look whose family changes, or a row at another
+// size or weight, never gets a font made for other values.
+TEST_F(TreeItemFactory, SharedFontsFollowTheLookAndTheStyle)
+{
+    CTreeItemInfo info;
+    info.m_name = QStringLiteral("Ann");
+    info.m_style.textPixelSize = 14;
+    info.m_style.detailPixelSize = 12;
+    const auto first = makeAs<CKxContactsTreeListData>(0, info);
+    const auto second = makeAs<CKxContactsTreeListData>(0, info);
+    EXPECT_EQ(first->getTextFont(), second->getTextFont());
+    EXPECT_EQ(first->getTextFont().pixelSize(), 14);
+    EXPECT_EQ(first->getSignFont().pixelSize(), 12);
+
+    CTreeItemInfo bold = info;
+    bold.m_style.boldText = true;
+    bold.m_style.textPixelSize = 12;
+    const auto history = makeAs<CKxHistoryTreeListData>(18, bold);
+    EXPECT_EQ(history->getTextFont().weight(), QFont::Bold);
+    EXPECT_EQ(history->getTextFont().pixelSize(), 12);
+    EXPECT_EQ(makeAs<CKxContactsTreeListData>(0, info)->getSignFont().weight(), QFont::Normal);
+
+    m_look.fontName = QStringLiteral("Liberation Mono");
+    const auto renamed = makeAs<CKxContactsTreeListData>(0, info);
+    EXPECT_EQ(renamed->getTextFont().family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(renamed->getSignFont().family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(renamed->getTextFont().pixelSize(), 14);
+}
