@@ -265,6 +265,19 @@ bool CIMModels::peopleCardName(const QString &jid, bool fromOrgDb, QString &name
     return userCardName(jid, fromOrgDb, name);
 }
 
+void CIMModels::peopleCardNames(const QStringList &userIds, QHash<QString, QString> &names) const
+{
+    if (!m_pVCardModel || userIds.isEmpty())
+        return;
+    // One statement for every card not in the cache: the search box reads a roster at each key.
+    const std::vector<std::unique_ptr<CIMVCardParam>> cards
+        = m_pVCardModel->getUserVCardInfos(userIds);
+    for (int i = 0; i < userIds.size() && size_t(i) < cards.size(); ++i) {
+        if (cards[size_t(i)])
+            names.insert(userIds.at(i), cards[size_t(i)]->cn());
+    }
+}
+
 QStringList CIMModels::peopleSortGroupsByRecent(QStringList &ids) const
 {
     // sortGroups hands back every id (placed ones first) but leaves the unplaced in its argument.

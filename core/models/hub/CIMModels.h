@@ -173,6 +173,7 @@ private:
         return getDisplayNameByJID(jid, type, ownIdIsMyDevice, fromOrgDb);
     }
     bool peopleCardName(const QString &userId, bool fromOrgDb, QString &name) const override;
+    void peopleCardNames(const QStringList &userIds, QHash<QString, QString> &names) const override;
     QStringList peopleSortGroupsByRecent(QStringList &ids) const override;
 
     CSystemSettings *userSystemSettings() const override { return m_pSystemSettings; }

@@ -5,6 +5,9 @@
 #include "runtime/CUtil.h"
 #include "store/CUserAccount.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 CIMRosterItem::CIMRosterItem() = default;
@@ -317,14 +320,29 @@ bool CIMRosterModel::searchUserList(QString key, QList<CIMRosterItem> &out) cons
     if (key.isEmpty())
         return true;
     IPeopleHost *host = IPeopleHost::installed();
+    // The cards' names in one read, not one per contact.
+    QHash<QString, QString> cardNames;
+    if (host) {
+        QStringList ids;
+        QSet<QString> seen;
+        for (CIMRosterGroup *group : m_groups) {
+            for (const CIMRosterItem *item : *group->getAllItems()) {
+                if (!item->isStatic() && !seen.contains(item->getUID())) {
+                    seen.insert(item->getUID());
+                    ids << item->getUID();
+                }
+            }
+        }
+        host->peopleCardNames(ids, cardNames);
+    }
     for (CIMRosterGroup *group : m_groups) {
         for (const CIMRosterItem *item : *group->getAllItems()) {
             if (item->isStatic())
                 continue;
             QString name = item->getName();
-            QString cardName;
-            if (host && host->peopleCardName(item->getUID(), false, cardName))
-                name = cardName;
+            const auto card = cardNames.constFind(item->getUID());
+            if (card != cardNames.constEnd())
+                name = card.value();
             QString pinyin, initials;
             CUtil::genPinYin(name, pinyin, initials, true);
             if (name.toUpper().contains(key) || pinyin.contains(key) || initials.contains(key)

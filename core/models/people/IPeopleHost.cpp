@@ -10,6 +10,15 @@ std::atomic<IPeopleHost *> g_pHost{nullptr};
 
 IPeopleHost::~IPeopleHost() = default;
 
+void IPeopleHost::peopleCardNames(const QStringList &userIds, QHash<QString, QString> &names) const
+{
+    for (const QString &id : userIds) {
+        QString name;
+        if (peopleCardName(id, false, name))
+            names.insert(id, name);
+    }
+}
+
 void IPeopleHost::install(IPeopleHost *host)
 {
     g_pHost = host;

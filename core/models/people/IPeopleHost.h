@@ -3,6 +3,7 @@
 #include "models/IMJidType.h"
 #include "runtime/KxCore2Global.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ public:
                                       bool fromOrgDb) const = 0;
     // The common name on the user's card; false when no card of the user is known.
     virtual bool peopleCardName(const QString &userId, bool fromOrgDb, QString &name) const = 0;
+    // The same for many users at once, into names by user id (users without a card left out);
+    // a host that can read many cards in one go does so.
+    virtual void peopleCardNames(const QStringList &userIds, QHash<QString, QString> &names) const;
     // The ids with a recent conversation first (most recent first), then the others in their
     // order; the ids placed are taken out of the argument.
     virtual QStringList peopleSortGroupsByRecent(QStringList &ids) const = 0;

@@ -83,6 +83,38 @@ TEST_F(CardTest, TheRosterFindsAContactByTheNameOnItsCard)
     roster->searchUserList(QString::fromUtf8("张三"), found);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].getUID(), QStringLiteral("zs"));
+
+    // The whole roster's cards are read at once: a card only in the card file counts as well,
+    // a contact without one keeps its roster name, and one in two groups is found twice.
+    ImDbDatabase *file = ImDbDatabase::getVCardInstance();
+    ASSERT_TRUE(file->init());
+    tb_vcard_userRecord stored;
+    stored.setuid(QStringLiteral("ls"));
+    stored.setcn(QString::fromUtf8("李四"));
+    ASSERT_TRUE(file->gettb_vcard_userTable()->insertOrUpdate(stored));
+    friends->addItem("ls")->setName("ls roster");
+    friends->addItem("ww")->setName(QString::fromUtf8("王五"));
+    CIMRosterGroup *team = roster->addGroup(2, "team", ROSTER_GROUP_DEFAULT);
+    ASSERT_TRUE(team);
+    team->addItem("ls")->setName("ls roster");
+    const struct
+    {
+        const char *key;
+        QStringList uids;
+    } rows[] = {
+        { "李四", { "ls", "ls" } },
+        { "王五", { "ww" } },
+        { "ROSTER", {} },
+        { "张三", { "zs" } },
+    };
+    for (const auto &row : rows) {
+        QList<CIMRosterItem> hits;
+        ASSERT_TRUE(roster->searchUserList(QString::fromUtf8(row.key), hits));
+        QStringList uids;
+        for (const CIMRosterItem &hit : hits)
+            uids << hit.getUID();
+        EXPECT_EQ(uids, row.uids) << row.key;
+    }
 }
 
 TEST_F(CardTest, HelperConversationsHaveCardsThatAreNeverCached)
