@@ -11,6 +11,7 @@
 #include "KxPeerServer.h"
 #include "KxTestPeerProcess.h"
 #include "KxVncTestPattern.h"
+#include "KxXScreen.h"
 #include "KxXvfb.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -111,28 +112,7 @@ public:
 
     // What the screen shows in the rectangle (root coordinates); black where it leaves the
     // screen.
-    QImage grab(const QRect &area) const
-    {
-        const int screen = DefaultScreen(m_display);
-        const QRect shown = area.intersected(
-            QRect(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)));
-        if (shown.isEmpty())
-            return QImage();
-        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), shown.x(), shown.y(),
-            unsigned(shown.width()), unsigned(shown.height()), AllPlanes, ZPixmap);
-        if (!image)
-            return QImage();
-        QImage out(area.size(), QImage::Format_RGB32);
-        out.fill(Qt::black);
-        const QPoint at = shown.topLeft() - area.topLeft();
-        for (int y = 0; y < shown.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y + at.y())) + at.x();
-            for (int x = 0; x < shown.width(); ++x)
-                line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
-        }
-        XDestroyImage(image);
-        return out;
-    }
+    QImage grab(const QRect &area) const { return kxtest::grabXScreen(m_display, area); }
     QImage grab(unsigned long window) const { return grab(geometry(window)); }
     void save(unsigned long window, const QString &name) const
     {
@@ -140,18 +120,7 @@ public:
     }
 
     // A window's inside in root coordinates; null when the server does not know it.
-    QRect geometry(unsigned long window) const
-    {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, window, &a))
-            return QRect();
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(
-            m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-        return QRect(x, y, a.width, a.height);
-    }
+    QRect geometry(unsigned long window) const { return kxtest::xWindowRect(m_display, window); }
 
     // The test pattern as the desktop's background, kept till this connection closes.
     void showPattern() { kxtest::showVncTestPattern(m_display); }

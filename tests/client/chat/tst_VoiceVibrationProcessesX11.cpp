@@ -6,6 +6,7 @@
 #include "KxClientCoreTest.h"
 #include "KxClientProcess.h"
 #include "KxGrab.h"
+#include "KxXScreen.h"
 #include "KxXvfb.h"
 #include "LocalHttpServer.h"
 #include "LocalImServer.h"
@@ -135,17 +136,7 @@ public:
     const QString &name() const { return m_name; }
 
     // The window's place and size in root coordinates; null when the server does not know it.
-    QRect geometry(unsigned long window) const
-    {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, window, &a))
-            return QRect();
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, a.root, 0, 0, &x, &y, &child);
-        return QRect(x, y, a.width, a.height);
-    }
+    QRect geometry(unsigned long window) const { return kxtest::xWindowRect(m_display, window); }
     // Starts collecting the window's moves.
     void watch(unsigned long window)
     {
@@ -172,21 +163,7 @@ public:
     // What the window shows, read from the server's screen.
     QImage grab(unsigned long window) const
     {
-        const QRect g = geometry(window);
-        if (g.isEmpty())
-            return QImage();
-        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), g.x(), g.y(),
-            unsigned(g.width()), unsigned(g.height()), AllPlanes, ZPixmap);
-        if (!image)
-            return QImage();
-        QImage out(g.size(), QImage::Format_RGB32);
-        for (int y = 0; y < g.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < g.width(); ++x)
-                line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
-        }
-        XDestroyImage(image);
-        return out;
+        return kxtest::grabXScreen(m_display, geometry(window));
     }
 
 private:
