@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
+#include <QString>
 
 namespace kxchattest {
 
@@ -48,6 +50,18 @@ inline QByteArray twoClientsAndCarolFixture()
     directory.insert(QStringLiteral("users"), listed);
     root.insert(QStringLiteral("directory"), directory);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// One window of a client for a failure message: "id "title" x,y wxh".
+inline QString windowLine(unsigned long window, const QString &title, const QRect &g)
+{
+    return QStringLiteral("%1 \"%2\" %3,%4 %5x%6")
+        .arg(window)
+        .arg(title)
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height());
 }
 
 } // namespace kxchattest

@@ -145,16 +145,8 @@ protected:
     QString describeWindows(kxclienttest::ClientProcess &client)
     {
         QStringList out;
-        for (unsigned long w : windowsOf(client, QString())) {
-            const QRect g = x.windowGeometry(w);
-            out << QStringLiteral("%1 \"%2\" %3,%4 %5x%6")
-                       .arg(w)
-                       .arg(x.windowTitle(w))
-                       .arg(g.x())
-                       .arg(g.y())
-                       .arg(g.width())
-                       .arg(g.height());
-        }
+        for (unsigned long w : windowsOf(client, QString()))
+            out << kxchattest::windowLine(w, x.windowTitle(w), x.windowGeometry(w));
         return out.join(QStringLiteral("; "));
     }
     // The messages the server routed from a user (his read notices too).

@@ -427,16 +427,8 @@ protected:
     QString describe(kxclienttest::ClientProcess &client, const XServer &screen) const
     {
         QStringList out;
-        for (unsigned long w : screen.windowsOf(client.process().processId())) {
-            const QRect g = screen.geometry(w);
-            out << QStringLiteral("%1 \"%2\" %3,%4 %5x%6")
-                       .arg(w)
-                       .arg(screen.title(w))
-                       .arg(g.x())
-                       .arg(g.y())
-                       .arg(g.width())
-                       .arg(g.height());
-        }
+        for (unsigned long w : screen.windowsOf(client.process().processId()))
+            out << kxchattest::windowLine(w, screen.title(w), screen.geometry(w));
         return out.join(QStringLiteral("; "));
     }
     // A window the client opened after the ones listed, as wide as asked at least; 0 for none.
