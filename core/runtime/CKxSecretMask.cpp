@@ -84,6 +84,7 @@ const char *const kSecretKeys[] = {
 // ("x-auth-token", "refreshToken", "userPassword", "client-secret"), but not a name that merely
 // holds one ("token_count", "tokenname").
 const char kSecretEndings[] = "[A-Za-z0-9_\\-]*(?:token|password|passwd|secret)";
+const char *const kSecretEndingWords[] = { "token", "password", "passwd", "secret" };
 
 QString keyAlternation(const QStringList &extra)
 {
@@ -114,6 +115,7 @@ struct Patterns
     // Most log lines fail the first or the second and are handed back without the full passes.
     std::vector<std::string> triggers; // lower-case ASCII
     size_t keyedTriggers = 0; // the first ones, words of key names; the rest need no key
+    std::vector<std::string> keyNames; // the table's and the installation's, lower case, sorted
     bool asciiTriggers = true; // false: a name outside ASCII, the gate decides alone
     // Every name is of letters, digits, '_' and '-' only: where a name found ends can be told
     // (and so whether a separator follows it).
@@ -135,7 +137,9 @@ bool isKeyNameChar(ushort c)
 // names that hold no shorter one, and the secret endings.
 std::vector<std::string> triggerWords(const QStringList &extra)
 {
-    QStringList words = QString::fromLatin1("token password passwd secret").split(QLatin1Char(' '));
+    QStringList words;
+    for (const char *w : kSecretEndingWords)
+        words << QString::fromLatin1(w);
     for (const char *k : kSecretKeys)
         words << QString::fromLatin1(k);
     words += extra;
@@ -206,6 +210,11 @@ const Patterns *buildPatterns(const QStringList &extra)
     r->percentRun = QRegularExpression(QStringLiteral("\\S*%[0-9A-Fa-f]{2}\\S*"));
     r->triggers = triggerWords(extra);
     r->keyedTriggers = r->triggers.size() - kUnkeyedTriggers;
+    for (const char *key : kSecretKeys)
+        r->keyNames.emplace_back(key);
+    for (const QString &name : extra)
+        r->keyNames.push_back(name.toLower().toStdString());
+    std::sort(r->keyNames.begin(), r->keyNames.end());
     for (const QString &name : extra) {
         for (const QChar c : name) {
             r->asciiTriggers = r->asciiTriggers && c.unicode() < 0x80;
@@ -416,6 +425,25 @@ bool followedBySeparator(std::string_view lower, size_t end)
     return (c == '>' || mayBeSpace(c)) && lower.substr(0, end).find('<') != std::string_view::npos;
 }
 
+// Whether the run of key-name characters around the trigger word at [at, end) of the lowered
+// text is a name the gate's keyed branches take: one of the table's or the installation's, or
+// one with a secret ending. Those branches begin and end a name where such a run does (a quote,
+// '<', ':' or a character outside names before it; a separator after it), so a function's name
+// like "searchByKey" or "appKey" costs no pass of the gate.
+bool isKeyNameRun(const Patterns &p, std::string_view lower, size_t at, size_t end)
+{
+    while (at > 0 && isKeyNameChar(ushort(uchar(lower[at - 1]))))
+        --at;
+    while (end < lower.size() && isKeyNameChar(ushort(uchar(lower[end]))))
+        ++end;
+    const std::string_view name = lower.substr(at, end - at);
+    for (const std::string_view ending : kSecretEndingWords) {
+        if (name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending)
+            return true;
+    }
+    return std::binary_search(p.keyNames.begin(), p.keyNames.end(), name);
+}
+
 bool holdsTrigger(const Patterns &p, const QString &text)
 {
     if (!p.asciiTriggers)
@@ -438,7 +466,9 @@ bool holdsTrigger(const Patterns &p, const QString &text)
         const bool keyed = w < p.keyedTriggers && p.plainKeyNames;
         for (size_t at = view.find(word); at != std::string_view::npos;
              at = view.find(word, at + 1)) {
-            if (!keyed || followedBySeparator(view, at + word.size()))
+            if (!keyed
+                || (isKeyNameRun(p, view, at, at + word.size())
+                    && followedBySeparator(view, at + word.size())))
                 return true;
         }
     }
