@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -49,8 +50,13 @@ bool CPinYin::genPinYin(const QString &text, QString &pinyin, QString &initials,
         qCWarning(lcKxRuntime, "CPinYin: no GBK text codec");
         return false;
     }
-    // Characters GBK cannot hold come out as '?' and pass as ASCII.
-    const QByteArray bytes = codec->fromUnicode(text);
+    // Characters GBK cannot hold come out as '?' and pass as ASCII. One encoder per thread: a
+    // conversion without one opens and closes a converter each time, and the searches convert
+    // every contact's and service number's name at each key. A text ending in half a pair
+    // would leave that half in the encoder for the next text: it goes without.
+    thread_local const std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder());
+    const bool halfPairAtEnd = !text.isEmpty() && text.back().isHighSurrogate();
+    const QByteArray bytes = halfPairAtEnd ? codec->fromUnicode(text) : encoder->fromUnicode(text);
     QByteArray full;
     QByteArray first;
     full.reserve(bytes.size() * 3);

@@ -16,5 +16,5 @@ template <class Person> void switchPersonLanguage(Person &person)
             person.setPositionname(person.positionnameEn());
     }
     if (!person.en().isEmpty() && person.en() != person.cn())
-        person.setCn(QStringLiteral("%1(%2)").arg(person.cn(), person.en()));
+        person.setCn(person.cn() + QLatin1Char('(') + person.en() + QLatin1Char(')'));
 }

@@ -31,6 +31,14 @@ TEST(CPinYin, ConvertsNamesAndPassesAscii)
         EXPECT_EQ(pinyin.toStdString(), c.pinyin);
         EXPECT_EQ(initials.toStdString(), c.initials);
     }
+    // Half a pair at the end of one text stays with it: the next text reads as on its own.
+    QString pinyin, initials;
+    QString half = u("张");
+    half.append(QChar(0xD83D));
+    CPinYin::genPinYin(half, pinyin, initials, true);
+    ASSERT_TRUE(CPinYin::genPinYin(u("三"), pinyin, initials, true));
+    EXPECT_EQ(pinyin, u("SAN"));
+    EXPECT_EQ(initials, u("S"));
 }
 
 TEST(CPinYin, GbkExtensionCharacters)
