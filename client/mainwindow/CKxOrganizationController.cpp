@@ -115,17 +115,32 @@ CKxOrganizationController::~CKxOrganizationController()
     delete m_waitTimer;
     stopWorker();
     m_pending.clear();
+    m_keepCleared = false;
     forgetRecords();
+    releaseClearedRecords();
 }
 
 void CKxOrganizationController::forgetRecords()
 {
-    qDeleteAll(m_depts);
+    if (m_keepCleared) {
+        m_clearedDepts += m_depts.values();
+        m_clearedUsers += m_users.values();
+    } else {
+        qDeleteAll(m_depts);
+        qDeleteAll(m_users);
+    }
     m_depts.clear();
     m_deptParents.clear();
-    qDeleteAll(m_users);
     m_users.clear();
     m_userParents.clear();
+}
+
+void CKxOrganizationController::releaseClearedRecords()
+{
+    qDeleteAll(m_clearedDepts);
+    m_clearedDepts.clear();
+    qDeleteAll(m_clearedUsers);
+    m_clearedUsers.clear();
 }
 
 void *CKxOrganizationController::request(const QString &departmentNumber)

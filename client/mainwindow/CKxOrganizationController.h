@@ -54,6 +54,12 @@ public:
     void setUsersChecked(const QStringList &jids, bool checked);
     void setUserChecked(const QString &jid, bool checked);
     void setDepartmentCheck(bool on) { m_departmentCheck = on; }
+    // A search's list clears the last answer's rows while the directory's thread builds the
+    // next answer; the records' texts were made on that thread, and freeing them then fights
+    // it for its heap's lock. With this set, cleared records are kept until
+    // releaseClearedRecords(), which the owner calls once the next answer is in.
+    void setKeepClearedRecords(bool keep) { m_keepCleared = keep; }
+    void releaseClearedRecords();
 
     // The row of a user or a department now in the tree; invalid when there is none.
     QModelIndex userIndex(const QString &uid) const;
@@ -107,6 +113,9 @@ private:
     QHash<quint64, QString> m_pending;
     QHash<QString, QAction *> m_actions;
     bool m_departmentCheck = true;
+    bool m_keepCleared = false;
+    QList<CIMOrgDeptParam *> m_clearedDepts;
+    QList<CIMOrgUserParam *> m_clearedUsers;
 
     QTimer *m_jumpTimer = nullptr;
     int m_locateIntervalMs = 200;

@@ -173,6 +173,7 @@ void CKxRosterSearchEdit::createSectionControllers()
     m_pGroupController = new CKxGroupController;
     m_pContactsController = new CKxContactsController;
     m_pDiscussionController = new CKxDiscusstionController;
+    m_pOrgController->setKeepClearedRecords(true);
     for (CKxBasicController *c : std::initializer_list<CKxBasicController *> { m_pOrgController,
              m_pGroupController, m_pContactsController, m_pDiscussionController }) {
         c->setHiddenItems(m_hidden);
@@ -249,6 +250,9 @@ void CKxRosterSearchEdit::showSearchResults(const CIMSearchResultParam &result)
     if (m_pResultList->treeModel()->rowCount() > 1)
         setCurrentRow(1);
     showBusy(false);
+    // The directory's thread is done with this answer: the last one's records go now.
+    QMetaObject::invokeMethod(
+        m_pOrgController, &CKxOrganizationController::releaseClearedRecords, Qt::QueuedConnection);
 }
 
 void CKxRosterSearchEdit::setCurrentRow(int row)
