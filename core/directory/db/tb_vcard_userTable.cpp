@@ -63,22 +63,15 @@ bool tb_vcard_userTable::selectByKeys(const QStringList &uids, QList<tb_vcard_us
         return true;
     QMutexLocker lock(&mutex());
     // Most users a search shows never had a card, and it asks for them again at each key. Those
-    // found without a row are remembered only while the stamp says nothing in the file changed.
+    // found without a row are skipped while the reading connection's stamp, taken after each
+    // read, says its reads saw the same file; when it says otherwise they are asked for after
+    // all, in a second read.
     CDbConnection *connection = owner() ? owner()->connection() : nullptr;
-    const CDbConnection::ChangeStamp stamp
-        = connection ? connection->changeStamp() : CDbConnection::ChangeStamp();
-    if (!stamp.isValid() || stamp != m_absent->stamp || m_absent->uids.size() > Absent::kMax) {
-        m_absent->uids.clear();
-        m_absent->stamp = stamp;
-    }
-    QStringList asked;
-    asked.reserve(uids.size());
-    for (const QString &uid : uids) {
-        if (!m_absent->uids.contains(uid))
-            asked << uid;
-    }
-    if (asked.isEmpty())
-        return true;
+    const auto stampOf = [connection](bool readFirst) {
+        if (!connection)
+            return CDbConnection::ChangeStamp();
+        return readFirst ? connection->changeStamp() : connection->lastReadStamp();
+    };
     const tb_vcard_userRecord blank;
     QSet<QString> found;
     const auto append = [&rows, &blank, &found](const CDbStatement &row) {
@@ -88,10 +81,36 @@ bool tb_vcard_userTable::selectByKeys(const QStringList &uids, QList<tb_vcard_us
     };
     // The ids go in as one JSON array, so one statement serves any number of them; each is
     // looked up by the key's index, no list of them built first.
-    const QString ids = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(asked)).toJson(QJsonDocument::Compact));
-    if (!readCachedRows(m_selectByKeysSql, { ids }, append))
+    const auto read = [this, &append](const QStringList &ids) {
+        const QString array = QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+        return readCachedRows(m_selectByKeysSql, { array }, append);
+    };
+    if (m_absent->uids.size() > Absent::kMax)
+        m_absent->uids.clear();
+    QStringList asked;
+    QStringList skipped;
+    asked.reserve(uids.size());
+    for (const QString &uid : uids)
+        (m_absent->uids.contains(uid) ? skipped : asked) << uid;
+    if (!asked.isEmpty() && !read(asked))
         return false;
+    // Nothing to read: one statement still brings the connection's view up to date.
+    const CDbConnection::ChangeStamp stamp = stampOf(asked.isEmpty());
+    if (!stamp.isValid() || stamp != m_absent->stamp) {
+        m_absent->uids.clear();
+        m_absent->stamp = stamp;
+        if (!skipped.isEmpty()) {
+            if (!read(skipped))
+                return false;
+            // Changed again between the two reads: the first one's misses are not kept.
+            if (stampOf(false) != stamp) {
+                m_absent->stamp = CDbConnection::ChangeStamp();
+                return true;
+            }
+            asked += skipped;
+        }
+    }
     if (stamp.isValid()) {
         for (const QString &uid : qAsConst(asked)) {
             if (!found.contains(uid))

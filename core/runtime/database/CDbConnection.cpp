@@ -328,30 +328,43 @@ bool CDbConnection::rollbackTransaction()
     return database().rollback();
 }
 
+namespace {
+
+// The pager's version counts every change its reads have found and every commit made through
+// the handle.
+CDbConnection::ChangeStamp pagerStamp(sqlite3 *native, quint64 opened)
+{
+    unsigned int version = 0;
+    if (!native
+        || sqlite3_file_control(native, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return CDbConnection::ChangeStamp();
+    CDbConnection::ChangeStamp stamp;
+    stamp.opened = opened;
+    stamp.dataVersion = version;
+    return stamp;
+}
+
+} // namespace
+
 CDbConnection::ChangeStamp CDbConnection::changeStamp() const
 {
-    // Two plain statements: the pragmas' table forms cost twice as much.
+    // One read, the cheapest there is, brings the pager up to date with the file.
     static const QString dataVersion = QStringLiteral("PRAGMA data_version");
-    static const QString schemaVersion = QStringLiteral("PRAGMA schema_version");
     QMutexLocker lock(&m_shared->mutex);
     Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
-    ChangeStamp stamp;
-    qint64 *const into[] = { &stamp.dataVersion, &stamp.schemaVersion };
-    const QString *const texts[] = { &dataVersion, &schemaVersion };
-    for (int i = 0; i < 2; ++i) {
-        CDbStatement *statement = Shared::statementOf(conn, *texts[i]);
-        if (!statement)
-            return ChangeStamp();
-        const bool read = statement->next();
-        if (read)
-            *into[i] = statement->value(0).toLongLong();
-        statement->reset();
-        if (!read)
-            return ChangeStamp();
-    }
-    stamp.opened = conn.opened;
-    stamp.ownChanges = qint64(sqlite3_total_changes64(conn.native));
-    return stamp;
+    CDbStatement *statement = Shared::statementOf(conn, dataVersion);
+    if (!statement)
+        return ChangeStamp();
+    const bool read = statement->next();
+    statement->reset();
+    return read ? pagerStamp(conn.native, conn.opened) : ChangeStamp();
+}
+
+CDbConnection::ChangeStamp CDbConnection::lastReadStamp() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    const Shared::ThreadConnection &conn = m_shared->connectionOf(currentThread(), m_shared);
+    return pagerStamp(conn.native, conn.opened);
 }
 
 bool CDbConnection::inTransaction() const

@@ -67,23 +67,23 @@ public:
     bool commitTransaction();
     bool rollbackTransaction();
     // What the calling thread's connection can tell of changes to its database: two stamps
-    // are equal only while no change was made through it, no other connection committed one,
-    // the schema stayed and the handle was not opened anew. Invalid while it is not open.
+    // are equal only while its reads saw the same file (nothing committed through it or through
+    // another connection, the schema kept, the handle not opened anew). Invalid while it is not
+    // open. changeStamp reads the file (one statement); lastReadStamp runs none and stamps
+    // what the connection's last statement saw.
     struct ChangeStamp
     {
         quint64 opened = 0;
-        qint64 ownChanges = 0;
-        qint64 dataVersion = 0;
-        qint64 schemaVersion = 0;
+        quint32 dataVersion = 0;
         bool isValid() const { return opened != 0; }
         bool operator==(const ChangeStamp &o) const
         {
-            return opened == o.opened && ownChanges == o.ownChanges
-                && dataVersion == o.dataVersion && schemaVersion == o.schemaVersion;
+            return opened == o.opened && dataVersion == o.dataVersion;
         }
         bool operator!=(const ChangeStamp &o) const { return !(*this == o); }
     };
     ChangeStamp changeStamp() const;
+    ChangeStamp lastReadStamp() const;
     // Whether a transaction is open on the calling thread's connection (SQLite ends one by
     // itself after some errors: a full disk, an I/O error).
     bool inTransaction() const;

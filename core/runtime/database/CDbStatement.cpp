@@ -219,7 +219,9 @@ QString CDbStatement::text(int column) const
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!text)
         return QString();
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    // An empty column is common (a user's many optional fields) and needs no allocation.
+    return bytes == 0 ? QStringLiteral("") : QString::fromUtf8(text, bytes);
 }
 
 qint64 CDbStatement::lastInsertId() const
