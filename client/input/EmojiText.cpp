@@ -172,7 +172,6 @@ QString parseEmotionText(
     const QString &text, IKXEmotionParseSuccess *listener, const QString &replacement)
 {
     QString result;
-    result.reserve(text.size());
     // Positions are UTF-16 units, so that plain runs are copied exactly as they came.
     int start = 0;
     int i = 0;
@@ -193,6 +192,8 @@ QString parseEmotionText(
             i = afterC;
             continue;
         }
+        if (result.isNull())
+            result.reserve(text.size());
         flushPlain(i);
         QString code;
         int next = afterC;
@@ -207,6 +208,12 @@ QString parseEmotionText(
             listener->OnParseEmotion(code);
         start = next;
         i = next;
+    }
+    // Most texts (a name, a department, a signature) hold none: they come back shared.
+    if (result.isNull()) {
+        if (!text.isEmpty())
+            splitTextAndUrls(text, listener);
+        return text;
     }
     flushPlain(text.size());
     return result;

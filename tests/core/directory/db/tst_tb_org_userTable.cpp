@@ -223,11 +223,13 @@ TEST_F(OrgUserTableTest, SearchAppendsToTheList)
 }
 
 // A search reads every row into one record reused from row to row: each record found must be
-// the stored row, whatever the row before it held (u1000's mobile, then u1 without one, for "o").
+// the stored row, whatever the row before it held (u1000's mobile, then u1 without one, for "o";
+// an empty mail is an empty text, not a missing one).
 TEST_F(OrgUserTableTest, SearchRecordsAreTheStoredRows)
 {
     run(sql(),
         { QStringLiteral("update tb_org_user set mobile = NULL where uid = 'u1'"),
+            QStringLiteral("update tb_org_user set mail = '' where uid = 'u1'"),
             QStringLiteral("update tb_org_user set extras = X'416263' where uid = 'u1000'") });
     for (const char *key : { "张三", "o", "u1000", "u1 u10" }) {
         SCOPED_TRACE(key);
