@@ -282,9 +282,15 @@ TEST_F(ChatProcessesX11, AliceAndBobChatInTheirChatWindows)
     click(picker, QPoint(33, 47));
     ASSERT_TRUE(
         waitUntil([&] { return visibleWindow(alice, QStringLiteral("VelkaConnect")) == 0; }));
+    // Enter in the input, as a user clicks back into it: on a busy machine the focus may still
+    // be on the picker's button when the key arrives, and Enter there opens the picker again.
+    click(aliceChat, QPoint(300, 450));
     key(aliceChat, QStringLiteral("Return"));
     const QString smile = QString::fromUcs4(U"\U0001F604");
-    ASSERT_TRUE(waitUntil([&] { return routed(smile) == 1; }, 20000));
+    const bool smileRouted = waitUntil([&] { return routed(smile) == 1; }, 20000);
+    if (!smileRouted)
+        save(aliceChat, QStringLiteral("alice-no-emoji"));
+    ASSERT_TRUE(smileRouted) << routed(smile) << " routed";
 
     // A picture from the picture button, chosen in the file dialog.
     QTemporaryDir pictures;
