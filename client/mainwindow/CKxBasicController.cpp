@@ -120,14 +120,21 @@ void CKxBasicController::ensureThread()
 
 std::shared_ptr<const CTreeItemLook> CKxBasicController::lookForQueue()
 {
-    // Read once per pass of the event loop: a burst of jobs shares it, a skin or language
-    // change in a later pass reaches the jobs queued after it.
-    if (!m_queueLookFresh || !m_queueLook) {
-        m_queueLook = std::make_shared<const CTreeItemLook>(CTreeItemLook::current());
-        m_queueLookFresh = true;
-        QTimer::singleShot(0, this, [this] { m_queueLookFresh = false; });
+    // Read once per pass of the event loop for every list of the thread: a burst of jobs, and
+    // the sections of one search answer, share it; a skin or language change in a later pass
+    // reaches the jobs queued after it.
+    struct PassLook
+    {
+        std::shared_ptr<const CTreeItemLook> look;
+        bool fresh = false;
+    };
+    thread_local PassLook pass;
+    if (!pass.fresh || !pass.look) {
+        pass.look = std::make_shared<const CTreeItemLook>(CTreeItemLook::current());
+        pass.fresh = true;
+        QTimer::singleShot(0, [] { pass.fresh = false; });
     }
-    return m_queueLook;
+    return pass.look;
 }
 
 bool CKxBasicController::queueJob(CGenDataJob job)

@@ -276,9 +276,6 @@ private:
     QHash<const void *, quint64> m_ticketOfNode;
     quint64 m_nextTicket = 1;
     quint32 m_rootGeneration = 0;
-    // The look jobs queued in one pass of the event loop share.
-    std::shared_ptr<const CTreeItemLook> m_queueLook;
-    bool m_queueLookFresh = false;
     // Connections to ui_create_message beside the controller's own, and whether its own holds.
     int m_createListeners = 0;
     bool m_ownHandOver = false;
