@@ -228,7 +228,9 @@ TEST_F(KX_ADDFRIEND_SUITE, TheWindowGrowsOnlyFromItsFirstHeight)
         else
             postServiceResult();
         ASSERT_TRUE(events->drain());
-        EXPECT_EQ(dialog->height(), (*f)(row.expected));
+        // The X server may still report an earlier size once, before the last one.
+        EXPECT_TRUE(kxtest::waitUntil([&] { return dialog->height() == (*f)(row.expected); }))
+            << dialog->height();
         EXPECT_EQ(dialog->width(), (*f)(460));
         delete dialog.data();
     }
