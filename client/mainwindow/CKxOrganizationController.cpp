@@ -115,7 +115,6 @@ CKxOrganizationController::~CKxOrganizationController()
     delete m_waitTimer;
     stopWorker();
     m_pending.clear();
-    m_keepCleared = false;
     forgetRecords();
     releaseClearedRecords();
 }

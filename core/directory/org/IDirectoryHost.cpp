@@ -119,7 +119,7 @@ ImDbDatabase *orgDatabase()
     QMutexLocker lock(&mutex);
     if (db->getDBPath() == path)
         return db;
-    homePath();
+    homePath(); // makes the folder
     if (db->getDBPath().isEmpty())
         db->setDBInfo(path, DB_ORG);
     else
